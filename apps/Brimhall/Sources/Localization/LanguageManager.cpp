@@ -1,0 +1,129 @@
+#include "Localization/LanguageManager.h"
+
+#include "Localization/L10nTable.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+
+namespace {
+
+struct LanguageInfo {
+    const char* raw;
+    const char* appleLanguage;
+    const char* appleLocale;
+};
+
+LanguageInfo infoOf(AppLanguage language) {
+    switch (language) {
+    case AppLanguage::english:
+        return {"en", "en", "en_US"};
+    case AppLanguage::zhHans:
+        break;
+    }
+    return {"zh-Hans", "zh-Hans", "zh_CN"};
+}
+
+AppLanguage other(AppLanguage language) {
+    return language == AppLanguage::english ? AppLanguage::zhHans : AppLanguage::english;
+}
+
+} // namespace
+
+QString rawValue(AppLanguage language) {
+    return QString::fromLatin1(infoOf(language).raw);
+}
+
+std::optional<AppLanguage> appLanguageFromRawValue(const QString& raw) {
+    for (AppLanguage language : appLanguageAllCases)
+        if (raw == rawValue(language))
+            return language;
+    return std::nullopt;
+}
+
+LanguageManager::LanguageManager(QObject* parent) : QObject(parent) {
+    const QString stored = QSettings().value(languageKey).toString();
+    m_language.store(appLanguageFromRawValue(stored).value_or(AppLanguage::zhHans), std::memory_order_release);
+    applyAppleLanguages(language());
+}
+
+LanguageManager& LanguageManager::shared() {
+    static LanguageManager* const instance = [] {
+        auto* manager = new LanguageManager();
+        // A first use from a background task must not tie the object to that task's thread.
+        if (QCoreApplication* app = QCoreApplication::instance(); app && manager->thread() != app->thread())
+            manager->moveToThread(app->thread());
+        return manager;
+    }();
+    return *instance;
+}
+
+void LanguageManager::setLanguage(AppLanguage language) {
+    m_language.store(language, std::memory_order_release);
+    {
+        QSettings settings;
+        settings.setValue(languageKey, rawValue(language));
+    }
+    applyAppleLanguages(language);
+    emit languageChanged(language);
+}
+
+QString LanguageManager::t(const QString& key) const {
+    const QHash<QString, QString>& primary = language() == AppLanguage::english ? L10nTable::en() : L10nTable::zh();
+    if (auto it = primary.constFind(key); it != primary.cend())
+        return *it;
+    if (auto it = L10nTable::zh().constFind(key); it != L10nTable::zh().cend())
+        return *it;
+    if (auto it = L10nTable::en().constFind(key); it != L10nTable::en().cend())
+        return *it;
+    return key;
+}
+
+void LanguageManager::toggle() {
+    setLanguage(other(language()));
+    relaunchApplicationForMenuBar();
+}
+
+void LanguageManager::applyAppleLanguages(AppLanguage language) {
+    const LanguageInfo info = infoOf(language);
+    QSettings settings;
+    settings.setValue(appleLanguagesKey, QStringList{QString::fromLatin1(info.appleLanguage)});
+    settings.setValue(appleLocaleKey, QString::fromLatin1(info.appleLocale));
+    settings.sync();
+}
+
+void LanguageManager::applyAppleLanguagesFromStoredPreference() {
+    const QString stored = QSettings().value(languageKey, QStringLiteral("zh-Hans")).toString();
+    applyAppleLanguages(stored == QLatin1String("en") ? AppLanguage::english : AppLanguage::zhHans);
+}
+
+bool LanguageManager::runsFromApplicationBundle() {
+    if (qEnvironmentVariable("TOLVANE_TESTING") == QLatin1String("1"))
+        return false;
+    if (!QCoreApplication::instance())
+        return false;
+    const QFileInfo executable(QCoreApplication::applicationFilePath());
+#ifdef Q_OS_MACOS
+    if (!executable.absolutePath().endsWith(QLatin1String(".app/Contents/MacOS")))
+        return false;
+#endif
+    return executable.fileName() == QLatin1String("Tolvane") && executable.isExecutable();
+}
+
+bool LanguageManager::startNewInstance(const QString& program, const QStringList& arguments) {
+    if (!QProcess::startDetached(program, arguments))
+        return false;
+    // The new instance runs: only now may this one end.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    return true;
+}
+
+void LanguageManager::relaunchApplicationForMenuBar() {
+    // The system-drawn parts follow the language only after a restart; without a new instance we stay,
+    // and the views redraw in the new language from languageChanged.
+    if (!runsFromApplicationBundle())
+        return;
+    startNewInstance(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+}

@@ -1,0 +1,65 @@
+// The application's current language (English or Simplified Chinese), its persistence, and key lookup in the
+// two string tables; one shared instance for the whole run.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <optional>
+
+enum class AppLanguage { zhHans, english };
+
+inline constexpr std::array<AppLanguage, 2> appLanguageAllCases{AppLanguage::zhHans, AppLanguage::english};
+
+// "zh-Hans" or "en".
+QString rawValue(AppLanguage language);
+std::optional<AppLanguage> appLanguageFromRawValue(const QString& raw);
+
+class LanguageManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(AppLanguage language READ language WRITE setLanguage NOTIFY languageChanged)
+
+public:
+    // Defaults keys of the application's settings.
+    static inline const QString languageKey = QStringLiteral("tolvane.app.language");
+    static inline const QString appleLanguagesKey = QStringLiteral("AppleLanguages");
+    static inline const QString appleLocaleKey = QStringLiteral("AppleLocale");
+
+    // Created on first use; lives on the application's main thread.
+    static LanguageManager& shared();
+    // Reads the stored language and applies it; the application uses shared(), tests may build their own.
+    explicit LanguageManager(QObject* parent = nullptr);
+
+    // Readable from any thread.
+    AppLanguage language() const { return m_language.load(std::memory_order_acquire); }
+    // Main thread only: stores the language, applies the platform preference and notifies the views.
+    void setLanguage(AppLanguage language);
+
+    // The key's text in the current language, else Chinese, else English, else the key itself. Any thread.
+    QString t(const QString& key) const;
+
+    // Switches to the other language, then restarts the application when it runs as the installed program.
+    void toggle();
+
+    // Writes "AppleLanguages" and "AppleLocale" for the language and flushes the settings.
+    static void applyAppleLanguages(AppLanguage language);
+    // Reads "tolvane.app.language" (missing: Chinese) and applies it as above.
+    static void applyAppleLanguagesFromStoredPreference();
+
+    // True when started from a built or installed `Tolvane` executable and not under a test.
+    static bool runsFromApplicationBundle();
+    // Starts `program` as a new instance and, only when that worked, schedules the end of this one.
+    // Returns whether the new instance was started.
+    static bool startNewInstance(const QString& program, const QStringList& arguments);
+
+signals:
+    void languageChanged(AppLanguage language);
+
+private:
+    static void relaunchApplicationForMenuBar();
+
+    std::atomic<AppLanguage> m_language{AppLanguage::zhHans};
+};
