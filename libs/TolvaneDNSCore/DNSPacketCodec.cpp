@@ -1,0 +1,186 @@
+#include "DNSPacketCodec.h"
+
+#include <arpa/inet.h>
+
+namespace dns {
+
+std::optional<DNSOpcode> dnsOpcodeFromRawValue(std::uint8_t raw) {
+    if (raw == 0)
+        return DNSOpcode::query;
+    return std::nullopt;
+}
+
+namespace DNSPacketCodec {
+
+bool readName(const std::uint8_t* message, std::size_t size, std::size_t& position, WireName& name) {
+    std::size_t cursor = position;
+    // Pointers must go below every byte of this name read so far, which also rules out loops.
+    std::size_t lowest = position;
+    bool jumped = false;
+    name.size = 0;
+    for (;;) {
+        if (cursor >= size)
+            return false;
+        const std::uint8_t length = message[cursor];
+        if (length == 0) {
+            name.wire[name.size] = 0;
+            name.folded[name.size] = 0;
+            ++name.size;
+            if (!jumped)
+                position = cursor + 1;
+            return true;
+        }
+        switch (length & 0xC0) {
+        case 0xC0: {
+            if (cursor + 1 >= size)
+                return false;
+            const std::size_t target = static_cast<std::size_t>(length & 0x3F) << 8 | message[cursor + 1];
+            if (target >= lowest)
+                return false;
+            if (!jumped)
+                position = cursor + 2;
+            jumped = true;
+            cursor = target;
+            lowest = target;
+            break;
+        }
+        case 0x00: {
+            // Room for this label and the final zero byte within 255.
+            if (cursor + 1 + length > size || name.size + 1 + length + 1 > 255)
+                return false;
+            name.wire[name.size] = length;
+            name.folded[name.size] = length;
+            const std::uint8_t* label = message + cursor + 1;
+            for (std::size_t i = 0; i < length; ++i) {
+                const std::uint8_t c = label[i];
+                name.wire[name.size + 1 + i] = c;
+                name.folded[name.size + 1 + i] = (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c;
+            }
+            name.size += 1 + length;
+            cursor += 1 + length;
+            break;
+        }
+        default:
+            return false; // 0x40 and 0x80 label types are reserved
+        }
+    }
+}
+
+std::string nameText(std::string_view wire) {
+    std::string text;
+    std::size_t at = 0;
+    while (at < wire.size() && wire[at] != 0) {
+        const auto length = static_cast<std::uint8_t>(wire[at]);
+        text.append(wire.substr(at + 1, length));
+        text += '.';
+        at += 1 + length;
+    }
+    return text.empty() ? "." : text;
+}
+
+std::optional<DNSQuery> decodeQuestions(std::span<const std::uint8_t> data) {
+    if (data.size() < 12)
+        return std::nullopt;
+    const std::uint8_t* p = data.data();
+    DNSQuery query;
+    query.header =
+        DNSHeader{readU16(p), readU16(p + 2), readU16(p + 4), readU16(p + 6), readU16(p + 8), readU16(p + 10)};
+    std::size_t position = 12;
+    WireName name;
+    for (std::uint16_t i = 0; i < query.header.qdCount; ++i) {
+        if (!readName(p, data.size(), position, name) || data.size() - position < 4)
+            return std::nullopt;
+        query.questions.push_back(DNSQuestion{nameText(name.key()), readU16(p + position), readU16(p + position + 2)});
+        position += 4;
+    }
+    return query;
+}
+
+std::optional<std::string> wireName(std::string_view text) {
+    std::string wire;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('.', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::size_t length = end - start;
+        if (length > 63)
+            return std::nullopt;
+        if (length > 0) {
+            wire += static_cast<char>(length);
+            for (std::size_t i = start; i < end; ++i) {
+                const char c = text[i];
+                wire += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+            }
+        }
+        start = end + 1;
+    }
+    wire += '\0';
+    if (wire.size() > 255)
+        return std::nullopt;
+    return wire;
+}
+
+std::vector<std::uint8_t> encodeNameData(std::string_view name) {
+    const auto wire = wireName(name);
+    if (!wire)
+        return {};
+    return {wire->begin(), wire->end()};
+}
+
+std::optional<std::array<std::uint8_t, 4>> ipv4Data(std::string_view text) {
+    if (text.size() > 15)
+        return std::nullopt;
+    char buffer[16] = {};
+    text.copy(buffer, text.size());
+    std::array<std::uint8_t, 4> bytes;
+    if (::inet_pton(AF_INET, buffer, bytes.data()) != 1)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::array<std::uint8_t, 16>> ipv6Data(std::string_view text) {
+    if (text.size() > 45)
+        return std::nullopt;
+    char buffer[46] = {};
+    text.copy(buffer, text.size());
+    std::array<std::uint8_t, 16> bytes;
+    if (::inet_pton(AF_INET6, buffer, bytes.data()) != 1)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> reverseIPv4Arpa(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('.', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (pieces.size() != 4)
+        return std::nullopt;
+    std::string name;
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        name.append(*it);
+        name += '.';
+    }
+    return name + "in-addr.arpa.";
+}
+
+void appendU16(std::string& buffer, std::uint16_t value) {
+    buffer += static_cast<char>(value >> 8);
+    buffer += static_cast<char>(value & 0xFF);
+}
+
+void appendU32(std::string& buffer, std::uint32_t value) {
+    appendU16(buffer, static_cast<std::uint16_t>(value >> 16));
+    appendU16(buffer, static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+} // namespace DNSPacketCodec
+
+} // namespace dns

@@ -1,0 +1,89 @@
+// Answers the questions of a query from the configured zone, denies them authoritatively, or asks for forwarding.
+#pragma once
+
+#include "DNSPacketCodec.h"
+#include "DNSServiceConfig.h"
+#include "RecordIndex.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace dns {
+
+struct DNSAnswer {
+    std::vector<DNSResourceRecord> answers;
+    std::vector<DNSResourceRecord> authority;
+    bool authoritative = false;
+    std::uint8_t rcode = 0;
+    bool needForward = false;
+
+    bool operator==(const DNSAnswer&) const = default;
+};
+
+enum class DNSReplyKind { reply, drop, forward };
+
+struct DNSReply {
+    DNSReplyKind kind = DNSReplyKind::drop;
+    std::size_t size = 0; // bytes written when kind is reply
+};
+
+class DNSResolver {
+public:
+    // Largest UDP reply we build; a client's bigger EDNS size is capped to it.
+    static constexpr std::size_t kMaxUdpPayload = 1232;
+    // Output buffers given to respond() hold at least this many bytes.
+    static constexpr std::size_t kReplyBufferSize = 4096;
+
+    explicit DNSResolver(const DNSServiceConfig& config);
+
+    // Questions' names as text; needForward says the query should be relayed (if the client may be served so).
+    DNSAnswer answer(const std::vector<DNSQuestion>& questions) const;
+    // The zone's own names and the reverse names it configures.
+    bool isInZone(std::string_view name) const;
+
+    // One received datagram in, the reply out, without allocating. mayForward: forwarders exist and this
+    // client may use them; it also sets RA. A query to forward is left for the caller to relay.
+    DNSReply respond(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out) const;
+    // A reply with only the echoed question and the given code, for a query respond() asked to forward.
+    std::size_t respondWithCode(std::span<const std::uint8_t> query, std::uint8_t rcode, bool recursionAvailable,
+                                std::span<std::uint8_t> out) const;
+
+    const RecordIndex& index() const { return index_; }
+
+private:
+    static constexpr std::size_t kMaxCnameLinks = 16;
+
+    struct Step {
+        std::string_view owner;
+        const RRSet* set;
+    };
+    struct Resolution {
+        enum class Kind : std::uint8_t { answered, nxDomain, outside, refused };
+        Kind kind = Kind::outside;
+        std::uint8_t rcode = 0;
+        bool soa = false;
+        std::size_t stepCount = 0;
+        std::array<Step, kMaxCnameLinks + 6> steps;
+    };
+    struct Summary {
+        bool refused = false;
+        bool outside = false;
+        bool answered = false;
+        std::uint8_t rcode = 0; // of the first answered question
+        bool soa = false;
+    };
+
+    void resolve(std::string_view name, std::uint16_t type, std::uint16_t dnsClass, Resolution& result) const;
+    static void fold(Summary& summary, const Resolution& resolution);
+    DNSReply compose(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
+                     int forcedRcode) const;
+
+    bool hasForwarders_;
+    RecordIndex index_;
+};
+
+} // namespace dns

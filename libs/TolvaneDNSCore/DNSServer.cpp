@@ -1,0 +1,435 @@
+#include "DNSServer.h"
+
+#include "DNSPacketCodec.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ifaddrs.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace dns {
+
+using Clock = std::chrono::steady_clock;
+using namespace DNSPacketCodec;
+
+namespace {
+
+constexpr std::size_t kBatchSize = 32;
+constexpr std::size_t kReceiveSize = 4096;
+constexpr std::size_t kUpstreamSize = 65535;
+// Each relayed query holds a socket; beyond this the client gets a server failure at once.
+constexpr std::size_t kMaxPending = 512;
+
+bool isTransient(int error) {
+    return error == EINTR || error == ENOBUFS || error == ENOMEM || error == ECONNREFUSED || error == EAGAIN ||
+           error == EWOULDBLOCK;
+}
+
+// The folded question section, for telling an upstream's reply to this query from any other.
+bool questionKey(const std::uint8_t* message, std::size_t size, std::string& key) {
+    if (size < 12)
+        return false;
+    key.clear();
+    std::size_t position = 12;
+    WireName name;
+    const std::uint16_t count = readU16(message + 4);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        if (!readName(message, size, position, name) || size - position < 4)
+            return false;
+        key.append(name.key());
+        key.append(reinterpret_cast<const char*>(message + position), 4);
+        position += 4;
+    }
+    return true;
+}
+
+void sendAll(int fd, mmsghdr* messages, unsigned count) {
+    unsigned sent = 0;
+    while (sent < count) {
+        const int n = ::sendmmsg(fd, messages + sent, count - sent, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ++sent; // a reply that cannot be sent is dropped, the rest still go
+        } else {
+            sent += static_cast<unsigned>(n);
+        }
+    }
+}
+
+std::string describe(DNSServerError::Kind kind, int errorNumber, const std::string& address) {
+    switch (kind) {
+    case DNSServerError::Kind::bindFailed:
+        return "无法绑定 DNS 端口（errno " + std::to_string(errorNumber) + "）。端口 53 需要 root，或端口已被占用。";
+    case DNSServerError::Kind::invalidAddress:
+        return "无效监听地址：" + address;
+    case DNSServerError::Kind::configMissing:
+        return "缺少配置文件";
+    case DNSServerError::Kind::emptyDomain:
+        return "区域域名为空：配置中的 domain 不能为空。";
+    case DNSServerError::Kind::receiveFailed:
+        return "DNS 接收失败（errno " + std::to_string(errorNumber) + "）。";
+    }
+    return {};
+}
+
+} // namespace
+
+DNSServerError::DNSServerError(Kind kind, int errorNumber, std::string address)
+    : kind_(kind), errorNumber_(errorNumber), address_(std::move(address)),
+      description_(describe(kind_, errorNumber_, address_)) {}
+
+struct DNSServer::Pending {
+    sockaddr_in client{};
+    std::vector<std::uint8_t> request; // as received; the id is replaced per attempt
+    std::string question;
+    std::uint16_t clientId = 0;
+    std::uint16_t upstreamId = 0;
+    std::size_t nextForwarder = 0;
+    sockaddr_in upstream{};
+    int fd = -1;
+    Clock::time_point deadline;
+
+    ~Pending() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+struct DNSServer::Batch {
+    std::array<mmsghdr, kBatchSize> received{};
+    std::array<iovec, kBatchSize> receivedIov{};
+    std::array<sockaddr_in, kBatchSize> senders{};
+    std::array<mmsghdr, kBatchSize> replies{};
+    std::array<iovec, kBatchSize> replyIov{};
+    std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kBatchSize * kReceiveSize);
+    std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kBatchSize * DNSResolver::kReplyBufferSize);
+};
+
+DNSServer::DNSServer(DNSServiceConfig config, DNSServerOptions options)
+    : config_(std::move(config)), options_(options), resolver_(config_) {}
+
+DNSServer::~DNSServer() {
+    stop();
+    if (socketFD_ >= 0)
+        ::close(socketFD_);
+}
+
+void DNSServer::stop() {
+    std::lock_guard lock(stateMutex_);
+    running_ = false;
+    if (serving_) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(wakeFD_, &one, sizeof one);
+    } else if (socketFD_ >= 0) {
+        ::close(socketFD_);
+        socketFD_ = -1;
+    }
+}
+
+void DNSServer::start() {
+    if (config_.normalizedDomain().empty())
+        throw DNSServerError::emptyDomain();
+    // No SO_REUSEADDR or SO_REUSEPORT: on Linux they would let a second instance share the port silently.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (fd < 0)
+        throw DNSServerError::bindFailed(errno);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(config_.listenPort);
+    if (config_.listenAddress.empty() || config_.listenAddress == "0.0.0.0") {
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+    } else if (::inet_pton(AF_INET, config_.listenAddress.c_str(), &address.sin_addr) != 1) {
+        ::close(fd);
+        throw DNSServerError::invalidAddress(config_.listenAddress);
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw DNSServerError::bindFailed(error);
+    }
+    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake < 0) {
+        const int error = errno;
+        ::close(fd);
+        throw DNSServerError::bindFailed(error);
+    }
+    learnNetwork(address.sin_addr.s_addr);
+    {
+        std::lock_guard lock(stateMutex_);
+        socketFD_ = fd;
+        wakeFD_ = wake;
+        serving_ = true;
+        running_ = true;
+    }
+    std::fprintf(stderr, "TolvaneDNS listening on %s:%u zone=%s\n", config_.listenAddress.c_str(),
+                 static_cast<unsigned>(config_.listenPort), config_.normalizedDomain().c_str());
+    std::fflush(stderr);
+
+    const auto closeAll = [this] {
+        std::lock_guard lock(stateMutex_);
+        pending_.clear();
+        serving_ = false;
+        ::close(wakeFD_);
+        wakeFD_ = -1;
+        ::close(socketFD_);
+        socketFD_ = -1;
+    };
+    try {
+        serve();
+    } catch (...) {
+        closeAll();
+        throw;
+    }
+    closeAll();
+}
+
+void DNSServer::learnNetwork(in_addr_t boundAddress) {
+    localNetworks_.clear();
+    std::vector<std::uint32_t> ownAddresses;
+    const std::uint32_t bound = ntohl(boundAddress);
+    if (bound != INADDR_ANY)
+        ownAddresses.push_back(bound);
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) == 0) {
+        for (const ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
+            if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_netmask)
+                continue;
+            const std::uint32_t ip = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
+            const std::uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr);
+            localNetworks_.emplace_back(ip & mask, mask);
+            if (bound == INADDR_ANY)
+                ownAddresses.push_back(ip);
+        }
+        ::freeifaddrs(interfaces);
+    }
+
+    forwarders_.clear();
+    for (const std::string& text : config_.forwarders) {
+        sockaddr_in upstream{};
+        upstream.sin_family = AF_INET;
+        upstream.sin_port = htons(options_.forwarderPort);
+        if (::inet_pton(AF_INET, text.c_str(), &upstream.sin_addr) != 1)
+            continue;
+        const std::uint32_t ip = ntohl(upstream.sin_addr.s_addr);
+        // Relaying to ourselves would loop each query until every forwarder timed out.
+        const bool own = options_.forwarderPort == config_.listenPort &&
+                         (std::find(ownAddresses.begin(), ownAddresses.end(), ip) != ownAddresses.end() ||
+                          (bound == INADDR_ANY && (ip >> 24) == 127));
+        if (!own)
+            forwarders_.push_back(upstream);
+    }
+}
+
+bool DNSServer::isLocalClient(const sockaddr_in& address) const {
+    const std::uint32_t ip = ntohl(address.sin_addr.s_addr);
+    if ((ip >> 24) == 127)
+        return true;
+    for (const auto& [network, mask] : localNetworks_) {
+        if ((ip & mask) == network)
+            return true;
+    }
+    return false;
+}
+
+std::uint16_t DNSServer::randomId() {
+    if (randomUsed_ + 2 > sizeof randomPool_) {
+        std::size_t filled = 0;
+        while (filled < sizeof randomPool_) {
+            const ssize_t n = ::getrandom(randomPool_ + filled, sizeof randomPool_ - filled, 0);
+            if (n > 0)
+                filled += static_cast<std::size_t>(n);
+        }
+        randomUsed_ = 0;
+    }
+    const std::uint16_t id = readU16(randomPool_ + randomUsed_);
+    randomUsed_ += 2;
+    return id;
+}
+
+void DNSServer::serve() {
+    auto batch = std::make_unique<Batch>();
+    upstreamBuffer_.resize(kUpstreamSize);
+    replyBuffer_.resize(DNSResolver::kReplyBufferSize);
+    for (std::size_t i = 0; i < kBatchSize; ++i) {
+        batch->receivedIov[i] = {batch->in.data() + i * kReceiveSize, kReceiveSize};
+        batch->received[i].msg_hdr.msg_iov = &batch->receivedIov[i];
+        batch->received[i].msg_hdr.msg_iovlen = 1;
+        batch->received[i].msg_hdr.msg_name = &batch->senders[i];
+        batch->replies[i].msg_hdr.msg_iov = &batch->replyIov[i];
+        batch->replies[i].msg_hdr.msg_iovlen = 1;
+        batch->replies[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+    }
+    while (running_) {
+        for (auto& message : batch->received)
+            message.msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        const int count = ::recvmmsg(socketFD_, batch->received.data(), kBatchSize, MSG_DONTWAIT, nullptr);
+        if (count > 0) {
+            handleBatch(*batch, count);
+            // Under load, look at the upstream sockets about once a millisecond, not after every batch.
+            if (!pending_.empty() && Clock::now() - lastUpstreamPoll_ >= std::chrono::milliseconds(1))
+                pollOnce(0);
+            continue;
+        }
+        const int error = count < 0 ? errno : EAGAIN;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            pollOnce(msUntilNextDeadline());
+        else if (!isTransient(error))
+            throw DNSServerError::receiveFailed(error);
+    }
+}
+
+void DNSServer::handleBatch(Batch& batch, int count) {
+    const bool canForward = !forwarders_.empty();
+    unsigned replies = 0;
+    for (int i = 0; i < count; ++i) {
+        const mmsghdr& message = batch.received[i];
+        if (message.msg_hdr.msg_namelen != sizeof(sockaddr_in))
+            continue;
+        const sockaddr_in& sender = batch.senders[i];
+        const std::uint8_t* request = batch.in.data() + i * kReceiveSize;
+        const std::size_t size = std::min<std::size_t>(message.msg_len, kReceiveSize);
+        std::uint8_t* out = batch.out.data() + replies * DNSResolver::kReplyBufferSize;
+        const bool mayForward = canForward && isLocalClient(sender);
+        const DNSReply reply = resolver_.respond({request, size}, mayForward, {out, DNSResolver::kReplyBufferSize});
+        if (reply.kind == DNSReplyKind::reply) {
+            batch.replyIov[replies] = {out, reply.size};
+            batch.replies[replies].msg_hdr.msg_name = const_cast<sockaddr_in*>(&sender);
+            ++replies;
+        } else if (reply.kind == DNSReplyKind::forward) {
+            startForward(request, size, sender);
+        }
+    }
+    if (replies > 0)
+        sendAll(socketFD_, batch.replies.data(), replies);
+}
+
+void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client) {
+    auto pending = std::make_unique<Pending>();
+    pending->client = client;
+    pending->request.assign(request, request + size);
+    pending->clientId = readU16(request);
+    questionKey(request, size, pending->question);
+    if (pending_.size() >= kMaxPending || !tryNextForwarder(*pending)) {
+        failForward(*pending);
+        return;
+    }
+    pending_.push_back(std::move(pending));
+}
+
+bool DNSServer::tryNextForwarder(Pending& pending) {
+    if (pending.fd >= 0) {
+        ::close(pending.fd);
+        pending.fd = -1;
+    }
+    while (pending.nextForwarder < forwarders_.size()) {
+        const sockaddr_in& upstream = forwarders_[pending.nextForwarder++];
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+        if (fd < 0)
+            continue;
+        // A fresh id per attempt, so an off-path guess must match id and source port.
+        pending.upstreamId = randomId();
+        writeU16(pending.request.data(), pending.upstreamId);
+        if (::sendto(fd, pending.request.data(), pending.request.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&upstream), sizeof upstream) < 0) {
+            ::close(fd);
+            continue;
+        }
+        pending.fd = fd;
+        pending.upstream = upstream;
+        pending.deadline = Clock::now() + options_.forwarderTimeout;
+        return true;
+    }
+    return false;
+}
+
+void DNSServer::failForward(Pending& pending) {
+    writeU16(pending.request.data(), pending.clientId);
+    const std::size_t size = resolver_.respondWithCode(pending.request, DNSRcode::servFail, true, replyBuffer_);
+    if (size > 0) {
+        ::sendto(socketFD_, replyBuffer_.data(), size, 0, reinterpret_cast<const sockaddr*>(&pending.client),
+                 sizeof pending.client);
+    }
+}
+
+bool DNSServer::serviceForward(Pending& pending, bool readable) {
+    std::string question;
+    while (readable) {
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof from;
+        const ssize_t n = ::recvfrom(pending.fd, upstreamBuffer_.data(), upstreamBuffer_.size(), MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&from), &fromSize);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                break;
+            if (tryNextForwarder(pending))
+                return false;
+            failForward(pending);
+            return true;
+        }
+        const auto size = static_cast<std::size_t>(n);
+        const std::uint8_t* reply = upstreamBuffer_.data();
+        const bool genuine = fromSize == sizeof from && from.sin_addr.s_addr == pending.upstream.sin_addr.s_addr &&
+                             from.sin_port == pending.upstream.sin_port && size >= 12 &&
+                             readU16(reply) == pending.upstreamId && (reply[2] & 0x80) &&
+                             questionKey(reply, size, question) && question == pending.question;
+        if (!genuine)
+            continue;
+        writeU16(upstreamBuffer_.data(), pending.clientId);
+        ::sendto(socketFD_, upstreamBuffer_.data(), size, 0, reinterpret_cast<const sockaddr*>(&pending.client),
+                 sizeof pending.client);
+        return true;
+    }
+    if (Clock::now() < pending.deadline)
+        return false;
+    if (tryNextForwarder(pending))
+        return false;
+    failForward(pending);
+    return true;
+}
+
+int DNSServer::msUntilNextDeadline() const {
+    if (pending_.empty())
+        return -1;
+    Clock::time_point next = pending_.front()->deadline;
+    for (const auto& pending : pending_)
+        next = std::min(next, pending->deadline);
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    return static_cast<int>(std::max<decltype(remaining)>(remaining, 0));
+}
+
+void DNSServer::pollOnce(int timeoutMs) {
+    std::vector<pollfd>& fds = pollFds_;
+    fds.clear();
+    fds.push_back({socketFD_, POLLIN, 0});
+    fds.push_back({wakeFD_, POLLIN, 0});
+    for (const auto& pending : pending_)
+        fds.push_back({pending->fd, POLLIN, 0});
+    const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+    lastUpstreamPoll_ = Clock::now();
+    if (ready < 0) {
+        if (isTransient(errno))
+            return;
+        throw DNSServerError::receiveFailed(errno);
+    }
+    if (fds[1].revents & POLLIN) {
+        std::uint64_t value = 0;
+        [[maybe_unused]] const ssize_t ignored = ::read(wakeFD_, &value, sizeof value);
+    }
+    for (std::size_t i = pending_.size(); i-- > 0;) {
+        const bool readable = fds[2 + i].revents & (POLLIN | POLLERR);
+        if (serviceForward(*pending_[i], readable)) {
+            std::swap(pending_[i], pending_.back());
+            pending_.pop_back();
+        }
+    }
+}
+
+} // namespace dns

@@ -1,0 +1,105 @@
+// The DNS service's UDP side: one IPv4 socket, a single-threaded loop, and relaying to upstream forwarders.
+#pragma once
+
+#include "DNSResolver.h"
+#include "DNSServiceConfig.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <netinet/in.h>
+#include <poll.h>
+
+namespace dns {
+
+class DNSServerError : public std::exception {
+public:
+    enum class Kind { bindFailed, invalidAddress, configMissing, emptyDomain, receiveFailed };
+
+    static DNSServerError bindFailed(int errorNumber) { return {Kind::bindFailed, errorNumber, {}}; }
+    static DNSServerError invalidAddress(std::string address) { return {Kind::invalidAddress, 0, std::move(address)}; }
+    static DNSServerError configMissing() { return {Kind::configMissing, 0, {}}; }
+    static DNSServerError emptyDomain() { return {Kind::emptyDomain, 0, {}}; }
+    static DNSServerError receiveFailed(int errorNumber) { return {Kind::receiveFailed, errorNumber, {}}; }
+
+    Kind kind() const { return kind_; }
+    int errorNumber() const { return errorNumber_; }
+    const std::string& address() const { return address_; }
+    const std::string& errorDescription() const { return description_; }
+    const char* what() const noexcept override { return description_.c_str(); }
+
+private:
+    DNSServerError(Kind kind, int errorNumber, std::string address);
+
+    Kind kind_;
+    int errorNumber_;
+    std::string address_;
+    std::string description_;
+};
+
+// Knobs for tests; the service uses the defaults.
+struct DNSServerOptions {
+    std::uint16_t forwarderPort = 53;
+    std::chrono::milliseconds forwarderTimeout{1200};
+};
+
+class DNSServer final {
+public:
+    explicit DNSServer(DNSServiceConfig config, DNSServerOptions options = {});
+    ~DNSServer();
+    DNSServer(const DNSServer&) = delete;
+    DNSServer& operator=(const DNSServer&) = delete;
+
+    // Binds, writes the start-up line and serves on this thread until stop(). Throws DNSServerError
+    // when set-up fails or the socket fails for good.
+    void start();
+    // Ends the loop from any thread; the serving thread closes the socket on its way out.
+    void stop();
+
+    const DNSServiceConfig& config() const { return config_; }
+
+private:
+    struct Pending;
+    struct Batch;
+
+    void serve();
+    void handleBatch(Batch& batch, int count);
+    void startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client);
+    bool tryNextForwarder(Pending& pending);
+    void failForward(Pending& pending);
+    void pollOnce(int timeoutMs);
+    // True when the forward finished (answered or failed) and can be dropped.
+    bool serviceForward(Pending& pending, bool readable);
+    int msUntilNextDeadline() const;
+    bool isLocalClient(const sockaddr_in& address) const;
+    void learnNetwork(in_addr_t boundAddress);
+    std::uint16_t randomId();
+
+    DNSServiceConfig config_;
+    DNSServerOptions options_;
+    DNSResolver resolver_;
+    int socketFD_ = -1;
+    std::atomic<bool> running_{false};
+
+    std::mutex stateMutex_;
+    bool serving_ = false;
+    int wakeFD_ = -1;
+
+    std::vector<sockaddr_in> forwarders_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> localNetworks_; // network, mask (host order)
+    std::vector<std::unique_ptr<Pending>> pending_;
+    std::vector<pollfd> pollFds_;
+    std::chrono::steady_clock::time_point lastUpstreamPoll_;
+    std::vector<std::uint8_t> upstreamBuffer_;
+    std::vector<std::uint8_t> replyBuffer_;
+    std::uint8_t randomPool_[256];
+    std::size_t randomUsed_ = sizeof randomPool_;
+};
+
+} // namespace dns

@@ -1,0 +1,233 @@
+#include "RecordIndex.h"
+
+#include "DNSPacketCodec.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace dns {
+
+namespace {
+
+using namespace DNSPacketCodec;
+
+std::string recordTail(std::uint16_t type, std::uint32_t ttl, std::string_view rdata) {
+    std::string tail;
+    tail.reserve(10 + rdata.size());
+    appendU16(tail, type);
+    appendU16(tail, 1);
+    appendU32(tail, ttl);
+    appendU16(tail, static_cast<std::uint16_t>(rdata.size()));
+    tail.append(rdata);
+    return tail;
+}
+
+template <std::size_t N> std::string_view bytesView(const std::array<std::uint8_t, N>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), N};
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::uint32_t fnv1a(std::uint32_t hash, std::string_view bytes) {
+    for (const char c : bytes) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 16777619u;
+    }
+    return hash ^ 0xFF; // separates consecutive fields
+}
+
+// One name's records while the index is being built.
+struct Draft {
+    std::vector<std::string> sets[RecordNode::setCount];
+    bool present[RecordNode::setCount] = {};
+    bool inZone = false;
+};
+
+bool labelInZone(std::string_view name, std::string_view apex) {
+    if (apex.empty() || name.size() < apex.size())
+        return false;
+    std::size_t at = 0;
+    while (name.size() - at > apex.size())
+        at += 1 + static_cast<std::uint8_t>(name[at]);
+    return name.size() - at == apex.size() && name.substr(at) == apex;
+}
+
+} // namespace
+
+std::uint64_t RecordIndex::hash(std::string_view key) {
+    std::uint64_t value = 14695981039346656037ull;
+    for (const char c : key) {
+        value ^= static_cast<std::uint8_t>(c);
+        value *= 1099511628211ull;
+    }
+    return value ^ (value >> 29);
+}
+
+RecordIndex::RecordIndex(const DNSServiceConfig& config) {
+    const std::uint32_t ttl = config.ttl;
+    const std::string zone = config.normalizedDomain();
+    apex_ = wireName(zone + ".").value_or(std::string());
+
+    std::unordered_map<std::string, Draft> drafts;
+    const auto draftFor = [&drafts](const std::string& absolute) -> Draft* {
+        const auto wire = wireName(absolute);
+        return wire ? &drafts[*wire] : nullptr;
+    };
+    const auto setOne = [ttl](Draft& draft, RecordNode::Set set, const std::string& rdata, std::uint16_t type) {
+        draft.present[set] = true;
+        draft.sets[set].assign(1, recordTail(type, ttl, rdata));
+    };
+
+    for (const DNSRecord& record : config.records) {
+        switch (record.type) {
+        case DNSRecordType::a:
+        case DNSRecordType::aaaa: {
+            const std::string owner = config.absoluteName(record.name);
+            Draft* draft = draftFor(owner);
+            if (!draft)
+                break;
+            const std::string_view value = trimmedWhitespace(record.value);
+            if (record.type == DNSRecordType::a) {
+                draft->present[RecordNode::a] = true;
+                if (const auto bytes = ipv4Data(value))
+                    draft->sets[RecordNode::a].push_back(recordTail(DNSWireType::a, ttl, bytesView(*bytes)));
+                // The first A record of an address names its reverse entry.
+                if (const auto reverse = reverseIPv4Arpa(value)) {
+                    Draft* reverseDraft = draftFor(*reverse);
+                    if (reverseDraft && !reverseDraft->present[RecordNode::ptr])
+                        setOne(*reverseDraft, RecordNode::ptr, *wireName(owner), DNSWireType::ptr);
+                }
+            } else {
+                draft->present[RecordNode::aaaa] = true;
+                if (const auto bytes = ipv6Data(value))
+                    draft->sets[RecordNode::aaaa].push_back(recordTail(DNSWireType::aaaa, ttl, bytesView(*bytes)));
+            }
+            break;
+        }
+        case DNSRecordType::cname: {
+            Draft* draft = draftFor(config.absoluteName(record.name));
+            const auto target = wireName(config.absoluteName(record.value));
+            if (draft && target)
+                setOne(*draft, RecordNode::cname, *target, DNSWireType::cname);
+            break;
+        }
+        case DNSRecordType::ptr: {
+            const std::string_view name = trimmedWhitespace(record.name);
+            const std::string lower = asciiLowercase(name);
+            std::string key;
+            if (lower.find("in-addr.arpa") != std::string::npos)
+                key = endsWith(name, ".") ? lower : lower + ".";
+            else
+                key = reverseIPv4Arpa(name).value_or(config.absoluteName(name));
+            const std::string value = asciiLowercase(record.value);
+            const auto target = wireName(endsWith(value, ".") ? value : config.absoluteName(record.value));
+            Draft* draft = draftFor(key);
+            if (draft && target)
+                setOne(*draft, RecordNode::ptr, *target, DNSWireType::ptr);
+            break;
+        }
+        case DNSRecordType::ns: {
+            Draft* draft = draftFor(config.absoluteName(record.name));
+            const auto target = wireName(config.absoluteName(record.value));
+            if (draft && target) {
+                draft->present[RecordNode::ns] = true;
+                draft->sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, ttl, *target));
+            }
+            break;
+        }
+        }
+    }
+
+    if (!apex_.empty()) {
+        serial_ = 2166136261u;
+        serial_ = fnv1a(serial_, zone);
+        serial_ = fnv1a(serial_, std::to_string(ttl));
+        for (const DNSRecord& record : config.records) {
+            serial_ = fnv1a(serial_, rawValue(record.type));
+            serial_ = fnv1a(serial_, record.name);
+            serial_ = fnv1a(serial_, record.value);
+        }
+
+        Draft& apexDraft = drafts[apex_];
+        const std::string ns1 = *wireName("ns1." + zone + ".");
+        if (apexDraft.sets[RecordNode::ns].empty()) {
+            apexDraft.present[RecordNode::ns] = true;
+            apexDraft.sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, ttl, ns1));
+        }
+        std::string soa = ns1;
+        soa += *wireName("hostmaster." + zone + ".");
+        appendU32(soa, serial_);
+        appendU32(soa, 3600);
+        appendU32(soa, 600);
+        appendU32(soa, 86400);
+        appendU32(soa, ttl);
+        setOne(apexDraft, RecordNode::soa, soa, DNSWireType::soa);
+
+        // Every name at or below the apex exists, and so does each name between it and the apex.
+        std::vector<std::string> inZoneNames;
+        for (auto& [name, draft] : drafts) {
+            if (labelInZone(name, apex_)) {
+                draft.inZone = true;
+                inZoneNames.push_back(name);
+            }
+        }
+        for (std::string name : inZoneNames) {
+            while (name.size() > apex_.size()) {
+                name.erase(0, 1 + static_cast<std::uint8_t>(name[0]));
+                Draft& ancestor = drafts[name];
+                if (ancestor.inZone)
+                    break;
+                ancestor.inZone = true;
+            }
+        }
+    }
+
+    // Pack the drafts into flat arrays: a few bytes per name and per record.
+    nodes_.reserve(drafts.size());
+    std::size_t tableSize = 16;
+    while (tableSize < drafts.size() * 2)
+        tableSize *= 2;
+    table_.assign(tableSize, 0);
+    for (auto& [name, draft] : drafts) {
+        RecordNode node;
+        node.nameOffset = static_cast<std::uint32_t>(names_.size());
+        node.nameSize = static_cast<std::uint8_t>(name.size());
+        node.inZone = draft.inZone;
+        names_ += name;
+        for (int set = 0; set < RecordNode::setCount; ++set) {
+            node.sets[set].present = draft.present[set];
+            node.sets[set].offset = static_cast<std::uint32_t>(records_.size());
+            node.sets[set].count = static_cast<std::uint16_t>(std::min<std::size_t>(draft.sets[set].size(), 0xFFFF));
+            for (std::size_t i = 0; i < node.sets[set].count; ++i)
+                records_ += draft.sets[set][i];
+        }
+        std::size_t slot = hash(name) & (tableSize - 1);
+        while (table_[slot] != 0)
+            slot = (slot + 1) & (tableSize - 1);
+        nodes_.push_back(node);
+        table_[slot] = static_cast<std::uint32_t>(nodes_.size());
+    }
+    names_.shrink_to_fit();
+    records_.shrink_to_fit();
+}
+
+RecordIndex::Entry RecordIndex::find(std::string_view name) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = hash(name) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t index = table_[slot];
+        if (index == 0)
+            return {};
+        const RecordNode& node = nodes_[index - 1];
+        const std::string_view candidate = nameOf(node);
+        if (candidate == name)
+            return {candidate, &node};
+    }
+}
+
+bool RecordIndex::inZone(std::string_view name) const {
+    return labelInZone(name, apex_);
+}
+
+} // namespace dns

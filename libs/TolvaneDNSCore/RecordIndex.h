@@ -1,0 +1,80 @@
+// The zone's records as lookup tables keyed by wire-form name, with every answer pre-encoded.
+#pragma once
+
+#include "DNSServiceConfig.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dns {
+
+// Records of one type at one name: `count` records stored back to back in the index's record bytes, each from
+// TYPE to the end of RDATA (the owner is written per reply).
+struct RRSet {
+    std::uint32_t offset = 0;
+    std::uint16_t count = 0;
+    bool present = false; // configured, even when no value was usable
+};
+
+struct RecordNode {
+    enum Set { a, aaaa, cname, ns, ptr, soa, setCount };
+    std::uint32_t nameOffset = 0;
+    std::uint8_t nameSize = 0;
+    bool inZone = false; // at or below the apex
+    RRSet sets[setCount];
+
+    // Names the server answers for with certainty: the zone's, and the reverse names it configures.
+    bool owned() const { return inZone || sets[ptr].present; }
+};
+
+class RecordIndex {
+public:
+    explicit RecordIndex(const DNSServiceConfig& config);
+
+    struct Entry {
+        std::string_view name;
+        const RecordNode* node = nullptr;
+    };
+    // The node for a folded wire name, or none.
+    Entry find(std::string_view name) const;
+    // At or below the apex (label-wise).
+    bool inZone(std::string_view name) const;
+
+    // Walks the records of a set.
+    template <typename Visit> void forEachRecord(const RRSet& set, Visit&& visit) const {
+        std::size_t at = set.offset;
+        for (std::uint16_t i = 0; i < set.count; ++i) {
+            const std::size_t size = 10 + rdataSizeAt(at);
+            visit(std::string_view(records_).substr(at, size));
+            at += size;
+        }
+    }
+    // The wire-form target of a CNAME set.
+    std::string_view cnameTarget(const RRSet& set) const {
+        return std::string_view(records_).substr(set.offset + 10, rdataSizeAt(set.offset));
+    }
+
+    const std::string& apex() const { return apex_; }
+    std::uint32_t serial() const { return serial_; }
+    std::size_t nameCount() const { return nodes_.size(); }
+
+private:
+    std::size_t rdataSizeAt(std::size_t record) const {
+        return static_cast<std::uint8_t>(records_[record + 8]) << 8 | static_cast<std::uint8_t>(records_[record + 9]);
+    }
+    static std::uint64_t hash(std::string_view key);
+    std::string_view nameOf(const RecordNode& node) const {
+        return std::string_view(names_).substr(node.nameOffset, node.nameSize);
+    }
+
+    std::vector<RecordNode> nodes_;
+    std::vector<std::uint32_t> table_; // open addressing: node index + 1, 0 for an empty slot
+    std::string names_;                // every node's folded wire name, back to back
+    std::string records_;              // every record from TYPE to the end of RDATA, grouped by set
+    std::string apex_;                 // folded wire form; empty when the zone's name cannot be written
+    std::uint32_t serial_ = 0;
+};
+
+} // namespace dns

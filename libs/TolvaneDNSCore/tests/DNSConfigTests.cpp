@@ -1,0 +1,222 @@
+#include "DNSConfigIO.h"
+#include "DNSServiceConfig.h"
+#include "SystemPath.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+using namespace dns;
+
+namespace {
+
+DNSServiceConfig withDomain(const std::string& domain) {
+    DNSServiceConfig config;
+    config.domain = domain;
+    return config;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char* kValidFile = R"({
+  "domain": "Example.lan",
+  "forwarders": ["1.1.1.1"],
+  "listenAddress": "0.0.0.0",
+  "listenPort": 5353,
+  "records": [
+    {"id": "5c1f0a4e-9d36-4c39-9f0e-2b8b3c7e1a10", "name": "www", "note": "web", "type": "A", "value": "10.0.0.7"}
+  ],
+  "ttl": 120
+})";
+
+} // namespace
+
+TEST(DNSServiceConfig, AbsoluteNames) {
+    const DNSServiceConfig zone = withDomain("  .Example.LAN.. ");
+    const DNSServiceConfig empty = withDomain("...");
+    struct Case {
+        const DNSServiceConfig* config;
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {&zone, "@", "example.lan."},
+        {&zone, "", "example.lan."},
+        {&zone, "   ", "example.lan."},
+        {&zone, "  WWW \n", "www.example.lan."},
+        {&zone, "host.other.org", "host.other.org."},
+        {&zone, "host.example.lan", "host.example.lan."},
+        {&zone, " Mail.Example.COM. ", "mail.example.com."},
+        {&zone, "\u3000nas\u00a0", "nas.example.lan."},
+        {&empty, "@", "."},
+        {&empty, "www", "www.."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.config->absoluteName(c.name), c.expected) << "name '" << c.name << "'";
+    EXPECT_EQ(zone.normalizedDomain(), "example.lan");
+    EXPECT_EQ(empty.normalizedDomain(), "");
+    EXPECT_EQ(withDomain("a. b.c").normalizedDomain(), "a. b.c");
+}
+
+TEST(DNSServiceConfig, DefaultsAndRecordTypes) {
+    const DNSServiceConfig first = DNSServiceConfig::defaultConfig();
+    const DNSServiceConfig second = DNSServiceConfig::defaultConfig();
+    EXPECT_NE(first, second) << "each default gets a new sample record id";
+    EXPECT_EQ(first.listenAddress, "0.0.0.0");
+    EXPECT_EQ(first.listenPort, 53);
+    EXPECT_EQ(first.ttl, 300u);
+    EXPECT_EQ(first.forwarders.size(), 2u);
+    ASSERT_EQ(first.records.size(), 1u);
+    EXPECT_EQ(first.records[0].name, "@");
+    EXPECT_EQ(first.records[0].value, "127.0.0.1");
+    EXPECT_EQ(first.records[0].note, "本机示例");
+    EXPECT_TRUE(first.normalizedDomain().ends_with("local"));
+
+    for (const DNSRecordType type : allDNSRecordTypes)
+        EXPECT_EQ(dnsRecordTypeFromRawValue(rawValue(type)), type);
+    EXPECT_FALSE(dnsRecordTypeFromRawValue("a"));
+    EXPECT_FALSE(dnsRecordTypeFromRawValue("Aaaa"));
+    EXPECT_FALSE(dnsRecordTypeFromRawValue("MX"));
+
+    const DNSRecord record = first.records[0];
+    DNSRecord other = record;
+    EXPECT_EQ(std::hash<DNSRecord>{}(record), std::hash<DNSRecord>{}(other));
+    other.note = "changed";
+    EXPECT_NE(record, other);
+    std::unordered_set<DNSRecord> set{record, other};
+    EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(DNSServiceConfig, UuidText) {
+    const auto id = Uuid::fromString("5c1f0a4e-9d36-4c39-9f0e-2b8b3c7e1a10");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->toString(), "5C1F0A4E-9D36-4C39-9F0E-2B8B3C7E1A10");
+    EXPECT_EQ(Uuid::fromString(id->toString()), id);
+    for (const char* bad : {"", "5c1f0a4e9d364c399f0e2b8b3c7e1a10", "5c1f0a4e-9d36-4c39-9f0e-2b8b3c7e1a1g",
+                            "{5c1f0a4e-9d36-4c39-9f0e-2b8b3c7e1a1}", "5c1f0a4e-9d36-4c39-9f0e_2b8b3c7e1a10"})
+        EXPECT_FALSE(Uuid::fromString(bad)) << bad;
+    EXPECT_NE(Uuid::random(), Uuid::random());
+}
+
+TEST(DNSConfigIO, DecodesAValidFile) {
+    const DNSServiceConfig config = DNSConfigIO::decode(kValidFile);
+    EXPECT_EQ(config.domain, "Example.lan");
+    EXPECT_EQ(config.listenPort, 5353);
+    EXPECT_EQ(config.ttl, 120u);
+    EXPECT_EQ(config.forwarders, std::vector<std::string>{"1.1.1.1"});
+    ASSERT_EQ(config.records.size(), 1u);
+    EXPECT_EQ(config.records[0].type, DNSRecordType::a);
+    EXPECT_EQ(config.records[0].id.toString(), "5C1F0A4E-9D36-4C39-9F0E-2B8B3C7E1A10");
+}
+
+TEST(DNSConfigIO, RejectsEveryFormatFault) {
+    const std::string valid = kValidFile;
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = valid;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"not JSON", "{\"domain\": "},
+        {"top level array", "[]"},
+        {"lower-case type", replaced("\"type\": \"A\"", "\"type\": \"a\"")},
+        {"unknown type", replaced("\"type\": \"A\"", "\"type\": \"MX\"")},
+        {"record without note", replaced("\"note\": \"web\", ", "")},
+        {"null domain", replaced("\"Example.lan\"", "null")},
+        {"port too large", replaced("5353", "70000")},
+        {"negative port", replaced("5353", "-1")},
+        {"fractional port", replaced("5353", "53.5")},
+        {"port as text", replaced("5353", "\"5353\"")},
+        {"ttl too large", replaced("120", "4294967296")},
+        {"negative ttl", replaced("120", "-5")},
+        {"bad uuid", replaced("5c1f0a4e-9d36", "5c1f0a4e-9d3")},
+        {"forwarder not text", replaced("[\"1.1.1.1\"]", "[1]")},
+        {"records not array", replaced("\"records\": [", "\"records\": {\"x\": [")},
+        {"missing forwarders", replaced("\"forwarders\": [\"1.1.1.1\"],", "")},
+    };
+    for (const auto& [label, text] : cases)
+        EXPECT_ANY_THROW(DNSConfigIO::decode(text)) << label;
+}
+
+TEST(DNSConfigIO, SaveLoadRoundTripIsByteStable) {
+    dnstest::TempDir dir;
+    const std::filesystem::path file = dir.path() / "deep" / "er" / "config.json";
+    DNSServiceConfig config = DNSConfigIO::decode(kValidFile);
+    config.records.push_back(dnstest::record(DNSRecordType::cname, "alias", "www"));
+    config.records.back().note = "说明 \"quoted\"";
+
+    DNSConfigIO::save(config, file);
+    const std::string firstBytes = readFile(file);
+    EXPECT_EQ(DNSConfigIO::load(file), config);
+    DNSConfigIO::save(DNSConfigIO::load(file), file);
+    EXPECT_EQ(readFile(file), firstBytes);
+
+    // Sorted keys, pretty-printed, upper-case ids.
+    const auto at = [&](const char* key) { return firstBytes.find(key); };
+    EXPECT_LT(at("\"domain\""), at("\"forwarders\""));
+    EXPECT_LT(at("\"forwarders\""), at("\"listenAddress\""));
+    EXPECT_LT(at("\"listenPort\""), at("\"records\""));
+    EXPECT_LT(at("\"records\""), at("\"ttl\""));
+    EXPECT_LT(at("\"id\""), at("\"name\""));
+    EXPECT_NE(firstBytes.find("\n  "), std::string::npos);
+    EXPECT_NE(firstBytes.find("5C1F0A4E-9D36-4C39-9F0E-2B8B3C7E1A10"), std::string::npos);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(file.parent_path()), std::filesystem::directory_iterator()),
+        1)
+        << "no temporary file is left beside the target";
+}
+
+TEST(DNSConfigIO, ExtraMembersLoadAndAreDroppedOnSave) {
+    dnstest::TempDir dir;
+    std::string text = kValidFile;
+    text.insert(text.find("\"domain\""), "\"comment\": {\"x\": 1}, ");
+    text.insert(text.find("\"name\""), "\"color\": \"red\", ");
+    const std::filesystem::path file = dir.path() / "config.json";
+    std::ofstream(file) << text;
+
+    const DNSServiceConfig config = DNSConfigIO::load(file);
+    EXPECT_EQ(config, DNSConfigIO::decode(kValidFile));
+    DNSConfigIO::save(config, file);
+    const std::string saved = readFile(file);
+    EXPECT_EQ(saved.find("comment"), std::string::npos);
+    EXPECT_EQ(saved.find("color"), std::string::npos);
+}
+
+TEST(DNSConfigIO, FileErrorsAreTheSystemsOwn) {
+    dnstest::TempDir dir;
+    try {
+        DNSConfigIO::load(dir.path() / "missing.json");
+        FAIL() << "loading a missing file must fail";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+    const std::filesystem::path blocker = dir.path() / "file";
+    std::ofstream(blocker) << "x";
+    EXPECT_THROW(DNSConfigIO::save(DNSServiceConfig::defaultConfig(), blocker / "sub" / "config.json"),
+                 std::system_error);
+    EXPECT_EQ(readFile(blocker), "x");
+}
+
+TEST(SystemPath, PrefixesTheSystemRoot) {
+    const char* saved = std::getenv("TOLVANE_SYSROOT");
+    const std::string restore = saved ? saved : "";
+    ::unsetenv("TOLVANE_SYSROOT");
+    EXPECT_EQ(systemPath(kDefaultConfigPath), "/Library/Application Support/Tolvane/dns/config.json");
+    ::setenv("TOLVANE_SYSROOT", "", 1);
+    EXPECT_EQ(systemPath("/Library"), "/Library");
+    ::setenv("TOLVANE_SYSROOT", "/tmp/root/", 1);
+    EXPECT_EQ(systemPath("/Library/x"), "/tmp/root/Library/x");
+    if (saved)
+        ::setenv("TOLVANE_SYSROOT", restore.c_str(), 1);
+    else
+        ::unsetenv("TOLVANE_SYSROOT");
+}

@@ -1,0 +1,260 @@
+#include "DNSResolver.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace dns;
+using dnstest::Bytes;
+using dnstest::Reply;
+using T = DNSRecordType;
+
+namespace {
+
+DNSServiceConfig fixture() {
+    using dnstest::record;
+    std::vector<DNSRecord> records = {
+        record(T::a, "@", "10.0.0.1"),
+        record(T::a, "www", "10.0.0.7"),
+        record(T::a, "web", "10.0.0.8"),
+        record(T::aaaa, "www", "2001:db8::7"),
+        record(T::aaaa, "v6only", "2001:db8::6"),
+        record(T::cname, "alias", "web"),
+        record(T::cname, "double", "www"),
+        record(T::cname, "double", "web"),
+        record(T::a, "host1", "10.0.0.5"),
+        record(T::a, "host2", "10.0.0.5"),
+        record(T::a, "host3", "10.0.0.6"),
+        record(T::ptr, "10.0.0.6", "srv"),
+        record(T::a, "bad", "not-an-address"),
+        record(T::a, "three", "1.2.3"),
+        record(T::a, "host.sub.example.lan.", "10.0.0.9"),
+        record(T::a, "outside.test.", "192.0.2.1"),
+        record(T::cname, "loop1", "loop2"),
+        record(T::cname, "loop2", "loop1"),
+        record(T::cname, "gone", "missing"),
+        record(T::cname, "ext", "www.other.org."),
+    };
+    for (int i = 0; i < 20; ++i)
+        records.push_back(record(T::cname, "c" + std::to_string(i), "c" + std::to_string(i + 1)));
+    for (int i = 0; i < 60; ++i)
+        records.push_back(record(T::a, "many", "10.1.0." + std::to_string(i)));
+    return dnstest::zoneConfig(records);
+}
+
+const DNSResolver& resolver() {
+    static const DNSResolver instance(fixture());
+    return instance;
+}
+
+DNSReply respond(const DNSResolver& r, const Bytes& query, bool mayForward, Bytes& out) {
+    out.assign(DNSResolver::kReplyBufferSize, 0);
+    const DNSReply reply = r.respond(query, mayForward, out);
+    out.resize(reply.size);
+    return reply;
+}
+
+Reply ask(const Bytes& query, bool mayForward = false, const DNSResolver& r = resolver()) {
+    Bytes out;
+    const DNSReply reply = respond(r, query, mayForward, out);
+    EXPECT_EQ(reply.kind, DNSReplyKind::reply);
+    const auto parsed = dnstest::parseReply(out);
+    EXPECT_TRUE(parsed) << "reply must be a well-formed message";
+    return parsed.value_or(Reply{});
+}
+
+std::vector<std::string> describe(const std::vector<dnstest::Record>& records) {
+    std::vector<std::string> lines;
+    for (const auto& r : records)
+        lines.push_back(r.owner + " " + std::to_string(r.type) + " " + r.data);
+    return lines;
+}
+
+} // namespace
+
+TEST(DNSResolver, AnswersFromTheZone) {
+    struct Case {
+        std::string name;
+        std::uint16_t type;
+        std::uint8_t rcode;
+        std::vector<std::string> answers;
+        bool soa;
+    };
+    const std::string soa = "example.lan.";
+    const Case cases[] = {
+        {"www.example.lan", 1, 0, {"www.example.lan. 1 10.0.0.7"}, false},
+        {"www.example.lan", 28, 0, {"www.example.lan. 28 2001:db8::7"}, false},
+        {"v6only.example.lan", 1, 0, {}, true},
+        {"www.example.lan", 15, 0, {}, true},
+        {"nope.example.lan", 1, 3, {}, true},
+        {"alias.example.lan", 1, 0, {"alias.example.lan. 5 web.example.lan.", "web.example.lan. 1 10.0.0.8"}, false},
+        {"alias.example.lan", 5, 0, {"alias.example.lan. 5 web.example.lan."}, false},
+        {"alias.example.lan", 15, 0, {"alias.example.lan. 5 web.example.lan."}, true},
+        {"double.example.lan", 1, 0, {"double.example.lan. 5 web.example.lan.", "web.example.lan. 1 10.0.0.8"}, false},
+        {"bad.example.lan", 1, 0, {}, true},
+        {"5.0.0.10.in-addr.arpa", 12, 0, {"5.0.0.10.in-addr.arpa. 12 host1.example.lan."}, false},
+        {"6.0.0.10.in-addr.arpa", 12, 0, {"6.0.0.10.in-addr.arpa. 12 srv.example.lan."}, false},
+        {"5.0.0.10.in-addr.arpa", 1, 0, {}, false},
+        {"example.lan", 2, 0, {"example.lan. 2 ns1.example.lan."}, false},
+        {"sub.example.lan", 1, 0, {}, true},
+        {"outside.test", 1, 0, {"outside.test. 1 192.0.2.1"}, false},
+        {"gone.example.lan", 1, 3, {"gone.example.lan. 5 missing.example.lan."}, true},
+        {"ext.example.lan", 1, 0, {"ext.example.lan. 5 www.other.org."}, false},
+        {"loop1.example.lan",
+         1,
+         0,
+         {"loop1.example.lan. 5 loop2.example.lan.", "loop2.example.lan. 5 loop1.example.lan."},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " type " + std::to_string(c.type));
+        const Reply reply = ask(dnstest::buildQuery(c.name, c.type));
+        EXPECT_EQ(reply.rcode(), c.rcode);
+        EXPECT_TRUE(reply.aa());
+        EXPECT_FALSE(reply.tc());
+        EXPECT_EQ(describe(reply.answers), c.answers);
+        ASSERT_EQ(reply.authority.size(), c.soa ? 1u : 0u);
+        if (c.soa) {
+            EXPECT_EQ(reply.authority[0].owner, soa);
+            EXPECT_EQ(reply.authority[0].type, DNSWireType::soa);
+        }
+    }
+}
+
+TEST(DNSResolver, ApexSoaAnyAndNameServers) {
+    const Reply soa = ask(dnstest::buildQuery("EXAMPLE.lan.", 6));
+    ASSERT_EQ(soa.answers.size(), 1u);
+    const std::string serial = std::to_string(resolver().index().serial());
+    EXPECT_EQ(soa.answers[0].data, "ns1.example.lan. hostmaster.example.lan. " + serial + " 3600 600 86400 300");
+    EXPECT_EQ(soa.answers[0].ttl, 300u);
+
+    const Reply any = ask(dnstest::buildQuery("example.lan", 255));
+    EXPECT_EQ(describe(any.answers).size(), 3u) << "SOA, NS and A at the apex";
+
+    // An explicit apex NS replaces the synthesised one; the serial follows the content.
+    auto config = fixture();
+    config.records.push_back(dnstest::record(T::ns, "@", "dns.example.lan."));
+    const DNSResolver withNs(config);
+    EXPECT_EQ(describe(ask(dnstest::buildQuery("example.lan", 2), false, withNs).answers),
+              std::vector<std::string>{"example.lan. 2 dns.example.lan."});
+    EXPECT_NE(withNs.index().serial(), resolver().index().serial());
+    EXPECT_EQ(DNSResolver(fixture()).index().serial(), resolver().index().serial());
+}
+
+TEST(DNSResolver, CnameChainsStopAfterSixteenLinks) {
+    const Reply reply = ask(dnstest::buildQuery("c0.example.lan", 1));
+    EXPECT_EQ(reply.rcode(), 0);
+    ASSERT_EQ(reply.answers.size(), 16u);
+    EXPECT_EQ(reply.answers.back().owner, "c15.example.lan.");
+}
+
+TEST(DNSResolver, OutsideTheZoneIsRefusedOrForwarded) {
+    const std::pair<std::string, std::uint16_t> outside[] = {
+        {"www.other.org", 1}, {"outside.test", 28}, {"99.0.0.10.in-addr.arpa", 12}};
+    for (const auto& [name, type] : outside) {
+        SCOPED_TRACE(name);
+        const Reply refused = ask(dnstest::buildQuery(name, type));
+        EXPECT_EQ(refused.rcode(), DNSRcode::refused);
+        EXPECT_FALSE(refused.aa());
+        EXPECT_FALSE(refused.ra());
+        Bytes out;
+        EXPECT_EQ(respond(resolver(), dnstest::buildQuery(name, type), true, out).kind, DNSReplyKind::forward);
+    }
+    // In-zone answers are never forwarded, and carry RA when the client may recurse.
+    const Reply local = ask(dnstest::buildQuery("nope.example.lan", 1), true);
+    EXPECT_EQ(local.rcode(), DNSRcode::nxDomain);
+    EXPECT_TRUE(local.ra());
+
+    const Reply chaos = ask(dnstest::buildQuery("www.example.lan", 1, 3), true);
+    EXPECT_EQ(chaos.rcode(), DNSRcode::refused);
+    EXPECT_EQ(ask(dnstest::buildQuery("www.example.lan", 1, 255)).answers.size(), 1u);
+
+    // One question found and one outside: answered, not forwarded.
+    const Reply mixed = ask(dnstest::buildQuery({.questions = {{"www.example.lan", 1}, {"www.other.org", 1}}}), true);
+    EXPECT_EQ(mixed.rcode(), 0);
+    EXPECT_TRUE(mixed.aa());
+    EXPECT_EQ(mixed.questions.size(), 2u);
+    EXPECT_EQ(mixed.answers.size(), 1u);
+}
+
+TEST(DNSResolver, HeaderRules) {
+    Bytes out;
+    // Responses, short datagrams and question-less queries get nothing.
+    EXPECT_EQ(
+        respond(resolver(), dnstest::buildQuery({.flags = 0x8100, .questions = {{"www.example.lan", 1}}}), false, out)
+            .kind,
+        DNSReplyKind::drop);
+    EXPECT_EQ(respond(resolver(), Bytes(11, 0), false, out).kind, DNSReplyKind::drop);
+    EXPECT_EQ(respond(resolver(), dnstest::buildQuery({}), false, out).kind, DNSReplyKind::drop);
+
+    const Reply noRecursion = ask(dnstest::buildQuery({.id = 7, .flags = 0, .questions = {{"www.example.lan", 1}}}));
+    EXPECT_EQ(noRecursion.id, 7);
+    EXPECT_TRUE(noRecursion.qr());
+    EXPECT_FALSE(noRecursion.rd());
+    EXPECT_TRUE(ask(dnstest::buildQuery("www.example.lan", 1)).rd());
+
+    const Reply status = ask(dnstest::buildQuery({.flags = 2 << 11, .questions = {{"www.example.lan", 1}}}));
+    EXPECT_EQ(status.rcode(), DNSRcode::notImp);
+    EXPECT_EQ(status.opcode(), 2);
+    EXPECT_TRUE(status.answers.empty());
+
+    const Bytes loop = {0x42, 0x42, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0xC0, 12, 0, 1, 0, 1};
+    respond(resolver(), loop, false, out);
+    ASSERT_EQ(out.size(), 12u);
+    EXPECT_EQ(out[0], 0x42);
+    EXPECT_EQ(out[3] & 0x0F, DNSRcode::formErr);
+    EXPECT_EQ(out[5], 0) << "no question echoed for a malformed one";
+}
+
+TEST(DNSResolver, EchoesTheQuestionAsSent) {
+    const Reply reply = ask(dnstest::buildQuery("WwW.ExAmPlE.lAn", 1));
+    EXPECT_EQ(reply.questions, std::vector<std::string>{"WwW.ExAmPlE.lAn."});
+    ASSERT_EQ(reply.answers.size(), 1u);
+    EXPECT_EQ(reply.answers[0].owner, "WwW.ExAmPlE.lAn.");
+}
+
+TEST(DNSResolver, TruncatesToWholeRecordsAndHonoursEdns) {
+    const Reply plain = ask(dnstest::buildQuery("many.example.lan", 1));
+    EXPECT_TRUE(plain.tc());
+    EXPECT_GT(plain.answers.size(), 0u);
+    EXPECT_LT(plain.answers.size(), 60u);
+    Bytes out;
+    respond(resolver(), dnstest::buildQuery("many.example.lan", 1), false, out);
+    EXPECT_LE(out.size(), 512u);
+
+    const Reply edns = ask(dnstest::buildQuery({.questions = {{"many.example.lan", 1}}, .ednsPayload = 4096}));
+    EXPECT_FALSE(edns.tc());
+    EXPECT_EQ(edns.answers.size(), 60u);
+    EXPECT_EQ(edns.ednsPayload, DNSResolver::kMaxUdpPayload);
+
+    const Reply small = ask(dnstest::buildQuery({.questions = {{"many.example.lan", 1}}, .ednsPayload = 100}));
+    EXPECT_TRUE(small.tc());
+    EXPECT_LE(small.answers.size(), plain.answers.size()) << "a small EDNS size still allows 512 bytes";
+
+    const Reply badVersion =
+        ask(dnstest::buildQuery({.questions = {{"www.example.lan", 1}}, .ednsPayload = 1232, .ednsVersion = 1}));
+    EXPECT_EQ(badVersion.rcode(), 16);
+    EXPECT_TRUE(badVersion.answers.empty());
+}
+
+TEST(DNSResolver, ListInterface) {
+    const DNSAnswer found = resolver().answer({{"alias.example.lan.", 1, 1}});
+    ASSERT_EQ(found.answers.size(), 2u);
+    EXPECT_EQ(found.answers[0].name, "alias.example.lan.");
+    EXPECT_EQ(found.answers[0].rdata, DNSPacketCodec::encodeNameData("web.example.lan."));
+    EXPECT_EQ(found.answers[1].rdata, (std::vector<std::uint8_t>{10, 0, 0, 8}));
+    EXPECT_TRUE(found.authoritative);
+
+    const DNSAnswer missing = resolver().answer({{"nope.example.lan", 1, 1}});
+    EXPECT_EQ(missing.rcode, 3);
+    ASSERT_EQ(missing.authority.size(), 1u);
+    EXPECT_EQ(missing.authority[0].type, DNSWireType::soa);
+
+    EXPECT_FALSE(resolver().answer({{"www.other.org.", 1, 1}}).needForward) << "no forwarders configured";
+    const DNSResolver forwarding(dnstest::zoneConfig({}, {"192.0.2.53"}));
+    EXPECT_TRUE(forwarding.answer({{"www.other.org.", 1, 1}}).needForward);
+
+    EXPECT_TRUE(resolver().isInZone("WWW.example.lan"));
+    EXPECT_TRUE(resolver().isInZone("5.0.0.10.in-addr.arpa."));
+    EXPECT_FALSE(resolver().isInZone("7.7.7.7.in-addr.arpa."));
+    EXPECT_FALSE(resolver().isInZone("notexample.lan."));
+}

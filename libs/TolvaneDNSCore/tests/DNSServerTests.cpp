@@ -1,0 +1,375 @@
+#include "DNSServer.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace dns;
+using namespace std::chrono_literals;
+using dnstest::Bytes;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int boundSocket(const char* address, std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    inet_pton(AF_INET, address, &sa.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Runs a server on its own thread for the life of the object.
+class RunningServer {
+public:
+    explicit RunningServer(DNSServiceConfig config, DNSServerOptions options = {})
+        : server_(std::move(config), options) {
+        thread_ = std::thread([this] {
+            try {
+                server_.start();
+            } catch (const DNSServerError& error) {
+                failure_ = error.what();
+            }
+        });
+        // Wait until it answers.
+        for (int i = 0; i < 200; ++i) {
+            if (dnstest::exchange("127.0.0.1", port(), dnstest::buildQuery("example.lan", 6), 20ms))
+                return;
+        }
+        ADD_FAILURE() << "server did not come up: " << failure_;
+    }
+    ~RunningServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::uint16_t port() const { return server_.config().listenPort; }
+    // Why start() ended early, if it did.
+    std::string failure() const { return failure_; }
+
+private:
+    DNSServer server_;
+    std::thread thread_;
+    std::string failure_;
+};
+
+DNSServiceConfig configOn(std::uint16_t port, std::vector<std::string> forwarders = {}) {
+    auto config = dnstest::zoneConfig({dnstest::record(DNSRecordType::a, "www", "10.0.0.7")}, std::move(forwarders));
+    config.listenPort = port;
+    return config;
+}
+
+// A stand-in upstream server on a loopback address.
+class FakeUpstream {
+public:
+    enum class Mode { silent, spoofing, good };
+
+    FakeUpstream(const char* address, std::uint16_t port, Mode mode) : address_(address), mode_(mode) {
+        fd_ = boundSocket(address, port);
+        EXPECT_GE(fd_, 0) << "cannot bind " << address;
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~FakeUpstream() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int queries() const { return queries_; }
+    std::uint16_t lastId() const { return lastId_; }
+    // What the good upstream sends, with the id it was asked under.
+    static Bytes goodReply(const Bytes& query) {
+        Bytes reply = query;
+        reply[2] = 0x81;
+        reply[3] = 0x80;
+        reply[7] = 1;  // one answer
+        reply[11] = 0; // no additional records
+        // Cut any OPT record off: the answer follows the question.
+        std::size_t end = 12;
+        while (reply[end] != 0)
+            end += reply[end] + 1;
+        reply.resize(end + 5);
+        const Bytes answer = {0xC0, 12, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 203, 0, 113, 9};
+        reply.insert(reply.end(), answer.begin(), answer.end());
+        return reply;
+    }
+
+private:
+    void loop() {
+        Bytes buffer(4096);
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1)
+                continue;
+            sockaddr_in from{};
+            socklen_t size = sizeof from;
+            const ssize_t n =
+                ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
+            if (n < 12)
+                continue;
+            const Bytes query(buffer.begin(), buffer.begin() + n);
+            ++queries_;
+            lastId_ = static_cast<std::uint16_t>(query[0] << 8 | query[1]);
+            const auto send = [&](int fd, Bytes reply) {
+                ::sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
+            };
+            if (mode_ == Mode::good) {
+                send(fd_, goodReply(query));
+            } else if (mode_ == Mode::spoofing) {
+                Bytes wrongId = goodReply(query);
+                wrongId[1] ^= 0x5A;
+                send(fd_, wrongId);
+                Bytes notAResponse = goodReply(query);
+                notAResponse[2] &= 0x7F;
+                send(fd_, notAResponse);
+                Bytes otherQuestion = goodReply(query);
+                otherQuestion[13] ^= 0x01;
+                send(fd_, otherQuestion);
+                const int other = ::socket(AF_INET, SOCK_DGRAM, 0); // right bytes, wrong source port
+                send(other, goodReply(query));
+                ::close(other);
+            }
+        }
+    }
+
+    std::string address_;
+    Mode mode_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> queries_{0};
+    std::atomic<std::uint16_t> lastId_{0};
+    std::thread thread_;
+};
+
+// One port free on each of the three upstream addresses.
+std::uint16_t upstreamPort() {
+    for (;;) {
+        const std::uint16_t port = dnstest::freeUdpPort("127.0.0.2");
+        bool free = true;
+        for (const char* address : {"127.0.0.3", "127.0.0.4"}) {
+            const int fd = boundSocket(address, port);
+            free = free && fd >= 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (free)
+            return port;
+    }
+}
+
+struct Upstreams {
+    std::uint16_t port = upstreamPort();
+    DNSServerOptions options{port};
+};
+
+} // namespace
+
+TEST(DNSServer, SetUpErrors) {
+    const std::uint16_t port = dnstest::freeUdpPort();
+    for (const char* address : {"::1", " 127.0.0.1", "127.0.0.1 ", "localhost", "127.1"}) {
+        auto config = configOn(port);
+        config.listenAddress = address;
+        try {
+            DNSServer(config).start();
+            ADD_FAILURE() << "accepted " << address;
+        } catch (const DNSServerError& error) {
+            EXPECT_EQ(error.kind(), DNSServerError::Kind::invalidAddress);
+            EXPECT_EQ(error.errorDescription(), std::string("无效监听地址：") + address);
+        }
+    }
+
+    auto noZone = configOn(port);
+    noZone.domain = " .. ";
+    try {
+        DNSServer(noZone).start();
+        ADD_FAILURE() << "started without a zone";
+    } catch (const DNSServerError& error) {
+        EXPECT_EQ(error.kind(), DNSServerError::Kind::emptyDomain);
+    }
+
+    const int holder = boundSocket("127.0.0.1", port);
+    ASSERT_GE(holder, 0);
+    try {
+        DNSServer(configOn(port)).start();
+        ADD_FAILURE() << "bound a busy port";
+    } catch (const DNSServerError& error) {
+        EXPECT_EQ(error.errorNumber(), EADDRINUSE);
+        EXPECT_EQ(error.errorDescription(),
+                  "无法绑定 DNS 端口（errno " + std::to_string(EADDRINUSE) + "）。端口 53 需要 root，或端口已被占用。");
+    }
+    ::close(holder);
+    EXPECT_EQ(DNSServerError::configMissing().errorDescription(), "缺少配置文件");
+}
+
+TEST(DNSServer, ServesAndRefusesASecondInstance) {
+    for (const char* address : {"127.0.0.1", "0.0.0.0", ""}) {
+        SCOPED_TRACE(address);
+        auto config = configOn(dnstest::freeUdpPort());
+        config.listenAddress = address;
+        RunningServer server(config);
+        const auto reply = dnstest::exchange("127.0.0.1", server.port(), dnstest::buildQuery("www.example.lan", 1));
+        ASSERT_TRUE(reply);
+        const auto parsed = dnstest::parseReply(*reply);
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(parsed->answers.size(), 1u);
+        EXPECT_EQ(parsed->answers[0].data, "10.0.0.7");
+
+        try {
+            DNSServer(configOn(server.port())).start();
+            ADD_FAILURE() << "a second server shared the port";
+        } catch (const DNSServerError& error) {
+            EXPECT_EQ(error.errorNumber(), EADDRINUSE);
+        }
+    }
+}
+
+TEST(DNSServer, SurvivesAFloodOfRandomAndMutatedDatagrams) {
+    const int silent = boundSocket("127.0.0.1", 0);
+    sockaddr_in silentAddress{};
+    socklen_t size = sizeof silentAddress;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&silentAddress), &size);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.1"}),
+                         DNSServerOptions{ntohs(silentAddress.sin_port), 20ms});
+
+    const Bytes seeds[] = {
+        dnstest::buildQuery("www.example.lan", 1),
+        dnstest::buildQuery({.questions = {{"WWW.example.lan", 28}, {"x.other.org", 1}}, .ednsPayload = 1232}),
+        dnstest::buildQuery("www.other.org", 1),
+        dnstest::buildQuery("5.0.0.10.in-addr.arpa", 12),
+    };
+    std::mt19937 random(20240611);
+    const int client = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port());
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    Bytes datagram;
+    Bytes sink(65535);
+    for (int i = 0; i < 100000; ++i) {
+        if (i % 3 == 0) {
+            datagram.resize(random() % 600);
+            for (auto& byte : datagram)
+                byte = static_cast<std::uint8_t>(random());
+        } else {
+            datagram = seeds[random() % std::size(seeds)];
+            const int flips = 1 + static_cast<int>(random() % 4);
+            for (int f = 0; f < flips; ++f)
+                datagram[random() % datagram.size()] = static_cast<std::uint8_t>(random());
+            if (random() % 8 == 0)
+                datagram.resize(random() % (datagram.size() + 1));
+        }
+        while (::sendto(client, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0 &&
+               errno == EAGAIN)
+            std::this_thread::yield();
+        while (::recv(client, sink.data(), sink.size(), 0) > 0) {
+        }
+    }
+    ::close(client);
+    ::close(silent);
+
+    // Like any client after a flood, ask again if the first query was dropped with the backlog.
+    std::optional<Bytes> reply;
+    for (int attempt = 0; attempt < 3 && !reply; ++attempt)
+        reply = dnstest::exchange("127.0.0.1", server.port(), dnstest::buildQuery("www.example.lan", 1), 2s);
+    ASSERT_TRUE(reply) << "the server stopped answering: " << server.failure();
+    EXPECT_EQ(dnstest::parseReply(*reply)->answers.size(), 1u);
+}
+
+TEST(DNSServer, ForwardsToTheFirstGenuineReply) {
+    Upstreams upstreams;
+    FakeUpstream good("127.0.0.4", upstreams.port, FakeUpstream::Mode::good);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.4"}), upstreams.options);
+
+    const Bytes query = dnstest::buildQuery({.id = 0x1234, .questions = {{"www.other.org", 1}}});
+    const auto reply = dnstest::exchange("127.0.0.1", server.port(), query);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(good.queries(), 1);
+    EXPECT_NE(good.lastId(), 0x1234) << "the upstream sees a fresh id";
+    EXPECT_EQ(*reply, FakeUpstream::goodReply(query)) << "relayed byte for byte under the client's id";
+
+    if (!dnstest::digAvailable())
+        GTEST_SKIP() << "dig is not installed";
+    const auto answer = dnstest::dig(server.port(), "www.other.org A");
+    EXPECT_EQ(answer.status, "NOERROR");
+    ASSERT_EQ(answer.answers.size(), 1u);
+    EXPECT_EQ(answer.answers[0], "www.other.org. 60 IN A 203.0.113.9");
+}
+
+TEST(DNSServer, TriesForwardersInTurnWithoutHoldingLocalAnswers) {
+    Upstreams upstreams;
+    FakeUpstream silent("127.0.0.2", upstreams.port, FakeUpstream::Mode::silent);
+    FakeUpstream spoofing("127.0.0.3", upstreams.port, FakeUpstream::Mode::spoofing);
+    FakeUpstream good("127.0.0.4", upstreams.port, FakeUpstream::Mode::good);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"not-an-address", "127.0.0.2", "127.0.0.3", "127.0.0.4"}),
+                         upstreams.options);
+
+    const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port());
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    const Bytes forwarded = dnstest::buildQuery({.id = 1, .questions = {{"www.other.org", 1}}});
+    const Bytes local = dnstest::buildQuery({.id = 2, .questions = {{"www.example.lan", 1}}});
+    const auto started = Clock::now();
+    ::sendto(client, forwarded.data(), forwarded.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::sendto(client, local.data(), local.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    std::vector<std::uint16_t> order;
+    Bytes buffer(65535);
+    for (int i = 0; i < 2; ++i) {
+        pollfd p{client, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 6000), 1);
+        const ssize_t n = ::recv(client, buffer.data(), buffer.size(), 0);
+        ASSERT_GE(n, 12);
+        order.push_back(static_cast<std::uint16_t>(buffer[0] << 8 | buffer[1]));
+        if (order.back() == 1) {
+            const Bytes reply(buffer.begin(), buffer.begin() + n);
+            EXPECT_EQ(reply, FakeUpstream::goodReply(forwarded));
+        }
+    }
+    const auto elapsed = Clock::now() - started;
+    ::close(client);
+    EXPECT_EQ(order, (std::vector<std::uint16_t>{2, 1})) << "the local answer does not wait for forwarding";
+    EXPECT_GE(elapsed, 2300ms) << "1.2 seconds for each of the silent and the spoofing forwarder";
+    EXPECT_LT(elapsed, 4000ms);
+    EXPECT_EQ(silent.queries(), 1);
+    EXPECT_EQ(spoofing.queries(), 1);
+    EXPECT_EQ(good.queries(), 1);
+}
+
+TEST(DNSServer, ServerFailureWhenEveryForwarderIsSilent) {
+    if (!dnstest::digAvailable())
+        GTEST_SKIP() << "dig is not installed";
+    Upstreams upstreams;
+    FakeUpstream first("127.0.0.2", upstreams.port, FakeUpstream::Mode::silent);
+    FakeUpstream second("127.0.0.3", upstreams.port, FakeUpstream::Mode::silent);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.2", "127.0.0.3"}), upstreams.options);
+
+    const auto started = Clock::now();
+    const auto result = dnstest::dig(server.port(), "www.other.org A");
+    const auto elapsed = Clock::now() - started;
+    EXPECT_EQ(result.status, "SERVFAIL");
+    EXPECT_TRUE(result.hasFlag("ra"));
+    EXPECT_FALSE(result.hasFlag("aa"));
+    EXPECT_GE(elapsed, 2300ms);
+    EXPECT_LT(elapsed, 4500ms);
+}
+
+TEST(DNSServer, NeverForwardsToItself) {
+    const std::uint16_t port = dnstest::freeUdpPort();
+    RunningServer server(configOn(port, {"127.0.0.1"}), DNSServerOptions{port});
+    const auto reply = dnstest::exchange("127.0.0.1", port, dnstest::buildQuery("www.other.org", 1), 1000ms);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(dnstest::parseReply(*reply)->rcode(), DNSRcode::refused);
+}

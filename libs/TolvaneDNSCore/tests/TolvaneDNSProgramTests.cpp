@@ -1,0 +1,262 @@
+#include "DNSConfigIO.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace dns;
+using namespace std::chrono_literals;
+using T = DNSRecordType;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The built service program, started with the given arguments and an optional system root.
+class ServiceProcess {
+public:
+    ServiceProcess(std::vector<std::string> arguments, const std::string& sysroot = {}) {
+        stderrPath_ = dir_.path() / "stderr";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int err = ::open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = ::open((dir_.path() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(err, 2);
+            ::dup2(out, 1);
+            if (sysroot.empty())
+                ::unsetenv("TOLVANE_SYSROOT");
+            else
+                ::setenv("TOLVANE_SYSROOT", sysroot.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(TOLVANE_DNS_BINARY)};
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(TOLVANE_DNS_BINARY, argv.data());
+            ::_exit(127);
+        }
+    }
+    ~ServiceProcess() {
+        if (!exited_) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Exit status, or none if still running after the wait.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit = 5000ms) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+    bool waitUntilListening() {
+        for (int i = 0; i < 300; ++i) {
+            if (standardError().find("listening") != std::string::npos)
+                return true;
+            if (waitForExit(10ms))
+                return false;
+        }
+        return false;
+    }
+    std::string standardError() const { return readFile(stderrPath_); }
+    std::string standardOutput() const { return readFile(dir_.path() / "stdout"); }
+
+private:
+    dnstest::TempDir dir_;
+    std::filesystem::path stderrPath_;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
+
+DNSServiceConfig fixture(std::uint16_t port) {
+    using dnstest::record;
+    std::vector<DNSRecord> records = {
+        record(T::a, "@", "10.0.0.1"),
+        record(T::a, "www", "10.0.0.7"),
+        record(T::aaaa, "www", "2001:db8::7"),
+        record(T::a, "web", "10.0.0.8"),
+        record(T::cname, "alias", "first"),
+        record(T::cname, "first", "web"),
+        record(T::a, "printer", "10.0.0.20"),
+        record(T::ptr, "10.0.0.21", "scanner"),
+        record(T::aaaa, "v6only", "2001:db8::6"),
+        record(T::a, "host.sub.example.lan.", "10.0.0.9"),
+    };
+    for (int i = 0; i < 60; ++i)
+        records.push_back(record(T::a, "many", "10.1.0." + std::to_string(i)));
+    auto config = dnstest::zoneConfig(records);
+    config.listenPort = port;
+    return config;
+}
+
+std::string failureText(const std::string& description, const std::string& path) {
+    return "TolvaneDNS 启动失败: " + description + "\n配置: " + path + "\n";
+}
+
+} // namespace
+
+TEST(TolvaneDNSProgram, AnswersDig) {
+    if (!dnstest::digAvailable())
+        GTEST_SKIP() << "dig is not installed";
+    dnstest::TempDir dir;
+    const std::uint16_t port = dnstest::freeUdpPort();
+    const auto path = dir.path() / "config.json";
+    DNSConfigIO::save(fixture(port), path);
+    ServiceProcess service({path.string(), "ignored-second-argument"});
+    ASSERT_TRUE(service.waitUntilListening()) << service.standardError();
+    EXPECT_EQ(service.standardError(),
+              "TolvaneDNS listening on 127.0.0.1:" + std::to_string(port) + " zone=example.lan\n");
+
+    struct Case {
+        std::string query;
+        std::string status;
+        std::vector<std::string> answers;
+        bool soa;
+    };
+    const std::string soaPrefix = "example.lan. 300 IN SOA ns1.example.lan. hostmaster.example.lan.";
+    const Case cases[] = {
+        {"www.example.lan A", "NOERROR", {"www.example.lan. 300 IN A 10.0.0.7"}, false},
+        {"WWW.Example.LAN AAAA", "NOERROR", {"WWW.Example.LAN. 300 IN AAAA 2001:db8::7"}, false},
+        {"alias.example.lan A",
+         "NOERROR",
+         {"alias.example.lan. 300 IN CNAME first.example.lan.", "first.example.lan. 300 IN CNAME web.example.lan.",
+          "web.example.lan. 300 IN A 10.0.0.8"},
+         false},
+        {"-x 10.0.0.20", "NOERROR", {"20.0.0.10.in-addr.arpa. 300 IN PTR printer.example.lan."}, false},
+        {"-x 10.0.0.21", "NOERROR", {"21.0.0.10.in-addr.arpa. 300 IN PTR scanner.example.lan."}, false},
+        {"example.lan NS", "NOERROR", {"example.lan. 300 IN NS ns1.example.lan."}, false},
+        {"v6only.example.lan A", "NOERROR", {}, true},
+        {"sub.example.lan A", "NOERROR", {}, true},
+        {"www.example.lan MX", "NOERROR", {}, true},
+        {"nothing.example.lan A", "NXDOMAIN", {}, true},
+        {"www.other.org A", "REFUSED", {}, false},
+        {"-x 10.9.9.9", "REFUSED", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto result = dnstest::dig(port, c.query);
+        EXPECT_EQ(result.status, c.status) << result.output;
+        EXPECT_EQ(result.answers, c.answers);
+        ASSERT_EQ(result.authority.size(), c.soa ? 1u : 0u);
+        if (c.soa) {
+            EXPECT_EQ(result.authority[0].rfind(soaPrefix, 0), 0u) << result.authority[0];
+        }
+        EXPECT_EQ(result.hasFlag("aa"), c.status != "REFUSED");
+        EXPECT_TRUE(result.hasFlag("rd"));
+        EXPECT_FALSE(result.hasFlag("ra")) << "no forwarders";
+    }
+
+    const auto soa = dnstest::dig(port, "example.lan SOA +norec");
+    ASSERT_EQ(soa.answers.size(), 1u);
+    EXPECT_EQ(soa.answers[0].rfind(soaPrefix, 0), 0u);
+    EXPECT_TRUE(soa.answers[0].ends_with(" 3600 600 86400 300"));
+    EXPECT_FALSE(soa.hasFlag("rd"));
+
+    const auto truncated = dnstest::dig(port, "many.example.lan A +noedns +ignore");
+    EXPECT_TRUE(truncated.hasFlag("tc"));
+    EXPECT_LT(truncated.answers.size(), 60u);
+    const auto whole = dnstest::dig(port, "many.example.lan A");
+    EXPECT_FALSE(whole.hasFlag("tc"));
+    EXPECT_EQ(whole.answers.size(), 60u);
+
+    const auto notify = dnstest::dig(port, "example.lan SOA +opcode=notify");
+    EXPECT_EQ(notify.status, "NOTIMP");
+
+    EXPECT_FALSE(service.waitForExit(10ms)) << "still serving";
+    EXPECT_EQ(service.standardOutput(), "");
+}
+
+TEST(TolvaneDNSProgram, DefaultPathGoesThroughTheSystemRoot) {
+    dnstest::TempDir root;
+    const std::string expected = root.path().string() + "/Library/Application Support/Tolvane/dns/config.json";
+    {
+        ServiceProcess service({}, root.path().string());
+        EXPECT_EQ(service.waitForExit(), 1);
+        EXPECT_EQ(service.standardError(), failureText(expected + ": No such file or directory", expected));
+    }
+    const std::uint16_t port = dnstest::freeUdpPort();
+    DNSConfigIO::save(fixture(port), expected);
+    ServiceProcess service({}, root.path().string());
+    EXPECT_TRUE(service.waitUntilListening()) << service.standardError();
+}
+
+TEST(TolvaneDNSProgram, StartFailures) {
+    dnstest::TempDir dir;
+    const std::uint16_t port = dnstest::freeUdpPort();
+    const auto write = [&](const std::string& name, const std::string& text) {
+        const auto path = dir.path() / name;
+        std::ofstream(path) << text;
+        return path.string();
+    };
+    const auto configFile = [&](const std::string& name, auto change) {
+        DNSServiceConfig config = fixture(port);
+        change(config);
+        const auto path = dir.path() / name;
+        DNSConfigIO::save(config, path);
+        return path.string();
+    };
+    std::string lowerType = DNSConfigIO::encode(fixture(port));
+    lowerType.replace(lowerType.find("\"type\": \"A\""), 11, "\"type\": \"a\"");
+
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in busy{};
+    busy.sin_family = AF_INET;
+    busy.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &busy.sin_addr);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&busy), sizeof busy), 0);
+
+    struct Case {
+        std::string label;
+        std::string path;
+        std::string description; // empty: only the shape of the lines is checked
+    };
+    const std::string missing = (dir.path() / "missing.json").string();
+    const Case cases[] = {
+        {"missing file", missing, missing + ": No such file or directory"},
+        {"empty argument", "", ": No such file or directory"},
+        {"not JSON", write("broken.json", "{\"domain\": "), ""},
+        {"lower-case type", write("type.json", lowerType), ""},
+        {"address with a trailing blank",
+         configFile("blank.json", [](DNSServiceConfig& c) { c.listenAddress = "127.0.0.1 "; }),
+         "无效监听地址：127.0.0.1 "},
+        {"port in use", configFile("busy.json", [](DNSServiceConfig&) {}),
+         "无法绑定 DNS 端口（errno " + std::to_string(EADDRINUSE) + "）。端口 53 需要 root，或端口已被占用。"},
+        {"empty zone", configFile("nozone.json", [](DNSServiceConfig& c) { c.domain = " . "; }),
+         "区域域名为空：配置中的 domain 不能为空。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ServiceProcess service({c.path});
+        EXPECT_EQ(service.waitForExit(), 1);
+        const std::string text = service.standardError();
+        if (!c.description.empty()) {
+            EXPECT_EQ(text, failureText(c.description, c.path));
+        } else {
+            EXPECT_EQ(text.rfind("TolvaneDNS 启动失败: ", 0), 0u) << text;
+            EXPECT_TRUE(text.ends_with("\n配置: " + c.path + "\n")) << text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+        }
+        EXPECT_EQ(service.standardOutput(), "");
+    }
+    ::close(holder);
+}
