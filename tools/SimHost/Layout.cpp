@@ -100,6 +100,11 @@ int layoutMain(const QStringList& args) {
     }
 
     layoutFoundation(ctx);
+    layoutDiscovery(ctx);
+    layoutDirectory(ctx);
+    layoutXsan(ctx);
+    layoutXsanWrite(ctx);
+    layoutServices(ctx);
 
     printf("root: %s\nadmin: %s\npassword: %s\n", qPrintable(ctx.root), qPrintable(ctx.user),
            qPrintable(ctx.password));

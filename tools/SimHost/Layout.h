@@ -28,5 +28,10 @@ int layoutMain(const QStringList& args);
 
 // Steps of each area, called in this order by layoutMain. Each adds what its stand-ins need.
 void layoutFoundation(const LayoutContext& ctx);
+void layoutDiscovery(const LayoutContext& ctx);
+void layoutDirectory(const LayoutContext& ctx);
+void layoutXsan(const LayoutContext& ctx);
+void layoutXsanWrite(const LayoutContext& ctx);
+void layoutServices(const LayoutContext& ctx);
 
 } // namespace SimHost

@@ -8,6 +8,11 @@ const QList<ToolSpec>& tools() {
     static const QList<ToolSpec> all = [] {
         QList<ToolSpec> list;
         appendFoundationTools(list);
+        appendDiscoveryTools(list);
+        appendXsanctlTool(list);
+        appendXsanTools(list);
+        appendXsanWriteTools(list);
+        appendServicesTools(list);
         return list;
     }();
     return all;

@@ -3,8 +3,24 @@
 
 #include "SimHost.h"
 
+#include <QMap>
+
 namespace SimHost {
 
 void appendFoundationTools(QList<ToolSpec>& list); // sudo, id, dscl (-authonly)
+void appendDiscoveryTools(QList<ToolSpec>& list); // scutil, ifconfig, mount, launchctl, system_profiler, ioreg, log, ls
+void appendXsanctlTool(QList<ToolSpec>& list); // xsanctl and its verbs
+// A file's explicit ACL entries (format: DiscoveryTools.cpp), for ls and chmod; `file` is under `root`.
+QStringList readAclLines(const QString& root, const QString& file);
+bool writeAclLines(const QString& root, const QString& file, const QStringList& lines);
+void appendXsanTools(QList<ToolSpec>& list); // cvlabel, slapconfig
+void appendXsanWriteTools(QList<ToolSpec>& list); // cvadmin, ditto, chmod, chown
+const QMap<QString, std::function<int(Call&)>>& xsanctlWriteVerbs(); // XsanctlWriteVerbs.cpp
+void maskPasswordOptions(QStringList& argv); // values of xsanctl's --pass and --controller-pass
+void appendServicesTools(QList<ToolSpec>& list); // snquota, lsof
+int launchctlJobVerb(Call& call); // ServicesTools.cpp: bootstrap, bootout, load, unload, list; -1 for other verbs
+// DirectoryTools.cpp: makes `host` an Open Directory master node with one directory administrator (for slapconfig).
+bool createDirectoryMaster(const Call& call, const QString& host, const QString& account, const QString& realName,
+                           int uid, const QString& password);
 
 } // namespace SimHost

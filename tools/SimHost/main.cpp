@@ -1,6 +1,7 @@
 // Entry of the multi-call simulated host: `simhost layout DIR`, or a stand-in chosen by the name it runs under.
 #include "Layout.h"
 #include "SimHost.h"
+#include "Tools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,10 +48,31 @@ QByteArray readAllInput() {
     return data;
 }
 
+// Whatever a tool's own mask misses, the administrator's password never reaches the journal in the clear:
+// an argument or an input line equal to it is masked.
+void maskAdminPassword(const Call& call, JournalView& view) {
+    const QString password =
+        loadState(call, QStringLiteral("admin.json")).object().value(QStringLiteral("password")).toString();
+    if (password.isEmpty())
+        return;
+    for (QString& a : view.argv)
+        if (a == password)
+            a = mask();
+    QStringList lines = view.input.split(QLatin1Char('\n'));
+    if (lines.contains(password)) {
+        for (QString& line : lines)
+            if (line == password)
+                line = mask();
+        view.input = lines.join(QLatin1Char('\n'));
+    }
+}
+
 void writeJournal(const Call& call, const ToolSpec& spec) {
     JournalView view{call.args, QString::fromUtf8(call.input)};
     if (spec.mask)
         spec.mask(call, view);
+    maskAdminPassword(call, view);
+    maskPasswordOptions(view.argv);
     QJsonObject entry{{QStringLiteral("tool"), call.toolPath},
                       {QStringLiteral("argv"), QJsonArray::fromStringList(view.argv)},
                       {QStringLiteral("stdin"), view.input},

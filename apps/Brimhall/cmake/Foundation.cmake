@@ -1,10 +1,22 @@
 # Subsystem 1 (runners, session, tool locator) and the platform layer.
 add_library(BrimhallFoundation STATIC
     ${BRIMHALL_SOURCES}/Platform/SystemRoot.cpp
+    ${BRIMHALL_SOURCES}/Platform/SecureMemory.cpp
+    ${BRIMHALL_SOURCES}/Platform/UserAccount.cpp
+    ${BRIMHALL_SOURCES}/Platform/LocalDirectory.cpp
+    ${BRIMHALL_SOURCES}/Platform/PlatformError.h
     ${BRIMHALL_SOURCES}/Services/LocalizedError.h
+    ${BRIMHALL_SOURCES}/Services/ProcessTimeout.cpp
+    ${BRIMHALL_SOURCES}/Services/PrivilegedRunner.cpp
+    ${BRIMHALL_SOURCES}/Services/XsanCLI.cpp
+    ${BRIMHALL_SOURCES}/Auth/AuthSession.cpp
 )
 target_include_directories(BrimhallFoundation PUBLIC ${BRIMHALL_SOURCES})
 target_link_libraries(BrimhallFoundation PUBLIC Qt6::Core Qt6::Concurrent QCoro6::Core QCoro6::Coro)
+
+# Compares ProcessTimeout with a bare spawn of the same tool (scripts/bench-runner); not a test.
+add_executable(bench_runner ${BRIMHALL_TESTS}/Foundation/BenchRunner.cpp)
+target_link_libraries(bench_runner PRIVATE BrimhallFoundation)
 
 if(TOLVANE_BUILD_TESTS)
     add_library(BrimhallTestSupport STATIC ${BRIMHALL_TESTS}/Support/SimRoot.cpp)
@@ -18,6 +30,11 @@ if(TOLVANE_BUILD_TESTS)
     target_link_libraries(BrimhallTestMainGui PUBLIC BrimhallTestSupport Qt6::Widgets Qt6::Test GTest::gtest)
 
     tolvane_add_test(NAME test_foundation
-        SOURCES ${BRIMHALL_TESTS}/Foundation/SystemRootTest.cpp
+        SOURCES
+            ${BRIMHALL_TESTS}/Foundation/SystemRootTest.cpp
+            ${BRIMHALL_TESTS}/Foundation/ProcessTimeoutTest.cpp
+            ${BRIMHALL_TESTS}/Foundation/PrivilegedRunnerTest.cpp
+            ${BRIMHALL_TESTS}/Foundation/AuthSessionTest.cpp
+            ${BRIMHALL_TESTS}/Foundation/XsanCLITest.cpp
         LIBS BrimhallFoundation)
 endif()

@@ -1,0 +1,261 @@
+#include "Auth/AuthSession.h"
+
+#include "Platform/LocalDirectory.h"
+#include "Platform/PlatformError.h"
+#include "Platform/SecureMemory.h"
+#include "Platform/SystemRoot.h"
+#include "Platform/UserAccount.h"
+#include "Services/ProcessTimeout.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+// The session's own commands have no limit of their own; this bound only keeps a hung tool from freezing
+// the main thread for good.
+constexpr double kSessionCommandLimit = 30.0;
+
+bool decodesAsUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    const bool valid = !decoder.hasError();
+    Platform::wipe(text);
+    return valid;
+}
+
+} // namespace
+
+QString AuthError::errorDescription() const {
+    switch (kind) {
+    case Kind::invalidCredentials:
+        return QStringLiteral("登录失败：") + detail;
+    case Kind::sudoPrimeFailed:
+        return QStringLiteral("密码正确，但管理员权限预授权失败：") + detail;
+    }
+    return {};
+}
+
+AuthSession::AuthSession(QObject* parent)
+    : QObject(parent), m_username(Platform::currentUserName()), m_fullName(Platform::currentUserFullName()),
+      m_isAdminUser(checkIsAdmin(m_username)) {}
+
+AuthSession::~AuthSession() {
+    clearSecrets();
+}
+
+QString AuthSession::formatIdentity(const QString& fullName, const QString& username) {
+    if (fullName.isEmpty())
+        return username;
+    return fullName + QStringLiteral("（") + username + QStringLiteral("）");
+}
+
+QString AuthSession::displayIdentity() const {
+    return formatIdentity(m_fullName, m_username);
+}
+
+std::optional<QByteArray> AuthSession::sudoPasswordCopy() const {
+    if (!m_sudoPassword)
+        return std::nullopt;
+    // A buffer of its own, so wiping either side never touches the other.
+    return QByteArray(m_sudoPassword->constData(), m_sudoPassword->size());
+}
+
+bool AuthSession::isKeepAliveRunning() const {
+    return m_keepAliveTimer && m_keepAliveTimer->isActive();
+}
+
+void AuthSession::setKeepAliveIntervalForTesting(std::chrono::milliseconds interval) {
+    m_keepAliveInterval = interval;
+    if (m_keepAliveTimer)
+        m_keepAliveTimer->setInterval(interval);
+}
+
+void AuthSession::setIsAuthenticated(bool value) {
+    if (m_isAuthenticated == value)
+        return;
+    m_isAuthenticated = value;
+    emit isAuthenticatedChanged(value);
+}
+
+void AuthSession::setSudoReady(bool value) {
+    if (m_sudoReady == value)
+        return;
+    m_sudoReady = value;
+    emit sudoReadyChanged(value);
+}
+
+void AuthSession::setLastError(const std::optional<QString>& value) {
+    if (m_lastError == value)
+        return;
+    m_lastError = value;
+    emit lastErrorChanged();
+}
+
+QCoro::Task<void> AuthSession::login(QString password) {
+    setLastError(std::nullopt);
+    const QString user = m_username;
+    if (password.isEmpty()) {
+        setLastError(QStringLiteral("请输入管理员密码"));
+        co_return;
+    }
+    if (!m_isAdminUser) {
+        setLastError(QStringLiteral("当前用户「") + user + QStringLiteral("」不是管理员，无法管理 Xsan"));
+        co_return;
+    }
+
+    QPointer<AuthSession> self(this);
+    QByteArray secret = password.toUtf8();
+    // Futures held in variables: g++ 12 destroys a capturing lambda inside a co_await expression twice.
+    QFuture<std::optional<QString>> verifying = QtConcurrent::run([user, secret]() -> std::optional<QString> {
+        try {
+            verifyPassword(user, secret);
+            return std::nullopt;
+        } catch (const LocalizedError& e) {
+            return e.errorDescription();
+        }
+    });
+    const std::optional<QString> verifyFailure = co_await verifying;
+    if (!self) {
+        Platform::wipe(secret);
+        co_return;
+    }
+    if (verifyFailure) {
+        Platform::wipe(secret);
+        setIsAuthenticated(false);
+        setSudoReady(false);
+        clearSecrets();
+        setLastError(verifyFailure);
+        co_return;
+    }
+
+    clearSecrets();
+    m_sudoPassword = secret;
+    QFuture<std::optional<QString>> priming = QtConcurrent::run([secret]() -> std::optional<QString> {
+        try {
+            primeSudoCache(secret);
+            return std::nullopt;
+        } catch (const LocalizedError& e) {
+            return e.errorDescription();
+        }
+    });
+    const std::optional<QString> primeFailure = co_await priming;
+    if (!self)
+        co_return; // the destructor has already wiped the shared buffer
+    if (!primeFailure) {
+        setSudoReady(true);
+        startSudoKeepAlive();
+        setIsAuthenticated(true);
+    } else {
+        setSudoReady(false);
+        setIsAuthenticated(true);
+        setLastError(primeFailure);
+    }
+}
+
+void AuthSession::logout() {
+    if (m_keepAliveTimer) {
+        m_keepAliveTimer->stop();
+        delete m_keepAliveTimer;
+        m_keepAliveTimer = nullptr;
+    }
+    clearSecrets();
+    ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/sudo")), {QStringLiteral("-k")},
+                        kSessionCommandLimit);
+    setIsAuthenticated(false);
+    setSudoReady(false);
+    setLastError(std::nullopt);
+}
+
+void AuthSession::clearSecrets() {
+    if (!m_sudoPassword)
+        return;
+    Platform::wipe(*m_sudoPassword); // in place: every shared copy of the buffer is zeroed too
+    m_sudoPassword.reset();
+}
+
+void AuthSession::startSudoKeepAlive() {
+    if (m_keepAliveTimer) {
+        m_keepAliveTimer->stop();
+        delete m_keepAliveTimer;
+    }
+    m_keepAliveTimer = new QTimer(this);
+    m_keepAliveTimer->setInterval(m_keepAliveInterval);
+    connect(m_keepAliveTimer, &QTimer::timeout, this, &AuthSession::keepAliveFired);
+    m_keepAliveTimer->start();
+}
+
+void AuthSession::keepAliveFired() {
+    if (!m_isAuthenticated || !m_sudoPassword || !decodesAsUtf8(*m_sudoPassword))
+        return;
+    try {
+        primeSudoCache(*m_sudoPassword);
+    } catch (const LocalizedError&) {
+        // A failed re-priming leaves sudoReady as it is; a later root run reports sudo's own refusal.
+    }
+}
+
+bool AuthSession::checkIsAdmin(const QString& username) {
+    const ProcessTimeout::Result r = ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/id")),
+                                                         {QStringLiteral("-Gn"), username}, kSessionCommandLimit);
+    if (r.exitCode == -1)
+        return false;
+    static const QRegularExpression separators(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    return r.stdoutText.split(separators, Qt::SkipEmptyParts).contains(QStringLiteral("admin"));
+}
+
+std::optional<QString> AuthSession::dsclAuthOnly(const QString& username, const QByteArray& password) {
+    // dscl takes the password only on its command line; the argument vector is never logged or shown.
+    QString passwordText = QString::fromUtf8(password);
+    ProcessTimeout::Result r = ProcessTimeout::run(
+        Platform::systemPath(QStringLiteral("/usr/bin/dscl")),
+        {QStringLiteral("/Local/Default"), QStringLiteral("-authonly"), username, passwordText}, kSessionCommandLimit);
+    Platform::wipe(passwordText);
+    if (r.exitCode == -1)
+        return QStringLiteral("无法验证账户（") + r.stderrText + QStringLiteral("）");
+    if (r.exitCode == 0)
+        return std::nullopt;
+    const QString text = r.stderrText;
+    if (text.isEmpty() || text.contains(QLatin1String("eDSAuthFailed"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("Authentication"), Qt::CaseInsensitive))
+        return QStringLiteral("密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
+    return text;
+}
+
+void AuthSession::verifyPassword(const QString& username, const QByteArray& password) {
+    QString firstReason;
+    try {
+        Platform::verifyLocalPassword(username, password);
+        return;
+    } catch (const LocalizedError& e) {
+        firstReason = QStringLiteral("OpenDirectory: ") + e.errorDescription();
+    }
+    const std::optional<QString> dsclFailure = dsclAuthOnly(username, password);
+    if (!dsclFailure)
+        return;
+    throw AuthError::invalidCredentials(firstReason + QStringLiteral("；") + QStringLiteral("目录验证：") +
+                                        *dsclFailure);
+}
+
+void AuthSession::primeSudoCache(const QByteArray& password) {
+    QByteArray input(password.size() + 1, Qt::Uninitialized);
+    std::memcpy(input.data(), password.constData(), size_t(password.size()));
+    input[password.size()] = '\n';
+    const ProcessTimeout::Result r =
+        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/sudo")),
+                            {QStringLiteral("-S"), QStringLiteral("-v")}, kSessionCommandLimit, input);
+    Platform::wipe(input);
+    if (r.exitCode == -1)
+        throw Platform::PlatformError(r.stderrText);
+    if (r.exitCode == 0)
+        return;
+    throw AuthError::sudoPrimeFailed(!r.stderrText.isEmpty()
+                                         ? r.stderrText
+                                         : QStringLiteral("退出码 ") + QString::number(r.exitCode) +
+                                               QStringLiteral("。图形界面应用可能无法获取完整管理员权限。"));
+}

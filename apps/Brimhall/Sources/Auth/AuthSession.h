@@ -1,0 +1,101 @@
+// The signed-in state of the local administrator: password check, kept password for sudo, keep-alive.
+#pragma once
+
+#include "Services/LocalizedError.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QTimer;
+
+// The error of the sign-in's password checks and of sudo's priming.
+class AuthError : public LocalizedError {
+public:
+    enum class Kind { invalidCredentials, sudoPrimeFailed };
+
+    AuthError(Kind kind, QString detail) : kind(kind), detail(std::move(detail)) {}
+    static AuthError invalidCredentials(const QString& detail) { return {Kind::invalidCredentials, detail}; }
+    static AuthError sudoPrimeFailed(const QString& detail) { return {Kind::sudoPrimeFailed, detail}; }
+
+    QString errorDescription() const override;
+
+    Kind kind;
+    QString detail;
+};
+
+// Lives on the main thread for the whole run; every property is read and written there.
+class AuthSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
+    Q_PROPERTY(bool sudoReady READ sudoReady NOTIFY sudoReadyChanged)
+    Q_PROPERTY(QString username READ username NOTIFY usernameChanged)
+    Q_PROPERTY(QString fullName READ fullName NOTIFY fullNameChanged)
+    Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY isAdminUserChanged)
+    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString displayIdentity READ displayIdentity NOTIFY displayIdentityChanged)
+
+public:
+    // Reads the current user's names and runs the admin-group check (a short blocking command).
+    explicit AuthSession(QObject* parent = nullptr);
+    ~AuthSession() override;
+
+    bool isAuthenticated() const { return m_isAuthenticated; }
+    bool sudoReady() const { return m_sudoReady; }
+    QString username() const { return m_username; }
+    QString fullName() const { return m_fullName; }
+    bool isAdminUser() const { return m_isAdminUser; }
+    std::optional<QString> lastError() const { return m_lastError; }
+    // "Full Name（short）", or the short name alone when there is no full name.
+    QString displayIdentity() const;
+    static QString formatIdentity(const QString& fullName, const QString& username);
+
+    // Never throws; the outcome is the change of the properties.
+    QCoro::Task<void> login(QString password);
+    // Stops the keep-alive, zeroes the kept password and runs "sudo -k" (blocking).
+    void logout();
+
+    // For the privileged runner: a private copy of the kept password bytes, or none. The caller wipes it
+    // (Platform::wipe) when done.
+    std::optional<QByteArray> sudoPasswordCopy() const;
+    bool hasKeptPassword() const { return m_sudoPassword.has_value(); }
+    bool isKeepAliveRunning() const;
+
+    // Test seam: the keep-alive's interval (180 s in the application).
+    void setKeepAliveIntervalForTesting(std::chrono::milliseconds interval);
+
+signals:
+    void isAuthenticatedChanged(bool value);
+    void sudoReadyChanged(bool value);
+    void usernameChanged(const QString& value);
+    void fullNameChanged(const QString& value);
+    void isAdminUserChanged(bool value);
+    void lastErrorChanged();
+    void displayIdentityChanged();
+
+private:
+    void setIsAuthenticated(bool value);
+    void setSudoReady(bool value);
+    void setLastError(const std::optional<QString>& value);
+    void clearSecrets();
+    void startSudoKeepAlive();
+    void keepAliveFired();
+
+    static bool checkIsAdmin(const QString& username);
+    static std::optional<QString> dsclAuthOnly(const QString& username, const QByteArray& password);
+    static void verifyPassword(const QString& username, const QByteArray& password);
+    static void primeSudoCache(const QByteArray& password);
+
+    bool m_isAuthenticated = false;
+    bool m_sudoReady = false;
+    QString m_username;
+    QString m_fullName;
+    bool m_isAdminUser = false;
+    std::optional<QString> m_lastError;
+    std::optional<QByteArray> m_sudoPassword;
+    QTimer* m_keepAliveTimer = nullptr;
+    std::chrono::milliseconds m_keepAliveInterval{std::chrono::seconds(180)};
+};

@@ -1,0 +1,400 @@
+// The application's one observable state: the SAN as last seen, selection and sheet flags, busy flag and status
+// line, the directory administrator's login, and every user action on the SAN, the directory and file ACLs.
+#pragma once
+
+#include "Models/Models.h"
+#include "Services/XsanBackend.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AuthSession;
+namespace OpenDirectoryService {
+struct DirAdminCredentials;
+}
+
+// Lives on the main thread for the whole run; every member is read and written there. Actions interleave at
+// their suspension points; the busy flag is an indicator, not a lock.
+class RadaVuvod : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(SANInfo san READ san WRITE setSan NOTIFY sanChanged)
+    Q_PROPERTY(QList<XsanVolume> volumes READ volumes WRITE setVolumes NOTIFY volumesChanged)
+    Q_PROPERTY(QList<XsanLUN> luns READ luns WRITE setLuns NOTIFY lunsChanged)
+    Q_PROPERTY(QList<XsanComputer> computers READ computers WRITE setComputers NOTIFY computersChanged)
+    Q_PROPERTY(
+        QList<DirectoryUser> directoryUsers READ directoryUsers WRITE setDirectoryUsers NOTIFY directoryUsersChanged)
+    Q_PROPERTY(QList<DirectoryGroup> directoryGroups READ directoryGroups WRITE setDirectoryGroups NOTIFY
+                   directoryGroupsChanged)
+    Q_PROPERTY(QList<FileNode> fileRoots READ fileRoots WRITE setFileRoots NOTIFY fileRootsChanged)
+    Q_PROPERTY(QList<SANLogEntry> logs READ logs WRITE setLogs NOTIFY logsChanged)
+    Q_PROPERTY(SANAsset selectedAsset READ selectedAsset WRITE setSelectedAsset NOTIFY selectedAssetChanged)
+    Q_PROPERTY(InspectorSelection inspectorSelection READ inspectorSelection WRITE setInspectorSelection NOTIFY
+                   inspectorSelectionChanged)
+    Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
+    Q_PROPERTY(bool showCreateVolumeWizard READ showCreateVolumeWizard WRITE setShowCreateVolumeWizard NOTIFY
+                   showCreateVolumeWizardChanged)
+    Q_PROPERTY(bool showConfigureSANWizard READ showConfigureSANWizard WRITE setShowConfigureSANWizard NOTIFY
+                   showConfigureSANWizardChanged)
+    Q_PROPERTY(bool showLabelLUNSheet READ showLabelLUNSheet WRITE setShowLabelLUNSheet NOTIFY showLabelLUNSheetChanged)
+    Q_PROPERTY(
+        QSet<QUuid> labelLUNFocusIDs READ labelLUNFocusIDs WRITE setLabelLUNFocusIDs NOTIFY labelLUNFocusIDsChanged)
+    Q_PROPERTY(bool showCreateDirectoryUserSheet READ showCreateDirectoryUserSheet WRITE setShowCreateDirectoryUserSheet
+                   NOTIFY showCreateDirectoryUserSheetChanged)
+    Q_PROPERTY(bool showCreateDirectoryGroupSheet READ showCreateDirectoryGroupSheet WRITE
+                   setShowCreateDirectoryGroupSheet NOTIFY showCreateDirectoryGroupSheetChanged)
+    Q_PROPERTY(bool showEditDirectoryUserSheet READ showEditDirectoryUserSheet WRITE setShowEditDirectoryUserSheet
+                   NOTIFY showEditDirectoryUserSheetChanged)
+    Q_PROPERTY(std::optional<QUuid> editingDirectoryUserID READ editingDirectoryUserID WRITE setEditingDirectoryUserID
+                   NOTIFY editingDirectoryUserIDChanged)
+    Q_PROPERTY(bool showEditGroupMembersSheet READ showEditGroupMembersSheet WRITE setShowEditGroupMembersSheet NOTIFY
+                   showEditGroupMembersSheetChanged)
+    Q_PROPERTY(std::optional<QUuid> editingDirectoryGroupID READ editingDirectoryGroupID WRITE
+                   setEditingDirectoryGroupID NOTIFY editingDirectoryGroupIDChanged)
+    Q_PROPERTY(bool showSetHostNameSheet READ showSetHostNameSheet WRITE setShowSetHostNameSheet NOTIFY
+                   showSetHostNameSheetChanged)
+    Q_PROPERTY(
+        bool showBackupSANSheet READ showBackupSANSheet WRITE setShowBackupSANSheet NOTIFY showBackupSANSheetChanged)
+    Q_PROPERTY(bool showBackupODSheet READ showBackupODSheet WRITE setShowBackupODSheet NOTIFY showBackupODSheetChanged)
+    Q_PROPERTY(bool showExportClientProfileSheet READ showExportClientProfileSheet WRITE setShowExportClientProfileSheet
+                   NOTIFY showExportClientProfileSheetChanged)
+    Q_PROPERTY(bool showDirAdminAuthSheet READ showDirAdminAuthSheet WRITE setShowDirAdminAuthSheet NOTIFY
+                   showDirAdminAuthSheetChanged)
+    Q_PROPERTY(QString hostName READ hostName WRITE setHostNameValue NOTIFY hostNameChanged)
+    Q_PROPERTY(HostDeploymentStatus deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
+    Q_PROPERTY(QString toolchainDescription READ toolchainDescription WRITE setToolchainDescription NOTIFY
+                   toolchainDescriptionChanged)
+    Q_PROPERTY(
+        bool toolchainAvailable READ toolchainAvailable WRITE setToolchainAvailable NOTIFY toolchainAvailableChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(std::optional<QString> lastOperationMessage READ lastOperationMessage WRITE setLastOperationMessage
+                   NOTIFY lastOperationMessageChanged)
+    Q_PROPERTY(QString directorySourceDescription READ directorySourceDescription WRITE setDirectorySourceDescription
+                   NOTIFY directorySourceDescriptionChanged)
+    Q_PROPERTY(LUNQueryStatus lunQueryStatus READ lunQueryStatus WRITE setLunQueryStatus NOTIFY lunQueryStatusChanged)
+    Q_PROPERTY(QString dirAdminAccount READ dirAdminAccount WRITE setDirAdminAccount NOTIFY dirAdminAccountChanged)
+    Q_PROPERTY(bool dirAdminAuthenticated READ dirAdminAuthenticated WRITE setDirAdminAuthenticated NOTIFY
+                   dirAdminAuthenticatedChanged)
+    Q_PROPERTY(std::optional<QString> resolvedLDAPNodePath READ resolvedLDAPNodePath WRITE setResolvedLDAPNodePath
+                   NOTIFY resolvedLDAPNodePathChanged)
+    Q_PROPERTY(QStringList aclPickerUsers READ aclPickerUsers WRITE setAclPickerUsers NOTIFY aclPickerUsersChanged)
+    Q_PROPERTY(QStringList aclPickerGroups READ aclPickerGroups WRITE setAclPickerGroups NOTIFY aclPickerGroupsChanged)
+    Q_PROPERTY(int alertLogCount READ alertLogCount NOTIFY logsChanged)
+
+public:
+    // The defaults key of the directory administrator's account name.
+    static inline const QString dirAdminAccountKey = QStringLiteral("san.dirAdminAccount");
+    // Where directory writes go when no node of the directory master was resolved.
+    static inline const QString defaultLDAPNodePath = QStringLiteral("/LDAPv3/127.0.0.1");
+
+    // Blocking: reads the host name, the Xsan tools, the stored directory administrator and the SAN identity.
+    explicit RadaVuvod(QObject* parent = nullptr);
+    ~RadaVuvod() override;
+
+    // --- Published state -------------------------------------------------------------------------------
+    SANInfo san() const { return m_san; }
+    QList<XsanVolume> volumes() const { return m_volumes; }
+    QList<XsanLUN> luns() const { return m_luns; }
+    QList<XsanComputer> computers() const { return m_computers; }
+    QList<DirectoryUser> directoryUsers() const { return m_directoryUsers; }
+    QList<DirectoryGroup> directoryGroups() const { return m_directoryGroups; }
+    QList<FileNode> fileRoots() const { return m_fileRoots; }
+    QList<SANLogEntry> logs() const { return m_logs; }
+    SANAsset selectedAsset() const { return m_selectedAsset; }
+    InspectorSelection inspectorSelection() const { return m_inspectorSelection; }
+    bool showInspector() const { return m_showInspector; }
+    bool showCreateVolumeWizard() const { return m_showCreateVolumeWizard; }
+    bool showConfigureSANWizard() const { return m_showConfigureSANWizard; }
+    bool showLabelLUNSheet() const { return m_showLabelLUNSheet; }
+    QSet<QUuid> labelLUNFocusIDs() const { return m_labelLUNFocusIDs; }
+    bool showCreateDirectoryUserSheet() const { return m_showCreateDirectoryUserSheet; }
+    bool showCreateDirectoryGroupSheet() const { return m_showCreateDirectoryGroupSheet; }
+    bool showEditDirectoryUserSheet() const { return m_showEditDirectoryUserSheet; }
+    std::optional<QUuid> editingDirectoryUserID() const { return m_editingDirectoryUserID; }
+    bool showEditGroupMembersSheet() const { return m_showEditGroupMembersSheet; }
+    std::optional<QUuid> editingDirectoryGroupID() const { return m_editingDirectoryGroupID; }
+    bool showSetHostNameSheet() const { return m_showSetHostNameSheet; }
+    bool showBackupSANSheet() const { return m_showBackupSANSheet; }
+    bool showBackupODSheet() const { return m_showBackupODSheet; }
+    bool showExportClientProfileSheet() const { return m_showExportClientProfileSheet; }
+    bool showDirAdminAuthSheet() const { return m_showDirAdminAuthSheet; }
+    QString hostName() const { return m_hostName; }
+    HostDeploymentStatus deployment() const { return m_deployment; }
+    QString toolchainDescription() const { return m_toolchainDescription; }
+    bool toolchainAvailable() const { return m_toolchainAvailable; }
+    bool isBusy() const { return m_busyCount > 0; }
+    std::optional<QString> lastOperationMessage() const { return m_lastOperationMessage; }
+    QString directorySourceDescription() const { return m_directorySourceDescription; }
+    LUNQueryStatus lunQueryStatus() const { return m_lunQueryStatus; }
+    QString dirAdminAccount() const { return m_dirAdminAccount; }
+    bool dirAdminAuthenticated() const { return m_dirAdminAuthenticated; }
+    std::optional<QString> resolvedLDAPNodePath() const { return m_resolvedLDAPNodePath; }
+    QStringList aclPickerUsers() const { return m_aclPickerUsers; }
+    QStringList aclPickerGroups() const { return m_aclPickerGroups; }
+
+    // Entries of `logs` that are warnings or errors; counted at each read.
+    int alertLogCount() const;
+
+    // Views bind these; each notifies only on a real change.
+    void setSan(const SANInfo& value);
+    void setVolumes(const QList<XsanVolume>& value);
+    void setLuns(const QList<XsanLUN>& value);
+    void setComputers(const QList<XsanComputer>& value);
+    void setDirectoryUsers(const QList<DirectoryUser>& value);
+    void setDirectoryGroups(const QList<DirectoryGroup>& value);
+    void setFileRoots(const QList<FileNode>& value);
+    void setLogs(const QList<SANLogEntry>& value);
+    void setSelectedAsset(SANAsset value);
+    void setInspectorSelection(const InspectorSelection& value);
+    void setShowInspector(bool value);
+    void setShowCreateVolumeWizard(bool value);
+    void setShowConfigureSANWizard(bool value);
+    void setShowLabelLUNSheet(bool value);
+    void setLabelLUNFocusIDs(const QSet<QUuid>& value);
+    void setShowCreateDirectoryUserSheet(bool value);
+    void setShowCreateDirectoryGroupSheet(bool value);
+    void setShowEditDirectoryUserSheet(bool value);
+    void setEditingDirectoryUserID(const std::optional<QUuid>& value);
+    void setShowEditGroupMembersSheet(bool value);
+    void setEditingDirectoryGroupID(const std::optional<QUuid>& value);
+    void setShowSetHostNameSheet(bool value);
+    void setShowBackupSANSheet(bool value);
+    void setShowBackupODSheet(bool value);
+    void setShowExportClientProfileSheet(bool value);
+    void setShowDirAdminAuthSheet(bool value);
+    // Only the stored value; `setHostName(name)` is the action that renames this Mac.
+    void setHostNameValue(const QString& value);
+    void setDeployment(const HostDeploymentStatus& value);
+    void setToolchainDescription(const QString& value);
+    void setToolchainAvailable(bool value);
+    void setLastOperationMessage(const std::optional<QString>& value);
+    void setDirectorySourceDescription(const QString& value);
+    void setLunQueryStatus(const LUNQueryStatus& value);
+    void setDirAdminAccount(const QString& value);
+    void setDirAdminAuthenticated(bool value);
+    void setResolvedLDAPNodePath(const std::optional<QString>& value);
+    void setAclPickerUsers(const QStringList& value);
+    void setAclPickerGroups(const QStringList& value);
+
+    // --- Session and backend ---------------------------------------------------------------------------
+    // Binds the store to a signed-in session with a new live backend; the status line tells what works.
+    void activate(AuthSession* auth);
+    // The same with a backend of the caller's choice (tests use a fake one).
+    void activate(AuthSession* auth, std::shared_ptr<XsanBackend> backend);
+    bool hasBackend() const { return m_backend != nullptr; }
+    XsanBackend* backend() const { return m_backend.get(); }
+    AuthSession* auth() const;
+
+    // --- Selection and lookups -------------------------------------------------------------------------
+    void resetInspectorForAssetChange();
+    bool inspectorSelectionBelongs(SANAsset asset) const;
+    std::optional<XsanVolume> volume(const QUuid& id) const;
+    std::optional<XsanLUN> lun(const QUuid& id) const;
+    std::optional<XsanComputer> computer(const QUuid& id) const;
+    std::optional<SANLogEntry> log(const QUuid& id) const;
+    std::optional<DirectoryUser> directoryUser(const QUuid& id) const;
+    std::optional<DirectoryGroup> directoryGroup(const QUuid& id) const;
+    std::optional<FileNode> fileNode(const QUuid& id) const;
+
+    // --- Refresh ---------------------------------------------------------------------------------------
+    // Never throws; the outcome is the status line.
+    QCoro::Task<> refresh();
+
+    // --- Volumes and LUNs ------------------------------------------------------------------------------
+    QCoro::Task<> startVolume(QUuid id);
+    QCoro::Task<> stopVolume(QUuid id);
+    QCoro::Task<> startSelectedOrFirstVolume();
+    QCoro::Task<> stopSelectedOrFirstVolume();
+    QCoro::Task<> createVolume(VolumeCreateSpec spec);
+    void openLabelLUNSheet(const QSet<QUuid>& focusIDs);
+    QCoro::Task<> labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly);
+    QCoro::Task<> restoreExpectedLabel(QUuid lunID);
+    QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement);
+
+    // --- SAN deployment and maintenance ----------------------------------------------------------------
+    QCoro::Task<> createSan(CreateSanMasterSpec spec);
+    QCoro::Task<> joinSan(JoinSanReplicaSpec spec);
+    void rememberDirectoryAdmin(const QString& account, const QString& password,
+                                const std::optional<QString>& nodePath);
+    QCoro::Task<QString> exportClientProfile(std::optional<QString> outputDirectory);
+    QCoro::Task<QString> backupSANConfig(QString zipPath);
+    QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword);
+    QCoro::Task<> setHostName(QString name);
+
+    // --- Directory -------------------------------------------------------------------------------------
+    QCoro::Task<> refreshDirectory();
+    QCoro::Task<> authenticateDirectoryAdmin(QString account, QString password);
+    void clearDirectoryAdminCredentials();
+    QCoro::Task<> loadACLPrincipals();
+    QCoro::Task<> createDirectoryUser(QString shortName, QString fullName, QString password, QString home,
+                                      QString primaryGroup);
+    QCoro::Task<> createDirectoryGroup(QString shortName, QString fullName);
+    void openEditDirectoryUser(const QUuid& id);
+    void openEditGroupMembers(const QUuid& id);
+    QCoro::Task<> setDirectoryUserEnabled(QUuid id, bool enabled);
+    QCoro::Task<> updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell, QString primaryGroupID,
+                                      std::optional<QString> newPassword);
+    QCoro::Task<> updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames);
+
+    // --- Files and ACLs --------------------------------------------------------------------------------
+    QCoro::Task<> refreshFileRoots();
+    void reloadFileACL(const QUuid& id);
+    void updateFileACL(const QUuid& id, const QList<ACLEntry>& entries);
+    QCoro::Task<> applyFileACL(QUuid id);
+    QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
+    QCoro::Task<> propagateFileACL(QUuid id);
+
+    // Test seam: the snapshot's time limit within a refresh (45 s in the application).
+    void setSnapshotTimeoutForTesting(double seconds) { m_snapshotTimeoutSeconds = seconds; }
+
+signals:
+    void sanChanged();
+    void volumesChanged();
+    void lunsChanged();
+    void computersChanged();
+    void directoryUsersChanged();
+    void directoryGroupsChanged();
+    void fileRootsChanged();
+    void logsChanged();
+    void selectedAssetChanged();
+    void inspectorSelectionChanged();
+    void showInspectorChanged();
+    void showCreateVolumeWizardChanged();
+    void showConfigureSANWizardChanged();
+    void showLabelLUNSheetChanged();
+    void labelLUNFocusIDsChanged();
+    void showCreateDirectoryUserSheetChanged();
+    void showCreateDirectoryGroupSheetChanged();
+    void showEditDirectoryUserSheetChanged();
+    void editingDirectoryUserIDChanged();
+    void showEditGroupMembersSheetChanged();
+    void editingDirectoryGroupIDChanged();
+    void showSetHostNameSheetChanged();
+    void showBackupSANSheetChanged();
+    void showBackupODSheetChanged();
+    void showExportClientProfileSheetChanged();
+    void showDirAdminAuthSheetChanged();
+    void hostNameChanged();
+    void deploymentChanged();
+    void toolchainDescriptionChanged();
+    void toolchainAvailableChanged();
+    void isBusyChanged();
+    void lastOperationMessageChanged();
+    void directorySourceDescriptionChanged();
+    void lunQueryStatusChanged();
+    void dirAdminAccountChanged();
+    void dirAdminAuthenticatedChanged();
+    void resolvedLDAPNodePathChanged();
+    void aclPickerUsersChanged();
+    void aclPickerGroupsChanged();
+
+private:
+    // Holds the busy flag for one action or refresh; the flag clears when the last holder ends.
+    class BusyHold {
+    public:
+        explicit BusyHold(RadaVuvod* store);
+        ~BusyHold();
+        BusyHold(const BusyHold&) = delete;
+        BusyHold& operator=(const BusyHold&) = delete;
+
+    private:
+        QPointer<RadaVuvod> m_store;
+    };
+
+    // Lets one directory create run at a time, so each reads the ids the previous one left.
+    class CreateGate {
+    public:
+        struct Awaiter {
+            CreateGate* gate;
+            bool await_ready() noexcept;
+            void await_suspend(std::coroutine_handle<> handle);
+            void await_resume() const noexcept {}
+        };
+        Awaiter acquire() { return Awaiter{this}; }
+        void release();
+
+    private:
+        bool m_held = false;
+        std::deque<std::coroutine_handle<>> m_waiters;
+    };
+
+    void setBusyCount(int count);
+    void setStatus(const QString& text) { setLastOperationMessage(text); }
+    void writeActivationStatus();
+    QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
+    QCoro::Task<> startOrStopVolume(QUuid id, bool start);
+    QCoro::Task<> createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
+                                        QString home, QString primaryGroup);
+    QString writeNodePath() const;
+    // Present while a directory administrator is signed in with a non-empty password.
+    std::optional<OpenDirectoryService::DirAdminCredentials> dirAdminCredentials() const;
+    void zeroDirAdminPassword();
+    void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
+
+    static std::optional<QString> parseExpectedLabel(const QString& note);
+    static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
+    static QList<FileNode> mapFileTree(const QList<FileNode>& nodes,
+                                       const std::function<FileNode(const FileNode&)>& transform);
+
+    SANInfo m_san;
+    QList<XsanVolume> m_volumes;
+    QList<XsanLUN> m_luns;
+    QList<XsanComputer> m_computers;
+    QList<DirectoryUser> m_directoryUsers;
+    QList<DirectoryGroup> m_directoryGroups;
+    QList<FileNode> m_fileRoots;
+    QList<SANLogEntry> m_logs;
+    SANAsset m_selectedAsset = SANAsset::overview;
+    InspectorSelection m_inspectorSelection;
+    bool m_showInspector = true;
+    bool m_showCreateVolumeWizard = false;
+    bool m_showConfigureSANWizard = false;
+    bool m_showLabelLUNSheet = false;
+    QSet<QUuid> m_labelLUNFocusIDs;
+    bool m_showCreateDirectoryUserSheet = false;
+    bool m_showCreateDirectoryGroupSheet = false;
+    bool m_showEditDirectoryUserSheet = false;
+    std::optional<QUuid> m_editingDirectoryUserID;
+    bool m_showEditGroupMembersSheet = false;
+    std::optional<QUuid> m_editingDirectoryGroupID;
+    bool m_showSetHostNameSheet = false;
+    bool m_showBackupSANSheet = false;
+    bool m_showBackupODSheet = false;
+    bool m_showExportClientProfileSheet = false;
+    bool m_showDirAdminAuthSheet = false;
+    QString m_hostName;
+    HostDeploymentStatus m_deployment;
+    QString m_toolchainDescription;
+    bool m_toolchainAvailable = false;
+    int m_busyCount = 0;
+    std::optional<QString> m_lastOperationMessage;
+    QString m_directorySourceDescription;
+    LUNQueryStatus m_lunQueryStatus;
+    QString m_dirAdminAccount;
+    bool m_dirAdminAuthenticated = false;
+    std::optional<QString> m_resolvedLDAPNodePath;
+    QStringList m_aclPickerUsers;
+    QStringList m_aclPickerGroups;
+
+    std::shared_ptr<XsanBackend> m_backend;
+    QPointer<AuthSession> m_auth;
+    std::optional<QString> m_dirAdminPassword; // memory only
+
+    // Overlapping refreshes: each takes a number when it starts; one applies its results only when no refresh
+    // started after it has applied already.
+    quint64 m_refreshesStarted = 0;
+    quint64 m_lastAppliedRefresh = 0;
+    double m_snapshotTimeoutSeconds = 45.0;
+    CreateGate m_createGate;
+};

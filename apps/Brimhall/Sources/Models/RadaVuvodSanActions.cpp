@@ -1,0 +1,357 @@
+// The store's actions on volumes and LUNs, and the SAN deployment and maintenance actions.
+#include "Models/RadaVuvod.h"
+
+#include "Models/RadaVuvodSupport.h"
+#include "Platform/SystemRoot.h"
+#include "Services/BackendError.h"
+#include "Services/ProcessTimeout.h"
+#include "Services/SystemDiscovery.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSettings>
+
+using namespace RadaVuvodSupport;
+
+namespace {
+
+bool ownedByVolume(const XsanLUN& lun) {
+    return lun.isAssignedToVolume();
+}
+
+const XsanLUN* lunWithDevicePath(const QList<XsanLUN>& luns, const QString& devicePath) {
+    for (const XsanLUN& lun : luns)
+        if (lun.devicePath == devicePath)
+            return &lun;
+    return nullptr;
+}
+
+[[noreturn]] void refuse(const QString& text) {
+    throw BackendError::operationFailed(text);
+}
+
+// This computer's user-visible name as the system reports it (scutil's ComputerName), empty when it has none.
+QString localizedComputerName() {
+    const ProcessTimeout::Result result =
+        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/sbin/scutil")),
+                            {QStringLiteral("--get"), QStringLiteral("ComputerName")}, 2);
+    const QString name = result.stdoutText.trimmed();
+    if (result.exitCode != 0 || result.timedOut || name.toLower().contains(QStringLiteral("not set")))
+        return {};
+    return name;
+}
+
+} // namespace
+
+// ---- Volumes ---------------------------------------------------------------------------------------------
+
+QCoro::Task<> RadaVuvod::startVolume(QUuid id) {
+    return startOrStopVolume(id, true);
+}
+
+QCoro::Task<> RadaVuvod::stopVolume(QUuid id) {
+    return startOrStopVolume(id, false);
+}
+
+QCoro::Task<> RadaVuvod::startOrStopVolume(QUuid id, bool start) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        co_return;
+    const std::optional<XsanVolume> target = volume(id);
+    if (!target)
+        co_return;
+    const QString name = target->name;
+    BusyHold busy(this);
+    std::optional<QString> failure;
+    try {
+        if (start)
+            co_await backend->startVolume(name);
+        else
+            co_await backend->stopVolume(name);
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    if (failure) {
+        setStatus(*failure);
+        co_return;
+    }
+    co_await refresh();
+    setStatus(QStringLiteral("卷 ") + name + (start ? QStringLiteral(" 已启动") : QStringLiteral(" 已停止")));
+}
+
+QCoro::Task<> RadaVuvod::startSelectedOrFirstVolume() {
+    if (const auto selected = m_inspectorSelection.id(InspectorSelection::Kind::volume)) {
+        co_await startVolume(*selected);
+    } else if (!m_volumes.isEmpty()) {
+        co_await startVolume(m_volumes.first().id);
+    }
+}
+
+QCoro::Task<> RadaVuvod::stopSelectedOrFirstVolume() {
+    if (const auto selected = m_inspectorSelection.id(InspectorSelection::Kind::volume)) {
+        co_await stopVolume(*selected);
+        co_return;
+    }
+    for (const XsanVolume& candidate : m_volumes) {
+        if (candidate.state != VolumeState::stopped) {
+            co_await stopVolume(candidate.id);
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> RadaVuvod::createVolume(VolumeCreateSpec spec) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        refuse(QStringLiteral("尚未登录"));
+    BusyHold busy(this);
+    co_await backend->createVolume(spec);
+    co_await refresh();
+    setStatus(QStringLiteral("已创建卷 ") + spec.name);
+}
+
+// ---- LUN labels ------------------------------------------------------------------------------------------
+
+void RadaVuvod::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
+    if (focusIDs.isEmpty()) {
+        setLabelLUNFocusIDs({});
+        setShowLabelLUNSheet(true);
+        return;
+    }
+    QSet<QUuid> kept;
+    for (const QUuid& id : focusIDs) {
+        const std::optional<XsanLUN> found = lun(id);
+        if (found && !ownedByVolume(*found))
+            kept.insert(id);
+    }
+    if (kept.isEmpty()) {
+        setStatus(QStringLiteral("所选 LUN 均已被卷使用，禁止重新标记"));
+        return;
+    }
+    setLabelLUNFocusIDs(kept);
+    setShowLabelLUNSheet(true);
+}
+
+QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        refuse(QStringLiteral("尚未登录"));
+
+    QList<LUNLabelAssignment> pairs;
+    for (const LUNLabelAssignment& a : assignments) {
+        const QString label = a.label.trimmed();
+        if (!label.isEmpty())
+            pairs.append({a.devicePath, label});
+    }
+    if (pairs.isEmpty())
+        refuse(QStringLiteral("请至少为一个 LUN 填写标签名"));
+
+    QStringList owned;
+    QStringList unknownDevices;
+    for (const LUNLabelAssignment& pair : pairs) {
+        const XsanLUN* listed = lunWithDevicePath(m_luns, pair.devicePath);
+        if (!listed)
+            unknownDevices.append(pair.devicePath);
+        else if (ownedByVolume(*listed))
+            owned.append((listed->label.isEmpty() ? pair.devicePath : listed->label) + QStringLiteral("（卷 ") +
+                         *listed->volumeName + QStringLiteral("）"));
+    }
+    if (!owned.isEmpty())
+        refuse(QStringLiteral("以下 LUN 已被卷使用，禁止重新标记：") + owned.join(QStringLiteral("、")));
+    // A device the last scan did not list cannot be checked against volumes: it is not labelled blindly.
+    if (!unknownDevices.isEmpty())
+        refuse(QStringLiteral("以下设备不在 LUN 列表中，禁止标记：") + unknownDevices.join(QStringLiteral("、")));
+
+    // Two disks with one label make the SAN pick either of them for a volume.
+    QHash<QString, int> seen;
+    QStringList repeated;
+    for (const LUNLabelAssignment& pair : pairs) {
+        const QString key = pair.label.toLower();
+        if (++seen[key] == 2)
+            repeated.append(pair.label);
+    }
+    if (!repeated.isEmpty())
+        refuse(QStringLiteral("标签重复：") + repeated.join(QStringLiteral("、")));
+
+    QStringList taken;
+    for (const LUNLabelAssignment& pair : pairs) {
+        for (const XsanLUN& other : m_luns) {
+            if (other.devicePath != pair.devicePath && other.isLabeled &&
+                other.label.trimmed().compare(pair.label, Qt::CaseInsensitive) == 0) {
+                taken.append(pair.label + QStringLiteral("（") + other.devicePath + QStringLiteral("）"));
+                break;
+            }
+        }
+    }
+    if (!taken.isEmpty())
+        refuse(QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：") + taken.join(QStringLiteral("、")));
+
+    BusyHold busy(this);
+    const QString count = QString::number(pairs.size());
+    if (thoroughly) {
+        co_await backend->thoroughlyRelabelLUNs(pairs);
+        setStatus(QStringLiteral("已彻底重标记 ") + count + QStringLiteral(" 个 LUN（先清除再写入），列表已刷新"));
+    } else {
+        co_await backend->labelLUNs(pairs);
+        setStatus(QStringLiteral("已标记 ") + count + QStringLiteral(" 个 LUN，列表已刷新"));
+    }
+    co_await refresh();
+}
+
+std::optional<QString> RadaVuvod::parseExpectedLabel(const QString& note) {
+    static const QRegularExpression pattern(QStringLiteral("期望标签\\s+([A-Za-z][A-Za-z0-9_-]*)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = pattern.match(note);
+    if (!match.hasMatch())
+        return std::nullopt;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    const QStringList pieces = match.captured(0).split(blanks, Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.last();
+}
+
+QCoro::Task<> RadaVuvod::restoreExpectedLabel(QUuid lunID) {
+    const std::optional<XsanLUN> target = lun(lunID);
+    if (!target)
+        refuse(QStringLiteral("未找到该 LUN"));
+    if (ownedByVolume(*target))
+        refuse(QStringLiteral("LUN 已归属卷「") + *target->volumeName + QStringLiteral("」，禁止改写标签"));
+    const std::optional<QString> expected = target->note ? parseExpectedLabel(*target->note) : std::nullopt;
+    if (!expected)
+        refuse(QStringLiteral("无法从异常信息中解析期望标签"));
+    // Built before the await: g++ 12 cannot keep a braced list alive across a co_await.
+    const QList<LUNLabelAssignment> pair{{target->devicePath, *expected}};
+    co_await labelLUNAssignments(pair, true);
+}
+
+QCoro::Task<> RadaVuvod::labelLUNs(QString prefix, bool autoIncrement) {
+    QList<LUNLabelAssignment> pairs;
+    for (const XsanLUN& candidate : m_luns) {
+        if (candidate.isLabeled || ownedByVolume(candidate))
+            continue;
+        const QString number = QStringLiteral("%1").arg(pairs.size() + 1, 2, 10, QLatin1Char('0'));
+        pairs.append({candidate.devicePath, autoIncrement ? prefix + number : prefix});
+    }
+    // Without numbering every candidate would get the same label; the labelling refuses such a request.
+    co_await labelLUNAssignments(pairs, false);
+}
+
+// ---- SAN deployment and maintenance ----------------------------------------------------------------------
+
+QCoro::Task<> RadaVuvod::createSan(CreateSanMasterSpec spec) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        refuse(QStringLiteral("尚未登录"));
+    BusyHold busy(this);
+    co_await backend->createSan(spec);
+
+    SANInfo info = m_san;
+    info.name = spec.sanName;
+    info.adminName = spec.directoryAdminFullName;
+    info.adminEmail = spec.certAdminEmail;
+    info.odMaster = SystemDiscovery::scutilHostName();
+    setSan(info);
+    rememberDirectoryAdmin(spec.directoryAdminAccount, spec.directoryAdminPassword, std::nullopt);
+    try {
+        co_await backend->applySANInfo(m_san);
+    } catch (...) {
+        // The identity stays in memory; storing it is best effort.
+    }
+    co_await refresh();
+    setStatus(QStringLiteral("已创建 SAN「") + spec.sanName +
+              QStringLiteral("」（主 MDS + OD Master）；目录管理员已接入本会话"));
+}
+
+QCoro::Task<> RadaVuvod::joinSan(JoinSanReplicaSpec spec) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        refuse(QStringLiteral("尚未登录"));
+    BusyHold busy(this);
+    co_await backend->joinSan(spec);
+
+    SANInfo info = m_san;
+    info.name = spec.sanName;
+    info.odMaster = spec.odMaster;
+    setSan(info);
+    rememberDirectoryAdmin(spec.directoryAdminAccount, spec.directoryAdminPassword, std::nullopt);
+    try {
+        co_await backend->applySANInfo(m_san);
+    } catch (...) {
+    }
+    co_await refresh();
+    setStatus(QStringLiteral("已加入 SAN「") + spec.sanName +
+              QStringLiteral("」（备 MDS + OD Replica）；目录管理员已接入本会话"));
+}
+
+QCoro::Task<QString> RadaVuvod::exportClientProfile(std::optional<QString> outputDirectory) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        refuse(QStringLiteral("尚未登录"));
+    BusyHold busy(this);
+    const QString path = co_await backend->exportClientProfile(outputDirectory);
+    setStatus(QStringLiteral("已导出客户端描述文件"));
+    co_return path;
+}
+
+QCoro::Task<QString> RadaVuvod::backupSANConfig(QString zipPath) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        refuse(QStringLiteral("尚未登录"));
+    BusyHold busy(this);
+    const QString path = co_await backend->backupSANConfig(zipPath);
+    setStatus(QStringLiteral("SAN 配置已备份"));
+    co_return path;
+}
+
+QCoro::Task<QString> RadaVuvod::backupODConfig(QString sparseImagePath, QString imagePassword) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        refuse(QStringLiteral("尚未登录"));
+    BusyHold busy(this);
+    const QString path = co_await backend->backupODConfig(sparseImagePath, imagePassword);
+    setStatus(QStringLiteral("Open Directory 配置已备份"));
+    co_return path;
+}
+
+QCoro::Task<> RadaVuvod::setHostName(QString name) {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend)
+        refuse(QStringLiteral("尚未登录"));
+    BusyHold busy(this);
+    const QString requested = name.trimmed();
+    const QString previousHostName = m_hostName;
+    const QString previousComputerName = localizedComputerName();
+    co_await backend->setHostName(requested);
+
+    setHostNameValue(SystemDiscovery::scutilHostName());
+    const QString sanName = m_san.name;
+    const bool follows = sanName.isEmpty() || sanName == previousHostName || sanName == previousComputerName ||
+                         sanName.contains(QStringLiteral("macbook"), Qt::CaseInsensitive);
+    if (follows) {
+        SANInfo info = m_san;
+        info.name = requested;
+        setSan(info);
+        try {
+            co_await backend->applySANInfo(m_san);
+        } catch (...) {
+        }
+    }
+    co_await refresh();
+    setHostNameValue(SystemDiscovery::scutilHostName());
+    setStatus(QStringLiteral("已设置主机名：") + m_hostName);
+}
+
+void RadaVuvod::rememberDirectoryAdmin(const QString& account, const QString& password,
+                                       const std::optional<QString>& nodePath) {
+    QString trimmedAccount = account.trimmed();
+    if (trimmedAccount.isEmpty())
+        trimmedAccount = QStringLiteral("diradmin");
+    setDirAdminAccount(trimmedAccount);
+    zeroDirAdminPassword();
+    m_dirAdminPassword = password;
+    setDirAdminAuthenticated(!password.isEmpty());
+    if (nodePath && nodePath->startsWith(QStringLiteral("/LDAPv3/")))
+        setResolvedLDAPNodePath(*nodePath);
+    QSettings().setValue(dirAdminAccountKey, trimmedAccount);
+}

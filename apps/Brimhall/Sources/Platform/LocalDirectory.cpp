@@ -1,0 +1,10 @@
+#include "Platform/LocalDirectory.h"
+
+namespace Platform {
+
+void verifyLocalPassword(const QString&, const QByteArray&) {
+    // Linux has no local directory node to ask; the caller's second check (dscl -authonly) decides.
+    throw PlatformError(QStringLiteral("The directory service is not available on this system."));
+}
+
+} // namespace Platform

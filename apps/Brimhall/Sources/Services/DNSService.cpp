@@ -1,0 +1,366 @@
+#include "Services/DNSService.h"
+
+#include "Platform/SystemRoot.h"
+#include "Services/PrivilegedRunner.h"
+#include "Services/ProcessTimeout.h"
+
+#include <DNSConfigIO.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+using PrivilegedRunner::RunnerError;
+
+namespace {
+
+const QString kLaunchctl = QStringLiteral("/bin/launchctl");
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString systemErrorText(int error, const QString& path) {
+    return QString::fromLocal8Bit(
+        std::system_error(error, std::generic_category(), QFile::encodeName(path).toStdString()).what());
+}
+
+// The first Application Support folder of the user (the platform's generic data folder), else the temporary one.
+QString userConfigFolder() {
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return base + QStringLiteral("/Tolvane/dns");
+}
+
+std::optional<QString> executableFolder() {
+    if (!QCoreApplication::instance())
+        return std::nullopt;
+    const QString folder = QCoreApplication::applicationDirPath();
+    return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+}
+
+bool isExecutableFile(const QString& path) {
+    return QFileInfo(path).isFile() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
+}
+
+// Root commands of the installation and of launchctl; the tool's fixed path is mapped here.
+QCoro::Task<PrivilegedRunner::Result> runAsRoot(QString tool, QStringList arguments, AuthSession* auth,
+                                                double timeout) {
+    co_return co_await PrivilegedRunner::run(Platform::systemPath(tool), arguments, auth, true, timeout);
+}
+
+bool succeeded(const PrivilegedRunner::Result& result) {
+    return result.exitCode == 0 && !result.timedOut;
+}
+
+// The three probes, one after another, each with 3 seconds; the first that finds the service decides.
+bool probeCommands(const QString& launchctl, const QString& lsof, const QString& port) {
+    const ProcessTimeout::Result print =
+        ProcessTimeout::run(launchctl, {QStringLiteral("print"), DNSService::serviceTarget}, 3.0);
+    if (print.exitCode == 0 && !print.timedOut &&
+        (print.stdoutText.contains(QLatin1String("state = running")) ||
+         print.stdoutText.contains(QLatin1String("pid ="))))
+        return true;
+    const ProcessTimeout::Result sockets =
+        ProcessTimeout::run(lsof, {QStringLiteral("-nP"), QStringLiteral("-iUDP:") + port}, 3.0);
+    if (sockets.stdoutText.contains(QLatin1String("TolvaneDNS")) ||
+        sockets.stdoutText.contains(QLatin1Char(':') + port))
+        return true;
+    const ProcessTimeout::Result list = ProcessTimeout::run(launchctl, {QStringLiteral("list")}, 3.0);
+    return list.stdoutText.contains(DNSService::label);
+}
+
+// Removes the staging folder however the installation ends.
+struct StagingFolder {
+    QString path;
+    ~StagingFolder() {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+};
+
+} // namespace
+
+DNSService::DNSService(QObject* parent) : QObject(parent) {
+    const QString folder = userConfigFolder();
+    QDir().mkpath(folder); // a failure shows at the first save
+    m_userConfigURL = folder + QStringLiteral("/config.json");
+    m_systemConfigURL = installedConfigFolder + QStringLiteral("/config.json");
+    m_systemBinaryURL = installedProgramFolder + QStringLiteral("/TolvaneDNS");
+    m_plistURL = QStringLiteral("/Library/LaunchDaemons/") + label + QStringLiteral(".plist");
+
+    try {
+        m_config = dns::DNSConfigIO::load(fsPath(m_userConfigURL));
+    } catch (const std::exception&) {
+        try {
+            m_config = dns::DNSConfigIO::load(fsPath(Platform::systemPath(m_systemConfigURL)));
+        } catch (const std::exception&) {
+            m_config = dns::DNSServiceConfig::defaultConfig();
+        }
+    }
+}
+
+void DNSService::setConfig(const dns::DNSServiceConfig& config) {
+    if (config == m_config)
+        return;
+    m_config = config;
+    emit configChanged();
+}
+
+void DNSService::setIsRunning(bool value) {
+    if (value == m_isRunning)
+        return;
+    m_isRunning = value;
+    emit isRunningChanged(value);
+}
+
+void DNSService::setLastMessage(const std::optional<QString>& value) {
+    if (value == m_lastMessage)
+        return;
+    m_lastMessage = value;
+    emit lastMessageChanged();
+}
+
+void DNSService::setIsBusy(bool value) {
+    if (value == m_isBusy)
+        return;
+    m_isBusy = value;
+    emit isBusyChanged(value);
+}
+
+void DNSService::saveConfig() {
+    try {
+        dns::DNSConfigIO::save(m_config, fsPath(m_userConfigURL));
+    } catch (const std::exception& e) {
+        throw DNSFileError(QString::fromLocal8Bit(e.what()));
+    }
+    setLastMessage(QStringLiteral("配置已保存"));
+}
+
+QCoro::Task<void> DNSService::start(AuthSession* auth) {
+    setIsBusy(true);
+    std::optional<QString> failure;
+    try {
+        saveConfig();
+    } catch (const LocalizedError& e) {
+        failure = e.errorDescription();
+    }
+    if (!failure) {
+        const std::optional<QString> binary = resolveBundledBinary();
+        if (!binary) {
+            setLastMessage(QStringLiteral("找不到 TolvaneDNS 程序，请先用脚本重新构建应用"));
+            setIsBusy(false);
+            co_return;
+        }
+        try {
+            co_await installFiles(*binary, auth);
+            co_await bootstrapDaemon(auth);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+        } catch (const LocalizedError& e) {
+            failure = e.errorDescription();
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+    }
+    if (failure)
+        setLastMessage(*failure);
+    const bool running = co_await probeRunning();
+    setIsRunning(running);
+    if (!failure)
+        setLastMessage(running ? QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(m_config.listenPort)
+                               : QStringLiteral("已请求启动，但尚未检测到服务在线"));
+    setIsBusy(false);
+}
+
+QCoro::Task<void> DNSService::stop(AuthSession* auth) {
+    setIsBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await bootoutDaemon(auth);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    } catch (const LocalizedError& e) {
+        failure = e.errorDescription();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    if (failure)
+        setLastMessage(*failure);
+    const bool running = co_await probeRunning();
+    setIsRunning(running);
+    if (!failure)
+        setLastMessage(running ? QStringLiteral("停止请求已发出，服务仍在运行") : QStringLiteral("DNS 服务已停止"));
+    setIsBusy(false);
+}
+
+QCoro::Task<void> DNSService::refreshStatus() {
+    const bool running = co_await probeRunning();
+    setIsRunning(running);
+}
+
+QCoro::Task<bool> DNSService::probeRunning() {
+    const QString port = QString::number(m_config.listenPort);
+    const QString launchctl = Platform::systemPath(kLaunchctl);
+    const QString lsof = Platform::systemPath(QStringLiteral("/usr/sbin/lsof"));
+    // Held in a variable: g++ 12 destroys a capturing lambda inside a co_await expression twice.
+    QFuture<bool> probing = QtConcurrent::run([launchctl, lsof, port] { return probeCommands(launchctl, lsof, port); });
+    co_return co_await probing;
+}
+
+QStringList DNSService::bundledBinaryCandidates(const std::optional<QString>& executableFolder) {
+    QStringList candidates;
+    if (executableFolder) {
+        const QDir folder(*executableFolder);
+        candidates << folder.filePath(QStringLiteral("TolvaneDNS"));
+        candidates << QDir::cleanPath(folder.filePath(QStringLiteral("../Resources/TolvaneDNS")));
+        // Inside an application bundle the program sits in Contents/MacOS.
+        if (QDir::cleanPath(*executableFolder).endsWith(QLatin1String("/Contents/MacOS"))) {
+            const QString bundle = QDir::cleanPath(folder.filePath(QStringLiteral("../..")));
+            candidates << bundle + QStringLiteral("/Contents/Resources/TolvaneDNS");
+            candidates << bundle + QStringLiteral("/Contents/MacOS/TolvaneDNS");
+        }
+    }
+#ifdef TOLVANE_DNS_BUILD_BINARY
+    // The program built beside this application in the same build tree.
+    candidates << QStringLiteral(TOLVANE_DNS_BUILD_BINARY);
+#endif
+    candidates.removeDuplicates();
+    return candidates;
+}
+
+void DNSService::setBinaryCandidatesForTesting(std::optional<QStringList> candidates) {
+    m_candidatesForTesting = std::move(candidates);
+}
+
+std::optional<QString> DNSService::resolveBundledBinary() const {
+    const QStringList candidates =
+        m_candidatesForTesting ? *m_candidatesForTesting : bundledBinaryCandidates(executableFolder());
+    for (const QString& candidate : candidates)
+        if (isExecutableFile(candidate))
+            return candidate;
+    return std::nullopt;
+}
+
+QCoro::Task<void> DNSService::installFiles(QString binary, AuthSession* auth) {
+    // Only this user may write the staging folder: root copies its files into the system folders.
+    StagingFolder staging;
+    const QString tempFolder = QDir::tempPath();
+    QDir().mkpath(tempFolder);
+    const QString stagingPath =
+        tempFolder + QStringLiteral("/TolvaneDNS-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (::mkdir(QFile::encodeName(stagingPath).constData(), 0700) != 0)
+        throw DNSFileError(systemErrorText(errno, stagingPath));
+    staging.path = stagingPath;
+
+    const QString stagedConfig = stagingPath + QStringLiteral("/config.json");
+    const QString stagedPlist = stagingPath + QLatin1Char('/') + label + QStringLiteral(".plist");
+    try {
+        dns::DNSConfigIO::save(m_config, fsPath(stagedConfig));
+    } catch (const std::exception& e) {
+        throw DNSFileError(QString::fromLocal8Bit(e.what()));
+    }
+    QSaveFile plist(stagedPlist);
+    if (!plist.open(QIODevice::WriteOnly) || plist.write(plistXML().toUtf8()) < 0 || !plist.commit())
+        throw DNSFileError(plist.errorString());
+
+    const QString installedBinary = Platform::systemPath(m_systemBinaryURL);
+    const QString installedConfig = Platform::systemPath(m_systemConfigURL);
+    const QString installedPlist = Platform::systemPath(m_plistURL);
+    // Exit statuses are not looked at: a failed copy shows in the start's final probe. (The steps are built
+    // before they run: g++ 12 cannot keep a braced list alive across co_await.)
+    struct Step {
+        QString tool;
+        QStringList arguments;
+        double timeout;
+    };
+    QList<Step> steps;
+    steps << Step{QStringLiteral("/bin/mkdir"),
+                  {QStringLiteral("-p"), Platform::systemPath(installedProgramFolder),
+                   Platform::systemPath(installedConfigFolder)},
+                  15};
+    steps << Step{QStringLiteral("/bin/cp"), {QStringLiteral("-f"), binary, installedBinary}, 15};
+    steps << Step{QStringLiteral("/bin/chmod"), {QStringLiteral("755"), installedBinary}, 8};
+    steps << Step{QStringLiteral("/bin/cp"), {QStringLiteral("-f"), stagedConfig, installedConfig}, 8};
+    steps << Step{QStringLiteral("/bin/cp"), {QStringLiteral("-f"), stagedPlist, installedPlist}, 8};
+    steps << Step{QStringLiteral("/usr/sbin/chown"),
+                  {QStringLiteral("root:wheel"), installedBinary, installedConfig, installedPlist},
+                  8};
+    for (const Step& step : steps)
+        co_await runAsRoot(step.tool, step.arguments, auth, step.timeout);
+}
+
+QCoro::Task<void> DNSService::bootstrapDaemon(AuthSession* auth) {
+    const QString installedPlist = Platform::systemPath(m_plistURL);
+    const QStringList bootoutArguments{QStringLiteral("bootout"), serviceTarget};
+    const QStringList bootstrapArguments{QStringLiteral("bootstrap"), QStringLiteral("system"), installedPlist};
+    const QStringList loadArguments{QStringLiteral("load"), QStringLiteral("-w"), installedPlist};
+    // Unloads a job left loaded by an earlier start; nothing loaded is the usual case.
+    try {
+        co_await runAsRoot(kLaunchctl, bootoutArguments, auth, 10);
+    } catch (...) {
+    }
+    const PrivilegedRunner::Result bootstrap = co_await runAsRoot(kLaunchctl, bootstrapArguments, auth, 15);
+    if (succeeded(bootstrap))
+        co_return;
+    const PrivilegedRunner::Result load = co_await runAsRoot(kLaunchctl, loadArguments, auth, 15);
+    if (succeeded(load))
+        co_return;
+    throw RunnerError::failed(load.exitCode, load.stderrText);
+}
+
+QCoro::Task<void> DNSService::bootoutDaemon(AuthSession* auth) {
+    const QStringList bootoutArguments{QStringLiteral("bootout"), serviceTarget};
+    const QStringList unloadArguments{QStringLiteral("unload"), QStringLiteral("-w"), Platform::systemPath(m_plistURL)};
+    const PrivilegedRunner::Result bootout = co_await runAsRoot(kLaunchctl, bootoutArguments, auth, 15);
+    if (succeeded(bootout))
+        co_return;
+    try {
+        co_await runAsRoot(kLaunchctl, unloadArguments, auth, 15);
+    } catch (...) {
+    }
+}
+
+QString DNSService::plistXML() const {
+    // Escaped so that no system root can change the list's structure; the fixed paths come out unchanged.
+    const auto path = [](const QString& platformPath) { return Platform::systemPath(platformPath).toHtmlEscaped(); };
+    const QString log = path(logFile);
+    const QStringList lines{
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+        QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"),
+        QStringLiteral("<plist version=\"1.0\">"),
+        QStringLiteral("<dict>"),
+        QStringLiteral("  <key>Label</key>"),
+        QStringLiteral("  <string>") + label + QStringLiteral("</string>"),
+        QStringLiteral("  <key>ProgramArguments</key>"),
+        QStringLiteral("  <array>"),
+        QStringLiteral("    <string>") + path(m_systemBinaryURL) + QStringLiteral("</string>"),
+        QStringLiteral("    <string>") + path(m_systemConfigURL) + QStringLiteral("</string>"),
+        QStringLiteral("  </array>"),
+        QStringLiteral("  <key>RunAtLoad</key>"),
+        QStringLiteral("  <true/>"),
+        QStringLiteral("  <key>KeepAlive</key>"),
+        QStringLiteral("  <true/>"),
+        QStringLiteral("  <key>StandardErrorPath</key>"),
+        QStringLiteral("  <string>") + log + QStringLiteral("</string>"),
+        QStringLiteral("  <key>StandardOutPath</key>"),
+        QStringLiteral("  <string>") + log + QStringLiteral("</string>"),
+        QStringLiteral("</dict>"),
+        QStringLiteral("</plist>"),
+    };
+    return lines.join(QLatin1Char('\n'));
+}

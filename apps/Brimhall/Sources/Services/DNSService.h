@@ -1,0 +1,103 @@
+// The application's manager of the local DNS service: the edited configuration, the installation of the service
+// program as a launch daemon, starting, stopping and probing it.
+#pragma once
+
+#include "Services/LocalizedError.h"
+
+#include <DNSServiceConfig.h>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AuthSession;
+
+// A file of the DNS configuration could not be written (or a staged file of the installation); the text is the
+// system's own description.
+class DNSFileError : public LocalizedError {
+public:
+    explicit DNSFileError(QString description) : description(std::move(description)) {}
+    QString errorDescription() const override { return description; }
+
+    QString description;
+};
+
+// Lives on the main thread for the whole run; every property is read and written there.
+class DNSService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(dns::DNSServiceConfig config READ config WRITE setConfig NOTIFY configChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(std::optional<QString> lastMessage READ lastMessage NOTIFY lastMessageChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+
+public:
+    static inline const QString label = QStringLiteral("local.kerrowby.TolvaneDNS");
+    static inline const QString serviceTarget = QStringLiteral("system/local.kerrowby.TolvaneDNS");
+    static inline const QString installedProgramFolder = QStringLiteral("/Library/Application Support/Tolvane/bin");
+    static inline const QString installedConfigFolder = QStringLiteral("/Library/Application Support/Tolvane/dns");
+    static inline const QString logFile = QStringLiteral("/Library/Logs/TolvaneDNS.log");
+
+    // Creates the user's configuration folder and loads the configuration: the user's copy, else the installed
+    // one, else the default (short blocking file work).
+    explicit DNSService(QObject* parent = nullptr);
+
+    const dns::DNSServiceConfig& config() const { return m_config; }
+    void setConfig(const dns::DNSServiceConfig& config);
+    bool isRunning() const { return m_isRunning; }
+    std::optional<QString> lastMessage() const { return m_lastMessage; }
+    bool isBusy() const { return m_isBusy; }
+
+    // Fixed locations. The user's file is a real path; the other three are the platform's names, mapped under
+    // the system root where they are used.
+    QString userConfigURL() const { return m_userConfigURL; }
+    QString systemConfigURL() const { return m_systemConfigURL; }
+    QString systemBinaryURL() const { return m_systemBinaryURL; }
+    QString plistURL() const { return m_plistURL; }
+
+    // Writes the configuration to the user's file only; raises DNSFileError.
+    void saveConfig();
+    // Save, install as root, (re)load the daemon, probe; every outcome ends in lastMessage, nothing is raised.
+    QCoro::Task<void> start(AuthSession* auth);
+    // Unload the daemon, probe; every outcome ends in lastMessage, nothing is raised.
+    QCoro::Task<void> stop(AuthSession* auth);
+    // Sets isRunning from a fresh probe; touches neither isBusy nor lastMessage.
+    QCoro::Task<void> refreshStatus();
+
+    // The launch-daemon property list, the same text at every start.
+    QString plistXML() const;
+
+    // Where the DNS service program is looked for, first to last (see resolveBundledBinary).
+    static QStringList bundledBinaryCandidates(const std::optional<QString>& executableFolder);
+    // Test seam: replaces the candidate list; none puts the built-in list back.
+    void setBinaryCandidatesForTesting(std::optional<QStringList> candidates);
+
+signals:
+    void configChanged();
+    void isRunningChanged(bool value);
+    void lastMessageChanged();
+    void isBusyChanged(bool value);
+
+private:
+    void setIsRunning(bool value);
+    void setLastMessage(const std::optional<QString>& value);
+    void setIsBusy(bool value);
+
+    QCoro::Task<bool> probeRunning();
+    std::optional<QString> resolveBundledBinary() const;
+    QCoro::Task<void> installFiles(QString binary, AuthSession* auth);
+    QCoro::Task<void> bootstrapDaemon(AuthSession* auth);
+    QCoro::Task<void> bootoutDaemon(AuthSession* auth);
+
+    dns::DNSServiceConfig m_config;
+    bool m_isRunning = false;
+    std::optional<QString> m_lastMessage;
+    bool m_isBusy = false;
+    QString m_userConfigURL;
+    QString m_systemConfigURL;
+    QString m_systemBinaryURL;
+    QString m_plistURL;
+    std::optional<QStringList> m_candidatesForTesting;
+};

@@ -1,0 +1,35 @@
+// The outcome of the last LUN listing, with the texts the LUN screen shows when its list is empty.
+#pragma once
+
+#include <QString>
+
+class LUNQueryStatus {
+public:
+    enum class Kind { failed, ok, idle, toolMissing, sudoRequired };
+
+    LUNQueryStatus() = default; // idle
+    static LUNQueryStatus failed(const QString& text) { return {Kind::failed, text, 0}; }
+    static LUNQueryStatus ok(int count, const QString& command) { return {Kind::ok, command, count}; }
+    static LUNQueryStatus idle() { return {}; }
+    static LUNQueryStatus toolMissing() { return {Kind::toolMissing, {}, 0}; }
+    static LUNQueryStatus sudoRequired() { return {Kind::sudoRequired, {}, 0}; }
+
+    Kind kind() const { return m_kind; }
+    // failed: why; ok: the command line that produced the LUNs.
+    QString text() const { return m_kind == Kind::failed ? m_text : QString(); }
+    QString command() const { return m_kind == Kind::ok ? m_text : QString(); }
+    int count() const { return m_count; }
+
+    // Looked up in the current language at every read.
+    QString emptyTitle() const;
+    QString emptyMessage() const;
+
+    bool operator==(const LUNQueryStatus&) const = default;
+
+private:
+    LUNQueryStatus(Kind kind, QString text, int count) : m_kind(kind), m_text(std::move(text)), m_count(count) {}
+
+    Kind m_kind = Kind::idle;
+    QString m_text;
+    int m_count = 0;
+};

@@ -1,0 +1,662 @@
+#include "Services/LiveXsanBackend.h"
+
+#include "Auth/AuthSession.h"
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Platform/SystemRoot.h"
+#include "Services/BackendError.h"
+#include "Services/CvlabelParser.h"
+#include "Services/SystemDiscovery.h"
+#include "Services/XsanCLI.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+QString t(const char* key) {
+    return LanguageManager::shared().t(QString::fromLatin1(key));
+}
+
+// The first `count` characters as the user sees them (grapheme clusters), never splitting one.
+QString prefixCharacters(const QString& text, int count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// Seconds since 1970 as the shortest decimal text of the double.
+QString unixTimeText() {
+    return QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'g', QLocale::FloatingPointShortest);
+}
+
+SANLogEntry makeEntry(const QString& idKey, SANLogSeverity severity, const QString& source, const QString& title,
+                      const QString& detail, SANAsset asset) {
+    SANLogEntry entry;
+    entry.id = SystemDiscovery::stableID(idKey);
+    entry.timestamp = QDateTime::currentDateTime();
+    entry.severity = severity;
+    entry.source = source;
+    entry.title = title;
+    entry.detail = detail;
+    entry.relatedAsset = asset;
+    return entry;
+}
+
+SANLogEntry lunEntry(const QString& idKey, SANLogSeverity severity, const QString& title, const QString& detail) {
+    return makeEntry(idKey, severity, t("log.source.lun"), title, detail, SANAsset::luns);
+}
+
+QString textOfRun(const PrivilegedRunner::Result& r, bool keepEmptyAsText, bool* present) {
+    QStringList parts;
+    for (const QString& s : {r.stdoutText.trimmed(), r.stderrText.trimmed()})
+        if (!s.isEmpty())
+            parts << s;
+    const QString text = parts.join(QLatin1Char('\n'));
+    *present = keepEmptyAsText || !text.isEmpty();
+    return text;
+}
+
+// A path counts as mounted when it is a mount point: its device differs from its parent's, or the mount
+// table lists it. A plain folder under "/Volumes" would otherwise report the boot disk's size.
+bool isMountPoint(const QString& platformPath, const QStringList& mountTable) {
+    if (mountTable.contains(platformPath))
+        return true;
+    const QString path = Platform::systemPath(platformPath);
+    struct stat self {};
+    struct stat parent {};
+    if (::stat(QFile::encodeName(path).constData(), &self) != 0)
+        return false;
+    const QString parentPath = QFileInfo(path).absolutePath();
+    if (::stat(QFile::encodeName(parentPath).constData(), &parent) != 0)
+        return false;
+    return self.st_dev != parent.st_dev;
+}
+
+bool hasControlCharacter(const QString& s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// Every label and device path of a batch, checked before anything is run against a disk.
+void validateAssignments(const QList<LUNLabelAssignment>& labels) {
+    static const QRegularExpression labelRule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_-]*")));
+    static const QRegularExpression deviceRule(QRegularExpression::anchoredPattern(QStringLiteral("/dev/[^\\s]+")),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    for (const LUNLabelAssignment& a : labels) {
+        if (!labelRule.match(a.label).hasMatch())
+            throw BackendError::operationFailed(QStringLiteral("非法标签名「") + a.label +
+                                                QStringLiteral("」。需以字母开头，仅含字母、数字、连字符、下划线。"));
+        if (!deviceRule.match(a.devicePath).hasMatch() || hasControlCharacter(a.devicePath))
+            throw BackendError::operationFailed(QStringLiteral("非法设备路径：") + a.devicePath);
+    }
+    // Two disks with one label would leave the SAN unable to tell them apart.
+    QHash<QString, QString> firstSpelling;
+    QStringList repeated;
+    for (const LUNLabelAssignment& a : labels) {
+        const QString key = a.label.toLower();
+        if (!firstSpelling.contains(key))
+            firstSpelling.insert(key, a.label);
+        else if (!repeated.contains(firstSpelling.value(key)))
+            repeated << firstSpelling.value(key);
+    }
+    if (!repeated.isEmpty())
+        throw BackendError::operationFailed(QStringLiteral("标签重复：") + repeated.join(QStringLiteral("、")));
+}
+
+// The label list handed to cvlabel, in a folder only this user can enter; removed with the object, whatever
+// way the operation ends.
+class LabelListFile {
+public:
+    explicit LabelListFile(const QByteArray& contents) {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tolvane-cvlabels-XXXXXX"));
+        if (!::mkdtemp(pattern.data()))
+            throw BackendError::operationFailed(QStringLiteral("无法创建临时文件夹：") + QDir::tempPath());
+        m_folder = QFile::decodeName(pattern);
+        m_path = m_folder + QStringLiteral("/tolvane-cvlabels-") +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".txt");
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+            const QString reason = file.errorString();
+            QDir(m_folder).removeRecursively();
+            throw BackendError::operationFailed(reason);
+        }
+    }
+    ~LabelListFile() { QDir(m_folder).removeRecursively(); }
+    LabelListFile(const LabelListFile&) = delete;
+    LabelListFile& operator=(const LabelListFile&) = delete;
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_folder;
+    QString m_path;
+};
+
+// "Unusable" on the device's own listing line, or on that of its rdisk/disk twin.
+bool listsDeviceUnusable(const QString& listing, const QString& devicePath) {
+    static const QRegularExpression devicePattern(QStringLiteral("^/dev/\\S+"));
+    QStringList names{devicePath};
+    names += CvlabelParser::deviceAliases(devicePath);
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    for (const QString& raw : listing.split(lineBreaks, Qt::SkipEmptyParts)) {
+        const QString line = raw.trimmed();
+        const QString device = devicePattern.match(line).captured(0);
+        if (!device.isEmpty() && names.contains(device) &&
+            line.contains(QStringLiteral("unusable"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+LiveXsanBackend::LiveXsanBackend(AuthSession* auth) : m_auth(auth) {}
+
+// MARK: - Frame
+
+QString LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& result) {
+    QStringList parts;
+    for (const QString& s : {result.stderrText.trimmed(), result.stdoutText.trimmed()})
+        if (!s.isEmpty())
+            parts << s;
+    const QString joined = parts.join(QLatin1Char('\n'));
+    if (!joined.isEmpty())
+        return prefixCharacters(joined, 800);
+    return QStringLiteral("操作失败（退出码 ") + QString::number(result.exitCode) + QStringLiteral("）");
+}
+
+QString LiveXsanBackend::combinedOutput(const PrivilegedRunner::Result& result) {
+    QStringList parts;
+    if (!result.stdoutText.isEmpty())
+        parts << result.stdoutText;
+    if (!result.stderrText.isEmpty())
+        parts << result.stderrText;
+    return parts.join(QLatin1Char('\n'));
+}
+
+QString LiveXsanBackend::shellQuote(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+std::optional<QString> LiveXsanBackend::matchGroup(const QString& text, const QString& pattern) {
+    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+    if (!re.isValid())
+        return std::nullopt;
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch() || re.captureCount() < 1 || m.capturedStart(1) < 0)
+        return std::nullopt;
+    return m.captured(1);
+}
+
+void LiveXsanBackend::requireSudo() const {
+    if (!m_auth || !m_auth->sudoReady())
+        throw BackendError::sudoRequired();
+}
+
+QString LiveXsanBackend::requireTool(const std::optional<QString>& path) {
+    if (!path)
+        throw BackendError::toolchainMissing();
+    return *path;
+}
+
+void LiveXsanBackend::requireSuccess(const PrivilegedRunner::Result& result) {
+    if (result.exitCode != 0)
+        throw BackendError::operationFailed(xsanctlFailureMessage(result));
+}
+
+QCoro::Task<PrivilegedRunner::Result> LiveXsanBackend::runAsRoot(QString executable, QStringList arguments,
+                                                                 double timeout, std::optional<QByteArray> extraInput) {
+    co_return co_await PrivilegedRunner::run(executable, arguments, m_auth, true, timeout, extraInput);
+}
+
+// MARK: - Snapshot refresh
+
+QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
+    SnapshotData snapshot = co_await QtConcurrent::run([] { return SystemDiscovery::collectLocalSnapshot(); });
+
+    const HostDeploymentStatus deployment = co_await probeHostDeployment();
+    snapshot.deployment = deployment;
+    snapshot.computers = applyDeployment(snapshot.computers, deployment);
+
+    if (!XsanCLI::isToolchainAvailable())
+        co_return snapshot;
+
+    if (const auto xsanctl = XsanCLI::xsanctlPath()) {
+        const bool asRoot = m_auth->sudoReady();
+        const QStringList arguments{QStringLiteral("list")};
+        std::optional<PrivilegedRunner::Result> result;
+        try {
+            result = co_await PrivilegedRunner::run(*xsanctl, arguments, m_auth, asRoot, kListTimeout);
+        } catch (const PrivilegedRunner::RunnerError& error) {
+            const QString description = error.errorDescription();
+            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-err:") + description, SANLogSeverity::warning,
+                                            t("log.source.volume"), t("log.volumes.refreshFailed"), description,
+                                            SANAsset::volumes));
+        }
+        if (result && result->exitCode == 0) {
+            const QString listing = result->stdoutText.trimmed().isEmpty() ? result->stderrText : result->stdoutText;
+            // Futures are held in a variable: a capturing lambda inside a co_await expression is destroyed
+            // twice by some compilers.
+            QFuture<QList<XsanVolume>> parsing = QtConcurrent::run([listing] { return parseVolumes(listing); });
+            const QList<XsanVolume> listed = co_await parsing;
+            if (!listed.isEmpty())
+                snapshot.volumes = mergeVolumes(listed, snapshot.volumes);
+            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-list:") + unixTimeText(), SANLogSeverity::info,
+                                            t("log.source.volume"), t("log.volumes.refreshed"),
+                                            prefixCharacters(listing, 400), SANAsset::volumes));
+        }
+    }
+
+    snapshot.luns = co_await fetchLUNsFromCvlabel(snapshot);
+
+    // The configurations' membership again, now that the pools can refer to real LUNs.
+    auto membership = QtConcurrent::run([volumes = snapshot.volumes, luns = snapshot.luns]() mutable {
+        volumes = SystemDiscovery::ensureVolumesFromConfigs(volumes);
+        SystemDiscovery::applyVolumeConfigMembership(volumes, luns);
+        return std::make_pair(volumes, luns);
+    });
+    const auto applied = co_await membership;
+    snapshot.volumes = applied.first;
+    snapshot.luns = applied.second;
+    co_return snapshot;
+}
+
+QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
+    std::optional<QString> style;
+    std::optional<QString> listSan;
+    if (m_auth->sudoReady()) {
+        const QString slapconfig = Platform::systemPath(QStringLiteral("/usr/sbin/slapconfig"));
+        const QStringList styleArguments{QStringLiteral("-getstyle")};
+        try {
+            const auto r = co_await runAsRoot(slapconfig, styleArguments, kStyleTimeout);
+            bool present = false;
+            const QString text = textOfRun(r, false, &present);
+            if (present)
+                style = text;
+        } catch (const PrivilegedRunner::RunnerError&) {
+        }
+        if (const auto xsanctl = XsanCLI::xsanctlPath()) {
+            const QStringList listSanArguments{QStringLiteral("listSan")};
+            try {
+                const auto r = co_await runAsRoot(*xsanctl, listSanArguments, kListSanTimeout);
+                bool present = false;
+                listSan = textOfRun(r, true, &present);
+            } catch (const PrivilegedRunner::RunnerError&) {
+            }
+        }
+    }
+    QFuture<HostDeploymentStatus> probe =
+        QtConcurrent::run([style, listSan] { return SystemDiscovery::probeDeployment(style, listSan); });
+    co_return co_await probe;
+}
+
+QList<XsanComputer> LiveXsanBackend::applyDeployment(QList<XsanComputer> computers,
+                                                     const HostDeploymentStatus& deployment) {
+    const QUuid localID = SystemDiscovery::stableID(QStringLiteral("computer:local"));
+    for (XsanComputer& computer : computers) {
+        if (computer.id != localID)
+            continue;
+        if (deployment.mds == HostDeploymentStatus::MDSStatus::controller) {
+            computer.role = RoleKind::primaryMDC;
+            computer.status = ComputerStatus::online;
+            if (deployment.listedSanName)
+                computer.note = L10nFormat::format(t("computer.note.san"), *deployment.listedSanName);
+            else
+                computer.note.reset();
+        } else {
+            computer.role = RoleKind::undeployed;
+            computer.status = ComputerStatus::warning;
+            computer.note = deployment.mdsDetail;
+        }
+    }
+    return computers;
+}
+
+QList<XsanVolume> LiveXsanBackend::parseVolumes(const QString& listing) {
+    const QString hostName = SystemDiscovery::scutilHostName();
+    std::optional<QStringList> mountTable; // read once, when a volume needs it
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+
+    auto trimBlanks = [](QString s) {
+        while (!s.isEmpty() && (s.front() == QLatin1Char(' ') || s.front() == QLatin1Char('\t')))
+            s.remove(0, 1);
+        while (!s.isEmpty() && (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\t')))
+            s.chop(1);
+        return s;
+    };
+
+    QList<XsanVolume> volumes;
+    for (const QString& raw : listing.split(lineBreaks, Qt::SkipEmptyParts)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString lower = line.toLower();
+        if (lower.contains(QLatin1String("authorization")) || lower.startsWith(QLatin1String("volume")))
+            continue;
+
+        QString name;
+        QString rest;
+        if (const qsizetype dash = line.indexOf(QStringLiteral(" - ")); dash >= 0) {
+            name = trimBlanks(line.left(dash));
+            rest = trimBlanks(line.mid(dash + 3));
+        } else {
+            const QStringList pieces = line.split(whiteSpace, Qt::SkipEmptyParts);
+            name = pieces.value(0);
+            rest = pieces.mid(1).join(QLatin1Char(' '));
+        }
+        if (name.size() < 2 || name.toLower() == QLatin1String("name"))
+            continue;
+
+        XsanVolume volume;
+        volume.id = SystemDiscovery::stableID(QStringLiteral("volume:") + name);
+        volume.name = name;
+        volume.volumeType = QStringLiteral("Xsan");
+        volume.ownerMDC = hostName;
+        volume.blockSize = 65536;
+        volume.allocationStrategy = AllocationStrategy::roundRobin;
+        volume.spotlightEnabled = volume.aclsEnabled = volume.caseInsensitive = true;
+
+        const QString restLower = rest.toLower();
+        if (restLower.startsWith(QLatin1String("not mounted")) || restLower.contains(QLatin1String("unmounted"))) {
+            volume.state = VolumeState::stopped;
+        } else {
+            const QString mountPath = rest.startsWith(QLatin1Char('/'))
+                                          ? rest.split(whiteSpace, Qt::SkipEmptyParts).value(0)
+                                          : QStringLiteral("/Volumes/") + name;
+            if (!mountTable)
+                mountTable = SystemDiscovery::xsanMountPaths();
+            volume.state = VolumeState::started;
+            if (isMountPoint(mountPath, *mountTable)) {
+                const auto size = SystemDiscovery::volumeCapacity(mountPath);
+                volume.capacity = size.total;
+                volume.used = size.used;
+                volume.free = size.free;
+                if (volume.capacity > 0)
+                    volume.state = VolumeState::online;
+            }
+        }
+        volumes.append(volume);
+    }
+    return volumes;
+}
+
+QList<XsanVolume> LiveXsanBackend::mergeVolumes(const QList<XsanVolume>& listed, const QList<XsanVolume>& mounted) {
+    // A name mounted twice: the first mount counts.
+    QHash<QString, const XsanVolume*> byName;
+    for (const XsanVolume& v : mounted)
+        if (!byName.contains(v.name))
+            byName.insert(v.name, &v);
+
+    QList<XsanVolume> result;
+    QSet<QString> listedNames;
+    for (XsanVolume volume : listed) {
+        listedNames.insert(volume.name);
+        if (const XsanVolume* found = byName.value(volume.name)) {
+            if (found->capacity > 0) {
+                volume.capacity = found->capacity;
+                volume.used = found->used;
+                volume.free = found->free;
+                volume.state = VolumeState::online;
+            } else if (found->state == VolumeState::online) {
+                volume.state = VolumeState::online;
+            }
+        }
+        result.append(volume);
+    }
+    for (const XsanVolume& v : mounted)
+        if (!listedNames.contains(v.name))
+            result.append(v);
+    return result;
+}
+
+// MARK: - LUN scan
+
+QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& snapshot) {
+    const auto cvlabel = XsanCLI::cvlabelPath();
+    if (!cvlabel) {
+        snapshot.lunQueryStatus = LUNQueryStatus::toolMissing();
+        snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-missing"), SANLogSeverity::warning,
+                                       t("log.luns.toolMissing"), t("log.luns.toolMissingDetail")));
+        co_return {};
+    }
+    if (!m_auth->sudoReady()) {
+        snapshot.lunQueryStatus = LUNQueryStatus::sudoRequired();
+        snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-nosudo"), SANLogSeverity::warning,
+                                       t("log.luns.needSudo"), t("log.luns.needSudoDetail")));
+        co_return {};
+    }
+
+    static const QList<QStringList> forms{
+        {QStringLiteral("-L")},
+        {QStringLiteral("-l")},
+        {QStringLiteral("-j")},
+        {QStringLiteral("-L"), QStringLiteral("-a")},
+        {QStringLiteral("-l"), QStringLiteral("-s")},
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // Each run gets its own limit, cut to what is left of the scan's budget; nothing starts with under a second.
+    auto nextLimit = [&clock]() -> std::optional<double> {
+        const double left = kScanBudget - double(clock.elapsed()) / 1000.0;
+        if (left < 1.0)
+            return std::nullopt;
+        return std::min(kScanRunTimeout, left);
+    };
+
+    QStringList outputs;
+    QString lastError;
+    QString command;
+    QList<XsanLUN> luns;
+
+    for (const QStringList& form : forms) {
+        const auto limit = nextLimit();
+        if (!limit)
+            break;
+        std::optional<PrivilegedRunner::Result> result;
+        bool hung = false;
+        try {
+            result = co_await runAsRoot(*cvlabel, form, *limit);
+        } catch (const PrivilegedRunner::RunnerError& error) {
+            lastError = error.errorDescription();
+            hung = error.kind == PrivilegedRunner::RunnerError::Kind::timedOut;
+        }
+        // A tool that hung once hangs again: no further listing form.
+        if (hung)
+            break;
+        if (!result)
+            continue;
+        const QString output = combinedOutput(*result);
+        outputs << output;
+        if (output.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive)) {
+            lastError = output.trimmed();
+            continue;
+        }
+        const QList<XsanLUN> parsed = form == QStringList{QStringLiteral("-j")}
+                                          ? CvlabelParser::parseJSONList(output).value_or(QList<XsanLUN>())
+                                          : CvlabelParser::parseLongOrShortList(output);
+        if (!parsed.isEmpty()) {
+            luns = parsed;
+            command = QStringLiteral("cvlabel ") + form.join(QLatin1Char(' '));
+            break;
+        }
+        if (result->exitCode != 0 && !result->stderrText.isEmpty())
+            lastError = result->stderrText;
+        else
+            lastError = prefixCharacters(output, 200);
+    }
+    if (luns.isEmpty())
+        command = QStringLiteral("cvlabel");
+
+    CvlabelParser::DeviceMap labelMap;
+    QString addition;
+    if (const auto limit = nextLimit()) {
+        const QStringList templateArguments{QStringLiteral("-c")};
+        std::optional<PrivilegedRunner::Result> result;
+        try {
+            result = co_await runAsRoot(*cvlabel, templateArguments, *limit);
+        } catch (const PrivilegedRunner::RunnerError& error) {
+            if (lastError.isEmpty())
+                lastError = error.errorDescription();
+        }
+        if (result) {
+            const QString output = combinedOutput(*result);
+            outputs << output;
+            if (output.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive) ||
+                output.contains(QStringLiteral("Usage:"), Qt::CaseInsensitive)) {
+                if (lastError.isEmpty())
+                    lastError = output.trimmed();
+            } else {
+                labelMap = CvlabelParser::parseTemplateLabelMap(output);
+                if (luns.isEmpty()) {
+                    luns = CvlabelParser::lunsFromTemplate(output);
+                    command = QStringLiteral("cvlabel -c");
+                }
+                addition = QStringLiteral("cvlabel -c");
+            }
+        }
+    }
+
+    if (!labelMap.isEmpty())
+        luns = CvlabelParser::applyTemplateLabels(luns, labelMap);
+    luns = CvlabelParser::applyVerifyNotes(luns, outputs);
+
+    if (!luns.isEmpty()) {
+        const int count = int(luns.size());
+        const int labeled = int(std::count_if(luns.begin(), luns.end(), [](const XsanLUN& l) { return l.isLabeled; }));
+        const QString commandText = addition.isEmpty() ? command : command + QStringLiteral(" + ") + addition;
+        snapshot.lunQueryStatus = LUNQueryStatus::ok(count, commandText);
+        snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-merge:") + unixTimeText(), SANLogSeverity::info,
+                                       L10nFormat::format(t("log.luns.loaded"), count, labeled),
+                                       L10nFormat::format(t("log.luns.loadedDetail"), count, labeled)));
+        co_return luns;
+    }
+    const QString message = lastError.isEmpty() ? t("log.luns.noOutput") : lastError;
+    snapshot.lunQueryStatus = LUNQueryStatus::failed(message);
+    snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-fail:") + lastError, SANLogSeverity::warning,
+                                   t("log.luns.scanFailed"), message));
+    co_return {};
+}
+
+// MARK: - LUN labelling
+
+QCoro::Task<void> LiveXsanBackend::labelLUNs(QList<LUNLabelAssignment> labels) {
+    co_await labelLUNs(labels, true, true);
+}
+
+QCoro::Task<void> LiveXsanBackend::labelLUNs(QList<LUNLabelAssignment> labels, bool forceRelabel,
+                                             bool treatVerifyMismatchAsError) {
+    requireSudo();
+    const QString cvlabel = requireTool(XsanCLI::cvlabelPath());
+    if (labels.isEmpty())
+        co_return;
+
+    // Sector counts from the template; without one every line says "-".
+    QHash<QString, quint64> sectors;
+    const QStringList templateArguments{QStringLiteral("-c")};
+    try {
+        const auto r = co_await runAsRoot(cvlabel, templateArguments, kTemplateTimeout);
+        for (const XsanLUN& lun : CvlabelParser::lunsFromTemplate(combinedOutput(r)))
+            if (lun.size != 0)
+                sectors.insert(lun.devicePath, lun.size / 512);
+    } catch (const PrivilegedRunner::RunnerError&) {
+    }
+
+    validateAssignments(labels);
+    QStringList lines{QStringLiteral("# Tolvane cvlabel list \u2014 generated ") +
+                      QDateTime::currentDateTimeUtc().toString(Qt::ISODate)};
+    for (const LUNLabelAssignment& a : labels) {
+        const auto count = sectors.constFind(a.devicePath);
+        lines << a.label + QLatin1Char(' ') + a.devicePath + QLatin1Char(' ') +
+                     (count != sectors.constEnd() ? QString::number(*count) : QStringLiteral("-")) +
+                     QStringLiteral(" EFI");
+    }
+    const LabelListFile file((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+
+    const QString f = QStringLiteral("-f"), r = QStringLiteral("-r"), w = QStringLiteral("-w");
+    const QList<QStringList> attempts =
+        forceRelabel ? QList<QStringList>{{f, r, w}, {f, r}, {f, w}, {f}} : QList<QStringList>{{f, w}, {f}};
+    for (qsizetype i = 0; i < attempts.size(); ++i) {
+        const QStringList arguments = attempts[i] + QStringList{file.path()};
+        const auto result = co_await runAsRoot(cvlabel, arguments, kLabelAttemptTimeout);
+        const QString output = combinedOutput(result);
+        if (result.exitCode != 0) {
+            if (i + 1 < attempts.size())
+                continue;
+            throw BackendError::operationFailed(friendlyCvlabelError(output));
+        }
+        if (treatVerifyMismatchAsError && (output.contains(QStringLiteral("expected <"), Qt::CaseInsensitive) ||
+                                           output.contains(QStringLiteral("Unusable"), Qt::CaseInsensitive)))
+            throw BackendError::operationFailed(friendlyCvlabelError(output));
+        co_return;
+    }
+}
+
+QCoro::Task<void> LiveXsanBackend::thoroughlyRelabelLUNs(QList<LUNLabelAssignment> labels) {
+    requireSudo();
+    const QString cvlabel = requireTool(XsanCLI::cvlabelPath());
+    if (labels.isEmpty())
+        co_return;
+    // One bad assignment must not leave the others' labels cleared.
+    validateAssignments(labels);
+
+    // A failed clear is passed over: the forced relabel below overwrites the old label anyway.
+    for (const LUNLabelAssignment& a : labels) {
+        const QStringList unlabel{QStringLiteral("-f"), QStringLiteral("-U"), a.devicePath};
+        (void)co_await runAsRoot(cvlabel, unlabel, kUnlabelTimeout);
+    }
+
+    co_await labelLUNs(labels, true, false);
+
+    const QStringList listArguments{QStringLiteral("-L")};
+    const auto recheck = co_await runAsRoot(cvlabel, listArguments, kRecheckTimeout);
+    const QString listing = combinedOutput(recheck);
+    for (const LUNLabelAssignment& a : labels) {
+        if (listsDeviceUnusable(listing, a.devicePath))
+            throw BackendError::operationFailed(QStringLiteral(
+                "已清除并重写标签，但 SAN 配置仍与磁盘标签不一致。\n说明磁盘标签已更新，但某处配置仍引用旧名。\n"
+                "可选：1) 把标签改回配置期望的旧名；2) 在卷配置中更新对该 LUN 的引用后再刷新。"));
+    }
+}
+
+QString LiveXsanBackend::friendlyCvlabelError(const QString& output) {
+    const QString text = output.trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("LUN 标记失败（无详细说明）");
+    if (text.contains(QStringLiteral("Usage:"), Qt::CaseInsensitive))
+        return QStringLiteral("标记参数无效。请检查标签名与设备。");
+    if (text.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive))
+        return QStringLiteral("权限不足：请确认管理员权限已就绪后重试。");
+    if (const auto expected = matchGroup(text, QStringLiteral("expected\\s*<([^>]+)>"))) {
+        if (const auto found = matchGroup(text, QStringLiteral("found\\s*<([^>]+)>")))
+            return QStringLiteral("磁盘已写入标签「") + *found + QStringLiteral("」，但 SAN 配置仍期望「") + *expected +
+                   QStringLiteral("」，因此显示不可用。\n处理：把标签改回「") + *expected +
+                   QStringLiteral("」，或更新卷配置里对该 LUN 的引用后再刷新。");
+    }
+    if (text.contains(QStringLiteral("Unusable"), Qt::CaseInsensitive))
+        return QStringLiteral("标记可能已写入，但配置期望的标签与磁盘不一致。请刷新查看详情。");
+    return prefixCharacters(text, 400);
+}

@@ -1,0 +1,89 @@
+// Carries out every SAN operation by running the Xsan and system tools as the signed-in administrator.
+#pragma once
+
+#include "Services/PrivilegedRunner.h"
+#include "Services/XsanBackend.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AuthSession;
+
+class LiveXsanBackend : public XsanBackend {
+public:
+    // Keeps the session for every later operation; holds no other state.
+    explicit LiveXsanBackend(AuthSession* auth);
+
+    AuthSession* auth() const { return m_auth; }
+
+    QCoro::Task<SnapshotData> refreshSnapshot() override;
+
+    QCoro::Task<void> labelLUNs(QList<LUNLabelAssignment> labels) override;
+    QCoro::Task<void> thoroughlyRelabelLUNs(QList<LUNLabelAssignment> labels) override;
+
+    QCoro::Task<void> startVolume(QString name) override;
+    QCoro::Task<void> stopVolume(QString name) override;
+    QCoro::Task<void> createVolume(VolumeCreateSpec spec) override;
+
+    QCoro::Task<void> createSan(CreateSanMasterSpec spec) override;
+    QCoro::Task<void> applySANInfo(SANInfo info) override;
+    QCoro::Task<void> joinSan(JoinSanReplicaSpec spec) override;
+
+    QCoro::Task<QString> exportClientProfile(std::optional<QString> outputDirectory) override;
+    QCoro::Task<QString> backupSANConfig(QString zipPath) override;
+    QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword) override;
+    QCoro::Task<void> setHostName(QString hostName) override;
+
+    // The message of a failed run: trimmed error output and standard output, the non-empty ones joined by a line
+    // feed and cut to 800 characters, or the exit status when both are empty.
+    static QString xsanctlFailureMessage(const PrivilegedRunner::Result& result);
+    // cvlabel's output as a message for the administrator.
+    static QString friendlyCvlabelError(const QString& output);
+    // Capture group 1 of the first case-insensitive match; none without a match or when the pattern is invalid.
+    static std::optional<QString> matchGroup(const QString& text, const QString& pattern);
+    // A text as one single-quoted word for "/bin/bash -c" scripts.
+    static QString shellQuote(const QString& text);
+    // Standard output and error output of a run, the non-empty ones joined by a line feed.
+    static QString combinedOutput(const PrivilegedRunner::Result& result);
+
+    // Steps of the refresh, exposed for their tests.
+    static QList<XsanComputer> applyDeployment(QList<XsanComputer> computers, const HostDeploymentStatus& deployment);
+    // Blocking: reads the host name, the mount table and file-system sizes.
+    static QList<XsanVolume> parseVolumes(const QString& listing);
+    static QList<XsanVolume> mergeVolumes(const QList<XsanVolume>& listed, const QList<XsanVolume>& mounted);
+    // The LUN scan: sets the snapshot's LUN status, adds one log entry at its front and returns the LUNs; never
+    // raises.
+    QCoro::Task<QList<XsanLUN>> fetchLUNsFromCvlabel(SnapshotData& snapshot);
+
+    // Time limits in seconds.
+    static constexpr double kListTimeout = 4;
+    static constexpr double kStyleTimeout = 4;
+    static constexpr double kListSanTimeout = 5;
+    static constexpr double kScanRunTimeout = 10;
+    // A hung cvlabel must leave the refresh well inside the store's 45 seconds.
+    static constexpr double kScanBudget = 20;
+    static constexpr double kTemplateTimeout = 10;
+    static constexpr double kLabelAttemptTimeout = 90;
+    static constexpr double kUnlabelTimeout = 60;
+    static constexpr double kRecheckTimeout = 10;
+
+protected:
+    // Checks shared by the operations, in this order: privileges, then the tool, then the request.
+    void requireSudo() const;
+    static QString requireTool(const std::optional<QString>& path);
+    // Raises operationFailed with the run's failure message when it exited non-zero.
+    static void requireSuccess(const PrivilegedRunner::Result& result);
+    QCoro::Task<PrivilegedRunner::Result> runAsRoot(QString executable, QStringList arguments, double timeout,
+                                                    std::optional<QByteArray> extraInput = std::nullopt);
+
+private:
+    QCoro::Task<HostDeploymentStatus> probeHostDeployment();
+    // Best effort: asks cvadmin to activate the volume's file system manager; only runner errors escape.
+    QCoro::Task<void> activateFSM(QString name);
+    QCoro::Task<void> labelLUNs(QList<LUNLabelAssignment> labels, bool forceRelabel, bool treatVerifyMismatchAsError);
+
+    AuthSession* m_auth;
+};

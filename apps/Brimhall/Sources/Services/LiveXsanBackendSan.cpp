@@ -1,0 +1,145 @@
+// Creating or joining a SAN through xsanctl, and recording the SAN identity beside Xsan's own files.
+#include "Services/LiveXsanBackend.h"
+
+#include "Auth/AuthSession.h"
+#include "Platform/PlatformError.h"
+#include "Platform/SystemRoot.h"
+#include "Services/BackendError.h"
+#include "Services/SystemDiscovery.h"
+#include "Services/XsanCLI.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdlib>
+#include <plist/plist.h>
+
+namespace {
+
+constexpr double kSanTimeout = 180;
+constexpr double kCopyTimeout = 5;
+
+const QString kInstalledPlist = QStringLiteral("/Library/Preferences/Xsan/Tolvane.plist");
+
+QString validSanName(const QString& raw) {
+    const QString name = raw.trimmed();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')))
+        throw BackendError::operationFailed(QStringLiteral("SAN 名称无效"));
+    return name;
+}
+
+QByteArray sanInfoPlist(const SANInfo& info) {
+    plist_t dict = plist_new_dict();
+    const std::pair<const char*, const QString*> entries[] = {
+        {"Name", &info.name},
+        {"AdminName", &info.adminName},
+        {"AdminEmail", &info.adminEmail},
+        {"MetadataNetwork", &info.metadataNetwork},
+        {"ODMaster", &info.odMaster},
+        {"ODSearchPath", &info.odSearchPath},
+    };
+    for (const auto& [key, value] : entries)
+        plist_dict_set_item(dict, key, plist_new_string(value->toUtf8().constData()));
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(dict, &xml, &length);
+    plist_free(dict);
+    if (!xml)
+        throw Platform::PlatformError(QStringLiteral("无法编码 SAN 信息属性列表"));
+    QByteArray bytes(xml, qsizetype(length));
+    plist_to_xml_free(xml);
+    return bytes;
+}
+
+// The staging copy lives in a folder only this user can enter, removed with the object.
+class StagingFolder {
+public:
+    StagingFolder() {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tolvane-san-XXXXXX"));
+        if (!::mkdtemp(pattern.data()))
+            throw Platform::PlatformError(QStringLiteral("无法创建临时文件夹：") + QDir::tempPath());
+        m_path = QFile::decodeName(pattern);
+    }
+    ~StagingFolder() { QDir(m_path).removeRecursively(); }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    QString file(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+QCoro::Task<void> LiveXsanBackend::createSan(CreateSanMasterSpec spec) {
+    requireSudo();
+    const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
+    const QString sanName = validSanName(spec.sanName);
+
+    // xsanctl takes the password only as an argument; nothing here logs or shows this vector.
+    const QStringList arguments{QStringLiteral("createSan"),
+                                sanName,
+                                QStringLiteral("createMaster"),
+                                QStringLiteral("--cert-auth-name"),
+                                spec.certAuthName.trimmed(),
+                                QStringLiteral("--cert-admin-email"),
+                                spec.certAdminEmail.trimmed(),
+                                QStringLiteral("--user"),
+                                spec.directoryAdminFullName.trimmed(),
+                                QStringLiteral("--account"),
+                                spec.directoryAdminAccount.trimmed(),
+                                QStringLiteral("--pass"),
+                                spec.directoryAdminPassword};
+    const PrivilegedRunner::Result result = co_await runAsRoot(xsanctl, arguments, kSanTimeout);
+    requireSuccess(result);
+}
+
+QCoro::Task<void> LiveXsanBackend::joinSan(JoinSanReplicaSpec spec) {
+    requireSudo();
+    const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
+    const QString sanName = validSanName(spec.sanName);
+
+    const QStringList arguments{QStringLiteral("joinSan"),
+                                sanName,
+                                QStringLiteral("--controller-name"),
+                                spec.controllerName.trimmed(),
+                                QStringLiteral("--controller-user"),
+                                spec.controllerUser.trimmed(),
+                                QStringLiteral("--controller-pass"),
+                                spec.controllerPassword,
+                                QStringLiteral("createReplica"),
+                                QStringLiteral("--master"),
+                                spec.odMaster.trimmed(),
+                                QStringLiteral("--account"),
+                                spec.directoryAdminAccount.trimmed(),
+                                QStringLiteral("--pass"),
+                                spec.directoryAdminPassword};
+    const PrivilegedRunner::Result result = co_await runAsRoot(xsanctl, arguments, kSanTimeout);
+    requireSuccess(result);
+}
+
+QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
+    SystemDiscovery::persistSANInfo(info);
+    if (!QFileInfo(Platform::systemPath(QStringLiteral("/Library/Preferences/Xsan"))).isDir())
+        co_return;
+    if (!m_auth || !m_auth->sudoReady())
+        co_return;
+
+    const QByteArray bytes = sanInfoPlist(info);
+    const StagingFolder staging;
+    const QString stagingFile = staging.file(QStringLiteral("tolvane-san.plist"));
+    QSaveFile file(stagingFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Platform::PlatformError(file.errorString());
+
+    const QStringList arguments{stagingFile, Platform::systemPath(kInstalledPlist)};
+    const QString cp = Platform::systemPath(QStringLiteral("/bin/cp"));
+    const PrivilegedRunner::Result result = co_await runAsRoot(cp, arguments, kCopyTimeout);
+    if (result.exitCode != 0) {
+        const QString error = result.stderrText.trimmed();
+        throw BackendError::operationFailed(error.isEmpty() ? QStringLiteral("无法写入 ") + kInstalledPlist : error);
+    }
+}

@@ -1,0 +1,168 @@
+// Volume start, stop and creation through xsanctl, with cvadmin's activation step.
+#include "Services/LiveXsanBackend.h"
+
+#include "Platform/SystemRoot.h"
+#include "Services/BackendError.h"
+#include "Services/XsanCLI.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kVolumeRunTimeout = 60;
+constexpr double kActivationTimeout = 30;
+constexpr double kAddVolumeTimeout = 300;
+
+QString roleFlag(VolumePoolRole role) {
+    switch (role) {
+    case VolumePoolRole::metadata:
+        return QStringLiteral("--metadata");
+    case VolumePoolRole::journal:
+        return QStringLiteral("--journal");
+    case VolumePoolRole::data:
+        return QStringLiteral("--data");
+    }
+    return {};
+}
+
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LocalizedError& e) {
+        return e.errorDescription();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("未知错误");
+}
+
+} // namespace
+
+QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
+    requireSudo();
+    const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
+
+    const QStringList startArguments{QStringLiteral("startVolume"), name};
+    const PrivilegedRunner::Result first = co_await runAsRoot(xsanctl, startArguments, kVolumeRunTimeout);
+    if (first.exitCode != 0) {
+        const QStringList fallbackArguments{QStringLiteral("start"), name};
+        const PrivilegedRunner::Result fallback = co_await runAsRoot(xsanctl, fallbackArguments, kVolumeRunTimeout);
+        if (fallback.exitCode != 0)
+            throw BackendError::operationFailed(xsanctlFailureMessage(first));
+    }
+
+    co_await activateFSM(name);
+
+    const QStringList mountArguments{QStringLiteral("mount"), name};
+    const PrivilegedRunner::Result mount = co_await runAsRoot(xsanctl, mountArguments, kVolumeRunTimeout);
+    if (mount.exitCode != 0) {
+        const QString message = xsanctlFailureMessage(mount);
+        if (message.contains(QStringLiteral("already"), Qt::CaseInsensitive))
+            co_return;
+        throw BackendError::operationFailed(QStringLiteral("卷已启动，但挂载失败：") + message);
+    }
+}
+
+QCoro::Task<void> LiveXsanBackend::stopVolume(QString name) {
+    requireSudo();
+    const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
+
+    const QStringList stopArguments{QStringLiteral("stopVolume"), name};
+    const PrivilegedRunner::Result first = co_await runAsRoot(xsanctl, stopArguments, kVolumeRunTimeout);
+    if (first.exitCode == 0)
+        co_return;
+    const QStringList fallbackArguments{QStringLiteral("unmount"), name};
+    const PrivilegedRunner::Result fallback = co_await runAsRoot(xsanctl, fallbackArguments, kVolumeRunTimeout);
+    if (fallback.exitCode != 0)
+        throw BackendError::operationFailed(xsanctlFailureMessage(first));
+}
+
+QCoro::Task<void> LiveXsanBackend::activateFSM(QString name) {
+    const auto cvadmin = XsanCLI::cvadminPath();
+    if (!cvadmin)
+        co_return;
+    // The name is printf's argument, never part of its format, and cvadmin reads one command per line: a name
+    // holding a line break could still smuggle in a command, so such a name is not activated at all.
+    if (hasControlCharacter(name))
+        co_return;
+    const QString script = QStringLiteral("printf 'activate %s\\nquit\\n' ") + shellQuote(name) +
+                           QStringLiteral(" | ") + shellQuote(*cvadmin);
+    const QStringList arguments{QStringLiteral("-c"), script};
+    // Whatever cvadmin answers, the start goes on to the mount.
+    const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
+    const PrivilegedRunner::Result ignored = co_await runAsRoot(bash, arguments, kActivationTimeout);
+    Q_UNUSED(ignored);
+}
+
+QCoro::Task<void> LiveXsanBackend::createVolume(VolumeCreateSpec spec) {
+    requireSudo();
+    const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
+
+    const QString name = spec.name.trimmed();
+    if (name.isEmpty())
+        throw BackendError::operationFailed(QStringLiteral("卷名称不能为空"));
+    static const QRegularExpression nameRule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9._-]*")));
+    if (!nameRule.match(name).hasMatch())
+        throw BackendError::operationFailed(
+            QStringLiteral("卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符"));
+
+    QList<VolumePoolSpec> metadata, journal, data;
+    for (const VolumePoolSpec& pool : spec.pools) {
+        if (pool.lunLabels.isEmpty())
+            continue;
+        switch (pool.role) {
+        case VolumePoolRole::metadata:
+            metadata << pool;
+            break;
+        case VolumePoolRole::journal:
+            journal << pool;
+            break;
+        case VolumePoolRole::data:
+            data << pool;
+            break;
+        }
+    }
+    if (metadata.isEmpty())
+        throw BackendError::operationFailed(QStringLiteral("至少需要一个 Metadata 存储池（含 LUN）"));
+    if (journal.size() != 1)
+        throw BackendError::operationFailed(QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）"));
+    if (data.isEmpty())
+        throw BackendError::operationFailed(QStringLiteral("至少需要一个 Data 存储池（含 LUN）"));
+
+    QStringList arguments{QStringLiteral("addVolume"), name};
+    if (spec.aclsEnabled)
+        arguments << QStringLiteral("--enableACLs");
+    arguments << (spec.caseInsensitive ? QStringLiteral("--caseInsensitive") : QStringLiteral("--caseSensitive"));
+    for (const VolumePoolSpec& pool : metadata + journal + data) {
+        const QString poolName = pool.name.trimmed();
+        if (poolName.isEmpty())
+            continue;
+        arguments << QStringLiteral("--storagePool") << poolName << roleFlag(pool.role);
+        for (const QString& label : pool.lunLabels) {
+            const QString trimmed = label.trimmed();
+            if (!trimmed.isEmpty())
+                arguments << QStringLiteral("--addLUN") << trimmed;
+        }
+    }
+
+    const PrivilegedRunner::Result added = co_await runAsRoot(xsanctl, arguments, kAddVolumeTimeout);
+    requireSuccess(added);
+
+    std::exception_ptr startError;
+    try {
+        co_await startVolume(name);
+    } catch (...) {
+        startError = std::current_exception();
+    }
+    if (startError)
+        throw BackendError::operationFailed(QStringLiteral("卷配置已创建，但未能激活或挂载：") + describe(startError) +
+                                            QStringLiteral("。可在「卷」页面尝试手动启动该卷。"));
+}

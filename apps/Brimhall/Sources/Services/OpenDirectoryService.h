@@ -1,0 +1,154 @@
+// The directory client: reads and changes the network users and groups of one Open Directory node with dscl.
+#pragma once
+
+#include "Models/DirectoryModel.h"
+#include "Services/LocalizedError.h"
+#include "Services/PrivilegedRunner.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AuthSession;
+
+namespace OpenDirectoryService {
+
+// The directory client's own error; its texts are shown to the user as they are.
+class ServiceError : public LocalizedError {
+public:
+    enum class Kind { createFailed, dirAdminAuthFailed, missingName, passwordMismatch, dirAdminRequired };
+
+    explicit ServiceError(Kind kind, QString text = {}) : kind(kind), text(std::move(text)) {}
+    static ServiceError createFailed(const QString& text) { return ServiceError(Kind::createFailed, text); }
+    static ServiceError dirAdminAuthFailed(const QString& text) { return ServiceError(Kind::dirAdminAuthFailed, text); }
+
+    QString errorDescription() const override;
+
+    Kind kind;
+    QString text; // createFailed, dirAdminAuthFailed
+};
+
+// The directory administrator's account and password, as typed; passed by value, never kept.
+struct DirAdminCredentials {
+    QString account;
+    QString password;
+
+    bool operator==(const DirAdminCredentials&) const = default;
+};
+
+// One node's users and groups, in the order the node listed them.
+struct ListedDirectory {
+    QList<DirectoryUser> users;
+    QList<DirectoryGroup> groups;
+    QString source; // node path, " · ", account
+
+    bool operator==(const ListedDirectory&) const = default;
+};
+
+// The names offered by the ACL entry sheet, each list sorted.
+struct ACLPrincipals {
+    QStringList users;
+    QStringList groups;
+
+    bool operator==(const ACLPrincipals&) const = default;
+};
+
+// The ids a node has handed out, for choosing fresh ones right before a create.
+struct UsedIDs {
+    QList<qint64> userIDs;  // UniqueID of every user record
+    QList<qint64> groupIDs; // PrimaryGroupID of every group record
+
+    bool operator==(const UsedIDs&) const = default;
+};
+
+// What a user create did beyond the request.
+struct CreateUserOutcome {
+    bool primaryGroupFellBack = false; // the given primary group was refused and "20" was written instead
+
+    bool operator==(const CreateUserOutcome&) const = default;
+};
+
+// One parsed dscl record: attribute name -> value (repeated or continued values joined into one text).
+using DsclRecord = QMap<QString, QString>;
+
+// ---- Parsing (pure) ----
+
+QStringList parseDsclNameList(const QString& text);
+QList<DsclRecord> parseDsclRecords(const QString& text);
+DirectoryAccountState accountState(const DsclRecord& record);
+// Values of one attribute in the output of "-read PATH KEY"; empty when the output says "No such key".
+QStringList parseMultiValueAttribute(const QString& output, const QString& key);
+// The numeric values of "-list PATH ATTRIBUTE" output ("name   value" lines); other lines are skipped.
+QList<qint64> parseDsclIDList(const QString& text);
+// An optional sign and ASCII digits only, within the signed 64-bit range.
+std::optional<qint64> parseSignedDecimal(const QString& text);
+
+DirectoryUser userFromRecord(const QString& shortName, const DsclRecord& record);
+DirectoryGroup groupFromRecord(const QString& shortName, const DsclRecord& record);
+// The address a listed user gets (no attribute is read for it).
+QString placeholderEmail(const QString& shortName);
+
+const QSet<QString>& systemGroupNames();
+ListedDirectory stripSystemAccounts(const ListedDirectory& listed);
+
+// Short names and member names the client writes: ^[A-Za-z_][A-Za-z0-9_.-]*$.
+bool isValidRecordName(const QString& name);
+
+// The hosts of those configuration URL texts that parse as URLs with a host, in order.
+QStringList configURLHosts(const QStringList& urls);
+
+// Ordered LDAPv3 node paths that may reach the master: loopback, the Xsan configuration's hosts, the master,
+// the search path's pieces, this Mac's host name. Blocks while it reads the configuration and the host name.
+QStringList ldapNodeCandidates(const QString& odMaster, const QString& searchPath);
+// The same from values already read.
+QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString& odMaster, const QString& searchPath,
+                                   const QString& hostName);
+
+// ---- Reads (never throw; a node that cannot be read gives empty values) ----
+
+QCoro::Task<std::optional<ListedDirectory>> fetchViaDscl(QString nodePath, AuthSession* localAuth,
+                                                         DirAdminCredentials dirAdmin);
+QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,
+                                       DirAdminCredentials dirAdmin);
+QCoro::Task<DirectoryUser> dsclReadUser(QString nodePath, QString shortName, AuthSession* localAuth,
+                                        DirAdminCredentials dirAdmin);
+QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, AuthSession* localAuth,
+                                          DirAdminCredentials dirAdmin);
+
+// The node's used user and group ids. Throws ServiceError::createFailed when either listing fails.
+QCoro::Task<UsedIDs> listUsedIDs(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin);
+
+// ---- Node discovery and the directory administrator's sign-in ----
+
+QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* localAuth);
+// The node path that accepted the credentials. Throws BackendError (sudoRequired) or dirAdminAuthFailed.
+QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials, QString odMaster,
+                                                AuthSession* localAuth);
+QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, QString searchPath,
+                                                             AuthSession* localAuth, DirAdminCredentials dirAdmin,
+                                                             std::optional<QString> preferredNode);
+
+// ---- Writes ----
+
+// Root steps, 8 s each. Throws the runner's errors, or createFailed (also for an invalid short name).
+QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString shortName, QString fullName,
+                                                 QString password, QString home, QString primaryGroup, qint64 uid,
+                                                 AuthSession* localAuth, DirAdminCredentials dirAdmin);
+QCoro::Task<void> createGroupViaDscl(QString nodePath, QString shortName, QString fullName, qint64 gid,
+                                     AuthSession* localAuth, DirAdminCredentials dirAdmin);
+// One authenticated command, unprivileged first, then as root when that failed. Never throws.
+QCoro::Task<PrivilegedRunner::Result> runDscl(QString nodePath, DirAdminCredentials dirAdmin, AuthSession* localAuth,
+                                              QStringList command);
+// Throws BackendError (sudoRequired) or createFailed; a failed read of the current state fails the operation.
+QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* localAuth, DirAdminCredentials dirAdmin,
+                                 QString nodePath);
+// Makes the members equal to memberShortNames, removing only names among managedShortNames (the users the
+// caller lists); other current members are kept. Throws like setUserEnabled.
+QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShortNames, QStringList managedShortNames,
+                                  AuthSession* localAuth, DirAdminCredentials dirAdmin, QString nodePath);
+
+} // namespace OpenDirectoryService

@@ -1,0 +1,309 @@
+// Parsing of dscl's text output into records and model values, the hidden accounts and the candidate nodes.
+#include "Services/OpenDirectoryService.h"
+#include "Services/SystemDiscovery.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace OpenDirectoryService {
+
+namespace {
+
+bool isNewline(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+// White space without line breaks, at both ends.
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].isSpace() && !isNewline(text[begin]))
+        ++begin;
+    while (end > begin && text[end - 1].isSpace() && !isNewline(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QStringList splitWords(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+bool isPromptLine(const QString& line) {
+    return line.contains(QLatin1String("password:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString ServiceError::errorDescription() const {
+    switch (kind) {
+    case Kind::createFailed:
+    case Kind::dirAdminAuthFailed:
+        return text;
+    case Kind::missingName:
+        return QStringLiteral("请填写短名称");
+    case Kind::passwordMismatch:
+        return QStringLiteral("两次输入的密码不一致");
+    case Kind::dirAdminRequired:
+        return QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组");
+    }
+    return text;
+}
+
+QStringList parseDsclNameList(const QString& text) {
+    QStringList names;
+    QString line;
+    auto take = [&] {
+        const QString trimmed = line.trimmed();
+        line.clear();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1String("dsAttr")) ||
+            isPromptLine(trimmed))
+            return;
+        names << trimmed;
+    };
+    for (QChar c : text) {
+        if (isNewline(c))
+            take();
+        else
+            line += c;
+    }
+    take();
+    return names;
+}
+
+QList<DsclRecord> parseDsclRecords(const QString& text) {
+    QList<DsclRecord> records;
+    DsclRecord current;
+    std::optional<QString> lastAttribute;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = trimBlanks(line);
+        if (trimmed.isEmpty()) {
+            if (!current.isEmpty())
+                records << current;
+            current.clear();
+            lastAttribute.reset();
+            continue;
+        }
+        if (line.startsWith(QLatin1Char(' ')) && lastAttribute) {
+            current[*lastAttribute] = trimBlanks(current.value(*lastAttribute) + QLatin1Char(' ') + trimmed);
+            continue;
+        }
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString name = trimBlanks(line.left(colon));
+        const QString value = trimBlanks(line.mid(colon + 1));
+        const auto held = current.constFind(name);
+        if (held != current.constEnd() && !held->isEmpty() && !value.isEmpty())
+            current[name] = *held + QLatin1Char('\n') + value;
+        else
+            current[name] = value;
+        lastAttribute = name;
+    }
+    if (!current.isEmpty())
+        records << current;
+    return records;
+}
+
+DirectoryAccountState accountState(const DsclRecord& record) {
+    return record.value(QStringLiteral("AuthenticationAuthority"))
+                   .contains(QLatin1String("DisabledUser"), Qt::CaseInsensitive)
+               ? DirectoryAccountState::disabled
+               : DirectoryAccountState::active;
+}
+
+QStringList parseMultiValueAttribute(const QString& output, const QString& key) {
+    if (output.contains(QLatin1String("No such key"), Qt::CaseInsensitive))
+        return {};
+    QStringList values;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char(' '))) {
+            values << splitWords(line.trimmed());
+            continue;
+        }
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        if (line.left(colon).trimmed() == key)
+            values << splitWords(line.mid(colon + 1).trimmed());
+    }
+    return values;
+}
+
+QList<qint64> parseDsclIDList(const QString& text) {
+    QList<qint64> ids;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (isPromptLine(line))
+            continue;
+        const QStringList words = splitWords(line);
+        for (qsizetype i = 1; i < words.size(); ++i)
+            if (const auto id = parseSignedDecimal(words[i]))
+                ids << *id;
+    }
+    return ids;
+}
+
+std::optional<qint64> parseSignedDecimal(const QString& text) {
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString placeholderEmail(const QString& shortName) {
+    return shortName + QStringLiteral("@od.local");
+}
+
+DirectoryUser userFromRecord(const QString& shortName, const DsclRecord& record) {
+    DirectoryUser user;
+    user.id = SystemDiscovery::stableID(QStringLiteral("user:") + shortName);
+    user.shortName = shortName;
+    user.fullName = record.value(QStringLiteral("RealName"), shortName);
+    user.uid = parseSignedDecimal(record.value(QStringLiteral("UniqueID"))).value_or(0);
+    user.primaryGroup = record.value(QStringLiteral("PrimaryGroupID"), QStringLiteral("—"));
+    user.shell = record.value(QStringLiteral("UserShell"), QStringLiteral("/bin/zsh"));
+    user.home = record.value(QStringLiteral("NFSHomeDirectory"), QStringLiteral("/Users/") + shortName);
+    user.email = placeholderEmail(shortName);
+    user.state = accountState(record);
+    return user;
+}
+
+DirectoryGroup groupFromRecord(const QString& shortName, const DsclRecord& record) {
+    DirectoryGroup group;
+    group.id = SystemDiscovery::stableID(QStringLiteral("group:") + shortName);
+    group.shortName = shortName;
+    group.fullName = record.value(QStringLiteral("RealName"), shortName);
+    group.gid = parseSignedDecimal(record.value(QStringLiteral("PrimaryGroupID"))).value_or(0);
+    for (const QString& member : splitWords(record.value(QStringLiteral("GroupMembership"))))
+        group.memberUserIDs << SystemDiscovery::stableID(QStringLiteral("user:") + member);
+    group.state = DirectoryAccountState::active;
+    return group;
+}
+
+const QSet<QString>& systemGroupNames() {
+    // A function-local static: built once, safely against concurrent first use.
+    static const QSet<QString> names{
+        QStringLiteral("wheel"),
+        QStringLiteral("daemon"),
+        QStringLiteral("kmem"),
+        QStringLiteral("sys"),
+        QStringLiteral("tty"),
+        QStringLiteral("operator"),
+        QStringLiteral("mail"),
+        QStringLiteral("bin"),
+        QStringLiteral("staff"),
+        QStringLiteral("group"),
+        QStringLiteral("everyone"),
+        QStringLiteral("owner"),
+        QStringLiteral("nogroup"),
+        QStringLiteral("nobody"),
+        QStringLiteral("utmp"),
+        QStringLiteral("admin"),
+        QStringLiteral("localaccounts"),
+        QStringLiteral("netaccounts"),
+        QStringLiteral("accessibility"),
+        QStringLiteral("procmod"),
+        QStringLiteral("procview"),
+        QStringLiteral("man"),
+        QStringLiteral("guest"),
+        QStringLiteral("smmsp"),
+        QStringLiteral("lp"),
+        QStringLiteral("news"),
+        QStringLiteral("uucp"),
+        QStringLiteral("dialer"),
+        QStringLiteral("network"),
+        QStringLiteral("interact"),
+        QStringLiteral("console"),
+        QStringLiteral("authedusers"),
+        QStringLiteral("lpadmin"),
+        QStringLiteral("_appstore"),
+        QStringLiteral("com.apple.access_ftp"),
+        QStringLiteral("com.apple.access_ssh"),
+        QStringLiteral("com.apple.access_remote_ae"),
+        QStringLiteral("com.apple.access_screensharing"),
+        QStringLiteral("com.apple.sharepoint.group.1"),
+        QStringLiteral("com.apple.sharepoint.group.2"),
+        QStringLiteral("com.apple.sharepoint.group.3"),
+    };
+    return names;
+}
+
+ListedDirectory stripSystemAccounts(const ListedDirectory& listed) {
+    auto hiddenPrefix = [](const QString& name) {
+        return name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1String("com.apple"));
+    };
+    ListedDirectory out;
+    out.source = listed.source;
+    for (const DirectoryUser& user : listed.users) {
+        const QString& n = user.shortName;
+        if (n == QLatin1String("root") || n == QLatin1String("nobody") || n == QLatin1String("daemon") ||
+            hiddenPrefix(n))
+            continue;
+        out.users << user;
+    }
+    for (const DirectoryGroup& group : listed.groups) {
+        if (hiddenPrefix(group.shortName) || systemGroupNames().contains(group.shortName) ||
+            (group.gid >= 1 && group.gid <= 99))
+            continue;
+        out.groups << group;
+    }
+    return out;
+}
+
+bool isValidRecordName(const QString& name) {
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_.-]*")));
+    return pattern.match(name).hasMatch();
+}
+
+QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString& odMaster, const QString& searchPath,
+                                   const QString& hostName) {
+    QStringList nodes;
+    auto offer = [&nodes](const QString& value) {
+        const QString v = value.trimmed();
+        if (v.isEmpty() || v == QLatin1String("/Search") || v.startsWith(QLatin1String("/Local")))
+            return;
+        QString node;
+        if (v.startsWith(QLatin1String("/LDAPv3/")))
+            node = v;
+        else if (v.startsWith(QLatin1Char('/')))
+            return;
+        else
+            node = QStringLiteral("/LDAPv3/") + v;
+        if (!nodes.contains(node))
+            nodes << node;
+    };
+    offer(QStringLiteral("127.0.0.1"));
+    offer(QStringLiteral("localhost"));
+    for (const QString& host : configHosts)
+        offer(host);
+    offer(odMaster);
+    for (const QString& piece : searchPath.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        offer(piece);
+    if (!hostName.isEmpty())
+        offer(hostName);
+    return nodes;
+}
+
+QStringList configURLHosts(const QStringList& urls) {
+    QStringList hosts;
+    for (const QString& text : urls) {
+        const QUrl url(text, QUrl::StrictMode);
+        if (url.isValid() && !url.host().isEmpty())
+            hosts << url.host();
+    }
+    return hosts;
+}
+
+QStringList ldapNodeCandidates(const QString& odMaster, const QString& searchPath) {
+    QStringList hosts;
+    if (const auto config = SystemDiscovery::readLocalXsanConfig())
+        hosts = configURLHosts(config->configURLs);
+    return ldapNodeCandidatesFrom(hosts, odMaster, searchPath, SystemDiscovery::scutilHostName());
+}
+
+} // namespace OpenDirectoryService

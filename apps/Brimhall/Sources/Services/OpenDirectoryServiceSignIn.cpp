@@ -1,0 +1,178 @@
+// Node discovery, the directory administrator's credential check, and the names for the ACL entry sheet.
+#include "Auth/AuthSession.h"
+#include "Platform/SystemRoot.h"
+#include "Services/BackendError.h"
+#include "Services/OpenDirectoryService.h"
+#include "Services/OpenDirectoryServiceFrame.h"
+#include "Services/SystemDiscovery.h"
+
+#include <QCollator>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace OpenDirectoryService {
+
+using namespace Frame;
+
+namespace {
+
+void addCandidate(QStringList& nodes, const QString& value) {
+    QString v = value.trimmed();
+    if (v.isEmpty())
+        return;
+    if (!v.startsWith(QLatin1String("/LDAPv3/")))
+        v.prepend(QStringLiteral("/LDAPv3/"));
+    if (!nodes.contains(v))
+        nodes << v;
+}
+
+QStringList outputLines(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("[\\n\\r\\v\\f\\x{0085}\\x{2028}\\x{2029}]")),
+                      Qt::SkipEmptyParts);
+}
+
+bool succeeded(const std::optional<PrivilegedRunner::Result>& r) {
+    return r && !r->timedOut && r->exitCode == 0;
+}
+
+// White space without line breaks.
+QString trimBlanks(const QString& line) {
+    static const QRegularExpression ends(QStringLiteral("^[^\\S\\n\\r]+|[^\\S\\n\\r]+$"));
+    return QString(line).remove(ends);
+}
+
+// Nothing when the node accepts the credentials, else the error text of its refusal.
+QCoro::Task<std::optional<QString>> tryAuthonly(QString node, DirAdminCredentials credentials,
+                                                QPointer<AuthSession> auth) {
+    const QString tool = dsclTool();
+    // Argument lists are built before each co_await: GCC 12 cannot keep a braced list across a suspension.
+    const QStringList authonly{QStringLiteral("-authonly"), credentials.account, credentials.password};
+    const QStringList args1 = dsclArgs(node, credentials, authonly);
+    const QStringList args2 = QStringList{node} + authonly;
+    const QStringList args3 =
+        dsclArgs(node, credentials, QStringList{QStringLiteral("-list"), QStringLiteral("/Users")});
+    const auto form1 = co_await runAsRootIfAllowed(tool, args1, auth, 10);
+    if (succeeded(form1))
+        co_return std::nullopt;
+    const auto form2 = co_await runAsRootIfAllowed(tool, args2, auth, 10);
+    if (succeeded(form2))
+        co_return std::nullopt;
+    const auto form3 = co_await runAsRootIfAllowed(tool, args3, auth, 10);
+    if (succeeded(form3))
+        co_return std::nullopt;
+    const QList<QString> texts{form1 ? form1->stderrText : QString(), form1 ? form1->stdoutText : QString(),
+                               form2 ? form2->stderrText : QString(), form3 ? form3->stderrText : QString()};
+    for (const QString& text : texts)
+        if (!text.trimmed().isEmpty())
+            co_return withoutSecrets(text.trimmed(), {credentials.password});
+    co_return QStringLiteral("鉴权失败");
+}
+
+bool isHiddenPrincipal(const QString& name) {
+    return name.isEmpty() || name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1String("com.apple")) ||
+           name == QLatin1String("root") || name == QLatin1String("nobody") || name == QLatin1String("daemon");
+}
+
+} // namespace
+
+QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* localAuth) {
+    QPointer<AuthSession> auth(localAuth);
+    QStringList nodes;
+    addCandidate(nodes, QStringLiteral("127.0.0.1"));
+    addCandidate(nodes, QStringLiteral("localhost"));
+
+    const QStringList lsArgs{
+        Platform::systemPath(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/LDAPv3"))};
+    const QStringList listArgs{QStringLiteral("localhost"), QStringLiteral("-list"), QStringLiteral("/LDAPv3")};
+    const auto configs = co_await runAsRootIfAllowed(Platform::systemPath(QStringLiteral("/bin/ls")), lsArgs, auth, 5);
+    if (succeeded(configs)) {
+        for (QString line : outputLines(configs->stdoutText)) {
+            line.remove(QStringLiteral(".plist"));
+            if (line.isEmpty() || line.startsWith(QLatin1Char('.')))
+                continue;
+            addCandidate(nodes, line);
+        }
+    }
+
+    const auto known = co_await runAsRootIfAllowed(dsclTool(), listArgs, auth, 5);
+    if (succeeded(known)) {
+        for (const QString& line : outputLines(known->stdoutText))
+            if (const QString name = trimBlanks(line); !name.isEmpty())
+                addCandidate(nodes, name);
+    }
+
+    if (const auto address = SystemDiscovery::primaryIPv4Address())
+        addCandidate(nodes, *address);
+
+    QStringList hints{odMasterHint};
+    if (const auto config = SystemDiscovery::readLocalXsanConfig()) {
+        const QStringList hosts = configURLHosts(config->configURLs);
+        if (!hosts.isEmpty())
+            hints << hosts.first();
+    }
+    hints << SystemDiscovery::scutilHostName();
+    for (const QString& hint : hints) {
+        const QString h = hint.trimmed();
+        if (h.startsWith(QLatin1String("/LDAPv3/")) ||
+            (!h.isEmpty() && h != QLatin1String("/Local/Default") && !h.startsWith(QLatin1Char('/'))))
+            addCandidate(nodes, h);
+    }
+    co_return nodes;
+}
+
+QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials, QString odMaster,
+                                                AuthSession* localAuth) {
+    QPointer<AuthSession> auth(localAuth);
+    if (!auth || !auth->sudoReady())
+        throw BackendError::sudoRequired();
+    if (credentials.account.trimmed().isEmpty() || credentials.password.isEmpty())
+        throw ServiceError::dirAdminAuthFailed(QStringLiteral("请填写目录管理员账户与密码"));
+
+    const QStringList nodes = co_await discoverLDAPNodes(odMaster, auth.data());
+    QStringList failures;
+    for (const QString& node : nodes) {
+        const std::optional<QString> refusal = co_await tryAuthonly(node, credentials, auth);
+        if (!refusal)
+            co_return node;
+        failures << node + QStringLiteral("：") + *refusal;
+    }
+    QString text = QStringLiteral("目录管理员鉴权失败。若密码无误，可能是目录服务节点不可用。\n已尝试 %1 个节点。\n\n")
+                       .arg(nodes.size());
+    text += failures.mid(0, 6).join(QLatin1Char('\n'));
+    throw ServiceError::dirAdminAuthFailed(text);
+}
+
+QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, QString searchPath,
+                                                             AuthSession* localAuth, DirAdminCredentials dirAdmin,
+                                                             std::optional<QString> preferredNode) {
+    QPointer<AuthSession> auth(localAuth);
+    QStringList candidates = ldapNodeCandidates(odMaster, searchPath);
+    if (preferredNode && preferredNode->startsWith(QLatin1String("/LDAPv3/"))) {
+        candidates.removeAll(*preferredNode);
+        candidates.prepend(*preferredNode);
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    auto sorted = [&collator](QStringList names) {
+        std::sort(names.begin(), names.end(),
+                  [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        return names;
+    };
+    for (const QString& node : candidates) {
+        if (!node.startsWith(QLatin1String("/LDAPv3/")))
+            continue;
+        QStringList users = co_await dsclListNames(node, QStringLiteral("/Users"), auth.data(), dirAdmin);
+        QStringList groups = co_await dsclListNames(node, QStringLiteral("/Groups"), auth.data(), dirAdmin);
+        users.removeIf(isHiddenPrincipal);
+        groups.removeIf(isHiddenPrincipal);
+        if (users.isEmpty() && groups.isEmpty())
+            continue;
+        for (const QString& fixed : {QStringLiteral("staff"), QStringLiteral("admin")})
+            if (!groups.contains(fixed))
+                groups << fixed;
+        co_return ACLPrincipals{sorted(users), sorted(groups)};
+    }
+    co_return std::nullopt;
+}
+
+} // namespace OpenDirectoryService

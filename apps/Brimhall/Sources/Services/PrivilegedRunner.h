@@ -1,0 +1,57 @@
+// Runs a tool for the signed-in administrator, as the user or as root through sudo, under a time limit.
+#pragma once
+
+#include "Services/LocalizedError.h"
+#include "Services/ProcessTimeout.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AuthSession;
+
+namespace PrivilegedRunner {
+
+struct Result {
+    int32_t exitCode = 0;
+    QString stdoutText;
+    QString stderrText;
+    bool timedOut = false; // always false in a returned result: time-outs are raised as RunnerError
+
+    bool operator==(const Result&) const = default;
+};
+
+class RunnerError : public LocalizedError {
+public:
+    enum class Kind { timedOut, failed, notAuthenticated, sudoNotReady };
+
+    explicit RunnerError(Kind kind, QString path = {}, int32_t exitCode = 0, QString stderrText = {});
+    static RunnerError timedOut(const QString& path);
+    static RunnerError failed(int32_t exitCode, const QString& stderrText);
+    static RunnerError notAuthenticated();
+    static RunnerError sudoNotReady();
+
+    QString errorDescription() const override;
+
+    Kind kind;
+    QString path;         // timedOut: the tool's path as the caller gave it
+    int32_t exitCode = 0; // failed
+    QString stderrText;   // failed
+};
+
+// Must be called on the thread that owns `auth` (the main thread). Raises notAuthenticated / sudoNotReady
+// before anything starts and timedOut when the limit passed; a non-zero exit status is returned, not raised.
+// extraInput is taken by root runs only and follows the password line on the child's standard input.
+QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* auth, bool asRoot, double timeout,
+                        std::optional<QByteArray> extraInput = std::nullopt);
+
+// The try-then-escalate pattern: an unprivileged run first; only when it fails (non-zero exit or time-out)
+// and `auth` has privileges ready, the same command as root. Any error of the root run keeps the first
+// result. Never throws.
+QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, AuthSession* auth,
+                                                       double timeout);
+
+} // namespace PrivilegedRunner

@@ -1,0 +1,27 @@
+// Runs one external tool under a time limit and hands back its exit status and output as text.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace ProcessTimeout {
+
+struct Result {
+    int32_t exitCode = 0; // exit status, or the signal that ended the child; -1 when it failed to start
+    QString stdoutText;   // as printed, untrimmed; empty when not valid UTF-8
+    QString stderrText;   // trimmed; the launch error's description when the child failed to start
+    bool timedOut = false;
+
+    bool operator==(const Result&) const = default;
+};
+
+// Blocking; safe on any thread. The executable is used as a file path as given (callers pass the mapped
+// path). With stdinData the bytes are written to the child's standard input, which is then closed;
+// without, the child reads the null device. Never throws.
+Result run(const QString& executable, const QStringList& arguments, double timeout,
+           const std::optional<QByteArray>& stdinData = std::nullopt);
+
+} // namespace ProcessTimeout

@@ -1,0 +1,286 @@
+#include "Services/QuotaService.h"
+
+#include "Localization/LanguageManager.h"
+#include "Services/PrivilegedRunner.h"
+#include "Services/XsanCLI.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QVariant>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace QuotaService {
+
+namespace {
+
+// The platform's text of a JSON number: whole numbers without a fraction, others in their shortest form.
+QString numberText(const QJsonValue& value) {
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong || variant.typeId() == QMetaType::ULongLong)
+        return variant.toString();
+    const double number = value.toDouble();
+    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.0e15)
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+// The first of the keys present with a text or a number (true and false as 1 and 0); other values are passed over.
+std::optional<QString> firstText(const QJsonObject& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (value.isString())
+            return value.toString();
+        if (value.isBool())
+            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        if (value.isDouble())
+            return numberText(value);
+    }
+    return std::nullopt;
+}
+
+// Entries of an array whose elements are all objects; none when any element is something else.
+std::optional<QList<QuotaEntry>> entriesOfObjectArray(const QJsonValue& value) {
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue& element : array)
+        if (!element.isObject())
+            return std::nullopt;
+    QList<QuotaEntry> entries;
+    for (const QJsonValue& element : array)
+        if (std::optional<QuotaEntry> entry = entryFromJSONObject(element.toObject()))
+            entries << *entry;
+    return entries;
+}
+
+QString trimmedSpacesAndTabs(const QString& line) {
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(line[begin]))
+        ++begin;
+    while (end > begin && blank(line[end - 1]))
+        --end;
+    return line.mid(begin, end - begin);
+}
+
+void throwIfFailed(const PrivilegedRunner::Result& result) {
+    if (result.exitCode != 0 || result.timedOut)
+        throw QuotaServiceError::failed(sanitize(preferMessage(result.stdoutText, result.stderrText)));
+}
+
+QCoro::Task<QList<QuotaEntry>> runListJSON(QString exe, QString volume, AuthSession* auth) {
+    const PrivilegedRunner::Result result =
+        co_await PrivilegedRunner::run(exe, listJSONArguments(volume), auth, true, kTimeout);
+    throwIfFailed(result);
+    co_return parseListJSON(result.stdoutText);
+}
+
+// Trims the volume and the name and refuses in the fixed order: volume, name, tool.
+QString checkedTool(const QString& volume, const QString* name) {
+    if (volume.isEmpty())
+        throw QuotaServiceError::volumeRequired();
+    if (name && name->isEmpty())
+        throw QuotaServiceError::emptyName();
+    const std::optional<QString> exe = XsanCLI::snquotaPath();
+    if (!exe)
+        throw QuotaServiceError::snquotaMissing();
+    return *exe;
+}
+
+} // namespace
+
+QString kindFlag(QuotaEntityKind kind) {
+    switch (kind) {
+    case QuotaEntityKind::user:
+        return QStringLiteral("-u");
+    case QuotaEntityKind::group:
+        return QStringLiteral("-g");
+    case QuotaEntityKind::directory:
+        return QStringLiteral("-d");
+    }
+    return QStringLiteral("-u");
+}
+
+QStringList listJSONArguments(const QString& volume) {
+    return {QStringLiteral("-F"), volume, QStringLiteral("-L"), QStringLiteral("-o"), QStringLiteral("json")};
+}
+
+QStringList listTextArguments(const QString& volume) {
+    return {QStringLiteral("-F"), volume, QStringLiteral("-L")};
+}
+
+QStringList setArguments(const QString& volume, QuotaEntityKind kind, const QString& name, const QString& soft,
+                         const QString& hard, const QString& grace) {
+    return {QStringLiteral("-F"),
+            volume,
+            QStringLiteral("-S"),
+            kindFlag(kind),
+            name,
+            QStringLiteral("-s"),
+            normalizeSize(soft),
+            QStringLiteral("-h"),
+            normalizeSize(hard),
+            QStringLiteral("-t"),
+            normalizeGrace(grace)};
+}
+
+QStringList clearArguments(const QString& volume, QuotaEntityKind kind, const QString& name) {
+    return {QStringLiteral("-F"), volume, QStringLiteral("-S"), QStringLiteral("-z"), kindFlag(kind), name};
+}
+
+QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth) {
+    const QString trimmedVolume = volume.trimmed();
+    const QString exe = checkedTool(trimmedVolume, nullptr);
+
+    // Whatever goes wrong with the JSON listing, the text listing decides.
+    QList<QuotaEntry> entries;
+    try {
+        entries = co_await runListJSON(exe, trimmedVolume, auth);
+    } catch (...) {
+        entries.clear();
+    }
+    if (!entries.isEmpty())
+        co_return entries;
+
+    const PrivilegedRunner::Result result =
+        co_await PrivilegedRunner::run(exe, listTextArguments(trimmedVolume), auth, true, kTimeout);
+    throwIfFailed(result);
+    co_return parseListText(result.stdoutText);
+}
+
+QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
+                           QString grace, AuthSession* auth) {
+    const QString trimmedVolume = volume.trimmed();
+    const QString trimmedName = name.trimmed();
+    const QString exe = checkedTool(trimmedVolume, &trimmedName);
+    const PrivilegedRunner::Result result = co_await PrivilegedRunner::run(
+        exe, setArguments(trimmedVolume, kind, trimmedName, soft, hard, grace), auth, true, kTimeout);
+    throwIfFailed(result);
+}
+
+QCoro::Task<void> clearQuota(QString volume, QuotaEntityKind kind, QString name, AuthSession* auth) {
+    const QString trimmedVolume = volume.trimmed();
+    const QString trimmedName = name.trimmed();
+    const QString exe = checkedTool(trimmedVolume, &trimmedName);
+    const PrivilegedRunner::Result result =
+        co_await PrivilegedRunner::run(exe, clearArguments(trimmedVolume, kind, trimmedName), auth, true, kTimeout);
+    throwIfFailed(result);
+}
+
+QList<QuotaEntry> parseListJSON(const QString& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return {};
+    if (document.isArray())
+        return entriesOfObjectArray(QJsonValue(document.array())).value_or(QList<QuotaEntry>());
+    if (!document.isObject())
+        return {};
+
+    const QJsonObject object = document.object();
+    const QJsonValue returnCode = object.value(QLatin1String("returnCode"));
+    if (returnCode.isDouble()) {
+        const double code = returnCode.toDouble();
+        if (std::trunc(code) == code && code != 0) {
+            const QJsonValue errorText = object.value(QLatin1String("errorText"));
+            throw QuotaServiceError::failed(
+                sanitize(errorText.isString() ? errorText.toString()
+                                              : LanguageManager::shared().t(QStringLiteral("quotas.error.failed"))));
+        }
+    }
+    for (const char* key : {"quotas", "entities", "items", "QuotaList"})
+        if (std::optional<QList<QuotaEntry>> entries = entriesOfObjectArray(object.value(QLatin1String(key))))
+            return *entries;
+    return {};
+}
+
+std::optional<QuotaEntry> entryFromJSONObject(const QJsonObject& object) {
+    const std::optional<QuotaEntityKind> kind =
+        quotaEntityKindFromListType(firstText(object, {"Type", "type", "entityType"}).value_or(QString()));
+    if (!kind)
+        return std::nullopt;
+    const QString name = firstText(object, {"Name", "name", "entity"}).value_or(QString());
+    if (name.isEmpty())
+        return std::nullopt;
+    QuotaEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.kind = *kind;
+    entry.name = name;
+    entry.hardLimit = firstText(object, {"HardLimit", "hardLimit", "hard"}).value_or(QStringLiteral("0"));
+    entry.softLimit = firstText(object, {"SoftLimit", "softLimit", "soft"}).value_or(QStringLiteral("0"));
+    entry.gracePeriod =
+        firstText(object, {"GracePer", "GracePeriod", "grace", "gracePeriod"}).value_or(QStringLiteral("0m"));
+    entry.currentSize = firstText(object, {"CurSize", "currentSize", "usage", "current"}).value_or(QStringLiteral("0"));
+    entry.status = quotaLimitStatusFromRaw(firstText(object, {"Status", "status"}).value_or(QString()));
+    entry.isFileCount = false;
+    return entry;
+}
+
+QList<QuotaEntry> parseListText(const QString& text) {
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    QList<QuotaEntry> entries;
+    for (const QString& rawLine : text.split(lineBreaks, Qt::SkipEmptyParts)) {
+        const QString line = trimmedSpacesAndTabs(rawLine);
+        if (line.isEmpty() || line.startsWith(QLatin1String("HardLimit")) ||
+            line.startsWith(QLatin1String("snquota:")) || line.startsWith(QLatin1Char('{')))
+            continue;
+        const QStringList columns = line.split(whiteSpace, Qt::SkipEmptyParts);
+        if (columns.size() < 7)
+            continue;
+        const std::optional<QuotaEntityKind> kind = quotaEntityKindFromListType(columns[5]);
+        if (!kind)
+            continue;
+        QuotaEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.kind = *kind;
+        entry.name = columns.mid(6).join(QLatin1Char(' '));
+        entry.hardLimit = columns[0];
+        entry.softLimit = columns[1];
+        entry.gracePeriod = columns[2];
+        entry.currentSize = columns[3];
+        entry.status = quotaLimitStatusFromRaw(columns[4]);
+        entry.isFileCount = false;
+        entries << entry;
+    }
+    return entries;
+}
+
+QString sanitize(const QString& message) {
+    QString text = message;
+    text.remove(QStringLiteral("snquota:"));
+    text = text.trimmed();
+    if (text.contains(QLatin1String("unable to determine mount point")))
+        return LanguageManager::shared().t(QStringLiteral("quotas.error.noMount"));
+    if (!text.isEmpty())
+        return text;
+    return LanguageManager::shared().t(QStringLiteral("quotas.error.failed"));
+}
+
+QString preferMessage(const QString& stdoutText, const QString& stderrText) {
+    const QString error = stderrText.trimmed();
+    return error.isEmpty() ? stdoutText.trimmed() : error;
+}
+
+QString normalizeSize(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("0") : trimmed;
+}
+
+QString normalizeGrace(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("0m");
+    // A bare number (digits of any script included) counts in hours.
+    for (const char32_t c : trimmed.toUcs4())
+        if (!QChar::isNumber(c))
+            return trimmed;
+    return trimmed + QLatin1Char('h');
+}
+
+} // namespace QuotaService

@@ -1,0 +1,47 @@
+// Lists, sets and clears the user, group and directory quotas of one Xsan volume with the quota tool, as root.
+#pragma once
+
+#include "Models/QuotaModel.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AuthSession;
+
+namespace QuotaService {
+
+// Every tool run is limited to this many seconds.
+inline constexpr double kTimeout = 30.0;
+
+// The volume's quotas in the tool's order: the JSON listing, or the text listing when that gives nothing or fails.
+// Raises QuotaServiceError, or the runner's RunnerError unchanged (of the text listing's run only).
+QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth);
+// Limits and grace are sent as typed, normalised: blank sizes become "0", a bare number of hours gets "h".
+QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
+                           QString grace, AuthSession* auth);
+QCoro::Task<void> clearQuota(QString volume, QuotaEntityKind kind, QString name, AuthSession* auth);
+
+// The steps of the operations, pure functions over the tool's texts.
+QString kindFlag(QuotaEntityKind kind); // "-u", "-g", "-d"
+QStringList listJSONArguments(const QString& volume);
+QStringList listTextArguments(const QString& volume);
+QStringList setArguments(const QString& volume, QuotaEntityKind kind, const QString& name, const QString& soft,
+                         const QString& hard, const QString& grace);
+QStringList clearArguments(const QString& volume, QuotaEntityKind kind, const QString& name);
+
+// Raises QuotaServiceError::failed when the listing reports a non-zero "returnCode"; text that is no JSON
+// gives an empty list.
+QList<QuotaEntry> parseListJSON(const QString& text);
+std::optional<QuotaEntry> entryFromJSONObject(const QJsonObject& object);
+QList<QuotaEntry> parseListText(const QString& text);
+QString sanitize(const QString& message);
+QString preferMessage(const QString& stdoutText, const QString& stderrText);
+QString normalizeSize(const QString& text);
+QString normalizeGrace(const QString& text);
+
+} // namespace QuotaService

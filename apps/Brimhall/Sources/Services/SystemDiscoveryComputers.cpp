@@ -1,0 +1,219 @@
+#include "Services/SystemDiscoveryComputers.h"
+
+#include "Localization/L10nFormat.h"
+#include "Platform/SystemRoot.h"
+#include "Services/SystemDiscovery.h"
+#include "Services/SystemDiscoverySupport.h"
+#include "Services/XsanCLI.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QSysInfo>
+
+namespace SystemDiscovery {
+
+using namespace detail;
+
+namespace {
+
+const QStringList kComputerFolders{QStringLiteral("/Library/Preferences/Xsan"),
+                                   QStringLiteral("/Library/Filesystems/Xsan/config")};
+
+XsanComputer remoteComputer(const QString& name, RoleKind role, const QString& note) {
+    XsanComputer c;
+    c.id = stableID(QStringLiteral("computer:") + name);
+    c.name = name;
+    c.address = name;
+    c.metadataAddress = name;
+    c.role = role;
+    c.status = ComputerStatus::warning;
+    c.osVersion = QStringLiteral("未知");
+    c.xsanVersion = QStringLiteral("未知");
+    c.authenticated = false;
+    c.fibreChannelOK = false;
+    c.storageFabricDetail = QStringLiteral("远程主机未探测链路");
+    c.note = note;
+    return c;
+}
+
+bool isComputerFileName(const QString& name) {
+    return name.endsWith(QLatin1String(".plist")) || name.endsWith(QLatin1String(".cfg"));
+}
+
+} // namespace
+
+std::optional<QList<XsanComputer>> parseComputersFromPlist(const QVariant& plist) {
+    if (plist.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap root = plist.toMap();
+    QStringList names;
+    for (const char* key : {"Computers", "computers", "Clients", "clients", "Hosts", "hosts"}) {
+        const QVariant value = root.value(QLatin1String(key));
+        if (value.typeId() != QMetaType::QVariantList)
+            continue;
+        const QVariantList list = value.toList();
+        const bool allTexts =
+            std::all_of(list.begin(), list.end(), [](const QVariant& v) { return v.typeId() == QMetaType::QString; });
+        const bool allDictionaries = std::all_of(
+            list.begin(), list.end(), [](const QVariant& v) { return v.typeId() == QMetaType::QVariantMap; });
+        if (allTexts) {
+            for (const QVariant& v : list)
+                names << v.toString();
+        } else if (allDictionaries) {
+            for (const QVariant& v : list) {
+                const QVariantMap entry = v.toMap();
+                const QVariant upper = entry.value(QStringLiteral("Name"));
+                const QVariant lower = entry.value(QStringLiteral("name"));
+                if (upper.typeId() == QMetaType::QString)
+                    names << upper.toString();
+                else if (lower.typeId() == QMetaType::QString)
+                    names << lower.toString();
+            }
+        }
+    }
+    if (names.isEmpty())
+        return std::nullopt;
+    QList<XsanComputer> computers;
+    for (const QString& name : names)
+        computers << remoteComputer(name, RoleKind::client, QStringLiteral("来自 Xsan 配置"));
+    return computers;
+}
+
+std::optional<QList<XsanComputer>> parseComputersFromText(const QString& text, const QString& fileName) {
+    static const QRegularExpression separators(QStringLiteral("[\\s=:]+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    QList<XsanComputer> computers;
+    for (const QString& raw : splitLines(text)) {
+        const QString line = trimSpacesTabs(raw);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString lower = line.toLower();
+        const bool mdc = lower.contains(QLatin1String("mdc"));
+        if (!mdc && !lower.contains(QLatin1String("client")))
+            continue;
+        QString name;
+        for (const QString& token : line.split(separators, Qt::SkipEmptyParts)) {
+            if (token.size() >= 3 && !token.contains(QLatin1Char('/'))) {
+                name = token;
+                break;
+            }
+        }
+        if (name.isEmpty())
+            continue;
+        computers << remoteComputer(name, mdc ? RoleKind::standbyMDC : RoleKind::client,
+                                    QStringLiteral("来自配置 ") + fileName);
+    }
+    if (computers.isEmpty())
+        return std::nullopt;
+    return computers;
+}
+
+std::optional<QList<XsanComputer>> parseComputers(const QString& configFilePath) {
+    QFile f(configFilePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (const std::optional<QVariant> plist = readPropertyList(bytes))
+        return parseComputersFromPlist(*plist);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return parseComputersFromText(text, QFileInfo(configFilePath).fileName());
+}
+
+StorageFabricProbe storageFabricFromOutputs(const QString& systemProfilerOutput, bool systemProfilerTimedOut,
+                                            const QString& ioregOutput) {
+    const QString profile = trimmedText(systemProfilerOutput);
+    const QString lower = profile.toLower();
+    const bool hardware =
+        !profile.isEmpty() && (lower.contains(QLatin1String("fibre channel")) || lower.contains(QLatin1String("wwn")) ||
+                               lower.contains(QLatin1String("fabric")));
+    static const QRegularExpression speed(QStringLiteral("\\bSpeed:\\s*\\S+"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    const bool online =
+        hardware && (lower.contains(QLatin1String("status: online")) ||
+                     lower.contains(QLatin1String("link status: up")) || speed.match(profile).hasMatch());
+    static const QRegularExpression iscsi(QStringLiteral("Physical Interconnect\"=\"iSCSI"));
+    int targets = 0;
+    for (auto it = iscsi.globalMatch(ioregOutput); it.hasNext(); it.next())
+        ++targets;
+
+    if (online)
+        return {true, tr(QStringLiteral("fabric.fcOnline"))};
+    if (targets >= 1)
+        return {true, L10nFormat::format(tr(QStringLiteral("fabric.iscsi")), targets)};
+    if (hardware)
+        return {false, tr(QStringLiteral("fabric.fcHardware"))};
+    if (systemProfilerTimedOut)
+        return {false, tr(QStringLiteral("fabric.fcTimeout"))};
+    return {false, tr(QStringLiteral("fabric.none"))};
+}
+
+StorageFabricProbe probeLocalStorageFabric() {
+    const ProcessTimeout::Result profiler =
+        runTool(QStringLiteral("/usr/sbin/system_profiler"),
+                {QStringLiteral("SPFCDataType"), QStringLiteral("-detailLevel"), QStringLiteral("mini")}, 3);
+    const ProcessTimeout::Result ioreg =
+        runTool(QStringLiteral("/usr/sbin/ioreg"),
+                {QStringLiteral("-r"), QStringLiteral("-c"), QStringLiteral("IOSCSITargetDevice"), QStringLiteral("-d"),
+                 QStringLiteral("1")},
+                2);
+    return storageFabricFromOutputs(profiler.stdoutText, profiler.timedOut, ioreg.stdoutText);
+}
+
+QString detectXsanVersion() {
+    const std::optional<QString> xsanctl = XsanCLI::xsanctlPath();
+    if (!xsanctl)
+        return tr(QStringLiteral("software.notInstalled"));
+    const QString version = trimmedText(runTool(*xsanctl, {QStringLiteral("version")}, 2).stdoutText);
+    if (version.isEmpty())
+        return tr(QStringLiteral("software.installed"));
+    return prefixCharacters(version, 80);
+}
+
+QList<XsanComputer> discoverComputers() {
+    XsanComputer local;
+    local.id = stableID(QStringLiteral("computer:local"));
+    local.name = scutilHostName();
+    const QString address = primaryIPv4Address().value_or(QStringLiteral("127.0.0.1"));
+    local.address = address;
+    local.metadataAddress = address;
+    local.role = detectLocalRole();
+    if (local.role == RoleKind::primaryMDC) {
+        local.status = ComputerStatus::online;
+    } else {
+        local.status = ComputerStatus::warning;
+        local.note = QStringLiteral("本机尚未部署 Xsan 元数据控制器");
+    }
+    const StorageFabricProbe fabric = probeLocalStorageFabric();
+    local.xsanVersion = detectXsanVersion();
+    local.osVersion = QSysInfo::prettyProductName();
+    local.authenticated = true;
+    local.fibreChannelOK = fabric.linkOK;
+    local.storageFabricDetail = fabric.detail;
+
+    QList<XsanComputer> computers{local};
+    QSet<QString> names{local.name};
+    for (const QString& folder : kComputerFolders) {
+        const QString onDisk = Platform::systemPath(folder);
+        for (const QString& entry : listFolder(folder)) {
+            if (!isComputerFileName(entry))
+                continue;
+            const auto found = parseComputers(onDisk + QLatin1Char('/') + entry);
+            if (!found)
+                continue;
+            for (const XsanComputer& c : *found) {
+                if (names.contains(c.name))
+                    continue;
+                names.insert(c.name);
+                computers << c;
+            }
+        }
+    }
+    return computers;
+}
+
+} // namespace SystemDiscovery

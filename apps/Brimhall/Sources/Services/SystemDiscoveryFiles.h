@@ -1,0 +1,29 @@
+// File trees of the mounted Xsan volumes and the ACLs of single items, read without privileges.
+#pragma once
+
+#include "Models/DirectoryModel.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <sys/stat.h>
+
+namespace SystemDiscovery {
+
+// One tree per mounted Xsan volume, `maxDepth` levels below the root, at most `maxChildren` per folder.
+QList<FileNode> discoverMountedVolumeRoots(int maxDepth, int maxChildren);
+// The node of `path` (a platform path) at `depth`, with its visible children when it is a folder.
+FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChildren, bool readACL);
+// Ten characters as a long listing shows them ("drwxr-xr-x"); all dashes after the type when unknown.
+QString posixModeString(const std::optional<mode_t>& mode, bool isDirectory);
+
+// The explicit ACL of one item, from `ls -led` (3 s), in the order the entries apply.
+QList<ACLEntry> readACLEntries(const QString& path);
+// The same over the listing text: entries are read from the lines after the item's own line.
+QList<ACLEntry> parseACLListing(const QString& path, const QString& listing);
+// Rights words of the platform's ACL syntax, comma-separated, to permissions.
+QSet<ACLPermission> mapRights(const QString& rights);
+
+} // namespace SystemDiscovery

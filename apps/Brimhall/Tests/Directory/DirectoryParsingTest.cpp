@@ -1,0 +1,232 @@
+// dscl output parsing, account state, hidden accounts, candidate nodes and name rules: pure functions.
+#include "Services/OpenDirectoryService.h"
+#include "Services/SystemDiscovery.h"
+
+#include <gtest/gtest.h>
+
+using namespace OpenDirectoryService;
+
+namespace {
+
+QUuid userID(const QString& name) {
+    return SystemDiscovery::stableID(QStringLiteral("user:") + name);
+}
+
+DirectoryUser user(const QString& name) {
+    return userFromRecord(name, {});
+}
+
+DirectoryGroup group(const QString& name, qint64 gid) {
+    return groupFromRecord(name, {{QStringLiteral("PrimaryGroupID"), QString::number(gid)}});
+}
+
+} // namespace
+
+TEST(DirectoryParsing, NameListKeepsWholeTrimmedLinesAndSkipsPromptsAndComments) {
+    struct Case {
+        QString text;
+        QStringList names;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("alice\nbob\r\ncarol\u2028dave\u0085erin\n"), {"alice", "bob", "carol", "dave", "erin"}},
+        {QStringLiteral("Password:\nalice\n  PASSWORD: \n"), {"alice"}},
+        {QStringLiteral("# generated\ndsAttrTypeNative:objectClass\n  spaced name  \nbob\nbob\n"),
+         {"spaced name", "bob", "bob"}},
+        {QStringLiteral("\n\n \t\n"), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseDsclNameList(c.text), c.names) << c.text.toStdString();
+}
+
+TEST(DirectoryParsing, RecordsJoinContinuationsAndRepeatedAttributes) {
+    struct Case {
+        QString text;
+        QList<DsclRecord> records;
+    };
+    const QList<Case> cases{
+        // A value on the lines below its name, as dscl prints values holding blanks.
+        {QStringLiteral("RealName:\n Alice Chen\nUniqueID: 1025\n"),
+         {{{"RealName", "Alice Chen"}, {"UniqueID", "1025"}}}},
+        {QStringLiteral("RealName:\n Alice\n  Chen  \n"), {{{"RealName", "Alice Chen"}}}},
+        {QStringLiteral("GroupMembership: alice bob\n"), {{{"GroupMembership", "alice bob"}}}},
+        // Repeated: two non-empty values join with a line feed; an empty one replaces.
+        {QStringLiteral("A: x\nA: y\n"), {{{"A", "x\ny"}}}},
+        {QStringLiteral("A: x\nA:\n"), {{{"A", ""}}}},
+        {QStringLiteral("A:\nA: y\n"), {{{"A", "y"}}}},
+        // Blank lines (also of tabs) separate records; lines without a colon are ignored.
+        {QStringLiteral("A: 1\n \t\nB: 2\nnoise\n"), {{{"A", "1"}}, {{"B", "2"}}}},
+        // A continuation with nothing before it is an ordinary line.
+        {QStringLiteral(" orphan\nC: 3"), {{{"C", "3"}}}},
+        {QStringLiteral("dsAttrTypeNative:objectClass: top person\n"),
+         {{{"dsAttrTypeNative", "objectClass: top person"}}}},
+        {QString(), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseDsclRecords(c.text), c.records) << c.text.toStdString();
+}
+
+TEST(DirectoryParsing, UserFieldsTakeTheirDefaultsAndReadOddIds) {
+    const DirectoryUser bare = user(QStringLiteral("zoe"));
+    EXPECT_EQ(bare.id, userID(QStringLiteral("zoe")));
+    EXPECT_EQ(bare.fullName, QStringLiteral("zoe"));
+    EXPECT_EQ(bare.uid, 0);
+    EXPECT_EQ(bare.primaryGroup, QStringLiteral("—"));
+    EXPECT_EQ(bare.shell, QStringLiteral("/bin/zsh"));
+    EXPECT_EQ(bare.home, QStringLiteral("/Users/zoe"));
+    EXPECT_EQ(bare.email, placeholderEmail(QStringLiteral("zoe")));
+    EXPECT_TRUE(bare.email.startsWith(QStringLiteral("zoe@")));
+    EXPECT_EQ(bare.state, DirectoryAccountState::active);
+    EXPECT_TRUE(bare.groupIDs.isEmpty());
+
+    // Present but empty gives the empty text, except the id.
+    const DirectoryUser empty = userFromRecord(QStringLiteral("zoe"), {{"RealName", ""}, {"UniqueID", ""}});
+    EXPECT_EQ(empty.fullName, QString());
+    EXPECT_EQ(empty.uid, 0);
+
+    struct IdCase {
+        QString text;
+        qint64 uid;
+    };
+    const QList<IdCase> ids{{"1025", 1025},
+                            {"+7", 7},
+                            {"-2", -2},
+                            {"abc", 0},
+                            {"12a", 0},
+                            {" 12", 0},
+                            {"", 0},
+                            {"9223372036854775807", 9223372036854775807LL},
+                            {"9223372036854775808", 0},
+                            {"١٢", 0}};
+    for (const IdCase& c : ids)
+        EXPECT_EQ(userFromRecord(QStringLiteral("u"), {{"UniqueID", c.text}}).uid, c.uid) << c.text.toStdString();
+
+    EXPECT_EQ(userFromRecord(QStringLiteral("u"), {{"PrimaryGroupID", "20"}}).primaryGroup, QStringLiteral("20"));
+}
+
+TEST(DirectoryParsing, DisabledAuthorityInAnyCase) {
+    struct Case {
+        std::optional<QString> authority;
+        DirectoryAccountState state;
+    };
+    const QList<Case> cases{
+        {QStringLiteral(";ApplePasswordServer;0x1,1024 65537 9 root@mdc1:10.0.1.10 ;Kerberosv5;;a@R;R; ;DisabledUser;"),
+         DirectoryAccountState::disabled},
+        {QStringLiteral(";disableduser;"), DirectoryAccountState::disabled},
+        {QStringLiteral(";ApplePasswordServer;0x1"), DirectoryAccountState::active},
+        {std::nullopt, DirectoryAccountState::active},
+    };
+    for (const Case& c : cases) {
+        DsclRecord r;
+        if (c.authority)
+            r.insert(QStringLiteral("AuthenticationAuthority"), *c.authority);
+        EXPECT_EQ(accountState(r), c.state);
+        EXPECT_EQ(userFromRecord(QStringLiteral("u"), r).state, c.state);
+    }
+}
+
+TEST(DirectoryParsing, GroupMembersLinkToUsersByShortName) {
+    const DirectoryGroup g = groupFromRecord(QStringLiteral("editors"),
+                                             {{"GroupMembership", "alice  bob\ncarol"}, {"PrimaryGroupID", "x1"}});
+    EXPECT_EQ(g.id, SystemDiscovery::stableID(QStringLiteral("group:editors")));
+    EXPECT_EQ(g.fullName, QStringLiteral("editors"));
+    EXPECT_EQ(g.gid, 0);
+    EXPECT_EQ(g.memberUserIDs, (QList<QUuid>{userID(QStringLiteral("alice")), userID(QStringLiteral("bob")),
+                                             userID(QStringLiteral("carol"))}));
+    EXPECT_TRUE(g.nestedGroupIDs.isEmpty());
+    EXPECT_EQ(g.state, DirectoryAccountState::active);
+}
+
+TEST(DirectoryParsing, MultiValueAttributeOfOneKey) {
+    const QString key = QStringLiteral("GroupMembership");
+    struct Case {
+        QString output;
+        QStringList values;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("GroupMembership: alice  bob\n"), {"alice", "bob"}},
+        {QStringLiteral("GroupMembership:\n alice\n bob carol\n"), {"alice", "bob", "carol"}},
+        {QStringLiteral("RealName: Editors\n"), {}},
+        {QStringLiteral("No such key: GroupMembership\n"), {}},
+        {QStringLiteral("GroupMembership: alice\nno such KEY: other\n"), {}},
+        {QStringLiteral("dsAttrTypeStandard:GroupMembership: alice\n"), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseMultiValueAttribute(c.output, key), c.values) << c.output.toStdString();
+}
+
+TEST(DirectoryParsing, IdListTakesNumbersBehindNames) {
+    const QString text = QStringLiteral("alice               1025\nbob 1026\nroot\n_x  -2\nodd  abc\nPassword:\n\n");
+    EXPECT_EQ(parseDsclIDList(text), (QList<qint64>{1025, 1026, -2}));
+}
+
+TEST(DirectoryParsing, StripSystemAccountsByNameAndGroupId) {
+    ListedDirectory listed;
+    listed.source = QStringLiteral("/LDAPv3/127.0.0.1 · diradmin");
+    for (const char* n : {"root", "nobody", "daemon", "_ldap_replicator", "com.apple.test", "rootkit", "alice"})
+        listed.users << user(QString::fromUtf8(n));
+    listed.groups << group(QStringLiteral("staff"), 20) << group(QStringLiteral("com.apple.access_ssh"), 399)
+                  << group(QStringLiteral("_lpoperator"), 1200) << group(QStringLiteral("oddgroup"), 50)
+                  << group(QStringLiteral("oddgroup2"), 1025) << group(QStringLiteral("wheelers"), 0)
+                  << group(QStringLiteral("hundred"), 100) << group(QStringLiteral("negative"), -1)
+                  << group(QStringLiteral("one"), 1) << group(QStringLiteral("admin"), 1030);
+
+    const ListedDirectory stripped = stripSystemAccounts(listed);
+    EXPECT_EQ(stripped.source, listed.source);
+    QStringList users, groups;
+    for (const DirectoryUser& u : stripped.users)
+        users << u.shortName;
+    for (const DirectoryGroup& g : stripped.groups)
+        groups << g.shortName;
+    EXPECT_EQ(users, (QStringList{"rootkit", "alice"}));
+    EXPECT_EQ(groups, (QStringList{"oddgroup2", "wheelers", "hundred", "negative"}));
+    EXPECT_EQ(systemGroupNames().size(), 41);
+}
+
+TEST(DirectoryParsing, CandidateNodesInOrderWithoutSearchLocalOrDoubles) {
+    struct Case {
+        QStringList configHosts;
+        QString master, searchPath, hostName;
+        QStringList nodes;
+    };
+    const QList<Case> cases{
+        {{},
+         "mdc1.demo.lan",
+         "/Search,/LDAPv3/mdc1.demo.lan",
+         "mdc1.demo.lan",
+         {"/LDAPv3/127.0.0.1", "/LDAPv3/localhost", "/LDAPv3/mdc1.demo.lan"}},
+        {{"mdc2.demo.lan"},
+         " /LDAPv3/127.0.0.1 ",
+         "/Local/Default,,/Search, od.example ",
+         "",
+         {"/LDAPv3/127.0.0.1", "/LDAPv3/localhost", "/LDAPv3/mdc2.demo.lan", "/LDAPv3/od.example"}},
+        {{},
+         "/Local/Default",
+         "/Users/odd,/LDAPv3/ldap.corp",
+         "host\n",
+         {"/LDAPv3/127.0.0.1", "/LDAPv3/localhost", "/LDAPv3/ldap.corp", "/LDAPv3/host"}},
+        // Case counts: the same host in other letters is another node.
+        {{}, "MDC1", "mdc1", "", {"/LDAPv3/127.0.0.1", "/LDAPv3/localhost", "/LDAPv3/MDC1", "/LDAPv3/mdc1"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ldapNodeCandidatesFrom(c.configHosts, c.master, c.searchPath, c.hostName), c.nodes);
+    EXPECT_EQ(configURLHosts({"xsan://mdc1.demo.lan/DemoSAN", "not a url", "file:///x", "ldap://10.0.1.11:389"}),
+              (QStringList{"mdc1.demo.lan", "10.0.1.11"}));
+}
+
+TEST(DirectoryParsing, RecordNamesOfTheClient) {
+    for (const char* ok : {"alice", "_svc", "chen.wei", "a-b_c.9", "A"})
+        EXPECT_TRUE(isValidRecordName(QString::fromUtf8(ok))) << ok;
+    for (const char* bad : {"", "-rf", ".hidden", "9lives", "a b", "a/b", "../Groups/admin", "alice\n", "jörg", "a:b"})
+        EXPECT_FALSE(isValidRecordName(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(DirectoryParsing, ServiceErrorTexts) {
+    EXPECT_EQ(ServiceError(ServiceError::Kind::missingName).errorDescription(), QStringLiteral("请填写短名称"));
+    EXPECT_EQ(ServiceError(ServiceError::Kind::passwordMismatch).errorDescription(),
+              QStringLiteral("两次输入的密码不一致"));
+    EXPECT_EQ(ServiceError(ServiceError::Kind::dirAdminRequired).errorDescription(),
+              QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
+    EXPECT_EQ(ServiceError::createFailed(QStringLiteral(" raw\ttext ")).errorDescription(),
+              QStringLiteral(" raw\ttext "));
+    EXPECT_EQ(ServiceError::dirAdminAuthFailed(QStringLiteral("x")).errorDescription(), QStringLiteral("x"));
+}

@@ -1,0 +1,144 @@
+// Node discovery, the directory administrator's sign-in and the ACL sheet's names, against the simulated host.
+#include "DirectoryTestSupport.h"
+#include "Services/BackendError.h"
+
+using namespace OpenDirectoryService;
+
+namespace {
+
+const QStringList kDemoNodes{"/LDAPv3/127.0.0.1", "/LDAPv3/localhost", "/LDAPv3/mdc1.demo.lan", "/LDAPv3/10.0.1.10"};
+
+} // namespace
+
+TEST_F(DirectoryTest, DiscoveryRunsItsProbesAsRootAndKeepsOrder) {
+    // Beside the demo's configuration of mdc1.demo.lan, one named after an address.
+    ASSERT_TRUE(QFile(root.file(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/LDAPv3/"
+                                               "192.168.5.5.plist")))
+                    .open(QIODevice::WriteOnly));
+    const QStringList nodes = run(discoverLDAPNodes(QStringLiteral("/Search"), session.get()));
+    EXPECT_EQ(nodes, (QStringList{"/LDAPv3/127.0.0.1", "/LDAPv3/localhost", "/LDAPv3/192.168.5.5",
+                                  "/LDAPv3/mdc1.demo.lan", "/LDAPv3/10.0.1.10"}));
+    const QList<JournalEntry> ls = root.journalFor(QStringLiteral("/bin/ls"));
+    ASSERT_EQ(ls.size(), 1);
+    EXPECT_TRUE(ls[0].root);
+    EXPECT_EQ(dsclVectors(), (QList<QStringList>{{"localhost", "-list", "/LDAPv3"}}));
+    EXPECT_TRUE(dscl().first().root);
+
+    // Hints: a plain name becomes a node, "/Local/Default" never does.
+    EXPECT_EQ(run(discoverLDAPNodes(QStringLiteral(" od.example\n"), session.get())).mid(5),
+              (QStringList{"/LDAPv3/od.example"}));
+    EXPECT_EQ(run(discoverLDAPNodes(QStringLiteral("/Local/Default"), session.get())).size(), 5);
+}
+
+TEST_F(DirectoryTest, DiscoveryWithoutSessionRunsNoRootCommand) {
+    AuthSession signedOut;
+    root.clearJournal();
+    EXPECT_EQ(run(discoverLDAPNodes(QStringLiteral("/LDAPv3/od.example"), &signedOut)),
+              (QStringList{"/LDAPv3/127.0.0.1", "/LDAPv3/localhost", "/LDAPv3/10.0.1.10", "/LDAPv3/od.example",
+                           "/LDAPv3/mdc1.demo.lan"}));
+    EXPECT_TRUE(dscl().isEmpty());
+    EXPECT_TRUE(root.journalFor(QStringLiteral("/usr/bin/sudo")).isEmpty());
+}
+
+TEST_F(DirectoryTest, SignInReturnsTheFirstNodeThatAccepts) {
+    EXPECT_EQ(run(authenticateDirectoryAdmin(dirAdmin, QStringLiteral("mdc1.demo.lan"), session.get())),
+              QStringLiteral("/LDAPv3/127.0.0.1"));
+    const QList<JournalEntry> calls = dscl();
+    ASSERT_EQ(calls.size(), 2); // discovery's node list, then form 1 on the first node
+    EXPECT_TRUE(calls[1].root);
+    EXPECT_EQ(calls[1].argv, (frame() + QStringList{"-authonly", "diradmin", "********"}));
+}
+
+TEST_F(DirectoryTest, SignInTriesTheFormsInOrder) {
+    // Form 1 refused on the first node, form 2 accepted.
+    dsclFault({{"argsPrefix", QJsonArray{"-u"}}, {"contains", "-authonly"}, {"times", 1}, {"exit", 1}});
+    EXPECT_EQ(run(authenticateDirectoryAdmin(dirAdmin, QString(), session.get())), QStringLiteral("/LDAPv3/127.0.0.1"));
+    const QList<QStringList> v = dsclVectors();
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_EQ(v[2], (QStringList{"/LDAPv3/127.0.0.1", "-authonly", "diradmin", "********"}));
+}
+
+TEST_F(DirectoryTest, RefusedEverywhereComposesTheFailureText) {
+    const DirAdminCredentials wrong{dirAdmin.account, QStringLiteral("not-the-password")};
+    const std::optional<QString> text =
+        errorOf<ServiceError>(authenticateDirectoryAdmin(wrong, QStringLiteral("mdc1.demo.lan"), session.get()));
+    ASSERT_TRUE(text.has_value());
+    const QString head =
+        QStringLiteral("目录管理员鉴权失败。若密码无误，可能是目录服务节点不可用。\n已尝试 4 个节点。\n\n");
+    ASSERT_TRUE(text->startsWith(head)) << text->toStdString();
+    for (const QString& node : kDemoNodes)
+        EXPECT_TRUE(text->contains(node + QStringLiteral("："))) << node.toStdString();
+    EXPECT_TRUE(text->contains(QStringLiteral("/LDAPv3/127.0.0.1：Authentication for node /LDAPv3/127.0.0.1 failed. "
+                                              "(-14090, eDSAuthFailed)")));
+    EXPECT_TRUE(text->contains(QStringLiteral("/LDAPv3/localhost：Authentication for node")));
+    EXPECT_FALSE(text->contains(wrong.password));
+    // Three forms per node, all as root.
+    EXPECT_EQ(dscl().size(), 1 + 3 * 4);
+
+    // Eight nodes: the count says eight, six lines follow.
+    QJsonObject state = readJson(QStringLiteral("directory.json"));
+    state.insert(QStringLiteral("ldapNodes"),
+                 QJsonArray{"127.0.0.1", "n1.demo.lan", "n2.demo.lan", "n3.demo.lan", "n4.demo.lan"});
+    writeJson(QStringLiteral("directory.json"), state);
+    const QString many = *errorOf<ServiceError>(authenticateDirectoryAdmin(wrong, QString(), session.get()));
+    EXPECT_TRUE(many.contains(QStringLiteral("已尝试 8 个节点。"))) << many.toStdString();
+    int nodeLines = 0;
+    for (const QString& line : many.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("/LDAPv3/")) && line.contains(QStringLiteral("：")))
+            ++nodeLines;
+    EXPECT_EQ(nodeLines, 6);
+}
+
+TEST_F(DirectoryTest, NodeWithoutAnyOutputIsRefusedWithTheFixedText) {
+    dsclFault({{"root", true}, {"contains", "/LDAPv3/"}, {"exit", 1}});
+    const QString text = *errorOf<ServiceError>(authenticateDirectoryAdmin(dirAdmin, QString(), session.get()));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("/LDAPv3/10.0.1.10：鉴权失败"))) << text.toStdString();
+}
+
+TEST_F(DirectoryTest, SignInRefusalsComeBeforeAnyCommand) {
+    EXPECT_EQ(errorOf<ServiceError>(
+                  authenticateDirectoryAdmin({QStringLiteral(" \n"), QStringLiteral("x")}, QString(), session.get())),
+              QStringLiteral("请填写目录管理员账户与密码"));
+    EXPECT_EQ(errorOf<ServiceError>(
+                  authenticateDirectoryAdmin({QStringLiteral("diradmin"), QString()}, QString(), session.get())),
+              QStringLiteral("请填写目录管理员账户与密码"));
+    AuthSession signedOut;
+    EXPECT_EQ(errorOf<BackendError>(authenticateDirectoryAdmin({QString(), QString()}, QString(), &signedOut)),
+              BackendError::sudoRequired().errorDescription());
+    EXPECT_TRUE(dscl().isEmpty());
+
+    // A password of blanks is a password: it is tried.
+    EXPECT_TRUE(errorOf<ServiceError>(authenticateDirectoryAdmin({QStringLiteral("diradmin"), QStringLiteral("  ")},
+                                                                 QString(), session.get()))
+                    .has_value());
+    EXPECT_FALSE(dscl().isEmpty());
+}
+
+TEST_F(DirectoryTest, PrincipalsForTheACLSheet) {
+    const std::optional<ACLPrincipals> p =
+        run(fetchACLPrincipals(QStringLiteral("mdc1.demo.lan"), QStringLiteral("/Search"), session.get(), dirAdmin,
+                               QStringLiteral("/Local/Default")));
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->users, (QStringList{"alice", "bob", "chen.wei", "dana", "diradmin", "emil", "farah", "gustavo", "hana",
+                                     "ivan", "jun", "kai"}));
+    EXPECT_EQ(p->groups, (QStringList{"admin", "archive_ops", "colorists", "editors", "producers", "staff"}));
+    EXPECT_EQ(dscl().first().argv, (frame() + QStringList{"-list", "/Users"}));
+
+    // The preferred node is read first.
+    root.clearJournal();
+    run(fetchACLPrincipals(QStringLiteral("mdc1.demo.lan"), QString(), session.get(), dirAdmin,
+                           QStringLiteral("/LDAPv3/mdc1.demo.lan")));
+    EXPECT_EQ(dscl().first().argv, (frame(QStringLiteral("/LDAPv3/mdc1.demo.lan")) + QStringList{"-list", "/Users"}));
+
+    // A node listing only hidden names counts as empty; one with users but no groups gets admin and staff.
+    root.clearJournal();
+    dsclFault({{"contains", "/LDAPv3/127.0.0.1 -list /Users"}, {"stdout", "_x\nroot\ncom.apple.y\n"}, {"exit", 0}});
+    dsclFault({{"contains", "/LDAPv3/127.0.0.1 -list /Groups"}, {"stdout", ""}, {"exit", 0}});
+    dsclFault({{"contains", "/LDAPv3/localhost -list /Users"}, {"stdout", "Zed\nanna\n"}, {"exit", 0}});
+    dsclFault({{"contains", "/LDAPv3/localhost -list /Groups"}, {"exit", 1}});
+    const std::optional<ACLPrincipals> next =
+        run(fetchACLPrincipals(QString(), QString(), session.get(), dirAdmin, std::nullopt));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->users, (QStringList{"anna", "Zed"}));
+    EXPECT_EQ(next->groups, (QStringList{"admin", "staff"}));
+}

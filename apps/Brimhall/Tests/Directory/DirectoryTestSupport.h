@@ -1,0 +1,131 @@
+// A laid-out demo root with a signed-in administrator session and the directory administrator's credentials.
+#pragma once
+
+#include "Auth/AuthSession.h"
+#include "Services/OpenDirectoryService.h"
+#include "SimRoot.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include <type_traits>
+
+class DirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.ok());
+        session = std::make_unique<AuthSession>();
+        QCoro::waitFor(session->login(root.adminPassword()));
+        ASSERT_TRUE(session->sudoReady());
+        const QJsonObject admin = readJson(QStringLiteral("diradmin.json"));
+        dirAdmin = {admin.value(QStringLiteral("account")).toString(),
+                    admin.value(QStringLiteral("password")).toString()};
+        ASSERT_FALSE(dirAdmin.password.isEmpty());
+        root.clearJournal();
+    }
+
+    QJsonObject readJson(const QString& stateFile) const {
+        QFile f(root.file(QStringLiteral("/.simhost/state/") + stateFile));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    void writeJson(const QString& stateFile, const QJsonObject& o) const {
+        QFile f(root.file(QStringLiteral("/.simhost/state/") + stateFile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(o).toJson());
+    }
+
+    // The switch that makes the directory readable only as root.
+    void setReadsNeedRoot(bool on) const {
+        QJsonObject state = readJson(QStringLiteral("directory.json"));
+        state.insert(QStringLiteral("readsNeedRoot"), on);
+        writeJson(QStringLiteral("directory.json"), state);
+    }
+
+    // The demo node's record of that name ("users" or "groups"); attributes as lists of values.
+    QJsonObject record(const QString& kind, const QString& name) const {
+        const QJsonObject node =
+            readJson(QStringLiteral("directory.json")).value(QStringLiteral("nodes")).toArray().first().toObject();
+        for (const QJsonValue& r : node.value(kind).toArray())
+            if (r.toObject().value(QStringLiteral("name")).toString() == name)
+                return r.toObject();
+        return {};
+    }
+    QStringList attribute(const QString& kind, const QString& name, const QString& attribute) const {
+        QStringList out;
+        for (const QJsonValue& v :
+             record(kind, name).value(QStringLiteral("attributes")).toObject().value(attribute).toArray())
+            out << v.toString();
+        return out;
+    }
+
+    QList<JournalEntry> dscl() const { return root.journalFor(QStringLiteral("/usr/bin/dscl")); }
+    QList<QStringList> dsclVectors() const {
+        QList<QStringList> out;
+        for (const JournalEntry& e : dscl())
+            out << e.argv;
+        return out;
+    }
+    // The frame arguments in front of every directory command, as the journal shows them.
+    QStringList frame(const QString& node = QStringLiteral("/LDAPv3/127.0.0.1")) const {
+        return {QStringLiteral("-u"), dirAdmin.account, QStringLiteral("-P"), QStringLiteral("********"), node};
+    }
+
+    // A fault rule for dscl; `root` limits it to privileged or unprivileged runs.
+    void dsclFault(QJsonObject rule) const {
+        rule.insert(QStringLiteral("tool"), QStringLiteral("dscl"));
+        root.addFault(rule);
+    }
+
+    // Runs a task that should not throw; a thrown error fails the test instead of hanging waitFor.
+    template <typename T> static T run(QCoro::Task<T>&& task) { return QCoro::waitFor(guarded(std::move(task))); }
+
+    template <typename T> static QCoro::Task<T> guarded(QCoro::Task<T> task) {
+        std::optional<QString> failure;
+        if constexpr (std::is_void_v<T>) {
+            try {
+                co_await std::move(task);
+            } catch (const LocalizedError& e) {
+                failure = e.errorDescription();
+            }
+            if (failure)
+                ADD_FAILURE() << "unexpected error: " << failure->toStdString();
+            co_return;
+        } else {
+            T value{};
+            try {
+                value = co_await std::move(task);
+            } catch (const LocalizedError& e) {
+                failure = e.errorDescription();
+            }
+            if (failure)
+                ADD_FAILURE() << "unexpected error: " << failure->toStdString();
+            co_return value;
+        }
+    }
+
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
+    std::unique_ptr<AuthSession> session;
+    OpenDirectoryService::DirAdminCredentials dirAdmin;
+};
+
+// The description of the error of type Error that the task throws, or nothing when it did not throw.
+// (QCoro::waitFor never returns when the awaited task throws, so the error is caught inside a coroutine.)
+template <typename Error, typename T> QCoro::Task<std::optional<QString>> catchError(QCoro::Task<T> task) {
+    std::optional<QString> text;
+    try {
+        co_await std::move(task);
+    } catch (const Error& e) {
+        text = e.errorDescription();
+    } catch (const LocalizedError& e) {
+        text = QStringLiteral("another kind of error: ") + e.errorDescription();
+    }
+    co_return text;
+}
+
+template <typename Error, typename T> std::optional<QString> errorOf(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(catchError<Error>(std::move(task)));
+}

@@ -1,0 +1,283 @@
+#include "Auth/AuthSession.h"
+#include "Platform/SecureMemory.h"
+#include "Platform/SystemRoot.h"
+#include "Platform/UserAccount.h"
+#include "SimRoot.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+namespace {
+
+const QString kWrongPassword =
+    QStringLiteral("登录失败：OpenDirectory: The directory service is not available on "
+                   "this system.；目录验证：密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
+
+class AuthSessionTest : public ::testing::Test {
+protected:
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("bare")}};
+
+    void SetUp() override { ASSERT_TRUE(root.ok()); }
+
+    // The current user's groups as the simulated directory reports them.
+    void setGroups(const QStringList& groups) const {
+        const QString path = root.file(QStringLiteral("/.simhost/state/users.json"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        QJsonObject users = doc.value(QStringLiteral("users")).toObject();
+        users.insert(Platform::currentUserName(),
+                     QJsonObject{{QStringLiteral("groups"), QJsonArray::fromStringList(groups)}});
+        doc.insert(QStringLiteral("users"), users);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(doc).toJson());
+    }
+
+    void setAdminPassword(const QString& password) const {
+        const QJsonObject admin{{QStringLiteral("user"), root.adminUser()}, {QStringLiteral("password"), password}};
+        QFile f(root.file(QStringLiteral("/.simhost/state/admin.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(admin).toJson());
+    }
+
+    QByteArray rawJournal() const {
+        QFile f(root.file(QStringLiteral("/.simhost/journal.jsonl")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    int primings() const {
+        int n = 0;
+        for (const JournalEntry& e : root.journalFor(QStringLiteral("/usr/bin/sudo")))
+            if (e.argv == QStringList{QStringLiteral("-S"), QStringLiteral("-v")})
+                ++n;
+        return n;
+    }
+};
+
+TEST(AuthSessionIdentity, FullNameWithShortNameInFullWidthParentheses) {
+    EXPECT_EQ(AuthSession::formatIdentity(QString(), QStringLiteral("admin")), QStringLiteral("admin"));
+    EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("Local Admin"), QStringLiteral("admin")),
+              QStringLiteral("Local Admin（admin）"));
+}
+
+TEST(AuthSessionErrors, DescriptionsAreTheFixedTexts) {
+    EXPECT_EQ(AuthError::invalidCredentials(QStringLiteral("x")).errorDescription(), QStringLiteral("登录失败：x"));
+    EXPECT_EQ(AuthError::sudoPrimeFailed(QStringLiteral("y")).errorDescription(),
+              QStringLiteral("密码正确，但管理员权限预授权失败：y"));
+}
+
+TEST(SecureMemory, WipeZeroesSharedCopiesInPlace) {
+    QByteArray secret = QByteArray("hunter2-secret").append('!');
+    const QByteArray sharer = secret; // an implicitly shared copy sees the same buffer
+    Platform::wipe(secret);
+    EXPECT_TRUE(secret.isEmpty());
+    EXPECT_EQ(sharer, QByteArray(15, '\0'));
+    QByteArray literal = QByteArrayLiteral("static"); // read-only data is left alone, not crashed on
+    Platform::wipe(literal);
+    EXPECT_TRUE(literal.isEmpty());
+}
+
+TEST_F(AuthSessionTest, AdminGroupMembershipDecidesWhoMaySignIn) {
+    struct Case {
+        QStringList groups;
+        bool admin;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("staff"), QStringLiteral("everyone")}, false},
+        {{QStringLiteral("staff"), QStringLiteral("everyone"), QStringLiteral("admin"), QStringLiteral("_lpadmin")},
+         true},
+        {{QStringLiteral("staff"), QStringLiteral("admins")}, false},
+        {{QStringLiteral("Admin")}, false},
+    };
+    for (const Case& c : cases) {
+        setGroups(c.groups);
+        AuthSession session;
+        EXPECT_EQ(session.isAdminUser(), c.admin) << qPrintable(c.groups.join(QLatin1Char(' ')));
+    }
+    // The check cannot run its tool: not an administrator.
+    QFile::remove(root.file(QStringLiteral("/usr/bin/id")));
+    AuthSession withoutId;
+    EXPECT_FALSE(withoutId.isAdminUser());
+}
+
+TEST_F(AuthSessionTest, NonAdministratorIsRefusedWithoutRunningAnything) {
+    setGroups({QStringLiteral("staff"), QStringLiteral("everyone")});
+    AuthSession session;
+    root.clearJournal();
+    QCoro::waitFor(session.login(root.adminPassword()));
+    EXPECT_EQ(session.lastError(),
+              QStringLiteral("当前用户「") + session.username() + QStringLiteral("」不是管理员，无法管理 Xsan"));
+    EXPECT_FALSE(session.isAuthenticated());
+    EXPECT_TRUE(root.journal().isEmpty());
+}
+
+TEST_F(AuthSessionTest, EmptyPasswordIsRefusedButSpacesAreChecked) {
+    AuthSession session;
+    root.clearJournal();
+    QCoro::waitFor(session.login(QString()));
+    EXPECT_EQ(session.lastError(), QStringLiteral("请输入管理员密码"));
+    EXPECT_TRUE(root.journal().isEmpty());
+
+    QCoro::waitFor(session.login(QStringLiteral("   ")));
+    EXPECT_EQ(session.lastError(), kWrongPassword);
+    EXPECT_EQ(root.journalFor(QStringLiteral("/usr/bin/dscl")).size(), 1);
+}
+
+TEST_F(AuthSessionTest, SuccessfulSignInPrimesSudoAndKeepsThePasswordOutOfTheJournal) {
+    AuthSession session;
+    QSignalSpy authenticated(&session, &AuthSession::isAuthenticatedChanged);
+    root.clearJournal();
+    QCoro::waitFor(session.login(root.adminPassword()));
+    EXPECT_TRUE(session.isAuthenticated());
+    EXPECT_TRUE(session.sudoReady());
+    EXPECT_EQ(session.lastError(), std::nullopt);
+    EXPECT_TRUE(session.hasKeptPassword());
+    EXPECT_TRUE(session.isKeepAliveRunning());
+    EXPECT_EQ(authenticated.size(), 1);
+
+    const QList<JournalEntry> journal = root.journal();
+    ASSERT_EQ(journal.size(), 2);
+    EXPECT_EQ(journal[0].tool, QStringLiteral("/usr/bin/dscl"));
+    EXPECT_EQ(journal[0].argv, (QStringList{QStringLiteral("/Local/Default"), QStringLiteral("-authonly"),
+                                            session.username(), QStringLiteral("********")}));
+    EXPECT_EQ(journal[1].tool, QStringLiteral("/usr/bin/sudo"));
+    EXPECT_EQ(journal[1].argv, (QStringList{QStringLiteral("-S"), QStringLiteral("-v")}));
+    EXPECT_EQ(journal[1].stdinText, QStringLiteral("********\n"));
+    EXPECT_FALSE(rawJournal().contains(root.adminPassword().toUtf8()));
+}
+
+TEST_F(AuthSessionTest, WrongPasswordLeavesTheSessionSignedOut) {
+    AuthSession session;
+    QCoro::waitFor(session.login(QStringLiteral("not-the-password")));
+    EXPECT_EQ(session.lastError(), kWrongPassword);
+    EXPECT_FALSE(session.isAuthenticated());
+    EXPECT_FALSE(session.sudoReady());
+    EXPECT_FALSE(session.hasKeptPassword());
+    EXPECT_TRUE(root.journalFor(QStringLiteral("/usr/bin/sudo")).isEmpty());
+    EXPECT_FALSE(rawJournal().contains("not-the-password"));
+}
+
+TEST_F(AuthSessionTest, DirectoryCheckTextsReachTheSignInError) {
+    struct Case {
+        QString stderrText;
+        QString detail;
+    };
+    const QString wrong = QStringLiteral("密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
+    const Case cases[] = {
+        {QString(), wrong},
+        {QStringLiteral("DS Error: -14090 (EDSAUTHFAILED)"), wrong},
+        {QStringLiteral("authentication server unreachable"), wrong},
+        {QStringLiteral("  Node not found  \n"), QStringLiteral("Node not found")},
+    };
+    AuthSession session;
+    for (const Case& c : cases) {
+        root.clearFaults();
+        root.addFault({{QStringLiteral("tool"), QStringLiteral("dscl")},
+                       {QStringLiteral("stderr"), c.stderrText},
+                       {QStringLiteral("exit"), 1}});
+        QCoro::waitFor(session.login(root.adminPassword()));
+        EXPECT_EQ(session.lastError(), QStringLiteral("登录失败：OpenDirectory: The directory service is not "
+                                                      "available on this system.；目录验证：") +
+                                           c.detail)
+            << qPrintable(c.stderrText);
+        EXPECT_FALSE(session.isAuthenticated());
+    }
+
+    root.clearFaults();
+    QFile::remove(root.file(QStringLiteral("/usr/bin/dscl")));
+    QCoro::waitFor(session.login(root.adminPassword()));
+    const QString error = session.lastError().value_or(QString());
+    EXPECT_TRUE(error.contains(QStringLiteral("；目录验证：无法验证账户（"))) << qPrintable(error);
+    EXPECT_TRUE(error.endsWith(QStringLiteral("）")));
+}
+
+TEST_F(AuthSessionTest, FailedPrimingSignsInWithoutPrivileges) {
+    struct Case {
+        QString stderrText;
+        QString lastError;
+    };
+    const Case cases[] = {
+        {QString(),
+         QStringLiteral("密码正确，但管理员权限预授权失败：退出码 1。图形界面应用可能无法获取完整管理员权限。")},
+        {QStringLiteral("sudo: account locked\n"),
+         QStringLiteral("密码正确，但管理员权限预授权失败：sudo: account locked")},
+    };
+    for (const Case& c : cases) {
+        root.clearFaults();
+        root.addFault({{QStringLiteral("tool"), QStringLiteral("sudo")},
+                       {QStringLiteral("args"), QJsonArray{QStringLiteral("-S"), QStringLiteral("-v")}},
+                       {QStringLiteral("stderr"), c.stderrText},
+                       {QStringLiteral("exit"), 1}});
+        AuthSession session;
+        QCoro::waitFor(session.login(root.adminPassword()));
+        EXPECT_EQ(session.lastError(), c.lastError);
+        EXPECT_TRUE(session.isAuthenticated());
+        EXPECT_FALSE(session.sudoReady());
+        EXPECT_TRUE(session.hasKeptPassword());
+        EXPECT_FALSE(session.isKeepAliveRunning());
+    }
+}
+
+TEST_F(AuthSessionTest, SignOutForgetsEverythingAndRunsSudoReset) {
+    AuthSession session;
+    QCoro::waitFor(session.login(root.adminPassword()));
+    ASSERT_TRUE(session.sudoReady());
+    root.clearJournal();
+
+    session.logout();
+    EXPECT_FALSE(session.isAuthenticated());
+    EXPECT_FALSE(session.sudoReady());
+    EXPECT_EQ(session.lastError(), std::nullopt);
+    EXPECT_FALSE(session.hasKeptPassword());
+    EXPECT_EQ(session.sudoPasswordCopy(), std::nullopt);
+    EXPECT_FALSE(session.isKeepAliveRunning());
+    const QList<JournalEntry> journal = root.journal();
+    ASSERT_EQ(journal.size(), 1);
+    EXPECT_EQ(journal[0].tool, QStringLiteral("/usr/bin/sudo"));
+    EXPECT_EQ(journal[0].argv, QStringList{QStringLiteral("-k")});
+    EXPECT_FALSE(QFile::exists(root.file(QStringLiteral("/.simhost/state/sudo.json")))); // the cache is gone
+
+    // A failed sign-in after a good one drops the kept password as well.
+    QCoro::waitFor(session.login(root.adminPassword()));
+    ASSERT_TRUE(session.hasKeptPassword());
+    QCoro::waitFor(session.login(QStringLiteral("wrong")));
+    EXPECT_FALSE(session.hasKeptPassword());
+    EXPECT_FALSE(session.isAuthenticated());
+}
+
+TEST_F(AuthSessionTest, KeepAliveReprimesOnItsIntervalWhileSignedIn) {
+    const QString password = root.adminPassword();
+    AuthSession session;
+    session.setKeepAliveIntervalForTesting(std::chrono::milliseconds(150));
+    QCoro::waitFor(session.login(password));
+    ASSERT_TRUE(session.isKeepAliveRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(primings() >= 3, 10000); // the sign-in's own and two re-primings
+
+    // A failed re-priming changes nothing.
+    setAdminPassword(QStringLiteral("changed-elsewhere"));
+    const int before = primings();
+    QTRY_VERIFY_WITH_TIMEOUT(primings() > before, 10000);
+    EXPECT_TRUE(session.sudoReady());
+    EXPECT_TRUE(session.isAuthenticated());
+
+    session.logout();
+    const int atLogout = primings();
+    QTest::qWait(500);
+    EXPECT_EQ(primings(), atLogout);
+
+    // A second sign-in starts one fresh timer, never a second one.
+    setAdminPassword(password);
+    QCoro::waitFor(session.login(password));
+    EXPECT_TRUE(session.isKeepAliveRunning());
+    QCoro::waitFor(session.login(password));
+    EXPECT_EQ(session.findChildren<QTimer*>().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "Services/ProcessTimeout.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
+#include <gtest/gtest.h>
+
+namespace {
+
+ProcessTimeout::Result sh(const QString& script, double timeout = 20.0,
+                          const std::optional<QByteArray>& input = std::nullopt) {
+    return ProcessTimeout::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, timeout, input);
+}
+
+struct OutputCase {
+    const char* name;
+    const char* script;
+    int32_t exitCode;
+    const char* stdoutText;
+    const char* stderrText;
+};
+
+TEST(ProcessTimeout, ReturnsStatusAndOutputAsPrinted) {
+    const OutputCase cases[] = {
+        {"word", "printf 'word\\n'", 0, "word\n", ""},
+        {"stderr trimmed", "printf '  word\\n' >&2", 0, "", "word"},
+        {"stdout untrimmed", "printf '  word\\n'", 0, "  word\n", ""},
+        {"inner spaces kept", "printf ' a  b \\n' >&2", 0, "", "a  b"},
+        {"exit status", "echo out; echo err >&2; exit 3", 3, "out\n", "err"},
+        {"invalid UTF-8 stdout", "printf 'ok\\377\\376'; printf fine >&2", 0, "", "fine"},
+        {"invalid UTF-8 stderr", "printf fine; printf 'x\\300' >&2", 0, "fine", ""},
+        {"UTF-8 kept", "printf '卷 Media 已启动'", 0, "卷 Media 已启动", ""},
+        {"ended by a signal", "kill -9 $$", 9, "", ""},
+    };
+    for (const OutputCase& c : cases) {
+        const auto r = sh(QString::fromUtf8(c.script));
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(r.stdoutText, QString::fromUtf8(c.stdoutText)) << c.name;
+        EXPECT_EQ(r.stderrText, QString::fromUtf8(c.stderrText)) << c.name;
+        EXPECT_FALSE(r.timedOut) << c.name;
+    }
+}
+
+TEST(ProcessTimeout, ToolThatCannotStartReportsTheReason) {
+    QTemporaryDir dir;
+    const QString notExecutable = dir.filePath(QStringLiteral("plain"));
+    QFile f(notExecutable);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho hi\n");
+    f.close();
+    for (const QString& path : {dir.filePath(QStringLiteral("missing")), notExecutable, dir.path()}) {
+        const auto r = ProcessTimeout::run(path, {}, 5.0);
+        EXPECT_EQ(r.exitCode, -1) << qPrintable(path);
+        EXPECT_TRUE(r.stdoutText.isEmpty());
+        EXPECT_FALSE(r.stderrText.isEmpty());
+        EXPECT_FALSE(r.timedOut);
+    }
+    EXPECT_TRUE(ProcessTimeout::run(dir.filePath(QStringLiteral("missing")), {}, 5.0)
+                    .stderrText.contains(QStringLiteral("No such file")));
+}
+
+TEST(ProcessTimeout, ArgumentsReachTheChildUnchanged) {
+    const QStringList args{QStringLiteral("-c"),
+                           QStringLiteral("printf '%s|' \"$@\""),
+                           QStringLiteral("sh"),
+                           QStringLiteral("a b"),
+                           QString(),
+                           QStringLiteral("$HOME"),
+                           QStringLiteral("'q'"),
+                           QStringLiteral("元")};
+    const auto r = ProcessTimeout::run(QStringLiteral("/bin/sh"), args, 10.0);
+    EXPECT_EQ(r.stdoutText, QStringLiteral("a b||$HOME|'q'|元|"));
+}
+
+TEST(ProcessTimeout, InputIsDeliveredWholeAndThenClosed) {
+    QByteArray bytes("line one\n");
+    bytes.append('\0');
+    bytes.append("\xff tail");
+    auto r =
+        ProcessTimeout::run(QStringLiteral("/usr/bin/od"), {QStringLiteral("-An"), QStringLiteral("-c")}, 10.0, bytes);
+    EXPECT_EQ(r.stdoutText.simplified(), QStringLiteral("l i n e o n e \\n \\0 377 t a i l"));
+
+    // Without input the child reads end of input at once.
+    r = sh(QStringLiteral("cat; echo end"), 10.0);
+    EXPECT_EQ(r.stdoutText, QStringLiteral("end\n"));
+    EXPECT_FALSE(r.timedOut);
+
+    // Input larger than a pipe buffer reaches a child that reads it.
+    const QByteArray big(3 * 1024 * 1024, 'x');
+    r = ProcessTimeout::run(QStringLiteral("/usr/bin/wc"), {QStringLiteral("-c")}, 30.0, big);
+    EXPECT_EQ(r.stdoutText.trimmed(), QStringLiteral("3145728"));
+}
+
+TEST(ProcessTimeout, ChildThatClosesItsInputDoesNotEndTheApplication) {
+    const QByteArray big(2 * 1024 * 1024, 'x');
+    auto r = sh(QStringLiteral("exec 0<&-; echo closed"), 10.0, big);
+    EXPECT_EQ(r.stdoutText, QStringLiteral("closed\n"));
+    EXPECT_EQ(r.exitCode, 0);
+    r = sh(QStringLiteral("head -c 10 >/dev/null; sleep 0.2; echo read-some"), 10.0, big);
+    EXPECT_EQ(r.stdoutText, QStringLiteral("read-some\n"));
+    // The application is still here, and a later run works as before.
+    EXPECT_EQ(sh(QStringLiteral("printf again")).stdoutText, QStringLiteral("again"));
+}
+
+TEST(ProcessTimeout, LargeOutputOnBothStreamsComesBackWhole) {
+    const auto r =
+        sh(QStringLiteral("head -c 1048576 /dev/zero | tr '\\0' o; head -c 1048576 /dev/zero | tr '\\0' e >&2"), 60.0);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.stdoutText.size(), 1048576);
+    EXPECT_EQ(r.stdoutText.count(QLatin1Char('o')), 1048576);
+    EXPECT_EQ(r.stderrText.size(), 1048576);
+}
+
+TEST(ProcessTimeout, ChildStillRunningAtTheLimitIsEnded) {
+    QElapsedTimer clock;
+    clock.start();
+    auto r = sh(QStringLiteral("sleep 30"), 1.0);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 15); // ended by SIGTERM, within the grace period
+    EXPECT_LT(clock.elapsed(), 1000 + 1000);
+
+    // Output printed before the limit is still collected.
+    r = sh(QStringLiteral("echo before; echo oops >&2; exec sleep 30"), 0.5);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.stdoutText, QStringLiteral("before\n"));
+    EXPECT_EQ(r.stderrText, QStringLiteral("oops"));
+
+    // A limit of zero or less ends a running child at the first look.
+    for (double limit : {0.0, -3.0}) {
+        r = sh(QStringLiteral("sleep 30"), limit);
+        EXPECT_TRUE(r.timedOut) << limit;
+    }
+}
+
+TEST(ProcessTimeout, InterruptFollowsTerminateAfterTheGracePeriod) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto r = sh(QStringLiteral("trap '' TERM; trap 'exit 7' INT; while :; do sleep 0.05; done"), 1.0);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_GE(elapsed, 1900); // limit + 1 s grace before SIGINT
+    EXPECT_LT(elapsed, 3500);
+}
+
+TEST(ProcessTimeout, ChildIgnoringBothSignalsIsKilledWithinTheBound) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto r = sh(QStringLiteral("trap '' TERM INT; echo started; while :; do sleep 0.05; done"), 1.0);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 9);
+    EXPECT_EQ(r.stdoutText, QStringLiteral("started\n"));
+    EXPECT_LT(clock.elapsed(), 1000 + 2500);
+}
+
+TEST(ProcessTimeout, DescendantHoldingThePipesDoesNotHoldTheCall) {
+    QElapsedTimer clock;
+    clock.start();
+    const auto r = sh(QStringLiteral("sleep 6 & echo parent-done"), 20.0);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.stdoutText, QStringLiteral("parent-done\n"));
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST(ProcessTimeout, ParallelRunsKeepTheirOwnOutput) {
+    QList<int> numbers;
+    for (int i = 0; i < 24; ++i)
+        numbers << i;
+    const QList<QString> outputs = QtConcurrent::blockingMapped(
+        numbers, [](int i) { return sh(QStringLiteral("printf %1; printf e%1 >&2").arg(i)).stdoutText; });
+    for (int i = 0; i < numbers.size(); ++i)
+        EXPECT_EQ(outputs[i], QString::number(i));
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+#include "Services/QuotaService.h"
+#include "ServicesTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using PrivilegedRunner::RunnerError;
+
+namespace {
+
+const QString kSnquota = QStringLiteral("/System/Library/Filesystems/acfs.fs/Contents/bin/snquota");
+
+QStringList snquota(std::initializer_list<const char*> arguments) {
+    return QStringList{kSnquota} + strings(arguments);
+}
+
+QStringList names(const QList<QuotaEntry>& entries) {
+    QStringList out;
+    for (const QuotaEntry& e : entries)
+        out << rawValue(e.kind) + QLatin1Char(':') + e.name;
+    return out;
+}
+
+QJsonObject args(std::initializer_list<const char*> arguments) {
+    return {{QStringLiteral("args"), QJsonArray::fromStringList(strings(arguments))}};
+}
+
+QJsonObject exitWith(int status, const char* stderrText = nullptr) {
+    QJsonObject effect{{QStringLiteral("exit"), status}};
+    if (stderrText)
+        effect.insert(QStringLiteral("stderr"), QString::fromUtf8(stderrText));
+    return effect;
+}
+
+class QuotaServiceTest : public ::testing::Test {
+protected:
+    ServicesHost host;
+    LanguageScope english{AppLanguage::english};
+
+    Outcome<QList<QuotaEntry>> list(const QString& volume) {
+        return outcomeOf(QuotaService::listQuotas(volume, host.session.get()));
+    }
+};
+
+TEST_F(QuotaServiceTest, ListsFromTheJSONListingAsRoot) {
+    const auto outcome = list(QStringLiteral(" Media\n"));
+    ASSERT_TRUE(outcome.value) << outcome.error->toStdString();
+    EXPECT_EQ(names(*outcome.value),
+              strings({"user:alice", "user:bob", "group:editors", "directory:/Projects/Feature_Film"}));
+    const QuotaEntry& bob = (*outcome.value)[1];
+    EXPECT_EQ(bob.hardLimit, QStringLiteral("500G"));
+    EXPECT_EQ(bob.gracePeriod, QStringLiteral("24h"));
+    EXPECT_EQ(bob.status, QuotaLimitStatus::overSoft);
+    EXPECT_EQ(host.rootCommands(), QList<QStringList>{snquota({"-F", "Media", "-L", "-o", "json"})});
+    const QList<JournalEntry> runs = host.root.journalFor(kSnquota);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].root);
+}
+
+TEST_F(QuotaServiceTest, FallsBackToTheTextListing) {
+    // A failing JSON run, and one that lists nothing: both end in the text listing.
+    host.fault(QStringLiteral("snquota"), args({"-F", "Media", "-L", "-o", "json"}),
+               exitWith(2, "snquota: unknown option -o"));
+    auto outcome = list(QStringLiteral("Media"));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_EQ(outcome.value->size(), 4);
+    EXPECT_EQ((*outcome.value)[3].status, QuotaLimitStatus::overHard);
+    EXPECT_EQ(host.rootCommands(),
+              (QList<QStringList>{snquota({"-F", "Media", "-L", "-o", "json"}), snquota({"-F", "Media", "-L"})}));
+
+    host.root.clearFaults();
+    host.root.clearJournal();
+    host.fault(
+        QStringLiteral("snquota"), args({"-F", "Media", "-L", "-o", "json"}),
+        {{QStringLiteral("stdout"), QStringLiteral(R"({"returnCode":0,"quotas":[]})")}, {QStringLiteral("exit"), 0}});
+    outcome = list(QStringLiteral("Media"));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_EQ(outcome.value->size(), 4);
+    EXPECT_EQ(host.rootCommands().size(), 2);
+}
+
+TEST_F(QuotaServiceTest, ReportsOnlyTheTextListingsFailure) {
+    // Archive is started but not mounted: both listings fail with the tool's mount-point message.
+    auto outcome = list(QStringLiteral("Archive"));
+    EXPECT_EQ(outcome.quotaError, QuotaServiceError::Kind::failed);
+    EXPECT_EQ(outcome.error,
+              QStringLiteral("Cannot determine the volume mount point. Mount the volume in Volumes first."));
+    EXPECT_EQ(host.rootCommands().size(), 2);
+
+    host.root.clearJournal();
+    host.fault(QStringLiteral("snquota"), args({"-F", "Media", "-L"}), exitWith(1, "snquota: quotas are disabled"));
+    host.fault(QStringLiteral("snquota"), args({"-F", "Media", "-L", "-o", "json"}),
+               {{QStringLiteral("stdout"), QStringLiteral(R"({"returnCode":5,"errorText":"hidden"})")},
+                {QStringLiteral("exit"), 0}});
+    outcome = list(QStringLiteral("Media"));
+    EXPECT_EQ(outcome.error, QStringLiteral("quotas are disabled"));
+
+    // A listing without quotas is no error.
+    host.root.clearFaults();
+    host.fault(
+        QStringLiteral("snquota"), args({"-F", "Media", "-L"}),
+        {{QStringLiteral("stdout"), QStringLiteral("   HardLimit   SoftLimit   GracePer.     CurSize      Status  "
+                                                   "Type      Name\n")},
+         {QStringLiteral("exit"), 0}});
+    host.fault(QStringLiteral("snquota"), args({"-F", "Media", "-L", "-o", "json"}), exitWith(1));
+    outcome = list(QStringLiteral("Media"));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_TRUE(outcome.value->isEmpty());
+}
+
+TEST_F(QuotaServiceTest, SetAndClearRunTheirCommandLines) {
+    QDir().mkpath(host.root.file(QStringLiteral("/Volumes/Media/Projects/Client Reviews")));
+    auto done = outcomeOf(QuotaService::setQuota(QStringLiteral(" Media "), QuotaEntityKind::directory,
+                                                 QStringLiteral(" /Projects/Client Reviews\n"), QStringLiteral("  "),
+                                                 QStringLiteral("1T"), QStringLiteral("48"), host.session.get()));
+    ASSERT_TRUE(done.value) << done.error->toStdString();
+    done = outcomeOf(QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob"),
+                                              host.session.get()));
+    ASSERT_TRUE(done.value);
+    EXPECT_EQ(host.rootCommands(), (QList<QStringList>{snquota({"-F", "Media", "-S", "-d", "/Projects/Client Reviews",
+                                                                "-s", "0", "-h", "1T", "-t", "48h"}),
+                                                       snquota({"-F", "Media", "-S", "-z", "-u", "bob"})}));
+
+    // The text listing keeps the name with its blank.
+    host.fault(QStringLiteral("snquota"), args({"-F", "Media", "-L", "-o", "json"}), exitWith(1));
+    const auto outcome = list(QStringLiteral("Media"));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_EQ(names(*outcome.value), strings({"user:alice", "group:editors", "directory:/Projects/Feature_Film",
+                                              "directory:/Projects/Client Reviews"}));
+    EXPECT_EQ(outcome.value->last().gracePeriod, QStringLiteral("48h"));
+    EXPECT_EQ(outcome.value->last().softLimit, QStringLiteral("0"));
+}
+
+TEST_F(QuotaServiceTest, ToolFailuresBecomeReadableMessages) {
+    auto done = outcomeOf(QuotaService::setQuota(QStringLiteral("Media"), QuotaEntityKind::user,
+                                                 QStringLiteral("nobody_here"), QStringLiteral("1G"),
+                                                 QStringLiteral("2G"), QStringLiteral("1d"), host.session.get()));
+    EXPECT_EQ(done.quotaError, QuotaServiceError::Kind::failed);
+    EXPECT_EQ(done.error, QStringLiteral("unknown user 'nobody_here'"));
+
+    // Standard output stands in for an empty error output; nothing at all gives the generic text.
+    host.fault(QStringLiteral("snquota"),
+               {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-F"), QStringLiteral("Media"),
+                                                          QStringLiteral("-S"), QStringLiteral("-z")}}},
+               {{QStringLiteral("stdout"), QStringLiteral("snquota: quota for 'bob' is locked\n")},
+                {QStringLiteral("exit"), 3},
+                {QStringLiteral("times"), 1}});
+    done = outcomeOf(QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob"),
+                                              host.session.get()));
+    EXPECT_EQ(done.error, QStringLiteral("quota for 'bob' is locked"));
+    host.fault(QStringLiteral("snquota"), {{QStringLiteral("contains"), QStringLiteral("-z")}}, exitWith(3));
+    done = outcomeOf(QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob"),
+                                              host.session.get()));
+    EXPECT_EQ(done.error, QStringLiteral("Quota operation failed"));
+}
+
+TEST(QuotaServiceRefusals, CheckedInOrderBeforeAnythingRuns) {
+    ServicesHost host(QStringLiteral("no-xsan"));
+    LanguageScope english(AppLanguage::english);
+    AuthSession* auth = host.session.get();
+    struct Case {
+        const char* name;
+        Outcome<Done> outcome;
+        QuotaServiceError::Kind kind;
+    };
+    const Case cases[] = {
+        {"set, empty volume wins",
+         outcomeOf(QuotaService::setQuota(QStringLiteral(" \n"), QuotaEntityKind::user, QString(), QString(), QString(),
+                                          QString(), auth)),
+         QuotaServiceError::Kind::volumeRequired},
+        {"clear, empty name before the missing tool",
+         outcomeOf(
+             QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::group, QStringLiteral("\t"), auth)),
+         QuotaServiceError::Kind::emptyName},
+        {"set, missing tool",
+         outcomeOf(QuotaService::setQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("a"),
+                                          QStringLiteral("1G"), QStringLiteral("1G"), QStringLiteral("1"), auth)),
+         QuotaServiceError::Kind::snquotaMissing},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.outcome.quotaError, c.kind) << c.name;
+    const auto listed = outcomeOf(QuotaService::listQuotas(QStringLiteral("Media"), auth));
+    EXPECT_EQ(listed.quotaError, QuotaServiceError::Kind::snquotaMissing);
+    EXPECT_EQ(listed.error, QStringLiteral("Quota management component not found. Confirm Xsan is installed."));
+    EXPECT_EQ(outcomeOf(QuotaService::listQuotas(QString(), auth)).quotaError, QuotaServiceError::Kind::volumeRequired);
+    EXPECT_TRUE(host.root.journal().isEmpty());
+}
+
+TEST(QuotaServiceRefusals, RunnerErrorsPassUnchanged) {
+    ServicesHost signedOut(QStringLiteral("demo"), ServicesHost::Privileges::signedOut);
+    auto listed = outcomeOf(QuotaService::listQuotas(QStringLiteral("Media"), signedOut.session.get()));
+    EXPECT_EQ(listed.runnerError, RunnerError::Kind::notAuthenticated);
+    EXPECT_EQ(listed.error, QStringLiteral("尚未登录管理员账户"));
+
+    ServicesHost notReady(QStringLiteral("demo"), ServicesHost::Privileges::notReady);
+    const auto done = outcomeOf(QuotaService::setQuota(
+        QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("alice"), QStringLiteral("1G"),
+        QStringLiteral("2G"), QStringLiteral("1"), notReady.session.get()));
+    EXPECT_EQ(done.runnerError, RunnerError::Kind::sudoNotReady);
+    EXPECT_TRUE(notReady.root.journalFor(kSnquota).isEmpty());
+}
+
+TEST_F(QuotaServiceTest, AJSONListingPastThirtySecondsGivesWayToTheTextListing) {
+    host.fault(QStringLiteral("snquota"), args({"-F", "Media", "-L", "-o", "json"}),
+               {{QStringLiteral("sleep"), 31}, {QStringLiteral("times"), 1}});
+    const auto outcome = list(QStringLiteral("Media"));
+    ASSERT_TRUE(outcome.value);
+    EXPECT_EQ(outcome.value->size(), 4);
+    EXPECT_EQ(host.rootCommands(),
+              (QList<QStringList>{snquota({"-F", "Media", "-L", "-o", "json"}), snquota({"-F", "Media", "-L"})}));
+}
+
+} // namespace

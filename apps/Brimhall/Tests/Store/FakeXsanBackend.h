@@ -1,0 +1,127 @@
+// A scripted command layer for the store's tests: records every call, answers from its fields, fails on request.
+#pragma once
+
+#include "Services/BackendError.h"
+#include "Services/XsanBackend.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <qcoro/qcorotimer.h>
+
+class FakeXsanBackend : public XsanBackend {
+public:
+    // One answer of refreshSnapshot: the data, or an error, after a delay.
+    struct SnapshotPlan {
+        SnapshotData data;
+        std::chrono::milliseconds delay{0};
+        std::exception_ptr error;
+    };
+
+    // Answers refreshSnapshot when no plan is queued.
+    SnapshotData snapshot;
+    std::deque<SnapshotPlan> plans;
+    int snapshotCalls = 0;
+    int snapshotsFinished = 0;
+
+    // Every other operation by name with its arguments, e.g. "startVolume Media".
+    QStringList calls;
+    // Operations that fail, by name, with the error to raise.
+    QHash<QString, std::exception_ptr> failures;
+    // What the path-returning operations return.
+    QString returnedPath = QStringLiteral("/Users/admin/Desktop/out");
+
+    QList<LUNLabelAssignment> lastLabels;
+    VolumeCreateSpec lastVolumeSpec;
+    CreateSanMasterSpec lastCreateSpec;
+    JoinSanReplicaSpec lastJoinSpec;
+    QList<SANInfo> appliedInfos;
+    std::optional<QString> lastOutputDirectory;
+
+    static std::exception_ptr failure(const QString& text) {
+        return std::make_exception_ptr(BackendError::operationFailed(text));
+    }
+
+    QCoro::Task<SnapshotData> refreshSnapshot() override {
+        ++snapshotCalls;
+        SnapshotPlan plan{snapshot, std::chrono::milliseconds(0), nullptr};
+        if (!plans.empty()) {
+            plan = plans.front();
+            plans.pop_front();
+        }
+        if (plan.delay.count() > 0)
+            co_await QCoro::sleepFor(plan.delay);
+        ++snapshotsFinished;
+        if (plan.error)
+            std::rethrow_exception(plan.error);
+        co_return plan.data;
+    }
+
+    QCoro::Task<void> labelLUNs(QList<LUNLabelAssignment> labels) override {
+        lastLabels = labels;
+        record(QStringLiteral("labelLUNs"));
+        co_return;
+    }
+    QCoro::Task<void> thoroughlyRelabelLUNs(QList<LUNLabelAssignment> labels) override {
+        lastLabels = labels;
+        record(QStringLiteral("thoroughlyRelabelLUNs"));
+        co_return;
+    }
+    QCoro::Task<void> startVolume(QString name) override {
+        record(QStringLiteral("startVolume"), name);
+        co_return;
+    }
+    QCoro::Task<void> stopVolume(QString name) override {
+        record(QStringLiteral("stopVolume"), name);
+        co_return;
+    }
+    QCoro::Task<void> createVolume(VolumeCreateSpec spec) override {
+        lastVolumeSpec = spec;
+        record(QStringLiteral("createVolume"), spec.name);
+        co_return;
+    }
+    QCoro::Task<void> createSan(CreateSanMasterSpec spec) override {
+        lastCreateSpec = spec;
+        record(QStringLiteral("createSan"), spec.sanName);
+        co_return;
+    }
+    QCoro::Task<void> applySANInfo(SANInfo info) override {
+        appliedInfos.append(info);
+        record(QStringLiteral("applySANInfo"), info.name);
+        co_return;
+    }
+    QCoro::Task<void> joinSan(JoinSanReplicaSpec spec) override {
+        lastJoinSpec = spec;
+        record(QStringLiteral("joinSan"), spec.sanName);
+        co_return;
+    }
+    QCoro::Task<QString> exportClientProfile(std::optional<QString> outputDirectory) override {
+        lastOutputDirectory = outputDirectory;
+        record(QStringLiteral("exportClientProfile"));
+        co_return QString(returnedPath); // a copy: g++ 12 moves a member named in co_return
+    }
+    QCoro::Task<QString> backupSANConfig(QString zipPath) override {
+        record(QStringLiteral("backupSANConfig"), zipPath);
+        co_return QString(returnedPath); // a copy: g++ 12 moves a member named in co_return
+    }
+    QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword) override {
+        Q_UNUSED(imagePassword);
+        record(QStringLiteral("backupODConfig"), sparseImagePath);
+        co_return QString(returnedPath); // a copy: g++ 12 moves a member named in co_return
+    }
+    QCoro::Task<void> setHostName(QString hostName) override {
+        record(QStringLiteral("setHostName"), hostName);
+        co_return;
+    }
+
+private:
+    void record(const QString& operation, const QString& argument = {}) {
+        calls.append(argument.isNull() ? operation : operation + QLatin1Char(' ') + argument);
+        if (const auto it = failures.constFind(operation); it != failures.cend())
+            std::rethrow_exception(*it);
+    }
+};

@@ -1,0 +1,333 @@
+// The directory refresh and the administration of users and groups, against the simulated directory master.
+#include "StoreTestSupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+using namespace StoreTestSupport;
+
+namespace {
+
+class StoreDirectoryTest : public StoreFixture {
+protected:
+    QString dirAdminPassword() const {
+        QFile f(root->file(QStringLiteral("/.simhost/state/diradmin.json")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("password")).toString();
+    }
+
+    // Signs the local administrator and the directory administrator in; the directory is then listed.
+    void signInDirectoryAdmin() {
+        activateFake(true);
+        ASSERT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),
+                  std::nullopt);
+        ASSERT_FALSE(store->directoryUsers().isEmpty());
+        root->clearJournal();
+    }
+
+    std::optional<DirectoryUser> userNamed(const QString& name) const {
+        for (const DirectoryUser& u : store->directoryUsers())
+            if (u.shortName == name)
+                return u;
+        return std::nullopt;
+    }
+    std::optional<DirectoryGroup> groupNamed(const QString& name) const {
+        for (const DirectoryGroup& g : store->directoryGroups())
+            if (g.shortName == name)
+                return g;
+        return std::nullopt;
+    }
+
+    // The dscl commands run, without the credentials and node in front of each.
+    QList<QStringList> dsclCommands() const {
+        QList<QStringList> commands;
+        for (const JournalEntry& e : root->journalFor(QStringLiteral("/usr/bin/dscl"))) {
+            const int node = e.argv.indexOf(QStringLiteral("-P"));
+            commands.append(node >= 0 ? e.argv.mid(node + 3) : e.argv);
+        }
+        for (const JournalEntry& e : root->journalFor(QStringLiteral("/usr/bin/sudo"))) {
+            const int node = e.argv.indexOf(QStringLiteral("-P"));
+            if (node >= 0)
+                commands.append(e.argv.mid(node + 3));
+        }
+        return commands;
+    }
+
+    bool ranCommand(const QString& verb) const {
+        for (const QStringList& c : dsclCommands())
+            if (c.value(0) == verb)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(StoreDirectoryTest, RefreshWithoutDirectoryAdministratorRunsNothing) {
+    activateFake(true);
+    root->clearJournal();
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("需 diradmin 鉴权"));
+    EXPECT_EQ(status(), QStringLiteral("请先「目录管理员鉴权」后再刷新网络用户/组（本机管理员不能代替）"));
+    EXPECT_TRUE(root->journalFor(QStringLiteral("/usr/bin/dscl")).isEmpty());
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) {
+    activateFake(false);
+    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
+    root->clearJournal();
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_EQ(status(), QStringLiteral("目录管理员已登录，但无法读取用户与组，请检查 Open Directory 服务"));
+    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("目录服务读取失败"));
+    EXPECT_TRUE(root->journalFor(QStringLiteral("/usr/bin/dscl")).isEmpty());
+
+    DirectoryUser kept;
+    kept.shortName = QStringLiteral("earlier");
+    store->setDirectoryUsers({kept});
+    store->setDirectorySourceDescription(QStringLiteral("caption"));
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("caption"));
+    EXPECT_EQ(store->directoryUsers().size(), 1);
+}
+
+TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
+    activateFake(false);
+    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
+    const struct {
+        QString searchPath;
+        std::optional<QString> resolved;
+        QString expectedPath;
+    } cases[] = {
+        {QStringLiteral("/Local/Default"), std::nullopt, QStringLiteral("/LDAPv3/127.0.0.1")},
+        {QString(), QStringLiteral("/LDAPv3/mdc1.demo.lan"), QStringLiteral("/LDAPv3/mdc1.demo.lan")},
+        {QStringLiteral("/LDAPv3/od.demo.lan"), std::nullopt, QStringLiteral("/LDAPv3/od.demo.lan")},
+    };
+    for (const auto& c : cases) {
+        SANInfo info = store->san();
+        info.odMaster = QStringLiteral("/Local/Default");
+        info.odSearchPath = c.searchPath;
+        store->setSan(info);
+        store->setResolvedLDAPNodePath(c.resolved);
+        QCoro::waitFor(store->refreshDirectory());
+        // The master named by Xsan's configuration URL wins.
+        EXPECT_EQ(store->san().odMaster, QStringLiteral("mdc1.demo.lan"));
+        EXPECT_EQ(store->san().odSearchPath, c.expectedPath);
+    }
+
+    // Without Xsan's configuration the master falls back to this Mac's host name.
+    QFile::remove(root->file(QStringLiteral("/Library/Preferences/Xsan/config.plist")));
+    SANInfo info = store->san();
+    info.odMaster = QString();
+    info.odSearchPath = QStringLiteral("/Local/Default");
+    store->setSan(info);
+    store->setResolvedLDAPNodePath(std::nullopt);
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_EQ(store->san().odMaster, store->hostName());
+    EXPECT_EQ(store->san().odSearchPath, QStringLiteral("/LDAPv3/127.0.0.1"));
+}
+
+TEST_F(StoreDirectoryTest, SignInRemembersTheAdministratorAndListsTheDirectory) {
+    activateFake(true);
+    const std::optional<QString> refused =
+        thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("wrong")));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->startsWith(QStringLiteral("目录管理员鉴权失败。"))) << refused->toStdString();
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+
+    EXPECT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),
+              std::nullopt);
+    EXPECT_TRUE(store->dirAdminAuthenticated());
+    EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("diradmin"));
+    ASSERT_TRUE(store->resolvedLDAPNodePath().has_value());
+    EXPECT_TRUE(store->resolvedLDAPNodePath()->startsWith(QStringLiteral("/LDAPv3/")));
+    EXPECT_TRUE(userNamed(QStringLiteral("alice")).has_value());
+    EXPECT_FALSE(userNamed(QStringLiteral("_ldap_replicator")).has_value());
+    EXPECT_TRUE(groupNamed(QStringLiteral("editors")).has_value());
+    EXPECT_TRUE(store->directorySourceDescription().endsWith(QStringLiteral(" · diradmin")));
+    EXPECT_EQ(status(),
+              QStringLiteral("已用 diradmin 从 ") + store->directorySourceDescription() + QStringLiteral(" 刷新"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
+    signInDirectoryAdmin();
+    // The listing the store shows is never the source of an id: an empty one changes nothing.
+    store->setDirectoryUsers({});
+    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("  zoe \n"), QString(), QStringLiteral("pw1"),
+                                                  QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
+              std::nullopt);
+    const std::optional<DirectoryUser> zoe = userNamed(QStringLiteral("zoe"));
+    ASSERT_TRUE(zoe.has_value());
+    EXPECT_EQ(zoe->uid, 1036);
+    EXPECT_EQ(zoe->fullName, QStringLiteral("zoe"));
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryUser(zoe->id));
+    EXPECT_EQ(status(), QStringLiteral("已创建网络用户 zoe"));
+
+    EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("grads"), QStringLiteral("Graders"))), std::nullopt);
+    const std::optional<DirectoryGroup> grads = groupNamed(QStringLiteral("grads"));
+    ASSERT_TRUE(grads.has_value());
+    EXPECT_EQ(grads->gid, 1029);
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryGroup(grads->id));
+    EXPECT_EQ(status(), QStringLiteral("已创建网络用户组 grads"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, RefusedPrimaryGroupFallsBackAndSaysSo) {
+    signInDirectoryAdmin();
+    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("yuki"), QStringLiteral("Yuki Tanaka"),
+                                                  QStringLiteral("pw1"), QStringLiteral("/Users/yuki"),
+                                                  QStringLiteral("staff"))),
+              std::nullopt);
+    EXPECT_EQ(status(), QStringLiteral("已创建网络用户 yuki（主组 staff 未被接受，已改用组 20）"));
+    const auto yuki = userNamed(QStringLiteral("yuki"));
+    ASSERT_TRUE(yuki.has_value());
+    EXPECT_EQ(yuki->primaryGroup, QStringLiteral("20"));
+}
+
+TEST_F(StoreDirectoryTest, OverlappingCreatesRunOneAtATimeWithDistinctIds) {
+    signInDirectoryAdmin();
+    QCoro::Task<std::optional<QString>> first = errorOfTask(store->createDirectoryUser(
+        QStringLiteral("yan"), {}, QStringLiteral("pw1"), QStringLiteral("/Users/yan"), QStringLiteral("20")));
+    QCoro::Task<std::optional<QString>> second = errorOfTask(store->createDirectoryUser(
+        QStringLiteral("xu"), {}, QStringLiteral("pw2"), QStringLiteral("/Users/xu"), QStringLiteral("20")));
+    EXPECT_EQ(QCoro::waitFor(first), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(second), std::nullopt);
+    QCoro::waitFor(store->refreshDirectory());
+    const auto yan = userNamed(QStringLiteral("yan"));
+    const auto xu = userNamed(QStringLiteral("xu"));
+    ASSERT_TRUE(yan && xu);
+    EXPECT_NE(yan->uid, xu->uid);
+    EXPECT_EQ(QSet<qint64>({yan->uid, xu->uid}), QSet<qint64>({1036, 1037}));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, CreateIsRefusedWhenTheUsedIdsCannotBeRead) {
+    signInDirectoryAdmin();
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("contains"), QStringLiteral("UniqueID")},
+                               {QStringLiteral("stderr"), QStringLiteral("DS Error: -14009")},
+                               {QStringLiteral("exit"), 1}});
+    const std::optional<QString> error = thrownBy(store->createDirectoryUser(
+        QStringLiteral("zoe"), {}, QStringLiteral("pw1"), QStringLiteral("/Users/zoe"), QStringLiteral("20")));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(QStringLiteral("-14009"))) << error->toStdString();
+    EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, CreateRefusals) {
+    signInDirectoryAdmin();
+    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral(" \n"), {}, {}, {}, {})),
+              QStringLiteral("请填写短名称"));
+    store->clearDirectoryAdminCredentials();
+    store->setShowDirAdminAuthSheet(false);
+    EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("g"), {})),
+              QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
+    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    EXPECT_TRUE(dsclCommands().isEmpty());
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, DisablingTheDirectoryAdministratorIsRefused) {
+    signInDirectoryAdmin();
+    const auto diradmin = userNamed(QStringLiteral("diradmin"));
+    const auto alice = userNamed(QStringLiteral("alice"));
+    ASSERT_TRUE(alice.has_value());
+    if (diradmin) {
+        QCoro::waitFor(store->setDirectoryUserEnabled(diradmin->id, false));
+        EXPECT_EQ(status(), QStringLiteral("不能停用目录管理员 diradmin"));
+    }
+    // The account signed in as directory administrator is protected the same way.
+    store->rememberDirectoryAdmin(QStringLiteral("alice"), QStringLiteral("pw"), std::nullopt);
+    for (bool enabled : {false, true}) {
+        QCoro::waitFor(store->setDirectoryUserEnabled(alice->id, enabled));
+        EXPECT_EQ(status(), QStringLiteral("不能停用目录管理员 alice"));
+    }
+    // Names that only differ in case are other accounts.
+    DirectoryUser upper = *alice;
+    upper.id = QUuid::createUuid();
+    upper.shortName = QStringLiteral("DirAdmin");
+    store->setDirectoryUsers(store->directoryUsers() << upper);
+    store->clearDirectoryAdminCredentials();
+    QCoro::waitFor(store->setDirectoryUserEnabled(upper.id, false));
+    EXPECT_EQ(status(), QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
+    EXPECT_TRUE(dsclCommands().isEmpty());
+}
+
+TEST_F(StoreDirectoryTest, DisableAndEnableAUser) {
+    signInDirectoryAdmin();
+    const auto bob = userNamed(QStringLiteral("bob"));
+    ASSERT_TRUE(bob.has_value());
+    QCoro::waitFor(store->setDirectoryUserEnabled(bob->id, false));
+    EXPECT_EQ(status(), QStringLiteral("已停用 bob"));
+    EXPECT_EQ(userNamed(QStringLiteral("bob"))->state, DirectoryAccountState::disabled);
+    QCoro::waitFor(store->setDirectoryUserEnabled(bob->id, true));
+    EXPECT_EQ(status(), QStringLiteral("已启用 bob"));
+    EXPECT_EQ(userNamed(QStringLiteral("bob"))->state, DirectoryAccountState::active);
+    EXPECT_FALSE(store->isBusy());
+
+    QCoro::waitFor(store->setDirectoryUserEnabled(QUuid::createUuid(), false));
+    EXPECT_EQ(status(), QStringLiteral("已启用 bob"));
+}
+
+TEST_F(StoreDirectoryTest, EditingAUserWritesEachAttribute) {
+    signInDirectoryAdmin();
+    const auto dana = userNamed(QStringLiteral("dana"));
+    ASSERT_TRUE(dana.has_value());
+    EXPECT_EQ(
+        thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana K. Scully"), QStringLiteral("/Users/dana2"),
+                                            QString(), QStringLiteral("20"), QString())),
+        std::nullopt);
+    const QList<QStringList> commands = dsclCommands();
+    const QStringList expectedShell{QStringLiteral("-create"), QStringLiteral("/Users/dana"),
+                                    QStringLiteral("UserShell"), QStringLiteral("/bin/zsh")};
+    EXPECT_TRUE(commands.contains(expectedShell));
+    EXPECT_FALSE(ranCommand(QStringLiteral("-passwd")));
+    EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana K. Scully"));
+    EXPECT_EQ(status(), QStringLiteral("已更新用户 dana"));
+
+    EXPECT_EQ(thrownBy(store->updateDirectoryUser(QUuid::createUuid(), {}, {}, {}, {}, std::nullopt)),
+              QStringLiteral("未找到用户"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {
+    signInDirectoryAdmin();
+    const auto editors = groupNamed(QStringLiteral("editors"));
+    ASSERT_TRUE(editors.has_value());
+    EXPECT_EQ(
+        thrownBy(store->updateDirectoryGroupMembers(editors->id, {QStringLiteral("alice"), QStringLiteral("kai")})),
+        std::nullopt);
+    EXPECT_EQ(status(), QStringLiteral("已更新组 editors 的成员"));
+    const QList<QUuid> members = groupNamed(QStringLiteral("editors"))->memberUserIDs;
+    const auto id = [](const char* name) {
+        return SystemDiscovery::stableID(QStringLiteral("user:") + QLatin1String(name));
+    };
+    EXPECT_TRUE(members.contains(id("alice")));
+    EXPECT_TRUE(members.contains(id("kai")));
+    EXPECT_FALSE(members.contains(id("bob")));
+    EXPECT_TRUE(members.contains(id("contractor01")));
+
+    EXPECT_EQ(thrownBy(store->updateDirectoryGroupMembers(QUuid::createUuid(), {})), QStringLiteral("未找到用户组"));
+}
+
+TEST_F(StoreDirectoryTest, ACLPrincipalsNeedTheDirectoryAdministrator) {
+    activateFake(true);
+    QCoro::waitFor(store->loadACLPrincipals());
+    EXPECT_EQ(status(), QStringLiteral("请先完成目录管理员鉴权，才能加载网络用户与组"));
+    EXPECT_FALSE(store->showDirAdminAuthSheet());
+
+    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
+    QCoro::waitFor(store->loadACLPrincipals());
+    EXPECT_TRUE(store->aclPickerUsers().contains(QStringLiteral("alice")));
+    EXPECT_TRUE(store->aclPickerGroups().contains(QStringLiteral("editors")));
+    // The empty user list was filled by a directory refresh on the way.
+    EXPECT_FALSE(store->directoryUsers().isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("已加载 ") + QString::number(store->aclPickerUsers().size()) +
+                            QStringLiteral(" 个网络用户 / ") + QString::number(store->aclPickerGroups().size()) +
+                            QStringLiteral(" 个用户组"));
+}
+
+} // namespace

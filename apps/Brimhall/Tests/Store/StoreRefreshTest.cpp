@@ -1,0 +1,233 @@
+// The refresh cycle with a scripted command layer: status lines, failures, the time limit and overlapping refreshes.
+#include "StoreTestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace StoreTestSupport;
+using namespace std::chrono_literals;
+
+namespace {
+
+class StoreRefreshTest : public StoreFixture {};
+
+class NoXsanStoreRefreshTest : public StoreFixture {
+protected:
+    NoXsanStoreRefreshTest() : StoreFixture(QStringLiteral("no-xsan")) {}
+};
+
+SnapshotData snapshotNamed(const QString& volumeName) {
+    SnapshotData s;
+    s.volumes = {makeVolume(volumeName)};
+    s.luns = {makeLUN(QStringLiteral("/dev/disk9"), volumeName + QStringLiteral("_MD"), volumeName)};
+    s.lunQueryStatus = LUNQueryStatus::ok(1, QStringLiteral("cvlabel -l"));
+    s.deployment = notDeployed();
+    return s;
+}
+
+TEST_F(StoreRefreshTest, StatusLineFollowsTheLUNListing) {
+    activateFake();
+    const struct {
+        LUNQueryStatus status;
+        QString line;
+    } cases[] = {
+        {LUNQueryStatus::failed(QStringLiteral("cvlabel 超时")), QStringLiteral("LUN 查询失败：cvlabel 超时")},
+        {LUNQueryStatus::ok(8, QStringLiteral("cvlabel -l")), QStringLiteral("已加载 8 个 LUN")},
+        {LUNQueryStatus::ok(0, QStringLiteral("cvlabel -l")), QStringLiteral("已扫描存储设备，当前未发现 LUN")},
+        {LUNQueryStatus::toolMissing(), QStringLiteral("LUN 未查询：缺少存储标签组件")},
+        {LUNQueryStatus::sudoRequired(), QStringLiteral("LUN 未查询：需要管理员权限")},
+    };
+    for (const auto& c : cases) {
+        fake->snapshot.lunQueryStatus = c.status;
+        QCoro::waitFor(store->refresh());
+        EXPECT_EQ(status(), c.line);
+        EXPECT_EQ(store->lunQueryStatus(), c.status);
+        EXPECT_FALSE(store->isBusy());
+    }
+}
+
+TEST_F(StoreRefreshTest, ReplacesTheInventoriesWithTheSnapshot) {
+    activateFake();
+    SnapshotData s = snapshotNamed(QStringLiteral("Media"));
+    s.computers = {XsanComputer{SystemDiscovery::stableID(QStringLiteral("computer:local")),
+                                QStringLiteral("mdc1"),
+                                {},
+                                {},
+                                RoleKind::primaryMDC,
+                                ComputerStatus::online,
+                                {},
+                                {},
+                                true,
+                                true,
+                                {},
+                                {}}};
+    s.logs = {SANLogEntry{QUuid::createUuid(), {}, SANLogSeverity::error, {}, QStringLiteral("t"), {}, {}}};
+    s.fileRoots = {FileNode{SystemDiscovery::stableID(QStringLiteral("file:/Volumes/Media")),
+                            QStringLiteral("Media"),
+                            QStringLiteral("/Volumes/Media"),
+                            true,
+                            {},
+                            {},
+                            {},
+                            {},
+                            {},
+                            {}}};
+    fake->snapshot = s;
+    store->setInspectorSelection(InspectorSelection::volume(s.volumes.first().id));
+    store->setShowBackupSANSheet(true);
+
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->volumes(), s.volumes);
+    EXPECT_EQ(store->luns(), s.luns);
+    EXPECT_EQ(store->computers(), s.computers);
+    EXPECT_EQ(store->logs(), s.logs);
+    EXPECT_EQ(store->fileRoots(), s.fileRoots);
+    EXPECT_EQ(store->deployment(), s.deployment);
+    EXPECT_EQ(store->alertLogCount(), 1);
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(s.volumes.first().id));
+    EXPECT_TRUE(store->showBackupSANSheet());
+    EXPECT_EQ(store->hostName(), SystemDiscovery::scutilHostName());
+}
+
+TEST_F(StoreRefreshTest, ControllerLineReplacesTheLUNLine) {
+    activateFake();
+    fake->snapshot.lunQueryStatus = LUNQueryStatus::ok(0, QStringLiteral("cvlabel -l"));
+    fake->snapshot.deployment = controller(QStringLiteral("DemoSAN"));
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(status(), QStringLiteral("元数据控制器已部署（DemoSAN）· ") + fake->snapshot.deployment.odChipTitle());
+    EXPECT_EQ(store->san().name, QStringLiteral("DemoSAN"));
+
+    // A listed name that is present but empty is shown as it is; the SAN keeps its name.
+    fake->snapshot.deployment = controller(QString(""));
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(status(), QStringLiteral("元数据控制器已部署（）· ") + fake->snapshot.deployment.odChipTitle());
+    EXPECT_EQ(store->san().name, QStringLiteral("DemoSAN"));
+}
+
+TEST_F(NoXsanStoreRefreshTest, IdleListingExplainsAnUndeployedMacOnly) {
+    activateFake();
+    store->setLastOperationMessage(QStringLiteral("earlier"));
+    fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
+    fake->snapshot.volumes = {makeVolume(QStringLiteral("Media"))};
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(status(), QStringLiteral("earlier"));
+
+    fake->snapshot.volumes.clear();
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(status(), QStringLiteral("本机尚未部署 Xsan：显示本机主机信息，卷为空属正常"));
+}
+
+TEST_F(StoreRefreshTest, IdleListingWithToolsLeavesTheStatusLine) {
+    activateFake();
+    store->setLastOperationMessage(QStringLiteral("earlier"));
+    fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(status(), QStringLiteral("earlier"));
+}
+
+TEST_F(StoreRefreshTest, FailedSnapshotKeepsTheLastInventories) {
+    activateFake();
+    fake->snapshot = snapshotNamed(QStringLiteral("Media"));
+    QCoro::waitFor(store->refresh());
+    const QList<XsanVolume> before = store->volumes();
+
+    fake->plans.push_back({snapshotNamed(QStringLiteral("Other")), 0ms, FakeXsanBackend::failure("cvadmin 失败")});
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(status(), QStringLiteral("刷新部分失败：cvadmin 失败（已保留 MDS/OD 探测）"));
+    EXPECT_EQ(store->volumes(), before);
+    EXPECT_EQ(store->lunQueryStatus(), LUNQueryStatus::ok(1, QStringLiteral("cvlabel -l")));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreRefreshTest, ProbedSANNameStaysWhenTheSnapshotFails) {
+    activateFake();
+    SANInfo info = store->san();
+    info.name = QStringLiteral("Other");
+    store->setSan(info);
+    fake->plans.push_back({SnapshotData{}, 0ms, FakeXsanBackend::failure(QStringLiteral("x"))});
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->san().name, QStringLiteral("DemoSAN"));
+    EXPECT_EQ(store->deployment().listedSanName, QStringLiteral("DemoSAN"));
+    EXPECT_TRUE(store->lunQueryStatus() == LUNQueryStatus::idle());
+}
+
+TEST_F(StoreRefreshTest, DirectoryMasterComesFromTheFirstConfigurationURL) {
+    activateFake();
+    const struct {
+        QString url;
+        QString master;
+    } cases[] = {
+        {QStringLiteral("ldaps://mdc1.demo.lan"), QStringLiteral("mdc1.demo.lan")},
+        {QStringLiteral("ldap://od.demo.lan:389/"), QStringLiteral("od.demo.lan")},
+        {QStringLiteral("mdc7"), QStringLiteral("mdc7")},
+    };
+    for (const auto& c : cases) {
+        QFile config(root->file(QStringLiteral("/Library/Preferences/Xsan/config.plist")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                    "<key>sanName</key><string>DemoSAN</string><key>sanConfigURLs</key><array>"
+                                    "<string>%1</string><string>ldaps://second.demo.lan</string></array>"
+                                    "</dict></plist>\n")
+                         .arg(c.url)
+                         .toUtf8());
+        config.close();
+        QCoro::waitFor(store->refresh());
+        EXPECT_EQ(store->san().odMaster, c.master) << c.url.toStdString();
+    }
+}
+
+TEST_F(StoreRefreshTest, SnapshotPastTheLimitIsAbandonedAndItsLateResultIgnored) {
+    activateFake();
+    fake->snapshot = snapshotNamed(QStringLiteral("Media"));
+    QCoro::waitFor(store->refresh());
+    const QList<XsanVolume> before = store->volumes();
+
+    store->setSnapshotTimeoutForTesting(1);
+    fake->plans.push_back({snapshotNamed(QStringLiteral("Late")), 2500ms, nullptr});
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(status(), QStringLiteral("刷新部分失败：刷新超时（1s），已停止等待（已保留 MDS/OD 探测）"));
+    EXPECT_FALSE(store->isBusy());
+    EXPECT_EQ(fake->snapshotsFinished, 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(fake->snapshotsFinished, 2, 5000);
+    QTest::qWait(50);
+    EXPECT_EQ(store->volumes(), before);
+    EXPECT_EQ(status(), QStringLiteral("刷新部分失败：刷新超时（1s），已停止等待（已保留 MDS/OD 探测）"));
+}
+
+TEST_F(StoreRefreshTest, OverlappingRefreshesLeaveTheLaterOnesDataAndStayBusyUntilBothEnd) {
+    activateFake();
+    fake->plans.push_back({snapshotNamed(QStringLiteral("Earlier")), 1200ms, nullptr});
+    fake->plans.push_back({snapshotNamed(QStringLiteral("Later")), 100ms, nullptr});
+    QSignalSpy busyChanges(store.get(), &RadaVuvod::isBusyChanged);
+
+    QCoro::Task<> earlier = store->refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 1, 5000);
+    QCoro::Task<> later = store->refresh();
+    QCoro::waitFor(later);
+    EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
+    EXPECT_TRUE(store->isBusy());
+
+    QCoro::waitFor(earlier);
+    EXPECT_EQ(fake->snapshotsFinished, 2);
+    EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
+    EXPECT_FALSE(store->isBusy());
+    EXPECT_EQ(busyChanges.count(), 2); // on once, off once
+}
+
+TEST_F(StoreRefreshTest, EarlierRefreshStillAppliesWhenTheLaterOneHasNotYet) {
+    activateFake();
+    fake->plans.push_back({snapshotNamed(QStringLiteral("Earlier")), 100ms, nullptr});
+    fake->plans.push_back({snapshotNamed(QStringLiteral("Later")), 1200ms, nullptr});
+    QCoro::Task<> earlier = store->refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 1, 5000);
+    QCoro::Task<> later = store->refresh();
+    QCoro::waitFor(earlier);
+    EXPECT_EQ(store->volumes().first().name, QStringLiteral("Earlier"));
+    EXPECT_TRUE(store->isBusy());
+    QCoro::waitFor(later);
+    EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+} // namespace

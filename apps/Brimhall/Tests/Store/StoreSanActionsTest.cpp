@@ -1,0 +1,393 @@
+// Volume, LUN and SAN actions with a scripted command layer: refusals, status lines, refreshes, busy flag.
+#include "StoreTestSupport.h"
+
+#include <QSignalSpy>
+
+using namespace StoreTestSupport;
+
+namespace {
+
+// A Mac with the Xsan tools and no SAN yet, so no refresh renames the SAN behind the test's back.
+class StoreSanActionsTest : public StoreFixture {
+protected:
+    StoreSanActionsTest() : StoreFixture(QStringLiteral("bare")) {}
+
+    void SetUp() override {
+        StoreFixture::SetUp();
+        activateFake();
+        // The demo's LUNs as the store lists them: two in volumes, a free labelled one, two unlabelled ones,
+        // one whose label differs from what its volume configuration expects.
+        fake->snapshot.luns = {
+            makeLUN(QStringLiteral("/dev/disk2"), QStringLiteral("Media_MD"), QStringLiteral("Media")),
+            makeLUN(QStringLiteral("/dev/disk3"), QStringLiteral("Media_D1"), QStringLiteral(" Media ")),
+            makeLUN(QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01"), QStringLiteral("  ")),
+            makeLUN(QStringLiteral("/dev/disk5"), QString()),
+            makeLUN(QStringLiteral("/dev/disk6"), QString()),
+            makeLUN(QStringLiteral("/dev/disk7"), QStringLiteral("Archive_D1_old"), std::nullopt,
+                    QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old")),
+        };
+        fake->snapshot.volumes = {makeVolume(QStringLiteral("Media"), VolumeState::stopped),
+                                  makeVolume(QStringLiteral("Archive"), VolumeState::started)};
+        fake->snapshot.lunQueryStatus = LUNQueryStatus::ok(6, QStringLiteral("cvlabel -l"));
+        QCoro::waitFor(store->refresh());
+        ASSERT_EQ(store->luns().size(), 6);
+        fake->snapshotCalls = 0;
+    }
+
+    QUuid lunID(const QString& devicePath) const {
+        return SystemDiscovery::stableID(QStringLiteral("lun:") + devicePath);
+    }
+    QUuid volumeID(const QString& name) const { return SystemDiscovery::stableID(QStringLiteral("volume:") + name); }
+};
+
+TEST_F(StoreSanActionsTest, StartAndStopRefreshThenReport) {
+    QCoro::waitFor(store->startVolume(volumeID(QStringLiteral("Media"))));
+    EXPECT_EQ(fake->calls, QStringList{QStringLiteral("startVolume Media")});
+    EXPECT_EQ(fake->snapshotCalls, 1);
+    EXPECT_EQ(status(), QStringLiteral("卷 Media 已启动"));
+
+    QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
+    EXPECT_EQ(fake->calls.last(), QStringLiteral("stopVolume Archive"));
+    EXPECT_EQ(status(), QStringLiteral("卷 Archive 已停止"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreSanActionsTest, FailedStartReportsTheErrorWithoutRefreshing) {
+    fake->failures.insert(QStringLiteral("startVolume"),
+                          FakeXsanBackend::failure(QStringLiteral("xsanctl: no such volume")));
+    QCoro::waitFor(store->startVolume(volumeID(QStringLiteral("Media"))));
+    EXPECT_EQ(status(), QStringLiteral("xsanctl: no such volume"));
+    EXPECT_EQ(fake->snapshotCalls, 0);
+    EXPECT_FALSE(store->isBusy());
+
+    fake->failures.insert(QStringLiteral("stopVolume"), std::make_exception_ptr(BackendError::sudoRequired()));
+    QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Media"))));
+    EXPECT_EQ(status(), QStringLiteral("需要管理员权限，请注销后重新登录管理员账户"));
+}
+
+TEST_F(StoreSanActionsTest, UnknownVolumeDoesNothing) {
+    QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
+    store->setLastOperationMessage(QStringLiteral("earlier"));
+    QCoro::waitFor(store->startVolume(QUuid::createUuid()));
+    EXPECT_TRUE(fake->calls.isEmpty());
+    EXPECT_EQ(status(), QStringLiteral("earlier"));
+    EXPECT_EQ(busy.count(), 0);
+}
+
+TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoice) {
+    const struct {
+        InspectorSelection selection;
+        bool start;
+        QString call;
+    } cases[] = {
+        {InspectorSelection::none(), true, QStringLiteral("startVolume Media")},
+        {InspectorSelection::none(), false, QStringLiteral("stopVolume Archive")},
+        {InspectorSelection::lun(lunID(QStringLiteral("/dev/disk2"))), false, QStringLiteral("stopVolume Archive")},
+        {InspectorSelection::volume(volumeID(QStringLiteral("Archive"))), true, QStringLiteral("startVolume Archive")},
+        {InspectorSelection::volume(volumeID(QStringLiteral("Media"))), false, QStringLiteral("stopVolume Media")},
+        {InspectorSelection::volume(QUuid::createUuid()), true, QString()},
+    };
+    for (const auto& c : cases) {
+        fake->calls.clear();
+        store->setInspectorSelection(c.selection);
+        QCoro::waitFor(c.start ? store->startSelectedOrFirstVolume() : store->stopSelectedOrFirstVolume());
+        EXPECT_EQ(fake->calls, c.call.isNull() ? QStringList() : QStringList{c.call}) << c.call.toStdString();
+    }
+
+    fake->calls.clear();
+    store->setInspectorSelection(InspectorSelection::none());
+    store->setVolumes({makeVolume(QStringLiteral("Media"), VolumeState::stopped)});
+    QCoro::waitFor(store->stopSelectedOrFirstVolume());
+    EXPECT_TRUE(fake->calls.isEmpty());
+}
+
+TEST_F(StoreSanActionsTest, CreateVolumeRethrowsOrRefreshesAndReports) {
+    VolumeCreateSpec spec;
+    spec.name = QStringLiteral("Projects");
+    fake->failures.insert(QStringLiteral("createVolume"), FakeXsanBackend::failure(QStringLiteral("卷名称无效")));
+    store->setLastOperationMessage(QStringLiteral("earlier"));
+    EXPECT_EQ(thrownBy(store->createVolume(spec)), QStringLiteral("卷名称无效"));
+    EXPECT_EQ(status(), QStringLiteral("earlier"));
+    EXPECT_EQ(fake->snapshotCalls, 0);
+    EXPECT_FALSE(store->isBusy());
+
+    fake->failures.clear();
+    EXPECT_EQ(thrownBy(store->createVolume(spec)), std::nullopt);
+    EXPECT_EQ(fake->lastVolumeSpec, spec);
+    EXPECT_EQ(fake->snapshotCalls, 1);
+    EXPECT_EQ(status(), QStringLiteral("已创建卷 Projects"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreSanActionsTest, LabelSheetOpensOnlyForLUNsOutsideVolumes) {
+    store->openLabelLUNSheet({lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk5"))});
+    EXPECT_TRUE(store->showLabelLUNSheet());
+    EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{lunID(QStringLiteral("/dev/disk5"))});
+
+    store->setShowLabelLUNSheet(false);
+    // A volume name made of blanks is no volume.
+    store->openLabelLUNSheet({lunID(QStringLiteral("/dev/disk4"))});
+    EXPECT_TRUE(store->showLabelLUNSheet());
+
+    for (const QSet<QUuid>& refused :
+         {QSet<QUuid>{lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk3"))},
+          QSet<QUuid>{QUuid::createUuid()}}) {
+        store->setShowLabelLUNSheet(false);
+        store->openLabelLUNSheet(refused);
+        EXPECT_FALSE(store->showLabelLUNSheet());
+        EXPECT_EQ(status(), QStringLiteral("所选 LUN 均已被卷使用，禁止重新标记"));
+        EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{lunID(QStringLiteral("/dev/disk4"))});
+    }
+
+    store->openLabelLUNSheet({});
+    EXPECT_TRUE(store->showLabelLUNSheet());
+    EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+}
+
+TEST_F(StoreSanActionsTest, LabellingRefusesBeforeAnythingRuns) {
+    const struct {
+        QList<LUNLabelAssignment> pairs;
+        QString refusal;
+    } cases[] = {
+        {{}, QStringLiteral("请至少为一个 LUN 填写标签名")},
+        {{{QStringLiteral("/dev/disk5"), QStringLiteral("  \n")}}, QStringLiteral("请至少为一个 LUN 填写标签名")},
+        {{{QStringLiteral("/dev/disk2"), QStringLiteral("X")},
+          {QStringLiteral("/dev/disk5"), QStringLiteral("Y")},
+          {QStringLiteral("/dev/disk3"), QStringLiteral("Z")}},
+         QStringLiteral("以下 LUN 已被卷使用，禁止重新标记：Media_MD（卷 Media）、Media_D1（卷  Media ）")},
+        {{{QStringLiteral("/dev/disk5"), QStringLiteral("A")}, {QStringLiteral("/dev/disk99"), QStringLiteral("B")}},
+         QStringLiteral("以下设备不在 LUN 列表中，禁止标记：/dev/disk99")},
+        {{{QStringLiteral("/dev/disk5"), QStringLiteral(" Data_01")},
+          {QStringLiteral("/dev/disk6"), QStringLiteral("data_01 ")}},
+         QStringLiteral("标签重复：data_01")},
+        {{{QStringLiteral("/dev/disk5"), QStringLiteral("spare_01")}},
+         QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：spare_01（/dev/disk4）")},
+    };
+    QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
+    for (const auto& c : cases) {
+        EXPECT_EQ(thrownBy(store->labelLUNAssignments(c.pairs, false)), c.refusal);
+        EXPECT_EQ(thrownBy(store->labelLUNAssignments(c.pairs, true)), c.refusal);
+    }
+    EXPECT_TRUE(fake->calls.isEmpty());
+    EXPECT_EQ(busy.count(), 0);
+}
+
+TEST_F(StoreSanActionsTest, LabellingWritesTrimmedPairsThenRefreshes) {
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral(" Data_01\n")},
+                                                   {QStringLiteral("/dev/disk6"), QString()},
+                                                   {QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01")}},
+                                                  false)),
+              std::nullopt);
+    EXPECT_EQ(fake->calls, QStringList{QStringLiteral("labelLUNs")});
+    const QList<LUNLabelAssignment> expected{{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")},
+                                             {QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01")}};
+    EXPECT_EQ(fake->lastLabels, expected);
+    EXPECT_EQ(fake->snapshotCalls, 1);
+    // The refresh's own line replaces the labelling line.
+    EXPECT_EQ(status(), QStringLiteral("已加载 6 个 LUN"));
+
+    fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, true)),
+              std::nullopt);
+    EXPECT_EQ(fake->calls.last(), QStringLiteral("thoroughlyRelabelLUNs"));
+    EXPECT_EQ(status(), QStringLiteral("已彻底重标记 1 个 LUN（先清除再写入），列表已刷新"));
+
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+              std::nullopt);
+    EXPECT_EQ(status(), QStringLiteral("已标记 1 个 LUN，列表已刷新"));
+
+    fake->snapshot.deployment = controller(QStringLiteral("DemoSAN"));
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+              std::nullopt);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("元数据控制器已部署（DemoSAN）")));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreSanActionsTest, FailedLabellingRethrowsWithoutRefreshOrStatus) {
+    fake->failures.insert(QStringLiteral("labelLUNs"), FakeXsanBackend::failure(QStringLiteral("cvlabel: 设备忙")));
+    store->setLastOperationMessage(QStringLiteral("earlier"));
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+              QStringLiteral("cvlabel: 设备忙"));
+    EXPECT_EQ(status(), QStringLiteral("earlier"));
+    EXPECT_EQ(fake->snapshotCalls, 0);
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreSanActionsTest, RestoringTheExpectedLabel) {
+    const auto withNote = [&](const std::optional<QString>& note) {
+        QList<XsanLUN> luns = store->luns();
+        luns[5].note = note;
+        store->setLuns(luns);
+        return luns[5].id;
+    };
+    const struct {
+        std::optional<QString> note;
+        std::optional<QString> label; // none: refused
+    } cases[] = {
+        {QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old"), QStringLiteral("Archive_D1")},
+        {QStringLiteral("期望标签\tX-2_b 其他"), QStringLiteral("X-2_b")},
+        {std::nullopt, std::nullopt},
+        {QStringLiteral("磁盘标签不一致"), std::nullopt},
+        {QStringLiteral("配置期望标签Archive_D1"), std::nullopt},
+        {QStringLiteral("配置期望标签 1abc"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fake->calls.clear();
+        const QUuid id = withNote(c.note);
+        const std::optional<QString> error = thrownBy(store->restoreExpectedLabel(id));
+        if (c.label) {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(fake->calls, QStringList{QStringLiteral("thoroughlyRelabelLUNs")});
+            EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{QStringLiteral("/dev/disk7"), *c.label}}));
+        } else {
+            EXPECT_EQ(error, QStringLiteral("无法从异常信息中解析期望标签"));
+            EXPECT_TRUE(fake->calls.isEmpty());
+        }
+    }
+    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(QUuid::createUuid())), QStringLiteral("未找到该 LUN"));
+    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk3")))),
+              QStringLiteral("LUN 已归属卷「 Media 」，禁止改写标签"));
+}
+
+TEST_F(StoreSanActionsTest, LabellingFreeLUNsWithAPrefix) {
+    // A labelled LUN or a LUN of a volume between the free ones uses up no number.
+    QList<XsanLUN> luns = store->luns();
+    luns.append(makeLUN(QStringLiteral("/dev/disk8"), QString()));
+    store->setLuns(luns);
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral(" LUN"), true)), std::nullopt);
+    const QList<LUNLabelAssignment> expected{{QStringLiteral("/dev/disk5"), QStringLiteral("LUN01")},
+                                             {QStringLiteral("/dev/disk6"), QStringLiteral("LUN02")},
+                                             {QStringLiteral("/dev/disk8"), QStringLiteral("LUN03")}};
+    EXPECT_EQ(fake->lastLabels, expected);
+
+    // Without numbering, three disks would carry one label.
+    fake->calls.clear();
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), false)), QStringLiteral("标签重复：LUN"));
+    EXPECT_TRUE(fake->calls.isEmpty());
+
+    luns.removeLast();
+    luns[4].isLabeled = true;
+    luns[4].label = QStringLiteral("Data_02");
+    store->setLuns(luns);
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("Data_01 "), false)), std::nullopt);
+    EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}));
+
+    luns[3].isLabeled = true;
+    luns[3].label = QStringLiteral("Data_01");
+    store->setLuns(luns);
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("X"), true)), QStringLiteral("请至少为一个 LUN 填写标签名"));
+}
+
+TEST_F(StoreSanActionsTest, CreatingASanSignsTheDirectoryAdministratorIn) {
+    CreateSanMasterSpec spec{QStringLiteral("NewSAN "),         QStringLiteral("CA"), QStringLiteral("it@demo.lan"),
+                             QStringLiteral("Directory Admin"), QStringLiteral("  "), QStringLiteral("s3cret")};
+    const SANInfo before = store->san();
+    fake->failures.insert(QStringLiteral("applySANInfo"), FakeXsanBackend::failure(QStringLiteral("无法写入")));
+    EXPECT_EQ(thrownBy(store->createSan(spec)), std::nullopt);
+    EXPECT_EQ(store->san().name, QStringLiteral("NewSAN "));
+    EXPECT_EQ(store->san().adminName, QStringLiteral("Directory Admin"));
+    EXPECT_EQ(store->san().adminEmail, QStringLiteral("it@demo.lan"));
+    EXPECT_EQ(store->san().odMaster, SystemDiscovery::scutilHostName());
+    EXPECT_EQ(store->san().metadataNetwork, before.metadataNetwork);
+    EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("diradmin"));
+    EXPECT_EQ(QSettings().value(RadaVuvod::dirAdminAccountKey).toString(), QStringLiteral("diradmin"));
+    EXPECT_TRUE(store->dirAdminAuthenticated());
+    EXPECT_EQ(fake->calls, (QStringList{QStringLiteral("createSan NewSAN "), QStringLiteral("applySANInfo NewSAN ")}));
+    EXPECT_EQ(fake->snapshotCalls, 1);
+    EXPECT_EQ(status(), QStringLiteral("已创建 SAN「NewSAN 」（主 MDS + OD Master）；目录管理员已接入本会话"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreSanActionsTest, JoiningChangesOnlyTheNameAndMaster) {
+    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), QStringLiteral("/LDAPv3/mdc1"));
+    const SANInfo before = store->san();
+    JoinSanReplicaSpec spec{QStringLiteral("DemoSAN"),
+                            QStringLiteral("mdc1.demo.lan"),
+                            QStringLiteral("admin"),
+                            QStringLiteral("pw"),
+                            QStringLiteral("mdc1.demo.lan"),
+                            QStringLiteral("odadmin"),
+                            QString()};
+    EXPECT_EQ(thrownBy(store->joinSan(spec)), std::nullopt);
+    SANInfo expected = before;
+    expected.name = QStringLiteral("DemoSAN");
+    expected.odMaster = QStringLiteral("mdc1.demo.lan");
+    EXPECT_EQ(store->san(), expected);
+    EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("odadmin"));
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+    EXPECT_EQ(store->resolvedLDAPNodePath(), QStringLiteral("/LDAPv3/mdc1"));
+    EXPECT_EQ(status(), QStringLiteral("已加入 SAN「DemoSAN」（备 MDS + OD Replica）；目录管理员已接入本会话"));
+}
+
+TEST_F(StoreSanActionsTest, FailedCreateOrJoinChangesNothing) {
+    const SANInfo before = store->san();
+    fake->failures.insert(QStringLiteral("createSan"), FakeXsanBackend::failure(QStringLiteral("SAN 名称无效")));
+    fake->failures.insert(QStringLiteral("joinSan"), std::make_exception_ptr(BackendError::toolchainMissing()));
+    EXPECT_EQ(thrownBy(store->createSan({QStringLiteral("-x"), {}, {}, {}, QStringLiteral("a"), QStringLiteral("b")})),
+              QStringLiteral("SAN 名称无效"));
+    EXPECT_EQ(thrownBy(store->joinSan({})), QStringLiteral("本机未安装或未找到 Xsan 管理组件"));
+    EXPECT_EQ(store->san(), before);
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+    EXPECT_EQ(fake->snapshotCalls, 0);
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreSanActionsTest, ExportsAndBackupsReturnThePathAndDoNotRefresh) {
+    store->setLastOperationMessage(QStringLiteral("earlier"));
+    PathOutcome outcome = pathOutcome(store->exportClientProfile(QStringLiteral("/Users/admin/Desktop")));
+    EXPECT_EQ(outcome.path, fake->returnedPath);
+    EXPECT_EQ(fake->lastOutputDirectory, QStringLiteral("/Users/admin/Desktop"));
+    EXPECT_EQ(status(), QStringLiteral("已导出客户端描述文件"));
+
+    outcome = pathOutcome(store->backupSANConfig(QStringLiteral("/Users/admin/DemoSAN_20240101.zip")));
+    EXPECT_EQ(outcome.path, fake->returnedPath);
+    EXPECT_EQ(status(), QStringLiteral("SAN 配置已备份"));
+
+    outcome = pathOutcome(store->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
+    EXPECT_EQ(outcome.path, fake->returnedPath);
+    EXPECT_EQ(status(), QStringLiteral("Open Directory 配置已备份"));
+    EXPECT_EQ(fake->snapshotCalls, 0);
+
+    fake->failures.insert(QStringLiteral("backupODConfig"), FakeXsanBackend::failure(QStringLiteral("目标已存在")));
+    outcome = pathOutcome(store->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
+    EXPECT_EQ(outcome.error, QStringLiteral("目标已存在"));
+    EXPECT_EQ(status(), QStringLiteral("Open Directory 配置已备份"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
+    const QString host = SystemDiscovery::scutilHostName();
+    const QString computerName = QStringLiteral("Mac mini");
+    const struct {
+        QString sanName;
+        bool follows;
+    } cases[] = {
+        {QString(), true},
+        {host, true},
+        {computerName, true},
+        {QStringLiteral("Bob's MACBOOK Pro"), true},
+        {QStringLiteral("DemoSAN"), false},
+        {host.toUpper() + QStringLiteral("x"), false},
+    };
+    for (const auto& c : cases) {
+        fake->calls.clear();
+        SANInfo info = store->san();
+        info.name = c.sanName;
+        store->setSan(info);
+        store->setHostNameValue(host);
+        EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("  newhost.demo.lan\n"))), std::nullopt);
+        EXPECT_EQ(fake->calls.first(), QStringLiteral("setHostName newhost.demo.lan"));
+        EXPECT_EQ(store->san().name, c.follows ? QStringLiteral("newhost.demo.lan") : c.sanName)
+            << c.sanName.toStdString();
+        EXPECT_EQ(fake->calls.contains(QStringLiteral("applySANInfo newhost.demo.lan")), c.follows);
+        EXPECT_EQ(status(), QStringLiteral("已设置主机名：") + store->hostName());
+    }
+
+    fake->failures.insert(QStringLiteral("setHostName"), FakeXsanBackend::failure(QStringLiteral("主机名无效")));
+    const SANInfo before = store->san();
+    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("-bad"))), QStringLiteral("主机名无效"));
+    EXPECT_EQ(store->san(), before);
+    EXPECT_FALSE(store->isBusy());
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// The store's fields, activation, selection rules, lookups and its refusals before any sign-in.
+#include "StoreTestSupport.h"
+
+#include <QSignalSpy>
+
+using namespace StoreTestSupport;
+
+namespace {
+
+using Kind = InspectorSelection::Kind;
+
+class StoreStateTest : public StoreFixture {};
+
+class NoXsanStoreStateTest : public StoreFixture {
+protected:
+    NoXsanStoreStateTest() : StoreFixture(QStringLiteral("no-xsan")) {}
+};
+
+TEST_F(StoreStateTest, StartsWithTheInitialValuesOfEveryField) {
+    EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("diradmin"));
+    EXPECT_EQ(store->deployment(), HostDeploymentStatus::probing());
+    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("未刷新"));
+    EXPECT_EQ(store->selectedAsset(), SANAsset::overview);
+    EXPECT_TRUE(store->inspectorSelection().isNone());
+    EXPECT_TRUE(store->showInspector());
+    EXPECT_FALSE(store->isBusy());
+    EXPECT_FALSE(store->lastOperationMessage().has_value());
+    EXPECT_EQ(store->lunQueryStatus(), LUNQueryStatus::idle());
+    EXPECT_FALSE(store->hasBackend());
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+    EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());
+    EXPECT_EQ(store->hostName(), SystemDiscovery::scutilHostName());
+    SANInfo expected = SystemDiscovery::defaultSANInfo();
+    expected.createdAt = store->san().createdAt;
+    EXPECT_EQ(store->san(), expected);
+    EXPECT_TRUE(store->toolchainAvailable());
+}
+
+TEST_F(StoreStateTest, DirectoryAdministratorAccountIsTakenAsStored) {
+    QSettings().setValue(RadaVuvod::dirAdminAccountKey, QString());
+    EXPECT_EQ(RadaVuvod().dirAdminAccount(), QString());
+    QSettings().setValue(RadaVuvod::dirAdminAccountKey, QStringLiteral(" odadmin "));
+    EXPECT_EQ(RadaVuvod().dirAdminAccount(), QStringLiteral(" odadmin "));
+    QSettings().remove(RadaVuvod::dirAdminAccountKey);
+}
+
+TEST_F(StoreStateTest, SelectionBelongsOnlyToItsSections) {
+    const QUuid id = QUuid::createUuid();
+    const struct {
+        InspectorSelection selection;
+        QList<SANAsset> sections;
+    } cases[] = {
+        {InspectorSelection::none(),
+         {SANAsset::overview, SANAsset::logs, SANAsset::volumes, SANAsset::quotas, SANAsset::luns, SANAsset::computers,
+          SANAsset::openDirectory, SANAsset::fileManagement, SANAsset::dns}},
+        {InspectorSelection::volume(id), {SANAsset::volumes}},
+        {InspectorSelection::lun(id), {SANAsset::volumes, SANAsset::luns}},
+        {InspectorSelection::computer(id), {SANAsset::computers}},
+        {InspectorSelection::file(id), {SANAsset::fileManagement}},
+        {InspectorSelection::directoryUser(id), {SANAsset::openDirectory}},
+        {InspectorSelection::directoryGroup(id), {SANAsset::openDirectory}},
+        {InspectorSelection::log(id), {SANAsset::logs}},
+    };
+    for (const auto& c : cases) {
+        store->setInspectorSelection(c.selection);
+        for (SANAsset asset : sanAssetAllCases)
+            EXPECT_EQ(store->inspectorSelectionBelongs(asset), c.sections.contains(asset))
+                << int(c.selection.kind()) << " in " << rawValue(asset).toStdString();
+    }
+}
+
+TEST_F(StoreStateTest, SectionChangeKeepsOrClearsTheSelection) {
+    const QUuid id = QUuid::createUuid();
+    store->setInspectorSelection(InspectorSelection::lun(id));
+    store->setSelectedAsset(SANAsset::volumes);
+    store->resetInspectorForAssetChange();
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::lun(id));
+    store->setSelectedAsset(SANAsset::computers);
+    store->resetInspectorForAssetChange();
+    EXPECT_TRUE(store->inspectorSelection().isNone());
+
+    for (SANAsset asset : {SANAsset::overview, SANAsset::quotas, SANAsset::dns}) {
+        store->setInspectorSelection(InspectorSelection::log(id));
+        store->setSelectedAsset(asset);
+        store->resetInspectorForAssetChange();
+        EXPECT_TRUE(store->inspectorSelection().isNone());
+    }
+    QSignalSpy changes(store.get(), &RadaVuvod::inspectorSelectionChanged);
+    store->resetInspectorForAssetChange();
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(StoreStateTest, LookupsFindTheFirstItemWithTheIdentifier) {
+    XsanVolume first = makeVolume(QStringLiteral("Media"));
+    XsanVolume twin = first;
+    twin.volumeType = QStringLiteral("second");
+    store->setVolumes({makeVolume(QStringLiteral("Archive")), first, twin});
+    EXPECT_EQ(store->volume(first.id), first);
+    EXPECT_FALSE(store->volume(QUuid::createUuid()).has_value());
+
+    const XsanLUN lun = makeLUN(QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01"));
+    store->setLuns({lun});
+    EXPECT_EQ(store->lun(lun.id), lun);
+    EXPECT_FALSE(store->lun(first.id).has_value());
+    EXPECT_FALSE(store->computer(first.id).has_value());
+    EXPECT_FALSE(store->log(first.id).has_value());
+    EXPECT_FALSE(store->directoryUser(first.id).has_value());
+    EXPECT_FALSE(store->directoryGroup(first.id).has_value());
+}
+
+TEST_F(StoreStateTest, AlertCountCountsWarningsAndErrors) {
+    EXPECT_EQ(store->alertLogCount(), 0);
+    QList<SANLogEntry> logs;
+    for (SANLogSeverity severity : {SANLogSeverity::info, SANLogSeverity::info})
+        logs.append(SANLogEntry{QUuid::createUuid(), {}, severity, {}, {}, {}, {}});
+    store->setLogs(logs);
+    EXPECT_EQ(store->alertLogCount(), 0);
+    logs.append(SANLogEntry{QUuid::createUuid(), {}, SANLogSeverity::warning, {}, {}, {}, {}});
+    logs.append(SANLogEntry{QUuid::createUuid(), {}, SANLogSeverity::error, {}, {}, {}, {}});
+    store->setLogs(logs);
+    EXPECT_EQ(store->alertLogCount(), 2);
+}
+
+TEST_F(StoreStateTest, ActivationStatusFollowsPrivilegesAndTools) {
+    activateFake(false);
+    EXPECT_EQ(status(), QStringLiteral("已连接本机数据源；管理员权限未就绪，部分操作将失败"));
+    XsanBackend* firstBackend = store->backend();
+
+    QCoro::waitFor(auth->login(root->adminPassword()));
+    ASSERT_TRUE(auth->sudoReady());
+    auto second = std::make_shared<FakeXsanBackend>();
+    store->activate(auth.get(), second);
+    EXPECT_EQ(status(), QStringLiteral("已连接本机 SAN 管理"));
+    EXPECT_NE(store->backend(), firstBackend);
+    EXPECT_EQ(store->backend(), second.get());
+}
+
+TEST_F(NoXsanStoreStateTest, ActivationWithoutXsanToolsSaysWhatWorks) {
+    activateFake(true);
+    EXPECT_FALSE(store->toolchainAvailable());
+    EXPECT_EQ(status(), QStringLiteral("已连接：磁盘/挂载/目录可用；未检测到 Xsan 组件"));
+}
+
+TEST_F(StoreStateTest, BeforeSignInActionsRefuseAndNothingGetsBusy) {
+    QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(status(), QStringLiteral("尚未登录，无法刷新"));
+    EXPECT_EQ(store->deployment(), HostDeploymentStatus::probing());
+
+    const QString notSignedIn = QStringLiteral("尚未登录");
+    EXPECT_EQ(thrownBy(store->createVolume({})), notSignedIn);
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk4"), QStringLiteral("A")}}, false)),
+              notSignedIn);
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true)), notSignedIn);
+    EXPECT_EQ(thrownBy(store->createSan({})), notSignedIn);
+    EXPECT_EQ(thrownBy(store->joinSan({})), notSignedIn);
+    EXPECT_EQ(pathOutcome(store->exportClientProfile(std::nullopt)).error, notSignedIn);
+    EXPECT_EQ(pathOutcome(store->backupSANConfig(QStringLiteral("/tmp/a.zip"))).error, notSignedIn);
+    EXPECT_EQ(pathOutcome(store->backupODConfig(QStringLiteral("/tmp/a"), QStringLiteral("pw"))).error, notSignedIn);
+    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("mdc9"))), notSignedIn);
+
+    store->setVolumes({makeVolume(QStringLiteral("Media"))});
+    QCoro::waitFor(store->startVolume(store->volumes().first().id));
+    QCoro::waitFor(store->stopSelectedOrFirstVolume());
+    EXPECT_EQ(status(), QStringLiteral("尚未登录，无法刷新"));
+
+    const QString noSession = QStringLiteral("尚未登录本机管理员");
+    EXPECT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"))), noSession);
+    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("a"), {}, {}, {}, {})), noSession);
+    EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("a"), {})), noSession);
+    EXPECT_EQ(busy.count(), 0);
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreStateTest, RememberingTheDirectoryAdministratorTrimsAndStoresTheAccount) {
+    store->rememberDirectoryAdmin(QStringLiteral("  \n"), QStringLiteral("secret"), QStringLiteral("/Local/Default"));
+    EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("diradmin"));
+    EXPECT_EQ(QSettings().value(RadaVuvod::dirAdminAccountKey).toString(), QStringLiteral("diradmin"));
+    EXPECT_TRUE(store->dirAdminAuthenticated());
+    EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());
+
+    store->rememberDirectoryAdmin(QStringLiteral(" odadmin "), QStringLiteral("secret"),
+                                  QStringLiteral("/LDAPv3/mdc1.demo.lan"));
+    EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("odadmin"));
+    EXPECT_EQ(store->resolvedLDAPNodePath(), QStringLiteral("/LDAPv3/mdc1.demo.lan"));
+
+    store->rememberDirectoryAdmin(QStringLiteral("odadmin"), QString(), std::nullopt);
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+    EXPECT_EQ(store->resolvedLDAPNodePath(), QStringLiteral("/LDAPv3/mdc1.demo.lan"));
+
+    store->rememberDirectoryAdmin(QStringLiteral("odadmin"), QStringLiteral("secret"), std::nullopt);
+    store->clearDirectoryAdminCredentials();
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+    EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());
+    EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("odadmin"));
+    EXPECT_EQ(status(), QStringLiteral("已清除目录管理员会话凭据"));
+}
+
+TEST_F(StoreStateTest, EditSheetsOpenOnlyForASignedInDirectoryAdministrator) {
+    const QUuid id = QUuid::createUuid();
+    store->openEditDirectoryUser(id);
+    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    EXPECT_FALSE(store->showEditDirectoryUserSheet());
+    EXPECT_FALSE(store->editingDirectoryUserID().has_value());
+
+    store->setShowDirAdminAuthSheet(false);
+    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), std::nullopt);
+    store->openEditDirectoryUser(id);
+    store->openEditGroupMembers(id);
+    EXPECT_FALSE(store->showDirAdminAuthSheet());
+    EXPECT_EQ(store->editingDirectoryUserID(), id);
+    EXPECT_TRUE(store->showEditDirectoryUserSheet());
+    EXPECT_EQ(store->editingDirectoryGroupID(), id);
+    EXPECT_TRUE(store->showEditGroupMembersSheet());
+
+    const QUuid other = QUuid::createUuid();
+    store->clearDirectoryAdminCredentials();
+    store->openEditDirectoryUser(other);
+    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    EXPECT_EQ(store->editingDirectoryUserID(), id);
+}
+
+} // namespace

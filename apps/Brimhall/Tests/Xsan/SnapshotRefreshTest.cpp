@@ -1,0 +1,240 @@
+#include "Services/SystemDiscovery.h"
+#include "XsanTestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The runs of the command layer's own tools, as "tool arg..." with the privilege they ran under.
+QStringList xsanLayerRuns(const SimRoot& root) {
+    QStringList runs;
+    for (const JournalEntry& e : root.journal()) {
+        const QString name = e.tool.section(QLatin1Char('/'), -1);
+        if (name == QLatin1String("xsanctl") || name == QLatin1String("slapconfig") || name == QLatin1String("cvlabel"))
+            runs << (e.root ? QStringLiteral("root: ") : QStringLiteral("user: ")) + name + QLatin1Char(' ') +
+                        e.argv.join(QLatin1Char(' '));
+    }
+    return runs;
+}
+
+const XsanVolume* volumeNamed(const SnapshotData& s, const QString& name) {
+    for (const XsanVolume& v : s.volumes)
+        if (v.name == name)
+            return &v;
+    return nullptr;
+}
+
+const SANLogEntry* entryWithID(const SnapshotData& s, const QString& key) {
+    const QUuid id = SystemDiscovery::stableID(key);
+    for (const SANLogEntry& e : s.logs)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+XsanVolume volume(const char* name, VolumeState state, quint64 capacity) {
+    XsanVolume v;
+    v.id = SystemDiscovery::stableID(QStringLiteral("volume:") + QString::fromUtf8(name));
+    v.name = QString::fromUtf8(name);
+    v.state = state;
+    v.capacity = capacity;
+    v.used = capacity / 4;
+    v.free = capacity - capacity / 4;
+    return v;
+}
+
+} // namespace
+
+TEST(SnapshotRefresh, ProbesAsRootMergesTheListingAndScansLuns) {
+    LanguageScope english(AppLanguage::english);
+    XsanHost host;
+    // The unprivileged half of discovery runs its own listings first; the command layer's come after, as root.
+    const SnapshotData s = host.refresh();
+    QStringList rootRuns;
+    for (const QString& r : xsanLayerRuns(host.root))
+        if (r.startsWith(QLatin1String("root: ")))
+            rootRuns << r;
+    EXPECT_EQ(rootRuns, (QStringList{QStringLiteral("root: slapconfig -getstyle"),
+                                     QStringLiteral("root: xsanctl listSan"), QStringLiteral("root: xsanctl list"),
+                                     QStringLiteral("root: cvlabel -L"), QStringLiteral("root: cvlabel -c")}));
+
+    EXPECT_EQ(s.deployment.mds, HostDeploymentStatus::MDSStatus::controller);
+    EXPECT_EQ(s.deployment.od, HostDeploymentStatus::ODStatus::master);
+    EXPECT_EQ(s.deployment.listedSanName, QStringLiteral("DemoSAN"));
+    const QUuid local = SystemDiscovery::stableID(QStringLiteral("computer:local"));
+    const auto self = std::find_if(s.computers.begin(), s.computers.end(), [&](auto& c) { return c.id == local; });
+    ASSERT_NE(self, s.computers.end());
+    EXPECT_EQ(self->role, RoleKind::primaryMDC);
+    EXPECT_EQ(self->status, ComputerStatus::online);
+    EXPECT_EQ(self->note, QStringLiteral("SAN: DemoSAN"));
+
+    const XsanVolume* media = volumeNamed(s, QStringLiteral("Media"));
+    const XsanVolume* archive = volumeNamed(s, QStringLiteral("Archive"));
+    ASSERT_TRUE(media && archive);
+    EXPECT_EQ(media->state, VolumeState::online);
+    EXPECT_GT(media->capacity, 0u);
+    // Listed as started but mounted nowhere: no sizes, whatever "/Volumes/Archive" holds.
+    EXPECT_EQ(archive->state, VolumeState::started);
+    EXPECT_EQ(archive->capacity, 0u);
+    EXPECT_EQ(archive->pools.size(), 2);
+
+    ASSERT_GE(s.logs.size(), 2);
+    EXPECT_EQ(s.logs[0].source, QStringLiteral("LUN"));
+    EXPECT_EQ(s.logs[1].severity, SANLogSeverity::info);
+    EXPECT_EQ(s.logs[1].source, QStringLiteral("Volume"));
+    EXPECT_EQ(s.logs[1].title, QStringLiteral("Volume list refreshed"));
+    EXPECT_EQ(s.logs[1].detail, QStringLiteral("Volumes:\nArchive - started, not mounted\nMedia - mounted\n"));
+    EXPECT_EQ(s.logs[1].relatedAsset, SANAsset::volumes);
+    EXPECT_EQ(s.luns.size(), 8);
+}
+
+TEST(SnapshotRefresh, WithoutPrivilegesListsAsTheUserAndSkipsTheRootProbes) {
+    XsanHost host(QStringLiteral("demo"), XsanHost::Privileges::notReady);
+    const SnapshotData s = host.refresh();
+    const QStringList runs = xsanLayerRuns(host.root);
+    EXPECT_TRUE(runs.contains(QStringLiteral("user: xsanctl list")));
+    for (const QString& r : runs)
+        EXPECT_FALSE(r.startsWith(QLatin1String("root: "))) << r.toStdString();
+    // The user's listing is refused with a non-zero status: no entry at all.
+    for (const SANLogEntry& e : s.logs) {
+        EXPECT_NE(e.title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshed")));
+        EXPECT_NE(e.title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshFailed")));
+    }
+    EXPECT_EQ(s.lunQueryStatus, LUNQueryStatus::sudoRequired());
+    EXPECT_EQ(s.logs.first().id, SystemDiscovery::stableID(QStringLiteral("op:cvlabel-nosudo")));
+}
+
+TEST(SnapshotRefresh, SignedOutRecordsTheRunnersRefusal) {
+    XsanHost host(QStringLiteral("demo"), XsanHost::Privileges::signedOut);
+    const SnapshotData s = host.refresh();
+    const SANLogEntry* e = entryWithID(s, QStringLiteral("op:xsanctl-err:尚未登录管理员账户"));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->severity, SANLogSeverity::warning);
+    EXPECT_EQ(e->detail, QStringLiteral("尚未登录管理员账户"));
+    EXPECT_EQ(e->title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshFailed")));
+    EXPECT_EQ(e->relatedAsset, SANAsset::volumes);
+    EXPECT_FALSE(xsanLayerRuns(host.root).contains(QStringLiteral("user: xsanctl list")));
+}
+
+TEST(SnapshotRefresh, AnEmptyListingChangesNoVolumeButIsLogged) {
+    XsanHost host;
+    host.root.addFault({{QStringLiteral("tool"), QStringLiteral("xsanctl")},
+                        {QStringLiteral("args"), QJsonArray{QStringLiteral("list")}},
+                        {QStringLiteral("root"), true},
+                        {QStringLiteral("stdout"), QStringLiteral("  \n")},
+                        {QStringLiteral("exit"), 0}});
+    const SnapshotData s = host.refresh();
+    // Archive stays as its configuration left it.
+    ASSERT_NE(volumeNamed(s, QStringLiteral("Archive")), nullptr);
+    EXPECT_EQ(volumeNamed(s, QStringLiteral("Archive"))->state, VolumeState::stopped);
+    ASSERT_GE(s.logs.size(), 2);
+    EXPECT_EQ(s.logs[1].title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshed")));
+    EXPECT_EQ(s.logs[1].detail, QString());
+}
+
+TEST(SnapshotRefresh, WithoutXsanToolsReturnsTheLocalSnapshotAfterTheProbe) {
+    XsanHost host(QStringLiteral("no-xsan"));
+    const SnapshotData s = host.refresh();
+    EXPECT_EQ(s.lunQueryStatus, LUNQueryStatus::idle());
+    for (const SANLogEntry& e : s.logs)
+        EXPECT_NE(e.source, QStringLiteral("LUN"));
+    EXPECT_EQ(xsanLayerRuns(host.root), QStringList{QStringLiteral("root: slapconfig -getstyle")});
+    EXPECT_EQ(s.deployment.mds, HostDeploymentStatus::MDSStatus::toolsMissing);
+}
+
+TEST(SnapshotRefresh, ParsesTheVolumeListing) {
+    XsanHost host;
+    // A plain folder is no mount point: it must not lend the volume the size of the disk it sits on.
+    ASSERT_TRUE(QDir().mkpath(host.root.file(QStringLiteral("/Volumes/Archive"))));
+    const QList<XsanVolume> volumes =
+        LiveXsanBackend::parseVolumes(QStringLiteral("# volumes\n"
+                                                     "Volume list:\n"
+                                                     "Name  State\n"
+                                                     "Authorization required for some details\n"
+                                                     "X - mounted\n"
+                                                     "Media - mounted\n"
+                                                     "  Archive - started, not mounted  \r\n"
+                                                     "Proj1 - NOT MOUNTED\n"
+                                                     "Proj2 stopped, unmounted\n"
+                                                     "Alias /Volumes/Media extra words\n"
+                                                     "Loose\n"
+                                                     "Media - mounted\n"));
+    const struct {
+        const char* name;
+        VolumeState state;
+        bool sized;
+    } expected[] = {
+        {"Media", VolumeState::online, true},   {"Archive", VolumeState::started, false},
+        {"Proj1", VolumeState::stopped, false}, {"Proj2", VolumeState::stopped, false},
+        {"Alias", VolumeState::online, true},   {"Loose", VolumeState::started, false},
+        {"Media", VolumeState::online, true},
+    };
+    ASSERT_EQ(volumes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const XsanVolume& v = volumes[qsizetype(i)];
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(v.name, QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(v.id, SystemDiscovery::stableID(QStringLiteral("volume:") + v.name));
+        EXPECT_EQ(v.state, expected[i].state);
+        EXPECT_EQ(v.capacity > 0, expected[i].sized);
+        EXPECT_EQ(v.ownerMDC, QStringLiteral("mdc1.demo.lan"));
+        EXPECT_EQ(v.volumeType, QStringLiteral("Xsan"));
+        EXPECT_EQ(v.blockSize, 65536);
+        EXPECT_TRUE(v.spotlightEnabled && v.aclsEnabled && v.caseInsensitive);
+        EXPECT_TRUE(v.pools.isEmpty());
+    }
+}
+
+TEST(SnapshotRefresh, MergesListedVolumesWithMountedOnes) {
+    XsanVolume listedA = volume("A", VolumeState::started, 0);
+    listedA.ownerMDC = QStringLiteral("mdc1");
+    const XsanVolume listedB = volume("B", VolumeState::stopped, 0);
+    const XsanVolume listedC = volume("C", VolumeState::started, 0);
+    XsanVolume mountedA = volume("A", VolumeState::online, 4000);
+    mountedA.ownerMDC = QStringLiteral("other");
+    const XsanVolume mountedB = volume("B", VolumeState::online, 0);
+    const XsanVolume mountedC = volume("C", VolumeState::stopped, 0);
+    const XsanVolume mountedD = volume("D", VolumeState::online, 10);
+
+    const QList<XsanVolume> merged =
+        LiveXsanBackend::mergeVolumes({listedA, listedB, listedC}, {mountedD, mountedC, mountedB, mountedA});
+    ASSERT_EQ(merged.size(), 4);
+    EXPECT_EQ(merged[0].state, VolumeState::online);
+    EXPECT_EQ(merged[0].capacity, 4000u);
+    EXPECT_EQ(merged[0].used, 1000u);
+    EXPECT_EQ(merged[0].ownerMDC, QStringLiteral("mdc1"));
+    EXPECT_EQ(merged[1].state, VolumeState::online);
+    EXPECT_EQ(merged[1].capacity, 0u);
+    EXPECT_EQ(merged[2], listedC);
+    EXPECT_EQ(merged[3], mountedD);
+}
+
+TEST(SnapshotRefresh, MarksThisMacFromTheDeployment) {
+    LanguageScope english(AppLanguage::english);
+    XsanComputer self;
+    self.id = SystemDiscovery::stableID(QStringLiteral("computer:local"));
+    self.note = QStringLiteral("old");
+    XsanComputer other;
+    other.id = SystemDiscovery::stableID(QStringLiteral("computer:mdc2.demo.lan"));
+    other.role = RoleKind::standbyMDC;
+
+    HostDeploymentStatus controller;
+    controller.mds = HostDeploymentStatus::MDSStatus::controller;
+    QList<XsanComputer> out = LiveXsanBackend::applyDeployment({other, self}, controller);
+    EXPECT_EQ(out[0], other);
+    EXPECT_EQ(out[1].role, RoleKind::primaryMDC);
+    EXPECT_EQ(out[1].status, ComputerStatus::online);
+    EXPECT_FALSE(out[1].note.has_value());
+
+    controller.listedSanName = QStringLiteral("DemoSAN");
+    EXPECT_EQ(LiveXsanBackend::applyDeployment({self}, controller)[0].note, QStringLiteral("SAN: DemoSAN"));
+
+    HostDeploymentStatus none;
+    none.mds = HostDeploymentStatus::MDSStatus::notDeployed;
+    none.mdsDetail = QStringLiteral("No Xsan controller configuration found");
+    out = LiveXsanBackend::applyDeployment({self}, none);
+    EXPECT_EQ(out[0].role, RoleKind::undeployed);
+    EXPECT_EQ(out[0].status, ComputerStatus::warning);
+    EXPECT_EQ(out[0].note, none.mdsDetail);
+}

@@ -1,0 +1,215 @@
+// The ACL writer against the demo volume: entry texts, the clear-then-add runs, escalation and restoring.
+#include "Services/FileACLService.h"
+#include "Services/SystemDiscovery.h"
+#include "XsanWriteSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+ACLEntry entry(const QString& principal, QSet<ACLPermission> permissions, bool allow = true,
+               ACLPrincipalKind kind = ACLPrincipalKind::user, bool inherited = false) {
+    ACLEntry e;
+    e.id = QUuid::createUuid();
+    e.principalKind = kind;
+    e.principal = principal;
+    e.allow = allow;
+    e.permissions = std::move(permissions);
+    e.inherited = inherited;
+    return e;
+}
+
+const QSet<ACLPermission> kRead{ACLPermission::readData};
+
+// What an entry means, without its identifier and position.
+QStringList meanings(const QList<ACLEntry>& entries) {
+    QStringList out;
+    for (const ACLEntry& e : entries)
+        out << FileACLService::aclSpec(e, false) + (e.inherited ? QStringLiteral(" inherited") : QString());
+    out.sort();
+    return out;
+}
+
+TEST(ACLText, RightsFollowTheFixedOrderAndFoldersInherit) {
+    const QSet<ACLPermission> readExecute{ACLPermission::execute, ACLPermission::readData};
+    EXPECT_EQ(FileACLService::aclSpec(entry(QStringLiteral("alice"), readExecute), false),
+              QStringLiteral("user:alice allow read,execute"));
+    EXPECT_EQ(FileACLService::aclSpec(entry(QStringLiteral("alice"), readExecute), true),
+              QStringLiteral("user:alice allow read,execute,file_inherit,directory_inherit"));
+    EXPECT_EQ(FileACLService::aclSpec(entry(QStringLiteral("staff"), {}, false, ACLPrincipalKind::group), false),
+              QStringLiteral("group:staff deny read"));
+    const QSet<ACLPermission> all(aclPermissionAllCases.begin(), aclPermissionAllCases.end());
+    EXPECT_EQ(FileACLService::chmodRights(all, false),
+              QStringLiteral("read,write,execute,delete,append,readattr,writeattr,readextattr,writeextattr,"
+                             "readsecurity,writesecurity,chown"));
+}
+
+class ACLWriter : public ::testing::Test {
+protected:
+    XsanHost host;
+    const QString readme = QStringLiteral("/Volumes/Media/Shared/README.txt");
+    const QString projects = QStringLiteral("/Volumes/Media/Projects");
+
+    QCoro::Task<void> apply(const QString& path, const QList<ACLEntry>& entries, AuthSession* auth) {
+        return FileACLService::applyACL(path, entries, auth);
+    }
+    QList<JournalEntry> chmods() const { return host.root.journalFor(QStringLiteral("/bin/chmod")); }
+    QList<QStringList> chmodRuns() const { return runsOf(host.root, QStringLiteral("/bin/chmod")); }
+    QString onDisk(const QString& path) const { return host.root.file(path); }
+};
+
+TEST_F(ACLWriter, AMissingPathIsNamedInTheCurrentLanguage) {
+    {
+        LanguageScope english(AppLanguage::english);
+        EXPECT_EQ(errorOf(apply(QStringLiteral("/Volumes/Media/nope"), {}, host.session.get())),
+                  QStringLiteral("Path does not exist: /Volumes/Media/nope"));
+    }
+    LanguageScope chinese(AppLanguage::zhHans);
+    EXPECT_EQ(errorOf(apply(QStringLiteral("/Volumes/Media/nope"), {}, host.session.get())),
+              QStringLiteral("路径不存在：/Volumes/Media/nope"));
+    EXPECT_TRUE(chmods().isEmpty());
+}
+
+TEST_F(ACLWriter, AnEmptyListOnlyClearsEvenWhenClearingFails) {
+    EXPECT_EQ(errorOf(apply(QStringLiteral("/Volumes/Media/Projects/brief.pdf"), {}, host.session.get())),
+              std::nullopt);
+    EXPECT_EQ(chmodRuns(), (QList<QStringList>{
+                               {QStringLiteral("-N"), onDisk(QStringLiteral("/Volumes/Media/Projects/brief.pdf"))}}));
+    EXPECT_TRUE(SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Projects/brief.pdf")).isEmpty());
+
+    host.root.clearJournal();
+    fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-N")}}},
+          exits(1, QStringLiteral("chmod: cannot clear")));
+    EXPECT_EQ(errorOf(apply(readme, {}, host.session.get())), std::nullopt);
+    // Tried as the user, then as root; neither failure matters.
+    EXPECT_EQ(chmods().size(), 2);
+}
+
+TEST_F(ACLWriter, PrincipalsAreTrimmedBlankOnesSkippedInheritedOnesNeverWritten) {
+    const QList<ACLEntry> entries{
+        entry(QStringLiteral(" alice "), {ACLPermission::readData, ACLPermission::execute}),
+        entry(QStringLiteral("   "), kRead),
+        entry(QStringLiteral("editors"), kRead, true, ACLPrincipalKind::group, true),
+        entry(QStringLiteral("editors"), {ACLPermission::writeData}, false, ACLPrincipalKind::group),
+    };
+    EXPECT_EQ(errorOf(apply(projects, entries, host.session.get())), std::nullopt);
+    const QString path = onDisk(projects);
+    EXPECT_EQ(chmodRuns(), (QList<QStringList>{
+                               {QStringLiteral("-N"), path},
+                               {QStringLiteral("+a"),
+                                QStringLiteral("user:alice allow read,execute,file_inherit,directory_inherit"), path},
+                               {QStringLiteral("+a"),
+                                QStringLiteral("group:editors deny write,file_inherit,directory_inherit"), path}}));
+    for (const JournalEntry& e : chmods())
+        EXPECT_FALSE(e.root);
+    // Read back: the platform puts deny entries first.
+    const QList<ACLEntry> back = SystemDiscovery::readACLEntries(projects);
+    ASSERT_EQ(back.size(), 2);
+    EXPECT_EQ(back[0].principal, QStringLiteral("editors"));
+    EXPECT_FALSE(back[0].allow);
+    EXPECT_EQ(back[1].principal, QStringLiteral("alice"));
+    EXPECT_EQ(back[1].permissions, (QSet<ACLPermission>{ACLPermission::readData, ACLPermission::execute}));
+
+    // Inherited entries alone write nothing but the clear.
+    host.root.clearJournal();
+    EXPECT_EQ(errorOf(apply(projects, {entries[2]}, host.session.get())), std::nullopt);
+    EXPECT_EQ(chmodRuns().size(), 1);
+}
+
+TEST_F(ACLWriter, AnEntryWithoutRightsIsRefusedBeforeAnythingChanges) {
+    const QList<ACLEntry> before = SystemDiscovery::readACLEntries(projects);
+    EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("bob"), {})},
+                            host.session.get())),
+              QStringLiteral("ACL 条目未选择任何权限：user:bob"));
+    EXPECT_TRUE(chmods().isEmpty());
+    EXPECT_EQ(SystemDiscovery::readACLEntries(projects), before);
+}
+
+TEST_F(ACLWriter, AUserRunThatFailsIsRepeatedAsRoot) {
+    fault(host.root, QStringLiteral("chmod"),
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("+a")}}, {QStringLiteral("root"), false}},
+          exits(1, QStringLiteral("chmod: Failed to set ACL on file: Operation not permitted")));
+    EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("bob"), kRead)},
+                            host.session.get())),
+              std::nullopt);
+    QList<bool> privileged;
+    for (const JournalEntry& e : chmods())
+        privileged << e.root;
+    EXPECT_EQ(privileged, (QList<bool>{false, false, true, false, true}));
+    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
+              (QStringList{QStringLiteral("user:alice allow read"), QStringLiteral("user:bob allow read")}));
+}
+
+TEST_F(ACLWriter, AnItemOfAnotherOwnerNeedsRoot) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    const QString film = QStringLiteral("/Volumes/Media/Projects/Feature_Film");
+    ASSERT_EQ(::chown(QFile::encodeName(onDisk(film)).constData(), 65534, 65534), 0);
+    EXPECT_EQ(errorOf(apply(film, {entry(QStringLiteral("alice"), kRead)}, host.session.get())), std::nullopt);
+    QList<bool> privileged;
+    for (const JournalEntry& e : chmods())
+        privileged << e.root;
+    EXPECT_EQ(privileged, (QList<bool>{false, true, false, true}));
+
+    // Without a session, or without privileges, the user's refusal is the answer.
+    XsanHost notReady(QStringLiteral("demo"), XsanHost::Privileges::notReady);
+    ASSERT_EQ(::chown(QFile::encodeName(notReady.root.file(film)).constData(), 65534, 65534), 0);
+    const QString refusal = QStringLiteral("chmod: Failed to set ACL on file '") + notReady.root.file(film) +
+                            QStringLiteral("': Operation not permitted");
+    EXPECT_EQ(errorOf(FileACLService::applyACL(film, {entry(QStringLiteral("alice"), kRead)}, nullptr)), refusal);
+    EXPECT_EQ(errorOf(FileACLService::applyACL(film, {entry(QStringLiteral("alice"), kRead)}, notReady.session.get())),
+              refusal);
+    for (const JournalEntry& e : notReady.root.journalFor(QStringLiteral("/bin/chmod")))
+        EXPECT_FALSE(e.root);
+}
+
+TEST_F(ACLWriter, WithoutRootTheUserRunDecidesAndAnEmptyErrorGetsTheFixedText) {
+    fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("+a")}}},
+          exits(1));
+    LanguageScope english(AppLanguage::english);
+    EXPECT_EQ(errorOf(FileACLService::applyACL(readme, {entry(QStringLiteral("alice"), kRead)}, nullptr)),
+              QStringLiteral("Unable to write access control rule"));
+    for (const JournalEntry& e : chmods())
+        EXPECT_FALSE(e.root);
+}
+
+TEST_F(ACLWriter, AFailingEntryStopsTheListAndTheItemGetsItsEntriesBack) {
+    const QStringList before = meanings(SystemDiscovery::readACLEntries(projects));
+    ASSERT_EQ(before.size(), 2);
+    const QList<ACLEntry> entries{entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("no_such_user_x"), kRead),
+                                  entry(QStringLiteral("bob"), kRead)};
+    EXPECT_EQ(errorOf(apply(projects, entries, host.session.get())),
+              QStringLiteral("chmod: Unable to translate 'no_such_user_x' to a UID/GID"));
+    for (const QStringList& run : chmodRuns())
+        EXPECT_FALSE(run.join(QLatin1Char(' ')).contains(QStringLiteral("user:bob")));
+    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(projects)), before);
+
+    // A bad principal on an item without entries leaves it without entries.
+    EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("nobody_at_all"), kRead)}, host.session.get())),
+              QStringLiteral("chmod: Unable to translate 'nobody_at_all' to a UID/GID"));
+    EXPECT_TRUE(SystemDiscovery::readACLEntries(readme).isEmpty());
+}
+
+TEST_F(ACLWriter, EntriesAreAddedChangedAndRemoved) {
+    const ACLEntry alice = entry(QStringLiteral("alice"), {ACLPermission::readData, ACLPermission::writeData});
+    const ACLEntry editors = entry(QStringLiteral("editors"), kRead, true, ACLPrincipalKind::group);
+    EXPECT_EQ(errorOf(apply(readme, {alice, editors}, host.session.get())), std::nullopt);
+    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
+              (QStringList{QStringLiteral("group:editors allow read"), QStringLiteral("user:alice allow read,write")}));
+
+    ACLEntry changed = alice;
+    changed.permissions = {ACLPermission::readData, ACLPermission::changeOwner};
+    changed.allow = false;
+    EXPECT_EQ(errorOf(apply(readme, {changed, editors}, host.session.get())), std::nullopt);
+    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
+              (QStringList{QStringLiteral("group:editors allow read"), QStringLiteral("user:alice deny read,chown")}));
+
+    EXPECT_EQ(errorOf(apply(readme, {editors}, host.session.get())), std::nullopt);
+    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
+              QStringList{QStringLiteral("group:editors allow read")});
+}
+
+} // namespace

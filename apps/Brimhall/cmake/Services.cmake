@@ -1,0 +1,37 @@
+# Subsystems 11 and 14 without their screens: the quota model and service, and the DNS service manager.
+if(NOT TARGET BrimhallModel OR NOT TARGET TolvaneDNSCore)
+    message(STATUS "BrimhallServices waits for BrimhallModel and TolvaneDNSCore")
+    return()
+endif()
+
+add_library(BrimhallServices STATIC
+    ${BRIMHALL_SOURCES}/Models/QuotaModel.h
+    ${BRIMHALL_SOURCES}/Models/QuotaModel.cpp
+    ${BRIMHALL_SOURCES}/Services/QuotaService.h
+    ${BRIMHALL_SOURCES}/Services/QuotaService.cpp
+    ${BRIMHALL_SOURCES}/Services/DNSService.h
+    ${BRIMHALL_SOURCES}/Services/DNSService.cpp
+)
+target_include_directories(BrimhallServices PUBLIC ${BRIMHALL_SOURCES})
+set_target_properties(BrimhallServices PROPERTIES AUTOMOC ON)
+target_link_libraries(BrimhallServices PUBLIC BrimhallModel TolvaneDNSCore)
+if(TARGET TolvaneDNS)
+    # The last place the DNS service manager looks for the program it installs: this build tree's.
+    target_compile_definitions(BrimhallServices PRIVATE "TOLVANE_DNS_BUILD_BINARY=\"$<TARGET_FILE:TolvaneDNS>\"")
+endif()
+
+if(TOLVANE_BUILD_TESTS)
+    tolvane_add_test(NAME test_services
+        SOURCES
+            ${BRIMHALL_TESTS}/Services/ServicesTestSupport.h
+            ${BRIMHALL_TESTS}/Services/ServicesTestSupport.cpp
+            ${BRIMHALL_TESTS}/Services/QuotaModelTest.cpp
+            ${BRIMHALL_TESTS}/Services/QuotaParsingTest.cpp
+            ${BRIMHALL_TESTS}/Services/QuotaServiceTest.cpp
+            ${BRIMHALL_TESTS}/Services/DNSServiceTest.cpp
+        LIBS BrimhallServices)
+    if(TARGET TolvaneDNS)
+        add_dependencies(test_services TolvaneDNS)
+        target_compile_definitions(test_services PRIVATE "TOLVANE_DNS_BUILD_BINARY=\"$<TARGET_FILE:TolvaneDNS>\"")
+    endif()
+endif()

@@ -1,0 +1,26 @@
+# The application store: the one observable state object and every user action.
+add_library(BrimhallStore STATIC
+    ${BRIMHALL_SOURCES}/Models/RadaVuvod.h
+    ${BRIMHALL_SOURCES}/Models/RadaVuvodSupport.h
+    ${BRIMHALL_SOURCES}/Models/RadaVuvod.cpp
+    ${BRIMHALL_SOURCES}/Models/RadaVuvodSanActions.cpp
+    ${BRIMHALL_SOURCES}/Models/RadaVuvodDirectory.cpp
+    ${BRIMHALL_SOURCES}/Models/RadaVuvodFiles.cpp
+)
+target_include_directories(BrimhallStore PUBLIC ${BRIMHALL_SOURCES})
+set_target_properties(BrimhallStore PROPERTIES AUTOMOC ON)
+target_link_libraries(BrimhallStore PUBLIC BrimhallXsan BrimhallDirectory)
+
+if(TOLVANE_BUILD_TESTS)
+    tolvane_add_test(NAME test_store
+        SOURCES
+            ${BRIMHALL_TESTS}/Store/FakeXsanBackend.h
+            ${BRIMHALL_TESTS}/Store/StoreTestSupport.h
+            ${BRIMHALL_TESTS}/Store/StoreStateTest.cpp
+            ${BRIMHALL_TESTS}/Store/StoreRefreshTest.cpp
+            ${BRIMHALL_TESTS}/Store/StoreSanActionsTest.cpp
+            ${BRIMHALL_TESTS}/Store/StoreDirectoryTest.cpp
+            ${BRIMHALL_TESTS}/Store/StoreFilesTest.cpp
+            ${BRIMHALL_TESTS}/Store/StoreEndToEndTest.cpp
+        LIBS BrimhallStore)
+endif()
