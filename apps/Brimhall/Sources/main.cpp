@@ -1,11 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "BrimhallApp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tolvane丨Storage Network Admin"));
-    window.resize(1100, 700);
-    window.show();
-    return app.exec();
+    return BrimhallApp::run(argc, argv);
 }

@@ -1,10 +1,10 @@
 # The Tolvane executable: main.cpp alone on top of the libraries.
-add_executable(Tolvane ${BRIMHALL_SOURCES}/main.cpp)
-if(TARGET BrimhallViews)
-    target_link_libraries(Tolvane PRIVATE BrimhallViews)
-else()
-    target_link_libraries(Tolvane PRIVATE BrimhallFoundation Qt6::Widgets)
+if(NOT BRIMHALL_VIEWS_WITH_STORE)
+    message(STATUS "Tolvane waits for the store and the services")
+    return()
 endif()
+add_executable(Tolvane ${BRIMHALL_SOURCES}/main.cpp)
+target_link_libraries(Tolvane PRIVATE BrimhallViews)
 # The DNS service program travels with the application, which installs it as a launch daemon.
 if(TARGET TolvaneDNS)
     add_dependencies(Tolvane TolvaneDNS)

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -153,6 +154,8 @@ void DNSService::saveConfig() {
 }
 
 QCoro::Task<void> DNSService::start(AuthSession* auth) {
+    // A late result never touches a manager that is gone.
+    const QPointer<DNSService> self(this);
     setIsBusy(true);
     std::optional<QString> failure;
     try {
@@ -176,10 +179,14 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
         } catch (const std::exception& e) {
             failure = QString::fromLocal8Bit(e.what());
         }
+        if (!self)
+            co_return;
     }
     if (failure)
         setLastMessage(*failure);
     const bool running = co_await probeRunning();
+    if (!self)
+        co_return;
     setIsRunning(running);
     if (!failure)
         setLastMessage(running ? QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(m_config.listenPort)
@@ -188,6 +195,7 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
 }
 
 QCoro::Task<void> DNSService::stop(AuthSession* auth) {
+    const QPointer<DNSService> self(this);
     setIsBusy(true);
     std::optional<QString> failure;
     try {
@@ -198,9 +206,13 @@ QCoro::Task<void> DNSService::stop(AuthSession* auth) {
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
     }
+    if (!self)
+        co_return;
     if (failure)
         setLastMessage(*failure);
     const bool running = co_await probeRunning();
+    if (!self)
+        co_return;
     setIsRunning(running);
     if (!failure)
         setLastMessage(running ? QStringLiteral("停止请求已发出，服务仍在运行") : QStringLiteral("DNS 服务已停止"));
@@ -208,7 +220,10 @@ QCoro::Task<void> DNSService::stop(AuthSession* auth) {
 }
 
 QCoro::Task<void> DNSService::refreshStatus() {
+    const QPointer<DNSService> self(this);
     const bool running = co_await probeRunning();
+    if (!self)
+        co_return;
     setIsRunning(running);
 }
 

@@ -1,3 +1,4 @@
+#include "TryWait.h"
 #include "Auth/AuthSession.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
@@ -258,12 +259,12 @@ TEST_F(AuthSessionTest, KeepAliveReprimesOnItsIntervalWhileSignedIn) {
     session.setKeepAliveIntervalForTesting(std::chrono::milliseconds(150));
     QCoro::waitFor(session.login(password));
     ASSERT_TRUE(session.isKeepAliveRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(primings() >= 3, 10000); // the sign-in's own and two re-primings
+    TRY_VERIFY_WITH_TIMEOUT(primings() >= 3, 10000); // the sign-in's own and two re-primings
 
     // A failed re-priming changes nothing.
     setAdminPassword(QStringLiteral("changed-elsewhere"));
     const int before = primings();
-    QTRY_VERIFY_WITH_TIMEOUT(primings() > before, 10000);
+    TRY_VERIFY_WITH_TIMEOUT(primings() > before, 10000);
     EXPECT_TRUE(session.sudoReady());
     EXPECT_TRUE(session.isAuthenticated());
 

@@ -1,4 +1,5 @@
 // The refresh cycle with a scripted command layer: status lines, failures, the time limit and overlapping refreshes.
+#include "TryWait.h"
 #include "StoreTestSupport.h"
 
 #include <QFile>
@@ -189,7 +190,7 @@ TEST_F(StoreRefreshTest, SnapshotPastTheLimitIsAbandonedAndItsLateResultIgnored)
     EXPECT_FALSE(store->isBusy());
     EXPECT_EQ(fake->snapshotsFinished, 1);
 
-    QTRY_COMPARE_WITH_TIMEOUT(fake->snapshotsFinished, 2, 5000);
+    TRY_COMPARE_WITH_TIMEOUT(fake->snapshotsFinished, 2, 5000);
     QTest::qWait(50);
     EXPECT_EQ(store->volumes(), before);
     EXPECT_EQ(status(), QStringLiteral("刷新部分失败：刷新超时（1s），已停止等待（已保留 MDS/OD 探测）"));
@@ -202,7 +203,7 @@ TEST_F(StoreRefreshTest, OverlappingRefreshesLeaveTheLaterOnesDataAndStayBusyUnt
     QSignalSpy busyChanges(store.get(), &RadaVuvod::isBusyChanged);
 
     QCoro::Task<> earlier = store->refresh();
-    QTRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 1, 5000);
+    TRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 1, 5000);
     QCoro::Task<> later = store->refresh();
     QCoro::waitFor(later);
     EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
@@ -220,7 +221,7 @@ TEST_F(StoreRefreshTest, EarlierRefreshStillAppliesWhenTheLaterOneHasNotYet) {
     fake->plans.push_back({snapshotNamed(QStringLiteral("Earlier")), 100ms, nullptr});
     fake->plans.push_back({snapshotNamed(QStringLiteral("Later")), 1200ms, nullptr});
     QCoro::Task<> earlier = store->refresh();
-    QTRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 1, 5000);
+    TRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 1, 5000);
     QCoro::Task<> later = store->refresh();
     QCoro::waitFor(earlier);
     EXPECT_EQ(store->volumes().first().name, QStringLiteral("Earlier"));

@@ -1,0 +1,292 @@
+#include "BrimhallApp.h"
+
+#include "AppDelegate.h"
+#include "Auth/AuthSession.h"
+#include "ContentView.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Services/DNSService.h"
+#include "Theme/Appearance.h"
+#include "Theme/SymbolIcons.h"
+#include "Views/Components/NeuralNetworkBackground.h"
+#include "Views/Components/TolvaneLogo.h"
+#include "Views/Help/HelpWindow.h"
+#include "Views/Login/LoginView.h"
+#include "Views/Main/MainToolbar.h"
+#include "Views/Main/MainWindow.h"
+#include "Views/Settings/SettingsWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// Texts the desktop gives every application for free elsewhere; here they come in both languages.
+QString pair(LanguageManager* lang, const char* en, const char* zh) {
+    return QString::fromUtf8(lang->language() == AppLanguage::english ? en : zh);
+}
+
+QElapsedTimer& processClock() {
+    static QElapsedTimer clock;
+    return clock;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Prints when the main window is first exposed and, when asked, the backdrop's frame rate and CPU use over a
+// measured span (scripts/bench-startup reads these lines).
+class BenchProbe : public QObject {
+public:
+    BenchProbe(MainWindow* window, int seconds) : QObject(window), m_window(window), m_seconds(seconds) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_reported && event->type() == QEvent::Expose && m_window->windowHandle() &&
+            m_window->windowHandle()->isExposed()) {
+            m_reported = true;
+            // After the expose has been painted.
+            QTimer::singleShot(0, this, [this] {
+                std::printf("tolvane-bench: shown-ms=%lld\n", static_cast<long long>(processClock().elapsed()));
+                std::fflush(stdout);
+                if (m_seconds > 0)
+                    QTimer::singleShot(500, this, [this] { startSpan(); });
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    NeuralNetworkBackground* backdrop() const {
+        LoginView* login = m_window->loginView();
+        return login ? qobject_cast<NeuralNetworkBackground*>(login->backdrop()) : nullptr;
+    }
+    void startSpan() {
+        m_frames = backdrop() ? backdrop()->framesDrawn() : 0;
+        m_cpu = cpuSeconds();
+        m_span.start();
+        QTimer::singleShot(m_seconds * 1000, this, [this] {
+            const double elapsed = double(m_span.elapsed()) / 1000.0;
+            const qint64 frames = (backdrop() ? backdrop()->framesDrawn() : 0) - m_frames;
+            std::printf("tolvane-bench: span-s=%.3f frames=%lld cpu-s=%.3f\n", elapsed, static_cast<long long>(frames),
+                        cpuSeconds() - m_cpu);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
+
+    MainWindow* m_window;
+    int m_seconds;
+    bool m_reported = false;
+    qint64 m_frames = 0;
+    double m_cpu = 0;
+    QElapsedTimer m_span;
+};
+
+} // namespace
+
+void BrimhallApp::configureApplication() {
+    QCoreApplication::setOrganizationName(QStringLiteral("kerrowby"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("local.kerrowby"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tolvane"));
+    Appearance::applyOverride();
+    SymbolIcons::installThemeFallback();
+}
+
+int BrimhallApp::run(int argc, char** argv) {
+    processClock().start();
+    QApplication app(argc, argv);
+    configureApplication();
+    BrimhallApp brimhall;
+    brimhall.launch();
+    return app.exec();
+}
+
+BrimhallApp::BrimhallApp(QObject* parent)
+    : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
+      m_store(new RadaVuvod(this)), m_auth(new AuthSession(this)), m_dns(new DNSService(this)),
+      m_mainWindow(new MainWindow(m_store, m_auth, m_dns, m_language)) {
+    if (const auto& logo = TolvaneLogo::image())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
+    buildMenus();
+    connect(m_language, &LanguageManager::languageChanged, this, &BrimhallApp::buildMenus);
+    connect(m_auth, &AuthSession::isAuthenticatedChanged, this, &BrimhallApp::updateMenuStates);
+    connect(m_store, &RadaVuvod::showInspectorChanged, this, &BrimhallApp::updateMenuStates);
+    watchForBenchmark();
+}
+
+BrimhallApp::~BrimhallApp() {
+    // The windows read the store and the session; they go first.
+    delete m_helpWindow.data();
+    delete m_settingsWindow.data();
+    delete m_mainWindow;
+}
+
+void BrimhallApp::launch() {
+    m_delegate->applicationWillFinishLaunching();
+    m_mainWindow->show();
+    m_delegate->applicationDidFinishLaunching();
+}
+
+HelpWindow* BrimhallApp::helpWindow() const {
+    return m_helpWindow.data();
+}
+
+SettingsWindow* BrimhallApp::settingsWindow() const {
+    return m_settingsWindow.data();
+}
+
+void BrimhallApp::openHelpWindow() {
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(m_language);
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+void BrimhallApp::openSettingsWindow() {
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsWindow(m_store, m_auth, m_language);
+        m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+QAction* BrimhallApp::menuAction(const QString& name) const {
+    for (QAction* a : menuActions())
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+QList<QAction*> BrimhallApp::menuActions() const {
+    QList<QAction*> all;
+    for (QAction* top : m_mainWindow->menuBar()->actions())
+        if (QMenu* menu = top->menu())
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    all.append(a);
+    return all;
+}
+
+void BrimhallApp::buildMenus() {
+    QMenuBar* bar = m_mainWindow->menuBar();
+    bar->clear();
+    qDeleteAll(bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+    m_sessionActions.clear();
+    LanguageManager* lang = m_language;
+    RadaVuvod* store = m_store;
+
+    const auto item = [this, lang](QMenu* menu, const QString& key, const QString& title, auto&& handler,
+                                   bool needsSession = true) {
+        QAction* a = menu->addAction(title.isEmpty() ? lang->t(key) : title);
+        a->setObjectName(key);
+        connect(a, &QAction::triggered, this, handler);
+        if (needsSession)
+            m_sessionActions.append(a);
+        return a;
+    };
+
+    QMenu* file = bar->addMenu(pair(lang, "&File", "文件(&F)"));
+    file->setObjectName(QStringLiteral("menu.file"));
+    item(file, QStringLiteral("action.createVolume"), {}, [store] {
+        store->setShowCreateVolumeWizard(true);
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    item(file, QStringLiteral("action.createUser"), {}, [store] {
+        store->setSelectedAsset(SANAsset::openDirectory);
+        store->setShowCreateDirectoryUserSheet(true);
+    });
+    item(file, QStringLiteral("action.createGroup"), {}, [store] {
+        store->setSelectedAsset(SANAsset::openDirectory);
+        store->setShowCreateDirectoryGroupSheet(true);
+    });
+    item(file, QStringLiteral("action.configureSAN"), {}, [store] { store->setShowConfigureSANWizard(true); });
+    item(file, QStringLiteral("action.setHostname"), {}, [store] { store->setShowSetHostNameSheet(true); });
+    file->addSeparator();
+    QAction* settings = item(
+        file, QStringLiteral("menu.settings"), pair(lang, "Settings…", "设置…"), [this] { openSettingsWindow(); },
+        false);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setShortcutContext(Qt::ApplicationShortcut);
+    settings->setMenuRole(QAction::PreferencesRole);
+    file->addSeparator();
+    QAction* quit = item(
+        file, QStringLiteral("menu.quit"), pair(lang, "Quit Tolvane", "退出 Tolvane"), [] { QCoreApplication::quit(); },
+        false);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu* san = bar->addMenu(lang->t(QStringLiteral("menu.storageNetwork")));
+    san->setObjectName(QStringLiteral("menu.storageNetwork"));
+    m_inspectorAction = item(san, QStringLiteral("action.toggleInspector"), QStringLiteral("-"),
+                             [store] { store->setShowInspector(!store->showInspector()); });
+    m_inspectorAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    san->addSeparator();
+    item(san, QStringLiteral("action.labelLUN"), {}, [store] { store->openLabelLUNSheet({}); });
+    item(san, QStringLiteral("asset.openDirectory"), {}, [store] { store->setSelectedAsset(SANAsset::openDirectory); });
+    san->addSeparator();
+    item(san, QStringLiteral("action.startVolume"), {}, [store] { store->startSelectedOrFirstVolume(); });
+    item(san, QStringLiteral("action.stopVolume"), {}, [store] { store->stopSelectedOrFirstVolume(); });
+    item(san, QStringLiteral("action.refresh"), {}, [store] {
+        store->refresh();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    san->addSeparator();
+    QPointer<AuthSession> auth = m_auth;
+    // Queued: signing out replaces the window's content.
+    QAction* logout = san->addAction(lang->t(QStringLiteral("action.logout")));
+    logout->setObjectName(QStringLiteral("action.logout"));
+    connect(
+        logout, &QAction::triggered, this,
+        [auth] {
+            if (auth)
+                auth->logout();
+        },
+        Qt::QueuedConnection);
+    m_sessionActions.append(logout);
+
+    QMenu* help = bar->addMenu(pair(lang, "&Help", "帮助(&H)"));
+    help->setObjectName(QStringLiteral("menu.helpMenu"));
+    QAction* helpItem = item(
+        help, QStringLiteral("menu.help"), QStringLiteral("Tolvane ") + lang->t(QStringLiteral("help.menuSuffix")),
+        [this] { openHelpWindow(); }, false);
+    helpItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash), QKeySequence(Qt::Key_F1)});
+    helpItem->setShortcutContext(Qt::ApplicationShortcut);
+    helpItem->setMenuRole(QAction::NoRole);
+
+    updateMenuStates();
+}
+
+void BrimhallApp::updateMenuStates() {
+    const bool signedIn = m_auth->isAuthenticated();
+    for (QAction* a : std::as_const(m_sessionActions))
+        a->setEnabled(signedIn);
+    if (m_inspectorAction)
+        m_inspectorAction->setText(m_language->t(m_store->showInspector() ? QStringLiteral("action.hideInspector")
+                                                                          : QStringLiteral("action.showInspector")));
+}
+
+void BrimhallApp::watchForBenchmark() {
+    if (qEnvironmentVariable("TOLVANE_BENCH") != QLatin1String("1"))
+        return;
+    const int seconds = qEnvironmentVariableIntValue("TOLVANE_BENCH_SECONDS");
+    auto* probe = new BenchProbe(m_mainWindow, seconds);
+    m_mainWindow->winId(); // the native window exists from here on
+    m_mainWindow->windowHandle()->installEventFilter(probe);
+}

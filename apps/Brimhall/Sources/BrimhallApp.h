@@ -1,0 +1,70 @@
+// The application's root: owns the store, the session and the language manager for the whole run, the main, help
+// and settings windows, and the menu commands with their shortcuts.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class AppDelegate;
+class AuthSession;
+class DNSService;
+class HelpWindow;
+class LanguageManager;
+class MainWindow;
+class QAction;
+class QMenu;
+class RadaVuvod;
+class SettingsWindow;
+
+class BrimhallApp : public QObject {
+    Q_OBJECT
+public:
+    // Sets the application's names, the appearance override and the icon theme; call once after the
+    // QApplication exists and before anything reads the settings.
+    static void configureApplication();
+    // The program entry: runs the application until it quits.
+    static int run(int argc, char** argv);
+
+    // Makes the delegate, the language manager and the state objects (store, session, DNS service manager), in that
+    // order, and the main window.
+    explicit BrimhallApp(QObject* parent = nullptr);
+    ~BrimhallApp() override;
+
+    // Shows the main window and finishes launching.
+    void launch();
+
+    RadaVuvod* store() const { return m_store; }
+    AuthSession* auth() const { return m_auth; }
+    DNSService* dns() const { return m_dns; }
+    LanguageManager* language() const { return m_language; }
+    AppDelegate* delegate() const { return m_delegate; }
+    MainWindow* mainWindow() const { return m_mainWindow; }
+    HelpWindow* helpWindow() const;
+    SettingsWindow* settingsWindow() const;
+
+    // Opens the one help window, or brings it forward.
+    void openHelpWindow();
+    void openSettingsWindow();
+
+    // A menu command by its object name (the title key, or "menu.help", "menu.settings", "menu.quit").
+    QAction* menuAction(const QString& name) const;
+    QList<QAction*> menuActions() const;
+
+private:
+    void buildMenus();
+    void updateMenuStates();
+    void watchForBenchmark();
+
+    AppDelegate* m_delegate;
+    LanguageManager* m_language;
+    RadaVuvod* m_store;
+    AuthSession* m_auth;
+    DNSService* m_dns;
+    MainWindow* m_mainWindow;
+    QPointer<HelpWindow> m_helpWindow;
+    QPointer<SettingsWindow> m_settingsWindow;
+    // Items enabled only while signed in.
+    QList<QAction*> m_sessionActions;
+    QAction* m_inspectorAction = nullptr;
+};

@@ -1,0 +1,331 @@
+#include "ContentView.h"
+
+#include "Auth/AuthSession.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/EmptyStateView.h"
+#include "Theme/SystemColors.h"
+#include "Views/Computers/ComputersView.h"
+#include "Views/FileManagement/FileManagementView.h"
+#include "Views/DNS/DNSView.h"
+#include "Views/Inspector/InspectorPane.h"
+#include "Views/LUNs/LUNsView.h"
+#include "Views/Logs/LogsView.h"
+#include "Views/OpenDirectory/OpenDirectoryView.h"
+#include "Views/Quotas/QuotasView.h"
+#include "Views/Main/MainToolbar.h"
+#include "Views/Main/SidebarView.h"
+#include "Views/Overview/OverviewView.h"
+#include "Views/Volumes/VolumesView.h"
+#include "Views/Wizards/BackupODConfigSheet.h"
+#include "Views/Wizards/BackupSANConfigSheet.h"
+#include "Views/Wizards/CreateVolumeWizard.h"
+#include "Views/Wizards/ConfigureSANWizard.h"
+#include "Views/Wizards/DirAdminAuthSheet.h"
+#include "Views/Wizards/ExportClientProfileSheet.h"
+#include "Views/Wizards/LabelLUNSheet.h"
+#include "Views/Wizards/SetHostNameSheet.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The help topic that describes a section; its first paragraph stands in for screens not built yet.
+QString helpTopicOf(SANAsset asset) {
+    switch (asset) {
+    case SANAsset::openDirectory:
+        return QStringLiteral("directory");
+    case SANAsset::fileManagement:
+        return QStringLiteral("files");
+    default:
+        return rawValue(asset);
+    }
+}
+
+} // namespace
+
+ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
+    // A main window embedded in the real one, for its toolbar area; QMainWindow makes itself a window by default.
+    setWindowFlags(Qt::Widget);
+    setObjectName(QStringLiteral("contentView"));
+    setMinimumSize(contentMinimumSize());
+
+    m_toolbar = new MainToolbar(store, auth, lang, this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setObjectName(QStringLiteral("mainSplit"));
+    m_split->setChildrenCollapsible(false);
+    m_split->setHandleWidth(1);
+
+    m_sidebar = new SidebarView(store, lang, m_split);
+    m_sidebar->setMinimumWidth(200);
+    m_sidebar->setMaximumWidth(280);
+
+    m_detail = new QWidget(m_split);
+    m_detail->setObjectName(QStringLiteral("detailColumn"));
+    m_detailRow = new QHBoxLayout(m_detail);
+    m_detailRow->setContentsMargins(0, 0, 0, 0);
+    m_detailRow->setSpacing(0);
+
+    m_split->addWidget(m_sidebar);
+    m_split->addWidget(m_detail);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({220, 1220});
+    setCentralWidget(m_split);
+
+    showSection();
+
+    connect(store, &RadaVuvod::selectedAssetChanged, this, [this] {
+        m_store->resetInspectorForAssetChange();
+        showSection();
+    });
+    connect(store, &RadaVuvod::showInspectorChanged, this, &ContentView::updateInspectorColumn);
+
+    buildSheetSpecs();
+    for (SheetSpec& spec : m_sheets) {
+        connect(store, spec.changed, this, [this, sheet = spec.sheet] {
+            for (SheetSpec& s : m_sheets)
+                if (s.sheet == sheet)
+                    updateSheet(s);
+        });
+    }
+    // Flags raised before the view came up are presented once it is on screen.
+    QTimer::singleShot(0, this, [this] {
+        for (SheetSpec& s : m_sheets)
+            updateSheet(s);
+    });
+
+    // The start-up task: activate the store with this session and refresh.
+    QTimer::singleShot(0, this, [this] { startUp(); });
+}
+
+ContentView::~ContentView() {
+    for (SheetSpec& s : m_sheets)
+        if (s.dialog)
+            s.dialog->deleteLater();
+}
+
+bool ContentView::sectionShowsInspector(SANAsset asset) {
+    return asset != SANAsset::quotas && asset != SANAsset::fileManagement && asset != SANAsset::dns;
+}
+
+QString ContentView::title() const {
+    return m_lang->t(titleKey(m_store->selectedAsset()));
+}
+
+QCoro::Task<> ContentView::startUp() {
+    QPointer<AuthSession> auth = m_auth;
+    QPointer<RadaVuvod> store(m_store);
+    if (!auth || !auth->isAuthenticated() || !store)
+        co_return;
+    store->activate(auth);
+    co_await store->refresh();
+}
+
+void ContentView::showSection() {
+    const SANAsset asset = m_store->selectedAsset();
+    if (m_screen) {
+        m_detailRow->removeWidget(m_screen);
+        m_screen->hide();
+        m_screen->deleteLater();
+    }
+    // A screen is rebuilt with fresh state each time its section is selected.
+    m_screen = makeAssetDetail(asset);
+    m_screen->setObjectName(QStringLiteral("sectionScreen.") + rawValue(asset));
+    m_screen->setMinimumWidth(560);
+    m_screen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_detailRow->insertWidget(0, m_screen, 1);
+    updateInspectorColumn();
+    emit titleChanged(title());
+}
+
+void ContentView::updateInspectorColumn() {
+    const SANAsset asset = m_store->selectedAsset();
+    const bool shown = m_store->showInspector() && sectionShowsInspector(asset);
+    if (m_inspector) {
+        m_detailRow->removeWidget(m_inspector);
+        m_inspector->hide();
+        m_inspector->deleteLater();
+        m_inspector = nullptr;
+    }
+    if (!shown)
+        return;
+    m_inspector = new QWidget(m_detail);
+    m_inspector->setObjectName(QStringLiteral("inspectorColumn"));
+    auto* row = new QHBoxLayout(m_inspector);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* divider = new QWidget(m_inspector);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette pal = divider->palette();
+    pal.setColor(QPalette::Window, SystemColors::separator());
+    divider->setPalette(pal);
+    row->addWidget(divider);
+    QWidget* pane = makeInspectorPane();
+    pane->setMinimumWidth(240);
+    pane->setMaximumWidth(320);
+    pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    row->addWidget(pane);
+    m_inspector->setFixedWidth(1 + 280);
+    m_detailRow->addWidget(m_inspector, 0);
+}
+
+QWidget* ContentView::makeAssetDetail(SANAsset asset) {
+    switch (asset) {
+    case SANAsset::overview:
+        return new OverviewView(m_store, m_lang, m_detail);
+    case SANAsset::computers:
+        return new ComputersView(m_store, m_lang, m_detail);
+    case SANAsset::logs:
+        return new LogsView(m_store, m_lang, m_detail);
+    case SANAsset::volumes:
+        return new VolumesView(m_store, m_lang, m_detail);
+    case SANAsset::luns:
+        return new LUNsView(m_store, m_lang, m_detail);
+    case SANAsset::openDirectory:
+        return new OpenDirectoryView(m_store, m_lang, m_detail);
+    case SANAsset::dns:
+        return new DNSView(m_store, m_auth, m_dns, m_lang, m_detail);
+    case SANAsset::quotas:
+        return new QuotasView(m_store, m_auth, m_lang, m_detail);
+    case SANAsset::fileManagement:
+        return new FileManagementView(m_store, m_lang, m_detail);
+    default:
+        break;
+    }
+    // Section screens arrive with their own subsystems; until then each section shows what it is for.
+    const QString body = m_lang->t(QStringLiteral("help.topic.") + helpTopicOf(asset) + QStringLiteral(".body"));
+    return new EmptyStateView(SidebarView::symbolName(asset), m_lang->t(titleKey(asset)),
+                              body.section(QStringLiteral("\n\n"), 0, 0), m_detail);
+}
+
+QWidget* ContentView::makeInspectorPane() {
+    return new InspectorPane(m_store, m_lang, m_inspector);
+}
+
+void ContentView::buildSheetSpecs() {
+    // Sizes as the main view frames each sheet; `make` stays empty until the sheet itself exists.
+    m_sheets = {
+        {Sheet::createVolume,
+         &RadaVuvod::showCreateVolumeWizard,
+         &RadaVuvod::setShowCreateVolumeWizard,
+         &RadaVuvod::showCreateVolumeWizardChanged,
+         {860, 640},
+         {900, 700},
+         false,
+         [this] { return new CreateVolumeWizard(m_store, m_lang); },
+         {}},
+        {Sheet::configureSAN,
+         &RadaVuvod::showConfigureSANWizard,
+         &RadaVuvod::setShowConfigureSANWizard,
+         &RadaVuvod::showConfigureSANWizardChanged,
+         {760, 600},
+         {820, 660},
+         false,
+         [this] { return new ConfigureSANWizard(m_store, m_lang); },
+         {}},
+        {Sheet::labelLUN,
+         &RadaVuvod::showLabelLUNSheet,
+         &RadaVuvod::setShowLabelLUNSheet,
+         &RadaVuvod::showLabelLUNSheetChanged,
+         {640, 420},
+         {640, 420},
+         true,
+         [this] { return new LabelLUNSheet(m_store, m_lang); },
+         {}},
+        {Sheet::setHostName,
+         &RadaVuvod::showSetHostNameSheet,
+         &RadaVuvod::setShowSetHostNameSheet,
+         &RadaVuvod::showSetHostNameSheetChanged,
+         {},
+         {},
+         false,
+         [this] { return new SetHostNameSheet(m_store, m_lang); },
+         {}},
+        {Sheet::backupSAN,
+         &RadaVuvod::showBackupSANSheet,
+         &RadaVuvod::setShowBackupSANSheet,
+         &RadaVuvod::showBackupSANSheetChanged,
+         {},
+         {},
+         false,
+         [this] { return new BackupSANConfigSheet(m_store, m_lang); },
+         {}},
+        {Sheet::backupOD,
+         &RadaVuvod::showBackupODSheet,
+         &RadaVuvod::setShowBackupODSheet,
+         &RadaVuvod::showBackupODSheetChanged,
+         {},
+         {},
+         false,
+         [this] { return new BackupODConfigSheet(m_store, m_lang); },
+         {}},
+        {Sheet::exportClientProfile,
+         &RadaVuvod::showExportClientProfileSheet,
+         &RadaVuvod::setShowExportClientProfileSheet,
+         &RadaVuvod::showExportClientProfileSheetChanged,
+         {},
+         {},
+         false,
+         [this] { return new ExportClientProfileSheet(m_store, m_lang); },
+         {}},
+        {Sheet::dirAdminAuth,
+         &RadaVuvod::showDirAdminAuthSheet,
+         &RadaVuvod::setShowDirAdminAuthSheet,
+         &RadaVuvod::showDirAdminAuthSheetChanged,
+         {},
+         {},
+         false,
+         [this] { return new DirAdminAuthSheet(m_store, m_lang); },
+         {}},
+    };
+}
+
+QDialog* ContentView::presentedSheet(Sheet sheet) const {
+    for (const SheetSpec& s : m_sheets)
+        if (s.sheet == sheet)
+            return s.dialog.data();
+    return nullptr;
+}
+
+void ContentView::updateSheet(SheetSpec& spec) {
+    const bool wanted = (m_store->*spec.flag)();
+    if (!wanted) {
+        if (spec.dialog)
+            spec.dialog->close();
+        return;
+    }
+    // A sheet that does not exist yet is not opened.
+    if (spec.dialog || !spec.make || !isVisible())
+        return;
+    auto* dialog = new QDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(spec.make());
+    if (spec.fixed) {
+        dialog->setFixedSize(spec.minimum);
+    } else if (spec.minimum.isValid()) {
+        dialog->setMinimumSize(spec.minimum);
+        dialog->resize(spec.ideal);
+    }
+    QPointer<RadaVuvod> store(m_store);
+    auto setFlag = spec.setFlag;
+    // However the sheet goes away, its flag returns to false.
+    connect(dialog, &QDialog::finished, this, [store, setFlag] {
+        if (store)
+            (store.data()->*setFlag)(false);
+    });
+    spec.dialog = dialog;
+    dialog->open();
+}

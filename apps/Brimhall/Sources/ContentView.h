@@ -1,0 +1,98 @@
+// The main view after sign-in: the sidebar of the nine sections, the selected section's screen with the inspector
+// column beside it, the toolbar, and the sheets raised by the store's flags. It binds the store to the session and
+// starts the first refresh when it comes up.
+#pragma once
+
+#include "Models/NavigationModel.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSize>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <vector>
+
+class AuthSession;
+class DNSService;
+class LanguageManager;
+class MainToolbar;
+class QDialog;
+class QHBoxLayout;
+class QSplitter;
+class RadaVuvod;
+class SidebarView;
+
+class ContentView : public QMainWindow {
+    Q_OBJECT
+public:
+    // The eight sheets the main view presents from store flags.
+    enum class Sheet {
+        createVolume,
+        configureSAN,
+        labelLUN,
+        setHostName,
+        backupSAN,
+        backupOD,
+        exportClientProfile,
+        dirAdminAuth
+    };
+
+    // `dns` is handed on to the DNS screen; it may be null where no screen needs it (tests).
+    ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    static QSize contentMinimumSize() { return {1180, 760}; }
+    // Whether the section's screen has the inspector column beside it.
+    static bool sectionShowsInspector(SANAsset asset);
+
+    SidebarView* sidebar() const { return m_sidebar; }
+    MainToolbar* mainToolbar() const { return m_toolbar; }
+    QSplitter* splitter() const { return m_split; }
+    QWidget* sectionScreen() const { return m_screen; }
+    // The inspector column, present only while it is shown.
+    QWidget* inspectorColumn() const { return m_inspector; }
+    // The open sheet of that kind, if any.
+    QDialog* presentedSheet(Sheet sheet) const;
+
+    // The window title: the selected section's title.
+    QString title() const;
+
+signals:
+    void titleChanged(const QString& title);
+
+private:
+    struct SheetSpec {
+        Sheet sheet;
+        bool (RadaVuvod::*flag)() const;
+        void (RadaVuvod::*setFlag)(bool);
+        void (RadaVuvod::*changed)();
+        QSize minimum;
+        QSize ideal;
+        bool fixed;
+        // Builds the sheet's content; empty while that sheet does not exist yet.
+        std::function<QWidget*()> make;
+        QPointer<QDialog> dialog;
+    };
+
+    QCoro::Task<> startUp();
+    void showSection();
+    void updateInspectorColumn();
+    void updateSheet(SheetSpec& spec);
+    QWidget* makeAssetDetail(SANAsset asset);
+    QWidget* makeInspectorPane();
+    void buildSheetSpecs();
+
+    RadaVuvod* m_store;
+    QPointer<AuthSession> m_auth;
+    DNSService* m_dns;
+    LanguageManager* m_lang;
+    SidebarView* m_sidebar = nullptr;
+    MainToolbar* m_toolbar = nullptr;
+    QSplitter* m_split = nullptr;
+    QWidget* m_detail = nullptr;
+    QHBoxLayout* m_detailRow = nullptr;
+    QWidget* m_screen = nullptr;
+    QWidget* m_inspector = nullptr;
+    std::vector<SheetSpec> m_sheets;
+};

@@ -1,0 +1,46 @@
+#include "Theme/CapacityBar.h"
+
+#include "Theme/Drawing.h"
+#include "Theme/SystemColors.h"
+#include "Theme/XsanTheme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+CapacityBar::CapacityBar(quint64 used, quint64 total, qreal height, QWidget* parent)
+    : QWidget(parent), m_used(used), m_total(total), m_height(height) {
+    setFixedHeight(qMax(1, qRound(height)));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CapacityBar::setValues(quint64 used, quint64 total) {
+    if (used == m_used && total == m_total)
+        return;
+    m_used = used;
+    m_total = total;
+    update();
+}
+
+qreal CapacityBar::fillWidth(quint64 used, quint64 total, qreal width, qreal height) {
+    const double ratio = total == 0 ? 0.0 : double(used) / double(total);
+    const qreal w = ratio < 1.0 ? ratio * width : width;
+    return qMax(w, height);
+}
+
+QSize CapacityBar::sizeHint() const {
+    return {120, qRound(m_height)};
+}
+
+void CapacityBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = width();
+    const qreal h = m_height;
+    p.fillPath(Drawing::capsule(QRectF(0, 0, w, h)), SystemColors::withOpacity(SystemColors::separator(), 0.35));
+    const QColor base = XsanTheme::capacityUsed();
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, base.lighter(112));
+    g.setColorAt(1, base);
+    p.fillPath(Drawing::capsule(QRectF(0, 0, fillWidth(m_used, m_total, w, h), h)), g);
+}

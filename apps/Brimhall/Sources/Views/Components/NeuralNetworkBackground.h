@@ -1,0 +1,91 @@
+// The decorative animated backdrop: sky, soft blooms, aurora ribbons with beads, an orbit ring, stars and comets.
+// Each frame is a pure function of size, clock time and appearance; it redraws at most 30 times a second while
+// shown and lets every click through. Frames are drawn into an image on a worker thread and copied to the screen,
+// which keeps the painter's own parallel fills (a thread hand-off per large fill) off the user-interface thread.
+#pragma once
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class NeuralNetworkBackground : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxFramesPerSecond = 30;
+
+    explicit NeuralNetworkBackground(QWidget* parent = nullptr);
+    ~NeuralNetworkBackground() override;
+
+    // The whole drawing's opacity over what lies behind it, per appearance (1.0 by default).
+    void setOpacity(qreal dark, qreal light);
+
+    // Frames started by the clock since the widget was made (for the start-up benchmark).
+    qint64 framesDrawn() const { return m_frames; }
+    // Seconds since 1 January 2001 00:00:00 UTC, the clock the drawing follows.
+    static double referenceTime();
+
+    // Draws one frame of the backdrop (without the underlay) into `p`. Not while the widget animates.
+    void drawFrame(QPainter& p, QSizeF size, double t, bool dark);
+
+protected:
+    // An opaque layer a subclass draws under the backdrop (on the user-interface thread, once per size and
+    // appearance); when present the widget paints opaquely.
+    virtual void drawUnderlay(QPainter& p, QSizeF size, bool dark);
+    virtual bool hasUnderlay() const { return false; }
+    // Drawn over the finished frame (at full opacity), e.g. the shadows of what sits in front of the backdrop.
+    virtual void drawOverlay(QPainter& p, QSizeF size, bool dark);
+
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct FrameRequest {
+        QSizeF size;
+        qreal devicePixelRatio;
+        double t;
+        bool dark;
+        qreal opacity;
+        QImage underlay; // the underlay and the sky, already drawn
+    };
+
+    void tick();
+    FrameRequest request();
+    // Runs on the worker thread, or on the user-interface thread while no worker runs.
+    QImage renderFrame(const FrameRequest& r);
+    // Copies the pixels of `source` into `target`, reusing target's memory when it can.
+    static void copyInto(QImage& target, const QImage& source);
+    // Where the blooms sit at time t, as a text that changes when one of them moves by a pixel.
+    static QString bloomPlacement(QSizeF size, double t);
+    void drawSky(QPainter& p, QSizeF size, bool dark);
+    void drawSoftBlooms(QPainter& p, QSizeF size, double t, bool dark);
+    void drawAuroraRibbons(QPainter& p, QSizeF size, double t, bool dark);
+    void drawOrbitRing(QPainter& p, QSizeF size, double t, bool dark);
+    void drawStars(QPainter& p, QSizeF size, double t, bool dark);
+    void drawComets(QPainter& p, QSizeF size, double t, bool dark);
+    // A radial glow (colour at `alpha` fading to clear) of radius `radius`, rendered once and reused.
+    const QImage& glowSprite(QColor color, double alpha, double radius);
+
+    QTimer m_timer;
+    double m_frameTime;
+    qint64 m_frames = 0;
+    qreal m_opacityDark = 1.0;
+    qreal m_opacityLight = 1.0;
+    // User-interface thread only.
+    QImage m_static;
+    bool m_staticDark = false;
+    QImage m_frame;
+    QFutureWatcher<QImage> m_worker;
+    // Worker (renderFrame) only.
+    QHash<QString, QImage> m_sprites;
+    QImage m_bloomed;
+    QString m_bloomKey;
+    std::array<QImage, 3> m_buffers;
+    size_t m_nextBuffer = 0;
+    QImage m_ring;
+    bool m_ringDark = false;
+};

@@ -1,0 +1,198 @@
+#include "Views/Computers/ComputersView.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Theme/StatusLight.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Computers/ComputersTableModel.h"
+#include "Views/Computers/RoleBadge.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+using Column = ComputersTableModel::Column;
+
+// Draws the cells that are more than text: the status dot, name with note, role badge and the two symbols.
+class ComputerCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const auto column = Column(index.column());
+        if (column != Column::status && column != Column::name && column != Column::role && column != Column::auth &&
+            column != Column::link) {
+            QStyledItemDelegate::paint(p, option, index);
+            return;
+        }
+        // Background and selection as the style draws them, then the cell's own content.
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        base.icon = QIcon();
+        base.features &= ~QStyleOptionViewItem::HasDecoration;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, p, widget);
+        const QRect cell = option.rect.adjusted(6, 0, -6, 0);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        switch (column) {
+        case Column::status: {
+            const auto kind = StatusLight::Kind(index.data(ComputersTableModel::StatusKindRole).toInt());
+            const QRectF dot(cell.left(), cell.center().y() - 4.0, 9, 9);
+            p->setPen(Qt::NoPen);
+            p->setBrush(StatusLight::color(kind));
+            p->drawEllipse(dot);
+            break;
+        }
+        case Column::name: {
+            const QFont nameFont = TextStyles::font(TextStyles::Style::body, QFont::Medium);
+            const QVariant note = index.data(ComputersTableModel::NoteRole);
+            const QFont noteFont = TextStyles::font(TextStyles::Style::caption2);
+            const int nameHeight = QFontMetrics(nameFont).height();
+            const int total = nameHeight + (note.isValid() ? 2 + QFontMetrics(noteFont).height() : 0);
+            int y = cell.center().y() - total / 2;
+            p->setFont(nameFont);
+            p->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
+                                                            : option.palette.text().color());
+            p->drawText(QRect(cell.left(), y, cell.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+            if (note.isValid()) {
+                y += nameHeight + 2;
+                p->setFont(noteFont);
+                p->setPen(XsanTheme::statusWarning());
+                p->drawText(QRect(cell.left(), y, cell.width(), QFontMetrics(noteFont).height()),
+                            Qt::AlignLeft | Qt::AlignVCenter,
+                            QFontMetrics(noteFont).elidedText(note.toString(), Qt::ElideRight, cell.width()));
+            }
+            break;
+        }
+        case Column::role:
+            RoleBadge::paint(*p, cell, cell.left(), RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt()));
+            break;
+        case Column::auth:
+        case Column::link: {
+            const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+            icon.paint(p, QRect(cell.left(), cell.center().y() - 7, 14, 14));
+            break;
+        }
+        default:
+            break;
+        }
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() == Column::name) {
+            int height = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium)).height();
+            if (index.data(ComputersTableModel::NoteRole).isValid())
+                height += 2 + QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).height();
+            size.setHeight(qMax(size.height(), height + 8));
+        }
+        return size;
+    }
+};
+
+} // namespace
+
+ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    setObjectName(QStringLiteral("computersView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header =
+        new SectionHeaderBar(lang->t(QStringLiteral("computers.title")), lang->t(QStringLiteral("computers.subtitle")),
+                             QStringLiteral("desktopcomputer"), QColor::fromRgbF(0.35f, 0.48f, 0.78f), this);
+    header->setObjectName(QStringLiteral("computersHeader"));
+    column->addWidget(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("QFrame { border: none; background: %1; }")
+                               .arg(SystemColors::separator().name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    m_model = new ComputersTableModel(lang, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("computersTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new ComputerCellDelegate(m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setSortingEnabled(false);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    QHeaderView* columns = m_table->horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setMinimumSectionSize(40);
+    const struct {
+        Column column;
+        int width;
+        bool fixed;
+    } widths[] = {{Column::status, 50, true},    {Column::name, 240, false},  {Column::role, 140, true},
+                  {Column::publicIP, 110, true}, {Column::metaIP, 120, true}, {Column::auth, 50, true},
+                  {Column::link, 44, true},      {Column::system, 180, false}};
+    for (const auto& w : widths) {
+        columns->setSectionResizeMode(w.column, w.fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
+        columns->resizeSection(w.column, w.width);
+    }
+    columns->setStretchLastSection(true);
+    column->addWidget(m_table, 1);
+
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ComputersView::selectionChanged);
+    connect(store, &RadaVuvod::computersChanged, this, &ComputersView::reload);
+    connect(lang, &LanguageManager::languageChanged, this, [this, header] {
+        header->titleLabel()->setText(m_lang->t(QStringLiteral("computers.title")));
+        if (header->subtitleLabel())
+            header->subtitleLabel()->setText(m_lang->t(QStringLiteral("computers.subtitle")));
+        m_model->retranslate();
+    });
+    reload();
+}
+
+void ComputersView::reload() {
+    m_restoring = true;
+    m_model->setComputers(m_store->computers());
+    // The rows whose computers are still there stay selected; that is no new selection.
+    QItemSelection keep;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_selection.contains(m_model->computers().at(row).id))
+            keep.select(m_model->index(row, 0), m_model->index(row, Column::numberOfColumns - 1));
+    m_table->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+    m_restoring = false;
+    QSet<QUuid> kept;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        kept.insert(index.data(ComputersTableModel::IdRole).toUuid());
+    m_selection = kept;
+}
+
+void ComputersView::selectionChanged() {
+    QSet<QUuid> ids;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        ids.insert(index.data(ComputersTableModel::IdRole).toUuid());
+    if (ids == m_selection || m_restoring)
+        return;
+    m_selection = ids;
+    // Only a new, non-empty selection is shown; clearing it leaves the inspector as it was.
+    if (!ids.isEmpty())
+        m_store->setInspectorSelection(InspectorSelection::computer(*ids.constBegin()));
+}

@@ -1,0 +1,131 @@
+#include "Views/DNS/DNSRecordEditorSheet.h"
+
+#include "Localization/LanguageManager.h"
+#include "Theme/TextStyles.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string trimmed(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(dns::trimmedWhitespace(std::string_view(utf8.constData(), size_t(utf8.size()))));
+}
+
+} // namespace
+
+DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record, SaveAction onSave,
+                                           LanguageManager* lang, QWidget* parent)
+    : QDialog(parent), m_record(std::move(record)), m_onSave(std::move(onSave)), m_lang(lang) {
+    setObjectName(QStringLiteral("dnsRecordEditorSheet"));
+    setFixedWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(16);
+
+    auto* title =
+        new QLabel(lang->t(m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle")), this);
+    title->setObjectName(QStringLiteral("dnsRecordTitle"));
+    title->setFont(TextStyles::font(TextStyles::Style::headline));
+    column->addWidget(title);
+
+    auto* pickerRow = new QHBoxLayout;
+    pickerRow->setSpacing(0);
+    pickerRow->addWidget(new QLabel(lang->t(QStringLiteral("dns.col.type")), this));
+    pickerRow->addSpacing(8);
+    m_typeGroup = new QButtonGroup(this);
+    m_typeGroup->setExclusive(true);
+    for (const dns::DNSRecordType type : dns::allDNSRecordTypes) {
+        const QString raw = QString::fromUtf8(dns::title(type).data(), qsizetype(dns::title(type).size()));
+        auto* segment = new QToolButton(this);
+        segment->setObjectName(QStringLiteral("dnsRecordType.") + raw);
+        segment->setText(raw);
+        segment->setCheckable(true);
+        segment->setChecked(type == m_type);
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_typeGroup->addButton(segment, int(type));
+        pickerRow->addWidget(segment);
+    }
+    connect(m_typeGroup, &QButtonGroup::idClicked, this, [this](int id) { setType(dns::DNSRecordType(id)); });
+    column->addLayout(pickerRow);
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("dnsRecordName"));
+    m_value = new QLineEdit(this);
+    m_value->setObjectName(QStringLiteral("dnsRecordValue"));
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(QStringLiteral("dnsRecordNote"));
+    m_note->setPlaceholderText(lang->t(QStringLiteral("dns.notePlaceholder")));
+    column->addWidget(m_name);
+    column->addWidget(m_value);
+    column->addWidget(m_note);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(lang->t(QStringLiteral("action.cancel")), this);
+    cancel->setObjectName(QStringLiteral("dnsRecordCancel"));
+    cancel->setAutoDefault(false);
+    m_save = new QPushButton(lang->t(QStringLiteral("action.save")), this);
+    m_save->setObjectName(QStringLiteral("dnsRecordSave"));
+    m_save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &DNSRecordEditorSheet::save);
+    connect(m_name, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);
+    connect(m_value, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);
+
+    if (m_record) {
+        setType(m_record->type);
+        m_name->setText(qText(m_record->name));
+        m_value->setText(qText(m_record->value));
+        m_note->setText(qText(m_record->note));
+    }
+    updatePlaceholders();
+    updateSaveEnabled();
+}
+
+void DNSRecordEditorSheet::setType(dns::DNSRecordType type) {
+    m_type = type;
+    if (QAbstractButton* segment = m_typeGroup->button(int(type)))
+        segment->setChecked(true);
+    updatePlaceholders();
+}
+
+void DNSRecordEditorSheet::updatePlaceholders() {
+    m_name->setPlaceholderText(m_lang->t(m_type == dns::DNSRecordType::ptr ? QStringLiteral("dns.ptrPlaceholder")
+                                                                           : QStringLiteral("dns.namePlaceholder")));
+    const bool address = m_type == dns::DNSRecordType::a || m_type == dns::DNSRecordType::aaaa;
+    m_value->setPlaceholderText(
+        m_lang->t(address ? QStringLiteral("dns.ipPlaceholder") : QStringLiteral("dns.targetPlaceholder")));
+}
+
+void DNSRecordEditorSheet::updateSaveEnabled() {
+    // Blanks count as typed; trimming happens only when the record is built.
+    m_save->setEnabled(!m_name->text().isEmpty() && !m_value->text().isEmpty());
+}
+
+void DNSRecordEditorSheet::save() {
+    if (!m_save->isEnabled())
+        return;
+    dns::DNSRecord built;
+    built.id = m_record ? m_record->id : dns::Uuid::random();
+    built.type = m_type;
+    built.name = trimmed(m_name->text());
+    built.value = trimmed(m_value->text());
+    built.note = trimmed(m_note->text());
+    if (m_onSave)
+        m_onSave(built);
+    accept();
+}

@@ -1,0 +1,43 @@
+// The modal sheet that adds one DNS record or edits one; it hands the finished record to its callback.
+#pragma once
+
+#include <DNSServiceConfig.h>
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class LanguageManager;
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class DNSRecordEditorSheet : public QDialog {
+public:
+    using SaveAction = std::function<void(const dns::DNSRecord&)>;
+
+    DNSRecordEditorSheet(std::optional<dns::DNSRecord> record, SaveAction onSave, LanguageManager* lang,
+                         QWidget* parent = nullptr);
+
+    dns::DNSRecordType type() const { return m_type; }
+    QPushButton* saveButton() const { return m_save; }
+
+private:
+    void setType(dns::DNSRecordType type);
+    void updatePlaceholders();
+    void updateSaveEnabled();
+    void save();
+
+    std::optional<dns::DNSRecord> m_record;
+    SaveAction m_onSave;
+    LanguageManager* m_lang;
+    dns::DNSRecordType m_type = dns::DNSRecordType::a;
+    QButtonGroup* m_typeGroup;
+    QLineEdit* m_name;
+    QLineEdit* m_value;
+    QLineEdit* m_note;
+    QPushButton* m_save;
+};

@@ -1,0 +1,78 @@
+#include "Views/DNS/DNSRecordsTableModel.h"
+
+#include "Localization/LanguageManager.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+
+DNSRecordsTableModel::DNSRecordsTableModel(LanguageManager* lang, QObject* parent)
+    : QAbstractTableModel(parent), m_lang(lang) {
+    connect(lang, &LanguageManager::languageChanged, this,
+            [this] { emit headerDataChanged(Qt::Horizontal, 0, int(Column::count) - 1); });
+}
+
+void DNSRecordsTableModel::setRecords(std::vector<dns::DNSRecord> records) {
+    beginResetModel();
+    m_records = std::move(records);
+    endResetModel();
+}
+
+int DNSRecordsTableModel::rowOf(const dns::Uuid& id) const {
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i].id == id)
+            return int(i);
+    return -1;
+}
+
+int DNSRecordsTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_records.size());
+}
+
+int DNSRecordsTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(Column::count);
+}
+
+QVariant DNSRecordsTableModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const dns::DNSRecord& record = m_records[size_t(index.row())];
+    const auto column = Column(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case Column::type: {
+            const std::string_view raw = dns::rawValue(record.type);
+            return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        }
+        case Column::name:
+            return QString::fromStdString(record.name);
+        case Column::value:
+            return QString::fromStdString(record.value);
+        case Column::note:
+            return QString::fromStdString(record.note);
+        case Column::count:
+            break;
+        }
+        return {};
+    case Qt::FontRole:
+        if (column == Column::type)
+            return TextStyles::font(TextStyles::Style::caption, QFont::DemiBold);
+        if (column == Column::name || column == Column::value)
+            return TextStyles::font(TextStyles::Style::body, std::nullopt, TextStyles::Design::monospaced);
+        return {};
+    case Qt::ForegroundRole:
+        if (column == Column::note)
+            return SystemColors::secondaryLabel();
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant DNSRecordsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const keys[] = {"dns.col.type", "dns.col.name", "dns.col.value", "dns.col.note"};
+    if (section < 0 || section >= int(Column::count))
+        return {};
+    return m_lang->t(QString::fromLatin1(keys[section]));
+}

@@ -1,0 +1,786 @@
+#include "Views/DNS/DNSView.h"
+
+#include "Auth/AuthSession.h"
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Services/DNSService.h"
+#include "Theme/Appearance.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Theme/SymbolIcons.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Components/BusySpinner.h"
+#include "Views/DNS/DNSControlButton.h"
+#include "Views/DNS/DNSRecordEditorSheet.h"
+#include "Views/DNS/DNSRecordsTableModel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kExampleDomain = QStringLiteral("xsan.local");
+
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The shared card background: a rounded, filled rectangle with a faint inner border.
+class Card : public QWidget {
+public:
+    explicit Card(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor border = Appearance::isDark() ? QColor(255, 255, 255, 26)
+                                                   : SystemColors::withOpacity(SystemColors::separator(), 0.45);
+        p.setPen(QPen(border, 1));
+        p.setBrush(SystemColors::controlBackground());
+        p.drawRoundedRect(shape, 12, 12);
+    }
+};
+
+class Dot : public QWidget {
+public:
+    explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(9, 9); }
+    void setColor(const QColor& color) {
+        m_color = color;
+        update();
+    }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_color);
+        p.drawEllipse(rect());
+    }
+
+private:
+    QColor m_color;
+};
+
+// The type column's capsule badge.
+class TypeBadgeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        const QString text = base.text;
+        base.text.clear();
+        const QWidget* widget = option.widget;
+        widget->style()->drawControl(QStyle::CE_ItemViewItem, &base, p, widget);
+        const QFont font = index.data(Qt::FontRole).value<QFont>();
+        const QFontMetrics metrics(font);
+        const QRectF badge(option.rect.left() + 6, option.rect.center().y() - (metrics.height() + 4) / 2.0,
+                           metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(Qt::NoPen);
+        p->setBrush(SystemColors::withOpacity(XsanTheme::accent(), 0.12));
+        p->drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
+        p->setFont(font);
+        p->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
+                                                        : option.palette.text().color());
+        p->drawText(badge, Qt::AlignCenter, text);
+        p->restore();
+    }
+};
+
+QVBoxLayout* cardColumn(QWidget* card, int spacing) {
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(spacing);
+    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    return column;
+}
+
+QLabel* headline(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(TextStyles::font(TextStyles::Style::headline));
+    return label;
+}
+
+QString secondaryStyle() {
+    return QStringLiteral("color: %1;").arg(SystemColors::secondaryLabel().name(QColor::HexArgb));
+}
+
+// A caption label above its control.
+QWidget* labeledField(QWidget* parent, QLabel* label, QWidget* control) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    label->setFont(TextStyles::font(TextStyles::Style::caption, QFont::Medium));
+    label->setStyleSheet(secondaryStyle());
+    column->addWidget(label);
+    column->addWidget(control);
+    return box;
+}
+
+QLineEdit* field(QWidget* parent, const QString& name, const QString& placeholder) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+void dropSaveFailure(DNSService* dns) {
+    try {
+        dns->saveConfig();
+    } catch (...) {
+        // The screen's own saves fail silently; the edit stays in memory for the next save.
+    }
+}
+
+} // namespace
+
+DNSView::DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
+    setObjectName(QStringLiteral("dnsView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new SectionHeaderBar(lang->t(QStringLiteral("dns.title")), lang->t(QStringLiteral("dns.subtitle")),
+                                        QStringLiteral("network"), QColor::fromRgbF(0.22f, 0.55f, 0.72f), this);
+    header->setObjectName(QStringLiteral("dnsHeader"));
+    m_header = header;
+    column->addWidget(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("QFrame { border: none; background: %1; }")
+                               .arg(SystemColors::separator().name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dnsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* content = new QWidget(scroll);
+    auto* cards = new QVBoxLayout(content);
+    cards->setContentsMargins(18, 18, 18, 18);
+    cards->setSpacing(18);
+    cards->addWidget(buildStatusCard());
+    cards->addWidget(buildSettingsCard());
+    cards->addWidget(buildRecordsCard());
+    cards->addWidget(buildHintCard());
+    cards->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+
+    retranslate();
+    updateStatus();
+    updateFields();
+    updateRecords();
+
+    connect(lang, &LanguageManager::languageChanged, this, &DNSView::retranslate);
+    if (m_dns) {
+        connect(m_dns, &DNSService::configChanged, this, [this] {
+            updateFields();
+            updateRecords();
+            updateStatus();
+        });
+        connect(m_dns, &DNSService::isRunningChanged, this, &DNSView::updateStatus);
+        connect(m_dns, &DNSService::isBusyChanged, this, &DNSView::updateStatus);
+        connect(m_dns, &DNSService::lastMessageChanged, this, &DNSView::updateStatus);
+    }
+}
+
+QWidget* DNSView::buildStatusCard() {
+    auto* card = new Card(this);
+    card->setObjectName(QStringLiteral("dnsStatusCard"));
+    auto* column = cardColumn(card, 14);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    m_dot = new Dot(card);
+    m_dot->setObjectName(QStringLiteral("dnsStatusDot"));
+    m_stateText = headline(card, QStringLiteral("dnsStatusText"));
+    auto* spinner = new BusySpinner(16, card);
+    spinner->setObjectName(QStringLiteral("dnsBusy"));
+    m_spinner = spinner;
+    m_refresh = new QToolButton(card);
+    m_refresh->setObjectName(QStringLiteral("dnsRefresh"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setFixedSize(28, 28);
+    m_refresh->setIcon(SymbolIcons::tintedIcon(QStringLiteral("arrow.clockwise"), 12, SystemColors::secondaryLabel()));
+    m_refresh->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 14px; background: %1; }")
+                                 .arg(SystemColors::withOpacity(SystemColors::label(), 0.06).name(QColor::HexArgb)));
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        [](QPointer<DNSService> dns) -> QCoro::Task<> {
+            if (!dns)
+                co_return;
+            try {
+                co_await dns->refreshStatus();
+            } catch (...) {
+            }
+        }(m_dns);
+    });
+    row->addWidget(m_dot, 0, Qt::AlignVCenter);
+    row->addWidget(m_stateText, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    row->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+
+    m_listening = new QLabel(card);
+    m_listening->setObjectName(QStringLiteral("dnsListening"));
+    m_listening->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_listening->setStyleSheet(secondaryStyle());
+    m_listening->setWordWrap(true);
+    column->addWidget(m_listening);
+
+    m_message = new QLabel(card);
+    m_message->setObjectName(QStringLiteral("dnsLastMessage"));
+    m_message->setFont(TextStyles::font(TextStyles::Style::caption2));
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(SystemColors::tertiaryLabel().name(QColor::HexArgb)));
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_message);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    using Style = DNSControlButton::Style;
+    const QString restartSymbol = QStringLiteral("arrow.triangle.2.circlepath");
+    m_stop = new DNSControlButton({}, QStringLiteral("stop.fill"), Style::stop, card);
+    m_stop->setObjectName(QStringLiteral("dnsStop"));
+    m_restart = new DNSControlButton({}, restartSymbol, Style::accent, card);
+    m_restart->setObjectName(QStringLiteral("dnsApplyRestart"));
+    m_start = new DNSControlButton({}, QStringLiteral("play.fill"), Style::start, card);
+    m_start->setObjectName(QStringLiteral("dnsStart"));
+    m_applyStart = new DNSControlButton({}, restartSymbol, Style::accent, card);
+    m_applyStart->setObjectName(QStringLiteral("dnsApplyStart"));
+    m_save = new DNSControlButton({}, QStringLiteral("square.and.arrow.down"), Style::neutral, card);
+    m_save->setObjectName(QStringLiteral("dnsSaveConfig"));
+    for (QWidget* button :
+         {static_cast<QWidget*>(m_stop), static_cast<QWidget*>(m_restart), static_cast<QWidget*>(m_start),
+          static_cast<QWidget*>(m_applyStart), static_cast<QWidget*>(m_save)})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    connect(m_stop, &QAbstractButton::clicked, this, [this] {
+        [](QPointer<DNSService> dns, QPointer<AuthSession> auth) -> QCoro::Task<> {
+            if (dns)
+                co_await dns->stop(auth.data());
+        }(m_dns, m_auth);
+    });
+    connect(m_start, &QAbstractButton::clicked, this, [this] {
+        [](QPointer<DNSService> dns, QPointer<AuthSession> auth) -> QCoro::Task<> {
+            if (dns)
+                co_await dns->start(auth.data());
+        }(m_dns, m_auth);
+    });
+    const auto restart = [this] {
+        // The stop's outcome does not matter: the start follows whatever it did.
+        [](QPointer<DNSService> dns, QPointer<AuthSession> auth) -> QCoro::Task<> {
+            if (!dns)
+                co_return;
+            if (dns->isRunning())
+                co_await dns->stop(auth.data());
+            if (dns)
+                co_await dns->start(auth.data());
+        }(m_dns, m_auth);
+    };
+    connect(m_restart, &QAbstractButton::clicked, this, restart);
+    connect(m_applyStart, &QAbstractButton::clicked, this, restart);
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        if (m_dns)
+            dropSaveFailure(m_dns);
+    });
+    return card;
+}
+
+QWidget* DNSView::buildSettingsCard() {
+    auto* card = new Card(this);
+    card->setObjectName(QStringLiteral("dnsSettingsCard"));
+    auto* column = cardColumn(card, 12);
+    m_settingsTitle = headline(card, QStringLiteral("dnsSettingsTitle"));
+    column->addWidget(m_settingsTitle);
+
+    const dns::DNSServiceConfig defaults = dns::DNSServiceConfig::defaultConfig();
+    QStringList defaultForwarders;
+    for (const std::string& forwarder : defaults.forwarders)
+        defaultForwarders.append(qText(forwarder));
+
+    m_domainLabel = new QLabel(card);
+    m_listenLabel = new QLabel(card);
+    m_portLabel = new QLabel(card);
+    m_ttlLabel = new QLabel(card);
+    m_forwardersLabel = new QLabel(card);
+    m_domain = field(card, QStringLiteral("dnsDomain"), kExampleDomain);
+    m_listen = field(card, QStringLiteral("dnsListenAddress"), QStringLiteral("0.0.0.0"));
+    m_port = field(card, QStringLiteral("dnsPort"), QStringLiteral("53"));
+    m_ttl = field(card, QStringLiteral("dnsTTL"), QStringLiteral("300"));
+    m_forwarders = field(card, QStringLiteral("dnsForwarders"), defaultForwarders.join(QStringLiteral(", ")));
+    m_port->setFixedWidth(90);
+    m_ttl->setFixedWidth(90);
+
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(10);
+    rows->addWidget(labeledField(card, m_domainLabel, m_domain));
+    rows->addWidget(labeledField(card, m_listenLabel, m_listen));
+    auto* numbers = new QHBoxLayout;
+    numbers->setSpacing(16);
+    numbers->addWidget(labeledField(card, m_portLabel, m_port), 0, Qt::AlignVCenter);
+    numbers->addWidget(labeledField(card, m_ttlLabel, m_ttl), 0, Qt::AlignVCenter);
+    numbers->addStretch(1);
+    rows->addLayout(numbers);
+    rows->addWidget(labeledField(card, m_forwardersLabel, m_forwarders));
+    column->addLayout(rows);
+
+    // Each keystroke writes through; the field being typed in is not rewritten by its own write.
+    const auto bind = [this](QLineEdit* edit, std::function<void(const QString&)> setter) {
+        connect(edit, &QLineEdit::textEdited, this, [this, edit, setter](const QString& text) {
+            m_fieldBeingEdited = edit;
+            setter(text);
+            m_fieldBeingEdited = nullptr;
+        });
+    };
+    bind(m_domain, [this](const QString& text) {
+        writeConfig([&](dns::DNSServiceConfig& c) { c.domain = text.toStdString(); });
+    });
+    bind(m_listen, [this](const QString& text) {
+        writeConfig([&](dns::DNSServiceConfig& c) { c.listenAddress = text.toStdString(); });
+    });
+    bind(m_port, [this](const QString& text) { setPortText(text); });
+    bind(m_ttl, [this](const QString& text) { setTtlText(text); });
+    bind(m_forwarders, [this](const QString& text) { setForwardersText(text); });
+    return card;
+}
+
+QWidget* DNSView::buildRecordsCard() {
+    auto* card = new Card(this);
+    card->setObjectName(QStringLiteral("dnsRecordsCard"));
+    auto* column = cardColumn(card, 12);
+
+    auto* header = new QHBoxLayout;
+    m_recordsTitle = headline(card, QStringLiteral("dnsRecordsTitle"));
+    m_addRecord = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), {}, card);
+    m_addRecord->setObjectName(QStringLiteral("dnsAddRecord"));
+    m_fromSAN = new QPushButton(SymbolIcons::icon(QStringLiteral("arrow.down.doc")), {}, card);
+    m_fromSAN->setObjectName(QStringLiteral("dnsFillFromSAN"));
+    header->addWidget(m_recordsTitle, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addWidget(m_addRecord, 0, Qt::AlignVCenter);
+    header->addWidget(m_fromSAN, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    connect(m_addRecord, &QPushButton::clicked, this, &DNSView::addRecord);
+    connect(m_fromSAN, &QPushButton::clicked, this, [this] { seedFromSANIfNeeded(true); });
+
+    m_model = new DNSRecordsTableModel(m_lang, this);
+    m_table = new QTableView(card);
+    m_table->setObjectName(QStringLiteral("dnsRecordsTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegateForColumn(int(DNSRecordsTableModel::Column::type), new TypeBadgeDelegate(m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->setShowGrid(false);
+    m_table->setMinimumHeight(180);
+    m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QHeaderView* columns = m_table->horizontalHeader();
+    columns->setSectionResizeMode(int(DNSRecordsTableModel::Column::type), QHeaderView::Fixed);
+    columns->resizeSection(int(DNSRecordsTableModel::Column::type), 70);
+    columns->resizeSection(int(DNSRecordsTableModel::Column::name), 160);
+    columns->resizeSection(int(DNSRecordsTableModel::Column::value), 200);
+    columns->resizeSection(int(DNSRecordsTableModel::Column::note), 140);
+    columns->setMinimumSectionSize(70);
+    columns->setStretchLastSection(true);
+    column->addWidget(m_table);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DNSView::tableSelectionChanged);
+
+    auto* footer = new QHBoxLayout;
+    m_editSelected = new QPushButton(card);
+    m_editSelected->setObjectName(QStringLiteral("dnsEditSelected"));
+    m_deleteSelected =
+        new QPushButton(SymbolIcons::tintedIcon(QStringLiteral("trash"), 14, XsanTheme::statusOffline()), {}, card);
+    m_deleteSelected->setObjectName(QStringLiteral("dnsDeleteSelected"));
+    footer->addWidget(m_editSelected, 0, Qt::AlignVCenter);
+    footer->addWidget(m_deleteSelected, 0, Qt::AlignVCenter);
+    footer->addStretch(1);
+    column->addLayout(footer);
+    connect(m_editSelected, &QPushButton::clicked, this, &DNSView::editSelected);
+    connect(m_deleteSelected, &QPushButton::clicked, this, &DNSView::deleteSelected);
+    updateSelectionButtons();
+    return card;
+}
+
+QWidget* DNSView::buildHintCard() {
+    auto* card = new Card(this);
+    card->setObjectName(QStringLiteral("dnsHintCard"));
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* column = cardColumn(card, 8);
+    m_usageTitle = headline(card, QStringLiteral("dnsUsageTitle"));
+    column->addWidget(m_usageTitle);
+    for (int i = 1; i <= 4; ++i) {
+        auto* hint = new QLabel(card);
+        hint->setObjectName(QStringLiteral("dnsHint%1").arg(i));
+        hint->setFont(TextStyles::font(TextStyles::Style::caption));
+        hint->setStyleSheet(secondaryStyle());
+        hint->setWordWrap(true);
+        m_hints.append(hint);
+        column->addWidget(hint);
+    }
+    return card;
+}
+
+void DNSView::retranslate() {
+    auto* header = static_cast<SectionHeaderBar*>(m_header);
+    header->titleLabel()->setText(m_lang->t(QStringLiteral("dns.title")));
+    if (header->subtitleLabel())
+        header->subtitleLabel()->setText(m_lang->t(QStringLiteral("dns.subtitle")));
+    m_refresh->setToolTip(m_lang->t(QStringLiteral("dns.refreshHelp")));
+    const std::pair<DNSControlButton*, const char*> buttons[] = {{m_stop, "dns.stop"},
+                                                                 {m_restart, "dns.applyRestart"},
+                                                                 {m_start, "dns.start"},
+                                                                 {m_applyStart, "dns.applyStart"},
+                                                                 {m_save, "dns.saveConfig"}};
+    for (const auto& [button, key] : buttons) {
+        button->setText(m_lang->t(QString::fromLatin1(key)));
+        button->updateGeometry();
+    }
+    m_settingsTitle->setText(m_lang->t(QStringLiteral("dns.settings")));
+    m_domainLabel->setText(m_lang->t(QStringLiteral("dns.domain")));
+    m_listenLabel->setText(m_lang->t(QStringLiteral("dns.listen")));
+    m_listen->setToolTip(m_lang->t(QStringLiteral("dns.listenHelp")));
+    m_portLabel->setText(m_lang->t(QStringLiteral("dns.port")));
+    m_ttlLabel->setText(m_lang->t(QStringLiteral("dns.ttl")));
+    m_forwardersLabel->setText(m_lang->t(QStringLiteral("dns.forwarders")));
+    m_forwarders->setToolTip(m_lang->t(QStringLiteral("dns.forwardersHelp")));
+    m_recordsTitle->setText(m_lang->t(QStringLiteral("dns.records")));
+    m_addRecord->setText(m_lang->t(QStringLiteral("dns.addRecordBtn")));
+    m_fromSAN->setText(m_lang->t(QStringLiteral("dns.fromSANBtn")));
+    m_fromSAN->setToolTip(m_lang->t(QStringLiteral("dns.fromSANHelp")));
+    m_editSelected->setText(m_lang->t(QStringLiteral("dns.editSelected")));
+    m_deleteSelected->setText(m_lang->t(QStringLiteral("dns.deleteSelected")));
+    m_usageTitle->setText(m_lang->t(QStringLiteral("dns.usage")));
+    for (int i = 0; i < m_hints.size(); ++i)
+        m_hints[i]->setText(m_lang->t(QStringLiteral("dns.hint%1").arg(i + 1)));
+    updateStatus();
+}
+
+void DNSView::updateStatus() {
+    const bool running = m_dns && m_dns->isRunning();
+    const bool busy = m_dns && m_dns->isBusy();
+    static_cast<Dot*>(m_dot)->setColor(running ? XsanTheme::statusOnline() : XsanTheme::statusOffline());
+    m_stateText->setText(m_lang->t(running ? QStringLiteral("dns.running") : QStringLiteral("dns.stopped")));
+    m_spinner->setVisible(busy);
+    m_refresh->setEnabled(!busy);
+    if (running) {
+        const dns::DNSServiceConfig& c = m_dns->config();
+        m_listening->setText(L10nFormat::format(m_lang->t(QStringLiteral("dns.listening")), qText(c.listenAddress),
+                                                int(c.listenPort), qText(c.normalizedDomain())));
+    } else {
+        m_listening->setText(m_lang->t(QStringLiteral("dns.notListening")));
+    }
+    const std::optional<QString> message = m_dns ? m_dns->lastMessage() : std::nullopt;
+    m_message->setVisible(message.has_value());
+    // An empty message still keeps its line.
+    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : *message) : QString());
+    m_stop->setVisible(running);
+    m_restart->setVisible(running);
+    m_start->setVisible(!running);
+    m_applyStart->setVisible(!running);
+    for (DNSControlButton* button : {m_stop, m_restart, m_start, m_applyStart, m_save})
+        button->setEnabled(!busy);
+}
+
+void DNSView::updateFields() {
+    if (!m_dns)
+        return;
+    const dns::DNSServiceConfig& c = m_dns->config();
+    const std::pair<QLineEdit*, QString> values[] = {{m_domain, qText(c.domain)},
+                                                     {m_listen, qText(c.listenAddress)},
+                                                     {m_port, portText()},
+                                                     {m_ttl, ttlText()},
+                                                     {m_forwarders, forwardersText()}};
+    for (const auto& [edit, text] : values)
+        if (edit != m_fieldBeingEdited && edit->text() != text)
+            edit->setText(text);
+}
+
+void DNSView::updateRecords() {
+    m_model->setRecords(m_dns ? m_dns->config().records : std::vector<dns::DNSRecord>{});
+    // The selection is kept by id; a record that has gone leaves the id selecting nothing.
+    m_restoringSelection = true;
+    if (m_selectedRecordID) {
+        const int row = m_model->rowOf(*m_selectedRecordID);
+        if (row >= 0)
+            m_table->selectRow(row);
+    }
+    m_restoringSelection = false;
+    updateSelectionButtons();
+}
+
+void DNSView::updateSelectionButtons() {
+    m_editSelected->setEnabled(m_selectedRecordID.has_value());
+    m_deleteSelected->setEnabled(m_selectedRecordID.has_value());
+}
+
+void DNSView::tableSelectionChanged() {
+    if (m_restoringSelection)
+        return;
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        m_selectedRecordID.reset();
+    else
+        m_selectedRecordID = m_model->records()[size_t(rows.first().row())].id;
+    updateSelectionButtons();
+}
+
+void DNSView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // Not cancelled when the pane goes: the probe still lands in the manager and the seeding still runs.
+    [](QPointer<RadaVuvod> store, QPointer<DNSService> dns, LanguageManager* lang) -> QCoro::Task<> {
+        if (!dns)
+            co_return;
+        try {
+            co_await dns->refreshStatus();
+        } catch (...) {
+        }
+        if (dns && store)
+            seedFromSAN(store, dns, lang, false);
+    }(QPointer<RadaVuvod>(m_store), m_dns, m_lang);
+}
+
+void DNSView::writeConfig(const std::function<void(dns::DNSServiceConfig&)>& change) {
+    if (!m_dns)
+        return;
+    dns::DNSServiceConfig c = m_dns->config();
+    change(c);
+    m_dns->setConfig(c);
+}
+
+void DNSView::saveQuietly() {
+    if (m_dns)
+        dropSaveFailure(m_dns);
+}
+
+// MARK: seeding
+
+void DNSView::seedFromSANIfNeeded(bool force) {
+    if (m_dns && m_store)
+        seedFromSAN(m_store, m_dns, m_lang, force);
+}
+
+QString DNSView::guessMetadataIP() const {
+    return m_store ? guessMetadataIP(m_store->hostName(), m_store->computers()) : QStringLiteral("127.0.0.1");
+}
+
+QString DNSView::guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers) {
+    for (const XsanComputer& computer : computers) {
+        const bool candidate =
+            computer.role == RoleKind::primaryMDC || computer.role == RoleKind::standbyMDC || computer.name == hostName;
+        if (!candidate)
+            continue;
+        if (!computer.metadataAddress.isEmpty() && computer.metadataAddress != QStringLiteral("—"))
+            return computer.metadataAddress;
+        if (!computer.address.isEmpty())
+            return computer.address;
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
+void DNSView::seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force) {
+    const std::string defaultDomain = dns::DNSServiceConfig::defaultConfig().domain;
+    if (!force && !dns->config().records.empty() && dns->config().domain != defaultDomain)
+        return;
+    const QString host = store->hostName();
+    std::string zone;
+    if (const qsizetype dot = host.indexOf(QLatin1Char('.')); dot >= 0)
+        zone = host.mid(dot + 1).toStdString();
+    else
+        zone = dns->config().domain != defaultDomain ? dns->config().domain : std::string("local");
+    const QStringList parts = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    const std::string shortName = parts.isEmpty() ? std::string("mds") : parts.first().toStdString();
+    const std::string address = guessMetadataIP(host, store->computers()).toStdString();
+
+    dns::DNSServiceConfig withDomain = dns->config();
+    withDomain.domain = zone;
+    dns->setConfig(withDomain);
+
+    const auto note = [lang](const char* key) { return lang->t(QString::fromLatin1(key)).toStdString(); };
+    using Type = dns::DNSRecordType;
+    const std::vector<dns::DNSRecord> seeded = {
+        {dns::Uuid::random(), Type::a, "@", address, note("dns.note.apex")},
+        {dns::Uuid::random(), Type::a, shortName, address, note("dns.note.mds")},
+        {dns::Uuid::random(), Type::ns, "@", "ns1", note("dns.note.ns")},
+        {dns::Uuid::random(), Type::a, "ns1", address, note("dns.note.nsHost")},
+    };
+    std::vector<dns::DNSRecord> records;
+    if (!force) {
+        // The default's sample record and any loopback record give way to the seeded ones.
+        for (const dns::DNSRecord& record : dns->config().records)
+            if (record.note != "本机示例" && record.value != "127.0.0.1")
+                records.push_back(record);
+    }
+    if (records.empty())
+        records = seeded;
+
+    dns::DNSServiceConfig withRecords = dns->config();
+    withRecords.records = std::move(records);
+    dns->setConfig(withRecords);
+    dropSaveFailure(dns);
+}
+
+// MARK: text adapters
+
+std::optional<quint64> DNSView::parseDecimal(const QString& text, quint64 max) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    quint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + quint64(c.unicode() - '0');
+        if (value > max)
+            return std::nullopt;
+    }
+    if (negative && value != 0)
+        return std::nullopt;
+    return value;
+}
+
+QString DNSView::forwardersText() const {
+    QStringList entries;
+    if (m_dns)
+        for (const std::string& forwarder : m_dns->config().forwarders)
+            entries.append(qText(forwarder));
+    return entries.join(QStringLiteral(", "));
+}
+
+void DNSView::setForwardersText(const QString& text) {
+    std::vector<std::string> forwarders;
+    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QByteArray utf8 = piece.toUtf8();
+        const std::string_view trimmed =
+            dns::trimmedWhitespace(std::string_view(utf8.constData(), size_t(utf8.size())));
+        if (!trimmed.empty())
+            forwarders.emplace_back(trimmed);
+    }
+    writeConfig([&](dns::DNSServiceConfig& c) { c.forwarders = std::move(forwarders); });
+}
+
+QString DNSView::portText() const {
+    return m_dns ? QString::number(m_dns->config().listenPort) : QString();
+}
+
+void DNSView::setPortText(const QString& text) {
+    if (const auto value = parseDecimal(text, 65535))
+        writeConfig([&](dns::DNSServiceConfig& c) { c.listenPort = std::uint16_t(*value); });
+}
+
+QString DNSView::ttlText() const {
+    return m_dns ? QString::number(m_dns->config().ttl) : QString();
+}
+
+void DNSView::setTtlText(const QString& text) {
+    if (const auto value = parseDecimal(text, 4294967295ULL))
+        writeConfig([&](dns::DNSServiceConfig& c) { c.ttl = std::uint32_t(*value); });
+}
+
+// MARK: records
+
+void DNSView::addRecord() {
+    m_showAddSheet = true;
+    presentSheet(std::nullopt);
+}
+
+void DNSView::editSelected() {
+    if (!m_selectedRecordID || !m_dns)
+        return;
+    for (const dns::DNSRecord& record : m_dns->config().records) {
+        if (record.id == *m_selectedRecordID) {
+            m_editingRecord = record;
+            presentSheet(record);
+            return;
+        }
+    }
+}
+
+void DNSView::deleteSelected() {
+    if (!m_selectedRecordID)
+        return;
+    const dns::Uuid id = *m_selectedRecordID;
+    m_selectedRecordID.reset();
+    writeConfig([&](dns::DNSServiceConfig& c) {
+        std::erase_if(c.records, [&](const dns::DNSRecord& record) { return record.id == id; });
+    });
+    m_table->clearSelection();
+    updateSelectionButtons();
+    saveQuietly();
+}
+
+void DNSView::presentSheet(std::optional<dns::DNSRecord> record) {
+    const bool editing = record.has_value();
+    QPointer<DNSView> self(this);
+    DNSRecordEditorSheet::SaveAction onSave;
+    if (editing) {
+        onSave = [self](const dns::DNSRecord& edited) {
+            if (!self)
+                return;
+            self->writeConfig([&](dns::DNSServiceConfig& c) {
+                for (dns::DNSRecord& existing : c.records) {
+                    if (existing.id == edited.id) {
+                        existing = edited;
+                        break;
+                    }
+                }
+            });
+            self->saveQuietly();
+        };
+    } else {
+        onSave = [self](const dns::DNSRecord& added) {
+            if (!self)
+                return;
+            self->writeConfig([&](dns::DNSServiceConfig& c) { c.records.push_back(added); });
+            self->saveQuietly();
+        };
+    }
+    auto* sheet = new DNSRecordEditorSheet(std::move(record), std::move(onSave), m_lang, this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this, editing] {
+        if (editing)
+            m_editingRecord.reset();
+        else
+            m_showAddSheet = false;
+    });
+    sheet->open();
+}

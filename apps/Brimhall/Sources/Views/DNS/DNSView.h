@@ -1,0 +1,126 @@
+// The DNS pane: the local DNS service's state and controls, its zone settings, its records and usage hints.
+// No Q_OBJECT here or in the sheet and model: moc cannot read the DNS library's C++20 headers.
+#pragma once
+
+#include "Models/ComputerModel.h"
+
+#include <DNSServiceConfig.h>
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class AuthSession;
+class DNSControlButton;
+class DNSRecordEditorSheet;
+class DNSRecordsTableModel;
+class DNSService;
+class LanguageManager;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class RadaVuvod;
+
+class DNSView : public QWidget {
+public:
+    DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent = nullptr);
+
+    std::optional<dns::Uuid> selectedRecordID() const { return m_selectedRecordID; }
+    bool showAddSheet() const { return m_showAddSheet; }
+    std::optional<dns::DNSRecord> editingRecord() const { return m_editingRecord; }
+    DNSRecordsTableModel* recordsModel() const { return m_model; }
+    QTableView* recordsTable() const { return m_table; }
+
+    // Fills a fresh zone (or, forced, replaces the zone) from the host name and the computer list, then saves.
+    void seedFromSANIfNeeded(bool force);
+    QString guessMetadataIP() const;
+
+    // The seeding itself; it needs nothing of the pane, so it also runs after the pane has gone.
+    static void seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force);
+    static QString guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers);
+    // A whole-text decimal integer within 0...max ("+" allowed, "-" only with zero); none otherwise.
+    static std::optional<quint64> parseDecimal(const QString& text, quint64 max);
+
+    // Text adapters between the settings fields and the configuration.
+    QString forwardersText() const;
+    void setForwardersText(const QString& text);
+    QString portText() const;
+    void setPortText(const QString& text);
+    QString ttlText() const;
+    void setTtlText(const QString& text);
+
+    void addRecord();
+    void editSelected();
+    void deleteSelected();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildStatusCard();
+    QWidget* buildSettingsCard();
+    QWidget* buildRecordsCard();
+    QWidget* buildHintCard();
+    void retranslate();
+    void updateStatus();
+    void updateFields();
+    void updateRecords();
+    void updateSelectionButtons();
+    void tableSelectionChanged();
+    void presentSheet(std::optional<dns::DNSRecord> record);
+    void writeConfig(const std::function<void(dns::DNSServiceConfig&)>& change);
+    void saveQuietly();
+
+    RadaVuvod* m_store;
+    QPointer<AuthSession> m_auth;
+    QPointer<DNSService> m_dns;
+    LanguageManager* m_lang;
+
+    std::optional<dns::Uuid> m_selectedRecordID;
+    bool m_showAddSheet = false;
+    std::optional<dns::DNSRecord> m_editingRecord;
+
+    bool m_started = false;
+    bool m_restoringSelection = false;
+    QLineEdit* m_fieldBeingEdited = nullptr;
+
+    QWidget* m_header = nullptr;
+    QWidget* m_dot;
+    QLabel* m_stateText;
+    QWidget* m_spinner;
+    QToolButton* m_refresh;
+    QLabel* m_listening;
+    QLabel* m_message;
+    DNSControlButton* m_stop;
+    DNSControlButton* m_restart;
+    DNSControlButton* m_start;
+    DNSControlButton* m_applyStart;
+    DNSControlButton* m_save;
+
+    QLabel* m_settingsTitle;
+    QLabel* m_domainLabel;
+    QLabel* m_listenLabel;
+    QLabel* m_portLabel;
+    QLabel* m_ttlLabel;
+    QLabel* m_forwardersLabel;
+    QLineEdit* m_domain;
+    QLineEdit* m_listen;
+    QLineEdit* m_port;
+    QLineEdit* m_ttl;
+    QLineEdit* m_forwarders;
+
+    QLabel* m_recordsTitle;
+    QPushButton* m_addRecord;
+    QPushButton* m_fromSAN;
+    DNSRecordsTableModel* m_model;
+    QTableView* m_table;
+    QPushButton* m_editSelected;
+    QPushButton* m_deleteSelected;
+
+    QLabel* m_usageTitle;
+    QList<QLabel*> m_hints;
+};

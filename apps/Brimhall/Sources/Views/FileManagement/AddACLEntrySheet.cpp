@@ -1,0 +1,411 @@
+#include "AddACLEntrySheet.h"
+
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/SymbolIcons.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Views/Components/BusySpinner.h"
+#include "Views/Wizards/DirAdminAuthSheet.h"
+#include "Views/Wizards/SheetStyle.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+const QString kLDAPPrefix = QStringLiteral("/LDAPv3/");
+}
+
+const QList<ACLPermission>& AddACLEntrySheet::commonPresets() {
+    static const QList<ACLPermission> presets{ACLPermission::readData, ACLPermission::writeData, ACLPermission::execute,
+                                              ACLPermission::delete_, ACLPermission::appendData};
+    return presets;
+}
+
+AddACLEntrySheet::AddACLEntrySheet(RadaVuvod* store, LanguageManager* lang, FileNode node,
+                                   std::function<void(ACLEntry)> onAdd, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang), m_node(std::move(node)), m_onAdd(std::move(onAdd)) {
+    setObjectName(QStringLiteral("addACLEntrySheet"));
+    for (ACLPermission p : commonPresets())
+        m_selectedPermissions.insert(p);
+    build();
+    connect(store, &RadaVuvod::aclPickerUsersChanged, this, [this] {
+        syncPrincipalSelection();
+        updateControls();
+    });
+    connect(store, &RadaVuvod::aclPickerGroupsChanged, this, [this] {
+        syncPrincipalSelection();
+        updateControls();
+    });
+    connect(store, &RadaVuvod::directoryUsersChanged, this, [this] { updateControls(); });
+    connect(store, &RadaVuvod::directoryGroupsChanged, this, [this] { updateControls(); });
+    connect(store, &RadaVuvod::resolvedLDAPNodePathChanged, this, [this] { updateControls(); });
+    connect(store, &RadaVuvod::dirAdminAuthenticatedChanged, this, [this] {
+        updateControls();
+        if (m_store && m_store->dirAdminAuthenticated()) {
+            setShowDirAdminAuth(false);
+            reloadPrincipals();
+        }
+    });
+    connect(m_lang, &LanguageManager::languageChanged, this, [this] { updateControls(); });
+    updateControls();
+}
+
+AddACLEntrySheet::~AddACLEntrySheet() {
+    if (m_authDialog)
+        m_authDialog->deleteLater();
+}
+
+QString AddACLEntrySheet::t(const QString& key) const {
+    return m_lang->t(key);
+}
+
+QStringList AddACLEntrySheet::suggestedPrincipals() const {
+    if (!m_store)
+        return {};
+    QStringList names;
+    if (m_kind == ACLPrincipalKind::group) {
+        if (!m_store->aclPickerGroups().isEmpty())
+            return m_store->aclPickerGroups();
+        for (const DirectoryGroup& g : m_store->directoryGroups())
+            names << g.shortName;
+        for (const QString& fixed : {QStringLiteral("staff"), QStringLiteral("admin")})
+            if (!names.contains(fixed, Qt::CaseSensitive))
+                names << fixed;
+        return names;
+    }
+    if (!m_store->aclPickerUsers().isEmpty())
+        return m_store->aclPickerUsers();
+    for (const DirectoryUser& u : m_store->directoryUsers())
+        names << u.shortName;
+    return names;
+}
+
+void AddACLEntrySheet::syncPrincipalSelection() {
+    const QStringList offered = suggestedPrincipals();
+    if (!m_principal.isEmpty() && offered.contains(m_principal, Qt::CaseSensitive))
+        return;
+    m_principal = offered.isEmpty() ? QString() : offered.first();
+}
+
+QCoro::Task<> AddACLEntrySheet::reloadPrincipals() {
+    QPointer<AddACLEntrySheet> self(this);
+    if (m_store && m_store->dirAdminAuthenticated()) {
+        m_isLoadingPrincipals = true;
+        updateControls();
+        QPointer<RadaVuvod> store = m_store;
+        co_await store->loadACLPrincipals();
+        if (!self)
+            co_return;
+        m_isLoadingPrincipals = false;
+    }
+    syncPrincipalSelection();
+    updateControls();
+}
+
+void AddACLEntrySheet::setShowDirAdminAuth(bool show) {
+    m_showDirAdminAuth = show;
+    if (!show) {
+        if (m_authDialog && m_authDialog->isVisible())
+            m_authDialog->reject();
+        return;
+    }
+    if (m_authDialog || !m_store)
+        return;
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("dirAdminAuthDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DirAdminAuthSheet(m_store, m_lang, dialog));
+    m_authDialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        m_showDirAdminAuth = false;
+        m_authDialog = nullptr;
+        dialog->deleteLater();
+        if (m_store && m_store->dirAdminAuthenticated())
+            reloadPrincipals();
+    });
+    dialog->open();
+}
+
+bool AddACLEntrySheet::addEnabled() const {
+    return !m_principal.trimmed().isEmpty() && !m_selectedPermissions.isEmpty();
+}
+
+void AddACLEntrySheet::addAndWrite() {
+    if (!addEnabled())
+        return;
+    ACLEntry entry;
+    entry.id = QUuid::createUuid();
+    entry.principalKind = m_kind;
+    entry.principal = m_principal.trimmed();
+    entry.allow = m_allow;
+    entry.permissions = m_selectedPermissions;
+    entry.inherited = false;
+    QPointer<AddACLEntrySheet> self(this);
+    if (m_onAdd)
+        m_onAdd(entry);
+    if (self)
+        dismiss();
+}
+
+void AddACLEntrySheet::dismiss() {
+    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog != static_cast<QWidget*>(this))
+        dialog->reject();
+    else
+        close();
+}
+
+void AddACLEntrySheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    reloadPrincipals();
+}
+
+void AddACLEntrySheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        addAndWrite();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AddACLEntrySheet::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("aclSheet.title"));
+    m_title->setFont(TextStyles::font(TextStyles::Style::headline));
+    m_target = new QLabel(this);
+    m_target->setObjectName(QStringLiteral("aclSheet.target"));
+    m_target->setFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced));
+    m_target->setWordWrap(true);
+    m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette secondary = m_target->palette();
+    secondary.setColor(QPalette::WindowText, SystemColors::secondaryLabel());
+    m_target->setPalette(secondary);
+    titles->addWidget(m_title);
+    titles->addWidget(m_target);
+    header->addLayout(titles, 1);
+    m_spinner = new BusySpinner(14, this);
+    m_spinner->setObjectName(QStringLiteral("aclSheet.spinner"));
+    header->addWidget(m_spinner, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    m_notice = new QFrame(this);
+    m_notice->setObjectName(QStringLiteral("aclSheet.notice"));
+    m_notice->setStyleSheet(
+        QStringLiteral("#aclSheet\\.notice { background: rgba(255, 149, 0, 20); border-radius: 8px; }"));
+    auto* noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(10, 10, 10, 10);
+    noticeRow->setSpacing(10);
+    auto* key = new QLabel(m_notice);
+    key->setPixmap(SymbolIcons::tinted(QStringLiteral("person.badge.key.fill"), 16, QColor(255, 149, 0)));
+    noticeRow->addWidget(key);
+    m_noticeText = SheetStyle::makeCaption(QString(), m_notice);
+    noticeRow->addWidget(m_noticeText, 1);
+    m_authButton = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.auth"), m_notice);
+    SheetStyle::makeProminent(m_authButton);
+    connect(m_authButton, &QPushButton::clicked, this, [this] { setShowDirAdminAuth(true); });
+    noticeRow->addWidget(m_authButton);
+    column->addWidget(m_notice);
+    m_stats = SheetStyle::makeCaption(QString(), this);
+    m_stats->setObjectName(QStringLiteral("aclSheet.stats"));
+    column->addWidget(m_stats);
+
+    auto* formFrame = new QFrame(this);
+    formFrame->setFrameShape(QFrame::StyledPanel);
+    m_form = new QFormLayout(formFrame);
+    m_kindLabel = new QLabel(formFrame);
+    m_kindPicker = new QComboBox(formFrame);
+    m_kindPicker->setObjectName(QStringLiteral("aclSheet.kind"));
+    m_kindPicker->addItems({QString(), QString()});
+    connect(m_kindPicker, &QComboBox::activated, this, [this](int index) {
+        const ACLPrincipalKind kind = index == 1 ? ACLPrincipalKind::group : ACLPrincipalKind::user;
+        if (kind == m_kind)
+            return;
+        m_kind = kind;
+        syncPrincipalSelection();
+        updateControls();
+    });
+    m_form->addRow(m_kindLabel, m_kindPicker);
+    m_pickerLabel = new QLabel(formFrame);
+    m_picker = new QComboBox(formFrame);
+    m_picker->setObjectName(QStringLiteral("aclSheet.picker"));
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_principal = m_picker->itemText(index);
+        updateControls();
+    });
+    m_form->addRow(m_pickerLabel, m_picker);
+    m_fieldLabel = new QLabel(formFrame);
+    m_fieldLabel->setObjectName(QStringLiteral("aclSheet.fieldLabel"));
+    auto* fieldColumn = new QWidget(formFrame);
+    auto* fieldLayout = new QVBoxLayout(fieldColumn);
+    fieldLayout->setContentsMargins(0, 0, 0, 0);
+    m_field = new QLineEdit(fieldColumn);
+    m_field->setObjectName(QStringLiteral("aclSheet.principal"));
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_principal = text;
+        updateControls();
+    });
+    fieldLayout->addWidget(m_field);
+    m_hint = new QLabel(fieldColumn);
+    m_hint->setObjectName(QStringLiteral("aclSheet.hint"));
+    m_hint->setFont(TextStyles::font(TextStyles::Style::caption2));
+    m_hint->setWordWrap(true);
+    QPalette tertiary = m_hint->palette();
+    tertiary.setColor(QPalette::WindowText, SystemColors::tertiaryLabel());
+    m_hint->setPalette(tertiary);
+    fieldLayout->addWidget(m_hint);
+    m_form->addRow(m_fieldLabel, fieldColumn);
+
+    m_effectLabel = new QLabel(formFrame);
+    auto* segments = new QWidget(formFrame);
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    auto* effect = new QButtonGroup(segments);
+    m_allowButton = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.allow"), segments);
+    m_denyButton = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.deny"), segments);
+    for (QPushButton* b : {m_allowButton, m_denyButton}) {
+        b->setCheckable(true);
+        effect->addButton(b);
+        segmentRow->addWidget(b);
+    }
+    segmentRow->addStretch(1);
+    connect(m_allowButton, &QPushButton::clicked, this, [this] {
+        m_allow = true;
+        updateControls();
+    });
+    connect(m_denyButton, &QPushButton::clicked, this, [this] {
+        m_allow = false;
+        updateControls();
+    });
+    m_form->addRow(m_effectLabel, segments);
+
+    m_permsTitle = new QLabel(formFrame);
+    m_permsTitle->setFont(TextStyles::font(TextStyles::Style::subheadline, QFont::DemiBold));
+    m_form->addRow(m_permsTitle);
+    for (ACLPermission p : commonPresets()) {
+        auto* box = new QCheckBox(formFrame);
+        box->setObjectName(QStringLiteral("aclSheet.perm.") + rawValue(p));
+        connect(box, &QCheckBox::toggled, this, [this, p](bool on) {
+            if (on)
+                m_selectedPermissions.insert(p);
+            else
+                m_selectedPermissions.remove(p);
+            updateControls();
+        });
+        m_permBoxes << box;
+        m_form->addRow(box);
+    }
+    column->addWidget(formFrame, 1);
+
+    auto* buttons = new QHBoxLayout;
+    m_reload = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.reloadOD"), this);
+    connect(m_reload, &QPushButton::clicked, this, [this] { reloadPrincipals(); });
+    buttons->addWidget(m_reload);
+    buttons->addStretch(1);
+    m_cancel = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.cancel"), this);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { dismiss(); });
+    buttons->addWidget(m_cancel);
+    m_add = new QPushButton(this);
+    m_add->setObjectName(QStringLiteral("aclSheet.add"));
+    m_add->setDefault(true);
+    SheetStyle::makeProminent(m_add);
+    connect(m_add, &QPushButton::clicked, this, [this] { addAndWrite(); });
+    buttons->addWidget(m_add);
+    column->addLayout(buttons);
+}
+
+void AddACLEntrySheet::updateControls() {
+    if (!m_store)
+        return;
+    const bool authed = m_store->dirAdminAuthenticated();
+    m_title->setText(t(QStringLiteral("files.addSheetTitle")));
+    m_target->setText(L10nFormat::format(t(QStringLiteral("files.addSheetTarget")), m_node.absolutePath));
+    m_spinner->setVisible(m_isLoadingPrincipals);
+
+    m_notice->setVisible(!authed);
+    m_noticeText->setText(t(QStringLiteral("files.needDirAuth")));
+    m_authButton->setText(t(QStringLiteral("files.auth")));
+    m_stats->setVisible(authed);
+    const std::optional<QString> kept = m_store->resolvedLDAPNodePath();
+    const QString nodePath = kept && kept->startsWith(kLDAPPrefix) ? *kept : RadaVuvod::defaultLDAPNodePath;
+    m_stats->setText(L10nFormat::format(t(QStringLiteral("files.odPrincipalStats")), m_store->aclPickerUsers().size(),
+                                        m_store->aclPickerGroups().size(), nodePath));
+
+    LanguageManager& shared = LanguageManager::shared();
+    const bool group = m_kind == ACLPrincipalKind::group;
+    m_kindLabel->setText(t(QStringLiteral("files.principalKind")));
+    m_kindPicker->setItemText(0, shared.t(titleKey(ACLPrincipalKind::user)));
+    m_kindPicker->setItemText(1, shared.t(titleKey(ACLPrincipalKind::group)));
+    m_kindPicker->setCurrentIndex(group ? 1 : 0);
+
+    const QStringList offered = suggestedPrincipals();
+    const bool hasPicker = !offered.isEmpty();
+    {
+        const QSignalBlocker block(m_picker);
+        QStringList shown;
+        for (int i = 0; i < m_picker->count(); ++i)
+            shown << m_picker->itemText(i);
+        if (shown != offered) {
+            m_picker->clear();
+            m_picker->addItems(offered);
+        }
+        m_picker->setCurrentIndex(offered.indexOf(m_principal));
+    }
+    m_form->setRowVisible(m_picker, hasPicker);
+    m_pickerLabel->setText(t(group ? QStringLiteral("files.odGroup") : QStringLiteral("files.odUser")));
+    m_fieldLabel->setText(hasPicker ? t(QStringLiteral("files.orManual"))
+                                    : t(group ? QStringLiteral("files.groupName") : QStringLiteral("files.userName")));
+    if (m_field->text() != m_principal)
+        m_field->setText(m_principal);
+    m_hint->setVisible(!hasPicker);
+    m_hint->setText(t(authed ? QStringLiteral("files.manualEmpty") : QStringLiteral("files.manualBeforeAuth")));
+
+    m_effectLabel->setText(t(QStringLiteral("files.effect")));
+    m_allowButton->setText(t(QStringLiteral("files.allow")));
+    m_denyButton->setText(t(QStringLiteral("files.deny")));
+    m_allowButton->setChecked(m_allow);
+    m_denyButton->setChecked(!m_allow);
+
+    m_permsTitle->setText(t(QStringLiteral("files.commonPerms")));
+    for (int i = 0; i < m_permBoxes.size(); ++i) {
+        const ACLPermission p = commonPresets()[i];
+        const QSignalBlocker block(m_permBoxes[i]);
+        m_permBoxes[i]->setText(shared.t(titleKey(p)));
+        m_permBoxes[i]->setChecked(m_selectedPermissions.contains(p));
+    }
+
+    m_reload->setText(t(QStringLiteral("files.reloadOD")));
+    m_reload->setEnabled(authed && !m_isLoadingPrincipals);
+    m_cancel->setText(t(QStringLiteral("action.cancel")));
+    m_add->setText(t(QStringLiteral("files.addAndWrite")));
+    m_add->setEnabled(addEnabled());
+}

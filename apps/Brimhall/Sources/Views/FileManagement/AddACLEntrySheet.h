@@ -1,0 +1,102 @@
+// The sheet that collects one new ACL entry (kind, short name, effect, common rights) for a file or folder and
+// hands it to the screen. It offers the directory's names once a directory administrator is signed in, and can
+// open that sign-in over itself.
+#pragma once
+
+#include "Models/Models.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class LanguageManager;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class BusySpinner;
+class RadaVuvod;
+
+class AddACLEntrySheet : public QWidget {
+    Q_OBJECT
+public:
+    // The five rights the sheet offers, in this order.
+    static const QList<ACLPermission>& commonPresets();
+
+    AddACLEntrySheet(RadaVuvod* store, LanguageManager* lang, FileNode node, std::function<void(ACLEntry)> onAdd,
+                     QWidget* parent = nullptr);
+    ~AddACLEntrySheet() override;
+
+    ACLPrincipalKind kind() const { return m_kind; }
+    QString principal() const { return m_principal; }
+    bool allow() const { return m_allow; }
+    QSet<ACLPermission> selectedPermissions() const { return m_selectedPermissions; }
+    bool isLoadingPrincipals() const { return m_isLoadingPrincipals; }
+    bool showDirAdminAuth() const { return m_showDirAdminAuth; }
+    QDialog* dirAdminAuthDialog() const { return m_authDialog.data(); }
+
+    // The names offered for the current kind, computed at each call.
+    QStringList suggestedPrincipals() const;
+    // Keeps a principal that is offered; otherwise takes the first offered name (or none).
+    void syncPrincipalSelection();
+    // Loads the directory's names when a directory administrator is signed in, then re-picks the principal.
+    QCoro::Task<> reloadPrincipals();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void updateControls();
+    void setShowDirAdminAuth(bool show);
+    bool addEnabled() const;
+    void addAndWrite();
+    void dismiss();
+    QString t(const QString& key) const;
+
+    QPointer<RadaVuvod> m_store;
+    LanguageManager* m_lang;
+    const FileNode m_node;
+    std::function<void(ACLEntry)> m_onAdd;
+
+    ACLPrincipalKind m_kind = ACLPrincipalKind::user;
+    QString m_principal;
+    bool m_allow = true;
+    QSet<ACLPermission> m_selectedPermissions;
+    bool m_isLoadingPrincipals = false;
+    bool m_showDirAdminAuth = false;
+    bool m_appeared = false;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_target = nullptr;
+    BusySpinner* m_spinner = nullptr;
+    QWidget* m_notice = nullptr;
+    QLabel* m_noticeText = nullptr;
+    QPushButton* m_authButton = nullptr;
+    QLabel* m_stats = nullptr;
+    QFormLayout* m_form = nullptr;
+    QLabel* m_kindLabel = nullptr;
+    QComboBox* m_kindPicker = nullptr;
+    QLabel* m_pickerLabel = nullptr;
+    QComboBox* m_picker = nullptr;
+    QLabel* m_fieldLabel = nullptr;
+    QLineEdit* m_field = nullptr;
+    QLabel* m_hint = nullptr;
+    QLabel* m_effectLabel = nullptr;
+    QPushButton* m_allowButton = nullptr;
+    QPushButton* m_denyButton = nullptr;
+    QLabel* m_permsTitle = nullptr;
+    QList<QCheckBox*> m_permBoxes;
+    QPushButton* m_reload = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_add = nullptr;
+    QPointer<QDialog> m_authDialog;
+};

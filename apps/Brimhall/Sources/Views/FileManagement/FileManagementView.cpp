@@ -1,0 +1,756 @@
+#include "FileManagementView.h"
+
+#include "ACLEntryTableModel.h"
+#include "AddACLEntrySheet.h"
+#include "FileRowDelegate.h"
+#include "FileTreeModel.h"
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/EmptyStateView.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Theme/SymbolIcons.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor filesTint() {
+    return QColor::fromRgbF(0.85f, 0.55f, 0.2f, 1.0f);
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, SystemColors::separator());
+    line->setPalette(pal);
+    return line;
+}
+
+QLabel* label(const QString& name, QFont font, QColor color, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, color);
+    l->setPalette(pal);
+    return l;
+}
+
+QPushButton* button(const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Ids of the expanded rows below `parent`, so a reshaped tree opens the same folders again.
+void collectExpanded(const QTreeView* tree, const FileTreeModel* model, const QModelIndex& parent, QSet<QUuid>& into) {
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex at = model->index(row, 0, parent);
+        if (tree->isExpanded(at)) {
+            into.insert(model->idAt(at));
+            collectExpanded(tree, model, at, into);
+        }
+    }
+}
+
+void restoreExpanded(QTreeView* tree, const FileTreeModel* model, const QModelIndex& parent, const QSet<QUuid>& ids) {
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex at = model->index(row, 0, parent);
+        if (ids.contains(model->idAt(at))) {
+            tree->expand(at);
+            restoreExpanded(tree, model, at, ids);
+        }
+    }
+}
+
+} // namespace
+
+FileManagementView::FileManagementView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    setObjectName(QStringLiteral("fileManagementView"));
+    m_treeModel = new FileTreeModel(this);
+    m_tableModel = new ACLEntryTableModel(lang, this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("files.split"));
+    split->setChildrenCollapsible(false);
+    QWidget* browser = makeFileBrowser();
+    browser->setMinimumWidth(420);
+    split->addWidget(browser);
+    m_aclStack = new QStackedWidget(split);
+    m_aclStack->setMinimumWidth(320);
+    m_placeholder = new QWidget(m_aclStack);
+    m_aclStack->addWidget(m_placeholder);
+    m_content = makeACLContent();
+    m_aclStack->addWidget(m_content);
+    split->addWidget(m_aclStack);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({520, 480});
+    outer->addWidget(split);
+
+    m_treeModel->setRoots(store->fileRoots());
+    connect(store, &RadaVuvod::fileRootsChanged, this, &FileManagementView::rootsChanged);
+    connect(store, &RadaVuvod::isBusyChanged, this, &FileManagementView::updatePane);
+    connect(store, &RadaVuvod::lastOperationMessageChanged, this, &FileManagementView::updatePane);
+    connect(lang, &LanguageManager::languageChanged, this, &FileManagementView::retranslate);
+    retranslate();
+}
+
+FileManagementView::~FileManagementView() {
+    if (m_addDialog)
+        m_addDialog->deleteLater();
+}
+
+// --- Tree pane ---------------------------------------------------------------------------------------------
+
+QWidget* FileManagementView::makeFileBrowser() {
+    auto* pane = new QWidget(this);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(pane);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 12, 0);
+    m_headerBar =
+        new SectionHeaderBar(QString(), QString(), QStringLiteral("folder.badge.gearshape"), filesTint(), header);
+    row->addWidget(m_headerBar);
+    row->addStretch(1);
+    m_refresh = new QToolButton(header);
+    m_refresh->setObjectName(QStringLiteral("files.refresh"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_refresh->setIcon(SymbolIcons::icon(QStringLiteral("arrow.clockwise")));
+    connect(m_refresh, &QToolButton::clicked, this, [this] { refreshDirectoryTree(); });
+    row->addWidget(m_refresh);
+    m_gear = new QToolButton(header);
+    m_gear->setObjectName(QStringLiteral("files.gear"));
+    m_gear->setAutoRaise(true);
+    m_gear->setIcon(SymbolIcons::icon(QStringLiteral("gearshape")));
+    m_gear->setPopupMode(QToolButton::InstantPopup);
+    m_gearMenu = new QMenu(m_gear);
+    m_gearMenu->setObjectName(QStringLiteral("files.gearMenu"));
+    m_menuAdd = m_gearMenu->addAction(QString());
+    m_menuAdd->setObjectName(QStringLiteral("files.addACL"));
+    connect(m_menuAdd, &QAction::triggered, this, [this] {
+        if (m_selectedFileID)
+            openAddSheet(*m_selectedFileID);
+    });
+    m_menuPropagate = m_gearMenu->addAction(QString());
+    m_menuPropagate->setObjectName(QStringLiteral("files.propagate"));
+    connect(m_menuPropagate, &QAction::triggered, this, [this] {
+        if (m_selectedFileID && m_store)
+            m_store->propagateFileACL(*m_selectedFileID);
+    });
+    m_gearMenu->addSeparator();
+    m_menuRefresh = m_gearMenu->addAction(QString());
+    m_menuRefresh->setObjectName(QStringLiteral("files.refreshDir"));
+    connect(m_menuRefresh, &QAction::triggered, this, [this] { refreshDirectoryTree(); });
+    m_gear->setMenu(m_gearMenu);
+    row->addWidget(m_gear);
+    column->addWidget(header);
+    column->addWidget(divider(pane));
+
+    m_tree = new QTreeView(pane);
+    m_tree->setObjectName(QStringLiteral("files.tree"));
+    m_tree->setModel(m_treeModel);
+    m_tree->setItemDelegate(new FileRowDelegate(m_tree));
+    m_tree->setHeaderHidden(true);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_syncing)
+            return;
+        const QModelIndexList rows = m_tree->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            selectFile(std::nullopt);
+        else
+            selectFile(m_treeModel->idAt(rows.first()));
+    });
+    column->addWidget(m_tree, 1);
+    return pane;
+}
+
+bool FileManagementView::isVolumeRoot(const FileNode& node) const {
+    if (!m_store)
+        return false;
+    for (const FileNode& root : m_store->fileRoots())
+        if (root.id == node.id)
+            return true;
+    return false;
+}
+
+std::optional<FileNode> FileManagementView::selectedNode() const {
+    if (!m_selectedFileID || !m_store)
+        return std::nullopt;
+    return m_store->fileNode(*m_selectedFileID);
+}
+
+void FileManagementView::selectFile(const std::optional<QUuid>& id) {
+    if (id == m_selectedFileID)
+        return;
+    m_selectedFileID = id;
+    m_selectedACLID.reset();
+    if (id && m_store)
+        m_store->reloadFileACL(*id);
+    syncTreeSelection();
+    updatePane();
+}
+
+void FileManagementView::selectEntry(const std::optional<QUuid>& id) {
+    if (id == m_selectedACLID)
+        return;
+    m_selectedACLID = id;
+    syncTableSelection();
+    updatePane();
+}
+
+void FileManagementView::syncTreeSelection() {
+    const QModelIndex at = m_selectedFileID ? m_treeModel->indexOf(*m_selectedFileID) : QModelIndex();
+    const QModelIndexList rows = m_tree->selectionModel()->selectedRows();
+    if ((rows.isEmpty() && !at.isValid()) || (rows.size() == 1 && rows.first() == at))
+        return;
+    m_syncing = true;
+    if (at.isValid())
+        m_tree->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        m_tree->selectionModel()->clearSelection();
+    m_syncing = false;
+}
+
+QCoro::Task<> FileManagementView::refreshDirectoryTree() {
+    QPointer<FileManagementView> self(this);
+    QPointer<RadaVuvod> store = m_store;
+    if (!store)
+        co_return;
+    co_await store->refreshFileRoots();
+    if (!self || !store || !m_selectedFileID)
+        co_return;
+    if (!store->fileNode(*m_selectedFileID)) {
+        m_selectedFileID.reset();
+        m_selectedACLID.reset();
+        syncTreeSelection();
+        updatePane();
+        co_return;
+    }
+    store->reloadFileACL(*m_selectedFileID);
+}
+
+void FileManagementView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        refreshDirectoryTree();
+}
+
+void FileManagementView::rootsChanged() {
+    if (!m_store)
+        return;
+    QSet<QUuid> expanded;
+    collectExpanded(m_tree, m_treeModel, {}, expanded);
+    m_syncing = true;
+    m_treeModel->setRoots(m_store->fileRoots());
+    restoreExpanded(m_tree, m_treeModel, {}, expanded);
+    m_syncing = false;
+    syncTreeSelection();
+    updatePane();
+}
+
+// --- ACL pane ------------------------------------------------------------------------------------------------
+
+QWidget* FileManagementView::makeACLContent() {
+    auto* pane = new QWidget(m_aclStack);
+    pane->setObjectName(QStringLiteral("files.aclContent"));
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader(pane));
+    column->addWidget(divider(pane));
+    column->addWidget(makeToolbar(pane));
+    column->addWidget(divider(pane));
+    column->addWidget(makeEntryList(pane), 1);
+    m_editorDivider = divider(pane);
+    column->addWidget(m_editorDivider);
+    column->addWidget(makePermissionEditor(pane));
+    column->addWidget(divider(pane));
+    column->addWidget(makeFooter(pane));
+    return pane;
+}
+
+QWidget* FileManagementView::makeHeader(QWidget* parent) {
+    auto* header = new QWidget(parent);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    m_aclTitle = label(QStringLiteral("files.aclTitle"), TextStyles::font(TextStyles::Style::headline),
+                       SystemColors::label(), header);
+    m_nodeLine = label(QStringLiteral("files.nodeLine"), TextStyles::font(TextStyles::Style::subheadline),
+                       SystemColors::secondaryLabel(), header);
+    m_pathLine = label(QStringLiteral("files.path"),
+                       TextStyles::font(TextStyles::Style::caption2, std::nullopt, TextStyles::Design::monospaced),
+                       SystemColors::tertiaryLabel(), header);
+    m_pathLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lines->addWidget(m_aclTitle);
+    lines->addWidget(m_nodeLine);
+    lines->addWidget(m_pathLine);
+    row->addLayout(lines, 1);
+    m_affinity = label(QStringLiteral("files.affinity"), TextStyles::font(TextStyles::Style::caption, QFont::DemiBold),
+                       XsanTheme::accent(), header);
+    const QColor fill = SystemColors::withOpacity(XsanTheme::accent(), 0.12);
+    m_affinity->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, %4); border-radius: 9px; "
+                                             "padding: 4px 8px; }")
+                                  .arg(fill.red())
+                                  .arg(fill.green())
+                                  .arg(fill.blue())
+                                  .arg(fill.alpha()));
+    row->addWidget(m_affinity, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* FileManagementView::makeToolbar(QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(8);
+    m_addEntry = button(QStringLiteral("files.addEntry"), bar);
+    m_addEntry->setIcon(SymbolIcons::icon(QStringLiteral("plus")));
+    connect(m_addEntry, &QPushButton::clicked, this, [this] {
+        if (const std::optional<FileNode> node = selectedNode())
+            openAddSheet(node->id);
+    });
+    m_delete = button(QStringLiteral("files.delete"), bar);
+    m_delete->setIcon(SymbolIcons::icon(QStringLiteral("trash")));
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (const std::optional<FileNode> node = selectedNode())
+            deleteSelectedEntry(*node);
+    });
+    m_propagate = button(QStringLiteral("files.propagateChildren"), bar);
+    connect(m_propagate, &QPushButton::clicked, this, [this] {
+        if (const std::optional<FileNode> node = selectedNode(); node && m_store)
+            m_store->propagateFileACL(node->id);
+    });
+    m_apply = button(QStringLiteral("files.apply"), bar);
+    connect(m_apply, &QPushButton::clicked, this, [this] {
+        if (const std::optional<FileNode> node = selectedNode(); node && m_store)
+            m_store->applyFileACL(node->id);
+    });
+    row->addWidget(m_addEntry);
+    row->addWidget(m_delete);
+    row->addStretch(1);
+    row->addWidget(m_propagate);
+    row->addWidget(m_apply);
+    return bar;
+}
+
+void FileManagementView::deleteSelectedEntry(const FileNode& node) {
+    if (!m_selectedACLID || !m_store)
+        return;
+    QList<ACLEntry> kept;
+    for (const ACLEntry& e : node.aclEntries)
+        if (e.id != *m_selectedACLID)
+            kept << e;
+    m_store->updateFileACL(node.id, kept);
+    m_selectedACLID.reset();
+    syncTableSelection();
+    updatePane();
+    m_store->applyFileACL(node.id);
+}
+
+QWidget* FileManagementView::makeEntryList(QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(16, 12, 16, 8);
+    m_entriesTitle =
+        label(QStringLiteral("files.entriesTitle"), TextStyles::font(TextStyles::Style::subheadline, QFont::DemiBold),
+              SystemColors::label(), block);
+    m_entryCount = label(QStringLiteral("files.entryCount"), TextStyles::font(TextStyles::Style::caption),
+                         SystemColors::secondaryLabel(), block);
+    headerRow->addWidget(m_entriesTitle);
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_entryCount);
+    column->addLayout(headerRow);
+    m_noEntries = label(QStringLiteral("files.noEntries"), TextStyles::font(TextStyles::Style::callout),
+                        SystemColors::secondaryLabel(), block);
+    m_noEntries->setAlignment(Qt::AlignCenter);
+    m_noEntries->setWordWrap(true);
+    m_noEntries->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(m_noEntries, 1);
+    m_table = new QTableView(block);
+    m_table->setObjectName(QStringLiteral("files.aclTable"));
+    m_table->setModel(m_tableModel);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->setSortingEnabled(false);
+    m_table->verticalHeader()->hide();
+    m_table->setWordWrap(false);
+    QHeaderView* h = m_table->horizontalHeader();
+    h->setSectionResizeMode(ACLEntryTableModel::perms, QHeaderView::Stretch);
+    h->setMinimumSectionSize(40);
+    m_table->setColumnWidth(ACLEntryTableModel::type, 56);
+    m_table->setColumnWidth(ACLEntryTableModel::principal, 160);
+    m_table->setColumnWidth(ACLEntryTableModel::inherit, 48);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_syncing)
+            return;
+        const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            selectEntry(std::nullopt);
+        else
+            selectEntry(m_tableModel->entries().value(rows.first().row()).id);
+    });
+    column->addWidget(m_table, 1);
+    return block;
+}
+
+void FileManagementView::syncTableSelection() {
+    const int row = m_selectedACLID ? m_tableModel->rowOf(*m_selectedACLID) : -1;
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if ((rows.isEmpty() && row < 0) || (rows.size() == 1 && rows.first().row() == row))
+        return;
+    m_syncing = true;
+    if (row >= 0)
+        m_table->selectionModel()->setCurrentIndex(m_tableModel->index(row, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        m_table->selectionModel()->clearSelection();
+    m_syncing = false;
+}
+
+QWidget* FileManagementView::makePermissionEditor(QWidget* parent) {
+    m_editor = new QWidget(parent);
+    m_editor->setObjectName(QStringLiteral("files.editor"));
+    m_editor->setAutoFillBackground(true);
+    QPalette pal = m_editor->palette();
+    pal.setColor(QPalette::Window, SystemColors::controlBackground());
+    m_editor->setPalette(pal);
+    auto* column = new QVBoxLayout(m_editor);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    m_editTitle =
+        label(QStringLiteral("files.editTitle"), TextStyles::font(TextStyles::Style::subheadline, QFont::DemiBold),
+              SystemColors::label(), m_editor);
+    top->addWidget(m_editTitle);
+    top->addStretch(1);
+    m_effectLabel = new QLabel(m_editor);
+    top->addWidget(m_effectLabel);
+    auto* effect = new QButtonGroup(m_editor);
+    m_editAllow = button(QStringLiteral("files.editAllow"), m_editor);
+    m_editDeny = button(QStringLiteral("files.editDeny"), m_editor);
+    for (QPushButton* b : {m_editAllow, m_editDeny}) {
+        b->setCheckable(true);
+        b->setMaximumWidth(80);
+        effect->addButton(b);
+        top->addWidget(b);
+    }
+    connect(m_editAllow, &QPushButton::clicked, this,
+            [this] { changeEditedEntry([](ACLEntry& e) { e.allow = true; }); });
+    connect(m_editDeny, &QPushButton::clicked, this,
+            [this] { changeEditedEntry([](ACLEntry& e) { e.allow = false; }); });
+    m_inherited = new QCheckBox(m_editor);
+    m_inherited->setObjectName(QStringLiteral("files.inherited"));
+    connect(m_inherited, &QCheckBox::toggled, this,
+            [this](bool on) { changeEditedEntry([on](ACLEntry& e) { e.inherited = on; }); });
+    top->addWidget(m_inherited);
+    column->addLayout(top);
+
+    m_gridHost = new QWidget(m_editor);
+    m_grid = new QGridLayout(m_gridHost);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(8);
+    m_grid->setVerticalSpacing(6);
+    for (ACLPermission p : aclPermissionAllCases) {
+        auto* box = new QCheckBox(m_gridHost);
+        box->setObjectName(QStringLiteral("files.perm.") + rawValue(p));
+        box->setFont(TextStyles::font(TextStyles::Style::caption));
+        box->setMinimumWidth(120);
+        connect(box, &QCheckBox::toggled, this, [this, p](bool on) {
+            changeEditedEntry([p, on](ACLEntry& e) {
+                if (on)
+                    e.permissions.insert(p);
+                else
+                    e.permissions.remove(p);
+            });
+        });
+        m_permBoxes << box;
+    }
+    m_gridHost->installEventFilter(this);
+    layOutPermissionGrid();
+    column->addWidget(m_gridHost);
+    return m_editor;
+}
+
+bool FileManagementView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_gridHost && event->type() == QEvent::Resize)
+        layOutPermissionGrid();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FileManagementView::layOutPermissionGrid() {
+    // As many columns of at least 120 points as the width holds.
+    const int width = m_gridHost->width();
+    const int columns = qBound(1, (width + 8) / (120 + 8), int(m_permBoxes.size()));
+    if (columns == m_gridColumns)
+        return;
+    m_gridColumns = columns;
+    for (QCheckBox* box : m_permBoxes)
+        m_grid->removeWidget(box);
+    for (int i = 0; i < m_permBoxes.size(); ++i)
+        m_grid->addWidget(m_permBoxes[i], i / columns, i % columns, Qt::AlignLeft);
+}
+
+ACLEntry FileManagementView::editedEntry() const {
+    if (m_store)
+        if (const std::optional<FileNode> node = m_store->fileNode(m_editorNode.id))
+            for (const ACLEntry& e : node->aclEntries)
+                if (e.id == m_editorEntry.id)
+                    return e;
+    return m_editorEntry;
+}
+
+void FileManagementView::changeEditedEntry(const std::function<void(ACLEntry&)>& change) {
+    if (m_syncing || !m_store)
+        return;
+    FileNode node = m_store->fileNode(m_editorNode.id).value_or(m_editorNode);
+    QList<ACLEntry> entries = node.aclEntries;
+    for (ACLEntry& e : entries) {
+        if (e.id == m_editorEntry.id) {
+            change(e);
+            m_store->updateFileACL(node.id, entries);
+            return;
+        }
+    }
+}
+
+void FileManagementView::updateEditor(const FileNode& node, const ACLEntry& entry) {
+    m_editorNode = node;
+    m_editorEntry = entry;
+    const ACLEntry shown = editedEntry();
+    m_syncing = true;
+    m_editAllow->setChecked(shown.allow);
+    m_editDeny->setChecked(!shown.allow);
+    m_inherited->setChecked(shown.inherited);
+    for (int i = 0; i < m_permBoxes.size(); ++i)
+        m_permBoxes[i]->setChecked(shown.permissions.contains(aclPermissionAllCases[size_t(i)]));
+    m_syncing = false;
+}
+
+QWidget* FileManagementView::makeFooter(QWidget* parent) {
+    auto* footer = new QWidget(parent);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(16);
+    const QFont caption = TextStyles::font(TextStyles::Style::caption);
+    auto* lock = new QLabel(footer);
+    lock->setPixmap(SymbolIcons::tinted(QStringLiteral("lock.doc"), 12, SystemColors::secondaryLabel()));
+    auto* posixRow = new QHBoxLayout;
+    posixRow->setSpacing(4);
+    posixRow->addWidget(lock);
+    m_posix = label(QStringLiteral("files.posix"), caption, SystemColors::secondaryLabel(), footer);
+    posixRow->addWidget(m_posix);
+    row->addLayout(posixRow);
+    m_owner = label(QStringLiteral("files.owner"), caption, SystemColors::secondaryLabel(), footer);
+    m_group = label(QStringLiteral("files.group"), caption, SystemColors::secondaryLabel(), footer);
+    row->addWidget(m_owner);
+    row->addWidget(m_group);
+    row->addStretch(1);
+    m_message = label(QStringLiteral("files.message"), caption, SystemColors::tertiaryLabel(), footer);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_message->setMaximumHeight(QFontMetrics(caption).lineSpacing() * 2 + 2);
+    row->addWidget(m_message, 1);
+    return footer;
+}
+
+void FileManagementView::updatePane() {
+    if (!m_store)
+        return;
+    const std::optional<FileNode> node = selectedNode();
+    const bool busy = m_store->isBusy();
+    m_refresh->setEnabled(!busy);
+    m_menuAdd->setEnabled(node.has_value());
+    m_menuPropagate->setEnabled(node && node->isDirectory);
+    if (!node) {
+        m_aclStack->setCurrentWidget(m_placeholder);
+        m_syncing = true;
+        m_tableModel->setEntries({});
+        m_syncing = false;
+        return;
+    }
+    m_aclStack->setCurrentWidget(m_content);
+
+    const QString kindKey = isVolumeRoot(*node) ? QStringLiteral("files.kind.volume")
+                            : node->isDirectory ? QStringLiteral("files.kind.folder")
+                                                : QStringLiteral("files.kind.file");
+    m_nodeLine->setText(node->name + QStringLiteral(" · ") + m_lang->t(kindKey));
+    m_pathLine->setText(node->absolutePath);
+    m_affinity->setVisible(node->affinity.has_value());
+    if (node->affinity)
+        m_affinity->setText(*node->affinity);
+
+    m_delete->setEnabled(m_selectedACLID.has_value() && !busy);
+    m_propagate->setEnabled(node->isDirectory && !busy);
+    m_apply->setEnabled(!busy);
+
+    m_entryCount->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.entryCount")), node->aclEntries.size()));
+    const bool empty = node->aclEntries.isEmpty();
+    m_noEntries->setVisible(empty);
+    m_table->setVisible(!empty);
+    m_syncing = true;
+    m_tableModel->setEntries(node->aclEntries);
+    m_syncing = false;
+    syncTableSelection();
+
+    std::optional<ACLEntry> selected;
+    if (m_selectedACLID)
+        for (const ACLEntry& e : node->aclEntries)
+            if (e.id == *m_selectedACLID) {
+                selected = e;
+                break;
+            }
+    m_editorDivider->setVisible(selected.has_value());
+    m_editor->setVisible(selected.has_value());
+    if (selected)
+        updateEditor(*node, *selected);
+
+    m_posix->setText(QStringLiteral("POSIX ") + node->posixMode);
+    m_owner->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.owner")), node->owner));
+    m_group->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.group")), node->group));
+    const std::optional<QString> message = m_store->lastOperationMessage();
+    m_message->setText(message ? *message : m_lang->t(QStringLiteral("files.footerHint")));
+}
+
+void FileManagementView::retranslate() {
+    auto t = [this](const char* key) { return m_lang->t(QString::fromUtf8(key)); };
+    m_headerBar->titleLabel()->setText(t("files.title"));
+    if (m_headerBar->subtitleLabel())
+        m_headerBar->subtitleLabel()->setText(t("files.subtitle"));
+    m_refresh->setText(t("action.refresh"));
+    m_refresh->setToolTip(t("files.refreshTreeHelp"));
+    m_menuAdd->setText(t("files.addACL"));
+    m_menuPropagate->setText(t("files.propagate"));
+    m_menuRefresh->setText(t("files.refreshDir"));
+
+    auto* placeholder = new EmptyStateView(QStringLiteral("person.badge.key"), t("files.pickTitle"),
+                                           t("files.pickMessage"), m_aclStack);
+    placeholder->setObjectName(QStringLiteral("files.placeholder"));
+    const bool wasShown = m_aclStack->currentWidget() == m_placeholder;
+    m_aclStack->insertWidget(0, placeholder);
+    m_aclStack->removeWidget(m_placeholder);
+    m_placeholder->deleteLater();
+    m_placeholder = placeholder;
+    if (wasShown)
+        m_aclStack->setCurrentWidget(m_placeholder);
+
+    m_aclTitle->setText(t("files.aclConfig"));
+    m_addEntry->setText(t("files.addEntry"));
+    m_delete->setText(t("files.delete"));
+    m_propagate->setText(t("files.propagateChildren"));
+    m_apply->setText(t("files.apply"));
+    m_apply->setToolTip(t("files.applyHelp"));
+    m_entriesTitle->setText(t("files.aclEntries"));
+    m_noEntries->setText(t("files.noEntries"));
+    m_editTitle->setText(t("files.editPerms"));
+    m_effectLabel->setText(t("files.effect"));
+    m_editAllow->setText(t("files.allow"));
+    m_editDeny->setText(t("files.deny"));
+    m_inherited->setText(t("files.inherited"));
+    LanguageManager& shared = LanguageManager::shared();
+    for (int i = 0; i < m_permBoxes.size(); ++i)
+        m_permBoxes[i]->setText(shared.t(titleKey(aclPermissionAllCases[size_t(i)])));
+    m_tableModel->retranslate();
+    updatePane();
+}
+
+// --- Add-entry sheet -----------------------------------------------------------------------------------------
+
+void FileManagementView::openAddSheet(const QUuid& id) {
+    if (m_addDialog || !m_store)
+        return;
+    m_addACLTarget = id;
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("addACLDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFixedSize(460, 560);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (const std::optional<FileNode> node = m_store->fileNode(id)) {
+        QPointer<FileManagementView> self(this);
+        layout->addWidget(new AddACLEntrySheet(m_store, m_lang, *node, [self, id](ACLEntry entry) {
+            if (self)
+                self->addEntry(id, entry);
+        }));
+    } else {
+        auto* gone = new QLabel(m_lang->t(QStringLiteral("files.targetGone")), dialog);
+        gone->setObjectName(QStringLiteral("files.targetGone"));
+        gone->setContentsMargins(16, 16, 16, 16);
+        layout->addWidget(gone);
+    }
+    QPointer<FileManagementView> self(this);
+    connect(dialog, &QDialog::finished, this, [self, dialog] {
+        dialog->deleteLater();
+        if (self) {
+            self->m_addDialog = nullptr;
+            self->m_addACLTarget.reset();
+        }
+    });
+    m_addDialog = dialog;
+    dialog->open();
+}
+
+QCoro::Task<> FileManagementView::addEntry(QUuid target, ACLEntry entry) {
+    QPointer<FileManagementView> self(this);
+    QPointer<RadaVuvod> store = m_store;
+    if (!store)
+        co_return;
+    co_await store->addFileACLEntry(target, entry);
+    if (!self || !store)
+        co_return;
+    std::optional<QUuid> match;
+    if (const std::optional<FileNode> node = store->fileNode(target))
+        for (const ACLEntry& e : node->aclEntries)
+            if (e.principal == entry.principal && e.principalKind == entry.principalKind) {
+                match = e.id;
+                break;
+            }
+    m_selectedACLID = match;
+    updatePane();
+}

@@ -1,0 +1,88 @@
+#include "Views/Inspector/SANSummaryInspector.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/SymbolImage.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/ThemedLabel.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Inspector/InspectorHeader.h"
+#include "Views/Inspector/InspectorSection.h"
+
+#include <QHash>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+} // namespace
+
+QString SANSummaryInspector::localizedDeploymentDetail(const QString& detail, const LanguageManager& lang) {
+    if (detail.isEmpty())
+        return kDash;
+    // The probe stores these in the language of its day; mapped back to keys they follow the current one.
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("尚未探测"), QStringLiteral("deploy.probing")},
+        {QStringLiteral("Not probed yet"), QStringLiteral("deploy.probing")},
+        {QStringLiteral("Open Directory 与 SAN 目录服务均已配置"), QStringLiteral("deploy.odAndSANConfigured")},
+        {QStringLiteral("Open Directory 目录服务已配置"), QStringLiteral("deploy.odConfigured")},
+        {QStringLiteral("Open Directory 主目录已配置，SAN 已关联目录服务"),
+         QStringLiteral("deploy.odMasterConfigured")},
+        {QStringLiteral("SAN 已关联目录服务"), QStringLiteral("deploy.odLinked")},
+        {QStringLiteral("未检测到 Open Directory 主目录或副本"), QStringLiteral("deploy.odMissing")},
+        {QStringLiteral("未找到 Xsan 管理组件"), QStringLiteral("deploy.noTools")},
+        {QStringLiteral("未发现 Xsan 控制器配置"), QStringLiteral("deploy.noController")},
+        {QStringLiteral("com.apple.xsan 正在运行"), QStringLiteral("deploy.xsanRunning")},
+    };
+    const auto it = keys.constFind(detail);
+    return it == keys.constEnd() ? detail : lang.t(*it);
+}
+
+SANSummaryInspector::SANSummaryInspector(RadaVuvod* store, LanguageManager* lang, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sanSummaryInspector"));
+    auto t = [lang](const char* key) { return lang->t(QString::fromUtf8(key)); };
+    const SANInfo san = store->san();
+    const HostDeploymentStatus deployment = store->deployment();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new InspectorHeader(
+        new SymbolImage(QStringLiteral("cylinder.split.1x2.fill"), 18, [] { return XsanTheme::accent(); }), san.name, 0,
+        this));
+
+    auto* sanSection = new InspectorSection(t("inspector.section.san"), this);
+    sanSection->addRow(t("inspector.displayName"), san.name);
+    sanSection->addRow(t("inspector.hostname"), store->hostName().isEmpty() ? kDash : store->hostName());
+    sanSection->addRow(t("inspector.mds"), deployment.mdsChipTitle());
+    sanSection->addRow(t("inspector.registeredSAN"), deployment.listedSanName.value_or(t("inspector.noneValue")));
+    sanSection->addRow(t("inspector.mdsDetail"), localizedDeploymentDetail(deployment.mdsDetail, *lang));
+    sanSection->addRow(t("inspector.admin"), san.adminName);
+    sanSection->addRow(t("inspector.metaNet"), san.metadataNetwork);
+    column->addWidget(sanSection);
+
+    auto* odSection = new InspectorSection(t("inspector.section.od"), this);
+    odSection->addRow(t("inspector.status"), deployment.odChipTitle());
+    odSection->addRow(t("inspector.detail"), localizedDeploymentDetail(deployment.odDetail, *lang));
+    odSection->addRow(t("inspector.home"), san.odMaster);
+    odSection->addRow(t("inspector.searchPath"), san.odSearchPath);
+    odSection->addRow(t("inspector.networkUsers"), QString::number(store->directoryUsers().size()));
+    odSection->addRow(t("inspector.groups"), QString::number(store->directoryGroups().size()));
+    column->addWidget(odSection);
+
+    auto* summary = new InspectorSection(t("inspector.section.summary"), this);
+    summary->addRow(t("inspector.volumes"), QString::number(store->volumes().size()));
+    summary->addRow(t("inspector.luns"), QString::number(store->luns().size()));
+    summary->addRow(t("inspector.computers"), QString::number(store->computers().size()));
+    column->addWidget(summary);
+
+    auto* hint = new ThemedLabel(
+        t("inspector.hint"), TextStyles::font(TextStyles::Style::caption),
+        [] { return SystemColors::secondaryLabel(); }, this);
+    hint->setObjectName(QStringLiteral("inspectorHint"));
+    hint->setWordWrap(true);
+    hint->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(hint);
+}

@@ -1,0 +1,18 @@
+// The inspector of the Overview section with nothing selected: the SAN's identity, this Mac's controller and
+// directory state, and how many volumes, LUNs and computers the last refresh found.
+#pragma once
+
+#include <QWidget>
+
+class LanguageManager;
+class RadaVuvod;
+
+class SANSummaryInspector : public QWidget {
+    Q_OBJECT
+public:
+    SANSummaryInspector(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
+
+    // A stored deployment detail in the current language: the probe's fixed texts follow the language, an empty
+    // detail is "—", anything else is shown as stored.
+    static QString localizedDeploymentDetail(const QString& detail, const LanguageManager& lang);
+};

@@ -1,0 +1,110 @@
+#include "Views/LUNs/LUNCellDelegate.h"
+
+#include "Localization/LanguageManager.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
+#include "Views/LUNs/LUNTableModel.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTextLayout>
+
+LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent) : QStyledItemDelegate(parent), m_lang(lang) {}
+
+StatusLight::Kind LUNCellDelegate::lightKind(const XsanLUN& lun) {
+    if (!lun.isLabeled)
+        return StatusLight::Kind::idle;
+    switch (lun.status) {
+    case LUNStatus::online:
+        return StatusLight::Kind::online;
+    case LUNStatus::warning:
+        return StatusLight::Kind::warning;
+    case LUNStatus::offline:
+        return StatusLight::Kind::offline;
+    }
+    return StatusLight::Kind::idle;
+}
+
+QString LUNCellDelegate::statusWordKey(const XsanLUN& lun) {
+    if (lun.note || lun.status == LUNStatus::warning)
+        return QStringLiteral("insp.anomaly");
+    if (lun.status == LUNStatus::offline)
+        return QStringLiteral("insp.offline");
+    return {};
+}
+
+void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const LUNTableModel*>(index.model());
+    if (!model || (index.column() != LUNTableModel::status && index.column() != LUNTableModel::label)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const XsanLUN& lun = model->lunAt(index.row());
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect cell = option.rect.adjusted(6, 2, -4, -2);
+    const bool selected = option.state & QStyle::State_Selected;
+    if (index.column() == LUNTableModel::status) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(StatusLight::color(lightKind(lun)));
+        painter->drawEllipse(QRectF(cell.left(), cell.center().y() - 4.5 + 0.5, 9, 9));
+        const QString key = statusWordKey(lun);
+        if (!key.isEmpty()) {
+            painter->setFont(TextStyles::font(TextStyles::Style::caption2, QFont::DemiBold));
+            painter->setPen(key == QStringLiteral("insp.anomaly") ? XsanTheme::statusWarning()
+                                                                  : XsanTheme::statusOffline());
+            painter->drawText(QRect(cell.left() + 15, cell.top(), cell.width() - 15, cell.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, m_lang->t(key));
+        }
+    } else {
+        const bool empty = lun.label.isEmpty();
+        QFont font = TextStyles::font(TextStyles::Style::body);
+        font.setItalic(empty);
+        const QColor color = (empty || lun.hasWarning()) ? SystemColors::secondaryLabel() : SystemColors::label();
+        const QString text = empty ? m_lang->t(QStringLiteral("luns.unlabeledDash")) : lun.label;
+        const QFontMetrics fm(font, painter->device());
+        const QFont noteFont = TextStyles::font(TextStyles::Style::caption2);
+        const QFontMetrics nm(noteFont, painter->device());
+        QStringList noteLines;
+        if (lun.note) {
+            // At most two lines, the second elided.
+            QTextLayout layout(*lun.note, noteFont);
+            layout.beginLayout();
+            int consumed = 0;
+            for (int i = 0; i < 2; ++i) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(cell.width());
+                if (i == 1)
+                    noteLines.append(nm.elidedText(lun.note->mid(consumed), Qt::ElideRight, cell.width()));
+                else
+                    noteLines.append(lun.note->mid(line.textStart(), line.textLength()).trimmed());
+                consumed = line.textStart() + line.textLength();
+            }
+            layout.endLayout();
+        }
+        const int block = fm.height() + int(noteLines.size()) * (nm.height() + 1) + (noteLines.isEmpty() ? 0 : 2);
+        int y = cell.center().y() - block / 2;
+        painter->setFont(font);
+        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : color);
+        painter->drawText(QRect(cell.left(), y, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          fm.elidedText(text, Qt::ElideRight, cell.width()));
+        y += fm.height() + 2;
+        painter->setFont(noteFont);
+        painter->setPen(XsanTheme::statusWarning());
+        for (const QString& line : noteLines) {
+            painter->drawText(QRect(cell.left(), y, cell.width(), nm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += nm.height() + 1;
+        }
+    }
+    painter->restore();
+}

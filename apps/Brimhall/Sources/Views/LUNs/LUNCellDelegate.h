@@ -1,0 +1,26 @@
+// Draws the LUN table's status cell (dot and Issue / Offline word) and label cell (label, or the unlabelled
+// placeholder, over the LUN's note).
+#pragma once
+
+#include "Models/StorageModel.h"
+#include "Theme/StatusLight.h"
+
+#include <QStyledItemDelegate>
+
+class LanguageManager;
+
+class LUNCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit LUNCellDelegate(LanguageManager* lang, QObject* parent = nullptr);
+
+    // The status cell's dot: idle while unlabelled, else the LUN's status.
+    static StatusLight::Kind lightKind(const XsanLUN& lun);
+    // The status cell's word: "insp.anomaly", "insp.offline" or nothing.
+    static QString statusWordKey(const XsanLUN& lun);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    LanguageManager* m_lang;
+};

@@ -1,0 +1,82 @@
+#include "Views/Logs/LogsTableModel.h"
+
+#include "Localization/LanguageManager.h"
+
+#include <algorithm>
+
+LogsTableModel::LogsTableModel(LanguageManager* lang, QObject* parent) : QAbstractTableModel(parent), m_lang(lang) {}
+
+QList<SANLogEntry> LogsTableModel::filteredLogs(const QList<SANLogEntry>& logs, std::optional<SANLogSeverity> filter) {
+    QList<SANLogEntry> sorted = logs;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SANLogEntry& a, const SANLogEntry& b) { return a.timestamp > b.timestamp; });
+    if (!filter)
+        return sorted;
+    QList<SANLogEntry> kept;
+    for (const SANLogEntry& e : sorted)
+        if (e.severity == *filter)
+            kept.append(e);
+    return kept;
+}
+
+QString LogsTableModel::timeText(const QDateTime& timestamp) {
+    return timestamp.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void LogsTableModel::setEntries(const QList<SANLogEntry>& entries) {
+    beginResetModel();
+    m_entries = entries;
+    endResetModel();
+}
+
+void LogsTableModel::retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, int(Column::numberOfColumns) - 1);
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_entries.size()) - 1, int(Column::numberOfColumns) - 1));
+}
+
+int LogsTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int LogsTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(Column::numberOfColumns);
+}
+
+QVariant LogsTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const SANLogEntry& e = m_entries.at(index.row());
+    switch (role) {
+    case IdRole:
+        return e.id;
+    case SeverityRole:
+        return int(e.severity);
+    case DetailRole:
+        return e.localizedDetail();
+    case Qt::DisplayRole:
+        switch (Column(index.column())) {
+        case level:
+            return LanguageManager::shared().t(titleKey(e.severity));
+        case time:
+            return timeText(e.timestamp);
+        case source:
+            return e.localizedSource();
+        case summary:
+            return e.localizedTitle();
+        default:
+            return {};
+        }
+    default:
+        return {};
+    }
+}
+
+QVariant LogsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const keys[] = {"logs.col.level", "logs.col.time", "logs.col.source", "logs.col.summary"};
+    if (section < 0 || section >= int(Column::numberOfColumns))
+        return {};
+    return m_lang->t(QString::fromLatin1(keys[section]));
+}

@@ -1,0 +1,43 @@
+// The rows of the Logs table: the store's log entries newest first (equal times keep the store's order), kept or
+// dropped by the severity filter.
+#pragma once
+
+#include "Models/NavigationModel.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+#include <optional>
+
+class LanguageManager;
+
+class LogsTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { level, time, source, summary, numberOfColumns };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        SeverityRole, // SANLogSeverity as int
+        DetailRole,   // the detail in the current language
+    };
+
+    explicit LogsTableModel(LanguageManager* lang, QObject* parent = nullptr);
+
+    // The entries shown for `logs` under a filter (none: every entry).
+    static QList<SANLogEntry> filteredLogs(const QList<SANLogEntry>& logs, std::optional<SANLogSeverity> filter);
+    // "yyyy-MM-dd HH:mm:ss" in this computer's time zone.
+    static QString timeText(const QDateTime& timestamp);
+
+    void setEntries(const QList<SANLogEntry>& entries);
+    const QList<SANLogEntry>& entries() const { return m_entries; }
+    void retranslate();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    LanguageManager* m_lang;
+    QList<SANLogEntry> m_entries;
+};

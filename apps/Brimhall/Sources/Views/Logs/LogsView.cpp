@@ -1,0 +1,326 @@
+#include "Views/Logs/LogsView.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Theme/StatusLight.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Components/FilterChipBar.h"
+#include "Views/Logs/LogsTableModel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+using Column = LogsTableModel::Column;
+
+QColor severityColor(SANLogSeverity severity) {
+    switch (severity) {
+    case SANLogSeverity::info:
+        return XsanTheme::statusOnline();
+    case SANLogSeverity::warning:
+        return XsanTheme::statusWarning();
+    case SANLogSeverity::error:
+        break;
+    }
+    return XsanTheme::statusOffline();
+}
+
+StatusLight::Kind lightOf(SANLogSeverity severity) {
+    switch (severity) {
+    case SANLogSeverity::info:
+        return StatusLight::Kind::online;
+    case SANLogSeverity::warning:
+        return StatusLight::Kind::warning;
+    case SANLogSeverity::error:
+        break;
+    }
+    return StatusLight::Kind::offline;
+}
+
+QFont titleFont() {
+    return TextStyles::font(TextStyles::Style::body, QFont::Medium);
+}
+
+QFont detailFont() {
+    return TextStyles::font(TextStyles::Style::caption);
+}
+
+// The title wraps without a line limit; its height for a given width.
+int wrappedHeight(const QString& text, const QFont& font, int width) {
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
+        .height();
+}
+
+class LogCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, p, widget);
+
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor primary = selected ? option.palette.highlightedText().color() : option.palette.text().color();
+        const QColor secondary = selected ? primary : SystemColors::secondaryLabel();
+        // The level column is narrow: its cells keep less room at their edges.
+        const int inset = index.column() == Column::level ? 3 : 6;
+        const QRect cell = option.rect.adjusted(inset, 3, -inset, -3);
+        const auto severity = SANLogSeverity(index.data(LogsTableModel::SeverityRole).toInt());
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        switch (Column(index.column())) {
+        case Column::level: {
+            p->setPen(Qt::NoPen);
+            p->setBrush(StatusLight::color(lightOf(severity)));
+            p->drawEllipse(QRectF(cell.left(), cell.center().y() - 4.0, 9, 9));
+            p->setFont(TextStyles::font(TextStyles::Style::caption, QFont::DemiBold));
+            p->setPen(severityColor(severity));
+            const QRect title = cell.adjusted(15, 0, 0, 0);
+            p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, title.width()));
+            break;
+        }
+        case Column::time: {
+            QFont font = TextStyles::font(TextStyles::Style::caption);
+            font.setStyleHint(QFont::Monospace);
+            font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+            p->setFont(font);
+            p->setPen(secondary);
+            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+            break;
+        }
+        case Column::source:
+            p->setFont(TextStyles::font(TextStyles::Style::body));
+            p->setPen(secondary);
+            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+            break;
+        case Column::summary: {
+            const QString title = index.data().toString();
+            const int titleHeight = wrappedHeight(title, titleFont(), cell.width());
+            p->setFont(titleFont());
+            p->setPen(primary);
+            p->drawText(QRect(cell.left(), cell.top(), cell.width(), titleHeight), Qt::TextWordWrap | Qt::AlignLeft,
+                        title);
+            // The detail stays on one line.
+            const QFontMetrics detailMetrics(detailFont());
+            const QString detail = index.data(LogsTableModel::DetailRole).toString().simplified();
+            p->setFont(detailFont());
+            p->setPen(secondary);
+            p->drawText(QRect(cell.left(), cell.top() + titleHeight + 2, cell.width(), detailMetrics.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter,
+                        detailMetrics.elidedText(detail, Qt::ElideRight, cell.width()));
+            break;
+        }
+        default:
+            break;
+        }
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() == Column::summary) {
+            const int width = (option.rect.width() > 0 ? option.rect.width() : 320) - 12;
+            const int height = wrappedHeight(index.data().toString(), titleFont(), width) + 2 +
+                               QFontMetrics(detailFont()).height() + 6;
+            size.setHeight(qMax(size.height(), height));
+        }
+        return size;
+    }
+};
+
+} // namespace
+
+QString LogsView::rawValue(LogFilter filter) {
+    switch (filter) {
+    case LogFilter::all:
+        return QStringLiteral("all");
+    case LogFilter::error:
+        return QStringLiteral("error");
+    case LogFilter::warning:
+        return QStringLiteral("warning");
+    case LogFilter::info:
+        break;
+    }
+    return QStringLiteral("info");
+}
+
+std::optional<SANLogSeverity> LogsView::severityOf(LogFilter filter) {
+    switch (filter) {
+    case LogFilter::all:
+        return std::nullopt;
+    case LogFilter::error:
+        return SANLogSeverity::error;
+    case LogFilter::warning:
+        return SANLogSeverity::warning;
+    case LogFilter::info:
+        break;
+    }
+    return SANLogSeverity::info;
+}
+
+LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    setObjectName(QStringLiteral("logsView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* headerRow = new QWidget(this);
+    auto* header = new QHBoxLayout(headerRow);
+    header->setContentsMargins(0, 0, 16, 0);
+    auto* bar = new SectionHeaderBar(lang->t(QStringLiteral("logs.title")), lang->t(QStringLiteral("logs.subtitle")),
+                                     QStringLiteral("list.bullet.rectangle"), XsanTheme::accent(), headerRow);
+    bar->setObjectName(QStringLiteral("logsHeader"));
+    header->addWidget(bar, 1);
+    const QList<std::pair<QString, QString>> chipItems = {
+        {rawValue(LogFilter::all), lang->t(QStringLiteral("log.filter.all"))},
+        {rawValue(LogFilter::error), lang->t(QStringLiteral("log.severity.error"))},
+        {rawValue(LogFilter::warning), lang->t(QStringLiteral("log.severity.warning"))},
+        {rawValue(LogFilter::info), lang->t(QStringLiteral("log.severity.info"))},
+    };
+    QPointer<LogsView> self(this);
+    m_chips = FilterChipBar::make<QString>(
+        chipItems, rawValue(m_filter), XsanTheme::accent(),
+        [self](const QString& raw) {
+            if (!self)
+                return;
+            for (LogFilter f : {LogFilter::all, LogFilter::error, LogFilter::warning, LogFilter::info})
+                if (rawValue(f) == raw)
+                    self->setFilter(f);
+        },
+        headerRow);
+    m_chips->setObjectName(QStringLiteral("logsFilter"));
+    header->addWidget(m_chips, 0, Qt::AlignVCenter);
+    column->addWidget(headerRow);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("QFrame { border: none; background: %1; }")
+                               .arg(SystemColors::separator().name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    m_model = new LogsTableModel(lang, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("logsTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new LogCellDelegate(m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setSortingEnabled(false);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->verticalHeader()->hide();
+    QHeaderView* columns = m_table->horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setSectionResizeMode(Column::level, QHeaderView::Fixed);
+    columns->resizeSection(Column::level, 70);
+    columns->setSectionResizeMode(Column::time, QHeaderView::Fixed);
+    columns->resizeSection(Column::time, 150);
+    columns->setSectionResizeMode(Column::source, QHeaderView::Interactive);
+    columns->resizeSection(Column::source, 160);
+    columns->setStretchLastSection(true);
+    columns->resizeSection(Column::summary, 320);
+    column->addWidget(m_table, 1);
+
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LogsView::selectionChanged);
+    connect(columns, &QHeaderView::sectionResized, this, [this] { m_table->resizeRowsToContents(); });
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = makeContextMenu(this);
+        if (!menu->isEmpty())
+            menu->popup(m_table->viewport()->mapToGlobal(at));
+        else
+            menu->deleteLater();
+    });
+    connect(store, &RadaVuvod::logsChanged, this, &LogsView::reload);
+    connect(lang, &LanguageManager::languageChanged, this, [this, bar] {
+        bar->titleLabel()->setText(m_lang->t(QStringLiteral("logs.title")));
+        if (bar->subtitleLabel())
+            bar->subtitleLabel()->setText(m_lang->t(QStringLiteral("logs.subtitle")));
+        const char* keys[] = {"log.filter.all", "log.severity.error", "log.severity.warning", "log.severity.info"};
+        for (int i = 0; i < m_chips->count(); ++i)
+            m_chips->chip(i)->setText(m_lang->t(QString::fromLatin1(keys[i])));
+        m_model->retranslate();
+        m_table->resizeRowsToContents();
+    });
+    reload();
+}
+
+void LogsView::setFilter(LogFilter filter) {
+    m_filter = filter;
+    m_chips->setSelectionValue(rawValue(filter));
+    reload();
+}
+
+void LogsView::reload() {
+    m_restoring = true;
+    m_model->setEntries(LogsTableModel::filteredLogs(m_store->logs(), severityOf(m_filter)));
+    // Rows of still selected entries are selected again; the pane's own selection is not changed by a reload.
+    QItemSelection keep;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_selection.contains(m_model->entries().at(row).id))
+            keep.select(m_model->index(row, 0), m_model->index(row, Column::numberOfColumns - 1));
+    m_table->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+    m_restoring = false;
+    m_table->resizeRowsToContents();
+}
+
+void LogsView::selectionChanged() {
+    if (m_restoring)
+        return;
+    QSet<QUuid> ids;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
+        ids.insert(index.data(LogsTableModel::IdRole).toUuid());
+    if (ids == m_selection)
+        return;
+    m_selection = ids;
+    if (!ids.isEmpty())
+        m_store->setInspectorSelection(InspectorSelection::log(*ids.constBegin()));
+}
+
+QMenu* LogsView::makeContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("logsContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_selection.isEmpty())
+        return menu;
+    const auto entry = m_store->log(*m_selection.constBegin());
+    if (!entry || !entry->relatedAsset)
+        return menu;
+    QPointer<RadaVuvod> store(m_store);
+    const SANAsset target = *entry->relatedAsset;
+    QAction* go = menu->addAction(m_lang->t(QStringLiteral("logs.gotoRelated")));
+    go->setObjectName(QStringLiteral("logsGotoRelated"));
+    connect(go, &QAction::triggered, menu, [store, target] {
+        if (store)
+            store->setSelectedAsset(target);
+    });
+    return menu;
+}

@@ -1,0 +1,51 @@
+// The Logs pane: a header with a severity filter over one table of the log entries of the last refresh, newest
+// first; selecting a row shows the entry in the inspector, the context menu goes to the entry's section.
+#pragma once
+
+#include "Models/NavigationModel.h"
+
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class FilterChipBar;
+class LanguageManager;
+class LogsTableModel;
+class QMenu;
+class QTableView;
+class RadaVuvod;
+
+class LogsView : public QWidget {
+    Q_OBJECT
+public:
+    // The chips' choices; the raw value is the identity.
+    enum class LogFilter { all, error, warning, info };
+    static QString rawValue(LogFilter filter);
+    static std::optional<SANLogSeverity> severityOf(LogFilter filter);
+
+    LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
+
+    LogFilter filter() const { return m_filter; }
+    void setFilter(LogFilter filter);
+    QSet<QUuid> selection() const { return m_selection; }
+    QTableView* table() const { return m_table; }
+    LogsTableModel* model() const { return m_model; }
+    FilterChipBar* chips() const { return m_chips; }
+    // The context menu for the current selection: one item to the related section, or no item at all.
+    QMenu* makeContextMenu(QWidget* parent);
+
+private:
+    void reload();
+    void selectionChanged();
+
+    RadaVuvod* m_store;
+    LanguageManager* m_lang;
+    LogsTableModel* m_model;
+    QTableView* m_table;
+    FilterChipBar* m_chips = nullptr;
+    LogFilter m_filter = LogFilter::all;
+    QSet<QUuid> m_selection;
+    bool m_restoring = false;
+};

@@ -1,0 +1,54 @@
+#include "Views/Main/MainWindow.h"
+
+#include "AppDelegate.h"
+#include "Auth/AuthSession.h"
+#include "ContentView.h"
+#include "Localization/LanguageManager.h"
+#include "Views/Login/LoginView.h"
+
+#include <QTimer>
+
+MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
+    setObjectName(QStringLiteral("mainWindow"));
+    resize(800, 620);
+    rebuildContent();
+    connect(lang, &LanguageManager::languageChanged, this, &MainWindow::rebuildContent);
+    if (m_auth) {
+        connect(m_auth, &AuthSession::isAuthenticatedChanged, this, [this](bool signedIn) {
+            rebuildContent();
+            // Each sign-in frames the window once the new content is in place.
+            if (signedIn)
+                QTimer::singleShot(0, this, [] { AppDelegate::applyMainWindowDefaultSize(true); });
+        });
+    }
+}
+
+LoginView* MainWindow::loginView() const {
+    return qobject_cast<LoginView*>(centralWidget());
+}
+
+ContentView* MainWindow::contentView() const {
+    return qobject_cast<ContentView*>(centralWidget());
+}
+
+void MainWindow::rebuildContent() {
+    if (m_auth && m_auth->isAuthenticated()) {
+        auto* content = new ContentView(m_store, m_auth, m_dns, m_lang, this);
+        connect(content, &ContentView::titleChanged, this, &MainWindow::updateTitle);
+        setCentralWidget(content);
+        // The main view asks for its frame as it comes on screen.
+        QTimer::singleShot(0, this, [] { AppDelegate::applyMainWindowDefaultSize(true); });
+    } else {
+        setCentralWidget(new LoginView(m_auth, m_lang, this));
+    }
+    updateTitle();
+    emit contentRebuilt();
+}
+
+void MainWindow::updateTitle() {
+    if (ContentView* content = contentView())
+        setWindowTitle(content->title());
+    else
+        setWindowTitle(m_lang->t(QStringLiteral("brand.display")));
+}

@@ -1,0 +1,182 @@
+#include "Views/OpenDirectory/DirectorySheet.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/ThemedLabel.h"
+#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Wizards/SheetStyle.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using TextStyles::Style;
+
+DirectorySheet::DirectorySheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    connect(lang, &LanguageManager::languageChanged, this, &DirectorySheet::applyLanguage);
+    connect(store, &RadaVuvod::isBusyChanged, this, [this] { updateConfirm(); });
+}
+
+QString DirectorySheet::t(const QString& key) const {
+    return m_lang->t(key);
+}
+
+QLabel* DirectorySheet::keyedLabel(const QString& key, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(t(key), parent);
+    label->setFont(font);
+    m_keyed.append({label, key});
+    return label;
+}
+
+void DirectorySheet::keyedButton(QAbstractButton* button, const QString& key) {
+    button->setText(t(key));
+    m_keyed.append({button, key});
+}
+
+void DirectorySheet::applyLanguage() {
+    for (const auto& [object, key] : m_keyed) {
+        if (auto* label = qobject_cast<QLabel*>(object.data()))
+            label->setText(t(key));
+        else if (auto* button = qobject_cast<QAbstractButton*>(object.data()))
+            button->setText(t(key));
+    }
+    retranslate();
+}
+
+QWidget* DirectorySheet::divider() {
+    return SheetStyle::makeDivider(this);
+}
+
+QWidget* DirectorySheet::titleRow(const QString& titleKey, const std::optional<QString>& trailing) {
+    auto* row = new QWidget(this);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(20, 20, 20, 20);
+    QLabel* title = keyedLabel(titleKey, TextStyles::font(Style::title2, QFont::DemiBold), row);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    l->addWidget(title);
+    l->addStretch(1);
+    if (trailing) {
+        auto* tail = new ThemedLabel(
+            *trailing, TextStyles::font(Style::callout, std::nullopt, TextStyles::Design::monospaced),
+            [] { return SystemColors::secondaryLabel(); }, row);
+        tail->setObjectName(QStringLiteral("sheetTrailing"));
+        l->addWidget(tail);
+    }
+    return row;
+}
+
+GroupedFormSection* DirectorySheet::addSection(QVBoxLayout* form, const std::optional<QString>& headerKey) {
+    if (form->count() > 0)
+        form->addSpacing(10);
+    auto* section = new GroupedFormSection(headerKey ? t(*headerKey) : QString(), this);
+    if (headerKey)
+        m_keyed.append({section->findChild<QLabel*>(QStringLiteral("sectionHeader")), *headerKey});
+    form->addWidget(section);
+    return section;
+}
+
+void DirectorySheet::addRow(GroupedFormSection* section, const QString& labelKey, QWidget* field) {
+    QWidget* row = section->addLabelledRow(t(labelKey), field);
+    m_keyed.append({row->findChild<QLabel*>(QStringLiteral("rowLabel")), labelKey});
+}
+
+void DirectorySheet::addFixedRow(GroupedFormSection* section, const QString& label, QWidget* field) {
+    section->addLabelledRow(label, field);
+}
+
+QLabel* DirectorySheet::addFooter(GroupedFormSection* section, const std::optional<QString>& key) {
+    QLabel* footer = section->footer();
+    footer->setFont(TextStyles::font(Style::caption));
+    if (key) {
+        footer->setText(t(*key));
+        m_keyed.append({footer, *key});
+    }
+    return footer;
+}
+
+QLabel* DirectorySheet::makeErrorLabel(int sideMargin) {
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("sheetError"));
+    m_errorLabel->setFont(TextStyles::font(Style::caption));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorLabel->setContentsMargins(sideMargin, 4, sideMargin, 4);
+    QPalette pal = m_errorLabel->palette();
+    pal.setColor(QPalette::WindowText, SheetStyle::systemRed());
+    m_errorLabel->setPalette(pal);
+    m_errorLabel->setVisible(false);
+    return m_errorLabel;
+}
+
+void DirectorySheet::setErrorMessage(const std::optional<QString>& message) {
+    m_errorMessage = message;
+    if (!m_errorLabel)
+        return;
+    m_errorLabel->setText(message.value_or(QString()));
+    m_errorLabel->setVisible(message.has_value());
+}
+
+QWidget* DirectorySheet::buttonRow(const QString& cancelKey, const QString& confirmKey, QWidget* leading) {
+    auto* row = new QWidget(this);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(16, 16, 16, 16);
+    l->setSpacing(8);
+    m_cancel = new QPushButton(row);
+    m_cancel->setObjectName(QStringLiteral("sheetCancel"));
+    m_cancel->setAutoDefault(false);
+    keyedButton(m_cancel, cancelKey);
+    m_confirm = new QPushButton(row);
+    m_confirm->setObjectName(QStringLiteral("sheetConfirm"));
+    m_confirm->setAutoDefault(false);
+    m_confirm->setDefault(true);
+    SheetStyle::makeProminent(m_confirm);
+    keyedButton(m_confirm, confirmKey);
+    if (leading) {
+        // Leading content, then Cancel beside the confirming button.
+        l->addWidget(leading);
+        l->addStretch(1);
+        l->addWidget(m_cancel);
+    } else {
+        l->addWidget(m_cancel);
+        l->addStretch(1);
+    }
+    l->addWidget(m_confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &DirectorySheet::dismiss);
+    return row;
+}
+
+void DirectorySheet::dismiss() {
+    emit dismissed();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            dialog->reject();
+            return;
+        }
+    }
+    if (isWindow())
+        close();
+}
+
+void DirectorySheet::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The confirming button is the default action; it does nothing while disabled.
+        if (m_confirm && m_confirm->isEnabled())
+            m_confirm->click();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        // Cancel has no keyboard shortcut here; the holding dialog must not take Escape as one either.
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,77 @@
+// Common frame of the directory sheets: the store and language, the keyed texts that follow the language, the
+// grouped form, the red error line, Return as the confirming action, and closing the dialog that holds the sheet.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class GroupedFormSection;
+class LanguageManager;
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class RadaVuvod;
+
+class DirectorySheet : public QWidget {
+    Q_OBJECT
+public:
+    DirectorySheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
+
+    // The description of the last failure, shown in red under the form.
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    QPushButton* confirmButton() const { return m_confirm; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    // Closes the sheet: the dialog that holds it (its owner then clears the store flag), else its own window.
+    void dismiss();
+
+signals:
+    void dismissed();
+
+protected:
+    RadaVuvod* store() const { return m_store; }
+    LanguageManager* lang() const { return m_lang; }
+    QString t(const QString& key) const;
+
+    // A label whose text is the key's text, kept up to date when the language changes.
+    QLabel* keyedLabel(const QString& key, const QFont& font, QWidget* parent);
+    // The same for a button's text.
+    void keyedButton(QAbstractButton* button, const QString& key);
+
+    QWidget* divider();
+    // The title row of the user and group sheets: a title-2 title and an optional monospaced trailing text.
+    QWidget* titleRow(const QString& titleKey, const std::optional<QString>& trailing);
+    // A grouped-form section added to `form`, with its header text.
+    GroupedFormSection* addSection(QVBoxLayout* form, const std::optional<QString>& headerKey);
+    void addRow(GroupedFormSection* section, const QString& labelKey, QWidget* field);
+    // A row whose label is fixed text, the same in both languages.
+    void addFixedRow(GroupedFormSection* section, const QString& label, QWidget* field);
+    // The caption under a section: the key's text when one is given, else text the caller sets.
+    QLabel* addFooter(GroupedFormSection* section, const std::optional<QString>& key = std::nullopt);
+    // The red caption line; hidden while there is no error.
+    QLabel* makeErrorLabel(int sideMargin);
+    void setErrorMessage(const std::optional<QString>& message);
+    // Cancel and the confirming button; with `leading` content (a count), Cancel moves beside the confirming one.
+    QWidget* buttonRow(const QString& cancelKey, const QString& confirmKey, QWidget* leading = nullptr);
+
+    // Sets the texts that are not plain keys (formatted hints, counts) in the current language.
+    virtual void retranslate() {}
+    // Confirm's enabled state from the sheet's values.
+    virtual void updateConfirm() {}
+
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyLanguage();
+
+    RadaVuvod* m_store;
+    LanguageManager* m_lang;
+    std::optional<QString> m_errorMessage;
+    QLabel* m_errorLabel = nullptr;
+    QPushButton* m_confirm = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QList<std::pair<QPointer<QObject>, QString>> m_keyed;
+};

@@ -1,0 +1,149 @@
+#include "Views/OpenDirectory/EditDirectoryUserSheet.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Models/RadaVuvodSupport.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/ThemedLabel.h"
+#include "Views/OpenDirectory/PrimaryGroupChoice.h"
+
+#include "Views/Wizards/GroupedFormSection.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* field(QWidget* parent, const QString& name, const QString& text, bool secret = false) {
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(name);
+    if (secret)
+        e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+} // namespace
+
+EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* store, LanguageManager* lang,
+                                               QWidget* parent)
+    : DirectorySheet(store, lang, parent), m_user(std::move(user)) {
+    setObjectName(QStringLiteral("editDirectoryUserSheet"));
+    m_primaryGroup = PrimaryGroupChoice::initialEditChoice(store->directoryGroups(), m_user.primaryGroup);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(titleRow(QStringLiteral("od.editUser"), m_user.shortName));
+    column->addWidget(divider());
+
+    auto* form = new QVBoxLayout;
+    form->setContentsMargins(20, 12, 20, 12);
+    form->setSpacing(0);
+    auto* shortName = new ThemedLabel(
+        m_user.shortName, TextStyles::font(TextStyles::Style::body), [] { return SystemColors::secondaryLabel(); },
+        this);
+    shortName->setObjectName(QStringLiteral("odShortNameValue"));
+    shortName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_fullName = field(this, QStringLiteral("odFullName"), m_user.fullName);
+    m_group = new QComboBox(this);
+    m_group->setObjectName(QStringLiteral("odPrimaryGroup"));
+    GroupedFormSection* account = addSection(form, QStringLiteral("od.accountSection"));
+    addRow(account, QStringLiteral("od.shortName"), shortName);
+    addRow(account, QStringLiteral("od.fullName"), m_fullName);
+    addRow(account, QStringLiteral("od.primaryGroup"), m_group);
+
+    m_home = field(this, QStringLiteral("odHome"), m_user.home);
+    m_shell = field(this, QStringLiteral("odShell"), m_user.shell);
+    GroupedFormSection* directory = addSection(form, QStringLiteral("od.homeSection"));
+    addRow(directory, QStringLiteral("od.home"), m_home);
+    addFixedRow(directory, QStringLiteral("Shell"), m_shell);
+
+    m_password = field(this, QStringLiteral("odNewPassword"), QString(), true);
+    m_verify = field(this, QStringLiteral("odVerifyNewPassword"), QString(), true);
+    GroupedFormSection* password = addSection(form, QStringLiteral("od.passwordSection"));
+    addRow(password, QStringLiteral("od.newPassword"), m_password);
+    addRow(password, QStringLiteral("od.verifyNewPassword"), m_verify);
+    addFooter(password, QStringLiteral("od.passwordHint"))->setObjectName(QStringLiteral("odHint"));
+    form->addStretch(1);
+    column->addLayout(form, 1);
+
+    column->addWidget(makeErrorLabel(16));
+    column->addWidget(divider());
+    column->addWidget(buttonRow(QStringLiteral("wiz.cancel"), QStringLiteral("od.store")));
+
+    reloadChoices();
+    connect(m_group, &QComboBox::activated, this, [this](int index) { m_primaryGroup = m_group->itemText(index); });
+    for (QLineEdit* e : {m_password, m_verify})
+        connect(e, &QLineEdit::textChanged, this, &EditDirectoryUserSheet::updateConfirm);
+    connect(confirmButton(), &QPushButton::clicked, this, [this] {
+        if (confirmButton()->isEnabled())
+            save();
+    });
+    connect(store, &RadaVuvod::directoryGroupsChanged, this, &EditDirectoryUserSheet::reloadChoices);
+    updateConfirm();
+}
+
+EditDirectoryUserSheet::~EditDirectoryUserSheet() {
+    m_password->clear();
+    m_verify->clear();
+}
+
+QStringList EditDirectoryUserSheet::groupChoices() const {
+    return PrimaryGroupChoice::editGroupChoices(store()->directoryGroups(), m_primaryGroup);
+}
+
+QString EditDirectoryUserSheet::resolvedPrimaryGroupID() const {
+    return PrimaryGroupChoice::editResolvedPrimaryGroupID(store()->directoryGroups(), m_primaryGroup,
+                                                          m_user.primaryGroup);
+}
+
+void EditDirectoryUserSheet::setPrimaryGroup(const QString& name) {
+    m_primaryGroup = name;
+    reloadChoices();
+}
+
+void EditDirectoryUserSheet::reloadChoices() {
+    const QSignalBlocker block(m_group);
+    m_group->clear();
+    m_group->addItems(groupChoices());
+    m_group->setCurrentIndex(m_group->findText(m_primaryGroup, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void EditDirectoryUserSheet::updateConfirm() {
+    const QString password = m_password->text();
+    const bool mismatch = !password.isEmpty() && password != m_verify->text();
+    confirmButton()->setEnabled(!store()->isBusy() && !mismatch);
+}
+
+QCoro::Task<> EditDirectoryUserSheet::save() {
+    QPointer<EditDirectoryUserSheet> self(this);
+    QPointer<RadaVuvod> store(this->store());
+    setErrorMessage(std::nullopt);
+    const QString password = m_password->text();
+    if (!password.isEmpty() && password != m_verify->text()) {
+        setErrorMessage(t(QStringLiteral("od.passwordMismatch")));
+        co_return;
+    }
+    const QUuid id = m_user.id;
+    const QString fullName = m_fullName->text().isEmpty() ? m_user.shortName : m_fullName->text();
+    const QString home = m_home->text();
+    const QString shell = m_shell->text();
+    const QString primaryGroupID = resolvedPrimaryGroupID();
+    const std::optional<QString> newPassword = password.isEmpty() ? std::nullopt : std::optional<QString>(password);
+    std::optional<QString> failure;
+    try {
+        co_await store->updateDirectoryUser(id, fullName, home, shell, primaryGroupID, newPassword);
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        self->setErrorMessage(failure);
+    else
+        self->dismiss();
+}

@@ -1,0 +1,556 @@
+#include "Views/OpenDirectory/OpenDirectoryView.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Theme/SymbolIcons.h"
+#include "Theme/SymbolImage.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Components/FilterChipBar.h"
+#include "Views/OpenDirectory/CreateDirectoryGroupSheet.h"
+#include "Views/OpenDirectory/CreateDirectoryUserSheet.h"
+#include "Views/OpenDirectory/DirectoryGroupTableModel.h"
+#include "Views/OpenDirectory/DirectoryUserTableModel.h"
+#include "Views/OpenDirectory/EditDirectoryUserSheet.h"
+#include "Views/OpenDirectory/EditGroupMembersSheet.h"
+#include "Views/Wizards/SheetStyle.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Both tables keep a row's id under the same role, so the selection helpers serve both.
+static_assert(int(DirectoryUserTableModel::IdRole) == int(DirectoryGroupTableModel::IdRole));
+
+const QString kUsers = QStringLiteral("users");
+const QString kGroups = QStringLiteral("groups");
+
+QToolButton* symbolButton(const QString& symbol, const QString& name, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(SymbolIcons::icon(symbol));
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(16, 16));
+    return b;
+}
+
+QSet<QUuid> selectedIDs(const QTableView* table) {
+    QSet<QUuid> ids;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        ids.insert(index.data(DirectoryUserTableModel::IdRole).toUuid());
+    return ids;
+}
+
+// Selects the rows whose id is in `ids`, leaving the others unselected.
+void selectRows(QTableView* table, const QSet<QUuid>& ids) {
+    QItemSelection selection;
+    QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (ids.contains(index.data(DirectoryUserTableModel::IdRole).toUuid()))
+            selection.select(index, model->index(row, model->columnCount() - 1));
+    }
+    table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// What an edit sheet shows when its record is no longer listed: nothing but a way to close it.
+QWidget* emptySheet(LanguageManager* lang) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("emptyDirectorySheet"));
+    auto* column = new QVBoxLayout(sheet);
+    column->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* close = new QPushButton(lang->t(QStringLiteral("wiz.cancel")), sheet);
+    close->setObjectName(QStringLiteral("sheetCancel"));
+    row->addWidget(close);
+    column->addLayout(row);
+    QObject::connect(close, &QPushButton::clicked, sheet, [sheet] {
+        if (auto* dialog = qobject_cast<QDialog*>(sheet->window()))
+            dialog->reject();
+    });
+    return sheet;
+}
+
+} // namespace
+
+OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    setObjectName(QStringLiteral("openDirectoryView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette pal = divider->palette();
+    pal.setColor(QPalette::Window, SystemColors::separator());
+    divider->setPalette(pal);
+    column->addWidget(divider);
+
+    m_usersModel = new DirectoryUserTableModel(lang, this);
+    m_groupsModel = new DirectoryGroupTableModel(lang, this);
+    m_usersTable = makeTable(m_usersModel);
+    m_usersTable->setObjectName(QStringLiteral("usersTable"));
+    m_groupsTable = makeTable(m_groupsModel);
+    m_groupsTable->setObjectName(QStringLiteral("groupsTable"));
+    const auto widths = [](QTableView* table, const QList<std::pair<int, bool>>& columns) {
+        // {width, fixed}: resizable columns start at their ideal width.
+        for (int i = 0; i < columns.size(); ++i) {
+            table->setColumnWidth(i, columns[i].first);
+            if (columns[i].second)
+                table->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
+        }
+    };
+    widths(m_usersTable, {{130, false}, {160, false}, {60, true}, {120, false}, {220, false}, {60, true}});
+    widths(m_groupsTable, {{140, false}, {180, false}, {60, true}, {80, true}, {70, true}, {60, true}});
+    m_tables = new QStackedWidget(this);
+    m_tables->addWidget(m_usersTable);
+    m_tables->addWidget(m_groupsTable);
+    column->addWidget(m_tables, 1);
+
+    connect(m_usersTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &OpenDirectoryView::userSelectionChanged);
+    connect(m_groupsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &OpenDirectoryView::groupSelectionChanged);
+    connect(m_usersTable, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QUuid id = index.data(DirectoryUserTableModel::IdRole).toUuid();
+        openUsers(m_userSelection.contains(id) ? m_userSelection : QSet<QUuid>{id});
+    });
+    connect(m_groupsTable, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QUuid id = index.data(DirectoryGroupTableModel::IdRole).toUuid();
+        openGroups(m_groupSelection.contains(id) ? m_groupSelection : QSet<QUuid>{id});
+    });
+    connect(m_usersTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = makeUsersContextMenu(contextIDs(m_usersTable, m_userSelection, pos), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_usersTable->viewport()->mapToGlobal(pos));
+    });
+    connect(m_groupsTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = makeGroupsContextMenu(contextIDs(m_groupsTable, m_groupSelection, pos), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_groupsTable->viewport()->mapToGlobal(pos));
+    });
+
+    connect(store, &RadaVuvod::directoryUsersChanged, this, &OpenDirectoryView::reloadUsers);
+    connect(store, &RadaVuvod::directoryGroupsChanged, this, &OpenDirectoryView::reloadGroups);
+    for (auto signal : {&RadaVuvod::dirAdminAuthenticatedChanged, &RadaVuvod::dirAdminAccountChanged,
+                        &RadaVuvod::isBusyChanged, &RadaVuvod::directorySourceDescriptionChanged})
+        connect(store, signal, this, &OpenDirectoryView::updateHeader);
+    connect(lang, &LanguageManager::languageChanged, this, &OpenDirectoryView::retranslate);
+
+    reloadUsers();
+    reloadGroups();
+    updateHeader();
+    buildSheetSlots();
+    for (SheetSlot& slot : m_sheets)
+        connect(store, slot.changed, this, [this, sheet = slot.sheet] {
+            for (SheetSlot& s : m_sheets)
+                if (s.sheet == sheet)
+                    updateSheet(s);
+        });
+}
+
+OpenDirectoryView::~OpenDirectoryView() {
+    // The flags stay raised, so a sheet open when the screen goes is presented again when it comes back.
+    for (SheetSlot& slot : m_sheets) {
+        if (slot.dialog) {
+            slot.dialog->disconnect(this);
+            slot.dialog->hide();
+            slot.dialog->deleteLater();
+        }
+    }
+}
+
+QList<DirectoryUser> OpenDirectoryView::filteredUsers(const QList<DirectoryUser>& users, const QString& search) {
+    if (search.isEmpty())
+        return users;
+    const QString query = search.toLower();
+    QList<DirectoryUser> kept;
+    for (const DirectoryUser& u : users)
+        if (u.shortName.toLower().contains(query) || u.fullName.toLower().contains(query) ||
+            u.email.toLower().contains(query))
+            kept.append(u);
+    return kept;
+}
+
+QList<DirectoryGroup> OpenDirectoryView::filteredGroups(const QList<DirectoryGroup>& groups, const QString& search) {
+    if (search.isEmpty())
+        return groups;
+    const QString query = search.toLower();
+    QList<DirectoryGroup> kept;
+    for (const DirectoryGroup& g : groups)
+        if (g.shortName.toLower().contains(query) || g.fullName.toLower().contains(query))
+            kept.append(g);
+    return kept;
+}
+
+QWidget* OpenDirectoryView::makeHeader() {
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("odHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 12, 0);
+    row->setSpacing(12);
+
+    m_header = new SectionHeaderBar(m_lang->t(QStringLiteral("od.title")), m_store->directorySourceDescription(),
+                                    QStringLiteral("person.2.fill"), QColor::fromRgbF(0.42f, 0.38f, 0.72f), header);
+    m_header->setMinimumWidth(160);
+    m_header->setMaximumWidth(360);
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(m_header, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addStretch(1);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(10);
+    m_paneSwitch = FilterChipBar::make<QString>(
+        {{kUsers, m_lang->t(QStringLiteral("od.users"))}, {kGroups, m_lang->t(QStringLiteral("od.groups"))}}, kUsers,
+        XsanTheme::accent(),
+        [this](const QString& value) { setPane(value == kGroups ? ODPane::groups : ODPane::users); }, header);
+    m_paneSwitch->setObjectName(QStringLiteral("odPaneSwitch"));
+    controls->addWidget(m_paneSwitch);
+
+    m_search = new QLineEdit(header);
+    m_search->setObjectName(QStringLiteral("odSearch"));
+    m_search->setFixedWidth(140);
+    m_search->setClearButtonEnabled(false);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchText = text;
+        reloadUsers();
+        reloadGroups();
+    });
+    controls->addWidget(m_search);
+
+    m_authLabel = new QWidget(header);
+    m_authLabel->setObjectName(QStringLiteral("odAuthLabel"));
+    auto* authRow = new QHBoxLayout(m_authLabel);
+    authRow->setContentsMargins(0, 0, 0, 0);
+    authRow->setSpacing(4);
+    authRow->addWidget(new SymbolImage(
+        QStringLiteral("checkmark.shield.fill"), 12, [] { return XsanTheme::statusOnline(); }, m_authLabel));
+    m_authAccount = new QLabel(m_authLabel);
+    m_authAccount->setObjectName(QStringLiteral("odAuthAccount"));
+    m_authAccount->setFont(TextStyles::font(TextStyles::Style::caption, QFont::Medium));
+    QPalette accountPal = m_authAccount->palette();
+    accountPal.setColor(QPalette::WindowText, XsanTheme::statusOnline());
+    m_authAccount->setPalette(accountPal);
+    authRow->addWidget(m_authAccount);
+    controls->addWidget(m_authLabel);
+
+    m_authButton = new QPushButton(header);
+    m_authButton->setObjectName(QStringLiteral("odAuthButton"));
+    m_authButton->setAutoDefault(false);
+    SheetStyle::makeProminent(m_authButton);
+    m_authButton->setFont(TextStyles::font(TextStyles::Style::callout));
+    connect(m_authButton, &QPushButton::clicked, this, [this] { m_store->setShowDirAdminAuthSheet(true); });
+    controls->addWidget(m_authButton);
+
+    m_refresh = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("odRefresh"), header);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_store->refreshDirectory(); });
+    controls->addWidget(m_refresh);
+
+    m_menuButton = symbolButton(QStringLiteral("ellipsis.circle"), QStringLiteral("odMenu"), header);
+    m_menu = new QMenu(m_menuButton);
+    m_menu->setObjectName(QStringLiteral("odDirectoryMenu"));
+    m_menuButton->setMenu(m_menu);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    controls->addWidget(m_menuButton);
+
+    m_create = symbolButton(QStringLiteral("plus"), QStringLiteral("odCreate"), header);
+    connect(m_create, &QToolButton::clicked, this, [this] {
+        if (!m_store->dirAdminAuthenticated())
+            m_store->setShowDirAdminAuthSheet(true);
+        else if (m_pane == ODPane::groups)
+            m_store->setShowCreateDirectoryGroupSheet(true);
+        else
+            m_store->setShowCreateDirectoryUserSheet(true);
+    });
+    controls->addWidget(m_create);
+    row->addLayout(controls);
+    return header;
+}
+
+QTableView* OpenDirectoryView::makeTable(QAbstractItemModel* model) {
+    auto* table = new QTableView(this);
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSortingEnabled(false);
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(true);
+    table->setWordWrap(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    return table;
+}
+
+void OpenDirectoryView::setPane(ODPane pane) {
+    m_pane = pane;
+    m_paneSwitch->setSelectionValue(pane == ODPane::groups ? kGroups : kUsers);
+    m_tables->setCurrentWidget(pane == ODPane::groups ? m_groupsTable : m_usersTable);
+    updateHeader();
+}
+
+void OpenDirectoryView::reloadUsers() {
+    m_restoringSelection = true;
+    m_usersModel->setUsers(filteredUsers(m_store->directoryUsers(), m_searchText));
+    selectRows(m_usersTable, m_userSelection);
+    m_restoringSelection = false;
+}
+
+void OpenDirectoryView::reloadGroups() {
+    m_restoringSelection = true;
+    m_groupsModel->setGroups(filteredGroups(m_store->directoryGroups(), m_searchText));
+    selectRows(m_groupsTable, m_groupSelection);
+    m_restoringSelection = false;
+}
+
+void OpenDirectoryView::userSelectionChanged() {
+    if (m_restoringSelection)
+        return;
+    const QSet<QUuid> ids = selectedIDs(m_usersTable);
+    if (ids == m_userSelection)
+        return;
+    m_userSelection = ids;
+    // An emptied selection leaves the inspector as it is.
+    if (!ids.isEmpty())
+        m_store->setInspectorSelection(InspectorSelection::directoryUser(*ids.cbegin()));
+}
+
+void OpenDirectoryView::groupSelectionChanged() {
+    if (m_restoringSelection)
+        return;
+    const QSet<QUuid> ids = selectedIDs(m_groupsTable);
+    if (ids == m_groupSelection)
+        return;
+    m_groupSelection = ids;
+    if (!ids.isEmpty())
+        m_store->setInspectorSelection(InspectorSelection::directoryGroup(*ids.cbegin()));
+}
+
+QSet<QUuid> OpenDirectoryView::contextIDs(QTableView* table, const QSet<QUuid>& selection, const QPoint& pos) const {
+    const QModelIndex index = table->indexAt(pos);
+    if (!index.isValid())
+        return {};
+    const QUuid id = index.data(DirectoryUserTableModel::IdRole).toUuid();
+    return selection.contains(id) ? selection : QSet<QUuid>{id};
+}
+
+void OpenDirectoryView::openUsers(const QSet<QUuid>& ids) {
+    if (!ids.isEmpty())
+        m_store->openEditDirectoryUser(*ids.cbegin());
+}
+
+void OpenDirectoryView::openGroups(const QSet<QUuid>& ids) {
+    if (!ids.isEmpty())
+        m_store->openEditGroupMembers(*ids.cbegin());
+}
+
+QMenu* OpenDirectoryView::makeUsersContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("odUsersContextMenu"));
+    QPointer<RadaVuvod> store(m_store);
+    QAction* create = menu->addAction(m_lang->t(QStringLiteral("od.newUser")));
+    create->setObjectName(QStringLiteral("od.newUser"));
+    connect(create, &QAction::triggered, menu, [store] {
+        if (store)
+            store->setShowCreateDirectoryUserSheet(true);
+    });
+    if (ids.isEmpty())
+        return menu;
+    const QUuid id = *ids.cbegin();
+    QAction* edit = menu->addAction(m_lang->t(QStringLiteral("od.editUserMenu")));
+    edit->setObjectName(QStringLiteral("od.editUserMenu"));
+    connect(edit, &QAction::triggered, menu, [store, id] {
+        if (store)
+            store->openEditDirectoryUser(id);
+    });
+    menu->addSeparator();
+    const std::optional<DirectoryUser> user = m_store->directoryUser(id);
+    const bool enable = user && user->state == DirectoryAccountState::disabled;
+    const QString key = enable ? QStringLiteral("od.enableAccount") : QStringLiteral("od.disableAccount");
+    QAction* toggle = menu->addAction(m_lang->t(key));
+    toggle->setObjectName(key);
+    // The store refuses to disable the directory administrator, by the default name or the signed-in account.
+    if (!enable && user &&
+        (user->shortName == QStringLiteral("diradmin") || user->shortName == m_store->dirAdminAccount()))
+        toggle->setEnabled(false);
+    connect(toggle, &QAction::triggered, menu, [store, id, enable] {
+        if (store)
+            store->setDirectoryUserEnabled(id, enable);
+    });
+    return menu;
+}
+
+QMenu* OpenDirectoryView::makeGroupsContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("odGroupsContextMenu"));
+    QPointer<RadaVuvod> store(m_store);
+    QAction* create = menu->addAction(m_lang->t(QStringLiteral("od.newGroup")));
+    create->setObjectName(QStringLiteral("od.newGroup"));
+    connect(create, &QAction::triggered, menu, [store] {
+        if (store)
+            store->setShowCreateDirectoryGroupSheet(true);
+    });
+    if (ids.isEmpty())
+        return menu;
+    const QUuid id = *ids.cbegin();
+    QAction* edit = menu->addAction(m_lang->t(QStringLiteral("od.editMembersMenu")));
+    edit->setObjectName(QStringLiteral("od.editMembersMenu"));
+    connect(edit, &QAction::triggered, menu, [store, id] {
+        if (store)
+            store->openEditGroupMembers(id);
+    });
+    return menu;
+}
+
+void OpenDirectoryView::updateHeader() {
+    const bool authed = m_store->dirAdminAuthenticated();
+    if (QLabel* subtitle = m_header->subtitleLabel())
+        subtitle->setText(m_store->directorySourceDescription());
+    m_authLabel->setVisible(authed);
+    m_authAccount->setText(m_store->dirAdminAccount());
+    m_authLabel->setToolTip(m_lang->t(QStringLiteral("od.help.authed")));
+    m_authButton->setVisible(!authed);
+    m_authButton->setText(m_lang->t(QStringLiteral("od.auth")));
+    m_authButton->setToolTip(m_lang->t(QStringLiteral("od.help.needAuth")));
+    m_refresh->setEnabled(authed && !m_store->isBusy());
+    m_refresh->setToolTip(
+        m_lang->t(authed ? QStringLiteral("od.help.refreshAuthed") : QStringLiteral("od.help.refreshLocked")));
+    m_create->setToolTip(
+        m_lang->t(m_pane == ODPane::groups ? QStringLiteral("od.newGroup") : QStringLiteral("od.newUser")));
+
+    m_menu->clear();
+    QAction* auth = m_menu->addAction(m_lang->t(QStringLiteral("od.auth")));
+    auth->setObjectName(QStringLiteral("od.auth"));
+    connect(auth, &QAction::triggered, this, [this] { m_store->setShowDirAdminAuthSheet(true); });
+    if (authed) {
+        QAction* clear = m_menu->addAction(m_lang->t(QStringLiteral("od.clearCreds")));
+        clear->setObjectName(QStringLiteral("od.clearCreds"));
+        connect(clear, &QAction::triggered, this, [this] { m_store->clearDirectoryAdminCredentials(); });
+    }
+}
+
+void OpenDirectoryView::retranslate() {
+    m_header->titleLabel()->setText(m_lang->t(QStringLiteral("od.title")));
+    m_paneSwitch->chip(0)->setText(m_lang->t(QStringLiteral("od.users")));
+    m_paneSwitch->chip(1)->setText(m_lang->t(QStringLiteral("od.groups")));
+    m_search->setPlaceholderText(m_lang->t(QStringLiteral("od.search")));
+    m_usersModel->retranslate();
+    m_groupsModel->retranslate();
+    updateHeader();
+}
+
+void OpenDirectoryView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_search->setPlaceholderText(m_lang->t(QStringLiteral("od.search")));
+    // Flags raised while another section was shown take effect now.
+    QTimer::singleShot(0, this, &OpenDirectoryView::updateSheets);
+    if (m_store->dirAdminAuthenticated())
+        m_store->refreshDirectory();
+}
+
+void OpenDirectoryView::buildSheetSlots() {
+    QPointer<RadaVuvod> store(m_store);
+    LanguageManager* lang = m_lang;
+    m_sheets = {
+        {Sheet::createUser,
+         &RadaVuvod::showCreateDirectoryUserSheet,
+         &RadaVuvod::setShowCreateDirectoryUserSheet,
+         &RadaVuvod::showCreateDirectoryUserSheetChanged,
+         {440, 420},
+         [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); },
+         {}},
+        {Sheet::createGroup,
+         &RadaVuvod::showCreateDirectoryGroupSheet,
+         &RadaVuvod::setShowCreateDirectoryGroupSheet,
+         &RadaVuvod::showCreateDirectoryGroupSheetChanged,
+         {440, 360},
+         [store, lang]() -> QWidget* { return new CreateDirectoryGroupSheet(store, lang); },
+         {}},
+        {Sheet::editUser,
+         &RadaVuvod::showEditDirectoryUserSheet,
+         &RadaVuvod::setShowEditDirectoryUserSheet,
+         &RadaVuvod::showEditDirectoryUserSheetChanged,
+         {440, 480},
+         [store, lang]() -> QWidget* {
+             const std::optional<QUuid> id = store->editingDirectoryUserID();
+             const std::optional<DirectoryUser> user = id ? store->directoryUser(*id) : std::nullopt;
+             return user ? new EditDirectoryUserSheet(*user, store, lang) : nullptr;
+         },
+         {}},
+        {Sheet::editGroupMembers,
+         &RadaVuvod::showEditGroupMembersSheet,
+         &RadaVuvod::setShowEditGroupMembersSheet,
+         &RadaVuvod::showEditGroupMembersSheetChanged,
+         {420, 480},
+         [store, lang]() -> QWidget* {
+             const std::optional<QUuid> id = store->editingDirectoryGroupID();
+             const std::optional<DirectoryGroup> group = id ? store->directoryGroup(*id) : std::nullopt;
+             return group ? new EditGroupMembersSheet(*group, store, lang) : nullptr;
+         },
+         {}},
+    };
+}
+
+void OpenDirectoryView::updateSheets() {
+    for (SheetSlot& slot : m_sheets)
+        updateSheet(slot);
+}
+
+void OpenDirectoryView::updateSheet(SheetSlot& slot) {
+    const bool wanted = (m_store->*slot.flag)();
+    if (!wanted) {
+        if (slot.dialog)
+            slot.dialog->close();
+        return;
+    }
+    if (slot.dialog || !isVisible())
+        return;
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("odSheetDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* content = slot.make();
+    layout->addWidget(content ? content : emptySheet(m_lang));
+    dialog->setFixedSize(slot.size);
+    QPointer<RadaVuvod> store(m_store);
+    auto setFlag = slot.setFlag;
+    // However the sheet goes away, its flag returns to false.
+    connect(dialog, &QDialog::finished, this, [store, setFlag] {
+        if (store)
+            (store.data()->*setFlag)(false);
+    });
+    slot.dialog = dialog;
+    dialog->open();
+}
+
+QDialog* OpenDirectoryView::presentedSheet(Sheet sheet) const {
+    for (const SheetSlot& s : m_sheets)
+        if (s.sheet == sheet)
+            return s.dialog.data();
+    return nullptr;
+}

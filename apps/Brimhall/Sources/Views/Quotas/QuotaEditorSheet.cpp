@@ -1,0 +1,245 @@
+#include "Views/Quotas/QuotaEditorSheet.h"
+
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString t(const char* key) {
+    return LanguageManager::shared().t(QString::fromLatin1(key));
+}
+
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    w->setPalette(pal);
+}
+
+// A caption label over its content.
+QWidget* labeled(QLabel*& label, QWidget* content, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    label = new QLabel(box);
+    label->setFont(TextStyles::font(TextStyles::Style::caption, QFont::Medium));
+    setTextColor(label, SystemColors::secondaryLabel());
+    column->addWidget(label);
+    content->setParent(box);
+    column->addWidget(content);
+    return box;
+}
+
+QLineEdit* field(const QString& objectName, const QString& text, const QString& placeholder) {
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+
+} // namespace
+
+QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optional<QuotaEntry>& entry,
+                                   const QStringList& directoryUsers, const QStringList& directoryGroups,
+                                   SaveAction onSave, QWidget* parent)
+    : QDialog(parent), m_volumeName(volumeName), m_entry(entry), m_directoryUsers(directoryUsers),
+      m_directoryGroups(directoryGroups), m_onSave(std::move(onSave)) {
+    setObjectName(QStringLiteral("quotaEditorSheet"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(460);
+    if (m_entry)
+        m_kind = m_entry->kind;
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(16);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("quotaSheetTitle"));
+    m_title->setFont(TextStyles::font(TextStyles::Style::headline));
+    column->addWidget(m_title);
+    m_volumeLine = new QLabel(this);
+    m_volumeLine->setObjectName(QStringLiteral("quotaSheetVolume"));
+    m_volumeLine->setFont(TextStyles::font(TextStyles::Style::caption));
+    setTextColor(m_volumeLine, SystemColors::secondaryLabel());
+    column->addWidget(m_volumeLine);
+
+    // Kind: a segmented row of three toggles.
+    auto* segments = new QWidget;
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    m_kindGroup = new QButtonGroup(this);
+    m_kindGroup->setExclusive(true);
+    for (QuotaEntityKind k : quotaEntityKindAllCases) {
+        auto* b = new QToolButton(segments);
+        b->setObjectName(QStringLiteral("quotaKind.") + rawValue(k));
+        b->setCheckable(true);
+        b->setChecked(k == m_kind);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_kindGroup->addButton(b, int(k));
+        segmentRow->addWidget(b);
+    }
+    segments->setEnabled(!m_entry);
+    column->addWidget(labeled(m_kindLabel, segments, this));
+
+    if (m_entry) {
+        m_fixedName = new QLabel(m_entry->name);
+        m_fixedName->setObjectName(QStringLiteral("quotaSheetFixedName"));
+        QFont mono = TextStyles::font(TextStyles::Style::body, std::nullopt, TextStyles::Design::monospaced);
+        m_fixedName->setFont(mono);
+        m_fixedName->setContentsMargins(10, 10, 10, 10);
+        m_fixedName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_fixedName->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
+                                       .arg(SystemColors::controlBackground().name(QColor::HexArgb)));
+        column->addWidget(labeled(m_nameLabel, m_fixedName, this));
+    } else {
+        m_picker = new QComboBox;
+        m_picker->setObjectName(QStringLiteral("quotaSheetPicker"));
+        m_pickerRow = labeled(m_pickerLabel, m_picker, this);
+        column->addWidget(m_pickerRow);
+        m_name = field(QStringLiteral("quotaSheetName"), {}, {});
+        column->addWidget(m_name);
+        connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (m_rebuildingPicker || index <= 0)
+                return;
+            m_name->setText(m_picker->itemData(index).toString());
+        });
+        connect(m_name, &QLineEdit::textChanged, this, &QuotaEditorSheet::updateSaveButton);
+    }
+
+    auto pick = [&](const QString& value, const char* fallback) {
+        return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+    };
+    m_soft = field(QStringLiteral("quotaSheetSoft"),
+                   m_entry ? pick(m_entry->softLimit, "500M") : QStringLiteral("500M"), QStringLiteral("500M"));
+    m_hard = field(QStringLiteral("quotaSheetHard"),
+                   m_entry ? pick(m_entry->hardLimit, "500M") : QStringLiteral("500M"), QStringLiteral("500M"));
+    m_grace = field(QStringLiteral("quotaSheetGrace"), m_entry ? m_entry->gracePeriod : QStringLiteral("24h"),
+                    QStringLiteral("24h"));
+    auto* limits = new QHBoxLayout;
+    limits->setSpacing(12);
+    limits->addWidget(labeled(m_softLabel, m_soft, this));
+    limits->addWidget(labeled(m_hardLabel, m_hard, this));
+    limits->addWidget(labeled(m_graceLabel, m_grace, this));
+    column->addLayout(limits);
+
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("quotaSheetHint"));
+    m_hint->setWordWrap(true);
+    m_hint->setFont(TextStyles::font(TextStyles::Style::caption2));
+    setTextColor(m_hint, SystemColors::tertiaryLabel());
+    column->addWidget(m_hint);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("quotaSheetCancel"));
+    m_cancel->setAutoDefault(false);
+    buttons->addWidget(m_cancel);
+    m_save = new QPushButton(this);
+    m_save->setObjectName(QStringLiteral("quotaSheetSave"));
+    m_save->setDefault(true);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px; "
+                                         "padding: 4px 14px; } QPushButton:disabled { background: %2; }")
+                              .arg(XsanTheme::accent().name(),
+                                   SystemColors::withOpacity(XsanTheme::accent(), 0.4).name(QColor::HexArgb)));
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &QuotaEditorSheet::save);
+    connect(m_kindGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            setKind(QuotaEntityKind(id));
+    });
+    connect(&LanguageManager::shared(), &LanguageManager::languageChanged, this, &QuotaEditorSheet::retranslate);
+    retranslate();
+    updateSaveButton();
+}
+
+QString QuotaEditorSheet::resolvedName() const {
+    if (m_entry)
+        return m_entry->name;
+    return m_name->text().trimmed();
+}
+
+void QuotaEditorSheet::setKind(QuotaEntityKind kind) {
+    if (kind == m_kind || m_entry)
+        return;
+    m_kind = kind;
+    // A new kind starts from the manual choice and an empty name.
+    m_picker->setCurrentIndex(0);
+    m_name->clear();
+    retranslate();
+}
+
+void QuotaEditorSheet::rebuildPicker() {
+    if (!m_picker)
+        return;
+    const QStringList* names = nullptr;
+    if (m_kind == QuotaEntityKind::user && !m_directoryUsers.isEmpty())
+        names = &m_directoryUsers;
+    else if (m_kind == QuotaEntityKind::group && !m_directoryGroups.isEmpty())
+        names = &m_directoryGroups;
+    m_rebuildingPicker = true;
+    const int current = m_picker->currentIndex();
+    m_picker->clear();
+    m_picker->addItem(t("quotas.sheet.manual"), QString());
+    if (names) {
+        for (const QString& n : *names)
+            m_picker->addItem(n, n);
+    }
+    // Only the language changes the items in place; a change of kind always goes back to the manual choice.
+    m_picker->setCurrentIndex(current > 0 && current < m_picker->count() ? current : 0);
+    m_rebuildingPicker = false;
+    m_pickerRow->setVisible(names != nullptr);
+}
+
+void QuotaEditorSheet::retranslate() {
+    m_title->setText(t(m_entry ? "quotas.sheet.edit" : "quotas.sheet.create"));
+    m_volumeLine->setText(L10nFormat::format(t("quotas.sheet.volume"), m_volumeName));
+    m_kindLabel->setText(t("quotas.sheet.type"));
+    for (QuotaEntityKind k : quotaEntityKindAllCases)
+        m_kindGroup->button(int(k))->setText(title(k));
+    if (m_nameLabel)
+        m_nameLabel->setText(t("quotas.sheet.name"));
+    if (m_picker) {
+        m_pickerLabel->setText(
+            t(m_kind == QuotaEntityKind::group ? "quotas.sheet.pickGroup" : "quotas.sheet.pickUser"));
+        rebuildPicker();
+        m_name->setPlaceholderText(
+            t(m_kind == QuotaEntityKind::directory ? "quotas.pathPlaceholder" : "quotas.sheet.name"));
+    }
+    m_softLabel->setText(t("quotas.sheet.soft"));
+    m_hardLabel->setText(t("quotas.sheet.hard"));
+    m_graceLabel->setText(t("quotas.sheet.grace"));
+    m_hint->setText(t("quotas.sheet.hint"));
+    m_cancel->setText(t("action.cancel"));
+    m_save->setText(t("action.save"));
+}
+
+void QuotaEditorSheet::updateSaveButton() {
+    m_save->setEnabled(canSave());
+}
+
+void QuotaEditorSheet::save() {
+    if (!canSave() || !m_onSave)
+        return;
+    m_onSave(m_kind, resolvedName(), m_soft->text(), m_hard->text(), m_grace->text());
+}

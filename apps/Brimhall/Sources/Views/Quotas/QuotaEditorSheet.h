@@ -1,0 +1,69 @@
+// The sheet that collects the soft limit, hard limit and grace period of one user, group or directory quota,
+// for a new quota or for an existing row; saving is left to the caller.
+#pragma once
+
+#include "Models/QuotaModel.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+class QuotaEditorSheet : public QDialog {
+    Q_OBJECT
+public:
+    // kind, name, soft, hard, grace
+    using SaveAction = std::function<void(QuotaEntityKind, QString, QString, QString, QString)>;
+
+    QuotaEditorSheet(const QString& volumeName, const std::optional<QuotaEntry>& entry,
+                     const QStringList& directoryUsers, const QStringList& directoryGroups, SaveAction onSave,
+                     QWidget* parent = nullptr);
+
+    bool isEditing() const { return m_entry.has_value(); }
+    QuotaEntityKind kind() const { return m_kind; }
+    QString resolvedName() const;
+    bool canSave() const { return !resolvedName().isEmpty(); }
+
+private:
+    void setKind(QuotaEntityKind kind);
+    void rebuildPicker();
+    void retranslate();
+    void updateSaveButton();
+    void save();
+
+    QString m_volumeName;
+    std::optional<QuotaEntry> m_entry;
+    QStringList m_directoryUsers;
+    QStringList m_directoryGroups;
+    SaveAction m_onSave;
+    QuotaEntityKind m_kind = QuotaEntityKind::user;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_volumeLine = nullptr;
+    QLabel* m_kindLabel = nullptr;
+    QButtonGroup* m_kindGroup = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_fixedName = nullptr;
+    QWidget* m_pickerRow = nullptr;
+    QLabel* m_pickerLabel = nullptr;
+    QComboBox* m_picker = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_softLabel = nullptr;
+    QLabel* m_hardLabel = nullptr;
+    QLabel* m_graceLabel = nullptr;
+    QLineEdit* m_soft = nullptr;
+    QLineEdit* m_hard = nullptr;
+    QLineEdit* m_grace = nullptr;
+    QLabel* m_hint = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+    bool m_rebuildingPicker = false;
+};

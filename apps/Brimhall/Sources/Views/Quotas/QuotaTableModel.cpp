@@ -1,0 +1,87 @@
+#include "Views/Quotas/QuotaTableModel.h"
+
+#include "Localization/LanguageManager.h"
+#include "Theme/StatusLight.h"
+
+namespace {
+
+const char* const kHeaderKeys[] = {"quotas.col.status", "quotas.col.type",  "quotas.col.name",
+                                   "quotas.col.hard",   "quotas.col.soft",  "quotas.col.grace",
+                                   "quotas.col.used",   "quotas.col.usage", "quotas.col.note"};
+
+StatusLight::Kind lightOf(QuotaLimitStatus status) {
+    switch (status) {
+    case QuotaLimitStatus::under:
+    case QuotaLimitStatus::noLimit:
+        return StatusLight::Kind::online;
+    case QuotaLimitStatus::overSoft:
+        return StatusLight::Kind::warning;
+    case QuotaLimitStatus::overHard:
+        return StatusLight::Kind::offline;
+    case QuotaLimitStatus::unknown:
+        break;
+    }
+    return StatusLight::Kind::idle;
+}
+
+} // namespace
+
+QuotaTableModel::QuotaTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void QuotaTableModel::setEntries(const QList<QuotaEntry>& entries) {
+    beginResetModel();
+    m_entries = entries;
+    endResetModel();
+}
+
+void QuotaTableModel::retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_entries.size()) - 1, columnCount_ - 1));
+}
+
+int QuotaTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int QuotaTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columnCount_;
+}
+
+QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const QuotaEntry& e = m_entries.at(index.row());
+    if (role == IdRole)
+        return e.id;
+    if (role == LightRole)
+        return int(lightOf(e.status));
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (Column(index.column())) {
+    case type:
+        return title(e.kind);
+    case name:
+        return e.name;
+    case hard:
+        return e.hardLimit;
+    case soft:
+        return e.softLimit;
+    case grace:
+        return e.gracePeriod;
+    case used:
+        return e.currentSize;
+    case usage:
+        return e.usagePercentText();
+    case note:
+        return title(e.status);
+    default:
+        return {};
+    }
+}
+
+QVariant QuotaTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount_)
+        return {};
+    return LanguageManager::shared().t(QString::fromLatin1(kHeaderKeys[section]));
+}

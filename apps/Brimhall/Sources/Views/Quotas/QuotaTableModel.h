@@ -1,0 +1,30 @@
+// The rows of the quota table: one per quota record, in the order the quota tool listed them.
+#pragma once
+
+#include "Models/QuotaModel.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class QuotaTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { status, type, name, hard, soft, grace, used, usage, note, columnCount_ };
+    enum Role { IdRole = Qt::UserRole + 1, LightRole };
+
+    explicit QuotaTableModel(QObject* parent = nullptr);
+
+    void setEntries(const QList<QuotaEntry>& entries);
+    const QList<QuotaEntry>& entries() const { return m_entries; }
+    const QuotaEntry& entryAt(int row) const { return m_entries.at(row); }
+    // Header texts follow the language.
+    void retranslate();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<QuotaEntry> m_entries;
+};

@@ -1,0 +1,601 @@
+#include "Views/Quotas/QuotasView.h"
+
+#include "Auth/AuthSession.h"
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Models/RadaVuvodSupport.h"
+#include "Services/QuotaService.h"
+#include "Services/XsanCLI.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Theme/StatusLight.h"
+#include "Theme/SymbolIcons.h"
+#include "Theme/SymbolImage.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Components/BusySpinner.h"
+#include "Views/Quotas/QuotaEditorSheet.h"
+#include "Views/Quotas/QuotaTableModel.h"
+#include "Views/Quotas/QuotaUsageMeter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using Column = QuotaTableModel::Column;
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, SystemColors::separator());
+    line->setPalette(pal);
+    return line;
+}
+
+void setBackground(QWidget* w, const QColor& color) {
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, color);
+    w->setPalette(pal);
+}
+
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    w->setPalette(pal);
+}
+
+bool quotaToolPresent() {
+    return XsanCLI::snquotaPath().has_value();
+}
+
+class QuotaCellDelegate : public QStyledItemDelegate {
+public:
+    QuotaCellDelegate(const QuotaTableModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, p, widget);
+
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor primary = selected ? option.palette.highlightedText().color() : option.palette.text().color();
+        const QColor secondary = selected ? primary : SystemColors::secondaryLabel();
+        const QRect cell = option.rect.adjusted(6, 0, -6, 0);
+        const QString text = index.data().toString();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        switch (Column(index.column())) {
+        case Column::status: {
+            const auto kind = StatusLight::Kind(index.data(QuotaTableModel::LightRole).toInt());
+            const QRectF dot(cell.left(), cell.center().y() - 4.5, 9, 9);
+            p->setBrush(StatusLight::color(kind));
+            p->setPen(QPen(QColor(0, 0, 0, 38), 0.5));
+            p->drawEllipse(dot);
+            break;
+        }
+        case Column::type: {
+            const QFont font = TextStyles::font(TextStyles::Style::caption, QFont::DemiBold);
+            const QFontMetrics fm(font);
+            const QRectF capsule(cell.left(), cell.center().y() - (fm.height() + 4) / 2.0,
+                                 std::min(fm.horizontalAdvance(text) + 12, cell.width()), fm.height() + 4);
+            QPainterPath path;
+            path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+            p->fillPath(path, SystemColors::withOpacity(XsanTheme::accent(), 0.12));
+            p->setFont(font);
+            p->setPen(primary);
+            p->drawText(capsule, Qt::AlignCenter, text);
+            break;
+        }
+        case Column::usage:
+            QuotaUsageMeter::paint(p, QRectF(cell), m_model->entryAt(index.row()));
+            break;
+        default: {
+            QFont font = TextStyles::font(TextStyles::Style::body,
+                                          index.column() == Column::name ? std::optional(QFont::Medium) : std::nullopt);
+            p->setFont(font);
+            p->setPen(index.column() == Column::note ? secondary : primary);
+            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.width()));
+            break;
+        }
+        }
+        p->restore();
+    }
+
+private:
+    const QuotaTableModel* m_model;
+};
+
+} // namespace
+
+QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_auth(auth), m_lang(lang) {
+    setObjectName(QStringLiteral("quotasView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new SectionHeaderBar(lang->t(QStringLiteral("quotas.title")), lang->t(QStringLiteral("quotas.subtitle")),
+                                    QStringLiteral("gauge.with.dots.needle.33percent"),
+                                    QColor::fromRgbF(0.3f, 0.55f, 0.7f), this);
+    m_header->setObjectName(QStringLiteral("quotasHeader"));
+    column->addWidget(m_header);
+    column->addWidget(divider(this));
+
+    auto* toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("quotasToolbar"));
+    setBackground(toolbar, SystemColors::windowBackground());
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(12);
+    m_volumeLabel = new QLabel(toolbar);
+    row->addWidget(m_volumeLabel);
+    m_picker = new QComboBox(toolbar);
+    m_picker->setObjectName(QStringLiteral("quotasVolumePicker"));
+    m_picker->setMaximumWidth(220);
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    row->addWidget(m_picker);
+    auto button = [&](const QString& name, const QString& symbol) {
+        auto* b = new QPushButton(SymbolIcons::icon(symbol), QString(), toolbar);
+        b->setObjectName(name);
+        row->addWidget(b);
+        return b;
+    };
+    m_refresh = button(QStringLiteral("quotasRefresh"), QStringLiteral("arrow.clockwise"));
+    m_set = button(QStringLiteral("quotasSet"), QStringLiteral("plus"));
+    m_edit = button(QStringLiteral("quotasEdit"), QStringLiteral("pencil"));
+    m_clear = button(QStringLiteral("quotasClear"), QStringLiteral("trash"));
+    row->addStretch(1);
+    m_spinner = new BusySpinner(16, toolbar);
+    m_spinner->setObjectName(QStringLiteral("quotasSpinner"));
+    m_spinner->hide();
+    row->addWidget(m_spinner);
+    column->addWidget(toolbar);
+    column->addWidget(divider(this));
+
+    m_content = new QStackedWidget(this);
+    m_pane = new QWidget(m_content);
+    m_pane->setObjectName(QStringLiteral("quotasPane"));
+    auto* paneColumn = new QVBoxLayout(m_pane);
+    paneColumn->setSpacing(10);
+    paneColumn->addStretch(1);
+    paneColumn->addSpacing(40);
+    auto* symbol = new SymbolImage(
+        QStringLiteral("gauge.with.dots.needle.bottom.50percent"), 36, [] { return SystemColors::secondaryLabel(); },
+        m_pane);
+    paneColumn->addWidget(symbol, 0, Qt::AlignHCenter);
+    m_paneTitle = new QLabel(m_pane);
+    m_paneTitle->setObjectName(QStringLiteral("quotasPaneTitle"));
+    m_paneTitle->setFont(TextStyles::font(TextStyles::Style::headline));
+    m_paneTitle->setAlignment(Qt::AlignCenter);
+    paneColumn->addWidget(m_paneTitle, 0, Qt::AlignHCenter);
+    m_paneDetail = new QLabel(m_pane);
+    m_paneDetail->setObjectName(QStringLiteral("quotasPaneDetail"));
+    m_paneDetail->setFont(TextStyles::font(TextStyles::Style::caption));
+    setTextColor(m_paneDetail, SystemColors::secondaryLabel());
+    m_paneDetail->setAlignment(Qt::AlignCenter);
+    m_paneDetail->setWordWrap(true);
+    m_paneDetail->setMaximumWidth(360);
+    paneColumn->addWidget(m_paneDetail, 0, Qt::AlignHCenter);
+    paneColumn->addStretch(1);
+    m_content->addWidget(m_pane);
+
+    m_model = new QuotaTableModel(this);
+    m_table = new QTableView(m_content);
+    m_table->setObjectName(QStringLiteral("quotasTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new QuotaCellDelegate(m_model, m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setSortingEnabled(false);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionsClickable(false);
+    const std::pair<Column, int> fixed[] = {{Column::status, 44}, {Column::type, 70},  {Column::hard, 80},
+                                            {Column::soft, 80},   {Column::grace, 70}, {Column::used, 72}};
+    for (auto [c, width] : fixed) {
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+        header->resizeSection(c, width);
+    }
+    header->resizeSection(Column::name, 160);
+    header->resizeSection(Column::usage, 180);
+    header->setMinimumSectionSize(44);
+    header->setStretchLastSection(true);
+    m_content->addWidget(m_table);
+    column->addWidget(m_content, 1);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("quotasStatus"));
+    m_status->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_status->setContentsMargins(14, 8, 14, 8);
+    setTextColor(m_status, SystemColors::secondaryLabel());
+    setBackground(m_status, SystemColors::withOpacity(SystemColors::controlBackground(), 0.65));
+    m_status->hide();
+    column->addWidget(m_status);
+
+    connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_rebuildingPicker || index < 0)
+            return;
+        setSelectedVolumeName(m_picker->itemData(index).toString());
+    });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
+    connect(m_set, &QPushButton::clicked, this, &QuotasView::openCreateSheet);
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        if (const auto entry = selectedEntry())
+            openEditSheet(*entry);
+    });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        if (const auto entry = selectedEntry())
+            clear(*entry);
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &QuotasView::updateContent);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { openEditor(idsForClick(index)); });
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = makeContextMenu(idsForClick(m_table->indexAt(pos)), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_table->viewport()->mapToGlobal(pos));
+    });
+    connect(m_store, &RadaVuvod::volumesChanged, this, [this] {
+        rebuildPicker();
+        updateContent();
+    });
+    connect(lang, &LanguageManager::languageChanged, this, &QuotasView::retranslate);
+
+    rebuildPicker();
+    retranslate();
+}
+
+QStringList QuotasView::volumeNames() const {
+    QStringList names;
+    for (const XsanVolume& v : m_store->volumes())
+        names << v.name;
+    // Plain code-point order, as the picker lists them.
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    return names;
+}
+
+QString QuotasView::preferredVolumeName() const {
+    const QList<XsanVolume> volumes = m_store->volumes();
+    for (const XsanVolume& v : volumes) {
+        if (v.state == VolumeState::online || v.state == VolumeState::started)
+            return v.name;
+    }
+    return volumes.isEmpty() ? QString() : volumes.first().name;
+}
+
+std::optional<QuotaEntry> QuotasView::selectedEntry() const {
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    // Several selected rows: the first in table order.
+    int first = rows.first().row();
+    for (const QModelIndex& i : rows)
+        first = std::min(first, i.row());
+    return m_model->entryAt(first);
+}
+
+QList<QuotaEntry> QuotasView::entries() const {
+    return m_model->entries();
+}
+
+void QuotasView::setSelectedVolumeName(const QString& name) {
+    if (name == m_selectedVolumeName)
+        return;
+    m_selectedVolumeName = name;
+    rebuildPicker();
+    updateContent();
+    reload();
+}
+
+void QuotasView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (m_selectedVolumeName.isEmpty())
+        setSelectedVolumeName(preferredVolumeName());
+    reload();
+}
+
+void QuotasView::setLoading(bool loading) {
+    m_isLoading = loading;
+    updateContent();
+}
+
+void QuotasView::setStatus(const QString& text) {
+    m_statusMessage = text;
+    updateContent();
+}
+
+QCoro::Task<> QuotasView::reload() {
+    if (m_selectedVolumeName.isEmpty()) {
+        m_model->setEntries({});
+        updateContent();
+        co_return;
+    }
+    QPointer<QuotasView> self(this);
+    const QString volume = m_selectedVolumeName;
+    setLoading(true);
+    std::optional<QList<QuotaEntry>> result;
+    QString failure;
+    try {
+        result = co_await QuotaService::listQuotas(volume, m_auth.data());
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (result) {
+        m_model->setEntries(*result);
+        m_statusMessage =
+            L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.loaded")), int(result->size()), volume);
+        m_table->clearSelection();
+    } else {
+        m_model->setEntries({});
+        m_statusMessage = failure;
+    }
+    setLoading(false);
+}
+
+QCoro::Task<> QuotasView::save(QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
+    QPointer<QuotasView> self(this);
+    setLoading(true);
+    std::optional<QString> failure;
+    try {
+        co_await QuotaService::setQuota(m_selectedVolumeName, kind, name, soft, hard, grace, m_auth.data());
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_statusMessage = *failure;
+        setLoading(false);
+        co_return;
+    }
+    m_statusMessage = L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.updated")), title(kind), name);
+    closeSheet();
+    std::optional<QList<QuotaEntry>> result;
+    try {
+        result = co_await QuotaService::listQuotas(m_selectedVolumeName, m_auth.data());
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (result)
+        m_model->setEntries(*result);
+    else
+        m_statusMessage = *failure;
+    setLoading(false);
+}
+
+QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
+    QPointer<QuotasView> self(this);
+    setLoading(true);
+    std::optional<QString> failure;
+    try {
+        co_await QuotaService::clearQuota(m_selectedVolumeName, entry.kind, entry.name, m_auth.data());
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_statusMessage = *failure;
+        setLoading(false);
+        co_return;
+    }
+    setStatus(L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.cleared")), title(entry.kind), entry.name));
+    std::optional<QList<QuotaEntry>> result;
+    try {
+        result = co_await QuotaService::listQuotas(m_selectedVolumeName, m_auth.data());
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (result) {
+        m_model->setEntries(*result);
+        m_table->clearSelection();
+    } else {
+        m_statusMessage = *failure;
+    }
+    setLoading(false);
+}
+
+QSet<QUuid> QuotasView::idsForClick(const QModelIndex& index) const {
+    QSet<QUuid> ids;
+    if (!index.isValid())
+        return ids;
+    const QItemSelectionModel* selection = m_table->selectionModel();
+    if (selection->isRowSelected(index.row(), {})) {
+        for (const QModelIndex& i : selection->selectedRows())
+            ids.insert(m_model->entryAt(i.row()).id);
+    } else {
+        ids.insert(m_model->entryAt(index.row()).id);
+    }
+    return ids;
+}
+
+void QuotasView::openEditor(const QSet<QUuid>& ids) {
+    if (ids.isEmpty())
+        return;
+    const QUuid id = *ids.cbegin();
+    for (const QuotaEntry& e : m_model->entries()) {
+        if (e.id == id) {
+            openEditSheet(e);
+            return;
+        }
+    }
+}
+
+QMenu* QuotasView::makeContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("quotasContextMenu"));
+    QPointer<QuotasView> self(this);
+    QAction* edit = menu->addAction(m_lang->t(QStringLiteral("quotas.editQuota")));
+    edit->setObjectName(QStringLiteral("quotas.editQuota"));
+    connect(edit, &QAction::triggered, menu, [self, ids] {
+        if (self)
+            self->openEditor(ids);
+    });
+    QAction* clearAction = menu->addAction(m_lang->t(QStringLiteral("quotas.clear")));
+    clearAction->setObjectName(QStringLiteral("quotas.clear"));
+    connect(clearAction, &QAction::triggered, menu, [self, ids] {
+        if (!self || ids.isEmpty())
+            return;
+        const QUuid id = *ids.cbegin();
+        for (const QuotaEntry& e : self->m_model->entries()) {
+            if (e.id == id) {
+                self->clear(e);
+                return;
+            }
+        }
+    });
+    return menu;
+}
+
+void QuotasView::openCreateSheet() {
+    m_editingEntry.reset();
+    closeSheet();
+    m_showCreateSheet = true;
+    presentSheet();
+}
+
+void QuotasView::openEditSheet(const QuotaEntry& entry) {
+    m_showCreateSheet = false;
+    closeSheet();
+    m_editingEntry = entry;
+    presentSheet();
+}
+
+void QuotasView::presentSheet() {
+    QStringList users;
+    for (const DirectoryUser& u : m_store->directoryUsers())
+        users << u.shortName;
+    QStringList groups;
+    for (const DirectoryGroup& g : m_store->directoryGroups())
+        groups << g.shortName;
+    QPointer<QuotasView> self(this);
+    auto* sheet = new QuotaEditorSheet(
+        m_selectedVolumeName, m_editingEntry, users, groups,
+        [self](QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
+            if (self)
+                self->save(kind, name, soft, hard, grace);
+        },
+        this);
+    m_sheet = sheet;
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_sheet != sheet)
+            return;
+        m_sheet = nullptr;
+        m_showCreateSheet = false;
+        m_editingEntry.reset();
+    });
+    sheet->open();
+}
+
+void QuotasView::closeSheet() {
+    m_showCreateSheet = false;
+    m_editingEntry.reset();
+    if (QuotaEditorSheet* sheet = m_sheet) {
+        m_sheet = nullptr;
+        sheet->done(QDialog::Accepted);
+    }
+}
+
+void QuotasView::rebuildPicker() {
+    m_rebuildingPicker = true;
+    m_picker->clear();
+    m_picker->addItem(m_lang->t(QStringLiteral("quotas.selectVolume")), QString());
+    for (const QString& name : volumeNames())
+        m_picker->addItem(name, name);
+    // A chosen name that no longer names a volume stays chosen; the picker then shows no item.
+    m_picker->setCurrentIndex(m_picker->findData(m_selectedVolumeName));
+    m_rebuildingPicker = false;
+}
+
+void QuotasView::updateContent() {
+    const bool toolPresent = quotaToolPresent();
+    const bool hasSelection = selectedEntry().has_value();
+    m_refresh->setEnabled(!m_isLoading && !m_selectedVolumeName.isEmpty());
+    m_set->setEnabled(!m_selectedVolumeName.isEmpty() && toolPresent);
+    m_edit->setEnabled(hasSelection);
+    m_clear->setEnabled(hasSelection && !m_isLoading);
+    m_spinner->setVisible(m_isLoading);
+
+    const char* title = nullptr;
+    const char* detail = nullptr;
+    if (!toolPresent) {
+        title = "quotas.noTool";
+        detail = "quotas.noToolDetail";
+    } else if (volumeNames().isEmpty()) {
+        title = "quotas.noVolumes";
+        detail = "quotas.noVolumesDetail";
+    } else if (m_model->rowCount() > 0 || m_isLoading) {
+        title = nullptr;
+    } else if (m_selectedVolumeName.isEmpty()) {
+        title = "quotas.emptyTitle";
+        detail = "quotas.emptyDetail";
+    } else {
+        title = "quotas.noRecords";
+        detail = "quotas.noRecordsDetail";
+    }
+    if (title) {
+        m_paneTitle->setText(m_lang->t(QString::fromLatin1(title)));
+        m_paneDetail->setText(m_lang->t(QString::fromLatin1(detail)));
+        m_content->setCurrentWidget(m_pane);
+    } else {
+        m_content->setCurrentWidget(m_table);
+    }
+    m_status->setVisible(m_statusMessage.has_value());
+    m_status->setText(m_statusMessage.value_or(QString()));
+}
+
+void QuotasView::retranslate() {
+    m_header->titleLabel()->setText(m_lang->t(QStringLiteral("quotas.title")));
+    if (m_header->subtitleLabel())
+        m_header->subtitleLabel()->setText(m_lang->t(QStringLiteral("quotas.subtitle")));
+    m_volumeLabel->setText(m_lang->t(QStringLiteral("quotas.volume")));
+    m_picker->setItemText(0, m_lang->t(QStringLiteral("quotas.selectVolume")));
+    m_refresh->setText(m_lang->t(QStringLiteral("action.refresh")));
+    m_set->setText(m_lang->t(QStringLiteral("quotas.set")));
+    m_edit->setText(m_lang->t(QStringLiteral("action.edit")));
+    m_clear->setText(m_lang->t(QStringLiteral("quotas.clear")));
+    m_model->retranslate();
+    updateContent();
+}
+
+QuotaEditorSheet* QuotasView::sheet() const {
+    return m_sheet;
+}

@@ -1,0 +1,96 @@
+// The Quotas pane: the user, group and directory quotas of one volume, listed, set and cleared through the quota
+// service with the signed-in session; it reports in a status line of its own.
+#pragma once
+
+#include "Models/QuotaModel.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AuthSession;
+class BusySpinner;
+class LanguageManager;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QuotaEditorSheet;
+class QuotaTableModel;
+class RadaVuvod;
+class SectionHeaderBar;
+
+class QuotasView : public QWidget {
+    Q_OBJECT
+public:
+    QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
+
+    // Volume names sorted by code point; duplicates stay.
+    QStringList volumeNames() const;
+    QString preferredVolumeName() const;
+    std::optional<QuotaEntry> selectedEntry() const;
+
+    QString selectedVolumeName() const { return m_selectedVolumeName; }
+    void setSelectedVolumeName(const QString& name);
+    QList<QuotaEntry> entries() const;
+    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> statusMessage() const { return m_statusMessage; }
+    QTableView* table() const { return m_table; }
+    QuotaEditorSheet* sheet() const; // the open editor sheet, if any
+
+    QCoro::Task<> reload();
+    QCoro::Task<> clear(QuotaEntry entry);
+    void openEditor(const QSet<QUuid>& ids);
+    // The row menu for the identifiers the click gives.
+    QMenu* makeContextMenu(const QSet<QUuid>& ids, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> save(QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
+    void setLoading(bool loading);
+    void setStatus(const QString& text);
+    void openCreateSheet();
+    void openEditSheet(const QuotaEntry& entry);
+    void presentSheet();
+    void closeSheet();
+    void rebuildPicker();
+    void updateContent();
+    void retranslate();
+    QSet<QUuid> idsForClick(const QModelIndex& index) const;
+
+    RadaVuvod* m_store;
+    QPointer<AuthSession> m_auth;
+    LanguageManager* m_lang;
+
+    QString m_selectedVolumeName;
+    bool m_isLoading = false;
+    std::optional<QString> m_statusMessage;
+    bool m_showCreateSheet = false;
+    std::optional<QuotaEntry> m_editingEntry;
+    QPointer<QuotaEditorSheet> m_sheet;
+
+    SectionHeaderBar* m_header = nullptr;
+    QLabel* m_volumeLabel = nullptr;
+    QComboBox* m_picker = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QPushButton* m_set = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_clear = nullptr;
+    BusySpinner* m_spinner = nullptr;
+    QStackedWidget* m_content = nullptr;
+    QWidget* m_pane = nullptr;
+    QLabel* m_paneTitle = nullptr;
+    QLabel* m_paneDetail = nullptr;
+    QTableView* m_table = nullptr;
+    QuotaTableModel* m_model = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_rebuildingPicker = false;
+};

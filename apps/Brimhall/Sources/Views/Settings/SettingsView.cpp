@@ -1,0 +1,254 @@
+#include "Views/Settings/SettingsView.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/Drawing.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/ThemedLabel.h"
+#include "Theme/XsanTheme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using TextStyles::Style;
+
+namespace {
+
+// One rounded group of the grouped form; rows are separated by thin rules.
+class FormGroup : public QWidget {
+public:
+    explicit FormGroup(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
+        m_layout->setContentsMargins(10, 2, 10, 2);
+        m_layout->setSpacing(0);
+    }
+    void addRow(QWidget* row) {
+        if (m_layout->count() > 0) {
+            auto* rule = new QWidget(this);
+            rule->setFixedHeight(1);
+            rule->setAutoFillBackground(true);
+            QPalette pal = rule->palette();
+            pal.setColor(QPalette::Window, SystemColors::separator());
+            rule->setPalette(pal);
+            m_layout->addWidget(rule);
+        }
+        m_layout->addWidget(row);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(Drawing::roundedRect(rect(), 6), SystemColors::controlBackground());
+        Drawing::strokeInside(p, rect(), 6, SystemColors::separator());
+    }
+
+private:
+    QVBoxLayout* m_layout;
+};
+
+QWidget* labelledRow(QWidget* parent, const QString& label, QWidget* value) {
+    auto* row = new QWidget(parent);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 5, 0, 5);
+    l->setSpacing(12);
+    l->addWidget(new ThemedLabel(
+        label, TextStyles::font(Style::body), [] { return SystemColors::label(); }, row));
+    l->addWidget(value, 1);
+    return row;
+}
+
+ThemedLabel* valueLabel(QWidget* parent) {
+    auto* v = new ThemedLabel(
+        QString(), TextStyles::font(Style::body), [] { return SystemColors::secondaryLabel(); }, parent);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setWordWrap(true);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return v;
+}
+
+ThemedLabel* captionLabel(QWidget* parent) {
+    auto* c = new ThemedLabel(
+        QString(), TextStyles::font(Style::caption), [] { return SystemColors::secondaryLabel(); }, parent);
+    c->setWordWrap(true);
+    c->setContentsMargins(0, 3, 0, 3);
+    c->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return c;
+}
+
+} // namespace
+
+SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    setObjectName(QStringLiteral("settingsView"));
+    const bool english = lang->language() == AppLanguage::english;
+    const auto pair = [english](const char* en, const char* zh) { return QString::fromUtf8(english ? en : zh); };
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(20, 16, 20, 16);
+    form->setSpacing(6);
+
+    const auto section = [this, form](const QString& header) {
+        if (form->count() > 0)
+            form->addSpacing(10);
+        auto* h = new ThemedLabel(
+            header, TextStyles::font(Style::subheadline, QFont::DemiBold),
+            [] { return SystemColors::secondaryLabel(); }, this);
+        h->setContentsMargins(4, 0, 0, 0);
+        form->addWidget(h);
+        auto* group = new FormGroup(this);
+        form->addWidget(group);
+        return group;
+    };
+    const auto textField = [this](Field f, const QString& name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setFrame(false);
+        e->setAlignment(Qt::AlignRight);
+        e->setFont(TextStyles::font(Style::body));
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+        connect(e, &QLineEdit::textEdited, this, [this, f](const QString& text) { edit(f, text); });
+        m_fields.insert(f, e);
+        return e;
+    };
+
+    FormGroup* identity = section(lang->t(QStringLiteral("settings.sanId")));
+    identity->addRow(
+        labelledRow(identity, QStringLiteral("SAN"), textField(Field::name, QStringLiteral("settings.san.name"))));
+    identity->addRow(labelledRow(identity, lang->t(QStringLiteral("inspector.admin")),
+                                 textField(Field::adminName, QStringLiteral("settings.san.adminName"))));
+    identity->addRow(labelledRow(identity, QStringLiteral("Email"),
+                                 textField(Field::adminEmail, QStringLiteral("settings.san.adminEmail"))));
+
+    FormGroup* network = section(lang->t(QStringLiteral("settings.network")));
+    network->addRow(labelledRow(network, lang->t(QStringLiteral("inspector.metaNet")),
+                                textField(Field::metadataNetwork, QStringLiteral("settings.san.metadataNetwork"))));
+
+    FormGroup* directory = section(QStringLiteral("Open Directory"));
+    directory->addRow(labelledRow(directory, lang->t(QStringLiteral("inspector.home")),
+                                  textField(Field::odMaster, QStringLiteral("settings.san.odMaster"))));
+    directory->addRow(labelledRow(directory, lang->t(QStringLiteral("inspector.searchPath")),
+                                  textField(Field::odSearchPath, QStringLiteral("settings.san.odSearchPath"))));
+
+    FormGroup* source = section(lang->t(QStringLiteral("settings.localSource")));
+    m_toolchain = valueLabel(source);
+    m_toolchain->setObjectName(QStringLiteral("settingsToolchain"));
+    source->addRow(labelledRow(source, pair("Toolchain", "工具链"), m_toolchain));
+    m_toolchainCaption = captionLabel(source);
+    m_toolchainCaption->setObjectName(QStringLiteral("settingsToolchainCaption"));
+    source->addRow(m_toolchainCaption);
+    m_directory = valueLabel(source);
+    m_directory->setObjectName(QStringLiteral("settingsDirectory"));
+    source->addRow(labelledRow(source, pair("Directory", "目录源"), m_directory));
+    m_lastOperation = captionLabel(source);
+    m_lastOperation->setObjectName(QStringLiteral("settingsLastOperation"));
+    source->addRow(m_lastOperation);
+    QPointer<RadaVuvod> storeRef(store);
+    auto* refreshSAN = new QPushButton(lang->t(QStringLiteral("settings.refreshSAN")), source);
+    refreshSAN->setObjectName(QStringLiteral("settingsRefreshSAN"));
+    connect(refreshSAN, &QPushButton::clicked, this, [storeRef] {
+        if (storeRef)
+            storeRef->refresh();
+    });
+    auto* refreshDir = new QPushButton(lang->t(QStringLiteral("settings.refreshDirectory")), source);
+    refreshDir->setObjectName(QStringLiteral("settingsRefreshDirectory"));
+    connect(refreshDir, &QPushButton::clicked, this, [storeRef] {
+        if (storeRef)
+            storeRef->refreshDirectory();
+    });
+    for (QPushButton* b : {refreshSAN, refreshDir}) {
+        auto* host = new QWidget(source);
+        auto* l = new QHBoxLayout(host);
+        l->setContentsMargins(0, 4, 0, 4);
+        l->addWidget(b);
+        l->addStretch(1);
+        source->addRow(host);
+    }
+
+    FormGroup* about = section(lang->t(QStringLiteral("settings.about")));
+    auto* app = valueLabel(about);
+    app->setText(lang->t(QStringLiteral("brand.display")));
+    about->addRow(labelledRow(about, lang->t(QStringLiteral("settings.app")), app));
+    auto* mode = valueLabel(about);
+    mode->setText(lang->t(QStringLiteral("settings.realData")));
+    about->addRow(labelledRow(about, pair("Mode", "阶段"), mode));
+    form->addStretch(1);
+
+    for (auto signal :
+         {&RadaVuvod::sanChanged, &RadaVuvod::toolchainAvailableChanged, &RadaVuvod::toolchainDescriptionChanged,
+          &RadaVuvod::directorySourceDescriptionChanged, &RadaVuvod::lastOperationMessageChanged})
+        connect(store, signal, this, &SettingsView::refreshFromStore);
+    refreshFromStore();
+}
+
+void SettingsView::edit(Field f, const QString& text) {
+    SANInfo san = m_store->san();
+    switch (f) {
+    case Field::name:
+        san.name = text;
+        break;
+    case Field::adminName:
+        san.adminName = text;
+        break;
+    case Field::adminEmail:
+        san.adminEmail = text;
+        break;
+    case Field::metadataNetwork:
+        san.metadataNetwork = text;
+        break;
+    case Field::odMaster:
+        san.odMaster = text;
+        break;
+    case Field::odSearchPath:
+        san.odSearchPath = text;
+        break;
+    }
+    m_store->setSan(san);
+}
+
+void SettingsView::refreshFromStore() {
+    const SANInfo san = m_store->san();
+    const QMap<Field, QString> values{
+        {Field::name, san.name},
+        {Field::adminName, san.adminName},
+        {Field::adminEmail, san.adminEmail},
+        {Field::metadataNetwork, san.metadataNetwork},
+        {Field::odMaster, san.odMaster},
+        {Field::odSearchPath, san.odSearchPath},
+    };
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        QLineEdit* e = m_fields.value(it.key());
+        // Only a change from elsewhere is written back, so typing keeps its cursor.
+        if (e->text() != it.value())
+            e->setText(it.value());
+    }
+    const bool english = m_lang->language() == AppLanguage::english;
+    const bool tools = m_store->toolchainAvailable();
+    m_toolchain->setText(english ? (tools ? QStringLiteral("Available") : QStringLiteral("Not detected"))
+                                 : (tools ? QStringLiteral("可用") : QStringLiteral("未检测到")));
+    m_toolchainCaption->setText(m_store->toolchainDescription());
+    m_directory->setText(m_store->directorySourceDescription());
+    const auto message = m_store->lastOperationMessage();
+    m_lastOperation->setText(message.value_or(QString()));
+    m_lastOperation->setVisible(message.has_value());
+    // The row rule above a hidden caption goes with it.
+}
+
+QString SettingsView::toolchainText() const {
+    return m_toolchain->text();
+}
+
+QString SettingsView::directoryText() const {
+    return m_directory->text();
+}
+
+QString SettingsView::lastOperationText() const {
+    return m_lastOperation->text();
+}
+
+bool SettingsView::lastOperationShown() const {
+    return !m_lastOperation->isHidden();
+}

@@ -1,0 +1,34 @@
+// The volume tree's rows as a flat table model: one row per visible volume, pool or LUN, five columns.
+#pragma once
+
+#include "Views/Volumes/VolumeRow.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class LanguageManager;
+
+class VolumeTreeModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { name, type, size, used, controller, columnCount_ };
+
+    explicit VolumeTreeModel(LanguageManager* lang, QObject* parent = nullptr);
+
+    void setRows(const QList<VolumeRow>& rows);
+    const QList<VolumeRow>& rows() const { return m_rows; }
+    const VolumeRow& rowAt(int row) const { return m_rows.at(row); }
+    // The row showing that identity, or -1.
+    int rowOf(const VolumeTreeSelection& id) const;
+    // The column titles follow the language.
+    void retranslate();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    LanguageManager* m_lang;
+    QList<VolumeRow> m_rows;
+};

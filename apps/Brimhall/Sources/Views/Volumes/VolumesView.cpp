@@ -1,0 +1,388 @@
+#include "Views/Volumes/VolumesView.h"
+
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Theme/SymbolIcons.h"
+#include "Theme/SystemColors.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Volumes/LocalizedPoolUse.h"
+#include "Views/Volumes/VolumeTreeDelegate.h"
+#include "Views/Volumes/VolumeTreeModel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShowEvent>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+StatusLight::Kind lightOf(VolumeState state) {
+    switch (state) {
+    case VolumeState::online:
+    case VolumeState::started:
+        return StatusLight::Kind::online;
+    case VolumeState::stopped:
+        return StatusLight::Kind::offline;
+    case VolumeState::mounting:
+        return StatusLight::Kind::warning;
+    }
+    return StatusLight::Kind::idle;
+}
+
+StatusLight::Kind lightOf(LUNStatus status) {
+    switch (status) {
+    case LUNStatus::online:
+        return StatusLight::Kind::online;
+    case LUNStatus::warning:
+        return StatusLight::Kind::warning;
+    case LUNStatus::offline:
+        return StatusLight::Kind::offline;
+    }
+    return StatusLight::Kind::idle;
+}
+
+QSet<QUuid> allVolumeIDs(const QList<XsanVolume>& volumes) {
+    QSet<QUuid> ids;
+    for (const XsanVolume& v : volumes)
+        ids.insert(v.id);
+    return ids;
+}
+
+} // namespace
+
+VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    setObjectName(QStringLiteral("volumesView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* headerRow = new QHBoxLayout;
+    m_header =
+        new SectionHeaderBar(m_lang->t(QStringLiteral("volumes.title")), m_lang->t(QStringLiteral("volumes.subtitle")),
+                             QStringLiteral("externaldrive.fill"), XsanTheme::accent(), this);
+    headerRow->addWidget(m_header, 0, Qt::AlignVCenter);
+    headerRow->addStretch(1);
+
+    m_refresh = new QToolButton(this);
+    m_refresh->setObjectName(QStringLiteral("volumesRefresh"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_refresh->setIcon(SymbolIcons::icon(QStringLiteral("arrow.clockwise")));
+    m_refresh->setToolTip(QStringLiteral("重新读取卷列表与本机挂载容量"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_store->refresh(); });
+    headerRow->addWidget(m_refresh, 0, Qt::AlignVCenter);
+
+    m_expandMenuButton = new QToolButton(this);
+    m_expandMenuButton->setObjectName(QStringLiteral("volumesExpandMenu"));
+    m_expandMenuButton->setAutoRaise(true);
+    m_expandMenuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_expandMenuButton->setIcon(SymbolIcons::icon(QStringLiteral("chevron.up.chevron.down")));
+    m_expandMenuButton->setPopupMode(QToolButton::InstantPopup);
+    m_expandMenu = new QMenu(m_expandMenuButton);
+    QAction* expandAllAction = m_expandMenu->addAction(QString(), this, &VolumesView::expandAll);
+    expandAllAction->setObjectName(QStringLiteral("volumesExpandAll"));
+    QAction* collapseAllAction = m_expandMenu->addAction(QString(), this, &VolumesView::collapseAll);
+    collapseAllAction->setObjectName(QStringLiteral("volumesCollapseAll"));
+    m_expandMenuButton->setMenu(m_expandMenu);
+    headerRow->addWidget(m_expandMenuButton, 0, Qt::AlignVCenter);
+    headerRow->addSpacing(16);
+    column->addLayout(headerRow);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::WindowText, SystemColors::separator());
+    divider->setPalette(dividerPalette);
+    column->addWidget(divider);
+
+    m_model = new VolumeTreeModel(m_lang, this);
+    m_delegate = new VolumeTreeDelegate(m_lang, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("volumesTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(m_delegate);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSortingEnabled(false);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(30);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setStretchLastSection(true);
+    header->setMinimumSectionSize(80);
+    header->resizeSection(VolumeTreeModel::name, 320);
+    header->resizeSection(VolumeTreeModel::type, 160);
+    header->resizeSection(VolumeTreeModel::size, 100);
+    header->resizeSection(VolumeTreeModel::used, 140);
+    m_table->viewport()->installEventFilter(this);
+    column->addWidget(m_table, 1);
+
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_syncing)
+            return;
+        const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            setSelection(std::nullopt);
+        else
+            setSelection(m_model->rowAt(rows.first().row()).id);
+    });
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_table->indexAt(pos);
+        if (!index.isValid())
+            return;
+        QMenu* menu = makeContextMenu({m_model->rowAt(index.row()).id}, this);
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_table->viewport()->mapToGlobal(pos));
+    });
+
+    connect(m_store, &RadaVuvod::volumesChanged, this, &VolumesView::rebuildRows);
+    connect(m_store, &RadaVuvod::lunsChanged, this, &VolumesView::rebuildRows);
+    connect(m_store, &RadaVuvod::isBusyChanged, this, [this] { m_refresh->setEnabled(!m_store->isBusy()); });
+    connect(m_lang, &LanguageManager::languageChanged, this, &VolumesView::retranslate);
+
+    m_refresh->setEnabled(!m_store->isBusy());
+    retranslate();
+}
+
+QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
+                                          const std::function<std::optional<XsanLUN>(const QUuid&)>& lun,
+                                          const QSet<QUuid>& expandedVolumeIDs) {
+    LanguageManager& lang = LanguageManager::shared();
+    QList<VolumeRow> rows;
+    for (const XsanVolume& volume : volumes) {
+        const bool expanded = expandedVolumeIDs.contains(volume.id);
+        int childCount = 0;
+        for (const StoragePool& pool : volume.pools)
+            childCount += 1 + int(pool.lunIDs.size());
+
+        VolumeRow v;
+        v.id = VolumeTreeSelection::volume(volume.id);
+        v.level = VolumeRow::Level::volume;
+        v.indent = 0;
+        v.name = volume.name;
+        v.detail = volume.volumeType;
+        v.size = volume.capacity;
+        v.used = volume.used;
+        v.extra = volume.ownerMDC;
+        v.symbol = QStringLiteral("externaldrive.fill");
+        v.symbolTone = VolumeRow::SymbolTone::volume;
+        v.statusLight = lightOf(volume.state);
+        v.isExpandable = !volume.pools.isEmpty();
+        v.isExpanded = expanded;
+        v.volumeID = volume.id;
+        v.childCount = childCount;
+        v.showStatusLight = true;
+        rows.append(v);
+        if (!expanded)
+            continue;
+
+        for (const StoragePool& pool : volume.pools) {
+            const bool meta = isMetadataPool(pool);
+            VolumeRow p;
+            p.id = VolumeTreeSelection::pool(pool.id);
+            p.level = VolumeRow::Level::pool;
+            p.indent = 1;
+            p.name = pool.name;
+            p.detail = LocalizedPoolUse::title(pool.useFor);
+            p.size = pool.capacity;
+            p.used = pool.used;
+            p.extra = L10nFormat::format(lang.t(QStringLiteral("vol.affinity")), pool.affinityTag);
+            p.symbol = meta ? QStringLiteral("cylinder.split.1x2.fill") : QStringLiteral("square.stack.3d.up.fill");
+            p.symbolTone = meta ? VolumeRow::SymbolTone::metadataPool : VolumeRow::SymbolTone::dataPool;
+            p.statusLight = StatusLight::Kind::idle;
+            p.showStatusLight = false;
+            p.volumeID = volume.id;
+            rows.append(p);
+
+            for (const QUuid& lunID : pool.lunIDs) {
+                const std::optional<XsanLUN> found = lun(lunID);
+                if (!found)
+                    continue;
+                const bool offline = found->status == LUNStatus::offline;
+                const QString product = found->vendor + QLatin1Char(' ') + found->product;
+                VolumeRow l;
+                l.id = VolumeTreeSelection::lun(found->id);
+                l.level = VolumeRow::Level::lun;
+                l.indent = 2;
+                l.name = found->label;
+                l.detail = offline ? L10nFormat::format(lang.t(QStringLiteral("vol.offlinePrefix")), product) : product;
+                l.size = found->size;
+                l.used = std::nullopt;
+                l.extra = found->wwn;
+                l.symbol = QStringLiteral("internaldrive.fill");
+                l.symbolTone = offline ? VolumeRow::SymbolTone::lunOffline : VolumeRow::SymbolTone::lun;
+                l.statusLight = lightOf(found->status);
+                l.showStatusLight = true;
+                l.volumeID = volume.id;
+                rows.append(l);
+            }
+        }
+    }
+    return rows;
+}
+
+QList<VolumeRow> VolumesView::flattenedRows() const {
+    const RadaVuvod* store = m_store;
+    return flattenRows(
+        store->volumes(), [store](const QUuid& id) { return store->lun(id); }, m_expanded);
+}
+
+void VolumesView::toggleVolume(const std::optional<QUuid>& volumeID) {
+    if (!volumeID)
+        return;
+    if (m_expanded.contains(*volumeID))
+        m_expanded.remove(*volumeID);
+    else
+        m_expanded.insert(*volumeID);
+    rebuildRows();
+}
+
+void VolumesView::expandAll() {
+    m_expanded = allVolumeIDs(m_store->volumes());
+    rebuildRows();
+}
+
+void VolumesView::collapseAll() {
+    m_expanded.clear();
+    rebuildRows();
+}
+
+void VolumesView::setSelection(const std::optional<VolumeTreeSelection>& value) {
+    m_selection = value;
+    if (!value)
+        return;
+    switch (value->kind) {
+    case VolumeTreeSelection::Kind::volume:
+        m_store->setInspectorSelection(InspectorSelection::volume(value->id));
+        break;
+    case VolumeTreeSelection::Kind::lun:
+        m_store->setInspectorSelection(InspectorSelection::lun(value->id));
+        break;
+    case VolumeTreeSelection::Kind::pool:
+        break;
+    }
+}
+
+QMenu* VolumesView::makeContextMenu(const QList<VolumeTreeSelection>& rows, QWidget* parent) {
+    if (rows.isEmpty() || rows.first().kind != VolumeTreeSelection::Kind::volume)
+        return nullptr;
+    const QUuid volumeID = rows.first().id;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("volumeContextMenu"));
+    QPointer<VolumesView> self(this);
+    QAction* toggle = menu->addAction(
+        m_lang->t(m_expanded.contains(volumeID) ? QStringLiteral("vol.collapse") : QStringLiteral("vol.expandRow")),
+        this, [self, volumeID] {
+            if (self)
+                self->toggleVolume(volumeID);
+        });
+    toggle->setObjectName(QStringLiteral("volumeToggle"));
+    menu->addSeparator();
+    QPointer<RadaVuvod> store(m_store);
+    QAction* start = menu->addAction(m_lang->t(QStringLiteral("action.startVolume")), this, [store, volumeID] {
+        if (store)
+            store->startVolume(volumeID);
+    });
+    start->setObjectName(QStringLiteral("volumeStart"));
+    QAction* stop = menu->addAction(m_lang->t(QStringLiteral("action.stopVolume")), this, [store, volumeID] {
+        if (store)
+            store->stopVolume(volumeID);
+    });
+    stop->setObjectName(QStringLiteral("volumeStop"));
+    return menu;
+}
+
+void VolumesView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    applyAppearanceRule();
+    // The first refresh may bring the volumes an empty store did not have yet.
+    QPointer<VolumesView> self(this);
+    QPointer<RadaVuvod> store(m_store);
+    [](QPointer<VolumesView> self, QPointer<RadaVuvod> store) -> QCoro::Task<> {
+        if (!store)
+            co_return;
+        co_await store->refresh();
+        if (self)
+            self->applyAppearanceRule();
+    }(self, store);
+}
+
+void VolumesView::applyAppearanceRule() {
+    if (m_expanded.isEmpty()) {
+        m_expanded = allVolumeIDs(m_store->volumes());
+        rebuildRows();
+    }
+}
+
+bool VolumesView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        const QModelIndex index = m_table->indexAt(pos);
+        if (mouse->button() == Qt::LeftButton && index.isValid()) {
+            const VolumeRow& row = m_model->rowAt(index.row());
+            const QRect cell = m_table->visualRect(m_model->index(index.row(), VolumeTreeModel::name));
+            if (row.isExpandable && VolumeTreeDelegate::expanderRect(cell, row.indent).contains(pos)) {
+                // The expander is a button of its own: it toggles and leaves the selection alone.
+                if (event->type() == QEvent::MouseButtonRelease)
+                    toggleVolume(row.volumeID);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VolumesView::rebuildRows() {
+    m_syncing = true;
+    m_model->setRows(flattenedRows());
+    m_syncing = false;
+    syncTableSelection();
+}
+
+void VolumesView::syncTableSelection() {
+    // The highlighted row follows the pane's own selection only.
+    m_syncing = true;
+    const int row = m_selection ? m_model->rowOf(*m_selection) : -1;
+    if (row >= 0)
+        m_table->selectRow(row);
+    else
+        m_table->clearSelection();
+    m_syncing = false;
+}
+
+void VolumesView::retranslate() {
+    m_header->titleLabel()->setText(m_lang->t(QStringLiteral("volumes.title")));
+    if (QLabel* subtitle = m_header->subtitleLabel())
+        subtitle->setText(m_lang->t(QStringLiteral("volumes.subtitle")));
+    m_refresh->setText(m_lang->t(QStringLiteral("action.refresh")));
+    m_expandMenuButton->setText(m_lang->t(QStringLiteral("volumes.expand")));
+    const QList<QAction*> actions = m_expandMenu->actions();
+    actions.at(0)->setText(m_lang->t(QStringLiteral("volumes.expandAll")));
+    actions.at(1)->setText(m_lang->t(QStringLiteral("volumes.collapseAll")));
+    m_model->retranslate();
+    rebuildRows();
+    m_table->viewport()->update();
+}

@@ -1,0 +1,104 @@
+#include "Views/Wizards/BackupODConfigSheet.h"
+
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Models/RadaVuvodSupport.h"
+#include "Views/Wizards/FolderPicker.h"
+#include "Views/Wizards/GroupedFormSection.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+BackupODConfigSheet::BackupODConfigSheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : MaintenanceSheet(store, lang,
+                       {QStringLiteral("person.2.badge.key.fill"), [] { return QColor::fromRgbF(0.55f, 0.38f, 0.72f); },
+                        QStringLiteral("wiz.backupOD.title"), QStringLiteral("wiz.backupOD.subtitle")},
+                       QSize(540, 520), parent),
+      m_directory(QDir::homePath() + QStringLiteral("/Desktop")) {
+    setObjectName(QStringLiteral("backupODConfigSheet"));
+    rebuild();
+}
+
+QString BackupODConfigSheet::fileName() const {
+    return FolderPicker::composeFileName(m_baseFileName, m_appendDate, QStringLiteral("sparseimage"));
+}
+
+QString BackupODConfigSheet::finalPath() const {
+    if (m_directory.isEmpty())
+        return fileName();
+    if (m_directory.endsWith(QLatin1Char('/')))
+        return m_directory + fileName();
+    return m_directory + QLatin1Char('/') + fileName();
+}
+
+bool BackupODConfigSheet::passwordsMatch() const {
+    return !m_imagePassword.isEmpty() && m_imagePassword == m_confirmPassword;
+}
+
+void BackupODConfigSheet::buildForm(QVBoxLayout* form) {
+    auto* target = new GroupedFormSection(t(QStringLiteral("wiz.backupOD.target")), this);
+    target->addRow(makeFolderRow(QStringLiteral("wiz.directory"), QStringLiteral("wiz.backupOD.pickDir"), &m_directory,
+                                 QStringLiteral("sheetDirectory")));
+    target->addLabelledRow(t(QStringLiteral("wiz.fileName")),
+                           makeTextField(QStringLiteral("sheetFileName"), &m_baseFileName));
+    target->addRow(makeToggle(t(QStringLiteral("wiz.appendDate")), QStringLiteral("sheetAppendDate"), &m_appendDate));
+    m_preview = target->footer();
+    m_preview->setObjectName(QStringLiteral("sheetPreview"));
+    form->addWidget(target);
+
+    auto* passwords = new GroupedFormSection(t(QStringLiteral("wiz.backupOD.passwordSection")), this);
+    passwords->addLabelledRow(t(QStringLiteral("wiz.backupOD.password")),
+                              makeTextField(QStringLiteral("sheetPassword"), &m_imagePassword, true));
+    passwords->addLabelledRow(t(QStringLiteral("wiz.backupOD.confirm")),
+                              makeTextField(QStringLiteral("sheetConfirmPassword"), &m_confirmPassword, true));
+    passwords->footer()->setText(t(QStringLiteral("wiz.backupOD.passwordHint")));
+    form->addWidget(passwords);
+
+    addErrorSection(form, true);
+    addResultSection(form);
+}
+
+void BackupODConfigSheet::updateDynamic() {
+    if (m_preview)
+        m_preview->setText(L10nFormat::format(t(QStringLiteral("wiz.backupOD.targetHint")), fileName()));
+}
+
+QString BackupODConfigSheet::confirmText() const {
+    return t(isWorking() ? QStringLiteral("wiz.backupOD.working") : QStringLiteral("wiz.backupOD.start"));
+}
+
+bool BackupODConfigSheet::confirmEnabled() const {
+    return !isWorking() && passwordsMatch() && !m_directory.isEmpty();
+}
+
+void BackupODConfigSheet::confirm() {
+    runBackup();
+}
+
+QCoro::Task<> BackupODConfigSheet::runBackup() {
+    if (!m_store)
+        co_return;
+    if (!passwordsMatch()) {
+        setErrorMessage(t(QStringLiteral("wiz.backupOD.passwordMismatch")));
+        co_return;
+    }
+    beginWork();
+    // Read once: edits made while the backup runs belong to no run.
+    const QString path = finalPath();
+    const QString password = m_imagePassword;
+    QPointer<BackupODConfigSheet> self(this);
+    QPointer<RadaVuvod> store = m_store;
+    std::optional<QString> result;
+    std::optional<QString> error;
+    try {
+        result = co_await store->backupODConfig(path, password);
+    } catch (...) {
+        error = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (self)
+        self->finishWork(result, error);
+}

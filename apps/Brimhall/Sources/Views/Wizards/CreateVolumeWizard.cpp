@@ -1,0 +1,843 @@
+#include "Views/Wizards/CreateVolumeWizard.h"
+
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Models/RadaVuvodSupport.h"
+#include "Theme/EmptyStateView.h"
+#include "Theme/StatusLight.h"
+#include "Theme/SymbolImage.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/ThemedLabel.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Volumes/ByteCountText.h"
+#include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
+#include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
+#include "Views/Wizards/CreateVolumeWizardStepPips.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+const QString kJournal = QStringLiteral("Journal");
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::WindowText, SystemColors::separator());
+    line->setPalette(pal);
+    return line;
+}
+
+ThemedLabel* secondaryLabel(const QString& text, TextStyles::Style style, QWidget* parent) {
+    auto* label = new ThemedLabel(
+        text, TextStyles::font(style), [] { return SystemColors::secondaryLabel(); }, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* headline(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(TextStyles::font(TextStyles::Style::headline));
+    return label;
+}
+
+void clearLayout(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+StatusLight::Kind lightOf(ComputerStatus status) {
+    switch (status) {
+    case ComputerStatus::online:
+        return StatusLight::Kind::online;
+    case ComputerStatus::warning:
+        return StatusLight::Kind::warning;
+    case ComputerStatus::offline:
+        return StatusLight::Kind::offline;
+    }
+    return StatusLight::Kind::idle;
+}
+
+} // namespace
+
+// ---- Steps and pools ----------------------------------------------------------------------------------------
+
+std::optional<CreateVolumeWizard::Step> CreateVolumeWizard::stepFromRawValue(int raw) {
+    if (raw < 0 || raw >= stepCount)
+        return std::nullopt;
+    return Step(raw);
+}
+
+QString CreateVolumeWizard::stepTitle(Step step) {
+    static const char* const keys[] = {"wiz.vol.step.name", "wiz.vol.step.label", "wiz.vol.step.pool",
+                                       "wiz.vol.step.controller", "wiz.vol.step.summary"};
+    return LanguageManager::shared().t(QLatin1String(keys[int(step)]));
+}
+
+QList<CreateVolumeWizard::AffinityTag> CreateVolumeWizard::affinityTags() {
+    return {{QStringLiteral("Metadata"), QStringLiteral("wiz.vol.pool.metadata"), VolumePoolRole::metadata},
+            {kJournal, QStringLiteral("wiz.vol.pool.journal"), VolumePoolRole::journal},
+            {QStringLiteral("Data"), QStringLiteral("wiz.vol.pool.data"), VolumePoolRole::data}};
+}
+
+// ---- Construction -------------------------------------------------------------------------------------------
+
+CreateVolumeWizard::CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    setObjectName(QStringLiteral("createVolumeWizard"));
+    setMinimumSize(860, 640);
+    for (const AffinityTag& tag : affinityTags())
+        m_assignments.insert(tag.title, {});
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 20, 20, 20);
+    header->setSpacing(14);
+    header->addWidget(new SymbolImage(QStringLiteral("externaldrive.badge.plus"), 28, XsanTheme::accent(), this));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_title = new QLabel(this);
+    m_title->setFont(TextStyles::font(TextStyles::Style::title2, QFont::DemiBold));
+    m_stepLabel = new ThemedLabel(
+        QString(), TextStyles::font(TextStyles::Style::body), [] { return SystemColors::secondaryLabel(); }, this);
+    m_stepLabel->setObjectName(QStringLiteral("wizardStepLabel"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_stepLabel);
+    header->addLayout(titles);
+    header->addStretch(1);
+    m_pips = new CreateVolumeWizardStepPips(stepCount, int(m_step), this);
+    header->addWidget(m_pips, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    column->addWidget(divider(this));
+
+    m_pages = new QStackedWidget(this);
+    column->addWidget(m_pages, 1);
+    column->addWidget(divider(this));
+
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(16, 16, 16, 16);
+    footer->setSpacing(8);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("wizardError"));
+    m_error->setWordWrap(true);
+    m_error->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
+    m_error->setPalette(red);
+    m_error->hide();
+    footer->addWidget(m_error);
+    auto* buttons = new QHBoxLayout;
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("wizardCancel"));
+    m_cancel->setAutoDefault(false);
+    m_back = new QPushButton(this);
+    m_back->setObjectName(QStringLiteral("wizardBack"));
+    m_back->setAutoDefault(false);
+    m_continue = new QPushButton(this);
+    m_continue->setObjectName(QStringLiteral("wizardContinue"));
+    m_continue->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_continue);
+    footer->addLayout(buttons);
+    column->addLayout(footer);
+
+    connect(m_cancel, &QPushButton::clicked, this, &CreateVolumeWizard::cancel);
+    connect(m_back, &QPushButton::clicked, this, &CreateVolumeWizard::back);
+    connect(m_continue, &QPushButton::clicked, this, &CreateVolumeWizard::continueAction);
+    connect(m_store, &RadaVuvod::lunsChanged, this, &CreateVolumeWizard::refresh);
+    connect(m_store, &RadaVuvod::computersChanged, this, &CreateVolumeWizard::refresh);
+    connect(m_store, &RadaVuvod::sanChanged, this, &CreateVolumeWizard::refresh);
+    connect(m_lang, &LanguageManager::languageChanged, this, &CreateVolumeWizard::buildPages);
+
+    buildPages();
+}
+
+// ---- State --------------------------------------------------------------------------------------------------
+
+void CreateVolumeWizard::setVolumeName(const QString& name) {
+    m_volumeName = name;
+    if (m_nameField && m_nameField->text() != name)
+        m_nameField->setText(name);
+    refreshSummary();
+    updateChrome();
+}
+
+void CreateVolumeWizard::setAcls(bool on) {
+    m_acls = on;
+    if (m_aclToggle)
+        m_aclToggle->setChecked(on);
+    refreshSummary();
+}
+
+void CreateVolumeWizard::setCaseInsensitive(bool on) {
+    m_caseInsensitive = on;
+    if (m_caseToggle)
+        m_caseToggle->setChecked(on);
+    refreshSummary();
+}
+
+void CreateVolumeWizard::setAutoLabel(bool on) {
+    m_autoLabel = on;
+    if (m_autoLabelToggle)
+        m_autoLabelToggle->setChecked(on);
+    if (m_prefixField)
+        m_prefixField->setEnabled(on);
+}
+
+void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
+    m_labelPrefix = prefix;
+    if (m_prefixField && m_prefixField->text() != prefix)
+        m_prefixField->setText(prefix);
+    refreshLabelTable();
+}
+
+void CreateVolumeWizard::selectAvailableLUN(const QUuid& id) {
+    m_selectedAvailableLUNID = id;
+    refreshPools();
+}
+
+QSet<QUuid> CreateVolumeWizard::assignedLUNIDs() const {
+    QSet<QUuid> ids;
+    for (const QList<QUuid>& list : m_assignments)
+        for (const QUuid& id : list)
+            ids.insert(id);
+    return ids;
+}
+
+QList<XsanLUN> CreateVolumeWizard::availableLUNs() const {
+    const QSet<QUuid> assigned = assignedLUNIDs();
+    QList<XsanLUN> out;
+    for (const XsanLUN& lun : m_store->luns())
+        if (!lun.volumeName.has_value() && lun.isLabeled && !assigned.contains(lun.id))
+            out.append(lun);
+    return out;
+}
+
+void CreateVolumeWizard::assign(const QUuid& lunID, const QString& tag) {
+    for (QList<QUuid>& list : m_assignments)
+        list.removeAll(lunID);
+    if (tag == kJournal) {
+        // The journal pool holds one LUN; a new one sends the old one back to the available list.
+        m_assignments.insert(kJournal, {lunID});
+    } else {
+        QList<QUuid> list = m_assignments.value(tag);
+        if (!list.contains(lunID))
+            list.append(lunID);
+        m_assignments.insert(tag, list);
+    }
+    refreshPools();
+    refreshSummary();
+}
+
+void CreateVolumeWizard::removeFromPool(const QUuid& lunID, const QString& tag) {
+    const auto it = m_assignments.find(tag);
+    if (it == m_assignments.end())
+        return;
+    it->removeAll(lunID);
+    refreshPools();
+    refreshSummary();
+}
+
+void CreateVolumeWizard::addSelectedTo(const QString& tag) {
+    if (!m_selectedAvailableLUNID)
+        return;
+    const QUuid id = *m_selectedAvailableLUNID;
+    m_selectedAvailableLUNID.reset();
+    assign(id, tag);
+}
+
+std::optional<QString> CreateVolumeWizard::affinityValidationError() const {
+    if (m_assignments.value(QStringLiteral("Metadata")).isEmpty())
+        return m_lang->t(QStringLiteral("wiz.vol.err.metadata"));
+    if (m_assignments.value(kJournal).isEmpty())
+        return m_lang->t(QStringLiteral("wiz.vol.err.journal"));
+    if (m_assignments.value(QStringLiteral("Data")).isEmpty())
+        return m_lang->t(QStringLiteral("wiz.vol.err.data"));
+    return std::nullopt;
+}
+
+VolumeCreateSpec CreateVolumeWizard::makeVolumeCreateSpec() const {
+    VolumeCreateSpec spec;
+    spec.name = m_volumeName.trimmed();
+    spec.aclsEnabled = m_acls;
+    spec.caseInsensitive = m_caseInsensitive;
+    for (const AffinityTag& tag : affinityTags()) {
+        QStringList labels;
+        // A LUN that already belongs to a volume never goes into a new one, whatever identifier was dropped.
+        for (const QUuid& id : m_assignments.value(tag.title))
+            if (const auto lun = m_store->lun(id);
+                lun && lun->isLabeled && !lun->label.isEmpty() && !lun->isAssignedToVolume())
+                labels.append(lun->label);
+        if (!labels.isEmpty())
+            spec.pools.append(VolumePoolSpec{tag.title, tag.role, labels});
+    }
+    return spec;
+}
+
+QCoro::Task<> CreateVolumeWizard::finishCreate() {
+    QPointer<CreateVolumeWizard> self(this);
+    QPointer<RadaVuvod> store(m_store);
+    setWorking(true);
+    setErrorMessage(std::nullopt);
+    if (const auto problem = affinityValidationError()) {
+        setErrorMessage(problem);
+        setWorking(false);
+        co_return;
+    }
+
+    std::optional<QString> failure;
+    bool anyUnlabeled = false;
+    for (const XsanLUN& lun : m_store->luns())
+        anyUnlabeled = anyUnlabeled || !lun.isLabeled;
+    if (m_autoLabel && anyUnlabeled) {
+        const QString prefix = m_labelPrefix;
+        try {
+            co_await store->labelLUNs(prefix, true);
+        } catch (...) {
+            failure = RadaVuvodSupport::describeError(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            setErrorMessage(failure);
+            setWorking(false);
+            co_return;
+        }
+    }
+
+    // Built from the LUNs the labelling's refresh left.
+    const VolumeCreateSpec spec = makeVolumeCreateSpec();
+    try {
+        co_await store->createVolume(spec);
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setErrorMessage(failure);
+        setWorking(false);
+        co_return;
+    }
+    setWorking(false);
+    dismiss();
+}
+
+// ---- Navigation ---------------------------------------------------------------------------------------------
+
+void CreateVolumeWizard::continueAction() {
+    if (m_isWorking || m_volumeName.trimmed().isEmpty())
+        return;
+    switch (m_step) {
+    case Step::nameAndOptions:
+    case Step::labelLUNs:
+    case Step::failover:
+        goTo(Step(int(m_step) + 1));
+        break;
+    case Step::affinities:
+        if (const auto problem = affinityValidationError()) {
+            setErrorMessage(problem);
+        } else {
+            setErrorMessage(std::nullopt);
+            goTo(Step::failover);
+        }
+        break;
+    case Step::summary:
+        finishCreate();
+        break;
+    }
+}
+
+void CreateVolumeWizard::back() {
+    if (m_isWorking || m_step == Step::nameAndOptions)
+        return;
+    goTo(Step(int(m_step) - 1));
+}
+
+void CreateVolumeWizard::cancel() {
+    if (m_isWorking)
+        return;
+    dismiss();
+}
+
+void CreateVolumeWizard::goTo(Step step) {
+    m_step = step;
+    m_pages->setCurrentIndex(int(step));
+    updateChrome();
+}
+
+void CreateVolumeWizard::dismiss() {
+    emit dismissed();
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        dialog->reject();
+}
+
+void CreateVolumeWizard::setWorking(bool working) {
+    m_isWorking = working;
+    updateChrome();
+}
+
+void CreateVolumeWizard::setErrorMessage(const std::optional<QString>& message) {
+    m_errorMessage = message;
+    updateChrome();
+}
+
+void CreateVolumeWizard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWidget* w = window(); w != this)
+        w->installEventFilter(this);
+}
+
+bool CreateVolumeWizard::eventFilter(QObject* watched, QEvent* event) {
+    // While Create runs the sheet cannot be closed, not even with Escape.
+    if (m_isWorking && watched == window()) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Lists the steps show -----------------------------------------------------------------------------------
+
+QList<XsanLUN> CreateVolumeWizard::labelStepLUNs() const {
+    QList<XsanLUN> out;
+    for (const XsanLUN& lun : m_store->luns())
+        if (!(lun.isLabeled && lun.volumeName.has_value()))
+            out.append(lun);
+    return out;
+}
+
+QString CreateVolumeWizard::labelStepLabel(const XsanLUN& lun) const {
+    if (!lun.label.isEmpty())
+        return lun.label;
+    return m_labelPrefix + lun.devicePath.right(1);
+}
+
+QList<XsanComputer> CreateVolumeWizard::controllers() const {
+    QList<XsanComputer> out;
+    for (const XsanComputer& c : m_store->computers())
+        if (c.role == RoleKind::primaryMDC || c.role == RoleKind::standbyMDC)
+            out.append(c);
+    return out;
+}
+
+QList<QList<std::pair<QString, QString>>> CreateVolumeWizard::summaryRows() const {
+    QList<std::pair<QString, QString>> settings{
+        {m_lang->t(QStringLiteral("wiz.vol.label.name")), m_volumeName},
+        {m_lang->t(QStringLiteral("wiz.vol.label.acl")),
+         m_lang->t(m_acls ? QStringLiteral("wiz.vol.on") : QStringLiteral("wiz.vol.off"))},
+        {m_lang->t(QStringLiteral("wiz.vol.label.case")),
+         m_lang->t(m_caseInsensitive ? QStringLiteral("wiz.vol.caseInsensitive")
+                                     : QStringLiteral("wiz.vol.caseSensitive"))},
+    };
+    QList<std::pair<QString, QString>> pools;
+    for (const AffinityTag& tag : affinityTags()) {
+        QStringList labels;
+        for (const QUuid& id : m_assignments.value(tag.title))
+            if (const auto lun = m_store->lun(id))
+                labels.append(lun->label);
+        pools.append({tag.title + QStringLiteral(" (") + rawValue(tag.role) + QLatin1Char(')'),
+                      labels.isEmpty() ? kDash : labels.join(QStringLiteral(", "))});
+    }
+    QString primary = kDash;
+    for (const XsanComputer& c : m_store->computers())
+        if (c.role == RoleKind::primaryMDC) {
+            primary = c.name;
+            break;
+        }
+    QList<std::pair<QString, QString>> san{
+        {m_lang->t(QStringLiteral("wiz.vol.section.san")), m_store->san().name},
+        {m_lang->t(QStringLiteral("wiz.vol.primaryMDC")), primary},
+    };
+    return {settings, pools, san};
+}
+
+AffinityDropTarget* CreateVolumeWizard::dropTarget(const QString& tag) const {
+    for (AffinityDropTarget* target : m_dropTargets)
+        if (target->title() == tag)
+            return target;
+    return nullptr;
+}
+
+QWidget* CreateVolumeWizard::stepPage(Step step) const {
+    return m_pages->widget(int(step));
+}
+
+// ---- Pages --------------------------------------------------------------------------------------------------
+
+void CreateVolumeWizard::buildPages() {
+    while (m_pages->count() > 0) {
+        QWidget* page = m_pages->widget(0);
+        m_pages->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
+    m_dropTargets.clear();
+    m_pages->addWidget(buildNamePage());
+    m_pages->addWidget(buildLabelPage());
+    m_pages->addWidget(buildPoolsPage());
+    m_pages->addWidget(buildFailoverPage());
+    m_pages->addWidget(buildSummaryPage());
+    m_pages->setCurrentIndex(int(m_step));
+    m_title->setText(m_lang->t(QStringLiteral("wiz.vol.title")));
+    m_cancel->setText(m_lang->t(QStringLiteral("wiz.cancel")));
+    m_back->setText(m_lang->t(QStringLiteral("wiz.back")));
+    refresh();
+}
+
+QWidget* CreateVolumeWizard::buildNamePage() {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("wizardPage.nameAndOptions"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(6);
+
+    auto* nameBox = new QGroupBox(content);
+    auto* nameForm = new QFormLayout(nameBox);
+    m_nameField = new QLineEdit(m_volumeName, nameBox);
+    m_nameField->setObjectName(QStringLiteral("wizardVolumeName"));
+    nameForm->addRow(m_lang->t(QStringLiteral("wiz.vol.field.name")), m_nameField);
+    column->addWidget(nameBox);
+    column->addWidget(
+        secondaryLabel(m_lang->t(QStringLiteral("wiz.vol.nameHint")), TextStyles::Style::caption, content));
+    column->addSpacing(12);
+
+    auto* optionsBox = new QGroupBox(content);
+    auto* options = new QVBoxLayout(optionsBox);
+    m_aclToggle = new QCheckBox(m_lang->t(QStringLiteral("wiz.vol.toggle.acl")), optionsBox);
+    m_aclToggle->setObjectName(QStringLiteral("wizardAcl"));
+    m_aclToggle->setChecked(m_acls);
+    m_caseToggle = new QCheckBox(m_lang->t(QStringLiteral("wiz.vol.toggle.case")), optionsBox);
+    m_caseToggle->setObjectName(QStringLiteral("wizardCase"));
+    m_caseToggle->setChecked(m_caseInsensitive);
+    options->addWidget(m_aclToggle);
+    options->addWidget(m_caseToggle);
+    column->addWidget(optionsBox);
+    column->addWidget(
+        secondaryLabel(m_lang->t(QStringLiteral("wiz.vol.optionsHint")), TextStyles::Style::caption, content));
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(m_nameField, &QLineEdit::textEdited, this, &CreateVolumeWizard::setVolumeName);
+    connect(m_aclToggle, &QCheckBox::toggled, this, &CreateVolumeWizard::setAcls);
+    connect(m_caseToggle, &QCheckBox::toggled, this, &CreateVolumeWizard::setCaseInsensitive);
+    return scroll;
+}
+
+QWidget* CreateVolumeWizard::buildLabelPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("wizardPage.labelLUNs"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    m_autoLabelToggle = new QCheckBox(m_lang->t(QStringLiteral("wiz.vol.autoLabel")), page);
+    m_autoLabelToggle->setObjectName(QStringLiteral("wizardAutoLabel"));
+    m_autoLabelToggle->setChecked(m_autoLabel);
+    column->addWidget(m_autoLabelToggle);
+    m_prefixField = new QLineEdit(m_labelPrefix, page);
+    m_prefixField->setObjectName(QStringLiteral("wizardLabelPrefix"));
+    m_prefixField->setPlaceholderText(m_lang->t(QStringLiteral("wiz.prefix")));
+    m_prefixField->setMaximumWidth(240);
+    m_prefixField->setEnabled(m_autoLabel);
+    column->addWidget(m_prefixField);
+
+    m_labelModel = new QStandardItemModel(0, 4, page);
+    m_labelModel->setHorizontalHeaderLabels(
+        {m_lang->t(QStringLiteral("wiz.vol.col.label")), m_lang->t(QStringLiteral("wiz.vol.col.size")),
+         m_lang->t(QStringLiteral("wiz.vol.col.device")), m_lang->t(QStringLiteral("wiz.vol.col.wwn"))});
+    m_labelTable = new QTableView(page);
+    m_labelTable->setObjectName(QStringLiteral("wizardLabelTable"));
+    m_labelTable->setModel(m_labelModel);
+    m_labelTable->setSelectionMode(QAbstractItemView::NoSelection);
+    m_labelTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_labelTable->setShowGrid(false);
+    m_labelTable->setAlternatingRowColors(true);
+    m_labelTable->verticalHeader()->hide();
+    m_labelTable->horizontalHeader()->setStretchLastSection(true);
+    m_labelTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    column->addWidget(m_labelTable, 1);
+
+    connect(m_autoLabelToggle, &QCheckBox::toggled, this, &CreateVolumeWizard::setAutoLabel);
+    connect(m_prefixField, &QLineEdit::textEdited, this, &CreateVolumeWizard::setLabelPrefix);
+    return page;
+}
+
+QWidget* CreateVolumeWizard::buildPoolsPage() {
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(QStringLiteral("wizardPage.affinities"));
+    split->setChildrenCollapsible(false);
+
+    auto* left = new QWidget(split);
+    left->setMinimumWidth(240);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setSpacing(8);
+    leftColumn->addWidget(headline(m_lang->t(QStringLiteral("wiz.vol.availableLUNs")), left));
+    m_availableStack = new QStackedWidget(left);
+    m_availableEmpty =
+        new EmptyStateView(QStringLiteral("internaldrive"), m_lang->t(QStringLiteral("wiz.vol.noAssignable")),
+                           m_lang->t(QStringLiteral("wiz.vol.noAssignableDetail")), m_availableStack);
+    m_availableEmpty->setObjectName(QStringLiteral("wizardNoAssignable"));
+    auto* scroll = new QScrollArea(m_availableStack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_availableList = new QWidget(scroll);
+    m_availableList->setObjectName(QStringLiteral("wizardAvailableList"));
+    auto* listColumn = new QVBoxLayout(m_availableList);
+    listColumn->setContentsMargins(0, 4, 0, 4);
+    listColumn->setSpacing(6);
+    m_availableLayout = new QVBoxLayout;
+    m_availableLayout->setSpacing(6);
+    listColumn->addLayout(m_availableLayout);
+    listColumn->addStretch(1);
+    scroll->setWidget(m_availableList);
+    m_availableStack->addWidget(m_availableEmpty);
+    m_availableStack->addWidget(scroll);
+    leftColumn->addWidget(m_availableStack, 1);
+
+    m_addButtons = new QWidget(left);
+    m_addButtons->setObjectName(QStringLiteral("wizardAddButtons"));
+    auto* addRow = new QHBoxLayout(m_addButtons);
+    addRow->setContentsMargins(0, 0, 0, 0);
+    addRow->setSpacing(8);
+    for (const AffinityTag& tag : affinityTags()) {
+        auto* add =
+            new QPushButton(L10nFormat::format(m_lang->t(QStringLiteral("wiz.vol.joinTag")), tag.title), m_addButtons);
+        add->setObjectName(QStringLiteral("wizardAddTo.") + tag.title);
+        add->setAutoDefault(false);
+        const QString title = tag.title;
+        connect(add, &QPushButton::clicked, this, [this, title] { addSelectedTo(title); });
+        addRow->addWidget(add);
+    }
+    addRow->addStretch(1);
+    leftColumn->addWidget(m_addButtons);
+    leftColumn->addWidget(
+        secondaryLabel(m_lang->t(QStringLiteral("wiz.vol.dragHint")), TextStyles::Style::caption, left));
+
+    auto* right = new QWidget(split);
+    right->setMinimumWidth(320);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setSpacing(8);
+    rightColumn->addWidget(headline(m_lang->t(QStringLiteral("wiz.vol.pools")), right));
+    auto* poolScroll = new QScrollArea(right);
+    poolScroll->setWidgetResizable(true);
+    poolScroll->setFrameShape(QFrame::NoFrame);
+    auto* pools = new QWidget(poolScroll);
+    auto* poolColumn = new QVBoxLayout(pools);
+    poolColumn->setContentsMargins(0, 0, 0, 0);
+    poolColumn->setSpacing(14);
+    for (const AffinityTag& tag : affinityTags()) {
+        const QString title = tag.title;
+        auto* target = new AffinityDropTarget(
+            title, m_lang->t(tag.subtitle), m_lang->t(QStringLiteral("wiz.vol.dropHere")),
+            m_lang->t(QStringLiteral("wiz.vol.removeHelp")),
+            [this, title](const QList<QUuid>& ids) {
+                for (const QUuid& id : ids)
+                    assign(id, title);
+            },
+            [this, title](const QUuid& id) { removeFromPool(id, title); }, pools);
+        m_dropTargets.append(target);
+        poolColumn->addWidget(target);
+    }
+    poolColumn->addStretch(1);
+    poolScroll->setWidget(pools);
+    rightColumn->addWidget(poolScroll, 1);
+    rightColumn->addWidget(
+        secondaryLabel(m_lang->t(QStringLiteral("wiz.vol.dropHint")), TextStyles::Style::caption, right));
+
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    return split;
+}
+
+QWidget* CreateVolumeWizard::buildFailoverPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("wizardPage.failover"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addWidget(secondaryLabel(m_lang->t(QStringLiteral("wiz.vol.failoverHint")), TextStyles::Style::body, page));
+    m_failoverContent = new QWidget(page);
+    m_failoverLayout = new QVBoxLayout(m_failoverContent);
+    m_failoverLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_failoverContent, 1);
+    return page;
+}
+
+QWidget* CreateVolumeWizard::buildSummaryPage() {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("wizardPage.summary"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_summaryContent = new QWidget(scroll);
+    m_summaryLayout = new QVBoxLayout(m_summaryContent);
+    m_summaryLayout->setContentsMargins(20, 16, 20, 16);
+    m_summaryLayout->setSpacing(12);
+    scroll->setWidget(m_summaryContent);
+    return scroll;
+}
+
+// ---- Redraw -------------------------------------------------------------------------------------------------
+
+void CreateVolumeWizard::refresh() {
+    refreshLabelTable();
+    refreshPools();
+    refreshFailover();
+    refreshSummary();
+    updateChrome();
+}
+
+void CreateVolumeWizard::refreshLabelTable() {
+    if (!m_labelModel)
+        return;
+    const QList<XsanLUN> luns = labelStepLUNs();
+    m_labelModel->setRowCount(int(luns.size()));
+    const QFont mono = TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced);
+    for (int row = 0; row < luns.size(); ++row) {
+        const XsanLUN& lun = luns.at(row);
+        const QStringList cells{labelStepLabel(lun), ByteCountText::format(lun.size), lun.devicePath, lun.wwn};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QStandardItem(cells.at(c));
+            if (c >= 2)
+                item->setFont(mono);
+            m_labelModel->setItem(row, c, item);
+        }
+    }
+}
+
+void CreateVolumeWizard::refreshPools() {
+    if (!m_availableLayout)
+        return;
+    const QList<XsanLUN> available = availableLUNs();
+    // A row being dragged stays until its drag ends; the list follows right after.
+    m_availablePending = AvailableLUNRow::dragInProgress();
+    if (!m_availablePending) {
+        clearLayout(m_availableLayout);
+        for (const XsanLUN& lun : available) {
+            auto* row = new AvailableLUNRow(lun, m_selectedAvailableLUNID == lun.id, m_availableList);
+            const QUuid id = lun.id;
+            connect(row, &AvailableLUNRow::clicked, this, [this, id] { selectAvailableLUN(id); });
+            connect(row, &AvailableLUNRow::dragEnded, this, [this] {
+                if (m_availablePending)
+                    refreshPools();
+            });
+            m_availableLayout->addWidget(row);
+        }
+        m_availableStack->setCurrentIndex(available.isEmpty() ? 0 : 1);
+    }
+    m_addButtons->setVisible(m_selectedAvailableLUNID.has_value());
+    for (AffinityDropTarget* target : std::as_const(m_dropTargets)) {
+        QList<XsanLUN> luns;
+        for (const QUuid& id : m_assignments.value(target->title()))
+            if (const auto lun = m_store->lun(id))
+                luns.append(*lun);
+        target->setLUNs(luns);
+    }
+}
+
+void CreateVolumeWizard::refreshFailover() {
+    if (!m_failoverLayout)
+        return;
+    clearLayout(m_failoverLayout);
+    const QList<XsanComputer> list = controllers();
+    if (list.isEmpty()) {
+        auto* empty =
+            new EmptyStateView(QStringLiteral("desktopcomputer"), m_lang->t(QStringLiteral("wiz.vol.noController")),
+                               m_lang->t(QStringLiteral("wiz.vol.noControllerDetail")), m_failoverContent);
+        empty->setObjectName(QStringLiteral("wizardNoController"));
+        m_failoverLayout->addWidget(empty, 1);
+        return;
+    }
+    auto* frame = new QFrame(m_failoverContent);
+    frame->setObjectName(QStringLiteral("wizardControllers"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* rows = new QVBoxLayout(frame);
+    for (const XsanComputer& c : list) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new StatusLight(lightOf(c.status), 9, frame));
+        auto* name = new QLabel(c.name, frame);
+        name->setObjectName(QStringLiteral("wizardControllerName"));
+        row->addWidget(name);
+        row->addStretch(1);
+        row->addWidget(secondaryLabel(localizedTitle(c.role), TextStyles::Style::body, frame));
+        rows->addLayout(row);
+    }
+    m_failoverLayout->addWidget(frame);
+    m_failoverLayout->addStretch(1);
+}
+
+void CreateVolumeWizard::refreshSummary() {
+    if (!m_summaryLayout)
+        return;
+    clearLayout(m_summaryLayout);
+    const QStringList sections{m_lang->t(QStringLiteral("wiz.vol.section.settings")),
+                               m_lang->t(QStringLiteral("wiz.vol.section.pools")),
+                               m_lang->t(QStringLiteral("wiz.vol.section.san"))};
+    const auto rows = summaryRows();
+    for (int s = 0; s < sections.size(); ++s) {
+        auto* box = new QGroupBox(sections.at(s), m_summaryContent);
+        auto* form = new QFormLayout(box);
+        for (const auto& [label, value] : rows.at(s)) {
+            auto* valueLabel = new QLabel(value, box);
+            valueLabel->setObjectName(QStringLiteral("wizardSummaryValue"));
+            valueLabel->setWordWrap(true);
+            form->addRow(label, valueLabel);
+        }
+        m_summaryLayout->addWidget(box);
+    }
+    m_summaryLayout->addStretch(1);
+}
+
+void CreateVolumeWizard::updateChrome() {
+    m_stepLabel->setText(L10nFormat::format(m_lang->t(QStringLiteral("wiz.vol.stepFormat")), int(m_step) + 1, stepCount,
+                                            stepTitle(m_step)));
+    m_pips->setCurrent(int(m_step));
+    m_error->setText(m_errorMessage.value_or(QString()));
+    m_error->setVisible(m_errorMessage.has_value());
+    m_cancel->setEnabled(!m_isWorking);
+    m_back->setEnabled(m_step != Step::nameAndOptions && !m_isWorking);
+    m_continue->setEnabled(!m_isWorking && !m_volumeName.trimmed().isEmpty());
+    m_continue->setText(
+        m_lang->t(m_step == Step::summary ? QStringLiteral("wiz.create") : QStringLiteral("wiz.continue")));
+}

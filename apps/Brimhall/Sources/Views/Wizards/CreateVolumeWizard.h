@@ -1,0 +1,168 @@
+// The Create Volume wizard: name and options, LUN labelling, placing labelled LUNs into the metadata, journal and
+// data pools, the controllers that will host the volume, and a summary whose Create hands one request to the store.
+#pragma once
+
+#include "Models/Models.h"
+#include "Services/VolumeCreateSpec.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AffinityDropTarget;
+class CreateVolumeWizardStepPips;
+class LanguageManager;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+class QVBoxLayout;
+class RadaVuvod;
+
+class CreateVolumeWizard : public QWidget {
+    Q_OBJECT
+public:
+    enum class Step { nameAndOptions = 0, labelLUNs = 1, affinities = 2, failover = 3, summary = 4 };
+    static constexpr int stepCount = 5;
+    // Only 0 to 4 make a step.
+    static std::optional<Step> stepFromRawValue(int raw);
+    static QString stepTitle(Step step);
+
+    // One pool of the new volume: the tag (never translated), its subtitle key and its role.
+    struct AffinityTag {
+        QString title;
+        QString subtitle;
+        VolumePoolRole role;
+    };
+    static QList<AffinityTag> affinityTags();
+
+    CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
+
+    Step step() const { return m_step; }
+    QString volumeName() const { return m_volumeName; }
+    void setVolumeName(const QString& name);
+    bool acls() const { return m_acls; }
+    void setAcls(bool on);
+    bool caseInsensitive() const { return m_caseInsensitive; }
+    void setCaseInsensitive(bool on);
+    bool autoLabel() const { return m_autoLabel; }
+    void setAutoLabel(bool on);
+    QString labelPrefix() const { return m_labelPrefix; }
+    void setLabelPrefix(const QString& prefix);
+    bool isWorking() const { return m_isWorking; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    const QHash<QString, QList<QUuid>>& affinityAssignments() const { return m_assignments; }
+    std::optional<QUuid> selectedAvailableLUNID() const { return m_selectedAvailableLUNID; }
+    void selectAvailableLUN(const QUuid& id);
+
+    QSet<QUuid> assignedLUNIDs() const;
+    QList<XsanLUN> availableLUNs() const;
+    void assign(const QUuid& lunID, const QString& tag);
+    void removeFromPool(const QUuid& lunID, const QString& tag);
+    // The Add button of a pool: places the selected LUN there and clears the selection.
+    void addSelectedTo(const QString& tag);
+    std::optional<QString> affinityValidationError() const;
+    VolumeCreateSpec makeVolumeCreateSpec() const;
+    QCoro::Task<> finishCreate();
+
+    // The footer's actions.
+    void continueAction();
+    void back();
+    void cancel();
+
+    // The label step's table: unlabelled LUNs and labelled ones without a volume name, in store order.
+    QList<XsanLUN> labelStepLUNs() const;
+    // The label column's text for a LUN of that table.
+    QString labelStepLabel(const XsanLUN& lun) const;
+    // The metadata controllers among the computers, in store order.
+    QList<XsanComputer> controllers() const;
+    // The summary's rows as (label, value) pairs, section by section.
+    QList<QList<std::pair<QString, QString>>> summaryRows() const;
+
+    QLabel* stepLabel() const { return m_stepLabel; }
+    CreateVolumeWizardStepPips* pips() const { return m_pips; }
+    QLabel* errorLabel() const { return m_error; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* backButton() const { return m_back; }
+    QPushButton* continueButton() const { return m_continue; }
+    AffinityDropTarget* dropTarget(const QString& tag) const;
+    QWidget* stepPage(Step step) const;
+
+signals:
+    // The wizard asked to close (Cancel, or a successful Create).
+    void dismissed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void dismiss();
+    void goTo(Step step);
+    void setWorking(bool working);
+    void setErrorMessage(const std::optional<QString>& message);
+    void buildPages();
+    QWidget* buildNamePage();
+    QWidget* buildLabelPage();
+    QWidget* buildPoolsPage();
+    QWidget* buildFailoverPage();
+    QWidget* buildSummaryPage();
+    // Brings every part that shows store data or wizard state up to date.
+    void refresh();
+    void refreshLabelTable();
+    void refreshPools();
+    void refreshFailover();
+    void refreshSummary();
+    void updateChrome();
+
+    RadaVuvod* m_store;
+    LanguageManager* m_lang;
+    Step m_step = Step::nameAndOptions;
+    QString m_volumeName = QStringLiteral("NewVolume");
+    bool m_acls = true;
+    bool m_caseInsensitive = true;
+    bool m_autoLabel = true;
+    QString m_labelPrefix = QStringLiteral("LUN");
+    bool m_isWorking = false;
+    std::optional<QString> m_errorMessage;
+    QHash<QString, QList<QUuid>> m_assignments;
+    std::optional<QUuid> m_selectedAvailableLUNID;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_stepLabel = nullptr;
+    CreateVolumeWizardStepPips* m_pips = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_continue = nullptr;
+
+    // Parts of the pages that follow state.
+    QLineEdit* m_nameField = nullptr;
+    QCheckBox* m_aclToggle = nullptr;
+    QCheckBox* m_caseToggle = nullptr;
+    QCheckBox* m_autoLabelToggle = nullptr;
+    QLineEdit* m_prefixField = nullptr;
+    QStandardItemModel* m_labelModel = nullptr;
+    QTableView* m_labelTable = nullptr;
+    QStackedWidget* m_availableStack = nullptr;
+    QWidget* m_availableEmpty = nullptr;
+    QWidget* m_availableList = nullptr;
+    QVBoxLayout* m_availableLayout = nullptr;
+    QWidget* m_addButtons = nullptr;
+    bool m_availablePending = false;
+    QList<AffinityDropTarget*> m_dropTargets;
+    QWidget* m_failoverContent = nullptr;
+    QVBoxLayout* m_failoverLayout = nullptr;
+    QWidget* m_summaryContent = nullptr;
+    QVBoxLayout* m_summaryLayout = nullptr;
+};

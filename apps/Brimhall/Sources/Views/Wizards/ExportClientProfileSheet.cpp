@@ -1,0 +1,66 @@
+#include "Views/Wizards/ExportClientProfileSheet.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Models/RadaVuvodSupport.h"
+#include "Views/Wizards/GroupedFormSection.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ExportClientProfileSheet::ExportClientProfileSheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : MaintenanceSheet(store, lang,
+                       {QStringLiteral("doc.badge.arrow.up"), [] { return QColor::fromRgbF(0.2f, 0.55f, 0.48f); },
+                        QStringLiteral("wiz.export.title"), QStringLiteral("wiz.export.subtitle")},
+                       QSize(520, 380), parent),
+      m_directory(QDir::homePath() + QStringLiteral("/Desktop")) {
+    setObjectName(QStringLiteral("exportClientProfileSheet"));
+    rebuild();
+}
+
+void ExportClientProfileSheet::buildForm(QVBoxLayout* form) {
+    auto* options = new GroupedFormSection(t(QStringLiteral("wiz.export.options")), this);
+    options->addRow(makeToggle(t(QStringLiteral("wiz.export.customDir")), QStringLiteral("sheetCustomDirectory"),
+                               &m_useCustomDirectory, true));
+    if (m_useCustomDirectory)
+        options->addRow(makeFolderRow(QStringLiteral("wiz.export.dir"), QStringLiteral("wiz.export.pickDir"),
+                                      &m_directory, QStringLiteral("sheetDirectory")));
+    options->footer()->setText(t(QStringLiteral("wiz.export.optionsHint")));
+    form->addWidget(options);
+
+    addErrorSection(form, true);
+    addResultSection(form);
+}
+
+QString ExportClientProfileSheet::confirmText() const {
+    return t(isWorking() ? QStringLiteral("wiz.export.working") : QStringLiteral("wiz.export.start"));
+}
+
+bool ExportClientProfileSheet::confirmEnabled() const {
+    return !isWorking() && !(m_useCustomDirectory && m_directory.isEmpty());
+}
+
+void ExportClientProfileSheet::confirm() {
+    runExport();
+}
+
+QCoro::Task<> ExportClientProfileSheet::runExport() {
+    if (!m_store)
+        co_return;
+    beginWork();
+    // The store trims the folder and treats a blank one as none.
+    const std::optional<QString> folder = m_useCustomDirectory ? std::optional<QString>(m_directory) : std::nullopt;
+    QPointer<ExportClientProfileSheet> self(this);
+    QPointer<RadaVuvod> store = m_store;
+    std::optional<QString> result;
+    std::optional<QString> error;
+    try {
+        result = co_await store->exportClientProfile(folder);
+    } catch (...) {
+        error = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (self)
+        self->finishWork(result, error);
+}

@@ -1,0 +1,83 @@
+#include "Views/Wizards/FolderPicker.h"
+
+#include "Localization/LanguageManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLocale>
+
+namespace FolderPicker {
+namespace {
+
+struct Seams {
+    std::optional<std::optional<QString>> nextAnswer;
+    std::optional<ChooseRequest> lastRequest;
+    std::optional<QDate> today;
+};
+
+Seams& seams() {
+    static Seams s;
+    return s;
+}
+
+} // namespace
+
+std::optional<QString> chooseDirectory(const QString& message, const std::optional<QString>& startingDirectory) {
+    const QString start = startingDirectory && !startingDirectory->isEmpty()
+                              ? *startingDirectory
+                              : QDir::homePath() + QStringLiteral("/Desktop");
+    seams().lastRequest = ChooseRequest{message, start};
+    if (seams().nextAnswer) {
+        const std::optional<QString> answer = *seams().nextAnswer;
+        seams().nextAnswer.reset();
+        return answer;
+    }
+
+    QFileDialog dialog(QApplication::activeWindow(), message, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, LanguageManager::shared().t(QStringLiteral("wiz.chooseFolder")));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+QString todayStamp() {
+    const QDate date = seams().today.value_or(QDate::currentDate());
+    return QLocale::c().toString(date, QStringLiteral("yyyyMMdd"));
+}
+
+QString composeFileName(const QString& base, bool appendDate, const QString& ext) {
+    QString name = base.trimmed();
+    const QString dotExt = ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext;
+    if (name.toLower().endsWith(dotExt.toLower()))
+        name.chop(dotExt.size());
+    if (name.isEmpty())
+        name = QStringLiteral("backup");
+    if (appendDate) {
+        const QString stamp = todayStamp();
+        if (!name.endsWith(QLatin1Char('_') + stamp))
+            name += QLatin1Char('_') + stamp;
+    }
+    return name + dotExt;
+}
+
+void answerNextChooseWith(std::optional<QString> answer) {
+    seams().nextAnswer = std::move(answer);
+}
+
+std::optional<ChooseRequest> lastChooseRequest() {
+    return seams().lastRequest;
+}
+
+void setTodayForTesting(std::optional<QDate> date) {
+    seams().today = date;
+}
+
+} // namespace FolderPicker

@@ -1,0 +1,29 @@
+// One section of a grouped form: an optional header, a rounded group of rows separated by thin rules, and an
+// optional caption footer.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+class GroupedFormSection : public QWidget {
+    Q_OBJECT
+public:
+    // An empty header shows none.
+    explicit GroupedFormSection(const QString& header, QWidget* parent = nullptr);
+
+    void addRow(QWidget* row);
+    // The label on the leading side, the value widget filling the rest.
+    QWidget* addLabelledRow(const QString& label, QWidget* value);
+    // A label and a read-only value text on the trailing side; returns the value label.
+    QLabel* addValueRow(const QString& label, const QString& value);
+    // The caption under the group (secondary colour); created on first use.
+    QLabel* footer();
+
+private:
+    class Group;
+    QVBoxLayout* m_column;
+    Group* m_group;
+    QLabel* m_footer = nullptr;
+};

@@ -1,0 +1,373 @@
+#include "Views/Wizards/LabelLUNSheet.h"
+
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Models/RadaVuvodSupport.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Views/Wizards/LabelLUNSheetRow.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::WindowText, SystemColors::separator());
+    line->setPalette(pal);
+    return line;
+}
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang) {
+    setObjectName(QStringLiteral("labelLUNSheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(20, 20, 20, 20);
+    header->setSpacing(4);
+    m_title = new QLabel(this);
+    m_title->setFont(TextStyles::font(TextStyles::Style::title2, QFont::DemiBold));
+    m_subtitle = new QLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("labelSheetSubtitle"));
+    QPalette secondary = m_subtitle->palette();
+    secondary.setColor(QPalette::WindowText, SystemColors::secondaryLabel());
+    m_subtitle->setPalette(secondary);
+    header->addWidget(m_title);
+    header->addWidget(m_subtitle);
+    column->addLayout(header);
+    column->addWidget(divider(this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget(scroll);
+    auto* formColumn = new QVBoxLayout(form);
+    formColumn->setContentsMargins(20, 12, 20, 12);
+    formColumn->setSpacing(12);
+
+    m_batch = new QGroupBox(form);
+    auto* batch = new QFormLayout(m_batch);
+    m_prefixTitle = new QLabel(m_batch);
+    m_prefixField = new QLineEdit(m_prefix, m_batch);
+    m_prefixField->setObjectName(QStringLiteral("labelSheetPrefix"));
+    batch->addRow(m_prefixTitle, m_prefixField);
+    m_autoNumber = new QCheckBox(m_batch);
+    m_autoNumber->setObjectName(QStringLiteral("labelSheetAutoNumber"));
+    m_autoNumber->setChecked(m_autoIncrement);
+    batch->addRow(m_autoNumber);
+    m_fill = new QPushButton(m_batch);
+    m_fill->setObjectName(QStringLiteral("labelSheetFill"));
+    m_fill->setAutoDefault(false);
+    batch->addRow(m_fill);
+    m_thorough = new QCheckBox(m_batch);
+    m_thorough->setObjectName(QStringLiteral("labelSheetThorough"));
+    batch->addRow(m_thorough);
+    m_hint = new QLabel(m_batch);
+    m_hint->setObjectName(QStringLiteral("labelSheetHint"));
+    m_hint->setWordWrap(true);
+    m_hint->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_hint->setPalette(secondary);
+    batch->addRow(m_hint);
+    formColumn->addWidget(m_batch);
+
+    m_rowsBox = new QGroupBox(form);
+    m_rowsLayout = new QVBoxLayout(m_rowsBox);
+    m_none = new QLabel(m_rowsBox);
+    m_none->setObjectName(QStringLiteral("labelSheetNone"));
+    m_none->setWordWrap(true);
+    m_none->setPalette(secondary);
+    m_rowsLayout->addWidget(m_none);
+    formColumn->addWidget(m_rowsBox);
+    formColumn->addStretch(1);
+    scroll->setWidget(form);
+    column->addWidget(scroll, 1);
+    column->addWidget(divider(this));
+
+    m_errorArea = new QScrollArea(this);
+    m_errorArea->setObjectName(QStringLiteral("labelSheetErrorArea"));
+    m_errorArea->setWidgetResizable(true);
+    m_errorArea->setFrameShape(QFrame::NoFrame);
+    m_errorArea->setMaximumHeight(90);
+    m_errorArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_errorArea->setContentsMargins(16, 0, 16, 0);
+    m_error = new QLabel(m_errorArea);
+    m_error->setObjectName(QStringLiteral("labelSheetError"));
+    m_error->setWordWrap(true);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_error->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_error->setContentsMargins(16, 4, 16, 4);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
+    m_error->setPalette(red);
+    m_errorArea->setWidget(m_error);
+    m_errorArea->hide();
+    column->addWidget(m_errorArea);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 16, 16, 16);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("labelSheetCancel"));
+    m_cancel->setAutoDefault(false);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    m_submit = new QPushButton(this);
+    m_submit->setObjectName(QStringLiteral("labelSheetSubmit"));
+    m_submit->setDefault(true);
+    buttons->addWidget(m_submit);
+    column->addLayout(buttons);
+
+    connect(m_prefixField, &QLineEdit::textEdited, this, &LabelLUNSheet::setPrefix);
+    connect(m_autoNumber, &QCheckBox::toggled, this, &LabelLUNSheet::setAutoIncrement);
+    connect(m_thorough, &QCheckBox::toggled, this, &LabelLUNSheet::setThoroughly);
+    connect(m_fill, &QPushButton::clicked, this, &LabelLUNSheet::applyPrefixToIncludedRows);
+    connect(m_cancel, &QPushButton::clicked, this, &LabelLUNSheet::dismiss);
+    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_store, &RadaVuvod::labelLUNFocusIDsChanged, this, &LabelLUNSheet::updateState);
+    connect(m_lang, &LanguageManager::languageChanged, this, &LabelLUNSheet::retranslate);
+
+    retranslate();
+}
+
+void LabelLUNSheet::setPrefix(const QString& prefix) {
+    m_prefix = prefix;
+    if (m_prefixField->text() != prefix)
+        m_prefixField->setText(prefix);
+    updateState();
+}
+
+void LabelLUNSheet::setAutoIncrement(bool on) {
+    m_autoIncrement = on;
+    m_autoNumber->setChecked(on);
+}
+
+void LabelLUNSheet::setThoroughly(bool on) {
+    m_thoroughly = on;
+    m_thorough->setChecked(on);
+    updateState();
+}
+
+void LabelLUNSheet::setRowIncluded(int row, bool included) {
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].included = included;
+    if (LabelLUNSheetRow* view = m_rowViews.value(row))
+        view->setValues(included, m_rows[row].label);
+    updateState();
+}
+
+void LabelLUNSheet::setRowLabel(int row, const QString& label) {
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].label = label;
+    if (LabelLUNSheetRow* view = m_rowViews.value(row))
+        view->setValues(m_rows[row].included, label);
+    updateState();
+}
+
+QString LabelLUNSheet::headerSubtitle() const {
+    const QSet<QUuid> focus = m_store->labelLUNFocusIDs();
+    if (!focus.isEmpty())
+        return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.selectedCount")), focus.size());
+    return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.allCount")), m_rows.size());
+}
+
+bool LabelLUNSheet::hasValidSelection() const {
+    for (const LUNLabelRow& row : m_rows)
+        if (row.included && !row.label.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+void LabelLUNSheet::rebuildRows() {
+    const QSet<QUuid> focus = m_store->labelLUNFocusIDs();
+    QList<LUNLabelRow> rows;
+    int position = 0;
+    for (const XsanLUN& lun : m_store->luns()) {
+        const bool candidate = focus.isEmpty() ? (!lun.isLabeled && !lun.isAssignedToVolume())
+                                               : (focus.contains(lun.id) && !lun.isAssignedToVolume());
+        if (!candidate)
+            continue;
+        ++position;
+        LUNLabelRow row;
+        row.id = lun.id;
+        row.devicePath = lun.devicePath;
+        // Spaces only: a product line ending in a newline keeps it.
+        QString product = lun.vendor + QLatin1Char(' ') + lun.product;
+        while (product.startsWith(QLatin1Char(' ')))
+            product.remove(0, 1);
+        while (product.endsWith(QLatin1Char(' ')))
+            product.chop(1);
+        row.product = product;
+        row.size = lun.size;
+        if (lun.isLabeled && !lun.label.isEmpty())
+            row.label = lun.label;
+        else
+            row.label = m_autoIncrement ? m_prefix + twoDigits(position) : m_prefix;
+        row.included = true;
+        rows.append(row);
+    }
+    m_rows = rows;
+    rebuildRowViews();
+    updateState();
+}
+
+void LabelLUNSheet::applyPrefixToIncludedRows() {
+    const QString base = m_prefix.trimmed();
+    if (base.isEmpty())
+        return;
+    int counter = 1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i].included)
+            continue;
+        m_rows[i].label = m_autoIncrement ? base + twoDigits(counter) : base;
+        ++counter;
+        if (LabelLUNSheetRow* view = m_rowViews.value(i))
+            view->setValues(true, m_rows[i].label);
+    }
+    updateState();
+}
+
+QCoro::Task<> LabelLUNSheet::submit() {
+    if (m_isWorking)
+        co_return;
+    setWorking(true);
+    setErrorMessage(std::nullopt);
+    // The pairs are taken now; edits made while the store works are not sent.
+    QList<LUNLabelAssignment> pairs;
+    for (const LUNLabelRow& row : m_rows)
+        if (row.included)
+            pairs.append({row.devicePath, row.label});
+    QPointer<LabelLUNSheet> self(this);
+    QPointer<RadaVuvod> store(m_store);
+    const bool thoroughly = m_thoroughly;
+    std::optional<QString> failure;
+    try {
+        co_await store->labelLUNAssignments(pairs, thoroughly);
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setErrorMessage(failure);
+        setWorking(false);
+        co_return;
+    }
+    if (store)
+        store->setLabelLUNFocusIDs({});
+    setWorking(false);
+    dismiss();
+}
+
+void LabelLUNSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_rowsBuilt) {
+        m_rowsBuilt = true;
+        rebuildRows();
+    }
+    if (QWidget* w = window(); w != this)
+        w->installEventFilter(this);
+}
+
+bool LabelLUNSheet::eventFilter(QObject* watched, QEvent* event) {
+    // While a submit runs the sheet cannot be closed, not even with Escape.
+    if (m_isWorking && watched == window()) {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LabelLUNSheet::dismiss() {
+    emit dismissed();
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        dialog->reject();
+}
+
+void LabelLUNSheet::setWorking(bool working) {
+    m_isWorking = working;
+    updateState();
+}
+
+void LabelLUNSheet::setErrorMessage(const std::optional<QString>& message) {
+    m_errorMessage = message;
+    m_error->setText(message.value_or(QString()));
+    m_errorArea->setVisible(message.has_value());
+}
+
+void LabelLUNSheet::rebuildRowViews() {
+    qDeleteAll(m_rowViews);
+    m_rowViews.clear();
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const LUNLabelRow& row = m_rows.at(i);
+        auto* view = new LabelLUNSheetRow(row.devicePath, row.product, row.size, m_rowsBox);
+        view->setObjectName(QStringLiteral("labelRow%1").arg(i));
+        view->setValues(row.included, row.label);
+        view->retranslate(m_lang->t(QStringLiteral("wiz.label.includeHelp")),
+                          m_lang->t(QStringLiteral("wiz.label.field")));
+        connect(view, &LabelLUNSheetRow::includedEdited, this, [this, i](bool on) { setRowIncluded(i, on); });
+        connect(view, &LabelLUNSheetRow::labelEdited, this, [this, i](const QString& text) { setRowLabel(i, text); });
+        m_rowsLayout->addWidget(view);
+        m_rowViews.append(view);
+    }
+    m_none->setVisible(m_rows.isEmpty());
+}
+
+void LabelLUNSheet::updateState() {
+    const QString subtitle = headerSubtitle();
+    m_subtitle->setText(subtitle);
+    m_rowsBox->setTitle(subtitle);
+    m_fill->setEnabled(!m_prefix.trimmed().isEmpty());
+    m_hint->setText(
+        m_lang->t(m_thoroughly ? QStringLiteral("wiz.label.thoroughHint") : QStringLiteral("wiz.label.normalHint")));
+    m_cancel->setEnabled(!m_isWorking);
+    m_submit->setEnabled(!m_isWorking && hasValidSelection());
+    m_submit->setText(m_lang->t(m_isWorking    ? QStringLiteral("wiz.working")
+                                : m_thoroughly ? QStringLiteral("wiz.label.thoroughApply")
+                                               : QStringLiteral("wiz.label.apply")));
+}
+
+void LabelLUNSheet::retranslate() {
+    m_title->setText(m_lang->t(QStringLiteral("wiz.label.title")));
+    m_batch->setTitle(m_lang->t(QStringLiteral("wiz.label.batch")));
+    m_prefixTitle->setText(m_lang->t(QStringLiteral("wiz.prefix")));
+    m_autoNumber->setText(m_lang->t(QStringLiteral("wiz.label.autoNumber")));
+    m_fill->setText(m_lang->t(QStringLiteral("wiz.label.fillSelected")));
+    m_thorough->setText(m_lang->t(QStringLiteral("wiz.label.thorough")));
+    m_none->setText(m_lang->t(QStringLiteral("wiz.label.none")));
+    m_cancel->setText(m_lang->t(QStringLiteral("wiz.cancel")));
+    for (LabelLUNSheetRow* view : std::as_const(m_rowViews))
+        view->retranslate(m_lang->t(QStringLiteral("wiz.label.includeHelp")),
+                          m_lang->t(QStringLiteral("wiz.label.field")));
+    updateState();
+}

@@ -1,0 +1,111 @@
+// The Label LUN sheet: one editable row per LUN that may be labelled, a batch fill from a prefix, normal or
+// thorough relabelling, and one hand-over of the ticked rows' (device, label) pairs to the store.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class LabelLUNSheetRow;
+class LanguageManager;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class RadaVuvod;
+
+class LabelLUNSheet : public QWidget {
+    Q_OBJECT
+public:
+    struct LUNLabelRow {
+        QUuid id;
+        QString devicePath;
+        QString product;
+        quint64 size = 0;
+        QString label;
+        bool included = true;
+
+        bool operator==(const LUNLabelRow&) const = default;
+    };
+
+    LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
+
+    QString prefix() const { return m_prefix; }
+    void setPrefix(const QString& prefix);
+    bool autoIncrement() const { return m_autoIncrement; }
+    void setAutoIncrement(bool on);
+    bool thoroughly() const { return m_thoroughly; }
+    void setThoroughly(bool on);
+    const QList<LUNLabelRow>& rows() const { return m_rows; }
+    void setRowIncluded(int row, bool included);
+    void setRowLabel(int row, const QString& label);
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool isWorking() const { return m_isWorking; }
+
+    QString headerSubtitle() const;
+    bool hasValidSelection() const;
+
+    // Builds the rows from the store's focus ids and LUNs; run once, when the sheet comes into view.
+    void rebuildRows();
+    void applyPrefixToIncludedRows();
+    QCoro::Task<> submit();
+
+    QPushButton* submitButton() const { return m_submit; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* fillButton() const { return m_fill; }
+    QLabel* hintLabel() const { return m_hint; }
+    QLabel* errorLabel() const { return m_error; }
+    QScrollArea* errorArea() const { return m_errorArea; }
+    LabelLUNSheetRow* rowView(int row) const { return m_rowViews.value(row); }
+
+signals:
+    // The sheet asked to close (Cancel, or a successful submit).
+    void dismissed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void dismiss();
+    void setWorking(bool working);
+    void setErrorMessage(const std::optional<QString>& message);
+    void rebuildRowViews();
+    void updateState();
+    void retranslate();
+
+    RadaVuvod* m_store;
+    LanguageManager* m_lang;
+    QString m_prefix = QStringLiteral("LUN");
+    bool m_autoIncrement = true;
+    bool m_thoroughly = false;
+    QList<LUNLabelRow> m_rows;
+    std::optional<QString> m_errorMessage;
+    bool m_isWorking = false;
+    bool m_rowsBuilt = false;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QGroupBox* m_batch = nullptr;
+    QLabel* m_prefixTitle = nullptr;
+    QLineEdit* m_prefixField = nullptr;
+    QCheckBox* m_autoNumber = nullptr;
+    QPushButton* m_fill = nullptr;
+    QCheckBox* m_thorough = nullptr;
+    QLabel* m_hint = nullptr;
+    QGroupBox* m_rowsBox = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QLabel* m_none = nullptr;
+    QList<LabelLUNSheetRow*> m_rowViews;
+    QScrollArea* m_errorArea = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_submit = nullptr;
+};

@@ -1,0 +1,272 @@
+#include "Views/Wizards/MaintenanceSheet.h"
+
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Theme/TextStyles.h"
+#include "Views/Wizards/FolderPicker.h"
+#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Wizards/SheetStyle.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<void(const QString&)>& revealHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+} // namespace
+
+MaintenanceSheet::MaintenanceSheet(RadaVuvod* store, LanguageManager* lang, Header header, QSize size, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang), m_header(std::move(header)), m_outer(new QVBoxLayout(this)) {
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    setFixedSize(size);
+    connect(lang, &LanguageManager::languageChanged, this, &MaintenanceSheet::rebuild);
+}
+
+QString MaintenanceSheet::t(const QString& key) const {
+    return m_lang->t(key);
+}
+
+void MaintenanceSheet::rebuild() {
+    // Focus survives the rebuild by name, so typing goes on where it was.
+    QString focusName;
+    if (QWidget* focus = focusWidget(); focus && m_body && m_body->isAncestorOf(focus))
+        focusName = focus->objectName();
+
+    if (m_body) {
+        m_outer->removeWidget(m_body);
+        m_body->hide();
+        // Later: the rebuild may run from inside a signal of one of its widgets.
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(
+        SheetStyle::makeHeader(m_body, m_header.symbol, m_header.tint, t(m_header.titleKey), t(m_header.subtitleKey)));
+    column->addWidget(SheetStyle::makeDivider(m_body));
+
+    auto* scroll = new QScrollArea(m_body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* formWidget = new QWidget(scroll);
+    formWidget->setObjectName(QStringLiteral("sheetForm"));
+    auto* form = new QVBoxLayout(formWidget);
+    form->setContentsMargins(8 + 12, 12, 8 + 12, 12);
+    form->setSpacing(14);
+    buildForm(form);
+    form->addStretch(1);
+    scroll->setWidget(formWidget);
+    column->addWidget(scroll, 1);
+
+    column->addWidget(SheetStyle::makeDivider(m_body));
+    auto* buttons = new QWidget(m_body);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(16, 16, 16, 16);
+    m_cancel = SheetStyle::makePushButton(t(QStringLiteral("wiz.cancel")), QStringLiteral("sheetCancel"), buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &MaintenanceSheet::dismiss);
+    row->addWidget(m_cancel);
+    row->addStretch(1);
+    m_confirm = new QPushButton(buttons);
+    m_confirm->setObjectName(QStringLiteral("sheetConfirm"));
+    SheetStyle::makeProminent(m_confirm);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        if (m_resultPath)
+            dismiss();
+        else if (confirmEnabled())
+            confirm();
+    });
+    row->addWidget(m_confirm);
+    column->addWidget(buttons);
+
+    m_outer->addWidget(m_body);
+    updateControls();
+    if (!focusName.isEmpty())
+        if (auto* again = m_body->findChild<QWidget*>(focusName))
+            again->setFocus();
+}
+
+void MaintenanceSheet::updateControls() {
+    if (!m_confirm)
+        return;
+    m_cancel->setEnabled(!m_isWorking);
+    if (m_resultPath) {
+        m_confirm->setText(t(QStringLiteral("wiz.done")));
+        m_confirm->setEnabled(true);
+    } else {
+        m_confirm->setText(confirmText());
+        m_confirm->setEnabled(confirmEnabled());
+    }
+    updateDynamic();
+}
+
+void MaintenanceSheet::dismiss() {
+    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog != static_cast<QWidget*>(this))
+        dialog->reject();
+    else
+        close();
+}
+
+QLineEdit* MaintenanceSheet::makeTextField(const QString& objectName, QString* value, bool secure) {
+    auto* field = new QLineEdit(*value, this);
+    field->setObjectName(objectName);
+    if (secure)
+        field->setEchoMode(QLineEdit::Password);
+    connect(field, &QLineEdit::textChanged, this, [this, value](const QString& text) {
+        *value = text;
+        updateControls();
+    });
+    return field;
+}
+
+QCheckBox* MaintenanceSheet::makeToggle(const QString& title, const QString& objectName, bool* value,
+                                        bool rebuildOnChange) {
+    auto* toggle = new QCheckBox(title, this);
+    toggle->setObjectName(objectName);
+    toggle->setChecked(*value);
+    connect(toggle, &QCheckBox::toggled, this, [this, value, rebuildOnChange](bool on) {
+        *value = on;
+        if (rebuildOnChange)
+            rebuild();
+        else
+            updateControls();
+    });
+    return toggle;
+}
+
+QWidget* MaintenanceSheet::makeFolderRow(const QString& labelKey, const QString& pickMessageKey, QString* directory,
+                                         const QString& fieldName) {
+    auto* row = new QWidget(this);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    QLineEdit* field = makeTextField(fieldName, directory);
+    l->addWidget(field, 1);
+    QPushButton* choose =
+        SheetStyle::makePushButton(t(QStringLiteral("wiz.choose")), QStringLiteral("sheetChoose"), row);
+    connect(choose, &QPushButton::clicked, this, [this, pickMessageKey, directory, field] {
+        const std::optional<QString> chosen = FolderPicker::chooseDirectory(t(pickMessageKey), *directory);
+        if (chosen)
+            field->setText(*chosen); // writes the state through the field's binding
+    });
+    l->addWidget(choose);
+    auto* labelled = new QWidget(this);
+    auto* outer = new QHBoxLayout(labelled);
+    outer->setContentsMargins(0, 5, 0, 5);
+    outer->setSpacing(12);
+    outer->addWidget(new QLabel(t(labelKey), labelled));
+    outer->addWidget(row, 1);
+    return labelled;
+}
+
+void MaintenanceSheet::addErrorSection(QVBoxLayout* form, bool selectable) {
+    if (!m_errorMessage)
+        return;
+    auto* section = new GroupedFormSection(QString(), this);
+    section->setObjectName(QStringLiteral("sheetErrorSection"));
+    QLabel* text = SheetStyle::makeErrorText(*m_errorMessage, selectable, section);
+    text->setObjectName(QStringLiteral("sheetError"));
+    section->addRow(text);
+    form->addWidget(section);
+}
+
+void MaintenanceSheet::addResultSection(QVBoxLayout* form) {
+    if (!m_resultPath)
+        return;
+    auto* section = new GroupedFormSection(t(QStringLiteral("wiz.done")), this);
+    section->setObjectName(QStringLiteral("sheetResultSection"));
+    auto* box = new QWidget(section);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 5, 0, 5);
+    column->setSpacing(4);
+    column->addWidget(new QLabel(t(QStringLiteral("wiz.savedTo")), box));
+    QLabel* name = SheetStyle::makeCaption(SheetStyle::lastPathComponent(*m_resultPath), box);
+    name->setObjectName(QStringLiteral("sheetResultName"));
+    column->addWidget(name);
+    QPushButton* reveal =
+        SheetStyle::makePushButton(t(QStringLiteral("wiz.showInFinder")), QStringLiteral("sheetShowInFinder"), box);
+    const QString path = *m_resultPath;
+    connect(reveal, &QPushButton::clicked, this, [path] { revealInFileManager(path); });
+    column->addWidget(reveal, 0, Qt::AlignLeft);
+    section->addRow(box);
+    form->addWidget(section);
+}
+
+void MaintenanceSheet::beginWork() {
+    m_isWorking = true;
+    m_errorMessage.reset();
+    m_resultPath.reset();
+    rebuild();
+}
+
+void MaintenanceSheet::finishWork(const std::optional<QString>& result, const std::optional<QString>& error) {
+    if (result)
+        m_resultPath = result;
+    m_errorMessage = error;
+    m_isWorking = false;
+    rebuild();
+}
+
+void MaintenanceSheet::setErrorMessage(const std::optional<QString>& message) {
+    m_errorMessage = message;
+    rebuild();
+}
+
+void MaintenanceSheet::revealInFileManager(const QString& path) {
+    if (revealHandler()) {
+        revealHandler()(path);
+        return;
+    }
+    // The desktop has no "select this file"; its folder is the nearest thing.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+void MaintenanceSheet::setRevealHandlerForTesting(std::function<void(const QString&)> handler) {
+    revealHandler() = std::move(handler);
+}
+
+void MaintenanceSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    QWidget* w = window();
+    if (w != this && w != m_filteredWindow) {
+        if (m_filteredWindow)
+            m_filteredWindow->removeEventFilter(this);
+        m_filteredWindow = w;
+        w->installEventFilter(this);
+        // The sheet has a fixed frame; the presenting dialog takes it.
+        w->setFixedSize(w->sizeHint().expandedTo(size()));
+    }
+    willAppear();
+}
+
+bool MaintenanceSheet::eventFilter(QObject* watched, QEvent* event) {
+    // While a run is under way neither Escape nor a close request ends the sheet.
+    if (watched == m_filteredWindow && m_isWorking) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,95 @@
+// The frame shared by the maintenance sheets of the main view: a header, a grouped form, and a button row with
+// Cancel and one confirming button that becomes Done once a run has written a file. Cancel and Escape close the
+// sheet except while a run is under way; the sheet keeps its own state and redraws it in the current language.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class LanguageManager;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class RadaVuvod;
+
+class MaintenanceSheet : public QWidget {
+    Q_OBJECT
+public:
+    bool isWorking() const { return m_isWorking; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    // The file the last successful run wrote, as the store returned it.
+    std::optional<QString> resultPath() const { return m_resultPath; }
+
+    // Opens the file's folder in the desktop's file manager.
+    static void revealInFileManager(const QString& path);
+    // Test seam: receives the paths to reveal instead of the file manager (empty function: the real one).
+    static void setRevealHandlerForTesting(std::function<void(const QString&)> handler);
+
+protected:
+    struct Header {
+        QString symbol;
+        std::function<QColor()> tint;
+        QString titleKey;
+        QString subtitleKey;
+    };
+
+    MaintenanceSheet(RadaVuvod* store, LanguageManager* lang, Header header, QSize size, QWidget* parent);
+
+    // The sections of the form, in order, built from the current state.
+    virtual void buildForm(QVBoxLayout* form) = 0;
+    virtual QString confirmText() const = 0;
+    virtual bool confirmEnabled() const = 0;
+    // Starts the sheet's run (the confirming button before any result).
+    virtual void confirm() = 0;
+    // Texts that follow typing, such as a file-name preview.
+    virtual void updateDynamic() {}
+    // Called each time the sheet comes on screen, before it is drawn again.
+    virtual void willAppear() {}
+
+    QString t(const QString& key) const;
+    // Builds the whole content again from the state, in the current language.
+    void rebuild();
+    // Enables the buttons and refreshes the texts that follow the state.
+    void updateControls();
+    // Closes the presented sheet.
+    void dismiss();
+
+    // Form pieces bound to state fields of the sheet.
+    QLineEdit* makeTextField(const QString& objectName, QString* value, bool secure = false);
+    QCheckBox* makeToggle(const QString& title, const QString& objectName, bool* value, bool rebuildOnChange = false);
+    // The folder field titled `labelKey` and the chooser button, which asks with `pickMessageKey`.
+    QWidget* makeFolderRow(const QString& labelKey, const QString& pickMessageKey, QString* directory,
+                           const QString& fieldName);
+    void addErrorSection(QVBoxLayout* form, bool selectable);
+    void addResultSection(QVBoxLayout* form);
+
+    // A run starts: working, no message, no result.
+    void beginWork();
+    // A run ended with the written path or with an error's description.
+    void finishWork(const std::optional<QString>& result, const std::optional<QString>& error);
+    void setErrorMessage(const std::optional<QString>& message);
+
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QPointer<RadaVuvod> m_store;
+    LanguageManager* m_lang;
+
+private:
+    Header m_header;
+    QVBoxLayout* m_outer;
+    QWidget* m_body = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_confirm = nullptr;
+    QPointer<QWidget> m_filteredWindow;
+    bool m_isWorking = false;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_resultPath;
+};

@@ -1,0 +1,95 @@
+// Shared fixture of the DNS pane tests: a laid-out root, the DNS service manager with a private user folder, a
+// store filled by hand and the pane itself.
+#pragma once
+
+#include "../Views/ViewTestSupport.h"
+#include "Auth/AuthSession.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Services/DNSService.h"
+#include "SimRoot.h"
+#include "Views/DNS/DNSView.h"
+
+#include <DNSConfigIO.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace DNSScreenTest {
+
+inline XsanComputer computer(const QString& name, RoleKind role, const QString& address, const QString& metadata) {
+    XsanComputer c;
+    c.name = name;
+    c.role = role;
+    c.address = address;
+    c.metadataAddress = metadata;
+    return c;
+}
+
+inline dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, const std::string& value,
+                             const std::string& note = {}) {
+    return {dns::Uuid::random(), type, name, value, note};
+}
+
+class Fixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir(userFolder()).removeRecursively();
+        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
+        ASSERT_TRUE(root->ok());
+        lang().setLanguage(AppLanguage::english);
+        store = std::make_unique<RadaVuvod>();
+        auth = std::make_unique<AuthSession>();
+        service = std::make_unique<DNSService>();
+    }
+
+    void TearDown() override {
+        view.reset();
+        // A start-up probe may still be in flight; the manager must outlive it.
+        for (int i = 0; i < 5; ++i) {
+            QThreadPool::globalInstance()->waitForDone(10000);
+            ViewTest::settle();
+        }
+        service.reset();
+        auth.reset();
+        store.reset();
+        lang().setLanguage(AppLanguage::english);
+        root.reset();
+        QDir(userFolder()).removeRecursively();
+    }
+
+    static QString userFolder() {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tolvane/dns");
+    }
+    static LanguageManager& lang() { return LanguageManager::shared(); }
+
+    // The pane, built but not shown, so the start-up operation has not run.
+    DNSView* makeView() {
+        view = std::make_unique<DNSView>(store.get(), auth.get(), service.get(), &lang());
+        view->resize(900, 1200);
+        return view.get();
+    }
+
+    void setConfig(const std::function<void(dns::DNSServiceConfig&)>& change) {
+        dns::DNSServiceConfig c = service->config();
+        change(c);
+        service->setConfig(c);
+    }
+
+    bool savedFileExists() const { return QFile::exists(service->userConfigURL()); }
+    dns::DNSServiceConfig savedConfig() const { return dns::DNSConfigIO::load(service->userConfigURL().toStdString()); }
+
+    std::unique_ptr<SimRoot> root;
+    std::unique_ptr<RadaVuvod> store;
+    std::unique_ptr<AuthSession> auth;
+    std::unique_ptr<DNSService> service;
+    std::unique_ptr<DNSView> view;
+};
+
+} // namespace DNSScreenTest

@@ -1,0 +1,238 @@
+#include "DNSScreenTestSupport.h"
+#include "Views/DNS/DNSRecordEditorSheet.h"
+#include "Views/DNS/DNSRecordsTableModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace DNSScreenTest;
+using Type = dns::DNSRecordType;
+
+namespace {
+
+class DNSSettingsTest : public Fixture {
+protected:
+    QLineEdit* edit(const char* name) const {
+        return ViewTest::child<QLineEdit>(view.get(), QString::fromLatin1(name));
+    }
+    void retype(const char* name, const QString& text) const {
+        QLineEdit* field = edit(name);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+};
+
+class DNSRecordsTest : public Fixture {
+protected:
+    QPushButton* button(const char* name) const {
+        return ViewTest::child<QPushButton>(view.get(), QString::fromLatin1(name));
+    }
+    void clickRow(int row) const {
+        QTableView* table = view->recordsTable();
+        const QRect cell = table->visualRect(table->model()->index(row, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    DNSRecordEditorSheet* sheet() const { return view->findChild<DNSRecordEditorSheet*>(); }
+};
+
+} // namespace
+
+TEST(DNSDecimalText, WholeTextIntegersWithinRange) {
+    struct Case {
+        const char* text;
+        quint64 max;
+        std::optional<quint64> expected;
+    };
+    const Case cases[] = {
+        {"53", 65535, 53},
+        {"0", 65535, 0},
+        {"+80", 65535, 80},
+        {"-0", 65535, 0},
+        {"007", 65535, 7},
+        {"65535", 65535, 65535},
+        {"65536", 65535, {}},
+        {"-1", 65535, {}},
+        {" 53", 65535, {}},
+        {"53 ", 65535, {}},
+        {"", 65535, {}},
+        {"+", 65535, {}},
+        {"5a", 65535, {}},
+        {"+-1", 65535, {}},
+        {"٣", 65535, {}},
+        {"4294967295", 4294967295ULL, 4294967295ULL},
+        {"4294967296", 4294967295ULL, {}},
+        {"99999999999999999999999", 4294967295ULL, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DNSView::parseDecimal(QString::fromUtf8(c.text), c.max), c.expected) << c.text;
+}
+
+TEST_F(DNSSettingsTest, PortAndTTLStoreOnlyWholeIntegers) {
+    makeView()->show();
+    setConfig([](dns::DNSServiceConfig& c) { c.listenPort = 53; });
+    retype("dnsPort", QStringLiteral("70000"));
+    EXPECT_EQ(service->config().listenPort, 7000);
+    EXPECT_EQ(edit("dnsPort")->text(), QStringLiteral("70000"));
+    // Clearing keeps the stored port.
+    retype("dnsPort", QString());
+    EXPECT_EQ(service->config().listenPort, 7000);
+    EXPECT_EQ(view->portText(), QStringLiteral("7000"));
+    retype("dnsPort", QStringLiteral("-0"));
+    EXPECT_EQ(service->config().listenPort, 0);
+
+    view->setTtlText(QStringLiteral("4294967295"));
+    EXPECT_EQ(service->config().ttl, 4294967295u);
+    view->setTtlText(QStringLiteral("4294967296"));
+    EXPECT_EQ(service->config().ttl, 4294967295u);
+    EXPECT_EQ(edit("dnsTTL")->text(), QStringLiteral("4294967295"));
+    // Typing never saves.
+    EXPECT_FALSE(savedFileExists());
+}
+
+TEST_F(DNSSettingsTest, ForwardersSplitAtCommas) {
+    makeView()->show();
+    retype("dnsForwarders", QStringLiteral(" 1.1.1.1 ,, 8.8.8.8 ,"));
+    EXPECT_EQ(service->config().forwarders, (std::vector<std::string>{"1.1.1.1", "8.8.8.8"}));
+    // Drawn again (by another field's edit) it shows the stored list.
+    retype("dnsDomain", QStringLiteral("Zone.LAN"));
+    EXPECT_EQ(service->config().domain, "Zone.LAN");
+    EXPECT_EQ(edit("dnsForwarders")->text(), QStringLiteral("1.1.1.1, 8.8.8.8"));
+
+    view->setForwardersText(QStringLiteral("1.1.1.1 8.8.8.8"));
+    EXPECT_EQ(service->config().forwarders, (std::vector<std::string>{"1.1.1.1 8.8.8.8"}));
+    retype("dnsForwarders", QString());
+    EXPECT_TRUE(service->config().forwarders.empty());
+    retype("dnsListenAddress", QStringLiteral(" 10.0.10.10"));
+    EXPECT_EQ(service->config().listenAddress, " 10.0.10.10");
+    EXPECT_FALSE(savedFileExists());
+}
+
+TEST_F(DNSRecordsTest, SelectionDrivesEditAndDelete) {
+    const dns::DNSRecord a = record(Type::a, "mdc1", "10.0.10.10", "mds");
+    const dns::DNSRecord b = record(Type::cname, "www", "mdc1");
+    setConfig([&](dns::DNSServiceConfig& c) {
+        c.domain = "demo.lan";
+        c.records = {a, b};
+    });
+    makeView()->show();
+    QAbstractItemModelTester tester(view->recordsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_FALSE(button("dnsEditSelected")->isEnabled());
+    EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
+
+    clickRow(1);
+    ASSERT_EQ(view->selectedRecordID(), b.id);
+    EXPECT_TRUE(button("dnsEditSelected")->isEnabled());
+
+    // Edit: the record keeps its place and its selection.
+    button("dnsEditSelected")->click();
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(view->editingRecord(), b);
+    auto* value = ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordValue"));
+    value->clear();
+    QTest::keyClicks(value, QStringLiteral(" mdc2 "));
+    ViewTest::child<QPushButton>(sheet(), QStringLiteral("dnsRecordSave"))->click();
+    ViewTest::settle();
+    EXPECT_FALSE(view->editingRecord().has_value());
+    ASSERT_EQ(service->config().records.size(), 2u);
+    EXPECT_EQ(service->config().records[1].id, b.id);
+    EXPECT_EQ(service->config().records[1].value, "mdc2");
+    EXPECT_EQ(savedConfig(), service->config());
+    EXPECT_EQ(view->selectedRecordID(), b.id);
+    EXPECT_EQ(view->recordsTable()->selectionModel()->selectedRows().value(0).row(), 1);
+
+    // Delete, with settings edits pending: they are written too.
+    setConfig([](dns::DNSServiceConfig& c) { c.ttl = 77; });
+    button("dnsDeleteSelected")->click();
+    EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{a});
+    EXPECT_FALSE(view->selectedRecordID().has_value());
+    EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
+    EXPECT_EQ(savedConfig().ttl, 77u);
+    EXPECT_EQ(savedConfig().records, std::vector<dns::DNSRecord>{a});
+}
+
+TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
+    dns::DNSRecord first = record(Type::a, "one", "10.0.0.1");
+    dns::DNSRecord twin = record(Type::a, "two", "10.0.0.2");
+    twin.id = first.id;
+    const dns::DNSRecord other = record(Type::ns, "@", "ns1");
+    setConfig([&](dns::DNSServiceConfig& c) {
+        c.domain = "demo.lan";
+        c.records = {first, other, twin};
+    });
+    makeView()->show();
+    clickRow(2);
+    ASSERT_EQ(view->selectedRecordID(), first.id);
+    view->editSelected();
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(view->editingRecord(), first);
+    auto* name = ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordName"));
+    QTest::keyClicks(name, QStringLiteral("x"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ViewTest::settle();
+    EXPECT_EQ(service->config().records[0].name, "onex");
+    EXPECT_EQ(service->config().records[2].name, "two");
+    button("dnsDeleteSelected")->click();
+    EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{other});
+
+    // After Fill from SAN the selection names no record.
+    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    clickRow(0);
+    ASSERT_EQ(view->selectedRecordID(), other.id);
+    button("dnsFillFromSAN")->click();
+    EXPECT_EQ(service->config().records.size(), 4u);
+    EXPECT_EQ(view->selectedRecordID(), other.id);
+    view->editSelected();
+    EXPECT_FALSE(sheet());
+    QFile::remove(service->userConfigURL());
+    const auto records = service->config().records;
+    button("dnsDeleteSelected")->click();
+    EXPECT_EQ(service->config().records, records);
+    EXPECT_FALSE(view->selectedRecordID().has_value());
+    EXPECT_TRUE(savedFileExists());
+}
+
+TEST_F(DNSRecordsTest, AddAppendsAndSavesAndCancelChangesNothing) {
+    setConfig([](dns::DNSServiceConfig& c) {
+        c.domain = "demo.lan";
+        c.records.clear();
+    });
+    makeView();
+    EXPECT_EQ(view->recordsModel()->rowCount(), 0);
+    button("dnsAddRecord")->click();
+    ASSERT_TRUE(sheet());
+    EXPECT_TRUE(view->showAddSheet());
+    QTest::keyClick(sheet(), Qt::Key_Escape);
+    ViewTest::settle();
+    EXPECT_FALSE(view->showAddSheet());
+    EXPECT_TRUE(service->config().records.empty());
+
+    button("dnsAddRecord")->click();
+    ASSERT_TRUE(sheet());
+    ViewTest::child<QAbstractButton>(sheet(), QStringLiteral("dnsRecordType.AAAA"))->click();
+    QTest::keyClicks(ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordName")), QStringLiteral("v6"));
+    QTest::keyClicks(ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordValue")), QStringLiteral("fd00::1"));
+    ViewTest::child<QPushButton>(sheet(), QStringLiteral("dnsRecordSave"))->click();
+    ViewTest::settle();
+    ASSERT_EQ(service->config().records.size(), 1u);
+    EXPECT_EQ(service->config().records[0].type, Type::aaaa);
+    EXPECT_EQ(service->config().records[0].value, "fd00::1");
+    EXPECT_EQ(savedConfig(), service->config());
+    EXPECT_EQ(view->recordsModel()->rowCount(), 1);
+    EXPECT_EQ(view->recordsModel()->index(0, 0).data().toString(), QStringLiteral("AAAA"));
+    EXPECT_FALSE(view->showAddSheet());
+}
+
+TEST_F(DNSRecordsTest, CardsFollowTheLanguage) {
+    makeView();
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsRecordsTitle"))->text(),
+              QStringLiteral("解析记录"));
+    EXPECT_EQ(button("dnsFillFromSAN")->text(), QStringLiteral("从 SAN 填入"));
+    EXPECT_EQ(view->recordsModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("值"));
+    EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsHint4"))->text(),
+              lang().t(QStringLiteral("dns.hint4")));
+}

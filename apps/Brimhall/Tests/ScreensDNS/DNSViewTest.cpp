@@ -1,0 +1,233 @@
+#include "TryWait.h"
+#include "DNSScreenTestSupport.h"
+#include "Views/DNS/DNSControlButton.h"
+#include "Views/DNS/DNSRecordsTableModel.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace DNSScreenTest;
+using Type = dns::DNSRecordType;
+
+namespace {
+
+const std::string kDefaultDomain = dns::DNSServiceConfig::defaultConfig().domain;
+
+class DNSSeedingTest : public Fixture {};
+class DNSStatusCardTest : public Fixture {
+protected:
+    // Makes the manager's probe find the daemon running.
+    void daemonRunning() const {
+        root->addFault({{QStringLiteral("tool"), QStringLiteral("launchctl")},
+                        {QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("print")}},
+                        {QStringLiteral("stdout"), QStringLiteral("\tstate = running\n\tpid = 4321\n")},
+                        {QStringLiteral("exit"), 0}});
+    }
+};
+
+std::vector<std::pair<std::string, std::string>> namesAndValues(const dns::DNSServiceConfig& c) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const dns::DNSRecord& r : c.records)
+        out.emplace_back(r.name, r.value);
+    return out;
+}
+
+} // namespace
+
+TEST_F(DNSSeedingTest, ZoneAndRecordsFromTheHostNameAndComputers) {
+    struct Case {
+        const char* name;
+        QString host;
+        std::string domainBefore;
+        bool force;
+        std::string domainAfter;
+        std::string shortName;
+        std::string address;
+    };
+    const QList<XsanComputer> computers = {computer(QStringLiteral("edit01.demo.lan"), RoleKind::client,
+                                                    QStringLiteral("10.0.1.21"), QStringLiteral("10.0.10.21")),
+                                           computer(QStringLiteral("mdc1.demo.lan"), RoleKind::primaryMDC,
+                                                    QStringLiteral("10.0.1.10"), QStringLiteral("10.0.10.10"))};
+    const Case cases[] = {
+        {"dotted host name", QStringLiteral("mdc1.demo.lan"), kDefaultDomain, false, "demo.lan", "mdc1", "10.0.10.10"},
+        {"single label with the default zone", QStringLiteral("server"), kDefaultDomain, false, "local", "server",
+         "10.0.10.10"},
+        {"single label keeps an own zone when forced", QStringLiteral("server"), "corp.lan", true, "corp.lan", "server",
+         "10.0.10.10"},
+        {"trailing dot only", QStringLiteral("server."), kDefaultDomain, false, "", "server", "10.0.10.10"},
+        {"empty host name", QString(), kDefaultDomain, false, "local", "mds", "10.0.10.10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setHostNameValue(c.host);
+        store->setComputers(computers);
+        setConfig([&](dns::DNSServiceConfig& config) {
+            config = dns::DNSServiceConfig::defaultConfig();
+            config.domain = c.domainBefore;
+            if (c.force)
+                config.records.push_back(record(Type::cname, "www", "mdc1"));
+        });
+        DNSView::seedFromSAN(store.get(), service.get(), &lang(), c.force);
+        const dns::DNSServiceConfig& after = service->config();
+        EXPECT_EQ(after.domain, c.domainAfter);
+        using P = std::pair<std::string, std::string>;
+        EXPECT_EQ(namesAndValues(after),
+                  (std::vector<P>{{"@", c.address}, {c.shortName, c.address}, {"@", "ns1"}, {"ns1", c.address}}));
+        ASSERT_EQ(after.records.size(), 4u);
+        EXPECT_EQ(after.records[2].type, Type::ns);
+        EXPECT_EQ(after.records[0].note, "Zone apex");
+        EXPECT_EQ(after.records[1].note, "Local MDS");
+        EXPECT_EQ(after.records[2].note, "Name server");
+        EXPECT_EQ(after.records[3].note, "NS host");
+        EXPECT_NE(after.records[0].id, after.records[3].id);
+        EXPECT_EQ(savedConfig(), after);
+    }
+}
+
+TEST_F(DNSSeedingTest, UnforcedSeedingKeepsTheAdministratorsRecords) {
+    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    const dns::DNSRecord own = record(Type::a, "edit01", "10.0.10.21", "client");
+    setConfig([&](dns::DNSServiceConfig& c) {
+        c.records.push_back(own);
+        c.records.push_back(record(Type::a, "lo", "127.0.0.1"));
+    });
+    DNSView::seedFromSAN(store.get(), service.get(), &lang(), false);
+    EXPECT_EQ(service->config().domain, "demo.lan");
+    EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{own});
+    EXPECT_EQ(savedConfig(), service->config());
+
+    // Own zone and records: nothing more happens, nothing is written.
+    QFile::remove(service->userConfigURL());
+    const dns::DNSServiceConfig before = service->config();
+    store->setHostNameValue(QStringLiteral("other.example.net"));
+    DNSView::seedFromSAN(store.get(), service.get(), &lang(), false);
+    EXPECT_EQ(service->config(), before);
+    EXPECT_FALSE(savedFileExists());
+}
+
+TEST_F(DNSSeedingTest, ChoiceOfTheSeededAddress) {
+    const QString host = QStringLiteral("mdc1.demo.lan");
+    struct Case {
+        const char* name;
+        QList<XsanComputer> computers;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no computers", {}, QStringLiteral("127.0.0.1")},
+        {"controller without addresses is passed over for this Mac",
+         {computer(QStringLiteral("mdc2.demo.lan"), RoleKind::standbyMDC, {}, {}),
+          computer(host, RoleKind::client, QStringLiteral("10.0.1.10"), QStringLiteral("10.0.10.10"))},
+         QStringLiteral("10.0.10.10")},
+        {"dash metadata address falls back to the address",
+         {computer(QStringLiteral("mdc2.demo.lan"), RoleKind::primaryMDC, QStringLiteral("10.0.1.11"),
+                   QStringLiteral("—"))},
+         QStringLiteral("10.0.1.11")},
+        {"first controller wins even when it is another Mac",
+         {computer(QStringLiteral("edit01.demo.lan"), RoleKind::client, QStringLiteral("10.0.1.21"), {}),
+          computer(QStringLiteral("mdc2.demo.lan"), RoleKind::standbyMDC, {}, QStringLiteral("10.0.10.11")),
+          computer(host, RoleKind::primaryMDC, {}, QStringLiteral("10.0.10.10"))},
+         QStringLiteral("10.0.10.11")},
+        {"unchecked text",
+         {computer(host, RoleKind::undeployed, QStringLiteral("not-an-ip"), {})},
+         QStringLiteral("not-an-ip")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DNSView::guessMetadataIP(host, c.computers), c.expected) << c.name;
+}
+
+TEST_F(DNSSeedingTest, ShowingThePaneProbesThenSeedsOnce) {
+    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    store->setComputers({computer(QStringLiteral("mdc1.demo.lan"), RoleKind::primaryMDC, QStringLiteral("10.0.1.10"),
+                                  QStringLiteral("10.0.10.10"))});
+    makeView()->show();
+    TRY_COMPARE_WITH_TIMEOUT(int(service->config().records.size()), 4, 5000);
+    EXPECT_EQ(service->config().domain, "demo.lan");
+    EXPECT_EQ(view->recordsModel()->rowCount(), 4);
+    const dns::DNSServiceConfig seeded = service->config();
+
+    // A second visit changes nothing; deleting everything brings the four back on the next visit.
+    view.reset();
+    makeView()->show();
+    ViewTest::settle(10);
+    QTest::qWait(300);
+    EXPECT_EQ(service->config(), seeded);
+    setConfig([](dns::DNSServiceConfig& c) { c.records.clear(); });
+    view.reset();
+    makeView()->show();
+    TRY_COMPARE_WITH_TIMEOUT(int(service->config().records.size()), 4, 5000);
+    EXPECT_NE(service->config().records.front().id, seeded.records.front().id);
+}
+
+TEST_F(DNSStatusCardTest, StoppedAndRunningStates) {
+    DNSView* v = makeView();
+    v->show();
+    auto* state = ViewTest::child<QLabel>(v, QStringLiteral("dnsStatusText"));
+    auto* listening = ViewTest::child<QLabel>(v, QStringLiteral("dnsListening"));
+    ASSERT_TRUE(state && listening);
+    EXPECT_EQ(state->text(), QStringLiteral("Service stopped"));
+    EXPECT_EQ(listening->text(), lang().t(QStringLiteral("dns.notListening")));
+    const auto visible = [v](const char* name) {
+        return ViewTest::child<QWidget>(v, QString::fromLatin1(name))->isVisible();
+    };
+    EXPECT_TRUE(visible("dnsStart"));
+    EXPECT_TRUE(visible("dnsApplyStart"));
+    EXPECT_FALSE(visible("dnsStop"));
+    EXPECT_FALSE(visible("dnsApplyRestart"));
+    EXPECT_TRUE(visible("dnsSaveConfig"));
+    EXPECT_FALSE(visible("dnsBusy"));
+
+    setConfig([](dns::DNSServiceConfig& c) {
+        c.listenAddress = "0.0.0.0";
+        c.listenPort = 5353;
+        c.domain = "Demo.LAN.";
+    });
+    daemonRunning();
+    ViewTest::child<QToolButton>(v, QStringLiteral("dnsRefresh"))->click();
+    TRY_VERIFY_WITH_TIMEOUT(service->isRunning(), 5000);
+    EXPECT_EQ(state->text(), QStringLiteral("Service running"));
+    EXPECT_EQ(listening->text(), QStringLiteral("Listening on 0.0.0.0:5353, zone demo.lan"));
+    EXPECT_TRUE(visible("dnsStop"));
+    EXPECT_TRUE(visible("dnsApplyRestart"));
+    EXPECT_FALSE(visible("dnsStart"));
+
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(state->text(), QStringLiteral("服务运行中"));
+    EXPECT_EQ(ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsStop"))->text(), QStringLiteral("停止服务"));
+}
+
+TEST_F(DNSStatusCardTest, SaveButtonWritesAndShowsTheManagersMessage) {
+    DNSView* v = makeView();
+    v->show();
+    auto* message = ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->isVisible());
+    setConfig([](dns::DNSServiceConfig& c) { c.domain = "saved.lan"; });
+    ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
+    EXPECT_EQ(savedConfig().domain, "saved.lan");
+    ASSERT_TRUE(service->lastMessage().has_value());
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), *service->lastMessage());
+}
+
+TEST_F(DNSStatusCardTest, ABusyStartDisablesEveryAction) {
+    // A start that refuses quickly (nobody signed in) still passes through the busy state.
+    DNSView* v = makeView();
+    v->show();
+    QList<bool> busySeen;
+    QObject::connect(service.get(), &DNSService::isBusyChanged, v, [&](bool busy) {
+        if (busy)
+            busySeen.append(!ViewTest::child<QWidget>(v, QStringLiteral("dnsBusy"))->isHidden() &&
+                            !ViewTest::child<QWidget>(v, QStringLiteral("dnsRefresh"))->isEnabled() &&
+                            !ViewTest::child<QWidget>(v, QStringLiteral("dnsStart"))->isEnabled() &&
+                            !ViewTest::child<QWidget>(v, QStringLiteral("dnsApplyStart"))->isEnabled() &&
+                            !ViewTest::child<QWidget>(v, QStringLiteral("dnsSaveConfig"))->isEnabled());
+    });
+    ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsApplyStart"))->click();
+    TRY_VERIFY_WITH_TIMEOUT(!busySeen.isEmpty() && !service->isBusy(), 10000);
+    EXPECT_EQ(busySeen, QList<bool>{true});
+    EXPECT_TRUE(ViewTest::child<QWidget>(v, QStringLiteral("dnsStart"))->isEnabled());
+    EXPECT_TRUE(service->lastMessage().has_value());
+    EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(), *service->lastMessage());
+}

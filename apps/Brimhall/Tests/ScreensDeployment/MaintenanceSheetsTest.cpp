@@ -1,0 +1,405 @@
+#include "TryWait.h"
+#include "DeploymentTestSupport.h"
+
+#include "ContentView.h"
+#include "Views/Wizards/BackupODConfigSheet.h"
+#include "Views/Wizards/BackupSANConfigSheet.h"
+#include "Views/Wizards/ConfigureSANWizard.h"
+#include "Views/Wizards/ExportClientProfileSheet.h"
+#include "Views/Wizards/SetHostNameSheet.h"
+
+#include <QCheckBox>
+#include <QDir>
+
+using namespace DeploymentTest;
+
+namespace {
+
+// HOME is the test's temporary folder, set once the test runs.
+QString desktop() {
+    return QDir::homePath() + QStringLiteral("/Desktop");
+}
+
+class MaintenanceSheetsTest : public DeploymentFixture {
+protected:
+    LanguageManager* lang() const { return &LanguageManager::shared(); }
+    QPushButton* confirmButton() const { return button(QStringLiteral("sheetConfirm")); }
+    QCheckBox* toggle(const QString& name) const { return find<QCheckBox>(name); }
+    // Clicks the toggle's box, which sits at its leading edge.
+    void flip(const QString& name) const {
+        QCheckBox* box = toggle(name);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        ViewTest::settle();
+    }
+    void setSanName(const QString& name) {
+        SANInfo info = store->san();
+        info.name = name;
+        store->setSan(info);
+    }
+};
+
+// --- Directory backup -----------------------------------------------------------------------------------------
+
+TEST_F(MaintenanceSheetsTest, DirectoryBackupPreviewsTheNameAndWaitsForMatchingPasswords) {
+    BackupODConfigSheet* sheet = present(new BackupODConfigSheet(store.get(), lang()));
+    EXPECT_EQ(field(QStringLiteral("sheetDirectory"))->text(), desktop());
+    EXPECT_EQ(field(QStringLiteral("sheetFileName"))->text(), QStringLiteral("OD_Master"));
+    EXPECT_TRUE(toggle(QStringLiteral("sheetAppendDate"))->isChecked());
+    EXPECT_TRUE(text(QStringLiteral("sheetPreview"))
+                    .endsWith(QStringLiteral("File name preview: OD_Master_20250305.sparseimage")));
+    EXPECT_EQ(confirmButton()->text(), QStringLiteral("Start Backup"));
+    EXPECT_FALSE(confirmButton()->isEnabled());
+
+    QTest::keyClicks(field(QStringLiteral("sheetPassword")), QStringLiteral("pw"));
+    QTest::keyClicks(field(QStringLiteral("sheetConfirmPassword")), QStringLiteral("pw "));
+    EXPECT_FALSE(confirmButton()->isEnabled()); // nothing is trimmed
+    QTest::keyClick(field(QStringLiteral("sheetConfirmPassword")), Qt::Key_Backspace);
+    EXPECT_TRUE(confirmButton()->isEnabled());
+
+    struct Case {
+        const char* base;
+        bool appendDate;
+        QString name;
+    };
+    const QList<Case> names{
+        {"OD_Master", false, QStringLiteral("OD_Master.sparseimage")},
+        {"Backup.SPARSEIMAGE", true, QStringLiteral("Backup_20250305.sparseimage")},
+        {"   ", true, QStringLiteral("backup_20250305.sparseimage")},
+        {"OD_20250305", true, QStringLiteral("OD_20250305.sparseimage")},
+        {"OD_20250304", true, QStringLiteral("OD_20250304_20250305.sparseimage")},
+    };
+    for (const Case& c : names) {
+        field(QStringLiteral("sheetFileName"))->setText(QString::fromLatin1(c.base));
+        if (toggle(QStringLiteral("sheetAppendDate"))->isChecked() != c.appendDate)
+            flip(QStringLiteral("sheetAppendDate"));
+        EXPECT_EQ(sheet->fileName(), c.name) << c.base;
+        EXPECT_TRUE(text(QStringLiteral("sheetPreview")).endsWith(c.name)) << c.base;
+        EXPECT_TRUE(confirmButton()->isEnabled()) << "the base name is not required";
+    }
+
+    field(QStringLiteral("sheetDirectory"))->setText(QStringLiteral("  "));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    field(QStringLiteral("sheetDirectory"))->clear();
+    EXPECT_FALSE(confirmButton()->isEnabled());
+    EXPECT_EQ(sheet->finalPath(), QStringLiteral("OD_20250304_20250305.sparseimage"));
+    field(QStringLiteral("sheetDirectory"))->setText(QStringLiteral("/srv/backups/"));
+    EXPECT_EQ(sheet->finalPath(), QStringLiteral("/srv/backups/OD_20250304_20250305.sparseimage"));
+}
+
+TEST_F(MaintenanceSheetsTest, DirectoryBackupRunsOnceShowsTheReturnedFileAndThenOffersDone) {
+    activate();
+    fake->hold = true;
+    fake->returnedPath = QStringLiteral("/Volumes/Backups/OD_Master_20250305.sparseimage");
+    BackupODConfigSheet* sheet = present(new BackupODConfigSheet(store.get(), lang()));
+    field(QStringLiteral("sheetPassword"))->setText(QStringLiteral("s3cret"));
+    field(QStringLiteral("sheetConfirmPassword"))->setText(QStringLiteral("s3cret"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(sheet->isWorking());
+    EXPECT_EQ(confirmButton()->text(), QStringLiteral("Backing up…"));
+    EXPECT_FALSE(confirmButton()->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("sheetCancel"))->isEnabled());
+    EXPECT_TRUE(field(QStringLiteral("sheetFileName"))->isEnabled());
+    // Edits while it runs belong to no run; Escape does not close a working sheet.
+    field(QStringLiteral("sheetFileName"))->setText(QStringLiteral("Changed"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(closed());
+
+    fake->hold = false;
+    TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking(), kTimeout);
+    ViewTest::settle();
+    EXPECT_EQ(fake->calls, QStringList{QStringLiteral("backupODConfig ") + desktop() +
+                                       QStringLiteral("/OD_Master_20250305.sparseimage")});
+    EXPECT_EQ(fake->lastImagePassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("Open Directory 配置已备份"));
+    EXPECT_TRUE(shown(QStringLiteral("sheetResultSection")));
+    EXPECT_EQ(text(QStringLiteral("sheetResultName")), QStringLiteral("OD_Master_20250305.sparseimage"));
+    click(QStringLiteral("sheetShowInFinder"));
+    EXPECT_EQ(revealed, QStringList{fake->returnedPath});
+
+    // Return now means Done, not a second backup.
+    EXPECT_EQ(confirmButton()->text(), QStringLiteral("Done"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(fake->calls.size(), 1);
+}
+
+TEST_F(MaintenanceSheetsTest, DirectoryBackupFailureIsShownAndStartIsOfferedAgain) {
+    struct Case {
+        bool signedIn;
+        QString error;
+    };
+    const QList<Case> cases{
+        {false, QStringLiteral("尚未登录")},
+        {true, QStringLiteral("目标已存在：/Users/admin/Desktop/OD_Master_20250305.sparseimage")},
+    };
+    for (const Case& c : cases) {
+        if (c.signedIn) {
+            activate();
+            fake->failures.insert(QStringLiteral("backupODConfig"), FakeXsanBackend::failure(c.error));
+        }
+        BackupODConfigSheet* sheet = present(new BackupODConfigSheet(store.get(), lang()));
+        field(QStringLiteral("sheetPassword"))->setText(QStringLiteral("pw"));
+        field(QStringLiteral("sheetConfirmPassword"))->setText(QStringLiteral("pw"));
+        click(QStringLiteral("sheetConfirm"));
+        TRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage().has_value() && !sheet->isWorking(), kTimeout);
+        ViewTest::settle();
+        EXPECT_EQ(text(QStringLiteral("sheetError")), c.error);
+        EXPECT_FALSE(shown(QStringLiteral("sheetResultSection")));
+        EXPECT_TRUE(confirmButton()->isEnabled());
+        EXPECT_EQ(confirmButton()->text(), QStringLiteral("Start Backup"));
+        EXPECT_EQ(field(QStringLiteral("sheetPassword"))->text(), QStringLiteral("pw"));
+        EXPECT_FALSE(closed());
+        // Escape closes an idle sheet.
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(closed());
+        delete dialog.data();
+    }
+}
+
+// --- SAN configuration backup ---------------------------------------------------------------------------------
+
+TEST_F(MaintenanceSheetsTest, SanBackupNamesTheArchiveAfterTheSan) {
+    struct Case {
+        QString sanName;
+        QString base;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("  Studio  "), QStringLiteral("Xsan_Studio_backup")},
+        {QStringLiteral("   "), QStringLiteral("Xsan_backup")},
+        {QStringLiteral("A/B"), QStringLiteral("Xsan_A/B_backup")},
+    };
+    for (const Case& c : cases) {
+        setSanName(c.sanName);
+        BackupSANConfigSheet sheet(store.get(), lang());
+        sheet.show();
+        EXPECT_EQ(sheet.baseFileName(), c.base) << c.sanName.toStdString();
+    }
+
+    setSanName(QStringLiteral("Studio"));
+    BackupSANConfigSheet* sheet = present(new BackupSANConfigSheet(store.get(), lang()));
+    EXPECT_EQ(field(QStringLiteral("sheetFileName"))->text(), QStringLiteral("Xsan_Studio_backup"));
+    EXPECT_TRUE(text(QStringLiteral("sheetPreview")).endsWith(QStringLiteral("Xsan_Studio_backup_20250305.zip")));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    field(QStringLiteral("sheetFileName"))->setText(QStringLiteral("Archive.ZIP"));
+    EXPECT_EQ(sheet->fileName(), QStringLiteral("Archive_20250305.zip"));
+    // Unlike the directory backup, a base name is required.
+    field(QStringLiteral("sheetFileName"))->setText(QStringLiteral(" \t "));
+    EXPECT_FALSE(confirmButton()->isEnabled());
+    field(QStringLiteral("sheetFileName"))->setText(QStringLiteral("Xsan_Studio_backup"));
+    field(QStringLiteral("sheetDirectory"))->clear();
+    EXPECT_FALSE(confirmButton()->isEnabled());
+}
+
+TEST_F(MaintenanceSheetsTest, SanBackupSendsTheFolderChosenInThePicker) {
+    activate();
+    setSanName(QStringLiteral("Studio"));
+    fake->returnedPath = QStringLiteral("/srv/Xsan_Studio_backup_20250305.zip");
+    BackupSANConfigSheet* sheet = present(new BackupSANConfigSheet(store.get(), lang()));
+
+    FolderPicker::answerNextChooseWith(std::nullopt); // cancelled: nothing changes
+    click(QStringLiteral("sheetChoose"));
+    EXPECT_EQ(field(QStringLiteral("sheetDirectory"))->text(), desktop());
+    FolderPicker::answerNextChooseWith(QStringLiteral("/srv"));
+    click(QStringLiteral("sheetChoose"));
+    ASSERT_TRUE(FolderPicker::lastChooseRequest().has_value());
+    EXPECT_EQ(FolderPicker::lastChooseRequest()->message, QStringLiteral("Choose folder for SAN config zip"));
+    EXPECT_EQ(FolderPicker::lastChooseRequest()->startingDirectory, desktop());
+    EXPECT_EQ(field(QStringLiteral("sheetDirectory"))->text(), QStringLiteral("/srv"));
+
+    click(QStringLiteral("sheetConfirm"));
+    TRY_VERIFY_WITH_TIMEOUT(sheet->resultPath().has_value(), kTimeout);
+    ViewTest::settle();
+    EXPECT_EQ(fake->calls, QStringList{QStringLiteral("backupSANConfig /srv/Xsan_Studio_backup_20250305.zip")});
+    EXPECT_EQ(text(QStringLiteral("sheetResultName")), QStringLiteral("Xsan_Studio_backup_20250305.zip"));
+    EXPECT_EQ(confirmButton()->text(), QStringLiteral("Done"));
+    EXPECT_FALSE(closed());
+}
+
+// --- Client profile export ------------------------------------------------------------------------------------
+
+TEST_F(MaintenanceSheetsTest, ExportNamesTheFolderOnlyWhenAskedTo) {
+    activate();
+    struct Case {
+        bool custom;
+        QString directory;
+        std::optional<QString> sent;
+    };
+    const QList<Case> cases{
+        {true, QStringLiteral("  /srv/profiles  "), QStringLiteral("  /srv/profiles  ")},
+        {false, QStringLiteral("/ignored"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        fake->calls.clear();
+        fake->lastOutputDirectory = QStringLiteral("<unset>");
+        fake->returnedPath = QStringLiteral("/srv/profiles/DemoSAN.mobileconfig");
+        auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
+        EXPECT_EQ(field(QStringLiteral("sheetDirectory"))->text(), desktop());
+        field(QStringLiteral("sheetDirectory"))->setText(c.directory);
+        if (!c.custom) {
+            flip(QStringLiteral("sheetCustomDirectory"));
+            EXPECT_FALSE(shown(QStringLiteral("sheetDirectory")));
+        }
+        EXPECT_EQ(confirmButton()->text(), QStringLiteral("Export"));
+        click(QStringLiteral("sheetConfirm"));
+        TRY_VERIFY_WITH_TIMEOUT(sheet->resultPath().has_value(), kTimeout);
+        ViewTest::settle();
+        EXPECT_EQ(fake->lastOutputDirectory, c.sent);
+        EXPECT_EQ(text(QStringLiteral("sheetResultName")), QStringLiteral("DemoSAN.mobileconfig"));
+        EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已导出客户端描述文件"));
+        click(QStringLiteral("sheetConfirm"));
+        EXPECT_TRUE(closed());
+        delete dialog.data();
+    }
+}
+
+TEST_F(MaintenanceSheetsTest, ExportNeedsAFolderOnlyWhileTheToggleIsOn) {
+    activate();
+    fake->failures.insert(QStringLiteral("exportClientProfile"),
+                          FakeXsanBackend::failure(QStringLiteral("本机未安装或未找到 Xsan 管理组件")));
+    auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
+    field(QStringLiteral("sheetDirectory"))->clear();
+    EXPECT_FALSE(confirmButton()->isEnabled());
+    flip(QStringLiteral("sheetCustomDirectory"));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    flip(QStringLiteral("sheetCustomDirectory"));
+    field(QStringLiteral("sheetDirectory"))->setText(QStringLiteral("   "));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    click(QStringLiteral("sheetConfirm"));
+    TRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage().has_value(), kTimeout);
+    ViewTest::settle();
+    EXPECT_EQ(text(QStringLiteral("sheetError")), QStringLiteral("本机未安装或未找到 Xsan 管理组件"));
+    EXPECT_EQ(field(QStringLiteral("sheetDirectory"))->text(), QStringLiteral("   "));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+}
+
+// --- Host name ------------------------------------------------------------------------------------------------
+
+TEST_F(MaintenanceSheetsTest, HostNameIsPrefilledOnlyWithABackend) {
+    {
+        auto* sheet = present(new SetHostNameSheet(store.get(), lang()));
+        EXPECT_EQ(field(QStringLiteral("sheetHostName"))->text(), QString());
+        EXPECT_FALSE(confirmButton()->isEnabled());
+        field(QStringLiteral("sheetHostName"))->setText(QStringLiteral(" \n "));
+        EXPECT_FALSE(confirmButton()->isEnabled());
+        field(QStringLiteral("sheetHostName"))->setText(QStringLiteral("edit05"));
+        key(Qt::Key_Return);
+        TRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage().has_value(), kTimeout);
+        EXPECT_EQ(*sheet->errorMessage(), QStringLiteral("尚未登录"));
+        EXPECT_FALSE(closed());
+        delete dialog.data();
+    }
+    activate();
+    present(new SetHostNameSheet(store.get(), lang()));
+    EXPECT_EQ(field(QStringLiteral("sheetHostName"))->text(), QStringLiteral("mdc1.demo.lan"));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    EXPECT_EQ(confirmButton()->text(), QStringLiteral("Apply"));
+}
+
+TEST_F(MaintenanceSheetsTest, HostNameAppliesAsTypedAndClosesOnlyOnSuccess) {
+    activate();
+    fake->failures.insert(QStringLiteral("setHostName"),
+                          FakeXsanBackend::failure(QStringLiteral("主机名仅允许字母、数字、点与连字符")));
+    auto* sheet = present(new SetHostNameSheet(store.get(), lang()));
+    field(QStringLiteral("sheetHostName"))->setText(QStringLiteral("bad name"));
+    click(QStringLiteral("sheetConfirm"));
+    TRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage().has_value() && !sheet->isWorking(), kTimeout);
+    ViewTest::settle();
+    EXPECT_EQ(text(QStringLiteral("sheetError")), QStringLiteral("主机名仅允许字母、数字、点与连字符"));
+    EXPECT_EQ(field(QStringLiteral("sheetHostName"))->text(), QStringLiteral("bad name"));
+    EXPECT_FALSE(closed());
+
+    fake->failures.clear();
+    fake->hold = true;
+    field(QStringLiteral("sheetHostName"))->setText(QStringLiteral("  edit05.demo.lan "));
+    click(QStringLiteral("sheetConfirm"));
+    ASSERT_TRUE(sheet->isWorking());
+    EXPECT_FALSE(shown(QStringLiteral("sheetError")));
+    EXPECT_FALSE(confirmButton()->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("sheetCancel"))->isEnabled());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(closed());
+    fake->hold = false;
+    TRY_VERIFY_WITH_TIMEOUT(closed(), kTimeout);
+    EXPECT_EQ(fake->calls.filter(QStringLiteral("setHostName")),
+              (QStringList{QStringLiteral("setHostName bad name"), QStringLiteral("setHostName edit05.demo.lan")}));
+}
+
+// --- Language ---------------------------------------------------------------------------------------------------
+
+TEST_F(MaintenanceSheetsTest, ALanguageChangeRedrawsTheSheetsAndKeepsWhatWasTyped) {
+    present(new BackupODConfigSheet(store.get(), lang()));
+    field(QStringLiteral("sheetFileName"))->setText(QStringLiteral("Nightly"));
+    field(QStringLiteral("sheetPassword"))->setText(QStringLiteral("pw"));
+    field(QStringLiteral("sheetConfirmPassword"))->setText(QStringLiteral("pw"));
+    lang()->setLanguage(AppLanguage::zhHans);
+    ViewTest::settle();
+    EXPECT_EQ(confirmButton()->text(), QStringLiteral("开始备份"));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    EXPECT_EQ(field(QStringLiteral("sheetFileName"))->text(), QStringLiteral("Nightly"));
+    EXPECT_EQ(text(QStringLiteral("sheetPreview")),
+              QStringLiteral("将创建加密的 Open Directory 备份镜像。\n文件名预览：Nightly_20250305.sparseimage"));
+    delete dialog.data();
+
+    auto* wizard = present(new ConfigureSANWizard(store.get(), lang()));
+    click(QStringLiteral("wizardPrimary"));
+    field(QStringLiteral("field.sanName"))->setText(QStringLiteral("Typed"));
+    lang()->setLanguage(AppLanguage::english);
+    ViewTest::settle();
+    EXPECT_EQ(wizard->step(), ConfigureSANWizard::Step::settings);
+    EXPECT_EQ(text(QStringLiteral("wizardStepTitle")), QStringLiteral("SAN & directory admin"));
+    EXPECT_EQ(field(QStringLiteral("field.sanName"))->text(), QStringLiteral("Typed"));
+}
+
+// --- Presentation from the main view ------------------------------------------------------------------------
+
+TEST_F(MaintenanceSheetsTest, TheMainViewPresentsEachSheetFromItsFlag) {
+    activate();
+    ContentView content(store.get(), nullptr, nullptr, lang());
+    content.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
+    ViewTest::settle();
+    struct Case {
+        ContentView::Sheet sheet;
+        void (RadaVuvod::*set)(bool);
+        bool (RadaVuvod::*flag)() const;
+        const char* className;
+    };
+    const QList<Case> cases{
+        {ContentView::Sheet::configureSAN, &RadaVuvod::setShowConfigureSANWizard, &RadaVuvod::showConfigureSANWizard,
+         "ConfigureSANWizard"},
+        {ContentView::Sheet::setHostName, &RadaVuvod::setShowSetHostNameSheet, &RadaVuvod::showSetHostNameSheet,
+         "SetHostNameSheet"},
+        {ContentView::Sheet::backupSAN, &RadaVuvod::setShowBackupSANSheet, &RadaVuvod::showBackupSANSheet,
+         "BackupSANConfigSheet"},
+        {ContentView::Sheet::backupOD, &RadaVuvod::setShowBackupODSheet, &RadaVuvod::showBackupODSheet,
+         "BackupODConfigSheet"},
+        {ContentView::Sheet::exportClientProfile, &RadaVuvod::setShowExportClientProfileSheet,
+         &RadaVuvod::showExportClientProfileSheet, "ExportClientProfileSheet"},
+    };
+    for (const Case& c : cases) {
+        (store.get()->*c.set)(true);
+        ViewTest::settle();
+        QPointer<QDialog> presented = content.presentedSheet(c.sheet);
+        ASSERT_NE(presented, nullptr) << c.className;
+        bool found = false;
+        for (QWidget* w : presented->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            found = found || QString::fromLatin1(w->metaObject()->className()) == QLatin1String(c.className);
+        EXPECT_TRUE(found) << c.className;
+        if (c.sheet == ContentView::Sheet::configureSAN)
+            EXPECT_GE(presented->minimumWidth(), 760);
+        else
+            EXPECT_EQ(presented->minimumSize(), presented->maximumSize()) << c.className << " has a fixed frame";
+        // Cancel closes it and clears the flag.
+        auto* cancel = presented->findChild<QPushButton*>(c.sheet == ContentView::Sheet::configureSAN
+                                                              ? QStringLiteral("wizardCancel")
+                                                              : QStringLiteral("sheetCancel"));
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ViewTest::settle();
+        EXPECT_FALSE((store.get()->*c.flag)()) << c.className;
+        EXPECT_TRUE(presented.isNull() || !presented->isVisible());
+    }
+}
+
+} // namespace

@@ -1,0 +1,349 @@
+// The Users & Groups screen: search, header state, tables and selection, context menus, and the sheets it presents.
+#include "Views/OpenDirectory/OpenDirectoryView.h"
+#include "ContentView.h"
+#include "DirectoryScreenTestSupport.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Views/Components/FilterChipBar.h"
+#include "Views/OpenDirectory/DirectoryGroupTableModel.h"
+#include "Views/OpenDirectory/DirectoryUserTableModel.h"
+#include "Views/OpenDirectory/EditDirectoryUserSheet.h"
+#include "Views/OpenDirectory/EditGroupMembersSheet.h"
+#include "Views/Wizards/DirAdminAuthSheet.h"
+
+#include <QAbstractItemModelTester>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace DirectoryScreenTest;
+
+namespace {
+
+QStringList names(const QList<DirectoryUser>& users) {
+    QStringList n;
+    for (const DirectoryUser& u : users)
+        n << u.shortName;
+    return n;
+}
+
+QStringList groupNames(const QList<DirectoryGroup>& groups) {
+    QStringList n;
+    for (const DirectoryGroup& g : groups)
+        n << g.shortName;
+    return n;
+}
+
+QStringList actionNames(const QMenu* menu) {
+    QStringList n;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator())
+            n << a->objectName();
+    return n;
+}
+
+QAction* action(const QMenu* menu, const QString& name) {
+    for (QAction* a : menu->actions())
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+TEST(OpenDirectorySearch, FiltersByNamesAndUserMailInStoreOrder) {
+    const QList<DirectoryUser> users{
+        user("diradmin", "Directory Administrator", 1000),
+        user("alice", "Alice Chen", 1025, "20", "alice@studio.example"),
+        user("bob", "Bob Martin", 1026, "20", "bob@demo.lan"),
+        user("chen.wei", "陈伟 Ärger", 1027),
+    };
+    const struct {
+        QString search;
+        QStringList expected;
+    } cases[] = {
+        {"", {"diradmin", "alice", "bob", "chen.wei"}},
+        {"ADMIN", {"diradmin"}},
+        {" chen", {"alice"}},  // not trimmed: only "Alice Chen" holds " chen"
+        {"studio", {"alice"}}, // the e-mail address alone
+        {"陈", {"chen.wei"}},
+        {"ärger", {"chen.wei"}}, // full lower-casing
+        {"arger", {}},           // no folding of accents
+        {"  ", {}},
+        {"ch", {"alice", "chen.wei"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(OpenDirectoryView::filteredUsers(users, c.search)), c.expected) << c.search.toStdString();
+
+    const QList<DirectoryGroup> groups{group("editors", 1025, {}, "Editors"), group("studio", 1026, {}, "Studio Crew")};
+    EXPECT_EQ(groupNames(OpenDirectoryView::filteredGroups(groups, "CREW")), QStringList{"studio"});
+    // Mail addresses are searched for users only.
+    EXPECT_TRUE(OpenDirectoryView::filteredGroups(groups, "demo.lan").isEmpty());
+    EXPECT_EQ(groupNames(OpenDirectoryView::filteredGroups(groups, "")), (QStringList{"editors", "studio"}));
+}
+
+class OpenDirectoryViewTest : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        store->setDirectoryUsers({
+            user("diradmin", "Directory Administrator", 1000, "80"),
+            user("alice", "Alice Chen", 1025, "1025", "alice@demo.lan"),
+            user("gustavo", "Gustavo Reyes", 1031, "20", {}, DirectoryAccountState::disabled),
+            user("DirAdmin", "Look-alike", 1040),
+        });
+        store->setDirectoryGroups({group("editors", 1025, {"alice", "gustavo"}, "Editors"), group("staff", 20)});
+        view = std::make_unique<OpenDirectoryView>(store.get(), lang);
+        view->resize(1100, 700);
+    }
+    void TearDown() override {
+        view.reset();
+        Fixture::TearDown();
+    }
+
+    QModelIndex userIndex(const QString& name, int column = 0) const {
+        const int row = view->usersModel()->rowOf(SystemDiscovery::stableID(QStringLiteral("user:") + name));
+        return view->usersModel()->index(row, column);
+    }
+    void click(QTableView* table, const QModelIndex& index, Qt::KeyboardModifiers mods = Qt::NoModifier) const {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, mods, table->visualRect(index).center());
+    }
+    QUuid idOf(const QString& name) const { return SystemDiscovery::stableID(QStringLiteral("user:") + name); }
+
+    std::unique_ptr<OpenDirectoryView> view;
+};
+
+TEST_F(OpenDirectoryViewTest, TablesShowTheStoreRows) {
+    QAbstractItemModelTester usersTester(view->usersModel());
+    QAbstractItemModelTester groupsTester(view->groupsModel());
+    DirectoryUserTableModel* users = view->usersModel();
+    ASSERT_EQ(users->rowCount(), 4);
+    EXPECT_EQ(users->headerData(DirectoryUserTableModel::Home, Qt::Horizontal).toString(),
+              QStringLiteral("Home directory"));
+    EXPECT_EQ(users->headerData(DirectoryUserTableModel::PrimaryGroup, Qt::Horizontal).toString(),
+              QStringLiteral("Primary Group"));
+    EXPECT_EQ(userIndex("alice", DirectoryUserTableModel::UID).data().toString(), QStringLiteral("1025"));
+    EXPECT_EQ(userIndex("alice", DirectoryUserTableModel::Home).data().toString(), QStringLiteral("/Users/alice"));
+    EXPECT_EQ(userIndex("alice", DirectoryUserTableModel::State).data().toString(), QStringLiteral("Active"));
+    EXPECT_EQ(userIndex("gustavo", DirectoryUserTableModel::State).data().toString(), QStringLiteral("Disabled"));
+    DirectoryGroupTableModel* groups = view->groupsModel();
+    EXPECT_EQ(groups->index(0, DirectoryGroupTableModel::Members).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(groups->index(0, DirectoryGroupTableModel::Nested).data().toString(), QStringLiteral("0"));
+    EXPECT_EQ(groups->headerData(DirectoryGroupTableModel::Nested, Qt::Horizontal).toString(),
+              QStringLiteral("Nested Groups"));
+
+    // The store's lists and the search drive the rows.
+    store->setDirectoryUsers({user("zed")});
+    EXPECT_EQ(users->rowCount(), 1);
+    store->setDirectoryUsers({user("alice", "Alice"), user("bob", "Bob")});
+    QTest::keyClicks(view->searchField(), QStringLiteral("BO"));
+    ASSERT_EQ(users->rowCount(), 1);
+    EXPECT_EQ(users->index(0, 0).data().toString(), QStringLiteral("bob"));
+    EXPECT_EQ(groups->rowCount(), 0);
+
+    // Both tables follow the language.
+    lang->setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(users->headerData(DirectoryUserTableModel::ShortName, Qt::Horizontal).toString(),
+              QStringLiteral("短名称"));
+    EXPECT_EQ(users->index(0, DirectoryUserTableModel::State).data().toString(), QStringLiteral("启用"));
+    EXPECT_EQ(view->searchField()->placeholderText(), QStringLiteral("搜索"));
+    lang->setLanguage(AppLanguage::english);
+}
+
+TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
+    view->show();
+    ViewTest::settle();
+    EXPECT_EQ(view->header()->findChild<QLabel*>(QStringLiteral("headerSubtitle"))->text(), QStringLiteral("未刷新"));
+    EXPECT_FALSE(view->authLabel()->isVisible());
+    EXPECT_TRUE(view->authButton()->isVisible());
+    EXPECT_EQ(view->authButton()->text(), QStringLiteral("Directory Admin Auth…"));
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+    EXPECT_EQ(view->refreshButton()->toolTip(), QStringLiteral("Complete directory admin auth first"));
+    EXPECT_EQ(actionNames(view->directoryMenu()), QStringList{"od.auth"});
+    EXPECT_EQ(view->createButton()->toolTip(), QStringLiteral("New Network User…"));
+
+    // Not signed in, the create button asks for the directory administrator instead.
+    QTest::mouseClick(view->createButton(), Qt::LeftButton);
+    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    EXPECT_FALSE(store->showCreateDirectoryUserSheet());
+    store->setShowDirAdminAuthSheet(false);
+    QTest::mouseClick(view->authButton(), Qt::LeftButton);
+    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    store->setShowDirAdminAuthSheet(false);
+
+    store->setDirAdminAccount(QStringLiteral("odadmin"));
+    store->setDirAdminAuthenticated(true);
+    EXPECT_TRUE(view->authLabel()->isVisible());
+    EXPECT_FALSE(view->authButton()->isVisible());
+    EXPECT_EQ(view->authLabel()->findChild<QLabel*>(QStringLiteral("odAuthAccount"))->text(),
+              QStringLiteral("odadmin"));
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
+    EXPECT_EQ(view->refreshButton()->toolTip(), QStringLiteral("Refresh network users and groups"));
+    EXPECT_EQ(actionNames(view->directoryMenu()), (QStringList{"od.auth", "od.clearCreds"}));
+
+    // Signed in, it opens the create sheet of the pane shown.
+    QTest::mouseClick(view->createButton(), Qt::LeftButton);
+    EXPECT_TRUE(store->showCreateDirectoryUserSheet());
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::createUser) != nullptr; }));
+    view->presentedSheet(OpenDirectoryView::Sheet::createUser)->reject();
+    EXPECT_FALSE(store->showCreateDirectoryUserSheet());
+    QTest::mouseClick(view->paneSwitch()->chip(1), Qt::LeftButton);
+    EXPECT_EQ(view->pane(), OpenDirectoryView::ODPane::groups);
+    EXPECT_EQ(view->createButton()->toolTip(), QStringLiteral("New Network Group…"));
+    QTest::mouseClick(view->createButton(), Qt::LeftButton);
+    EXPECT_TRUE(store->showCreateDirectoryGroupSheet());
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::createGroup) != nullptr; }));
+    EXPECT_EQ(view->presentedSheet(OpenDirectoryView::Sheet::createGroup)->size(), QSize(440, 360));
+    view->presentedSheet(OpenDirectoryView::Sheet::createGroup)->reject();
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+
+    // Clearing the credentials keeps the tables filled.
+    action(view->directoryMenu(), QStringLiteral("od.clearCreds"))->trigger();
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+    EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已清除目录管理员会话凭据"));
+    EXPECT_TRUE(view->authButton()->isVisible());
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+    EXPECT_EQ(view->usersModel()->rowCount(), 4);
+    EXPECT_EQ(view->groupsModel()->rowCount(), 2);
+}
+
+TEST_F(OpenDirectoryViewTest, SelectionDrivesTheInspectorAndSurvivesPaneSwitches) {
+    view->show();
+    ViewTest::settle();
+    click(view->usersTable(), userIndex("alice"));
+    EXPECT_EQ(view->userSelection(), QSet<QUuid>{idOf("alice")});
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryUser(idOf("alice")));
+    click(view->usersTable(), userIndex("gustavo"), Qt::ControlModifier);
+    EXPECT_EQ(view->userSelection(), (QSet<QUuid>{idOf("alice"), idOf("gustavo")}));
+    const std::optional<QUuid> shown = store->inspectorSelection().id(InspectorSelection::Kind::directoryUser);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(view->userSelection().contains(*shown));
+
+    // Clearing the selection leaves the inspector as it was.
+    view->usersTable()->clearSelection();
+    EXPECT_TRUE(view->userSelection().isEmpty());
+    EXPECT_EQ(store->inspectorSelection().id(), shown);
+
+    click(view->usersTable(), userIndex("alice"));
+    QTest::keyClicks(view->searchField(), QStringLiteral("e"));
+    QTest::mouseClick(view->paneSwitch()->chip(1), Qt::LeftButton);
+    const QModelIndex editors = view->groupsModel()->index(0, 0);
+    click(view->groupsTable(), editors);
+    const QUuid editorsID = SystemDiscovery::stableID(QStringLiteral("group:editors"));
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryGroup(editorsID));
+    QTest::mouseClick(view->paneSwitch()->chip(0), Qt::LeftButton);
+    EXPECT_EQ(view->pane(), OpenDirectoryView::ODPane::users);
+    EXPECT_EQ(view->searchField()->text(), QStringLiteral("e"));
+    EXPECT_EQ(view->userSelection(), QSet<QUuid>{idOf("alice")});
+    EXPECT_EQ(view->groupSelection(), QSet<QUuid>{editorsID});
+    // A refreshed list keeps the selected rows selected.
+    store->setDirectoryUsers(store->directoryUsers().mid(1));
+    EXPECT_TRUE(view->usersTable()->selectionModel()->isRowSelected(userIndex("alice").row()));
+}
+
+TEST_F(OpenDirectoryViewTest, UsersContextMenuOffersWhatTheStoreAllows) {
+    const struct {
+        QString name;
+        QStringList items;
+        bool toggleEnabled;
+    } cases[] = {
+        {"diradmin", {"od.newUser", "od.editUserMenu", "od.disableAccount"}, false},
+        {"DirAdmin", {"od.newUser", "od.editUserMenu", "od.disableAccount"}, true},
+        {"gustavo", {"od.newUser", "od.editUserMenu", "od.enableAccount"}, true},
+        {"alice", {"od.newUser", "od.editUserMenu", "od.disableAccount"}, true},
+        {"nobody-listed", {"od.newUser", "od.editUserMenu", "od.disableAccount"}, true},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QMenu> menu(view->makeUsersContextMenu({idOf(c.name)}, nullptr));
+        EXPECT_EQ(actionNames(menu.get()), c.items) << c.name.toStdString();
+        EXPECT_EQ(menu->actions().last()->isEnabled(), c.toggleEnabled) << c.name.toStdString();
+    }
+    // The signed-in directory administrator cannot be disabled either.
+    store->setDirAdminAccount(QStringLiteral("alice"));
+    std::unique_ptr<QMenu> own(view->makeUsersContextMenu({idOf("alice")}, nullptr));
+    EXPECT_FALSE(action(own.get(), QStringLiteral("od.disableAccount"))->isEnabled());
+
+    // Below the last row: only the create item, which opens the sheet even when nobody is signed in.
+    std::unique_ptr<QMenu> empty(view->makeUsersContextMenu({}, nullptr));
+    EXPECT_EQ(actionNames(empty.get()), QStringList{"od.newUser"});
+    action(empty.get(), QStringLiteral("od.newUser"))->trigger();
+    EXPECT_TRUE(store->showCreateDirectoryUserSheet());
+    EXPECT_FALSE(store->showDirAdminAuthSheet());
+
+    std::unique_ptr<QMenu> groups(view->makeGroupsContextMenu({}, nullptr));
+    EXPECT_EQ(actionNames(groups.get()), QStringList{"od.newGroup"});
+    groups.reset(view->makeGroupsContextMenu({SystemDiscovery::stableID(QStringLiteral("group:editors"))}, nullptr));
+    EXPECT_EQ(actionNames(groups.get()), (QStringList{"od.newGroup", "od.editMembersMenu"}));
+
+    // Editing without a directory administrator raises the sign-in instead.
+    action(groups.get(), QStringLiteral("od.editMembersMenu"))->trigger();
+    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    EXPECT_FALSE(store->showEditGroupMembersSheet());
+}
+
+TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
+    store->setDirAdminAuthenticated(true);
+    // A flag raised before the screen is shown takes effect once it is.
+    store->openEditDirectoryUser(idOf("alice"));
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::editUser) != nullptr; }));
+    QDialog* dialog = view->presentedSheet(OpenDirectoryView::Sheet::editUser);
+    EXPECT_EQ(dialog->size(), QSize(440, 480));
+    auto* sheet = dialog->findChild<EditDirectoryUserSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->user().shortName, QStringLiteral("alice"));
+    EXPECT_EQ(sheet->primaryGroup(), QStringLiteral("editors"));
+    // Dropping the flag closes the sheet.
+    store->setShowEditDirectoryUserSheet(false);
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::editUser) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+
+    // Double-click opens the group's members sheet.
+    QTest::mouseClick(view->paneSwitch()->chip(1), Qt::LeftButton);
+    const QModelIndex editors = view->groupsModel()->index(0, 1);
+    click(view->groupsTable(), editors);
+    QTest::mouseDClick(view->groupsTable()->viewport(), Qt::LeftButton, {},
+                       view->groupsTable()->visualRect(editors).center());
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::editGroupMembers) != nullptr; }));
+    auto* members =
+        view->presentedSheet(OpenDirectoryView::Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(members->group().shortName, QStringLiteral("editors"));
+    view->presentedSheet(OpenDirectoryView::Sheet::editGroupMembers)->reject();
+    EXPECT_FALSE(store->showEditGroupMembersSheet());
+
+    // A user the store no longer lists: an empty sheet that still closes and clears the flag.
+    store->openEditDirectoryUser(QUuid::createUuid());
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::editUser) != nullptr; }));
+    dialog = view->presentedSheet(OpenDirectoryView::Sheet::editUser);
+    EXPECT_EQ(dialog->findChild<EditDirectoryUserSheet*>(), nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sheetCancel")), Qt::LeftButton);
+    EXPECT_FALSE(store->showEditDirectoryUserSheet());
+}
+
+// The main view shows this screen for its section and presents the directory administrator sign-in.
+TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
+    ContentView main(store.get(), nullptr, nullptr, lang);
+    main.resize(1440, 860);
+    main.show();
+    store->setSelectedAsset(SANAsset::openDirectory);
+    ViewTest::settle();
+    auto* screen = qobject_cast<OpenDirectoryView*>(main.sectionScreen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(main.inspectorColumn(), nullptr);
+
+    QTest::mouseClick(screen->authButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(ContentView::Sheet::dirAdminAuth) != nullptr; }));
+    QDialog* dialog = main.presentedSheet(ContentView::Sheet::dirAdminAuth);
+    auto* sheet = dialog->findChild<DirAdminAuthSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->account(), QStringLiteral("diradmin"));
+    // Cancel changes nothing but the flag.
+    QTest::mouseClick(dialog->findChildren<QPushButton*>(QStringLiteral("sheetCancel")).last(), Qt::LeftButton);
+    EXPECT_FALSE(store->showDirAdminAuthSheet());
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(ContentView::Sheet::dirAdminAuth) == nullptr; }));
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// The Add ACL Entry sheet: offered names, principal re-picking, the statistics line, the entry it hands on, keys.
+#include "FilesScreenTestSupport.h"
+
+#include "Views/FileManagement/AddACLEntrySheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace FilesScreenTest;
+
+namespace {
+
+DirectoryUser user(const QString& name) {
+    DirectoryUser u;
+    u.id = SystemDiscovery::stableID(QStringLiteral("user:") + name);
+    u.shortName = name;
+    return u;
+}
+
+DirectoryGroup group(const QString& name) {
+    DirectoryGroup g;
+    g.id = SystemDiscovery::stableID(QStringLiteral("group:") + name);
+    g.shortName = name;
+    return g;
+}
+
+class AddACLEntrySheetTest : public Fixture {
+protected:
+    void TearDown() override {
+        if (dialog)
+            delete dialog.data();
+        Fixture::TearDown();
+    }
+
+    // Presents the sheet in a dialog, as the screen does.
+    AddACLEntrySheet* present() {
+        FileNode node;
+        node.id = fileID(QStringLiteral("/Volumes/Media/Shared"));
+        node.name = QStringLiteral("Shared");
+        node.absolutePath = QStringLiteral("/Volumes/Media/Shared");
+        node.isDirectory = true;
+        dialog = new QDialog;
+        auto* sheet = new AddACLEntrySheet(
+            store.get(), lang, node, [this](ACLEntry e) { added.append(e); }, dialog);
+        dialog->resize(460, 560);
+        dialog->show();
+        ViewTest::settle();
+        return sheet;
+    }
+
+    template <typename T = QWidget> T* child(const QString& name) const {
+        return ViewTest::child<T>(dialog.data(), name);
+    }
+    QStringList pickerItems() const {
+        QStringList items;
+        auto* picker = child<QComboBox>(QStringLiteral("aclSheet.picker"));
+        for (int i = 0; i < picker->count(); ++i)
+            items << picker->itemText(i);
+        return items;
+    }
+    void chooseKind(ACLPrincipalKind kind) {
+        auto* box = child<QComboBox>(QStringLiteral("aclSheet.kind"));
+        const int index = kind == ACLPrincipalKind::group ? 1 : 0;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    QPointer<QDialog> dialog;
+    QList<ACLEntry> added;
+};
+
+TEST_F(AddACLEntrySheetTest, OfferedNamesByKindAndStoreLists) {
+    struct Case {
+        const char* what;
+        QStringList pickerUsers, pickerGroups, dirUsers, dirGroups;
+        ACLPrincipalKind kind;
+        QStringList offered;
+    };
+    const QList<Case> cases{
+        {"groups fall back to staff and admin",
+         {},
+         {},
+         {},
+         {},
+         ACLPrincipalKind::group,
+         {QStringLiteral("staff"), QStringLiteral("admin")}},
+        {"admin is not added twice",
+         {},
+         {},
+         {},
+         {QStringLiteral("admin"), QStringLiteral("editors")},
+         ACLPrincipalKind::group,
+         {QStringLiteral("admin"), QStringLiteral("editors"), QStringLiteral("staff")}},
+        {"the picker list is taken as it is",
+         {},
+         {QStringLiteral("editors")},
+         {},
+         {QStringLiteral("admin")},
+         ACLPrincipalKind::group,
+         {QStringLiteral("editors")}},
+        {"users from the directory",
+         {},
+         {},
+         {QStringLiteral("alice"), QStringLiteral("bob")},
+         {},
+         ACLPrincipalKind::user,
+         {QStringLiteral("alice"), QStringLiteral("bob")}},
+        {"users from the picker list first",
+         {QStringLiteral("carol")},
+         {},
+         {QStringLiteral("alice")},
+         {},
+         ACLPrincipalKind::user,
+         {QStringLiteral("carol")}},
+        {"no users at all", {}, {}, {}, {}, ACLPrincipalKind::user, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->setAclPickerUsers(c.pickerUsers);
+        store->setAclPickerGroups(c.pickerGroups);
+        QList<DirectoryUser> users;
+        for (const QString& n : c.dirUsers)
+            users << user(n);
+        QList<DirectoryGroup> groups;
+        for (const QString& n : c.dirGroups)
+            groups << group(n);
+        store->setDirectoryUsers(users);
+        store->setDirectoryGroups(groups);
+        AddACLEntrySheet* sheet = present();
+        chooseKind(c.kind);
+        EXPECT_EQ(sheet->suggestedPrincipals(), c.offered);
+        EXPECT_EQ(sheet->principal(), c.offered.value(0));
+        EXPECT_EQ(child(QStringLiteral("aclSheet.picker"))->isVisible(), !c.offered.isEmpty());
+        if (!c.offered.isEmpty()) {
+            EXPECT_EQ(pickerItems(), c.offered);
+        }
+        delete dialog.data();
+    }
+}
+
+TEST_F(AddACLEntrySheetTest, SignedOutWithNoUsersAsksForATypedName) {
+    AddACLEntrySheet* sheet = present();
+    EXPECT_TRUE(child(QStringLiteral("aclSheet.notice"))->isVisible());
+    EXPECT_FALSE(child(QStringLiteral("aclSheet.stats"))->isVisible());
+    EXPECT_FALSE(child<QPushButton>(QStringLiteral("aclSheet.reloadOD"))->isEnabled());
+    EXPECT_FALSE(child(QStringLiteral("aclSheet.picker"))->isVisible());
+    EXPECT_EQ(child<QLabel>(QStringLiteral("aclSheet.fieldLabel"))->text(), QStringLiteral("Username"));
+    EXPECT_EQ(child<QLabel>(QStringLiteral("aclSheet.hint"))->text(),
+              QStringLiteral("You can type manually before auth; the dropdown will fill after authentication"));
+    auto* add = child<QPushButton>(QStringLiteral("aclSheet.add"));
+    EXPECT_FALSE(add->isEnabled());
+    auto* field = child<QLineEdit>(QStringLiteral("aclSheet.principal"));
+    QTest::keyClicks(field, QStringLiteral("   "));
+    EXPECT_FALSE(add->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("editor  "));
+    EXPECT_TRUE(add->isEnabled());
+    // Every right switched off disables the button again.
+    for (ACLPermission p : AddACLEntrySheet::commonPresets())
+        child<QCheckBox>(QStringLiteral("aclSheet.perm.") + rawValue(p))->click();
+    EXPECT_FALSE(add->isEnabled());
+    child<QCheckBox>(QStringLiteral("aclSheet.perm.execute"))->click();
+    EXPECT_TRUE(add->isEnabled());
+    child<QPushButton>(QStringLiteral("aclSheet.deny"))->click();
+
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(added.size(), 1);
+    const ACLEntry& e = added.first();
+    EXPECT_EQ(e.principal, QStringLiteral("editor"));
+    EXPECT_EQ(e.principalKind, ACLPrincipalKind::user);
+    EXPECT_FALSE(e.allow);
+    EXPECT_FALSE(e.inherited);
+    EXPECT_EQ(e.permissions, QSet<ACLPermission>{ACLPermission::execute});
+    EXPECT_FALSE(e.id.isNull());
+    EXPECT_FALSE(dialog->isVisible());
+    Q_UNUSED(sheet);
+}
+
+TEST_F(AddACLEntrySheetTest, EscapeCancelsAndEachAddHasAFreshID) {
+    present();
+    QTest::keyClick(child(QStringLiteral("aclSheet.principal")), Qt::Key_Escape);
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+    delete dialog.data();
+
+    for (int i = 0; i < 2; ++i) {
+        present();
+        chooseKind(ACLPrincipalKind::group);
+        child<QPushButton>(QStringLiteral("aclSheet.add"))->click();
+        delete dialog.data();
+    }
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added[0].principal, QStringLiteral("staff"));
+    EXPECT_EQ(added[0].permissions.size(), 5);
+    EXPECT_NE(added[0].id, added[1].id);
+}
+
+TEST_F(AddACLEntrySheetTest, TypedNamesAreRepickedOnlyAtTheSyncMoments) {
+    store->setDirectoryGroups({group(QStringLiteral("editors"))});
+    AddACLEntrySheet* sheet = present();
+    chooseKind(ACLPrincipalKind::group);
+    EXPECT_EQ(sheet->principal(), QStringLiteral("editors"));
+    auto* field = child<QLineEdit>(QStringLiteral("aclSheet.principal"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Editors"));
+    EXPECT_EQ(sheet->principal(), QStringLiteral("Editors"));
+    EXPECT_EQ(child<QComboBox>(QStringLiteral("aclSheet.picker"))->currentIndex(), -1);
+    store->setAclPickerGroups({QStringLiteral("post")});
+    EXPECT_EQ(sheet->principal(), QStringLiteral("post"));
+    EXPECT_EQ(field->text(), QStringLiteral("post"));
+}
+
+TEST_F(AddACLEntrySheetTest, StatisticsLineCountsThePickerLists) {
+    store->setDirAdminAuthenticated(true);
+    store->setDirectoryUsers({user(QStringLiteral("alice"))});
+    QStringList users, groups;
+    for (int i = 0; i < 12; ++i)
+        users << QStringLiteral("u%1").arg(i);
+    for (int i = 0; i < 5; ++i)
+        groups << QStringLiteral("g%1").arg(i);
+    AddACLEntrySheet* sheet = present();
+    auto* stats = child<QLabel>(QStringLiteral("aclSheet.stats"));
+    EXPECT_TRUE(stats->isVisible());
+    EXPECT_FALSE(child(QStringLiteral("aclSheet.notice"))->isVisible());
+    // Before a load: zero, although the directory list offers a name.
+    EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 0 users · 0 groups (/LDAPv3/127.0.0.1)"));
+    EXPECT_EQ(sheet->suggestedPrincipals(), QStringList{QStringLiteral("alice")});
+    store->setAclPickerUsers(users);
+    store->setAclPickerGroups(groups);
+    store->setResolvedLDAPNodePath(QStringLiteral("/LDAPv3/mdc1.demo.lan"));
+    EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 12 users · 5 groups (/LDAPv3/mdc1.demo.lan)"));
+    store->setResolvedLDAPNodePath(QStringLiteral("/Local/Default"));
+    EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 12 users · 5 groups (/LDAPv3/127.0.0.1)"));
+    EXPECT_EQ(sheet->principal(), QStringLiteral("u0"));
+}
+
+TEST_F(AddACLEntrySheetTest, SignInFromTheNoticeOpensTheSignInSheet) {
+    AddACLEntrySheet* sheet = present();
+    child<QPushButton>(QStringLiteral("aclSheet.auth"))->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet->dirAdminAuthDialog() && sheet->dirAdminAuthDialog()->isVisible(); }));
+    EXPECT_TRUE(sheet->showDirAdminAuth());
+    // Cancelling leaves the notice and loads nothing.
+    sheet->dirAdminAuthDialog()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->dirAdminAuthDialog(); }));
+    EXPECT_FALSE(sheet->showDirAdminAuth());
+    EXPECT_FALSE(sheet->isLoadingPrincipals());
+    EXPECT_TRUE(child(QStringLiteral("aclSheet.notice"))->isVisible());
+
+    // The flag turning true closes the sign-in sheet and shows the statistics line.
+    child<QPushButton>(QStringLiteral("aclSheet.auth"))->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet->dirAdminAuthDialog() != nullptr; }));
+    store->setDirAdminAuthenticated(true);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->dirAdminAuthDialog() && !sheet->isLoadingPrincipals(); }));
+    EXPECT_TRUE(child(QStringLiteral("aclSheet.stats"))->isVisible());
+    EXPECT_TRUE(child<QPushButton>(QStringLiteral("aclSheet.reloadOD"))->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The File Management screen against the demo volume: tree, selection and reread, in-memory edits, Apply, Delete,
+// add through the sheet, and a refresh that loses the selected item.
+#include "FilesScreenTestSupport.h"
+
+#include "Platform/SystemRoot.h"
+#include "Views/FileManagement/ACLEntryTableModel.h"
+#include "Views/FileManagement/AddACLEntrySheet.h"
+#include "Views/FileManagement/FileManagementView.h"
+#include "Views/FileManagement/FileTreeModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTreeView>
+
+using namespace FilesScreenTest;
+
+namespace {
+
+const QString kMedia = QStringLiteral("/Volumes/Media");
+const QString kShared = QStringLiteral("/Volumes/Media/Shared");
+const QString kBrief = QStringLiteral("/Volumes/Media/Projects/brief.pdf");
+
+class FileManagementViewTest : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        view = std::make_unique<FileManagementView>(store.get(), lang);
+        view->resize(1100, 700);
+        view->show();
+        ASSERT_TRUE(waitUntil([&] { return !store->fileRoots().isEmpty() && !store->isBusy(); }));
+        tree = ViewTest::child<QTreeView>(view.get(), QStringLiteral("files.tree"));
+        table = ViewTest::child<QTableView>(view.get(), QStringLiteral("files.aclTable"));
+        ASSERT_TRUE(tree && table);
+    }
+
+    void TearDown() override {
+        view.reset();
+        Fixture::TearDown();
+    }
+
+    QString text(const QString& name) const {
+        auto* l = ViewTest::child<QLabel>(view.get(), name);
+        return l ? l->text() : QStringLiteral("<missing>");
+    }
+    QPushButton* button(const QString& name) const { return ViewTest::child<QPushButton>(view.get(), name); }
+    bool shown(const QString& name) const {
+        auto* w = ViewTest::child<QWidget>(view.get(), name);
+        return w && w->isVisible();
+    }
+
+    void clickRow(int row) {
+        const QRect r = table->visualRect(table->model()->index(row, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    std::unique_ptr<FileManagementView> view;
+    QTreeView* tree = nullptr;
+    QTableView* table = nullptr;
+};
+
+TEST_F(FileManagementViewTest, TreeShowsVolumesFoldersAndFiles) {
+    QAbstractItemModelTester tester(tree->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    auto* model = qobject_cast<FileTreeModel*>(tree->model());
+    ASSERT_EQ(model->rowCount(), 1);
+    const QModelIndex media = model->index(0, 0);
+    EXPECT_EQ(media.data().toString(), QStringLiteral("Media"));
+    EXPECT_TRUE(model->isVolumeRoot(media));
+    EXPECT_TRUE(model->hasChildren(media));
+    const QModelIndex brief = model->indexOf(fileID(kBrief));
+    ASSERT_TRUE(brief.isValid());
+    EXPECT_FALSE(model->hasChildren(brief));
+    EXPECT_FALSE(model->isVolumeRoot(brief));
+    // Nothing selected: the placeholder.
+    EXPECT_TRUE(shown(QStringLiteral("files.placeholder")));
+    EXPECT_FALSE(shown(QStringLiteral("files.aclContent")));
+}
+
+TEST_F(FileManagementViewTest, SelectingANodeRereadsItAndShowsItsPane) {
+    auto* model = qobject_cast<FileTreeModel*>(tree->model());
+    tree->selectionModel()->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(view->selectedFileID(), fileID(kMedia));
+    EXPECT_TRUE(shown(QStringLiteral("files.aclContent")));
+    EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("Media · Volume"));
+    EXPECT_EQ(text(QStringLiteral("files.path")), kMedia);
+    EXPECT_EQ(text(QStringLiteral("files.entryCount")), QStringLiteral("1 entries"));
+    EXPECT_EQ(text(QStringLiteral("files.message")), QStringLiteral("Read Media: 1 ACL entries"));
+    EXPECT_TRUE(text(QStringLiteral("files.posix")).startsWith(QStringLiteral("POSIX d")));
+    EXPECT_FALSE(shown(QStringLiteral("files.editor")));
+    EXPECT_TRUE(button(QStringLiteral("files.propagateChildren"))->isEnabled());
+    EXPECT_FALSE(button(QStringLiteral("files.delete"))->isEnabled());
+
+    // A folder without entries: the empty text, no table.
+    view->selectFile(fileID(kShared));
+    EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("Shared · Folder"));
+    EXPECT_EQ(text(QStringLiteral("files.entryCount")), QStringLiteral("0 entries"));
+    EXPECT_TRUE(shown(QStringLiteral("files.noEntries")));
+    EXPECT_FALSE(table->isVisible());
+
+    // A file cannot be propagated from, in the toolbar or the menu.
+    view->selectFile(fileID(kBrief));
+    EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("brief.pdf · File"));
+    EXPECT_FALSE(button(QStringLiteral("files.propagateChildren"))->isEnabled());
+    EXPECT_FALSE(ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"))->isEnabled());
+}
+
+TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
+    view->selectFile(fileID(kBrief));
+    ASSERT_GE(table->model()->rowCount(), 1);
+    const QStringList before = principalsOnDisk(kBrief);
+    clickRow(0);
+    const ACLEntry first = store->fileNode(fileID(kBrief))->aclEntries.first();
+    EXPECT_EQ(view->selectedACLID(), first.id);
+    ASSERT_TRUE(shown(QStringLiteral("files.editor")));
+
+    auto* changeOwner = ViewTest::child<QCheckBox>(view.get(), QStringLiteral("files.perm.changeOwner"));
+    ASSERT_FALSE(changeOwner->isChecked());
+    changeOwner->click();
+    const ACLEntry edited = store->fileNode(fileID(kBrief))->aclEntries.first();
+    EXPECT_TRUE(edited.permissions.contains(ACLPermission::changeOwner));
+    EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::perms).data().toString(), edited.permissionSummary());
+    EXPECT_EQ(view->selectedACLID(), first.id); // the editor stays on the entry
+    ViewTest::child<QPushButton>(view.get(), QStringLiteral("files.editDeny"))->click();
+    EXPECT_FALSE(store->fileNode(fileID(kBrief))->aclEntries.first().allow);
+    EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::type).data().toString(), QStringLiteral("Deny"));
+    EXPECT_EQ(principalsOnDisk(kBrief), before);
+    EXPECT_FALSE(SystemDiscovery::readACLEntries(kBrief).first().permissions.contains(ACLPermission::changeOwner));
+
+    button(QStringLiteral("files.apply"))->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return text(QStringLiteral("files.message")).startsWith(QStringLiteral("Wrote ACL")); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+    const QList<ACLEntry> onDisk = SystemDiscovery::readACLEntries(kBrief);
+    ASSERT_FALSE(onDisk.isEmpty());
+    EXPECT_TRUE(onDisk.first().permissions.contains(ACLPermission::changeOwner));
+    EXPECT_FALSE(onDisk.first().allow);
+}
+
+TEST_F(FileManagementViewTest, ReselectingDiscardsUnappliedEdits) {
+    view->selectFile(fileID(kBrief));
+    clickRow(0);
+    ViewTest::child<QCheckBox>(view.get(), QStringLiteral("files.perm.changeOwner"))->click();
+    view->selectFile(fileID(kShared));
+    EXPECT_FALSE(view->selectedACLID().has_value());
+    view->selectFile(fileID(kBrief));
+    EXPECT_FALSE(store->fileNode(fileID(kBrief))->aclEntries.first().permissions.contains(ACLPermission::changeOwner));
+    EXPECT_FALSE(shown(QStringLiteral("files.editor")));
+}
+
+TEST_F(FileManagementViewTest, DeleteRemovesTheEntryAndWritesAtOnce) {
+    view->selectFile(fileID(kBrief));
+    const int count = table->model()->rowCount();
+    ASSERT_GE(count, 1);
+    clickRow(0);
+    ASSERT_TRUE(button(QStringLiteral("files.delete"))->isEnabled());
+    button(QStringLiteral("files.delete"))->click();
+    EXPECT_FALSE(view->selectedACLID().has_value());
+    EXPECT_FALSE(shown(QStringLiteral("files.editor")));
+    ASSERT_TRUE(
+        waitUntil([&] { return text(QStringLiteral("files.message")).startsWith(QStringLiteral("Wrote ACL")); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+    EXPECT_EQ(SystemDiscovery::readACLEntries(kBrief).size(), count - 1);
+}
+
+TEST_F(FileManagementViewTest, AddThroughTheSheetWritesAndSelectsTheEntry) {
+    view->selectFile(fileID(kShared));
+    button(QStringLiteral("files.addEntry"))->click();
+    ASSERT_TRUE(waitUntil([&] { return view->addSheetDialog() && view->addSheetDialog()->isVisible(); }));
+    QDialog* dialog = view->addSheetDialog();
+    EXPECT_EQ(view->addACLTarget(), fileID(kShared));
+    auto* field = ViewTest::child<QLineEdit>(dialog, QStringLiteral("aclSheet.principal"));
+    ASSERT_TRUE(field);
+    field->clear();
+    QTest::keyClicks(field, root->adminUser());
+    ViewTest::child<QPushButton>(dialog, QStringLiteral("aclSheet.add"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->addSheetDialog(); }));
+    EXPECT_FALSE(view->addACLTarget().has_value());
+    ASSERT_TRUE(waitUntil([&] { return view->selectedACLID().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+    EXPECT_EQ(principalsOnDisk(kShared), QStringList{root->adminUser()});
+    EXPECT_EQ(text(QStringLiteral("files.message")), QStringLiteral("Added and wrote ACL: ") + root->adminUser());
+    EXPECT_EQ(view->selectedACLID(), store->fileNode(fileID(kShared))->aclEntries.first().id);
+    EXPECT_TRUE(shown(QStringLiteral("files.editor")));
+}
+
+TEST_F(FileManagementViewTest, GearMenuFollowsTheSelection) {
+    auto* add = ViewTest::child<QAction>(view.get(), QStringLiteral("files.addACL"));
+    auto* propagate = ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_FALSE(propagate->isEnabled());
+    view->selectFile(fileID(kShared));
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(propagate->isEnabled());
+    // A selection the store no longer resolves shows the placeholder.
+    store->setFileRoots({});
+    EXPECT_TRUE(shown(QStringLiteral("files.placeholder")));
+    EXPECT_FALSE(add->isEnabled());
+}
+
+TEST_F(FileManagementViewTest, RefreshKeepsOrDropsTheSelection) {
+    view->selectFile(fileID(kBrief));
+    clickRow(0);
+    const std::optional<QUuid> entry = view->selectedACLID();
+    QCoro::waitFor(view->refreshDirectoryTree());
+    EXPECT_EQ(view->selectedFileID(), fileID(kBrief));
+    EXPECT_EQ(view->selectedACLID(), entry);
+    EXPECT_TRUE(text(QStringLiteral("files.message")).startsWith(QStringLiteral("Read brief.pdf")));
+
+    ASSERT_TRUE(QFile::remove(Platform::systemPath(kBrief)));
+    QCoro::waitFor(view->refreshDirectoryTree());
+    EXPECT_FALSE(view->selectedFileID().has_value());
+    EXPECT_FALSE(view->selectedACLID().has_value());
+    EXPECT_TRUE(shown(QStringLiteral("files.placeholder")));
+    EXPECT_TRUE(tree->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(FileManagementViewTest, FooterShowsTheHintWithoutAMessageAndFollowsTheLanguage) {
+    view->selectFile(fileID(kShared));
+    store->setLastOperationMessage(std::nullopt);
+    EXPECT_EQ(text(QStringLiteral("files.message")),
+              QStringLiteral("Adding an entry writes to disk immediately; click “Apply” after editing permissions"));
+    lang->setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(text(QStringLiteral("files.message")), QStringLiteral("添加条目会立即写入磁盘；编辑权限后点「应用」"));
+    EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("Shared · 文件夹"));
+    lang->setLanguage(AppLanguage::english);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "ScreensOverviewSupport.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Components/FilterChipBar.h"
+#include "Views/Computers/ComputersTableModel.h"
+#include "Views/Computers/ComputersView.h"
+#include "Views/Computers/RoleBadge.h"
+#include "Views/Logs/LogsTableModel.h"
+#include "Views/Logs/LogsView.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+
+using namespace ScreensTest;
+
+namespace {
+
+QStringList headerTitles(const QAbstractItemModel* model) {
+    QStringList titles;
+    for (int i = 0; i < model->columnCount(); ++i)
+        titles.append(model->headerData(i, Qt::Horizontal).toString());
+    return titles;
+}
+
+void selectRows(QTableView* table, const QList<int>& rows) {
+    QItemSelection selection;
+    for (int row : rows)
+        selection.select(table->model()->index(row, 0), table->model()->index(row, table->model()->columnCount() - 1));
+    table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// --- Computers ---------------------------------------------------------------------------------------------------
+
+class ComputersViewTest : public Fixture {};
+
+TEST_F(ComputersViewTest, RowsColumnsAndTooltips) {
+    XsanComputer mdc = computer(QStringLiteral("mdc1.demo.lan"), ComputerStatus::online, RoleKind::primaryMDC);
+    mdc.address = QStringLiteral("10.0.1.10");
+    mdc.metadataAddress = QStringLiteral("10.0.10.10");
+    mdc.osVersion = QStringLiteral("Version 14.5");
+    mdc.xsanVersion = QString();
+    mdc.fibreChannelOK = true;
+    mdc.authenticated = true;
+    XsanComputer client = computer(QStringLiteral("edit01.demo.lan"), ComputerStatus::warning);
+    client.storageFabricDetail = QStringLiteral("光纤通道探测超时");
+    client.note = QStringLiteral("本机未安装 Xsan 组件");
+    XsanComputer bare = computer(QStringLiteral("edit02.demo.lan"), ComputerStatus::offline, RoleKind::undeployed);
+
+    ComputersView view(store.get(), &lang());
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_EQ(headerTitles(view.model()),
+              (QStringList{"Status", "Computer", "Role", "Public IP", "Metadata IP", "Auth", "Link", "OS / Xsan"}));
+
+    store->setComputers({mdc, client, bare});
+    ComputersTableModel* model = view.model();
+    ASSERT_EQ(model->rowCount(), 3);
+    using C = ComputersTableModel::Column;
+    EXPECT_EQ(model->index(0, C::system).data().toString(), QStringLiteral("Version 14.5 · "));
+    EXPECT_EQ(model->index(0, C::publicIP).data().toString(), QStringLiteral("10.0.1.10"));
+    EXPECT_EQ(model->index(0, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("存储链路正常"));
+    EXPECT_EQ(model->index(0, C::auth).data(ComputersTableModel::SymbolRole).toString(),
+              QStringLiteral("lock.open.fill"));
+    EXPECT_EQ(model->index(1, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("光纤通道探测超时"));
+    EXPECT_EQ(model->index(1, C::link).data(ComputersTableModel::SymbolRole).toString(),
+              QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(model->index(1, C::name).data(ComputersTableModel::NoteRole).toString(), *client.note);
+    EXPECT_FALSE(model->index(0, C::name).data(ComputersTableModel::NoteRole).isValid());
+    EXPECT_EQ(model->index(2, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("存储链路异常或未探测"));
+    EXPECT_EQ(model->index(2, C::auth).data(ComputersTableModel::SymbolRole).toString(), QStringLiteral("lock.fill"));
+    EXPECT_EQ(RoleBadge::color(RoleKind::primaryMDC), XsanTheme::accent());
+    EXPECT_EQ(RoleBadge::color(RoleKind::undeployed), XsanTheme::statusWarning());
+    EXPECT_EQ(RoleBadge::color(RoleKind::client), QColor::fromRgbF(0.30f, 0.65f, 0.70f));
+
+    // The fallback tooltips are the same in Chinese and English; column titles follow the language.
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(model->index(0, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("存储链路正常"));
+    EXPECT_EQ(headerTitles(model).value(7), lang().t(QStringLiteral("computers.col.system")));
+}
+
+TEST_F(ComputersViewTest, ANewSelectionIsShownAndClearingItKeepsTheInspector) {
+    const XsanComputer a = computer(QStringLiteral("a"), ComputerStatus::online);
+    const XsanComputer b = computer(QStringLiteral("b"), ComputerStatus::online);
+    store->setComputers({a, b});
+    ComputersView view(store.get(), &lang());
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
+
+    selectRows(view.table(), {1});
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::computer(b.id));
+    selectRows(view.table(), {0, 1});
+    const auto both = store->inspectorSelection();
+    EXPECT_TRUE(both == InspectorSelection::computer(a.id) || both == InspectorSelection::computer(b.id));
+    EXPECT_EQ(view.selection(), (QSet<QUuid>{a.id, b.id}));
+    view.table()->clearSelection();
+    EXPECT_TRUE(view.selection().isEmpty());
+    EXPECT_EQ(store->inspectorSelection(), both);
+
+    // A refresh keeps a selected row selected without writing the inspector again.
+    selectRows(view.table(), {0});
+    store->setInspectorSelection(InspectorSelection::none());
+    store->setComputers({b, a});
+    EXPECT_EQ(view.selection(), QSet<QUuid>{a.id});
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
+}
+
+// --- Logs --------------------------------------------------------------------------------------------------------
+
+class LogsViewTest : public Fixture {
+protected:
+    QDateTime base{QDate(2026, 1, 2), QTime(3, 4, 5)};
+};
+
+TEST(LogsOrderTest, NewestFirstStableAndFiltered) {
+    const QDateTime t0(QDate(2026, 1, 1), QTime(0, 0));
+    const QList<SANLogEntry> logs = {
+        logEntry(QStringLiteral("old"), t0, SANLogSeverity::info, QStringLiteral("old")),
+        logEntry(QStringLiteral("tie1"), t0.addSecs(60), SANLogSeverity::error, QStringLiteral("tie1")),
+        logEntry(QStringLiteral("new"), t0.addSecs(120), SANLogSeverity::warning, QStringLiteral("new")),
+        logEntry(QStringLiteral("tie2"), t0.addSecs(60), SANLogSeverity::info, QStringLiteral("tie2")),
+    };
+    auto titles = [](const QList<SANLogEntry>& entries) {
+        QStringList out;
+        for (const auto& e : entries)
+            out.append(e.title);
+        return out;
+    };
+    EXPECT_EQ(titles(LogsTableModel::filteredLogs(logs, std::nullopt)), (QStringList{"new", "tie1", "tie2", "old"}));
+    EXPECT_EQ(titles(LogsTableModel::filteredLogs(logs, SANLogSeverity::info)), (QStringList{"tie2", "old"}));
+    EXPECT_EQ(titles(LogsTableModel::filteredLogs(logs, SANLogSeverity::error)), QStringList{"tie1"});
+    EXPECT_TRUE(LogsTableModel::filteredLogs({}, SANLogSeverity::warning).isEmpty());
+    EXPECT_EQ(LogsTableModel::timeText(QDateTime(QDate(2026, 7, 8), QTime(21, 5, 9))),
+              QStringLiteral("2026-07-08 21:05:09"));
+}
+
+TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
+    const SANLogEntry info = logEntry(QStringLiteral("i"), base, SANLogSeverity::info, QStringLiteral("已刷新卷列表"));
+    const SANLogEntry error = logEntry(QStringLiteral("e"), base.addSecs(5), SANLogSeverity::error,
+                                       QStringLiteral("boom"), SANAsset::volumes);
+    store->setLogs({info, error});
+    LogsView view(store.get(), &lang());
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(headerTitles(view.model()), (QStringList{"Level", "Time", "Source", "Summary"}));
+    ASSERT_EQ(view.model()->rowCount(), 2);
+    using C = LogsTableModel::Column;
+    EXPECT_EQ(view.model()->index(0, C::summary).data().toString(), QStringLiteral("boom"));
+    EXPECT_EQ(view.model()->index(0, C::level).data().toString(), QStringLiteral("Error"));
+    // Generated Chinese titles show in English.
+    EXPECT_EQ(view.model()->index(1, C::summary).data().toString(), info.localizedTitle());
+    EXPECT_NE(info.localizedTitle(), info.title);
+
+    FilterChipBar* chips = view.chips();
+    ASSERT_EQ(chips->count(), 4);
+    EXPECT_EQ(chips->chip(0)->text(), QStringLiteral("All"));
+    QTest::mouseClick(chips->chip(2), Qt::LeftButton); // warning
+    EXPECT_EQ(view.filter(), LogsView::LogFilter::warning);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    QTest::mouseClick(chips->chip(3), Qt::LeftButton); // info
+    EXPECT_EQ(view.model()->rowCount(), 1);
+    QTest::mouseClick(chips->chip(0), Qt::LeftButton);
+    EXPECT_EQ(view.model()->rowCount(), 2);
+
+    selectRows(view.table(), {1});
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(info.id));
+    view.table()->clearSelection();
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(info.id));
+}
+
+TEST_F(LogsViewTest, TheContextMenuGoesToTheRelatedSection) {
+    const SANLogEntry plain = logEntry(QStringLiteral("p"), base, SANLogSeverity::info, QStringLiteral("plain"));
+    const SANLogEntry related =
+        logEntry(QStringLiteral("r"), base.addSecs(5), SANLogSeverity::warning, QStringLiteral("r"), SANAsset::volumes);
+    store->setLogs({plain, related});
+    store->setSelectedAsset(SANAsset::logs);
+    LogsView view(store.get(), &lang());
+
+    std::unique_ptr<QMenu> none(view.makeContextMenu(nullptr));
+    EXPECT_TRUE(none->isEmpty());
+    selectRows(view.table(), {1}); // the plain entry, second by time
+    std::unique_ptr<QMenu> unrelated(view.makeContextMenu(nullptr));
+    EXPECT_TRUE(unrelated->isEmpty());
+
+    selectRows(view.table(), {0});
+    std::unique_ptr<QMenu> menu(view.makeContextMenu(nullptr));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Go to Related Section"));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
+}
+
+} // namespace

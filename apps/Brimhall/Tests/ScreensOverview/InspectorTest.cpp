@@ -1,0 +1,554 @@
+#include "TryWait.h"
+#include "../Store/FakeXsanBackend.h"
+#include "Auth/AuthSession.h"
+#include "ScreensOverviewSupport.h"
+#include "Theme/StatusLight.h"
+#include "Theme/SymbolImage.h"
+#include "Views/Inspector/ComputerInspector.h"
+#include "Views/Inspector/DirectoryGroupInspector.h"
+#include "Views/Inspector/DirectoryUserInspector.h"
+#include "Views/Inspector/InspectorHeader.h"
+#include "Views/Inspector/InspectorPane.h"
+#include "Views/Inspector/LUNInspector.h"
+#include "Views/Inspector/LogInspector.h"
+#include "Views/Inspector/SANSummaryInspector.h"
+#include "Views/Inspector/VolumeInspector.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace ScreensTest;
+
+namespace {
+
+StatusLight::Kind headerLight(const QWidget* inspector) {
+    const auto* header = inspector->findChild<InspectorHeader*>();
+    const auto* light = header ? qobject_cast<StatusLight*>(header->leading()) : nullptr;
+    EXPECT_NE(light, nullptr);
+    return light ? light->kind() : StatusLight::Kind::idle;
+}
+
+QString headerTitle(const QWidget* inspector) {
+    const auto* header = inspector->findChild<InspectorHeader*>();
+    return header ? header->title() : QStringLiteral("<missing>");
+}
+
+class InspectorPaneTest : public Fixture {};
+
+TEST_F(InspectorPaneTest, EachSectionHasItsEmptyStateAndTheOverviewItsSummary) {
+    InspectorPane pane(store.get(), &lang());
+    EXPECT_NE(qobject_cast<SANSummaryInspector*>(pane.content()), nullptr);
+
+    const struct {
+        SANAsset asset;
+        const char* symbol;
+        const char* message;
+    } cases[] = {
+        {SANAsset::logs, "list.bullet.rectangle", "Select a log entry to view details."},
+        {SANAsset::volumes, "externaldrive", "Select a volume, pool, or LUN to view details."},
+        {SANAsset::quotas, "sidebar.trailing", "Select an item in the list to view details."},
+        {SANAsset::luns, "internaldrive", "Select a LUN to view label, device, and assignment."},
+        {SANAsset::computers, "desktopcomputer", "Select a computer to view role and network status."},
+        {SANAsset::openDirectory, "person.2", "Select a network user or group to view account details."},
+        {SANAsset::fileManagement, "folder", "Select a file or folder to view ACL and permissions."},
+        {SANAsset::dns, "sidebar.trailing", "Select an item in the list to view details."},
+    };
+    for (const auto& c : cases) {
+        store->setSelectedAsset(c.asset);
+        ViewTest::settle();
+        EXPECT_EQ(pane.content()->objectName(), QStringLiteral("inspectorEmptyState"))
+            << rawValue(c.asset).toStdString();
+        EXPECT_EQ(text(pane.content(), QStringLiteral("inspectorEmptyTitle")), QStringLiteral("Nothing Selected"));
+        EXPECT_EQ(text(pane.content(), QStringLiteral("inspectorEmptyMessage")), QString::fromUtf8(c.message));
+        EXPECT_EQ(InspectorPane::emptySymbol(c.asset), QString::fromUtf8(c.symbol));
+    }
+}
+
+TEST_F(InspectorPaneTest, FollowsTheSelectionAndFallsBackWhenTheObjectIsGone) {
+    InspectorPane pane(store.get(), &lang());
+    XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
+    store->setVolumes({media});
+    store->setSelectedAsset(SANAsset::volumes);
+    store->setInspectorSelection(InspectorSelection::volume(media.id));
+    ViewTest::settle();
+    ASSERT_NE(qobject_cast<VolumeInspector*>(pane.content()), nullptr);
+    EXPECT_EQ(rowValue(pane.content(), QStringLiteral("Total Capacity")), QStringLiteral("4 KB"));
+
+    // A refresh with new sizes shows them for the same selection.
+    media.capacity = 8192;
+    store->setVolumes({media});
+    ViewTest::settle();
+    EXPECT_EQ(rowValue(pane.content(), QStringLiteral("Total Capacity")), QStringLiteral("8 KB"));
+
+    // A refresh that drops the volume shows the section's empty state; the selection stays.
+    store->setVolumes({});
+    ViewTest::settle();
+    EXPECT_EQ(pane.content()->objectName(), QStringLiteral("inspectorEmptyState"));
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(media.id));
+    store->setVolumes({media});
+    ViewTest::settle();
+    EXPECT_NE(qobject_cast<VolumeInspector*>(pane.content()), nullptr);
+
+    // A file is never looked up.
+    store->setSelectedAsset(SANAsset::fileManagement);
+    store->setInspectorSelection(InspectorSelection::file(idOf(QStringLiteral("file:/nowhere"))));
+    ViewTest::settle();
+    EXPECT_EQ(pane.content()->objectName(), QStringLiteral("fileInspectorPlaceholder"));
+    EXPECT_EQ(text(pane.content(), QStringLiteral("fileInspectorHint")),
+              QStringLiteral("File details are shown in the File Management pane."));
+}
+
+TEST_F(InspectorPaneTest, TheCloseButtonHidesTheColumnAndTheLanguageRedrawsIt) {
+    InspectorPane pane(store.get(), &lang());
+    QTest::mouseClick(ViewTest::child<QToolButton>(&pane, QStringLiteral("inspectorClose")), Qt::LeftButton);
+    EXPECT_FALSE(store->showInspector());
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
+
+    lang().setLanguage(AppLanguage::zhHans);
+    ViewTest::settle();
+    EXPECT_EQ(text(&pane, QStringLiteral("inspectorTitle")), lang().t(QStringLiteral("inspector.title")));
+    EXPECT_EQ(sectionTitles(pane.content()).value(0), lang().t(QStringLiteral("inspector.section.san")));
+    EXPECT_NE(lang().t(QStringLiteral("inspector.title")), QStringLiteral("Inspector"));
+}
+
+// --- SAN summary ---------------------------------------------------------------------------------------------
+
+class SANSummaryTest : public Fixture {};
+
+TEST_F(SANSummaryTest, ShowsTheProbingStateAndCountsBeforeTheFirstRefresh) {
+    store->setDeployment(HostDeploymentStatus::probing());
+    store->setHostNameValue(QString());
+    SANSummaryInspector summary(store.get(), &lang());
+    EXPECT_EQ(rowValue(&summary, QStringLiteral("MDS")), QStringLiteral("MDS status unknown"));
+    EXPECT_EQ(rowValue(&summary, QStringLiteral("Status")), QStringLiteral("OD status unknown"));
+    EXPECT_EQ(rowValue(&summary, QStringLiteral("MDS Detail")), QStringLiteral("Not probed yet"));
+    EXPECT_EQ(rowValue(&summary, QStringLiteral("Detail")), QStringLiteral("Not probed yet"));
+    EXPECT_EQ(rowValue(&summary, QStringLiteral("Hostname")), QStringLiteral("—"));
+    EXPECT_EQ(rowValue(&summary, QStringLiteral("Registered SAN")), QStringLiteral("None"));
+    for (const char* label : {"Volumes", "LUNs", "Computers", "Network Users", "Groups"})
+        EXPECT_EQ(rowValue(&summary, QString::fromUtf8(label)), QStringLiteral("0")) << label;
+    EXPECT_EQ(sectionTitles(&summary), (QStringList{QStringLiteral("SAN / MDS"), QStringLiteral("Open Directory"),
+                                                    QStringLiteral("Resource Summary")}));
+}
+
+TEST_F(SANSummaryTest, StoredDetailsFollowTheLanguageWhenKnown) {
+    const struct {
+        const char* stored;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {"", "—", "—"},
+        {"尚未探测", "Not probed yet", "尚未探测"},
+        {"Not probed yet", "Not probed yet", "尚未探测"},
+        {"SAN 已关联目录服务", "SAN linked to directory service", "SAN 已关联目录服务"},
+        {"未找到 Xsan 管理组件", "Xsan admin tools not found", "未找到 Xsan 管理组件"},
+        {"SAN 已关联目录服务 ", "SAN 已关联目录服务 ", "SAN 已关联目录服务 "},
+        {"主元数据控制器 · 运行中", "主元数据控制器 · 运行中", "主元数据控制器 · 运行中"},
+        {"Open Directory is configured", "Open Directory is configured", "Open Directory is configured"},
+    };
+    for (const auto& c : cases) {
+        const QString stored = QString::fromUtf8(c.stored);
+        lang().setLanguage(AppLanguage::english);
+        EXPECT_EQ(SANSummaryInspector::localizedDeploymentDetail(stored, lang()), QString::fromUtf8(c.english))
+            << c.stored;
+        lang().setLanguage(AppLanguage::zhHans);
+        EXPECT_EQ(SANSummaryInspector::localizedDeploymentDetail(stored, lang()), QString::fromUtf8(c.chinese))
+            << c.stored;
+    }
+}
+
+// --- Volume inspector ----------------------------------------------------------------------------------------
+
+class VolumeInspectorTest : public Fixture {};
+
+TEST_F(VolumeInspectorTest, StateLightAndTitleFollowTheVolumeState) {
+    const struct {
+        VolumeState state;
+        StatusLight::Kind light;
+        const char* title;
+    } cases[] = {
+        {VolumeState::online, StatusLight::Kind::online, "Online"},
+        {VolumeState::started, StatusLight::Kind::online, "Started"},
+        {VolumeState::stopped, StatusLight::Kind::offline, "Stopped"},
+        {VolumeState::mounting, StatusLight::Kind::warning, "Mounting"},
+    };
+    for (const auto& c : cases) {
+        VolumeInspector inspector(&lang(), volume(QStringLiteral("Media"), c.state));
+        EXPECT_EQ(headerLight(&inspector), c.light);
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Status")), QString::fromUtf8(c.title));
+        EXPECT_EQ(ViewTest::child<QLabel>(&inspector, QStringLiteral("volumeInspectorFailure")), nullptr);
+    }
+    XsanVolume failed = volume(QStringLiteral("Archive"), VolumeState::stopped);
+    failed.failureReason = QStringLiteral("FSM not running");
+    VolumeInspector inspector(&lang(), failed);
+    EXPECT_EQ(text(&inspector, QStringLiteral("volumeInspectorFailure")), QStringLiteral("FSM not running"));
+}
+
+TEST_F(VolumeInspectorTest, SettingsAndPoolsAreShownAsStored) {
+    for (const auto& [bytes, shown] : {std::pair{4096, "4 KB"}, {1536, "1 KB"}, {1000, "0 KB"}, {0, "0 KB"}})
+        EXPECT_EQ(VolumeInspector::blockSizeText(bytes), QString::fromUtf8(shown));
+
+    XsanVolume v = volume(QStringLiteral("Media"), VolumeState::online, 2048, 1024);
+    v.free = 512; // stored, not derived
+    v.blockSize = 16384;
+    v.allocationStrategy = AllocationStrategy::balance;
+    v.spotlightEnabled = true;
+    v.caseInsensitive = true;
+    StoragePool meta{idOf(QStringLiteral("pool:Media:MD")),
+                     QStringLiteral("MetadataAndJournal"),
+                     {},
+                     0,
+                     QStringLiteral("metadata"),
+                     {idOf(QStringLiteral("a"))},
+                     1024,
+                     0};
+    StoragePool data{
+        idOf(QStringLiteral("pool:Media:Data")), QStringLiteral("Data"), {}, 0, QStringLiteral("data"), {}, 0, 0};
+    v.pools = {meta, data};
+    VolumeInspector inspector(&lang(), v);
+    EXPECT_EQ(rowValue(&inspector, QStringLiteral("Available")), QStringLiteral("512 bytes"));
+    EXPECT_EQ(rowValue(&inspector, QStringLiteral("Block Size")), QStringLiteral("16 KB"));
+    EXPECT_EQ(rowValue(&inspector, QStringLiteral("Allocation Strategy")), QStringLiteral("Balance"));
+    EXPECT_EQ(rowValue(&inspector, QStringLiteral("Spotlight")), QStringLiteral("On"));
+    EXPECT_EQ(rowValue(&inspector, QStringLiteral("ACL")), QStringLiteral("Off"));
+    EXPECT_EQ(rowValue(&inspector, QStringLiteral("Case Insensitive")), QStringLiteral("Yes"));
+    const auto details = inspector.findChildren<QLabel*>(QStringLiteral("volumeInspectorPoolDetail"));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0]->text(), QStringLiteral("1 LUNs · 1 KB"));
+    EXPECT_EQ(details[1]->text(), QStringLiteral("0 LUNs · Zero KB"));
+}
+
+TEST_F(VolumeInspectorTest, JournalAndMetadataPoolsAreDrawnVioletOthersOrange) {
+    XsanVolume v = volume(QStringLiteral("Media"), VolumeState::online);
+    const struct {
+        const char* name;
+        const char* affinity;
+        const char* use;
+        const char* symbol;
+    } cases[] = {
+        {"Data", "", "journal", "cylinder.split.1x2.fill"},
+        {"MyMETADATA", "", "data", "cylinder.split.1x2.fill"},
+        {"Data", "JournalTag", "storage", "cylinder.split.1x2.fill"},
+        {"MetaPool", "tier1", "data", "square.stack.3d.up.fill"},
+    };
+    for (const auto& c : cases) {
+        StoragePool pool;
+        pool.id = idOf(QStringLiteral("pool:Media:") + QString::fromUtf8(c.name) + QString::fromUtf8(c.use));
+        pool.name = QString::fromUtf8(c.name);
+        pool.affinityTag = QString::fromUtf8(c.affinity);
+        pool.useFor = QString::fromUtf8(c.use);
+        v.pools.append(pool);
+    }
+    VolumeInspector inspector(&lang(), v);
+    const auto symbols = inspector.findChildren<SymbolImage*>(QStringLiteral("volumeInspectorPoolSymbol"));
+    ASSERT_EQ(symbols.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(symbols[i]->symbol(), QString::fromUtf8(cases[i].symbol)) << cases[i].name;
+}
+
+// --- LUN inspector -------------------------------------------------------------------------------------------
+
+class LUNInspectorTest : public Fixture {
+protected:
+    static QPushButton* button(const QWidget* inspector, const char* name) {
+        return ViewTest::child<QPushButton>(inspector, QString::fromLatin1(name));
+    }
+};
+
+TEST_F(LUNInspectorTest, LabelledUnlabelledAndAssignedLUNs) {
+    {
+        const XsanLUN l = lun(QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01"));
+        LUNInspector inspector(store.get(), &lang(), l);
+        EXPECT_EQ(headerLight(&inspector), StatusLight::Kind::online);
+        EXPECT_EQ(headerTitle(&inspector), QStringLiteral("Spare_01"));
+        QPushButton* label = button(&inspector, "lunInspectorLabel");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("Relabel…"));
+        EXPECT_TRUE(label->isEnabled());
+        EXPECT_EQ(label->toolTip(), QStringLiteral("Rewrite the label"));
+        EXPECT_EQ(button(&inspector, "lunInspectorRestore"), nullptr);
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Status")), QStringLiteral("Online"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Volume")), QStringLiteral("Available"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Pool")), QStringLiteral("—"));
+        EXPECT_EQ(ViewTest::child<QLabel>(&inspector, QStringLiteral("lunInspectorOffline")), nullptr);
+        EXPECT_EQ(ViewTest::child<QLabel>(&inspector, QStringLiteral("lunInspectorNote")), nullptr);
+    }
+    {
+        const XsanLUN l = lun(QStringLiteral("/dev/disk9"), QString(), LUNStatus::offline);
+        LUNInspector inspector(store.get(), &lang(), l);
+        EXPECT_EQ(headerLight(&inspector), StatusLight::Kind::idle);
+        EXPECT_EQ(headerTitle(&inspector), QStringLiteral("Unlabeled LUN"));
+        EXPECT_EQ(button(&inspector, "lunInspectorLabel")->text(), QStringLiteral("Label this LUN…"));
+        EXPECT_EQ(button(&inspector, "lunInspectorLabel")->toolTip(), QStringLiteral("Write a label for this LUN"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Status")), QStringLiteral("Unlabeled"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Label")), QStringLiteral("—"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Labeled")), QStringLiteral("No"));
+        EXPECT_EQ(text(&inspector, QStringLiteral("lunInspectorOffline")),
+                  QStringLiteral("This LUN is missing or path failed; the volume may go offline."));
+    }
+    for (const auto& pool : {std::optional<QString>(QStringLiteral("Data")), std::optional<QString>()}) {
+        XsanLUN l = lun(QStringLiteral("/dev/disk2"), QStringLiteral("Media_D1"));
+        l.volumeName = QStringLiteral("Media");
+        l.poolName = pool;
+        l.note = QStringLiteral("期望标签 Media_D1");
+        LUNInspector inspector(store.get(), &lang(), l);
+        EXPECT_FALSE(button(&inspector, "lunInspectorLabel")->isEnabled());
+        EXPECT_EQ(button(&inspector, "lunInspectorLabel")->toolTip(),
+                  QStringLiteral("LUN is assigned to volume “Media”; relabel is not allowed"));
+        EXPECT_EQ(text(&inspector, QStringLiteral("lunInspectorAssignedNote")),
+                  pool ? QStringLiteral("Assigned to volume “Media” · Data; label cannot be changed.")
+                       : QStringLiteral("Assigned to volume “Media”; label cannot be changed."));
+        EXPECT_EQ(button(&inspector, "lunInspectorRestore"), nullptr);
+    }
+    {
+        // A blank volume name is no assignment, yet it is shown as stored.
+        XsanLUN l = lun(QStringLiteral("/dev/disk3"), QStringLiteral("X"));
+        l.volumeName = QStringLiteral("  ");
+        LUNInspector inspector(store.get(), &lang(), l);
+        EXPECT_TRUE(button(&inspector, "lunInspectorLabel")->isEnabled());
+        EXPECT_EQ(ViewTest::child<QLabel>(&inspector, QStringLiteral("lunInspectorAssignedNote")), nullptr);
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Volume")), QStringLiteral("  "));
+    }
+}
+
+TEST_F(LUNInspectorTest, ANoteOffersTheRestoreAndTheLabelButtonOpensTheSheet) {
+    XsanLUN l = lun(QStringLiteral("/dev/disk5"), QStringLiteral("Archive_D1_old"), LUNStatus::offline);
+    l.note = QStringLiteral("label mismatch");
+    store->setLuns({l});
+    LUNInspector inspector(store.get(), &lang(), l);
+    EXPECT_EQ(text(&inspector, QStringLiteral("lunInspectorNote")), QStringLiteral("label mismatch"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&inspector, QStringLiteral("lunInspectorMismatchHint"))->text(),
+              lang().t(QStringLiteral("insp.mismatchHint")));
+    EXPECT_EQ(ViewTest::child<QLabel>(&inspector, QStringLiteral("lunInspectorOffline")), nullptr);
+    QPushButton* restore = button(&inspector, "lunInspectorRestore");
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->toolTip(), QStringLiteral("Clear disk label and restore the expected name from config"));
+
+    // The note names no expected label: the restore is refused silently.
+    const auto statusBefore = store->lastOperationMessage();
+    QTest::mouseClick(restore, Qt::LeftButton);
+    ViewTest::settle();
+    EXPECT_EQ(store->lastOperationMessage(), statusBefore);
+    EXPECT_FALSE(store->isBusy());
+
+    QTest::mouseClick(button(&inspector, "lunInspectorLabel"), Qt::LeftButton);
+    EXPECT_TRUE(store->showLabelLUNSheet());
+    EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{l.id});
+}
+
+TEST_F(LUNInspectorTest, TheLabelButtonWaitsWhileTheStoreIsBusy) {
+    const XsanLUN spare = lun(QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01"));
+    auto fake = std::make_shared<FakeXsanBackend>();
+    SnapshotData data;
+    data.luns = {spare};
+    fake->plans.push_back({data, std::chrono::milliseconds(400), nullptr});
+    AuthSession auth;
+    store->activate(&auth, fake);
+    store->setLuns({spare});
+    store->setSelectedAsset(SANAsset::luns);
+    store->setInspectorSelection(InspectorSelection::lun(spare.id));
+    InspectorPane pane(store.get(), &lang());
+    ASSERT_TRUE(button(pane.content(), "lunInspectorLabel")->isEnabled());
+
+    auto refresh = store->refresh();
+    ASSERT_TRUE(store->isBusy());
+    ViewTest::settle();
+    EXPECT_FALSE(button(pane.content(), "lunInspectorLabel")->isEnabled());
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 20000);
+    ViewTest::settle();
+    EXPECT_TRUE(button(pane.content(), "lunInspectorLabel")->isEnabled());
+}
+
+// --- Computer inspector --------------------------------------------------------------------------------------
+
+class ComputerInspectorTest : public Fixture {};
+
+TEST_F(ComputerInspectorTest, ProbeTextsFollowTheLanguage) {
+    const struct {
+        const char* stored;
+        const char* english;
+        const char* chinese;
+    } fabric[] = {
+        {"光纤通道在线", "Fibre Channel online", "光纤通道在线"},
+        {"未检测到 FC 或 iSCSI 存储链路", "No FC or iSCSI storage link detected", "未检测到 FC 或 iSCSI 存储链路"},
+        {"iSCSI 已连接（3 个目标）", "iSCSI connected (3 targets)", "iSCSI 已连接（3 个目标）"},
+        {"iSCSI 已连接（个目标）", "iSCSI 已连接（个目标）", "iSCSI 已连接（个目标）"},
+        {"iSCSI 已连接（３ 个目标）", "iSCSI 已连接（３ 个目标）", "iSCSI 已连接（３ 个目标）"},
+        {"光纤通道在线 ", "光纤通道在线 ", "光纤通道在线 "},
+        {"Fibre Channel online", "Fibre Channel online", "Fibre Channel online"},
+    };
+    for (const auto& c : fabric) {
+        const QString stored = QString::fromUtf8(c.stored);
+        lang().setLanguage(AppLanguage::english);
+        EXPECT_EQ(ComputerInspector::localizedFabricDetail(stored, lang()), QString::fromUtf8(c.english)) << c.stored;
+        lang().setLanguage(AppLanguage::zhHans);
+        EXPECT_EQ(ComputerInspector::localizedFabricDetail(stored, lang()), QString::fromUtf8(c.chinese)) << c.stored;
+    }
+
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("Installed"), lang()), QStringLiteral("已安装"));
+    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("Not installed"), lang()),
+              QStringLiteral("未安装"));
+    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("installed"), lang()),
+              QStringLiteral("installed"));
+    EXPECT_EQ(ComputerInspector::displayedOSVersion(QStringLiteral("版本 14.5（版本 23F79）"), lang()),
+              QStringLiteral("版本 14.5（版本 23F79）"));
+    lang().setLanguage(AppLanguage::english);
+    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("已安装"), lang()), QStringLiteral("Installed"));
+    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("Xsan 5.0"), lang()), QStringLiteral("Xsan 5.0"));
+    EXPECT_EQ(ComputerInspector::displayedOSVersion(QStringLiteral("版本 14.5（版本 23F79）"), lang()),
+              QStringLiteral("Version 14.5（Version 23F79）"));
+}
+
+TEST_F(ComputerInspectorTest, RowsAndTheNoteSection) {
+    XsanComputer c = computer(QStringLiteral("mdc1.demo.lan"), ComputerStatus::warning, RoleKind::primaryMDC);
+    c.address = QStringLiteral("10.0.1.10");
+    c.authenticated = true;
+    c.fibreChannelOK = false;
+    {
+        ComputerInspector inspector(&lang(), c);
+        EXPECT_EQ(headerLight(&inspector), StatusLight::Kind::warning);
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Role")), QStringLiteral("Primary MDC"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Status")), QStringLiteral("Warning"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Authenticated")), QStringLiteral("Yes"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Public IP")), QStringLiteral("10.0.1.10"));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Storage Link")), QStringLiteral("Degraded / not probed"));
+        EXPECT_EQ(sectionTitles(&inspector).size(), 3);
+    }
+    c.fibreChannelOK = true;
+    c.note = QStringLiteral("本机尚未部署 Xsan 元数据控制器");
+    ComputerInspector inspector(&lang(), c);
+    EXPECT_EQ(rowValue(&inspector, QStringLiteral("Storage Link")), QStringLiteral("OK"));
+    EXPECT_EQ(sectionTitles(&inspector).value(3), QStringLiteral("Notes"));
+    EXPECT_EQ(text(&inspector, QStringLiteral("computerInspectorNote")), *c.note);
+}
+
+// --- Log inspector -------------------------------------------------------------------------------------------
+
+class LogInspectorTest : public Fixture {};
+
+TEST_F(LogInspectorTest, SeverityTimeAndTheWayToTheRelatedSection) {
+    const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
+    const struct {
+        SANLogSeverity severity;
+        StatusLight::Kind light;
+        const char* level;
+    } cases[] = {{SANLogSeverity::info, StatusLight::Kind::online, "Info"},
+                 {SANLogSeverity::warning, StatusLight::Kind::warning, "Warning"},
+                 {SANLogSeverity::error, StatusLight::Kind::offline, "Error"}};
+    for (const auto& c : cases) {
+        LogInspector inspector(store.get(), &lang(),
+                               logEntry(QStringLiteral("a"), at, c.severity, QStringLiteral("x")));
+        EXPECT_EQ(headerLight(&inspector), c.light);
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Level")), QString::fromUtf8(c.level));
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Time")), QStringLiteral("2026-03-04 05:06:07"));
+        EXPECT_EQ(ViewTest::child<QPushButton>(&inspector, QStringLiteral("logInspectorGoto")), nullptr);
+    }
+
+    SANLogEntry related =
+        logEntry(QStringLiteral("b"), at, SANLogSeverity::error, QStringLiteral("LUN 刷新失败"), SANAsset::luns);
+    LogInspector inspector(store.get(), &lang(), related);
+    EXPECT_EQ(headerTitle(&inspector), related.localizedTitle());
+    EXPECT_NE(headerTitle(&inspector), related.title);
+    auto* detail = ViewTest::child<QLabel>(&inspector, QStringLiteral("logInspectorDetail"));
+    EXPECT_TRUE(detail->textInteractionFlags() & Qt::TextSelectableByMouse);
+    auto* go = ViewTest::child<QPushButton>(&inspector, QStringLiteral("logInspectorGoto"));
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->text(), QStringLiteral("Go to “LUNs”"));
+    QTest::mouseClick(go, Qt::LeftButton);
+    EXPECT_EQ(store->selectedAsset(), SANAsset::luns);
+}
+
+// --- Directory inspectors ------------------------------------------------------------------------------------
+
+class DirectoryInspectorTest : public Fixture {
+protected:
+    DirectoryGroup group(const QString& name, qint64 gid) {
+        DirectoryGroup g;
+        g.id = idOf(QStringLiteral("group:") + name);
+        g.shortName = name;
+        g.gid = gid;
+        return g;
+    }
+    DirectoryUser user(const QString& name, DirectoryAccountState state = DirectoryAccountState::active) {
+        DirectoryUser u;
+        u.id = idOf(QStringLiteral("user:") + name);
+        u.shortName = name;
+        u.uid = 1025;
+        u.primaryGroup = QStringLiteral("20");
+        u.state = state;
+        return u;
+    }
+};
+
+TEST_F(DirectoryInspectorTest, TheToggleIsOfferedByStateButNeverForDiradmin) {
+    const struct {
+        const char* name;
+        DirectoryAccountState state;
+        const char* toggle; // null: none
+    } cases[] = {
+        {"diradmin", DirectoryAccountState::active, nullptr},
+        {"Diradmin", DirectoryAccountState::active, "directoryUserDisable"},
+        {"diradmin2", DirectoryAccountState::disabled, "directoryUserEnable"},
+        {"alice", DirectoryAccountState::disabled, "directoryUserEnable"},
+    };
+    for (const auto& c : cases) {
+        DirectoryUserInspector inspector(store.get(), &lang(), user(QString::fromUtf8(c.name), c.state));
+        EXPECT_NE(ViewTest::child<QPushButton>(&inspector, QStringLiteral("directoryUserEdit")), nullptr);
+        const bool hasEnable = ViewTest::child<QPushButton>(&inspector, QStringLiteral("directoryUserEnable"));
+        const bool hasDisable = ViewTest::child<QPushButton>(&inspector, QStringLiteral("directoryUserDisable"));
+        EXPECT_EQ(hasEnable, c.toggle && QLatin1String(c.toggle) == QLatin1String("directoryUserEnable")) << c.name;
+        EXPECT_EQ(hasDisable, c.toggle && QLatin1String(c.toggle) == QLatin1String("directoryUserDisable")) << c.name;
+        EXPECT_EQ(rowValue(&inspector, QStringLiteral("Status")),
+                  c.state == DirectoryAccountState::disabled ? QStringLiteral("Disabled") : QStringLiteral("Active"));
+    }
+}
+
+TEST_F(DirectoryInspectorTest, NamesAreResolvedThroughTheStoreAndEditingAsksForTheDirectoryAdmin) {
+    const DirectoryGroup staff = group(QStringLiteral("staff"), 20);
+    const DirectoryGroup editors = group(QStringLiteral("editors"), 1030);
+    store->setDirectoryGroups({staff, editors});
+    DirectoryUser alice = user(QStringLiteral("alice"));
+    alice.groupIDs = {editors.id, idOf(QStringLiteral("group:gone")), staff.id};
+    store->setDirectoryUsers({alice});
+
+    DirectoryUserInspector userInspector(store.get(), &lang(), alice);
+    EXPECT_EQ(text(&userInspector, QStringLiteral("directoryUserGroups")), QStringLiteral("editors, staff"));
+    EXPECT_EQ(rowValue(&userInspector, QStringLiteral("Primary group")), QStringLiteral("20"));
+    EXPECT_EQ(rowValue(&userInspector, QStringLiteral("Shell")), QString());
+    DirectoryUser loner = user(QStringLiteral("bob"));
+    loner.groupIDs = {idOf(QStringLiteral("group:gone"))};
+    DirectoryUserInspector lonerInspector(store.get(), &lang(), loner);
+    EXPECT_EQ(text(&lonerInspector, QStringLiteral("directoryUserGroups")), QStringLiteral("—"));
+
+    DirectoryGroup empty = group(QStringLiteral("empty"), 1040);
+    DirectoryGroupInspector emptyInspector(store.get(), &lang(), empty);
+    EXPECT_EQ(text(&emptyInspector, QStringLiteral("directoryGroupMembers")), QStringLiteral("No members"));
+    EXPECT_EQ(text(&emptyInspector, QStringLiteral("directoryGroupNested")), QStringLiteral("None"));
+    DirectoryGroup full = group(QStringLiteral("all"), 1050);
+    full.memberUserIDs = {alice.id, alice.id};
+    full.nestedGroupIDs = {staff.id};
+    DirectoryGroupInspector fullInspector(store.get(), &lang(), full);
+    EXPECT_EQ(text(&fullInspector, QStringLiteral("directoryGroupMembers")), QStringLiteral("alice, alice"));
+    EXPECT_EQ(text(&fullInspector, QStringLiteral("directoryGroupNested")), QStringLiteral("staff"));
+
+    // Without a signed-in directory administrator, editing raises the sign-in sheet only.
+    QTest::mouseClick(ViewTest::child<QPushButton>(&userInspector, QStringLiteral("directoryUserEdit")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    EXPECT_FALSE(store->showEditDirectoryUserSheet());
+    store->setShowDirAdminAuthSheet(false);
+    QTest::mouseClick(ViewTest::child<QPushButton>(&fullInspector, QStringLiteral("directoryGroupEdit")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    EXPECT_FALSE(store->showEditGroupMembersSheet());
+
+    lang().setLanguage(AppLanguage::zhHans);
+    DirectoryUserInspector chinese(store.get(), &lang(), alice);
+    EXPECT_EQ(rowValue(&chinese, QStringLiteral("Shell")), QString());
+    EXPECT_NE(rowValue(&chinese, lang().t(QStringLiteral("od.fullName"))), QStringLiteral("<missing>"));
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "Auth/AuthSession.h"
+#include "ContentView.h"
+#include "ScreensOverviewSupport.h"
+#include "Views/Computers/ComputersView.h"
+#include "Views/Inspector/InspectorPane.h"
+#include "Views/Inspector/LUNInspector.h"
+#include "Views/Inspector/VolumeInspector.h"
+#include "Views/Logs/LogsView.h"
+#include "Views/Overview/OverviewView.h"
+#include "Views/Overview/VolumeOverviewCard.h"
+
+#include <QTableView>
+#include <QToolButton>
+
+using namespace ScreensTest;
+
+namespace {
+
+// The screens inside the main view: section changes, the store's reset of the selection, the inspector column.
+class MainViewTest : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        auth = std::make_unique<AuthSession>();
+    }
+    void TearDown() override {
+        auth.reset();
+        Fixture::TearDown();
+    }
+
+    static InspectorPane* pane(const ContentView& view) {
+        return view.inspectorColumn() ? view.inspectorColumn()->findChild<InspectorPane*>() : nullptr;
+    }
+
+    std::unique_ptr<AuthSession> auth;
+};
+
+TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
+    const XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
+    XsanLUN d1 = lun(QStringLiteral("/dev/disk2"), QStringLiteral("Media_D1"));
+    d1.volumeName = QStringLiteral("Media");
+    const SANLogEntry entry =
+        logEntry(QStringLiteral("x"), QDateTime::currentDateTime(), SANLogSeverity::info, QStringLiteral("x"));
+    store->setVolumes({media});
+    store->setLuns({d1});
+    store->setLogs({entry});
+    store->setComputers({computer(QStringLiteral("edit01"), ComputerStatus::online)});
+
+    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    view.resize(1440, 860);
+    view.show();
+    ViewTest::settle();
+    ASSERT_NE(qobject_cast<OverviewView*>(view.sectionScreen()), nullptr);
+    ASSERT_NE(pane(view), nullptr);
+
+    // A volume card opens the Volumes section with that volume in the inspector.
+    auto* card = view.sectionScreen()->findChild<VolumeOverviewCard*>();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    ViewTest::settle();
+    EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
+    EXPECT_NE(qobject_cast<VolumeInspector*>(pane(view)->content()), nullptr);
+
+    // A LUN picked in the volumes section stays in the inspector in the LUN section.
+    store->setInspectorSelection(InspectorSelection::lun(d1.id));
+    store->setSelectedAsset(SANAsset::luns);
+    ViewTest::settle();
+    EXPECT_NE(qobject_cast<LUNInspector*>(pane(view)->content()), nullptr);
+
+    // A log selected in the Logs table gives way to the computers' empty state.
+    store->setSelectedAsset(SANAsset::logs);
+    ViewTest::settle();
+    auto* logs = qobject_cast<LogsView*>(view.sectionScreen());
+    ASSERT_NE(logs, nullptr);
+    logs->table()->selectRow(0);
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(entry.id));
+    store->setSelectedAsset(SANAsset::computers);
+    ViewTest::settle();
+    ASSERT_NE(qobject_cast<ComputersView*>(view.sectionScreen()), nullptr);
+    EXPECT_EQ(pane(view)->content()->objectName(), QStringLiteral("inspectorEmptyState"));
+    EXPECT_EQ(text(pane(view)->content(), QStringLiteral("inspectorEmptyMessage")),
+              QStringLiteral("Select a computer to view role and network status."));
+
+    // Closing the column keeps the selection; showing it again shows the same object.
+    qobject_cast<ComputersView*>(view.sectionScreen())->table()->selectRow(0);
+    ViewTest::settle();
+    QTest::mouseClick(ViewTest::child<QToolButton>(pane(view), QStringLiteral("inspectorClose")), Qt::LeftButton);
+    ViewTest::settle();
+    EXPECT_EQ(view.inspectorColumn(), nullptr);
+    store->setShowInspector(true);
+    ViewTest::settle();
+    ASSERT_NE(pane(view), nullptr);
+    EXPECT_EQ(pane(view)->content()->objectName(), QStringLiteral("computerInspector"));
+}
+
+} // namespace

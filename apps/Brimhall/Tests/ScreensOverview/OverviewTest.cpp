@@ -1,0 +1,241 @@
+#include "TryWait.h"
+#include "ScreensOverviewSupport.h"
+#include "Theme/CapacityBar.h"
+#include "Theme/StatusLight.h"
+#include "Theme/SystemColors.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Overview/OverviewQuickAction.h"
+#include "Views/Overview/OverviewView.h"
+#include "Views/Overview/StatTile.h"
+#include "Views/Overview/VolumeOverviewCard.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+
+using namespace ScreensTest;
+
+namespace {
+
+using MDS = HostDeploymentStatus::MDSStatus;
+using OD = HostDeploymentStatus::ODStatus;
+
+HostDeploymentStatus deployment(MDS mds, OD od, std::optional<QString> listed = std::nullopt) {
+    HostDeploymentStatus d;
+    d.mds = mds;
+    d.od = od;
+    d.listedSanName = listed;
+    return d;
+}
+
+class OverviewTest : public Fixture {
+protected:
+    std::unique_ptr<OverviewView> makeView() {
+        auto view = std::make_unique<OverviewView>(store.get(), &lang());
+        view->resize(1100, 900);
+        view->show();
+        ViewTest::settle();
+        return view;
+    }
+
+    static QStringList statusLines(const QWidget* view) {
+        QStringList lines;
+        for (int i = 1; i <= 4; ++i)
+            lines.append(text(view, QStringLiteral("overviewStatusLine%1").arg(i)));
+        return lines;
+    }
+
+    static QString chipText(const QWidget* view, const QString& name) {
+        const QWidget* chip = ViewTest::child(view, name);
+        return chip ? text(chip, QStringLiteral("heroChipText")) : QStringLiteral("<missing>");
+    }
+
+    static StatTile* tile(const QWidget* view, const char* name) {
+        auto* button = ViewTest::child<QAbstractButton>(view, QStringLiteral("statTile.") + QLatin1String(name));
+        return button ? button->findChild<StatTile*>() : nullptr;
+    }
+};
+
+TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
+    const QString missing = QStringLiteral("<missing>");
+    const struct {
+        HostDeploymentStatus deployment;
+        QList<XsanVolume> volumes;
+        QStringList lines;
+    } cases[] = {
+        {deployment(MDS::toolsMissing, OD::notDeployed),
+         {},
+         {"SAN Status", "Not created", "Xsan components missing; this Mac cannot be an MDC", missing}},
+        {deployment(MDS::notDeployed, OD::notDeployed),
+         {volume(QStringLiteral("Media"), VolumeState::started)},
+         {"SAN Status", "Not created", "Use Configure SAN to finish deployment first", missing}},
+        {deployment(MDS::controller, OD::master, QStringLiteral("DemoSAN")),
+         {},
+         {"SAN Status", "Deployed", "SAN “DemoSAN” · no volumes yet", missing}},
+        {deployment(MDS::controller, OD::master),
+         {},
+         {"SAN Status", "Deployed", "MDS online · no volumes yet", missing}},
+        {deployment(MDS::controller, OD::master),
+         {volume(QStringLiteral("Media"), VolumeState::started, 2048, 1024),
+          volume(QStringLiteral("Archive"), VolumeState::stopped, 2048, 1024),
+          volume(QStringLiteral("Scratch"), VolumeState::mounting, 0, 0)},
+         {"SAN Capacity", "4 KB", missing, "Used 2 KB · 1/3 volumes online"}},
+        {HostDeploymentStatus::probing(),
+         {},
+         {"SAN Capacity", "Zero KB", missing, "Used Zero KB · 0/0 volumes online"}},
+    };
+    for (const auto& c : cases) {
+        store->setDeployment(c.deployment);
+        store->setVolumes(c.volumes);
+        auto view = makeView();
+        EXPECT_EQ(statusLines(view.get()), c.lines);
+        auto* bar = ViewTest::child<CapacityBar>(view.get(), QStringLiteral("overviewCapacityBar"));
+        EXPECT_EQ(bar != nullptr, c.lines[0] == QStringLiteral("SAN Capacity"));
+        if (bar && c.volumes.isEmpty()) {
+            EXPECT_EQ(bar->total(), 1u);
+        }
+    }
+}
+
+TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
+    SANInfo san;
+    san.name = QStringLiteral("DemoSAN");
+    san.metadataNetwork = QStringLiteral("10.0.10.0/24");
+    store->setSan(san);
+    store->setHostNameValue(QString());
+    store->setDeployment(deployment(MDS::notDeployed, OD::replica));
+    auto view = makeView();
+    EXPECT_EQ(text(view.get(), QStringLiteral("overviewSanName")), QStringLiteral("DemoSAN"));
+    EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("Hostname —"));
+    EXPECT_EQ(text(view.get(), QStringLiteral("overviewMetadataNet")), QStringLiteral("Metadata network 10.0.10.0/24"));
+    EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.mds")), QStringLiteral("MDS not deployed"));
+    EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.od")), QStringLiteral("OD Replica"));
+    EXPECT_EQ(ViewTest::child(view.get(), QStringLiteral("overviewChip.admin")), nullptr);
+    auto* configure = ViewTest::child<OverviewQuickAction>(view.get(), QStringLiteral("quickAction.configureSAN"));
+    EXPECT_EQ(configure->subtitle(), QStringLiteral("Deploy metadata controller"));
+    EXPECT_EQ(ViewTest::child<OverviewQuickAction>(view.get(), QStringLiteral("quickAction.networkUser"))->subtitle(),
+              QStringLiteral("OD Replica"));
+
+    // A probe that finds the controller, an administrator and the host name: the page follows at once.
+    san.adminName = QStringLiteral("Admin");
+    store->setSan(san);
+    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    store->setDeployment(deployment(MDS::controller, OD::master));
+    ViewTest::settle();
+    EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("Hostname mdc1.demo.lan"));
+    EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.mds")), QStringLiteral("MDS deployed"));
+    EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.admin")), QStringLiteral("Admin"));
+    EXPECT_EQ(ViewTest::child<OverviewQuickAction>(view.get(), QStringLiteral("quickAction.configureSAN"))->subtitle(),
+              QStringLiteral("Manage existing SAN"));
+
+    lang().setLanguage(AppLanguage::zhHans);
+    ViewTest::settle();
+    EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.mds")),
+              lang().t(QStringLiteral("deploy.mds.controller")));
+    EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("主机名 mdc1.demo.lan"));
+}
+
+TEST_F(OverviewTest, QuickActionsRaiseTheirFlags) {
+    const struct {
+        const char* card;
+        bool (RadaVuvod::*flag)() const;
+    } cases[] = {
+        {"createVolume", &RadaVuvod::showCreateVolumeWizard},
+        {"labelLUN", &RadaVuvod::showLabelLUNSheet},
+        {"configureSAN", &RadaVuvod::showConfigureSANWizard},
+        {"backupSAN", &RadaVuvod::showBackupSANSheet},
+        {"backupOD", &RadaVuvod::showBackupODSheet},
+        {"exportProfile", &RadaVuvod::showExportClientProfileSheet},
+    };
+    auto view = makeView();
+    for (const auto& c : cases) {
+        auto* card =
+            ViewTest::child<OverviewQuickAction>(view.get(), QStringLiteral("quickAction.") + QLatin1String(c.card));
+        ASSERT_NE(card, nullptr) << c.card;
+        EXPECT_FALSE((store.get()->*c.flag)()) << c.card;
+        // The card's margin is part of the button.
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_TRUE((store.get()->*c.flag)()) << c.card;
+    }
+    EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+    EXPECT_EQ(view->findChildren<OverviewQuickAction*>().size(), 7);
+
+    auto* user = ViewTest::child<OverviewQuickAction>(view.get(), QStringLiteral("quickAction.networkUser"));
+    QTest::mouseClick(user, Qt::LeftButton);
+    EXPECT_EQ(store->selectedAsset(), SANAsset::openDirectory);
+    EXPECT_TRUE(store->showCreateDirectoryUserSheet());
+}
+
+TEST_F(OverviewTest, HoverLiftsTheCard) {
+    auto view = makeView();
+    auto* card = ViewTest::child<OverviewQuickAction>(view.get(), QStringLiteral("quickAction.backupOD"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(card, &enter);
+    EXPECT_TRUE(card->isHovering());
+    TRY_COMPARE_WITH_TIMEOUT(card->hoverProgress(), 1.0, 2000);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card, &leave);
+    EXPECT_FALSE(card->isHovering());
+    TRY_COMPARE_WITH_TIMEOUT(card->hoverProgress(), 0.0, 2000);
+}
+
+TEST_F(OverviewTest, TilesCountAndNavigate) {
+    store->setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
+                         computer(QStringLiteral("b"), ComputerStatus::online),
+                         computer(QStringLiteral("c"), ComputerStatus::offline)});
+    XsanLUN noted = lun(QStringLiteral("/dev/disk2"), QString());
+    noted.note = QString();
+    store->setLuns({lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"), LUNStatus::warning), noted,
+                    lun(QStringLiteral("/dev/disk3"), QStringLiteral("B"))});
+    const QDateTime at = QDateTime::currentDateTime();
+    store->setLogs({logEntry(QStringLiteral("1"), at, SANLogSeverity::info, QStringLiteral("i")),
+                    logEntry(QStringLiteral("2"), at, SANLogSeverity::warning, QStringLiteral("w")),
+                    logEntry(QStringLiteral("3"), at, SANLogSeverity::error, QStringLiteral("e"))});
+    auto view = makeView();
+    const struct {
+        const char* tile;
+        const char* value;
+        const char* detail;
+        SANAsset target;
+    } cases[] = {
+        {"computers", "3", "2 online · 0 warning · 1 offline", SANAsset::computers},
+        {"luns", "3", "2 labeled · 2 issues", SANAsset::luns},
+        {"directory", "0", "0 groups", SANAsset::openDirectory},
+        {"logs", "2", "alerts / errors", SANAsset::logs},
+    };
+    for (const auto& c : cases) {
+        StatTile* t = tile(view.get(), c.tile);
+        ASSERT_NE(t, nullptr) << c.tile;
+        EXPECT_EQ(t->value(), QString::fromUtf8(c.value)) << c.tile;
+        EXPECT_EQ(t->detail(), QString::fromUtf8(c.detail)) << c.tile;
+        QTest::mouseClick(t, Qt::LeftButton);
+        EXPECT_EQ(store->selectedAsset(), c.target) << c.tile;
+    }
+}
+
+TEST_F(OverviewTest, VolumeCardsSelectTheirVolume) {
+    XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
+    XsanVolume archive = volume(QStringLiteral("Archive"), VolumeState::stopped, 2048, 0);
+    archive.failureReason = QStringLiteral("FSM stopped");
+    store->setVolumes({media, archive});
+    auto view = makeView();
+    const auto cards = view->findChildren<VolumeOverviewCard*>();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(text(cards[0], QStringLiteral("volumeCardUsed")), QStringLiteral("Used 1 KB"));
+    EXPECT_EQ(text(cards[0], QStringLiteral("volumeCardFree")), QStringLiteral("Available 3 KB"));
+    EXPECT_EQ(text(cards[0], QStringLiteral("volumeCardState")), QStringLiteral("Started"));
+    EXPECT_EQ(ViewTest::child(cards[0], QStringLiteral("volumeCardFailure")), nullptr);
+    EXPECT_EQ(text(cards[1], QStringLiteral("volumeCardFailure")), QStringLiteral("FSM stopped"));
+    EXPECT_EQ(ViewTest::child<StatusLight>(cards[1], QStringLiteral("volumeCardLight"))->kind(),
+              StatusLight::Kind::offline);
+    EXPECT_EQ(cards[1]->outlineColor(), SystemColors::withOpacity(XsanTheme::statusOffline(), 0.35));
+
+    QTest::mouseClick(cards[1], Qt::LeftButton);
+    EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(archive.id));
+
+    store->setSelectedAsset(SANAsset::overview);
+    QTest::mouseClick(ViewTest::child<QPushButton>(view.get(), QStringLiteral("overviewViewAll")), Qt::LeftButton);
+    EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
+}
+
+} // namespace

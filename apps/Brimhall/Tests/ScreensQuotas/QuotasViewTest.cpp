@@ -1,0 +1,288 @@
+#include "Views/Quotas/QuotasView.h"
+#include "Auth/AuthSession.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "SimRoot.h"
+#include "Views/Quotas/QuotaEditorSheet.h"
+#include "Views/Quotas/QuotaTableModel.h"
+#include "Views/ViewTestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using ViewTest::child;
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString kSnquota = QStringLiteral("/System/Library/Filesystems/acfs.fs/Contents/bin/snquota");
+
+XsanVolume volume(const char* name, VolumeState state) {
+    XsanVolume v;
+    v.id = QUuid::createUuid();
+    v.name = QString::fromLatin1(name);
+    v.state = state;
+    return v;
+}
+
+template <typename F> bool waitUntil(F done, int timeoutMs = 15000) {
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+class QuotasViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
+        ASSERT_TRUE(root->ok());
+        LanguageManager::shared().setLanguage(AppLanguage::english);
+        auth = std::make_unique<AuthSession>();
+        QCoro::waitFor(auth->login(root->adminPassword()));
+        ASSERT_TRUE(auth->sudoReady());
+        store = std::make_unique<RadaVuvod>();
+    }
+
+    void TearDown() override {
+        if (view) {
+            EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        }
+        view.reset();
+        ViewTest::settle();
+        store.reset();
+        auth.reset();
+        root.reset();
+    }
+
+    // Shows the screen and waits for the listings its appearance starts.
+    void show() {
+        view = std::make_unique<QuotasView>(store.get(), auth.get(), &LanguageManager::shared());
+        tester = std::make_unique<QAbstractItemModelTester>(view->table()->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+        QObject::connect(view->table()->model(), &QAbstractItemModel::modelReset, view.get(), [this] { ++resets; });
+        view->resize(1100, 600);
+        const bool lists = !view->preferredVolumeName().isEmpty();
+        view->show();
+        // Showing with a volume to choose starts two listings (the choice and the appearance); both must land.
+        ASSERT_TRUE(waitUntil([&] { return resets >= (lists ? 2 : 1); }));
+        settleListing();
+    }
+
+    void settleListing() {
+        ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        ViewTest::settle();
+        ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+    }
+
+    QString status() const { return child<QLabel>(view.get(), QStringLiteral("quotasStatus"))->text(); }
+    QString pane() const {
+        auto* title = child<QLabel>(view.get(), QStringLiteral("quotasPaneTitle"));
+        return title->isVisibleTo(view.get()) ? title->text() : QString();
+    }
+    QPushButton* button(const char* name) const { return child<QPushButton>(view.get(), QString::fromLatin1(name)); }
+    QStringList names() const {
+        QStringList out;
+        for (const QuotaEntry& e : view->entries())
+            out << e.name;
+        return out;
+    }
+    void selectRow(int row) { view->table()->selectRow(row); }
+    int listings() const {
+        int n = 0;
+        for (const auto& j : root->journalFor(kSnquota))
+            n += j.argv.contains(QStringLiteral("-L"));
+        return n;
+    }
+
+    std::unique_ptr<SimRoot> root;
+    std::unique_ptr<AuthSession> auth;
+    std::unique_ptr<RadaVuvod> store;
+    std::unique_ptr<QuotasView> view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    int resets = 0;
+};
+
+TEST_F(QuotasViewTest, ChoosesTheVolumeToShow) {
+    struct Case {
+        QList<XsanVolume> volumes;
+        QString preferred;
+    } cases[] = {
+        {{volume("Stopped", VolumeState::stopped), volume("Online", VolumeState::online),
+          volume("Started", VolumeState::started)},
+         QStringLiteral("Online")},
+        {{volume("B", VolumeState::stopped), volume("A", VolumeState::stopped)}, QStringLiteral("B")},
+        {{}, QString()},
+    };
+    for (const Case& c : cases) {
+        store->setVolumes(c.volumes);
+        QuotasView screen(store.get(), auth.get(), &LanguageManager::shared());
+        EXPECT_EQ(screen.preferredVolumeName(), c.preferred);
+    }
+    store->setVolumes({volume("media", VolumeState::started), volume("Zeta", VolumeState::started),
+                       volume("Archive", VolumeState::stopped)});
+    QuotasView screen(store.get(), auth.get(), &LanguageManager::shared());
+    EXPECT_EQ(screen.volumeNames(), (QStringList{"Archive", "Zeta", "media"}));
+    auto* picker = child<QComboBox>(&screen, QStringLiteral("quotasVolumePicker"));
+    ASSERT_EQ(picker->count(), 4);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Select volume"));
+    EXPECT_EQ(picker->itemText(3), QStringLiteral("media"));
+}
+
+TEST_F(QuotasViewTest, ListsThePreferredVolumeWhenShownAndBackToNoVolume) {
+    store->setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
+    show();
+    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
+    EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
+    EXPECT_TRUE(view->table()->isVisibleTo(view.get()));
+    EXPECT_TRUE(button("quotasSet")->isEnabled());
+    EXPECT_FALSE(button("quotasEdit")->isEnabled());
+    EXPECT_FALSE(button("quotasClear")->isEnabled());
+    ASSERT_GE(listings(), 1);
+    for (const auto& j : root->journalFor(kSnquota))
+        EXPECT_TRUE(j.root);
+
+    // Archive is not mounted, so its listing fails: the no-records pane, the reason in the status line.
+    child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"))->setCurrentIndex(1);
+    settleListing();
+    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Archive"));
+    EXPECT_EQ(pane(), QStringLiteral("No quota records"));
+    const QString failure = status();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(failure.startsWith(QStringLiteral("Loaded")));
+
+    // Back to no volume: empty table, select pane, status kept, no listing.
+    const int before = listings();
+    child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"))->setCurrentIndex(0);
+    ViewTest::settle();
+    EXPECT_EQ(pane(), QStringLiteral("Select a volume"));
+    EXPECT_EQ(status(), failure);
+    EXPECT_EQ(listings(), before);
+    EXPECT_FALSE(button("quotasRefresh")->isEnabled());
+    EXPECT_FALSE(button("quotasSet")->isEnabled());
+}
+
+TEST_F(QuotasViewTest, PanesForAMissingToolAndNoVolumes) {
+    show();
+    EXPECT_EQ(pane(), QStringLiteral("No volumes"));
+    EXPECT_EQ(child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"))->count(), 1);
+    EXPECT_TRUE(view->entries().isEmpty());
+
+    // A store refresh brings volumes: the picker follows, no listing starts.
+    store->setVolumes({volume("Media", VolumeState::started)});
+    ViewTest::settle();
+    EXPECT_EQ(child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"))->count(), 2);
+    EXPECT_EQ(pane(), QStringLiteral("Select a volume"));
+    EXPECT_EQ(listings(), 0);
+
+    ASSERT_TRUE(QFile::remove(root->file(kSnquota)));
+    view->setSelectedVolumeName(QStringLiteral("Media"));
+    settleListing();
+    EXPECT_EQ(pane(), QStringLiteral("Quota tool not found"));
+    EXPECT_FALSE(button("quotasSet")->isEnabled());
+    EXPECT_TRUE(button("quotasRefresh")->isEnabled());
+    EXPECT_FALSE(status().isEmpty());
+}
+
+TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
+    store->setVolumes({volume("Media", VolumeState::started)});
+    show();
+    ASSERT_EQ(view->entries().size(), 4);
+    root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"exit", 1}, {"stderr", "volume offline\n"}});
+    QTest::mouseClick(button("quotasRefresh"), Qt::LeftButton);
+    settleListing();
+    EXPECT_TRUE(view->entries().isEmpty());
+    EXPECT_EQ(pane(), QStringLiteral("No quota records"));
+    EXPECT_TRUE(status().contains(QStringLiteral("volume offline"))) << status().toStdString();
+}
+
+TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
+    store->setVolumes({volume("Media", VolumeState::started)});
+    show();
+    view->table()->selectionModel()->select(view->table()->model()->index(1, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->table()->selectionModel()->select(view->table()->model()->index(2, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(button("quotasClear")->isEnabled());
+    QTest::mouseClick(button("quotasClear"), Qt::LeftButton);
+    settleListing();
+    EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob”"));
+    EXPECT_EQ(names(), (QStringList{"alice", "editors", "/Projects/Feature_Film"}));
+    EXPECT_TRUE(view->table()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_FALSE(button("quotasClear")->isEnabled());
+
+    // The menu on empty space offers both items, and both do nothing.
+    std::unique_ptr<QMenu> menu(view->makeContextMenu({}, nullptr));
+    ASSERT_EQ(menu->actions().size(), 2);
+    for (QAction* a : menu->actions()) {
+        EXPECT_TRUE(a->isEnabled());
+        a->trigger();
+    }
+    ViewTest::settle();
+    EXPECT_EQ(view->sheet(), nullptr);
+    EXPECT_EQ(names().size(), 3);
+}
+
+TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
+    store->setVolumes({volume("Media", VolumeState::started)});
+    show();
+    QTest::mouseClick(button("quotasSet"), Qt::LeftButton);
+    QPointer<QuotaEditorSheet> sheet = view->sheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+    child<QLineEdit>(sheet, QStringLiteral("quotaSheetName"))->setText(QStringLiteral(" root "));
+
+    root->addFault(
+        {{"tool", "snquota"}, {"contains", "-S"}, {"exit", 1}, {"stderr", "quota rejected\n"}, {"times", 1}});
+    QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetSave")), Qt::LeftButton);
+    settleListing();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(status().contains(QStringLiteral("quota rejected"))) << status().toStdString();
+    EXPECT_EQ(names().size(), 4);
+
+    QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetSave")), Qt::LeftButton);
+    settleListing();
+    ViewTest::settle();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(view->sheet(), nullptr);
+    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root”"));
+    EXPECT_TRUE(names().contains(QStringLiteral("root"))) << names().join(',').toStdString();
+}
+
+TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
+    store->setVolumes({volume("Media", VolumeState::started)});
+    show();
+    const QuotaEntry editors = view->entries().at(2);
+    std::unique_ptr<QMenu> menu(view->makeContextMenu({editors.id}, nullptr));
+    menu->actions().at(0)->trigger();
+    QPointer<QuotaEditorSheet> sheet = view->sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isEditing());
+    EXPECT_EQ(sheet->kind(), QuotaEntityKind::group);
+    EXPECT_EQ(sheet->resolvedName(), QStringLiteral("editors"));
+    QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetCancel")), Qt::LeftButton);
+    ViewTest::settle();
+    EXPECT_EQ(view->sheet(), nullptr);
+
+    selectRow(0);
+    ASSERT_TRUE(button("quotasEdit")->isEnabled());
+    QTest::mouseClick(button("quotasEdit"), Qt::LeftButton);
+    ASSERT_TRUE(view->sheet());
+    EXPECT_EQ(view->sheet()->resolvedName(), QStringLiteral("alice"));
+}
+
+} // namespace

@@ -1,0 +1,393 @@
+#include "TryWait.h"
+#include "Views/Wizards/CreateVolumeWizard.h"
+#include "Localization/L10nFormat.h"
+#include "ScreensVolumesSupport.h"
+#include "Theme/XsanTheme.h"
+#include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
+#include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
+#include "Views/Wizards/CreateVolumeWizardStepPips.h"
+
+#include <QAbstractItemModel>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace ScreensVolumes;
+
+namespace {
+
+const QString kMetadata = QStringLiteral("Metadata");
+const QString kJournal = QStringLiteral("Journal");
+const QString kData = QStringLiteral("Data");
+
+class CreateVolumeWizardTest : public Fixture {
+protected:
+    // Four free labelled LUNs, one labelled on a volume, one with an empty volume name, two unlabelled free ones
+    // and one unlabelled on a volume.
+    XsanLUN a = lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"));
+    XsanLUN b = lun(QStringLiteral("/dev/disk2"), QStringLiteral("B"));
+    XsanLUN c = lun(QStringLiteral("/dev/disk3"), QStringLiteral("C"));
+    XsanLUN d = lun(QStringLiteral("/dev/disk4"), QStringLiteral("D"));
+    XsanLUN onVolume = lun(QStringLiteral("/dev/disk5"), QStringLiteral("Media_D1"), QStringLiteral("Media"));
+    XsanLUN emptyVolumeName = lun(QStringLiteral("/dev/disk6"), QStringLiteral("E"), QString());
+    XsanLUN blank1 = lun(QStringLiteral("/dev/disk7"), QString());
+    XsanLUN blank2 = lun(QStringLiteral("/dev/disk8"), QString());
+    XsanLUN blankOwned = lun(QStringLiteral("/dev/disk9"), QString(), QStringLiteral("Archive"));
+    std::unique_ptr<CreateVolumeWizard> wizard;
+
+    QList<XsanLUN> all() const { return {a, b, c, d, onVolume, emptyVolumeName, blank1, blank2, blankOwned}; }
+
+    void SetUp() override {
+        Fixture::SetUp();
+        store->setLuns(all());
+    }
+    void TearDown() override {
+        wizard.reset();
+        Fixture::TearDown();
+    }
+    void open() {
+        wizard = std::make_unique<CreateVolumeWizard>(store.get(), &lang());
+        wizard->resize(900, 700);
+        wizard->show();
+        ViewTest::settle();
+    }
+    QStringList labelsOf(const QList<XsanLUN>& luns) const {
+        QStringList out;
+        for (const XsanLUN& l : luns)
+            out.append(l.label);
+        return out;
+    }
+    QList<QUuid> pool(const QString& tag) const { return wizard->affinityAssignments().value(tag); }
+    void fillPools() {
+        wizard->assign(a.id, kMetadata);
+        wizard->assign(b.id, kJournal);
+        wizard->assign(c.id, kData);
+    }
+    void goToSummary() {
+        fillPools();
+        while (wizard->step() != CreateVolumeWizard::Step::summary)
+            QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+TEST_F(CreateVolumeWizardTest, OpensFreshAndWalksTheSteps) {
+    open();
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::nameAndOptions);
+    EXPECT_EQ(wizard->volumeName(), QStringLiteral("NewVolume"));
+    EXPECT_TRUE(wizard->acls() && wizard->caseInsensitive() && wizard->autoLabel());
+    EXPECT_EQ(wizard->labelPrefix(), QStringLiteral("LUN"));
+    for (const QString& tag : {kMetadata, kJournal, kData})
+        EXPECT_TRUE(pool(tag).isEmpty());
+    EXPECT_FALSE(wizard->selectedAvailableLUNID().has_value());
+    EXPECT_EQ(wizard->stepLabel()->text(), QStringLiteral("Step 1/5: Name & options"));
+    EXPECT_FALSE(wizard->backButton()->isEnabled());
+    EXPECT_EQ(CreateVolumeWizard::stepFromRawValue(5), std::nullopt);
+    EXPECT_EQ(CreateVolumeWizard::stepFromRawValue(4), CreateVolumeWizard::Step::summary);
+
+    // A blank name holds Continue on every step; the summary shows the name as typed.
+    auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("wizardVolumeName"));
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("   "));
+    EXPECT_FALSE(wizard->continueButton()->isEnabled());
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("  Vol1 "));
+    EXPECT_TRUE(wizard->continueButton()->isEnabled());
+
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::affinities);
+    EXPECT_EQ(wizard->stepLabel()->text(), QStringLiteral("Step 3/5: Configure pools"));
+    EXPECT_EQ(wizard->pips()->current(), 2);
+    EXPECT_GT(wizard->pips()->pipRect(2).width(), wizard->pips()->pipRect(1).width());
+    EXPECT_EQ(wizard->pips()->pipColor(2), XsanTheme::accent());
+    EXPECT_NE(wizard->pips()->pipColor(3), XsanTheme::accent());
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(wizard->stepLabel()->text(),
+              L10nFormat::format(lang().t(QStringLiteral("wiz.vol.stepFormat")), 3, 5, QStringLiteral("配置存储池")));
+    lang().setLanguage(AppLanguage::english);
+
+    // The pools check holds the step; Back keeps the message until the check passes.
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::affinities);
+    EXPECT_EQ(wizard->errorMessage(), QStringLiteral("Assign at least one LUN to Metadata."));
+    EXPECT_TRUE(wizard->errorLabel()->isVisibleTo(wizard.get()));
+    wizard->assign(a.id, kMetadata);
+    wizard->assign(b.id, kJournal);
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->errorMessage(), QStringLiteral("Assign at least one LUN to Data."));
+    QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::labelLUNs);
+    EXPECT_TRUE(wizard->errorMessage().has_value());
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    wizard->assign(c.id, kData);
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::failover);
+    EXPECT_FALSE(wizard->errorMessage().has_value());
+    EXPECT_FALSE(wizard->errorLabel()->isVisibleTo(wizard.get()));
+
+    // No controllers: the empty state, and Continue still works.
+    EXPECT_NE(
+        wizard->stepPage(CreateVolumeWizard::Step::failover)->findChild<QWidget*>(QStringLiteral("wizardNoController")),
+        nullptr);
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::summary);
+    EXPECT_EQ(wizard->continueButton()->text(), QStringLiteral("Create"));
+    const auto rows = wizard->summaryRows();
+    EXPECT_EQ(rows[0][0].second, QStringLiteral("  Vol1 "));
+    EXPECT_EQ(rows[0][1].second, QStringLiteral("On"));
+    EXPECT_EQ(rows[1][0], (std::pair<QString, QString>{QStringLiteral("Metadata (metadata)"), QStringLiteral("A")}));
+    EXPECT_EQ(rows[1][1].first, QStringLiteral("Journal (journal)"));
+    EXPECT_EQ(rows[2][1].second, QStringLiteral("—"));
+    // Back goes one step with nothing lost.
+    QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::failover);
+    EXPECT_EQ(pool(kData), QList<QUuid>{c.id});
+    EXPECT_EQ(wizard->volumeName(), QStringLiteral("  Vol1 "));
+}
+
+TEST_F(CreateVolumeWizardTest, LabelStepListsFreeAndUnlabelledLUNs) {
+    open();
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    auto* table = wizard->findChild<QTableView*>(QStringLiteral("wizardLabelTable"));
+    ASSERT_NE(table, nullptr);
+    const auto column = [table] {
+        QStringList out;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            out.append(table->model()->index(r, 0).data().toString());
+        return out;
+    };
+    // Labelled LUNs with a volume name (even an empty one) are left out, the unlabelled one on Archive is listed.
+    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "LUN7", "LUN8", "LUN9"}));
+    auto* prefix = wizard->findChild<QLineEdit*>(QStringLiteral("wizardLabelPrefix"));
+    QTest::keyClicks(prefix, QStringLiteral("X"));
+    EXPECT_EQ(column().mid(4), (QStringList{"LUNX7", "LUNX8", "LUNX9"}));
+    wizard->findChild<QAbstractButton*>(QStringLiteral("wizardAutoLabel"))->click();
+    EXPECT_FALSE(wizard->autoLabel());
+    EXPECT_FALSE(prefix->isEnabled());
+    EXPECT_EQ(prefix->text(), QStringLiteral("LUNX"));
+    EXPECT_EQ(column().mid(4), (QStringList{"LUNX7", "LUNX8", "LUNX9"}));
+}
+
+TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
+    open();
+    // Only labelled LUNs without any volume name are available.
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "D"}));
+
+    wizard->assign(a.id, kJournal);
+    wizard->assign(b.id, kJournal);
+    EXPECT_EQ(pool(kJournal), QList<QUuid>{b.id});
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "C", "D"}));
+
+    wizard->assign(c.id, kData);
+    wizard->assign(d.id, kData);
+    wizard->assign(c.id, kData);
+    EXPECT_EQ(pool(kData), (QList<QUuid>{d.id, c.id}));
+    wizard->assign(d.id, kMetadata);
+    EXPECT_EQ(pool(kData), QList<QUuid>{c.id});
+    EXPECT_EQ(pool(kMetadata), QList<QUuid>{d.id});
+
+    // Several identifiers dropped at once onto the journal pool leave the last one.
+    ASSERT_TRUE(wizard->dropTarget(kJournal)->dropStrings(
+        {AvailableLUNRow::dragText(a.id), AvailableLUNRow::dragText(c.id), AvailableLUNRow::dragText(d.id)}));
+    EXPECT_EQ(pool(kJournal), QList<QUuid>{d.id});
+    EXPECT_TRUE(pool(kMetadata).isEmpty());
+    EXPECT_TRUE(pool(kData).isEmpty());
+
+    // An unlabelled LUN dropped from elsewhere is placed and counts for the check, not for the request.
+    wizard->assign(blank1.id, kMetadata);
+    wizard->assign(a.id, kData);
+    EXPECT_FALSE(wizard->affinityValidationError().has_value());
+    const VolumeCreateSpec spec = wizard->makeVolumeCreateSpec();
+    ASSERT_EQ(spec.pools.size(), 2);
+    EXPECT_EQ(spec.pools[0].name, kJournal);
+    EXPECT_EQ(spec.pools[0].role, VolumePoolRole::journal);
+    EXPECT_EQ(spec.pools[1].lunLabels, QStringList{"A"});
+
+    // A LUN of another volume dropped from elsewhere counts for the check but never enters the request.
+    wizard->assign(onVolume.id, kData);
+    EXPECT_EQ(wizard->makeVolumeCreateSpec().pools[1].lunLabels, QStringList{"A"});
+    wizard->removeFromPool(onVolume.id, kData);
+
+    // The drop zone lists only the LUNs the store knows; the remove button sends one back.
+    EXPECT_EQ(wizard->dropTarget(kMetadata)->luns().size(), 1);
+    wizard->assign(QUuid::createUuid(), kMetadata);
+    EXPECT_EQ(wizard->dropTarget(kMetadata)->luns().size(), 1);
+    EXPECT_EQ(pool(kMetadata).size(), 2);
+    ViewTest::settle();
+    auto* remove = wizard->dropTarget(kData)->findChild<QAbstractButton*>(QStringLiteral("affinityRemove"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Move back to available list"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ViewTest::settle();
+    EXPECT_TRUE(pool(kData).isEmpty());
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C"}));
+    wizard->removeFromPool(a.id, QStringLiteral("Nowhere"));
+    EXPECT_EQ(wizard->affinityAssignments().size(), 3);
+}
+
+TEST_F(CreateVolumeWizardTest, DropZoneKeepsOnlyIdentifiers) {
+    const QUuid id = a.id;
+    const QString upper = AvailableLUNRow::dragText(id);
+    EXPECT_EQ(upper.size(), 36);
+    EXPECT_EQ(upper, upper.toUpper());
+    EXPECT_EQ(AffinityDropTarget::parseDroppedStrings(
+                  {QStringLiteral("hello"), upper.toLower(), QStringLiteral("{") + upper + QStringLiteral("}"), upper}),
+              (QList<QUuid>{id, id}));
+    EXPECT_EQ(AffinityDropTarget::itemsOfDroppedText(upper + QStringLiteral("\r\nword")),
+              (QStringList{upper, QStringLiteral("word")}));
+
+    QList<QList<QUuid>> drops;
+    AffinityDropTarget target(
+        kData, QStringLiteral("sub"), QStringLiteral("Drop LUNs here"), QStringLiteral("help"),
+        [&drops](const QList<QUuid>& ids) { drops.append(ids); }, [](const QUuid&) {});
+    EXPECT_FALSE(target.dropStrings({QStringLiteral("Media_D1")}));
+    EXPECT_TRUE(drops.isEmpty());
+    EXPECT_TRUE(target.dropStrings({upper, QStringLiteral("x"), upper}));
+    EXPECT_EQ(drops, (QList<QList<QUuid>>{{id, id}}));
+    EXPECT_NE(target.findChild<QWidget*>(QStringLiteral("affinityEmptyText")), nullptr);
+    target.setTargeted(true);
+    EXPECT_TRUE(target.isTargeted());
+}
+
+TEST_F(CreateVolumeWizardTest, AddButtonsFollowTheClickedRow) {
+    open();
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    QWidget* buttons = wizard->findChild<QWidget*>(QStringLiteral("wizardAddButtons"));
+    EXPECT_FALSE(buttons->isVisibleTo(wizard.get()));
+
+    const auto rows = [this] {
+        QList<AvailableLUNRow*> out;
+        for (AvailableLUNRow* r : wizard->findChildren<AvailableLUNRow*>())
+            if (r->isVisibleTo(wizard.get()))
+                out.append(r);
+        std::sort(out.begin(), out.end(), [](auto* x, auto* y) { return x->y() < y->y(); });
+        return out;
+    };
+    ASSERT_EQ(rows().size(), 4);
+    QTest::mouseClick(rows()[1], Qt::LeftButton);
+    ViewTest::settle();
+    EXPECT_EQ(wizard->selectedAvailableLUNID(), b.id);
+    EXPECT_TRUE(buttons->isVisibleTo(wizard.get()));
+    EXPECT_TRUE(rows()[1]->isSelected());
+    EXPECT_FALSE(rows()[0]->isSelected());
+    EXPECT_EQ(rows()[1]->detailText(), QStringLiteral("2 TB · /dev/disk2"));
+
+    auto* addToJournal = wizard->findChild<QPushButton*>(QStringLiteral("wizardAddTo.Journal"));
+    EXPECT_EQ(addToJournal->text(), QStringLiteral("Add to Journal"));
+    QTest::mouseClick(addToJournal, Qt::LeftButton);
+    ViewTest::settle();
+    EXPECT_EQ(pool(kJournal), QList<QUuid>{b.id});
+    EXPECT_FALSE(wizard->selectedAvailableLUNID().has_value());
+    EXPECT_FALSE(buttons->isVisibleTo(wizard.get()));
+    EXPECT_EQ(rows().size(), 3);
+}
+
+TEST_F(CreateVolumeWizardTest, CreateLabelsFreeLUNsThenSendsTheRequest) {
+    XsanComputer mdc;
+    mdc.id = QUuid::createUuid();
+    mdc.name = QStringLiteral("mdc1.demo.lan");
+    mdc.role = RoleKind::primaryMDC;
+    QList<XsanLUN> labelled = all();
+    labelled[6].label = QStringLiteral("LUN01");
+    labelled[6].isLabeled = true;
+    labelled[7].label = QStringLiteral("LUN02");
+    labelled[7].isLabeled = true;
+    fake->snapshot.luns = labelled;
+    fake->snapshot.computers = {mdc};
+    activateFake(false);
+    store->setLuns(all());
+
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* content = new CreateVolumeWizard(store.get(), &lang());
+    layout->addWidget(content);
+    QSignalSpy dismissed(content, &CreateVolumeWizard::dismissed);
+    dialog.open();
+    ViewTest::settle();
+    content->setVolumeName(QStringLiteral("  Vol1 "));
+    content->assign(a.id, kMetadata);
+    content->assign(b.id, kJournal);
+    content->assign(c.id, kData);
+    content->assign(d.id, kData);
+    while (content->step() != CreateVolumeWizard::Step::summary)
+        QTest::mouseClick(content->continueButton(), Qt::LeftButton);
+
+    QTest::mouseClick(content->continueButton(), Qt::LeftButton);
+    EXPECT_TRUE(content->isWorking());
+    EXPECT_FALSE(content->cancelButton()->isEnabled());
+    EXPECT_FALSE(content->backButton()->isEnabled());
+    EXPECT_FALSE(content->continueButton()->isEnabled());
+    TRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_FALSE(content->isWorking());
+    // The two unlabelled LUNs on no volume are labelled in store order; the pools keep their labels.
+    EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{blank1.devicePath, QStringLiteral("LUN01")},
+                                                           {blank2.devicePath, QStringLiteral("LUN02")}}));
+    EXPECT_EQ(fake->calls, (QStringList{"labelLUNs", "createVolume Vol1"}));
+    const VolumeCreateSpec expected{QStringLiteral("Vol1"),
+                                    true,
+                                    true,
+                                    {{kMetadata, VolumePoolRole::metadata, {"A"}},
+                                     {kJournal, VolumePoolRole::journal, {"B"}},
+                                     {kData, VolumePoolRole::data, {"C", "D"}}}};
+    EXPECT_EQ(fake->lastVolumeSpec, expected);
+    EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已创建卷 Vol1"));
+}
+
+TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
+    // Every unlabelled LUN is on a volume: the store finds nothing to label and refuses.
+    XsanLUN ownedBlank = blank1;
+    ownedBlank.volumeName = QStringLiteral("Archive");
+    fake->snapshot.luns = {a, b, c, ownedBlank};
+    activateFake(false);
+    store->setLuns({a, b, c, ownedBlank});
+    open();
+    goToSummary();
+    QCoro::waitFor(wizard->finishCreate());
+    EXPECT_EQ(wizard->errorMessage(), QStringLiteral("请至少为一个 LUN 填写标签名"));
+    EXPECT_TRUE(fake->calls.isEmpty());
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::summary);
+    EXPECT_TRUE(wizard->continueButton()->isEnabled());
+    EXPECT_TRUE(wizard->cancelButton()->isEnabled());
+
+    // Auto-label off never labels; the command layer's refusal is shown as it is.
+    QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
+    QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
+    QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
+    wizard->setAutoLabel(false);
+    goToSummary();
+    fake->failures.insert(QStringLiteral("createVolume"),
+                          FakeXsanBackend::failure(QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）")));
+    QSignalSpy dismissed(wizard.get(), &CreateVolumeWizard::dismissed);
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    TRY_VERIFY_WITH_TIMEOUT(!wizard->isWorking(), 10000);
+    EXPECT_EQ(wizard->errorMessage(), QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）"));
+    EXPECT_EQ(fake->calls, QStringList{"createVolume NewVolume"});
+    EXPECT_EQ(dismissed.count(), 0);
+    EXPECT_TRUE(wizard->errorLabel()->isVisibleTo(wizard.get()));
+
+    // An empty pool at Create: nothing is labelled or created.
+    wizard->removeFromPool(c.id, kData);
+    fake->calls.clear();
+    QCoro::waitFor(wizard->finishCreate());
+    EXPECT_EQ(wizard->errorMessage(), QStringLiteral("Assign at least one LUN to Data."));
+    EXPECT_TRUE(fake->calls.isEmpty());
+
+    // Not signed in: the store's refusal.
+    RadaVuvod unsigned_;
+    unsigned_.setLuns({a, b, c});
+    CreateVolumeWizard other(&unsigned_, &lang());
+    other.setAutoLabel(false);
+    other.assign(a.id, kMetadata);
+    other.assign(b.id, kJournal);
+    other.assign(c.id, kData);
+    QCoro::waitFor(other.finishCreate());
+    EXPECT_EQ(other.errorMessage(), QStringLiteral("尚未登录"));
+}

@@ -1,0 +1,229 @@
+#include "TryWait.h"
+#include "Views/LUNs/LUNsView.h"
+#include "ScreensVolumesSupport.h"
+#include "Theme/EmptyStateView.h"
+#include "Views/Components/FilterChipBar.h"
+#include "Views/LUNs/LUNCellDelegate.h"
+#include "Views/LUNs/LUNTableModel.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+using namespace ScreensVolumes;
+
+namespace {
+
+class LUNsViewTest : public Fixture {
+protected:
+    // Store order: free labelled, labelled on Media, unlabelled on Media, unlabelled free, free labelled with a
+    // blank volume name and a mismatch note, unlabelled offline.
+    XsanLUN freeLabelled = lun(QStringLiteral("/dev/disk2"), QStringLiteral("Spare_01"));
+    XsanLUN onVolume = lun(QStringLiteral("/dev/disk3"), QStringLiteral("Media_D1"), QStringLiteral("Media"));
+    XsanLUN unlabelledOnVolume = lun(QStringLiteral("/dev/disk4"), QString(), QStringLiteral("Media"));
+    XsanLUN unlabelledFree = lun(QStringLiteral("/dev/disk5"), QString());
+    XsanLUN mismatch = lun(QStringLiteral("/dev/disk6"), QStringLiteral("Archive_D1_old"), QStringLiteral("  "),
+                           QStringLiteral("卷配置期望标签 Archive_D1，实际为 Archive_D1_old"), LUNStatus::warning);
+    XsanLUN offline = lun(QStringLiteral("/dev/disk7"), QString(), {}, {}, LUNStatus::offline);
+    std::unique_ptr<LUNsView> view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    QList<XsanLUN> all() const {
+        return {freeLabelled, onVolume, unlabelledOnVolume, unlabelledFree, mismatch, offline};
+    }
+
+    void showView() {
+        view = std::make_unique<LUNsView>(store.get(), &lang());
+        tester = std::make_unique<QAbstractItemModelTester>(view->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        view->resize(1200, 600);
+        view->show();
+        ViewTest::settle();
+    }
+    void TearDown() override {
+        tester.reset();
+        view.reset();
+        Fixture::TearDown();
+    }
+    void selectRows(const QList<QUuid>& ids) {
+        QTableView* table = view->table();
+        table->clearSelection();
+        for (const QUuid& id : ids) {
+            const int row = view->model()->rowOf(id);
+            ASSERT_GE(row, 0);
+            const QRect r = table->visualRect(view->model()->index(row, LUNTableModel::size));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+        }
+    }
+    QStringList devices(const QList<XsanLUN>& luns) const {
+        QStringList out;
+        for (const XsanLUN& l : luns)
+            out.append(l.devicePath.right(1));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LUNsViewTest, FiltersFollowLabelAndVolume) {
+    const struct {
+        LUNsView::LUNFilter filter;
+        QStringList devices;
+    } cases[] = {
+        {LUNsView::LUNFilter::all, {"2", "3", "4", "5", "6", "7"}},
+        {LUNsView::LUNFilter::labeled, {"2", "3", "6"}},
+        {LUNsView::LUNFilter::unlabeled, {"4", "5", "7"}},
+        // A volume name of spaces only counts as no volume.
+        {LUNsView::LUNFilter::free, {"2", "6"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(devices(LUNsView::filterLUNs(all(), c.filter)), c.devices) << int(c.filter);
+
+    const struct {
+        XsanLUN lun;
+        StatusLight::Kind light;
+        const char* word;
+    } cells[] = {
+        {freeLabelled, StatusLight::Kind::online, ""},
+        {mismatch, StatusLight::Kind::warning, "insp.anomaly"},
+        {offline, StatusLight::Kind::idle, "insp.offline"},
+        {lun(QStringLiteral("/dev/disk9"), QStringLiteral("X"), {}, QString(), LUNStatus::offline),
+         StatusLight::Kind::offline, "insp.anomaly"},
+    };
+    for (const auto& c : cells) {
+        EXPECT_EQ(LUNCellDelegate::lightKind(c.lun), c.light) << c.lun.devicePath.toStdString();
+        EXPECT_EQ(LUNCellDelegate::statusWordKey(c.lun), QString::fromUtf8(c.word)) << c.lun.devicePath.toStdString();
+    }
+}
+
+TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
+    showView();
+    auto* stack = view->findChild<QStackedWidget*>();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), view->emptyState());
+    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("No LUNs"));
+    EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Not refreshed yet."));
+    EXPECT_FALSE(view->labelUnlabeledButton()->isEnabled());
+
+    store->setLuns({freeLabelled, onVolume});
+    store->setLunQueryStatus(LUNQueryStatus::ok(5, QStringLiteral("cvlabel -l")));
+    EXPECT_EQ(stack->currentWidget(), view->table());
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
+    EXPECT_EQ(view->filter(), LUNsView::LUNFilter::unlabeled);
+    EXPECT_EQ(stack->currentWidget(), view->emptyState());
+    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("No LUNs"));
+    EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Loaded 5 LUNs."));
+}
+
+TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
+    store->setLuns(all());
+    showView();
+    ASSERT_EQ(view->model()->rowCount(), 6);
+    QPushButton* labelSelected = view->labelSelectedButton();
+
+    EXPECT_FALSE(labelSelected->isEnabled());
+    EXPECT_EQ(labelSelected->toolTip(), QStringLiteral("Label only the currently selected LUNs one-to-one"));
+    EXPECT_TRUE(view->labelUnlabeledButton()->isEnabled());
+
+    selectRows({onVolume.id});
+    EXPECT_FALSE(labelSelected->isEnabled());
+    EXPECT_EQ(labelSelected->toolTip(),
+              QStringLiteral("Selected LUNs are all in use by volumes; relabel is not allowed"));
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::lun(onVolume.id));
+
+    selectRows({freeLabelled.id, onVolume.id, mismatch.id});
+    EXPECT_TRUE(labelSelected->isEnabled());
+    EXPECT_EQ(labelSelected->toolTip(),
+              QStringLiteral("Will label 2 LUNs not assigned to volumes (skipped volume-owned)"));
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(view->selectionHelp(), QStringLiteral("将仅标记未归属卷的 2 个 LUN（已跳过卷占用项）"));
+    lang().setLanguage(AppLanguage::english);
+
+    QTest::mouseClick(labelSelected, Qt::LeftButton);
+    EXPECT_TRUE(store->showLabelLUNSheet());
+    EXPECT_EQ(store->labelLUNFocusIDs(), (QSet<QUuid>{freeLabelled.id, mismatch.id}));
+
+    // Clearing the selection leaves the inspector on its LUN.
+    const InspectorSelection shown = store->inspectorSelection();
+    view->table()->clearSelection();
+    EXPECT_TRUE(view->selection().isEmpty());
+    EXPECT_EQ(store->inspectorSelection(), shown);
+
+    store->setShowLabelLUNSheet(false);
+    QTest::mouseClick(view->labelUnlabeledButton(), Qt::LeftButton);
+    EXPECT_TRUE(store->showLabelLUNSheet());
+    EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+}
+
+TEST_F(LUNsViewTest, BusyDisablesTheButtonRowButNotTheMenu) {
+    fake->snapshot.luns = all();
+    fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
+    activateFake(false);
+    store->setLuns(all());
+    showView();
+    selectRows({freeLabelled.id});
+
+    store->refresh();
+    ASSERT_TRUE(store->isBusy());
+    EXPECT_FALSE(view->refreshButton()->isEnabled());
+    EXPECT_FALSE(view->labelSelectedButton()->isEnabled());
+    EXPECT_FALSE(view->labelUnlabeledButton()->isEnabled());
+    std::unique_ptr<QMenu> menu(view->makeContextMenu({freeLabelled.id}, view.get()));
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunRefresh"))->isEnabled());
+
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
+    EXPECT_TRUE(view->refreshButton()->isEnabled());
+    EXPECT_TRUE(view->labelSelectedButton()->isEnabled());
+}
+
+TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
+    fake->snapshot.luns = all();
+    activateFake(false);
+    store->setLuns(all());
+    showView();
+
+    // No restore for a LUN on a volume, even with a note; the empty area offers only what needs no rows.
+    XsanLUN owned = onVolume;
+    owned.note = QStringLiteral("卷配置期望标签 Media_D1");
+    store->setLuns({freeLabelled, owned, unlabelledOnVolume, unlabelledFree, mismatch, offline});
+    std::unique_ptr<QMenu> menu(view->makeContextMenu({owned.id}, view.get()));
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected")), nullptr);
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
+    menu.reset(view->makeContextMenu({}, view.get()));
+    EXPECT_EQ(menu->actions().size(), 2);
+    EXPECT_FALSE(menu->actions().first()->isEnabled());
+
+    menu.reset(view->makeContextMenu({mismatch.id, freeLabelled.id}, view.get()));
+    QAction* restore = menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"));
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->text(), QStringLiteral("Restore Expected Label"));
+    restore->trigger();
+    TRY_VERIFY_WITH_TIMEOUT(fake->calls.contains(QStringLiteral("thoroughlyRelabelLUNs")), 10000);
+    EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{mismatch.devicePath, QStringLiteral("Archive_D1")}}));
+
+    // A failing restore leaves no message of its own.
+    fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
+    store->setLastOperationMessage(QStringLiteral("before"));
+    restore->trigger();
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
+    ViewTest::settle();
+    EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("before"));
+}
+
+TEST_F(LUNsViewTest, FollowsTheLanguage) {
+    store->setLuns(all());
+    showView();
+    EXPECT_EQ(view->labelSelectedButton()->text(), QStringLiteral("Label Selected…"));
+    EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(), QStringLiteral("— Unlabeled —"));
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(view->labelSelectedButton()->text(), lang().t(QStringLiteral("luns.labelSelected")));
+    EXPECT_EQ(view->labelSelectedButton()->toolTip(), QStringLiteral("仅为当前选中的 LUN 一对一填写标签"));
+    EXPECT_EQ(view->chips()->chip(3)->text(), lang().t(QStringLiteral("luns.filter.available")));
+    EXPECT_EQ(view->model()->headerData(LUNTableModel::wwn, Qt::Horizontal).toString(), QStringLiteral("WWN"));
+    EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(),
+              lang().t(QStringLiteral("luns.unlabeledDash")));
+}

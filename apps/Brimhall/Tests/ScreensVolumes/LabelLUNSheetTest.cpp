@@ -1,0 +1,191 @@
+#include "TryWait.h"
+#include "Views/Wizards/LabelLUNSheet.h"
+#include "ScreensVolumesSupport.h"
+#include "Views/Wizards/LabelLUNSheetRow.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace ScreensVolumes;
+
+namespace {
+
+class LabelLUNSheetTest : public Fixture {
+protected:
+    XsanLUN free1 = lun(QStringLiteral("/dev/disk2"), QString());
+    XsanLUN labelled = lun(QStringLiteral("/dev/disk3"), QStringLiteral("DATA7"));
+    XsanLUN free2 = lun(QStringLiteral("/dev/disk4"), QString());
+    XsanLUN owned = lun(QStringLiteral("/dev/disk5"), QString(), QStringLiteral("Media"));
+    XsanLUN free3 = lun(QStringLiteral("/dev/disk6"), QString());
+    std::unique_ptr<LabelLUNSheet> sheet;
+
+    void SetUp() override {
+        Fixture::SetUp();
+        free2.vendor = QStringLiteral("  ACME");
+        free2.product = QStringLiteral("Disk  ");
+        store->setLuns({free1, labelled, free2, owned, free3});
+    }
+    void TearDown() override {
+        sheet.reset();
+        Fixture::TearDown();
+    }
+    void open(const QSet<QUuid>& focus) {
+        store->setLabelLUNFocusIDs(focus);
+        sheet = std::make_unique<LabelLUNSheet>(store.get(), &lang());
+        sheet->resize(640, 420);
+        sheet->show();
+        ViewTest::settle();
+    }
+    QStringList labels() const {
+        QStringList out;
+        for (const auto& row : sheet->rows())
+            out.append(row.label);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LabelLUNSheetTest, RowsComeFromTheFocusOrFromEveryUnlabelledFreeLUN) {
+    open({});
+    EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02", "LUN03"}));
+    EXPECT_EQ(sheet->rows()[1].product, QStringLiteral("ACME Disk"));
+    EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("All 3 labelable LUNs"));
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("labelSheetSubtitle"))->text(), sheet->headerSubtitle());
+    EXPECT_TRUE(sheet->submitButton()->isEnabled());
+    EXPECT_EQ(sheet->submitButton()->text(), QStringLiteral("Label Selected"));
+
+    // A labelled LUN in the focus keeps its label, and positions count every candidate.
+    sheet.reset();
+    open({labelled.id, free2.id});
+    EXPECT_EQ(labels(), (QStringList{"DATA7", "LUN02"}));
+    EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("2 selected"));
+
+    // Focus on LUNs that are all on a volume by now.
+    sheet.reset();
+    open({owned.id, QUuid::createUuid()});
+    EXPECT_TRUE(sheet->rows().isEmpty());
+    EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("labelSheetNone"))->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("2 selected"));
+    EXPECT_FALSE(sheet->submitButton()->isEnabled());
+
+    // The rows are built once: a later change of the store's LUNs leaves them.
+    store->setLuns({});
+    EXPECT_TRUE(sheet->rows().isEmpty());
+}
+
+TEST_F(LabelLUNSheetTest, FillAndTogglesActOnTheTickedRows) {
+    open({});
+    QLineEdit* prefix = sheet->findChild<QLineEdit*>(QStringLiteral("labelSheetPrefix"));
+    ASSERT_NE(prefix, nullptr);
+
+    QTest::mouseClick(sheet->rowView(1)->includeSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->rows()[1].included);
+    EXPECT_FALSE(sheet->rowView(1)->labelField()->isEnabled());
+    EXPECT_EQ(sheet->rowView(1)->labelField()->text(), QStringLiteral("LUN02"));
+
+    prefix->clear();
+    QTest::keyClicks(prefix, QStringLiteral("  Edit  "));
+    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    EXPECT_EQ(labels(), (QStringList{"Edit01", "LUN02", "Edit02"}));
+    EXPECT_EQ(sheet->rowView(2)->labelField()->text(), QStringLiteral("Edit02"));
+
+    sheet->findChild<QCheckBox*>(QStringLiteral("labelSheetAutoNumber"))->click();
+    EXPECT_FALSE(sheet->autoIncrement());
+    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    EXPECT_EQ(labels(), (QStringList{"Edit", "LUN02", "Edit"}));
+
+    prefix->clear();
+    QTest::keyClicks(prefix, QStringLiteral("   "));
+    EXPECT_FALSE(sheet->fillButton()->isEnabled());
+
+    // Thorough relabelling changes the hint and the button.
+    EXPECT_EQ(sheet->hintLabel()->text(), lang().t(QStringLiteral("wiz.label.normalHint")));
+    sheet->findChild<QCheckBox*>(QStringLiteral("labelSheetThorough"))->click();
+    EXPECT_EQ(sheet->hintLabel()->text(), lang().t(QStringLiteral("wiz.label.thoroughHint")));
+    EXPECT_EQ(sheet->submitButton()->text(), QStringLiteral("Thorough Relabel"));
+
+    // Nothing to send: every ticked row blank, then every row unticked.
+    sheet->rowView(0)->labelField()->clear();
+    QTest::keyClicks(sheet->rowView(0)->labelField(), QStringLiteral(" "));
+    sheet->setRowLabel(2, QString());
+    EXPECT_FALSE(sheet->submitButton()->isEnabled());
+    sheet->setRowLabel(0, QStringLiteral("A"));
+    EXPECT_TRUE(sheet->submitButton()->isEnabled());
+    QTest::mouseClick(sheet->rowView(0)->includeSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->submitButton()->isEnabled());
+}
+
+TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
+    fake->snapshot.luns = store->luns();
+    activateFake(false);
+    store->setLuns({free1, labelled, free2, owned, free3});
+    const QSet<QUuid> focus{free1.id, free2.id, free3.id};
+
+    // Presented as the main window does: inside a window-modal dialog.
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    store->setLabelLUNFocusIDs(focus);
+    auto* content = new LabelLUNSheet(store.get(), &lang());
+    layout->addWidget(content);
+    QSignalSpy dismissed(content, &LabelLUNSheet::dismissed);
+    dialog.open();
+    ViewTest::settle();
+    ASSERT_EQ(content->rows().size(), 3);
+    content->setRowIncluded(1, false);
+    content->setThoroughly(true);
+
+    fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"),
+                          FakeXsanBackend::failure(QStringLiteral("cvlabel 失败：") + QString(400, QLatin1Char('x'))));
+    QTest::mouseClick(content->submitButton(), Qt::LeftButton);
+    TRY_VERIFY_WITH_TIMEOUT(!content->isWorking(), 10000);
+    ASSERT_TRUE(content->errorMessage().has_value());
+    EXPECT_TRUE(content->errorMessage()->startsWith(QStringLiteral("cvlabel 失败：")));
+    EXPECT_TRUE(content->errorArea()->isVisibleTo(content));
+    EXPECT_LE(content->errorArea()->maximumHeight(), 90);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dismissed.count(), 0);
+    EXPECT_EQ(store->labelLUNFocusIDs(), focus);
+    EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{free1.devicePath, QStringLiteral("LUN01")},
+                                                           {free3.devicePath, QStringLiteral("LUN03")}}));
+
+    fake->failures.clear();
+    QTest::mouseClick(content->submitButton(), Qt::LeftButton);
+    // The second submit clears the message as it starts.
+    EXPECT_FALSE(content->errorMessage().has_value());
+    TRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+    EXPECT_TRUE(fake->calls.endsWith(QStringLiteral("thoroughlyRelabelLUNs")));
+}
+
+TEST_F(LabelLUNSheetTest, CancelLeavesTheFocusAndIsBlockedWhileWorking) {
+    fake->snapshot.luns = store->luns();
+    fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
+    activateFake(false);
+    store->setLuns({free1, labelled, free2, owned, free3});
+    open({free1.id});
+    QSignalSpy dismissed(sheet.get(), &LabelLUNSheet::dismissed);
+
+    // The store refreshes after labelling; the delayed snapshot keeps the submit running for a while.
+    QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->isWorking());
+    EXPECT_FALSE(sheet->cancelButton()->isEnabled());
+    EXPECT_FALSE(sheet->submitButton()->isEnabled());
+    EXPECT_EQ(sheet->submitButton()->text(), QStringLiteral("Working…"));
+    TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking(), 10000);
+    EXPECT_EQ(dismissed.count(), 1);
+
+    sheet.reset();
+    open({free1.id});
+    QSignalSpy cancelled(sheet.get(), &LabelLUNSheet::dismissed);
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_EQ(store->labelLUNFocusIDs(), (QSet<QUuid>{free1.id}));
+}

@@ -1,0 +1,289 @@
+#include "TryWait.h"
+#include "Views/Volumes/VolumesView.h"
+#include "ScreensVolumesSupport.h"
+#include "Views/Volumes/ByteCountText.h"
+#include "Views/Volumes/LocalizedPoolUse.h"
+#include "Views/Volumes/VolumeTreeDelegate.h"
+#include "Views/Volumes/VolumeTreeModel.h"
+
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace ScreensVolumes;
+
+namespace {
+
+// Media: a metadata pool with one LUN, a data pool listing two known LUNs and one the store does not know.
+// Archive: stopped, no pools.
+struct TreeFixture {
+    XsanLUN md = lun(QStringLiteral("/dev/disk2"), QStringLiteral("Media_MD"), QStringLiteral("Media"));
+    XsanLUN d1 =
+        lun(QStringLiteral("/dev/disk3"), QStringLiteral("Media_D1"), QStringLiteral("Media"), {}, LUNStatus::offline);
+    XsanLUN d2 =
+        lun(QStringLiteral("/dev/disk4"), QStringLiteral("Media_D2"), QStringLiteral("Media"), {}, LUNStatus::warning);
+    XsanVolume media = StoreTestSupport::makeVolume(QStringLiteral("Media"), VolumeState::online);
+    XsanVolume archive = StoreTestSupport::makeVolume(QStringLiteral("Archive"), VolumeState::stopped);
+
+    TreeFixture() {
+        media.pools = {
+            pool(QStringLiteral("Media"), QStringLiteral("MetadataAndJournal"), QStringLiteral("metadata"), {md.id}),
+            pool(QStringLiteral("Media"), QStringLiteral("Data"), QStringLiteral("data"),
+                 {d1.id, d2.id, lunID(QStringLiteral("/dev/gone"))})};
+        media.capacity = 8ull << 40;
+        media.used = 2ull << 40;
+        media.ownerMDC = QStringLiteral("mdc1.demo.lan");
+        media.volumeType = QStringLiteral("Xsan");
+    }
+    QList<XsanVolume> volumes() const { return {media, archive}; }
+    QList<XsanLUN> luns() const { return {md, d1, d2}; }
+    std::function<std::optional<XsanLUN>(const QUuid&)> lookup() const {
+        const QList<XsanLUN> all = luns();
+        return [all](const QUuid& id) { return RadaVuvodSupport::firstWithID(all, id); };
+    }
+};
+
+class VolumesViewTest : public Fixture {
+protected:
+    TreeFixture tree;
+    std::unique_ptr<VolumesView> view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    void showView() {
+        view = std::make_unique<VolumesView>(store.get(), &lang());
+        tester = std::make_unique<QAbstractItemModelTester>(view->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        view->resize(1000, 600);
+        view->show();
+        ViewTest::settle();
+    }
+    void TearDown() override {
+        tester.reset();
+        view.reset();
+        Fixture::TearDown();
+    }
+    int rowOf(const VolumeTreeSelection& id) const { return view->model()->rowOf(id); }
+    void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect r = view->table()->visualRect(view->model()->index(row, column));
+        QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, modifiers, r.center());
+    }
+};
+
+} // namespace
+
+TEST(ByteCountText, BinaryUnits) {
+    const struct {
+        quint64 bytes;
+        const char* text;
+    } cases[] = {
+        {0, "Zero KB"},      {1, "1 byte"},          {512, "512 bytes"},         {1024, "1 KB"},       {1536, "2 KB"},
+        {1572864, "1.5 MB"}, {10ull << 30, "10 GB"}, {9999999999ull, "9.31 GB"}, {2ull << 40, "2 TB"}, {~0ull, "8 EB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ByteCountText::format(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+}
+
+TEST(VolumeTreeRules, MetadataPoolAndUseTitles) {
+    const struct {
+        const char* name;
+        const char* tag;
+        const char* use;
+        bool meta;
+    } pools[] = {
+        {"Data", "Data", "data", false}, {"MDJ", "x", "METAdata", true}, {"Pool1", "JOURNAL", "data", true},
+        {"元数据池", "", "data", true},  {"p", "", "日志", true},        {"Storage", "s", "storage", false},
+    };
+    for (const auto& c : pools) {
+        StoragePool p;
+        p.name = QString::fromUtf8(c.name);
+        p.affinityTag = QString::fromUtf8(c.tag);
+        p.useFor = QString::fromUtf8(c.use);
+        EXPECT_EQ(isMetadataPool(p), c.meta) << c.name;
+    }
+
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    const struct {
+        const char* use;
+        const char* english;
+        const char* chinese;
+    } uses[] = {
+        {"Metadata", "Metadata", "元数据"}, {"日志", "Journal", "日志"},          {"data", "Data", "数据"},
+        {"存储", "Storage", "存储"},        {"journal ", "journal ", "journal "}, {"Fancy", "Fancy", "Fancy"},
+    };
+    for (const auto& c : uses)
+        EXPECT_EQ(LocalizedPoolUse::title(QString::fromUtf8(c.use)), QString::fromUtf8(c.english)) << c.use;
+    LanguageManager::shared().setLanguage(AppLanguage::zhHans);
+    for (const auto& c : uses)
+        EXPECT_EQ(LocalizedPoolUse::title(QString::fromUtf8(c.use)), QString::fromUtf8(c.chinese)) << c.use;
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+}
+
+TEST(VolumeTreeRules, FlatteningFollowsTheExpandedSet) {
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    TreeFixture t;
+
+    // Collapsed: one row per volume; Media counts 2 pools and the 4 LUN ids they list, unknown ones too.
+    QList<VolumeRow> rows = VolumesView::flattenRows(t.volumes(), t.lookup(), {});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].childCount, 6);
+    EXPECT_TRUE(rows[0].isExpandable);
+    EXPECT_EQ(rows[0].statusLight, StatusLight::Kind::online);
+    EXPECT_EQ(rows[0].extra, QStringLiteral("mdc1.demo.lan"));
+    EXPECT_FALSE(rows[1].isExpandable);
+    EXPECT_EQ(rows[1].childCount, 0);
+    EXPECT_EQ(rows[1].statusLight, StatusLight::Kind::offline);
+
+    // A volume without pools never lists children, even when asked to.
+    rows = VolumesView::flattenRows(t.volumes(), t.lookup(), {t.media.id, t.archive.id});
+    ASSERT_EQ(rows.size(), 1 + 1 + 1 + 1 + 2 + 1);
+    const VolumeRow& meta = rows[1];
+    EXPECT_EQ(meta.level, VolumeRow::Level::pool);
+    EXPECT_EQ(meta.indent, 1);
+    EXPECT_EQ(meta.detail, QStringLiteral("Metadata"));
+    EXPECT_EQ(meta.extra, QStringLiteral("Affinity: MetadataAndJournal"));
+    EXPECT_EQ(meta.symbol, QStringLiteral("cylinder.split.1x2.fill"));
+    EXPECT_EQ(meta.symbolTone, VolumeRow::SymbolTone::metadataPool);
+    EXPECT_FALSE(meta.showStatusLight);
+    EXPECT_EQ(rows[2].id, VolumeTreeSelection::lun(t.md.id));
+    EXPECT_EQ(rows[2].indent, 2);
+    EXPECT_FALSE(rows[2].used.has_value());
+    const VolumeRow& data = rows[3];
+    EXPECT_EQ(data.symbol, QStringLiteral("square.stack.3d.up.fill"));
+    EXPECT_EQ(data.symbolTone, VolumeRow::SymbolTone::dataPool);
+    const VolumeRow& offline = rows[4];
+    EXPECT_EQ(offline.detail, QStringLiteral("Offline · Promise VTrak"));
+    EXPECT_EQ(offline.symbolTone, VolumeRow::SymbolTone::lunOffline);
+    EXPECT_EQ(offline.statusLight, StatusLight::Kind::offline);
+    const VolumeRow& warning = rows[5];
+    EXPECT_EQ(warning.detail, QStringLiteral("Promise VTrak"));
+    EXPECT_EQ(warning.symbolTone, VolumeRow::SymbolTone::lun);
+    EXPECT_EQ(warning.statusLight, StatusLight::Kind::warning);
+    EXPECT_EQ(rows[6].id, VolumeTreeSelection::volume(t.archive.id));
+    for (const VolumeRow& r : rows)
+        EXPECT_TRUE(r.volumeID.has_value());
+
+    const struct {
+        VolumeState state;
+        StatusLight::Kind light;
+    } states[] = {{VolumeState::online, StatusLight::Kind::online},
+                  {VolumeState::started, StatusLight::Kind::online},
+                  {VolumeState::stopped, StatusLight::Kind::offline},
+                  {VolumeState::mounting, StatusLight::Kind::warning}};
+    for (const auto& c : states) {
+        XsanVolume v = t.archive;
+        v.state = c.state;
+        EXPECT_EQ(VolumesView::flattenRows({v}, t.lookup(), {}).first().statusLight, c.light);
+    }
+}
+
+TEST_F(VolumesViewTest, ComingIntoViewRefreshesAndExpandsEveryVolume) {
+    fake->snapshot.volumes = tree.volumes();
+    fake->snapshot.luns = tree.luns();
+    activateFake(false);
+    // The store is still empty when the pane comes into view; the first refresh brings the volumes.
+    showView();
+    TRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 7, 10000);
+    EXPECT_EQ(view->expandedVolumeIDs(), (QSet<QUuid>{tree.media.id, tree.archive.id}));
+    // The badge shows only on a collapsed volume with children.
+    EXPECT_TRUE(view->delegate()->badgeText(view->model()->rowAt(0)).isEmpty());
+
+    // Collapse All survives a refresh.
+    view->collapseAll();
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(view->delegate()->badgeText(view->model()->rowAt(0)), QStringLiteral("6 items"));
+    QCoro::waitFor(store->refresh());
+    ViewTest::settle();
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_TRUE(view->expandedVolumeIDs().isEmpty());
+}
+
+TEST_F(VolumesViewTest, OnlyVolumeAndLUNRowsReachTheInspector) {
+    store->setVolumes(tree.volumes());
+    store->setLuns(tree.luns());
+    showView();
+    ASSERT_EQ(view->model()->rowCount(), 7);
+
+    // A pool row leaves the inspector alone; a volume and a LUN row take it.
+    store->setInspectorSelection(InspectorSelection::computer(QUuid::createUuid()));
+    const InspectorSelection before = store->inspectorSelection();
+    clickCell(rowOf(VolumeTreeSelection::pool(tree.media.pools[1].id)), VolumeTreeModel::type);
+    EXPECT_EQ(store->inspectorSelection(), before);
+    EXPECT_EQ(view->selection(), VolumeTreeSelection::pool(tree.media.pools[1].id));
+    clickCell(rowOf(VolumeTreeSelection::lun(tree.d2.id)), VolumeTreeModel::size);
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::lun(tree.d2.id));
+    clickCell(0, VolumeTreeModel::controller);
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(tree.media.id));
+
+    // Clearing the selection keeps the inspector's object.
+    clickCell(0, VolumeTreeModel::controller, Qt::ControlModifier);
+    EXPECT_FALSE(view->selection().has_value());
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(tree.media.id));
+
+    // The expander of Media collapses it without selecting anything.
+    store->setInspectorSelection(InspectorSelection::none());
+    const QRect cell = view->table()->visualRect(view->model()->index(0, VolumeTreeModel::name));
+    QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, {},
+                      VolumeTreeDelegate::expanderRect(cell, 0).center());
+    ViewTest::settle();
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
+    EXPECT_FALSE(view->selection().has_value());
+}
+
+TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
+    fake->snapshot.volumes = tree.volumes();
+    fake->snapshot.luns = tree.luns();
+    activateFake(false);
+    store->setVolumes(tree.volumes());
+    store->setLuns(tree.luns());
+    showView();
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
+
+    EXPECT_EQ(view->makeContextMenu({VolumeTreeSelection::pool(tree.media.pools[0].id)}, view.get()), nullptr);
+    EXPECT_EQ(view->makeContextMenu({VolumeTreeSelection::lun(tree.md.id)}, view.get()), nullptr);
+    EXPECT_EQ(view->makeContextMenu({}, view.get()), nullptr);
+
+    std::unique_ptr<QMenu> menu(view->makeContextMenu({VolumeTreeSelection::volume(tree.media.id)}, view.get()));
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Collapse"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Start Volume"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Stop Volume"));
+    actions[2]->trigger();
+    TRY_VERIFY_WITH_TIMEOUT(fake->calls.contains(QStringLiteral("startVolume Media")), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
+    // Items stay enabled even while the store is busy.
+    store->refresh();
+    EXPECT_TRUE(store->isBusy());
+    EXPECT_FALSE(view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"))->isEnabled());
+    actions[3]->trigger();
+    TRY_VERIFY_WITH_TIMEOUT(fake->calls.contains(QStringLiteral("stopVolume Media")), 10000);
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
+    EXPECT_TRUE(view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"))->isEnabled());
+
+    actions[0]->trigger();
+    EXPECT_FALSE(view->expandedVolumeIDs().contains(tree.media.id));
+    menu.reset(view->makeContextMenu({VolumeTreeSelection::volume(tree.media.id)}, view.get()));
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Expand"));
+}
+
+TEST_F(VolumesViewTest, FollowsTheLanguage) {
+    store->setVolumes(tree.volumes());
+    store->setLuns(tree.luns());
+    showView();
+    auto* refresh = view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"));
+    EXPECT_EQ(refresh->text(), QStringLiteral("Refresh"));
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("重新读取卷列表与本机挂载容量"));
+    const int metaRow = rowOf(VolumeTreeSelection::pool(tree.media.pools[0].id));
+    EXPECT_EQ(view->model()->index(metaRow, VolumeTreeModel::type).data().toString(), QStringLiteral("Metadata"));
+
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(refresh->text(), lang().t(QStringLiteral("action.refresh")));
+    EXPECT_EQ(view->model()->headerData(VolumeTreeModel::name, Qt::Horizontal).toString(),
+              lang().t(QStringLiteral("vol.col.name")));
+    EXPECT_EQ(view->model()->index(metaRow, VolumeTreeModel::type).data().toString(), QStringLiteral("元数据"));
+    // The expanded set and the rows survive the switch.
+    EXPECT_EQ(view->model()->rowCount(), 7);
+}

@@ -1,0 +1,388 @@
+#include "TryWait.h"
+#include "AppDelegate.h"
+#include "Auth/AuthSession.h"
+#include "BrimhallApp.h"
+#include "ContentView.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "SimRoot.h"
+#include "Theme/EmptyStateView.h"
+#include "ViewTestSupport.h"
+#include "Views/Components/ToolbarSANStatusCard.h"
+#include "Views/Help/HelpWindow.h"
+#include "Views/Login/LoginView.h"
+#include "Views/Main/MainToolbar.h"
+#include "Views/Main/MainWindow.h"
+#include "Views/Main/SidebarView.h"
+#include "Views/Settings/SettingsView.h"
+#include "Views/Settings/SettingsWindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kSignInTimeout = 20000;
+constexpr int kRefreshTimeout = 90000;
+
+// --- The whole application ----------------------------------------------------------------------------------
+
+class AppShellTest : public ::testing::Test {
+protected:
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
+    std::unique_ptr<BrimhallApp> app;
+
+    void SetUp() override {
+        ASSERT_TRUE(root.ok());
+        LanguageManager::shared().setLanguage(AppLanguage::english);
+        AppDelegate::setVisibleFrameForTesting(QRect(0, 0, 2560, 1440));
+        app = std::make_unique<BrimhallApp>();
+        app->launch();
+        ViewTest::settle();
+    }
+
+    void TearDown() override {
+        // A refresh still running would outlive the store.
+        if (app)
+            TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
+        app.reset();
+        ViewTest::settle();
+        AppDelegate::setVisibleFrameForTesting(std::nullopt);
+        LanguageManager::shared().setLanguage(AppLanguage::english);
+    }
+
+    QAction* action(const QString& name) const {
+        QAction* a = app->menuAction(name);
+        EXPECT_NE(a, nullptr) << name.toStdString();
+        return a;
+    }
+
+    void typeAndSubmit(const QString& password) const {
+        LoginView* login = app->mainWindow()->loginView();
+        ASSERT_NE(login, nullptr);
+        login->passwordField()->setText(password);
+        QTest::mouseClick(ViewTest::child<QAbstractButton>(login, QStringLiteral("loginSubmit")), Qt::LeftButton);
+    }
+
+    void signIn() const {
+        typeAndSubmit(root.adminPassword());
+        TRY_VERIFY_WITH_TIMEOUT(app->auth()->isAuthenticated(), kSignInTimeout);
+        ViewTest::settle(5);
+        ASSERT_NE(app->mainWindow()->contentView(), nullptr);
+    }
+
+    int helpWindows() const {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<HelpWindow*>(w) && w->isVisible())
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(AppShellTest, EveryMenuItemButHelpWaitsForSignIn) {
+    const QStringList alwaysOn{QStringLiteral("menu.help"), QStringLiteral("menu.settings"),
+                               QStringLiteral("menu.quit")};
+    const QList<QAction*> actions = app->menuActions();
+    ASSERT_EQ(actions.size(), 15);
+    for (QAction* a : actions)
+        EXPECT_EQ(a->isEnabled(), alwaysOn.contains(a->objectName())) << a->objectName().toStdString();
+
+    EXPECT_EQ(action(QStringLiteral("action.createVolume"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(action(QStringLiteral("action.toggleInspector"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    EXPECT_EQ(action(QStringLiteral("action.refresh"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_TRUE(action(QStringLiteral("menu.help"))->shortcuts().contains(QKeySequence(Qt::Key_F1)));
+    EXPECT_TRUE(action(QStringLiteral("menu.help"))->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Question)));
+    EXPECT_EQ(action(QStringLiteral("menu.help"))->text(), QStringLiteral("Tolvane Help"));
+    EXPECT_EQ(action(QStringLiteral("menu.quit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(action(QStringLiteral("menu.settings"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+
+    // Help opens before sign-in, and only ever one window.
+    action(QStringLiteral("menu.help"))->trigger();
+    action(QStringLiteral("menu.help"))->trigger();
+    ViewTest::settle();
+    EXPECT_EQ(helpWindows(), 1);
+    EXPECT_EQ(app->helpWindow()->windowTitle(), QStringLiteral("Tolvane Help"));
+
+    // The settings window asks for a sign-in first.
+    action(QStringLiteral("menu.settings"))->trigger();
+    auto* request = ViewTest::child<QLabel>(app->settingsWindow(), QStringLiteral("settingsSignInRequest"));
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->text(), QStringLiteral("Please sign in with an administrator account"));
+}
+
+TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
+    MainWindow* window = app->mainWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tolvane丨Storage Network Admin"));
+    // 800 x 620 by default; taller when the sign-in form needs it.
+    EXPECT_EQ(window->width(), 800);
+    EXPECT_GE(window->height(), 620);
+
+    typeAndSubmit(QStringLiteral("wrong-password"));
+    auto* banner = ViewTest::child<QLabel>(window->loginView(), QStringLiteral("loginErrorText"));
+    TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() && !window->loginView()->isBusy(), kSignInTimeout);
+    EXPECT_EQ(banner->text(), *app->auth()->lastError());
+    EXPECT_TRUE(banner->text().startsWith(QStringLiteral("登录失败：")));
+    EXPECT_NE(window->loginView(), nullptr);
+
+    signIn();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview"));
+    TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
+    EXPECT_GE(window->minimumWidth(), 1180);
+    EXPECT_GE(window->minimumHeight(), 760);
+    for (QAction* a : app->menuActions())
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+
+    // The inspector item names what it will do and flips the column.
+    QAction* inspector = action(QStringLiteral("action.toggleInspector"));
+    EXPECT_EQ(inspector->text(), QStringLiteral("Hide Inspector"));
+    inspector->trigger();
+    EXPECT_FALSE(app->store()->showInspector());
+    EXPECT_EQ(inspector->text(), QStringLiteral("Show Inspector"));
+    EXPECT_EQ(window->contentView()->inspectorColumn(), nullptr);
+
+    // Create Network User switches to Users & Groups and raises the sheet flag.
+    action(QStringLiteral("action.createUser"))->trigger();
+    EXPECT_EQ(app->store()->selectedAsset(), SANAsset::openDirectory);
+    EXPECT_TRUE(app->store()->showCreateDirectoryUserSheet());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Users & Groups"));
+
+    // Sign out keeps the frame and shows a fresh sign-in screen.
+    TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
+    action(QStringLiteral("action.logout"))->trigger();
+    ViewTest::settle(5);
+    ASSERT_NE(window->loginView(), nullptr);
+    EXPECT_FALSE(app->auth()->isAuthenticated());
+    EXPECT_EQ(window->frameGeometry().size(), QSize(1440, 900));
+    EXPECT_TRUE(window->loginView()->passwordField()->text().isEmpty());
+    EXPECT_FALSE(action(QStringLiteral("action.createVolume"))->isEnabled());
+}
+
+TEST_F(AppShellTest, LanguageToggleRebuildsEveryWindowsContent) {
+    signIn();
+    app->openHelpWindow();
+    QPointer<ContentView> before = app->mainWindow()->contentView();
+    QToolButton* toggle = before->mainToolbar()->languageButton();
+    EXPECT_EQ(toggle->text(), QStringLiteral("中"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ViewTest::settle(5);
+
+    EXPECT_EQ(LanguageManager::shared().language(), AppLanguage::zhHans);
+    ContentView* after = app->mainWindow()->contentView();
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(after->sidebar()->row(SANAsset::overview)->text(), QStringLiteral("概览"));
+    EXPECT_EQ(after->mainToolbar()->languageButton()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("概览"));
+    EXPECT_EQ(app->mainWindow()->menuBar()->actions().at(1)->text(), QStringLiteral("存储网络"));
+    EXPECT_EQ(action(QStringLiteral("menu.help"))->text(), QStringLiteral("Tolvane 帮助"));
+    EXPECT_EQ(app->helpWindow()->windowTitle(), QStringLiteral("Tolvane 帮助"));
+}
+
+// --- Single views on a store --------------------------------------------------------------------------------
+
+class StoreViewTest : public ::testing::Test {
+protected:
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
+    LanguageManager* lang = &LanguageManager::shared();
+    std::unique_ptr<RadaVuvod> store;
+    std::unique_ptr<AuthSession> auth;
+
+    void SetUp() override {
+        ASSERT_TRUE(root.ok());
+        lang->setLanguage(AppLanguage::english);
+        store = std::make_unique<RadaVuvod>();
+        auth = std::make_unique<AuthSession>();
+    }
+};
+
+SANLogEntry logEntry(SANLogSeverity severity) {
+    SANLogEntry e;
+    e.id = QUuid::createUuid();
+    e.severity = severity;
+    return e;
+}
+
+XsanLUN lun(LUNStatus status, std::optional<QString> note) {
+    XsanLUN l;
+    l.id = QUuid::createUuid();
+    l.status = status;
+    l.note = std::move(note);
+    return l;
+}
+
+XsanComputer computer(ComputerStatus status) {
+    XsanComputer c;
+    c.id = QUuid::createUuid();
+    c.status = status;
+    return c;
+}
+
+TEST_F(StoreViewTest, SidebarBadgesFollowTheStore) {
+    SidebarView sidebar(store.get(), lang);
+    using Style = SidebarRow::Badge::Style;
+    const auto badge = [&sidebar](SANAsset a) { return sidebar.row(a)->badge(); };
+
+    store->setVolumes({});
+    store->setLogs({logEntry(SANLogSeverity::info)});
+    store->setLuns({lun(LUNStatus::online, std::nullopt)});
+    store->setComputers({computer(ComputerStatus::warning)});
+    EXPECT_EQ(badge(SANAsset::volumes), (SidebarRow::Badge{QStringLiteral("0"), Style::plainCount}));
+    EXPECT_EQ(badge(SANAsset::logs), std::nullopt);
+    EXPECT_EQ(badge(SANAsset::luns), std::nullopt);
+    EXPECT_EQ(badge(SANAsset::computers), std::nullopt);
+
+    store->setLogs({logEntry(SANLogSeverity::info), logEntry(SANLogSeverity::error)});
+    store->setLuns({lun(LUNStatus::online, QStringLiteral("expected Archive_D1")),
+                    lun(LUNStatus::offline, std::nullopt), lun(LUNStatus::online, std::nullopt)});
+    store->setComputers({computer(ComputerStatus::offline), computer(ComputerStatus::warning)});
+    store->setVolumes({XsanVolume{}, XsanVolume{}});
+    EXPECT_EQ(badge(SANAsset::logs), (SidebarRow::Badge{QStringLiteral("1"), Style::warningPill}));
+    EXPECT_EQ(badge(SANAsset::luns), (SidebarRow::Badge{QStringLiteral("2"), Style::warningPill}));
+    EXPECT_EQ(badge(SANAsset::computers), (SidebarRow::Badge{QStringLiteral("1"), Style::offlinePill}));
+    EXPECT_EQ(badge(SANAsset::volumes), (SidebarRow::Badge{QStringLiteral("2"), Style::plainCount}));
+    for (SANAsset a :
+         {SANAsset::overview, SANAsset::quotas, SANAsset::openDirectory, SANAsset::fileManagement, SANAsset::dns})
+        EXPECT_EQ(badge(a), std::nullopt) << rawValue(a).toStdString();
+
+    // Clicking a row selects its section.
+    QTest::mouseClick(sidebar.row(SANAsset::luns), Qt::LeftButton);
+    EXPECT_EQ(store->selectedAsset(), SANAsset::luns);
+    EXPECT_TRUE(sidebar.row(SANAsset::luns)->isSelectedRow());
+    EXPECT_FALSE(sidebar.row(SANAsset::overview)->isSelectedRow());
+}
+
+TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
+    SidebarView sidebar(store.get(), lang);
+    SANInfo san = store->san();
+    san.name = QString();
+    san.metadataNetwork = QString();
+    store->setSan(san);
+    store->setHostNameValue(QString());
+    EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("SAN"));
+    EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("—"));
+    EXPECT_EQ(sidebar.footerMetadataNetwork(), QStringLiteral("—"));
+
+    san.name = QStringLiteral("   ");
+    san.metadataNetwork = QStringLiteral("10.0.10.0/24");
+    store->setSan(san);
+    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    HostDeploymentStatus d;
+    d.mds = HostDeploymentStatus::MDSStatus::controller;
+    d.od = HostDeploymentStatus::ODStatus::replica;
+    store->setDeployment(d);
+    EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("   "));
+    EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("mdc1.demo.lan"));
+    EXPECT_EQ(sidebar.footerMetadataNetwork(), QStringLiteral("10.0.10.0/24"));
+    EXPECT_EQ(sidebar.footerMdsChip(), QStringLiteral("MDS deployed"));
+    EXPECT_EQ(sidebar.footerOdChip(), QStringLiteral("OD Replica"));
+    EXPECT_TRUE(sidebar.footerMdsOnline());
+    EXPECT_TRUE(sidebar.footerOdOnline());
+
+    d.mds = HostDeploymentStatus::MDSStatus::toolsMissing;
+    d.od = HostDeploymentStatus::ODStatus::master;
+    store->setDeployment(d);
+    EXPECT_FALSE(sidebar.footerMdsOnline());
+    EXPECT_TRUE(sidebar.footerOdOnline());
+    EXPECT_EQ(sidebar.footerMdsChip(), QStringLiteral("Xsan tools missing"));
+}
+
+TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
+    ContentView view(store.get(), auth.get(), nullptr, lang);
+    view.resize(1440, 860);
+    view.show();
+    ViewTest::settle();
+    MainToolbar* toolbar = view.mainToolbar();
+    for (SANAsset a : sanAssetAllCases) {
+        store->setSelectedAsset(a);
+        const bool allowed = a != SANAsset::quotas && a != SANAsset::fileManagement && a != SANAsset::dns;
+        EXPECT_EQ(toolbar->inspectorButton()->isEnabled(), allowed) << rawValue(a).toStdString();
+        EXPECT_DOUBLE_EQ(toolbar->inspectorOpacity(), allowed ? 1.0 : 0.35) << rawValue(a).toStdString();
+        EXPECT_EQ(view.inspectorColumn() != nullptr, allowed) << rawValue(a).toStdString();
+        ASSERT_NE(view.sectionScreen(), nullptr);
+        EXPECT_EQ(view.sectionScreen()->objectName(), QStringLiteral("sectionScreen.") + rawValue(a));
+    }
+    EXPECT_TRUE(store->showInspector());
+
+    // In a section with the column, the toggle hides and shows it.
+    store->setSelectedAsset(SANAsset::volumes);
+    QTest::mouseClick(toolbar->inspectorButton(), Qt::LeftButton);
+    EXPECT_FALSE(store->showInspector());
+    EXPECT_EQ(view.inspectorColumn(), nullptr);
+    store->setSelectedAsset(SANAsset::logs);
+    EXPECT_EQ(view.inspectorColumn(), nullptr);
+    QTest::mouseClick(toolbar->inspectorButton(), Qt::LeftButton);
+    EXPECT_NE(view.inspectorColumn(), nullptr);
+
+    // A sheet flag presents its sheet; clearing the flag takes it down.
+    store->setShowCreateVolumeWizard(true);
+    ViewTest::settle();
+    EXPECT_NE(view.presentedSheet(ContentView::Sheet::createVolume), nullptr);
+    store->setShowCreateVolumeWizard(false);
+    ViewTest::settle();
+    EXPECT_EQ(view.presentedSheet(ContentView::Sheet::createVolume), nullptr);
+}
+
+TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
+    ContentView view(store.get(), auth.get(), nullptr, lang);
+    MainToolbar* toolbar = view.mainToolbar();
+    store->setToolchainAvailable(false);
+    EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Not Ready"));
+    EXPECT_EQ(toolbar->statusCard()->connection(), StatusLight::Kind::warning);
+    store->setToolchainAvailable(true);
+    EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Local"));
+
+    toolbar->rebuildAccountMenu();
+    EXPECT_EQ(ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation")), nullptr);
+    store->setLastOperationMessage(QStringLiteral("卷 Media 已启动"));
+    auto* caption = ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("卷 Media 已启动"));
+
+    // Create Network User from the Actions menu goes to Users & Groups first.
+    QAction* createUser = toolbar->actionsMenu()->findChild<QAction*>(QStringLiteral("action.createUser"));
+    ASSERT_NE(createUser, nullptr);
+    createUser->trigger();
+    EXPECT_EQ(store->selectedAsset(), SANAsset::openDirectory);
+    EXPECT_TRUE(store->showCreateDirectoryUserSheet());
+}
+
+TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
+    SettingsView view(store.get(), lang);
+    view.show();
+    QLineEdit* name = view.field(SettingsView::Field::name);
+    name->clear();
+    SANInfo san = store->san();
+    san.name.clear();
+    store->setSan(san);
+    QTest::keyClicks(name, QStringLiteral("NewSAN"));
+    EXPECT_EQ(store->san().name, QStringLiteral("NewSAN"));
+    QTest::keyClicks(view.field(SettingsView::Field::odSearchPath), QStringLiteral("/LDAPv3/x"));
+    EXPECT_TRUE(store->san().odSearchPath.endsWith(QStringLiteral("/LDAPv3/x")));
+
+    // A change from elsewhere shows in the form.
+    san = store->san();
+    san.adminEmail = QStringLiteral("admin@demo.lan");
+    store->setSan(san);
+    EXPECT_EQ(view.field(SettingsView::Field::adminEmail)->text(), QStringLiteral("admin@demo.lan"));
+
+    store->setToolchainAvailable(false);
+    EXPECT_EQ(view.toolchainText(), QStringLiteral("Not detected"));
+    store->setLastOperationMessage(std::nullopt);
+    EXPECT_FALSE(view.lastOperationShown());
+    store->setLastOperationMessage(QStringLiteral("刷新完成"));
+    EXPECT_TRUE(view.lastOperationShown());
+    EXPECT_EQ(view.lastOperationText(), QStringLiteral("刷新完成"));
+}
+
+TEST(AppDelegate, DefaultFrameIsCentredAndNoLargerThanTheVisibleScreen) {
+    EXPECT_EQ(AppDelegate::defaultFrame(QRect(0, 0, 2560, 1440)), QRect(560, 270, 1440, 900));
+    EXPECT_EQ(AppDelegate::defaultFrame(QRect(0, 25, 1280, 775)), QRect(0, 25, 1280, 775));
+    EXPECT_EQ(AppDelegate::defaultFrame(QRect(100, 0, 1440, 900)), QRect(100, 0, 1440, 900));
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "TryWait.h"
+#include "Views/Login/LoginView.h"
+#include "Auth/AuthSession.h"
+#include "Localization/LanguageManager.h"
+#include "Platform/UserAccount.h"
+#include "SimRoot.h"
+#include "ViewTestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class LoginViewTest : public ::testing::Test {
+protected:
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
+    std::unique_ptr<LanguageManager> lang;
+    std::unique_ptr<AuthSession> auth;
+    std::unique_ptr<LoginView> view;
+
+    void SetUp() override {
+        ASSERT_TRUE(root.ok());
+        make();
+    }
+
+    void make() {
+        view.reset();
+        auth.reset();
+        lang = std::make_unique<LanguageManager>();
+        lang->setLanguage(AppLanguage::english);
+        auth = std::make_unique<AuthSession>();
+        view = std::make_unique<LoginView>(auth.get(), lang.get());
+        view->resize(800, 620);
+        view->show();
+        ViewTest::settle();
+    }
+
+    QLineEdit* field() const { return view->passwordField(); }
+    QAbstractButton* submitButton() const {
+        return ViewTest::child<QAbstractButton>(view.get(), QStringLiteral("loginSubmit"));
+    }
+    QLabel* bannerText() const { return ViewTest::child<QLabel>(view.get(), QStringLiteral("loginErrorText")); }
+    bool bannerShown() const { return !ViewTest::child(view.get(), QStringLiteral("loginErrorBanner"))->isHidden(); }
+    int passwordChecks() const {
+        int n = 0;
+        for (const JournalEntry& e : root.journalFor(QStringLiteral("/usr/bin/dscl")))
+            if (e.argv.contains(QStringLiteral("-authonly")))
+                ++n;
+        return n;
+    }
+
+    void setGroups(const QStringList& groups) const {
+        QFile f(root.file(QStringLiteral("/.simhost/state/users.json")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        QJsonObject users = doc.value(QStringLiteral("users")).toObject();
+        users.insert(Platform::currentUserName(),
+                     QJsonObject{{QStringLiteral("groups"), QJsonArray::fromStringList(groups)}});
+        doc.insert(QStringLiteral("users"), users);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(doc).toJson());
+    }
+};
+
+TEST_F(LoginViewTest, EmptyFieldDisablesTheButtonButReturnAsksForThePassword) {
+    EXPECT_TRUE(field()->isEnabled());
+    EXPECT_FALSE(submitButton()->isEnabled());
+    EXPECT_FALSE(bannerShown());
+    QTest::keyClick(field(), Qt::Key_Return);
+    TRY_VERIFY(bannerShown());
+    EXPECT_EQ(bannerText()->text(), QStringLiteral("请输入管理员密码"));
+    EXPECT_FALSE(auth->isAuthenticated());
+}
+
+TEST_F(LoginViewTest, WrongPasswordShowsTheSessionsTextAndKeepsWhatWasTyped) {
+    QTest::keyClicks(field(), QStringLiteral("not-the-password"));
+    EXPECT_TRUE(submitButton()->isEnabled());
+    QTest::mouseClick(submitButton(), Qt::LeftButton);
+    TRY_VERIFY_WITH_TIMEOUT(!view->isBusy() && bannerShown(), 15000);
+    ASSERT_TRUE(auth->lastError().has_value());
+    EXPECT_TRUE(auth->lastError()->startsWith(QStringLiteral("登录失败：")));
+    EXPECT_EQ(bannerText()->text(), *auth->lastError());
+    EXPECT_EQ(field()->text(), QStringLiteral("not-the-password"));
+    EXPECT_TRUE(field()->isEnabled());
+
+    // A new attempt hides the old message as soon as it starts.
+    field()->setText(root.adminPassword());
+    QTest::mouseClick(submitButton(), Qt::LeftButton);
+    EXPECT_FALSE(bannerShown());
+    TRY_VERIFY_WITH_TIMEOUT(auth->isAuthenticated(), 15000);
+    TRY_VERIFY(!view->isBusy());
+    EXPECT_TRUE(field()->text().isEmpty());
+}
+
+TEST_F(LoginViewTest, ButtonAndReturnTogetherSignInOnce) {
+    field()->setText(root.adminPassword());
+    root.clearJournal();
+    QTest::mouseClick(submitButton(), Qt::LeftButton);
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_TRUE(view->isBusy());
+    EXPECT_FALSE(field()->isEnabled());
+    TRY_VERIFY_WITH_TIMEOUT(auth->isAuthenticated(), 15000);
+    TRY_VERIFY(!view->isBusy());
+    EXPECT_LE(passwordChecks(), 1);
+}
+
+TEST_F(LoginViewTest, NonAdministratorCannotTypeOrSubmit) {
+    setGroups({QStringLiteral("staff")});
+    make();
+    EXPECT_FALSE(auth->isAdminUser());
+    EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("loginAdminStatus"))->text(),
+              lang->t(QStringLiteral("login.notAdmin")));
+    EXPECT_FALSE(field()->isEnabled());
+    EXPECT_FALSE(submitButton()->isEnabled());
+}
+
+TEST_F(LoginViewTest, LanguageButtonNamesTheOtherLanguage) {
+    auto* button = ViewTest::child<QAbstractButton>(view.get(), QStringLiteral("loginLanguageButton"));
+    EXPECT_EQ(button->text(), QStringLiteral("中"));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("切换到中文（将重启应用以更新菜单栏）"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(lang->language(), AppLanguage::zhHans);
+    LoginView chinese(auth.get(), lang.get());
+    auto* zhButton = ViewTest::child<QAbstractButton>(&chinese, QStringLiteral("loginLanguageButton"));
+    EXPECT_EQ(zhButton->text(), QStringLiteral("EN"));
+    EXPECT_EQ(zhButton->toolTip(), QStringLiteral("Switch to English (restarts app for menu bar)"));
+}
+
+} // namespace

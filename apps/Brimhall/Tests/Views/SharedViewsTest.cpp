@@ -1,0 +1,209 @@
+#include "Theme/CapacityBar.h"
+#include "Theme/EmptyStateView.h"
+#include "Theme/SectionHeaderBar.h"
+#include "Theme/StatusLight.h"
+#include "Theme/SymbolIcons.h"
+#include "Theme/XsanTheme.h"
+#include "ViewTestSupport.h"
+#include "Views/Components/FilterChipBar.h"
+#include "Views/Components/NeuralNetworkBackground.h"
+#include "Views/Components/ResourceImage.h"
+#include "Views/Components/TolvaneLogo.h"
+#include "Views/Components/ToolbarSANStatusCard.h"
+#include "Views/Help/HelpTopic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(CapacityBar, FillIsNeverWiderThanTheBarNorNarrowerThanItsHeight) {
+    struct Case {
+        quint64 used, total;
+        qreal width, height, expected;
+    };
+    const Case cases[] = {
+        {50, 100, 200, 8, 100},                     // half
+        {0, 0, 200, 8, 8},                          // total unknown: round stub
+        {7, 0, 200, 8, 8},                          // used is ignored without a total
+        {0, 100, 200, 8, 8},                        // empty bar still shows its stub
+        {300, 100, 200, 8, 200},                    // over-full fills the bar exactly
+        {100, 100, 200, 8, 200}, {1, 2, 6, 10, 10}, // narrower than tall
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(CapacityBar::fillWidth(c.used, c.total, c.width, c.height), c.expected)
+            << c.used << "/" << c.total;
+}
+
+TEST(StatusLight, KindsHaveTheirThemeColoursAndOnlyIdleHasNoGlow) {
+    EXPECT_EQ(StatusLight::color(StatusLight::Kind::online), XsanTheme::statusOnline());
+    EXPECT_EQ(StatusLight::color(StatusLight::Kind::warning), XsanTheme::statusWarning());
+    EXPECT_EQ(StatusLight::color(StatusLight::Kind::offline), XsanTheme::statusOffline());
+    EXPECT_EQ(StatusLight::color(StatusLight::Kind::idle), XsanTheme::statusIdle());
+    EXPECT_FALSE(StatusLight::hasGlow(StatusLight::Kind::idle));
+    EXPECT_TRUE(StatusLight::hasGlow(StatusLight::Kind::online));
+    EXPECT_EQ(XsanTheme::accent(), QColor::fromRgbF(0.18f, 0.48f, 0.90f));
+}
+
+TEST(StatusLight, IdleFollowsTheAppearanceWhileTheOthersStay) {
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    const QColor lightIdle = XsanTheme::statusIdle();
+    const QColor lightOnline = XsanTheme::statusOnline();
+    QApplication::setPalette(dark);
+    EXPECT_NE(XsanTheme::statusIdle(), lightIdle);
+    EXPECT_EQ(XsanTheme::statusOnline(), lightOnline);
+    QApplication::setPalette(original);
+}
+
+TEST(SectionHeaderBar, StripeWithoutSymbolAndSubtitleLineOnlyWhenGiven) {
+    SectionHeaderBar withSymbol(QStringLiteral("Volumes"), QStringLiteral("2 volumes"), QStringLiteral("externaldrive"),
+                                XsanTheme::accent());
+    EXPECT_NE(ViewTest::child(&withSymbol, QStringLiteral("headerTile")), nullptr);
+    EXPECT_EQ(withSymbol.subtitleLabel()->text(), QStringLiteral("2 volumes"));
+
+    SectionHeaderBar bare(QStringLiteral("Logs"), std::nullopt, std::nullopt, XsanTheme::accent());
+    auto* stripe = ViewTest::child(&bare, QStringLiteral("headerStripe"));
+    ASSERT_NE(stripe, nullptr);
+    EXPECT_EQ(stripe->size(), QSize(3, 28));
+    EXPECT_EQ(bare.subtitleLabel(), nullptr);
+
+    // An empty subtitle still takes its line.
+    SectionHeaderBar empty(QStringLiteral("Logs"), QString(), std::nullopt, XsanTheme::accent());
+    ASSERT_NE(empty.subtitleLabel(), nullptr);
+    EXPECT_GT(empty.subtitleLabel()->minimumHeight(), 0);
+}
+
+TEST(EmptyStateView, ShowsItsTexts) {
+    EmptyStateView v(QStringLiteral("internaldrive"), QStringLiteral("No LUNs"), QStringLiteral("Not refreshed yet."));
+    EXPECT_EQ(v.title(), QStringLiteral("No LUNs"));
+    EXPECT_EQ(v.message(), QStringLiteral("Not refreshed yet."));
+}
+
+TEST(FilterChipBar, ClickChoosesItsValueAndTheCallerHearsEveryClick) {
+    enum class Pane { users, groups, other };
+    std::vector<Pane> heard;
+    std::unique_ptr<FilterChipBar> bar(
+        FilterChipBar::make<Pane>({{Pane::users, QStringLiteral("Users")}, {Pane::groups, QStringLiteral("Groups")}},
+                                  Pane::users, XsanTheme::accent(), [&heard](const Pane& p) { heard.push_back(p); }));
+    EXPECT_TRUE(bar->isChipSelected(0));
+    EXPECT_FALSE(bar->isChipSelected(1));
+    QTest::mouseClick(bar->chip(1), Qt::LeftButton);
+    EXPECT_TRUE(bar->isChipSelected(1));
+    EXPECT_FALSE(bar->isChipSelected(0));
+    // The selected chip again: the caller still gets the write.
+    QTest::mouseClick(bar->chip(1), Qt::LeftButton);
+    EXPECT_EQ(heard, (std::vector<Pane>{Pane::groups, Pane::groups}));
+
+    // A choice outside the items highlights nothing.
+    bar->setSelectionValue(Pane::other);
+    EXPECT_FALSE(bar->isChipSelected(0));
+    EXPECT_FALSE(bar->isChipSelected(1));
+}
+
+TEST(FilterChipBar, DuplicateValuesHighlightTogetherAndLongTitlesNeverTruncate) {
+    const QString longTitle = QStringLiteral("A rather long filter title that must stay on one line");
+    FilterChipBar bar({{1, QStringLiteral("One")}, {1, QStringLiteral("Uno")}, {2, longTitle}}, 1, XsanTheme::accent());
+    EXPECT_TRUE(bar.isChipSelected(0));
+    EXPECT_TRUE(bar.isChipSelected(1));
+    bar.adjustSize();
+    EXPECT_GE(bar.chip(2)->width(), bar.chip(2)->fontMetrics().horizontalAdvance(longTitle));
+
+    FilterChipBar empty({}, 0, XsanTheme::accent());
+    EXPECT_EQ(empty.count(), 0);
+}
+
+TEST(ToolbarSANStatusCard, StatusWordAndHostFallbacks) {
+    using K = StatusLight::Kind;
+    EXPECT_EQ(ToolbarSANStatusCard::statusWord(K::online, std::nullopt), QStringLiteral("已连接"));
+    EXPECT_EQ(ToolbarSANStatusCard::statusWord(K::warning, std::nullopt), QStringLiteral("降级"));
+    EXPECT_EQ(ToolbarSANStatusCard::statusWord(K::offline, std::nullopt), QStringLiteral("未连接"));
+    EXPECT_EQ(ToolbarSANStatusCard::statusWord(K::idle, std::nullopt), QStringLiteral("空闲"));
+    EXPECT_EQ(ToolbarSANStatusCard::statusWord(K::online, QString()), QString());
+    EXPECT_EQ(ToolbarSANStatusCard::statusWord(K::warning, QStringLiteral("Local")), QStringLiteral("Local"));
+    EXPECT_EQ(ToolbarSANStatusCard::hostLine(std::nullopt), QStringLiteral("存储网络"));
+    EXPECT_EQ(ToolbarSANStatusCard::hostLine(QString()), QStringLiteral("存储网络"));
+    EXPECT_EQ(ToolbarSANStatusCard::hostLine(QStringLiteral("mdc1.demo.lan")), QStringLiteral("mdc1.demo.lan"));
+
+    ToolbarSANStatusCard card(QStringLiteral("DemoSAN"), std::nullopt, K::online, std::nullopt);
+    EXPECT_EQ(card.accessibleName(), QStringLiteral("DemoSAN，已连接"));
+}
+
+TEST(ResourceImage, FindsLooseFilesAndPrefersTheResourceBundle) {
+    QTemporaryDir root;
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QImage blue(4, 4, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(red.save(root.filePath(QStringLiteral("ToolbarSANStatusIcon.png"))));
+    auto found = ResourceImage::loadFrom({root.path()}, QStringLiteral("ToolbarSANStatusIcon"), std::nullopt, false);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pixelColor(0, 0), QColor(Qt::red));
+
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Pellmark_Brimhall.bundle")));
+    ASSERT_TRUE(blue.save(root.filePath(QStringLiteral("Pellmark_Brimhall.bundle/ToolbarSANStatusIcon.png"))));
+    found = ResourceImage::loadFrom({root.path()}, QStringLiteral("ToolbarSANStatusIcon"), std::nullopt, false);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pixelColor(0, 0), QColor(Qt::blue));
+
+    // A file that cannot be decoded counts as missing.
+    QTemporaryDir broken;
+    QFile junk(broken.filePath(QStringLiteral("TolvaneLogo.png")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an image");
+    junk.close();
+    EXPECT_FALSE(ResourceImage::loadFrom({broken.path()}, QStringLiteral("TolvaneLogo"), std::nullopt, false));
+}
+
+TEST(TolvaneLogo, TheApplicationsLogoIsFoundAndLabelledInChinese) {
+    EXPECT_TRUE(TolvaneLogo::image().has_value());
+    TolvaneLogo logo(40);
+    EXPECT_EQ(logo.size(), QSize(40, 40));
+    EXPECT_EQ(logo.accessibleName(), QStringLiteral("Tolvane丨存储网络管理"));
+}
+
+TEST(SymbolIcons, EverySectionAndTopicSymbolHasAThemeIcon) {
+    SymbolIcons::installThemeFallback();
+    QStringList symbols{QStringLiteral("square.grid.2x2"),
+                        QStringLiteral("list.bullet.rectangle"),
+                        QStringLiteral("externaldrive.fill.badge.checkmark"),
+                        QStringLiteral("gauge.with.dots.needle.33percent"),
+                        QStringLiteral("internaldrive"),
+                        QStringLiteral("desktopcomputer"),
+                        QStringLiteral("person.2.crop.square.stack"),
+                        QStringLiteral("folder.badge.gearshape"),
+                        QStringLiteral("network"),
+                        QStringLiteral("plus"),
+                        QStringLiteral("gearshape"),
+                        QStringLiteral("sidebar.trailing"),
+                        QStringLiteral("person.badge.key.fill"),
+                        QStringLiteral("cylinder.split.1x2.fill")};
+    for (HelpTopic topic : helpTopicAllCases)
+        symbols.append(systemImage(topic));
+    for (const QString& s : symbols)
+        EXPECT_FALSE(SymbolIcons::tinted(s, 16, Qt::black).isNull()) << s.toStdString();
+    // A symbol outside the table draws nothing rather than failing.
+    EXPECT_TRUE(SymbolIcons::tinted(QStringLiteral("no.such.symbol"), 16, Qt::black).isNull());
+}
+
+TEST(NeuralNetworkBackground, LetsClicksThroughAndIsAPureFunctionOfTime) {
+    NeuralNetworkBackground backdrop;
+    EXPECT_TRUE(backdrop.testAttribute(Qt::WA_TransparentForMouseEvents));
+    const auto frame = [&backdrop](double t) {
+        QImage img(320, 200, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        backdrop.drawFrame(p, QSizeF(320, 200), t, true);
+        return img;
+    };
+    EXPECT_EQ(frame(812345.25), frame(812345.25));
+    EXPECT_NE(frame(812345.25), frame(812346.25));
+}
+
+} // namespace
