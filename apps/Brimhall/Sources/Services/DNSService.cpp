@@ -62,7 +62,10 @@ bool isExecutableFile(const QString& path) {
 // Root commands of the installation and of launchctl; the tool's fixed path is mapped here.
 QCoro::Task<PrivilegedRunner::Result> runAsRoot(QString tool, QStringList arguments, AuthSession* auth,
                                                 double timeout) {
-    co_return co_await PrivilegedRunner::run(Platform::systemPath(tool), arguments, auth, true, timeout);
+    // Named before the await: g++ 12 may destroy a temporary inside a co_await expression twice.
+    const QString executable = Platform::systemPath(tool);
+    PrivilegedRunner::Result result = co_await PrivilegedRunner::run(executable, arguments, auth, true, timeout);
+    co_return result;
 }
 
 bool succeeded(const PrivilegedRunner::Result& result) {

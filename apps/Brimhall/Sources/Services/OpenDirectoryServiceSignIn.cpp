@@ -84,7 +84,8 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
     const QStringList lsArgs{
         Platform::systemPath(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/LDAPv3"))};
     const QStringList listArgs{QStringLiteral("localhost"), QStringLiteral("-list"), QStringLiteral("/LDAPv3")};
-    const auto configs = co_await runAsRootIfAllowed(Platform::systemPath(QStringLiteral("/bin/ls")), lsArgs, auth, 5);
+    const QString ls = Platform::systemPath(QStringLiteral("/bin/ls"));
+    const auto configs = co_await runAsRootIfAllowed(ls, lsArgs, auth, 5);
     if (succeeded(configs)) {
         for (QString line : outputLines(configs->stdoutText)) {
             line.remove(QStringLiteral(".plist"));
