@@ -139,6 +139,8 @@ void appendXsanctlTool(QList<ToolSpec>& list) {
     spec.paths = {QStringLiteral("/usr/sbin/xsanctl")};
     spec.xsanTool = true;
     spec.run = runXsanctl;
+    // SAN creation and joining take passwords as arguments; sudo's line reuses this mask.
+    spec.mask = [](const Call&, JournalView& view) { maskPasswordOptions(view.argv); };
     list << spec;
 }
 

@@ -72,7 +72,6 @@ void writeJournal(const Call& call, const ToolSpec& spec) {
     if (spec.mask)
         spec.mask(call, view);
     maskAdminPassword(call, view);
-    maskPasswordOptions(view.argv);
     QJsonObject entry{{QStringLiteral("tool"), call.toolPath},
                       {QStringLiteral("argv"), QJsonArray::fromStringList(view.argv)},
                       {QStringLiteral("stdin"), view.input},
