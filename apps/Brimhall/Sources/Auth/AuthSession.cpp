@@ -9,8 +9,6 @@
 
 #include <QPointer>
 #include <QRegularExpression>
-#include <QStringDecoder>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
 #include <qcoro/qcorofuture.h>
@@ -20,14 +18,6 @@ namespace {
 // The session's own commands have no limit of their own; this bound only keeps a hung tool from freezing
 // the main thread for good.
 constexpr double kSessionCommandLimit = 30.0;
-
-bool decodesAsUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    const bool valid = !decoder.hasError();
-    Platform::wipe(text);
-    return valid;
-}
 
 } // namespace
 
@@ -64,16 +54,6 @@ std::optional<QByteArray> AuthSession::sudoPasswordCopy() const {
         return std::nullopt;
     // A buffer of its own, so wiping either side never touches the other.
     return QByteArray(m_sudoPassword->constData(), m_sudoPassword->size());
-}
-
-bool AuthSession::isKeepAliveRunning() const {
-    return m_keepAliveTimer && m_keepAliveTimer->isActive();
-}
-
-void AuthSession::setKeepAliveIntervalForTesting(std::chrono::milliseconds interval) {
-    m_keepAliveInterval = interval;
-    if (m_keepAliveTimer)
-        m_keepAliveTimer->setInterval(interval);
 }
 
 void AuthSession::setIsAuthenticated(bool value) {
@@ -135,7 +115,7 @@ QCoro::Task<void> AuthSession::login(QString password) {
     }
 
     clearSecrets();
-    m_sudoPassword = secret;
+    m_sudoPassword = QByteArray(secret.constData(), secret.size());
     QFuture<std::optional<QString>> priming = QtConcurrent::run([secret]() -> std::optional<QString> {
         try {
             primeSudoCache(secret);
@@ -145,11 +125,13 @@ QCoro::Task<void> AuthSession::login(QString password) {
         }
     });
     const std::optional<QString> primeFailure = co_await priming;
+    Platform::wipe(secret); // the copies the checks were handed share this buffer
     if (!self)
-        co_return; // the destructor has already wiped the shared buffer
+        co_return;
+    // No re-priming follows: every root run passes "-k" and gives sudo the password itself, so nothing ever
+    // reads the credential cache this leaves, which sign-out removes.
     if (!primeFailure) {
         setSudoReady(true);
-        startSudoKeepAlive();
         setIsAuthenticated(true);
     } else {
         setSudoReady(false);
@@ -159,11 +141,6 @@ QCoro::Task<void> AuthSession::login(QString password) {
 }
 
 void AuthSession::logout() {
-    if (m_keepAliveTimer) {
-        m_keepAliveTimer->stop();
-        delete m_keepAliveTimer;
-        m_keepAliveTimer = nullptr;
-    }
     clearSecrets();
     ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/sudo")), {QStringLiteral("-k")},
                         kSessionCommandLimit);
@@ -175,29 +152,8 @@ void AuthSession::logout() {
 void AuthSession::clearSecrets() {
     if (!m_sudoPassword)
         return;
-    Platform::wipe(*m_sudoPassword); // in place: every shared copy of the buffer is zeroed too
+    Platform::wipe(*m_sudoPassword); // in place, never a detached copy
     m_sudoPassword.reset();
-}
-
-void AuthSession::startSudoKeepAlive() {
-    if (m_keepAliveTimer) {
-        m_keepAliveTimer->stop();
-        delete m_keepAliveTimer;
-    }
-    m_keepAliveTimer = new QTimer(this);
-    m_keepAliveTimer->setInterval(m_keepAliveInterval);
-    connect(m_keepAliveTimer, &QTimer::timeout, this, &AuthSession::keepAliveFired);
-    m_keepAliveTimer->start();
-}
-
-void AuthSession::keepAliveFired() {
-    if (!m_isAuthenticated || !m_sudoPassword || !decodesAsUtf8(*m_sudoPassword))
-        return;
-    try {
-        primeSudoCache(*m_sudoPassword);
-    } catch (const LocalizedError&) {
-        // A failed re-priming leaves sudoReady as it is; a later root run reports sudo's own refusal.
-    }
 }
 
 bool AuthSession::checkIsAdmin(const QString& username) {

@@ -1,4 +1,4 @@
-// The signed-in state of the local administrator: password check, kept password for sudo, keep-alive.
+// The signed-in state of the local administrator: password check, sudo's priming, kept password for sudo.
 #pragma once
 
 #include "Services/LocalizedError.h"
@@ -6,11 +6,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class QTimer;
 
 // The error of the sign-in's password checks and of sudo's priming.
 class AuthError : public LocalizedError {
@@ -55,17 +52,13 @@ public:
 
     // Never throws; the outcome is the change of the properties.
     QCoro::Task<void> login(QString password);
-    // Stops the keep-alive, zeroes the kept password and runs "sudo -k" (blocking).
+    // Zeroes the kept password and runs "sudo -k" (blocking).
     void logout();
 
     // For the privileged runner: a private copy of the kept password bytes, or none. The caller wipes it
     // (Platform::wipe) when done.
     std::optional<QByteArray> sudoPasswordCopy() const;
     bool hasKeptPassword() const { return m_sudoPassword.has_value(); }
-    bool isKeepAliveRunning() const;
-
-    // Test seam: the keep-alive's interval (180 s in the application).
-    void setKeepAliveIntervalForTesting(std::chrono::milliseconds interval);
 
 signals:
     void isAuthenticatedChanged(bool value);
@@ -81,8 +74,6 @@ private:
     void setSudoReady(bool value);
     void setLastError(const std::optional<QString>& value);
     void clearSecrets();
-    void startSudoKeepAlive();
-    void keepAliveFired();
 
     static bool checkIsAdmin(const QString& username);
     static std::optional<QString> dsclAuthOnly(const QString& username, const QByteArray& password);
@@ -95,7 +86,5 @@ private:
     QString m_fullName;
     bool m_isAdminUser = false;
     std::optional<QString> m_lastError;
-    std::optional<QByteArray> m_sudoPassword;
-    QTimer* m_keepAliveTimer = nullptr;
-    std::chrono::milliseconds m_keepAliveInterval{std::chrono::seconds(180)};
+    std::optional<QByteArray> m_sudoPassword; // a buffer of its own, shared with no copy
 };

@@ -3,6 +3,7 @@
 
 #include "Auth/AuthSession.h"
 #include "Models/RadaVuvodSupport.h"
+#include "Platform/SecureMemory.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
@@ -55,7 +56,7 @@ QString RadaVuvod::writeNodePath() const {
 
 void RadaVuvod::zeroDirAdminPassword() {
     if (m_dirAdminPassword)
-        m_dirAdminPassword->fill(QChar(0));
+        Platform::wipe(*m_dirAdminPassword); // in place: fill() would zero a detached copy only
     m_dirAdminPassword.reset();
 }
 

@@ -349,7 +349,7 @@ void RadaVuvod::rememberDirectoryAdmin(const QString& account, const QString& pa
         trimmedAccount = QStringLiteral("diradmin");
     setDirAdminAccount(trimmedAccount);
     zeroDirAdminPassword();
-    m_dirAdminPassword = password;
+    m_dirAdminPassword = QString(password.constData(), password.size()); // the store's own buffer, zeroed at sign-out
     setDirAdminAuthenticated(!password.isEmpty());
     if (nodePath && nodePath->startsWith(QStringLiteral("/LDAPv3/")))
         setResolvedLDAPNodePath(*nodePath);

@@ -5,6 +5,7 @@
 #include "Services/OpenDirectoryServiceFrame.h"
 
 #include <QtConcurrent/QtConcurrent>
+#include <algorithm>
 #include <qcoro/qcorofuture.h>
 
 namespace OpenDirectoryService {
@@ -61,9 +62,13 @@ QString failedRunMessage(const PrivilegedRunner::Result& r) {
 }
 
 QString withoutSecrets(QString text, const QStringList& secrets) {
-    // Very short values would mask ordinary words; tools do not echo passwords, this only guards against it.
-    for (const QString& secret : secrets)
-        if (secret.trimmed().size() >= 4)
+    // Every secret, however short: a garbled message is better than a password on screen. Longer ones first,
+    // so a secret inside another never leaves the rest of the longer one readable.
+    QStringList ordered = secrets;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& secret : ordered)
+        if (!secret.isEmpty())
             text.replace(secret, QStringLiteral("********"));
     return text;
 }

@@ -28,8 +28,8 @@ bool runFailed(const PrivilegedRunner::Result& r);
 // characters; or the time-out or exit status when both are empty.
 QString failedRunMessage(const PrivilegedRunner::Result& r);
 
-// The text with every occurrence of the given secrets (of four characters or more) masked: tool output never
-// carries a password to the user.
+// The text with every occurrence of each non-empty secret masked: tool output never carries a password to the
+// user.
 QString withoutSecrets(QString text, const QStringList& secrets);
 
 } // namespace OpenDirectoryService::Frame

@@ -101,7 +101,7 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* 
             std::memcpy(input.data() + password->size() + 1, extraInput->constData(), size_t(extraSize));
         Platform::wipe(*password);
 
-        // "-k": sudo reads the password line every time, even while the keep-alive holds its credential cache,
+        // "-k": sudo reads the password line every time, whatever credential cache the sign-in left behind,
         // so the tool's standard input carries nothing but the extra input.
         QStringList sudoArguments{QStringLiteral("-S"), QStringLiteral("-k"), QStringLiteral("-p"), QString(),
                                   executable};

@@ -205,7 +205,10 @@ Result run(const QString& executable, const QStringList& arguments, double timeo
     for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
         sigaddset(&defaults, sig);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own, led by the child: a time-out then reaches everything the run started (a shell's
+    // children, a script's copy), not only the direct child.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid = -1;
     int spawnError;
@@ -285,8 +288,42 @@ Result run(const QString& executable, const QStringList& arguments, double timeo
         }
     };
 
+    // Every signal of a time-out goes to the run's whole group; a leader that moved to another group is
+    // signalled by itself as well.
+    const pid_t group = pid;
+    auto signalRun = [&](int sig) {
+        ::kill(-group, sig);
+        if (const pid_t now = ::getpgid(pid); now >= 0 && now != group)
+            ::kill(pid, sig);
+    };
+    // After a time-out the child is looked at without reaping it: unreaped, it keeps the group's number from
+    // being handed to anyone else until the rest of the group has been killed.
+    auto endedKeepingZombie = [&] {
+        for (;;) {
+            siginfo_t info{};
+            if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+                return info.si_pid == pid;
+            if (errno == EINTR)
+                continue;
+            if (errno == ECHILD) {
+                statusLost = true;
+                return true;
+            }
+            return false;
+        }
+    };
+
     for (;;) {
-        if (reap(WNOHANG)) {
+        if (!timedOut && reap(WNOHANG)) {
+            exited = true;
+            break;
+        }
+        if (timedOut && endedKeepingZombie()) {
+            // What the run started and that outlived its leader (a background child that ignored the
+            // signals, a shell's copy still running) ends with it.
+            ::kill(-group, SIGKILL);
+            if (!statusLost)
+                reap(0);
             exited = true;
             break;
         }
@@ -295,18 +332,18 @@ Result run(const QString& executable, const QStringList& arguments, double timeo
             switch (phase) {
             case Phase::running:
                 timedOut = true;
-                ::kill(pid, SIGTERM);
+                signalRun(SIGTERM);
                 phase = Phase::terminated;
                 phaseDeadline = now + kTermGrace;
                 break;
             case Phase::terminated:
-                ::kill(pid, SIGINT);
+                signalRun(SIGINT);
                 phase = Phase::interrupted;
                 phaseDeadline = now + kIntGrace;
                 break;
             case Phase::interrupted:
-                // A child that survives both signals is not allowed to hold the call beyond its bound.
-                ::kill(pid, SIGKILL);
+                // A run that survives both signals is not allowed to hold the call beyond its bound.
+                signalRun(SIGKILL);
                 phase = Phase::killed;
                 phaseDeadline = now + kKillGrace;
                 break;

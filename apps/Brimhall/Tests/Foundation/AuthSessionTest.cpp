@@ -1,9 +1,10 @@
-#include "TryWait.h"
 #include "Auth/AuthSession.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
+#include "Services/PrivilegedRunner.h"
 #include "SimRoot.h"
+#include "TryWait.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -83,6 +84,13 @@ TEST(SecureMemory, WipeZeroesSharedCopiesInPlace) {
     QByteArray literal = QByteArrayLiteral("static"); // read-only data is left alone, not crashed on
     Platform::wipe(literal);
     EXPECT_TRUE(literal.isEmpty());
+
+    // Text too: QString::fill would detach and zero a fresh copy, leaving the shared buffer in the clear.
+    QString text = QStringLiteral("pw").repeated(3);
+    const QString textSharer = text;
+    Platform::wipe(text);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_EQ(textSharer, QString(6, QChar(0)));
 }
 
 TEST_F(AuthSessionTest, AdminGroupMembershipDecidesWhoMaySignIn) {
@@ -140,7 +148,6 @@ TEST_F(AuthSessionTest, SuccessfulSignInPrimesSudoAndKeepsThePasswordOutOfTheJou
     EXPECT_TRUE(session.sudoReady());
     EXPECT_EQ(session.lastError(), std::nullopt);
     EXPECT_TRUE(session.hasKeptPassword());
-    EXPECT_TRUE(session.isKeepAliveRunning());
     EXPECT_EQ(authenticated.size(), 1);
 
     const QList<JournalEntry> journal = root.journal();
@@ -222,7 +229,6 @@ TEST_F(AuthSessionTest, FailedPrimingSignsInWithoutPrivileges) {
         EXPECT_TRUE(session.isAuthenticated());
         EXPECT_FALSE(session.sudoReady());
         EXPECT_TRUE(session.hasKeptPassword());
-        EXPECT_FALSE(session.isKeepAliveRunning());
     }
 }
 
@@ -238,7 +244,6 @@ TEST_F(AuthSessionTest, SignOutForgetsEverythingAndRunsSudoReset) {
     EXPECT_EQ(session.lastError(), std::nullopt);
     EXPECT_FALSE(session.hasKeptPassword());
     EXPECT_EQ(session.sudoPasswordCopy(), std::nullopt);
-    EXPECT_FALSE(session.isKeepAliveRunning());
     const QList<JournalEntry> journal = root.journal();
     ASSERT_EQ(journal.size(), 1);
     EXPECT_EQ(journal[0].tool, QStringLiteral("/usr/bin/sudo"));
@@ -253,32 +258,39 @@ TEST_F(AuthSessionTest, SignOutForgetsEverythingAndRunsSudoReset) {
     EXPECT_FALSE(session.isAuthenticated());
 }
 
-TEST_F(AuthSessionTest, KeepAliveReprimesOnItsIntervalWhileSignedIn) {
-    const QString password = root.adminPassword();
+// Nothing re-primes sudo after the sign-in: root runs give sudo the password each time, so its cache may
+// expire without any run failing.
+TEST_F(AuthSessionTest, RootRunsNeedNoReprimedCache) {
     AuthSession session;
-    session.setKeepAliveIntervalForTesting(std::chrono::milliseconds(150));
-    QCoro::waitFor(session.login(password));
-    ASSERT_TRUE(session.isKeepAliveRunning());
-    TRY_VERIFY_WITH_TIMEOUT(primings() >= 3, 10000); // the sign-in's own and two re-primings
+    QCoro::waitFor(session.login(root.adminPassword()));
+    ASSERT_TRUE(session.sudoReady());
+    QFile::remove(root.file(QStringLiteral("/.simhost/state/sudo.json"))); // the cache has expired
+    root.clearJournal();
 
-    // A failed re-priming changes nothing.
-    setAdminPassword(QStringLiteral("changed-elsewhere"));
-    const int before = primings();
-    TRY_VERIFY_WITH_TIMEOUT(primings() > before, 10000);
+    const PrivilegedRunner::Result r =
+        QCoro::waitFor(PrivilegedRunner::run(Platform::systemPath(QStringLiteral("/usr/bin/id")),
+                                             {QStringLiteral("-Gn"), session.username()}, &session, true, 20.0));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.stdoutText.contains(QStringLiteral(" admin ")));
+    EXPECT_EQ(primings(), 0);
+}
+
+// The session never holds the window while sudo is slow: a timer keeps firing through a sign-in whose priming
+// sleeps.
+TEST_F(AuthSessionTest, SlowSudoLeavesTheEventLoopResponsive) {
+    root.addFault({{QStringLiteral("tool"), QStringLiteral("sudo")},
+                   {QStringLiteral("args"), QJsonArray{QStringLiteral("-S"), QStringLiteral("-v")}},
+                   {QStringLiteral("sleep"), 1.5}});
+    AuthSession session;
+    root.clearJournal();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QCoro::waitFor(session.login(root.adminPassword()));
     EXPECT_TRUE(session.sudoReady());
-    EXPECT_TRUE(session.isAuthenticated());
-
-    session.logout();
-    const int atLogout = primings();
-    QTest::qWait(500);
-    EXPECT_EQ(primings(), atLogout);
-
-    // A second sign-in starts one fresh timer, never a second one.
-    setAdminPassword(password);
-    QCoro::waitFor(session.login(password));
-    EXPECT_TRUE(session.isKeepAliveRunning());
-    QCoro::waitFor(session.login(password));
-    EXPECT_EQ(session.findChildren<QTimer*>().size(), 1);
+    EXPECT_GE(ticks, 5); // a blocked loop would fire at most once, after the fact
+    EXPECT_EQ(primings(), 1);
 }
 
 } // namespace

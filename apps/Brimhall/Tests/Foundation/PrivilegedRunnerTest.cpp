@@ -2,11 +2,14 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
+#include "ProcessProbe.h"
 #include "SimRoot.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -150,6 +153,29 @@ TEST_F(PrivilegedRunnerTest, TimeOutIsRaisedWithTheToolsPath) {
         EXPECT_EQ(o.error, RunnerError::Kind::timedOut) << asRoot;
         EXPECT_EQ(o.description, QStringLiteral("命令超时：") + tool("/usr/bin/id")) << asRoot;
     }
+}
+
+TEST_F(PrivilegedRunnerTest, TimedOutRootRunSignalsTheToolAndLeavesNothingOfTheRun) {
+    signIn();
+    QTemporaryDir dir;
+    const QString signalLog = dir.filePath(QStringLiteral("signals"));
+    const QString pids = dir.filePath(QStringLiteral("pids"));
+    // The tool notes each signal it is sent and ends on the second; its background child ignores both.
+    const QString script = QStringLiteral("trap 'echo TERM >> \"%1\"' TERM; trap 'echo INT >> \"%1\"; exit 9' INT; "
+                                          "(trap '' TERM INT; exec sleep 30) & echo $! > \"%2\"; "
+                                          "while :; do sleep 0.05; done")
+                               .arg(signalLog, pids);
+    const Outcome o = runCatching(tool("/bin/bash"), {QStringLiteral("-c"), script}, session.get(), true, 1.0);
+    EXPECT_EQ(o.error, RunnerError::Kind::timedOut);
+
+    QFile noted(signalLog);
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(noted.readAll(), QByteArray("TERM\nINT\n"));
+    const QList<pid_t> started = ProcessProbe::pidsIn(pids);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessProbe::isRunning(started.first()); }, 3000));
+    if (ProcessProbe::isRunning(started.first()))
+        ::kill(started.first(), SIGKILL);
 }
 
 TEST_F(PrivilegedRunnerTest, NonZeroExitIsReturnedNotRaised) {

@@ -1,9 +1,12 @@
 #include "Services/ProcessTimeout.h"
+#include "ProcessProbe.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtConcurrent/QtConcurrentMap>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +156,41 @@ TEST(ProcessTimeout, ChildIgnoringBothSignalsIsKilledWithinTheBound) {
     EXPECT_EQ(r.exitCode, 9);
     EXPECT_EQ(r.stdoutText, QStringLiteral("started\n"));
     EXPECT_LT(clock.elapsed(), 1000 + 2500);
+}
+
+TEST(ProcessTimeout, TimeOutEndsEveryProcessOfTheRun) {
+    struct Case {
+        const char* name;
+        const char* script; // $F: a file for the pids of the processes the shell started
+    };
+    const Case cases[] = {
+        {"foreground child", "sh -c 'echo $$ >> \"$F\"; exec sleep 6.789'; echo done"},
+        {"background child", "sleep 30 & echo $! >> \"$F\"; wait; echo done"},
+        {"background child ignoring both signals",
+         "(trap '' TERM INT; exec sleep 30) & echo $! >> \"$F\"; wait; echo done"},
+        {"shell outliving TERM, child ignoring both",
+         "trap '' TERM; (trap '' TERM INT; exec sleep 30) & echo $! >> \"$F\"; "
+         "while :; do sleep 0.05; done"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(QStringLiteral("pids"));
+        qputenv("F", QFile::encodeName(pidFile));
+        QElapsedTimer clock;
+        clock.start();
+        const auto r =
+            ProcessTimeout::run(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QString::fromUtf8(c.script)}, 1.0);
+        EXPECT_TRUE(r.timedOut) << c.name;
+        EXPECT_FALSE(r.stdoutText.contains(QStringLiteral("done"))) << c.name;
+        EXPECT_LT(clock.elapsed(), 6000) << c.name; // well inside the sleeps the run started
+        const QList<pid_t> started = ProcessProbe::pidsIn(pidFile);
+        ASSERT_EQ(started.size(), 1) << c.name;
+        // Reaping of a killed orphan is up to whoever inherits it; being killed is not.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessProbe::isRunning(started.first()); }, 3000)) << c.name;
+        if (ProcessProbe::isRunning(started.first()))
+            ::kill(started.first(), SIGKILL);
+    }
+    qunsetenv("F");
 }
 
 TEST(ProcessTimeout, DescendantHoldingThePipesDoesNotHoldTheCall) {
