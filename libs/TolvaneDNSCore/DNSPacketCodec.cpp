@@ -35,7 +35,8 @@ bool readName(const std::uint8_t* message, std::size_t size, std::size_t& positi
             if (cursor + 1 >= size)
                 return false;
             const std::size_t target = static_cast<std::size_t>(length & 0x3F) << 8 | message[cursor + 1];
-            if (target >= lowest)
+            // Nothing a name may point at lies in the header.
+            if (target >= lowest || target < 12)
                 return false;
             if (!jumped)
                 position = cursor + 2;

@@ -97,7 +97,8 @@ namespace DNSPacketCodec {
 std::optional<DNSQuery> decodeQuestions(std::span<const std::uint8_t> data);
 
 // The one name parser: labels of at most 63 bytes, names of at most 255, no reserved label types,
-// pointers only to earlier bytes. Advances position past the name as stored at it.
+// pointers only to earlier bytes past the header (so the first question holds none). Advances position past the name as
+// stored at it.
 bool readName(const std::uint8_t* message, std::size_t size, std::size_t& position, WireName& name);
 
 // Text to wire form, folded to lower case; empty pieces are dropped and "" or "." is the root.

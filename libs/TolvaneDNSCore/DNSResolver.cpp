@@ -239,62 +239,52 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     const std::size_t n = query.size();
     // Compression pointers reach 14 bits.
     const std::size_t capacity = std::min<std::size_t>(out.size(), 0x3FFF);
-    if (n < 12 || capacity < 12)
+    if (n < 12 || capacity < 512)
         return {};
     const std::uint16_t queryFlags = readU16(q + 2);
     if (queryFlags & 0x8000)
         return {}; // never answer a response
-    const std::uint16_t qdCount = readU16(q + 4);
     const std::uint8_t opcode = (queryFlags >> 11) & 0x0F;
+    const bool recursionDesired = queryFlags & 0x0100;
     std::uint8_t* o = out.data();
     std::memcpy(o, q, 2);
     std::uint16_t flags = 0x8000 | (queryFlags & 0x7800) | (queryFlags & 0x0100) | (mayForward ? 0x0080 : 0);
+    std::uint16_t qdCount = 0;
     std::uint16_t anCount = 0;
     std::uint16_t nsCount = 0;
     std::uint16_t arCount = 0;
     std::size_t w = 12;
-    const auto finish = [&](std::uint8_t rcode, std::uint16_t echoed) -> DNSReply {
+    const auto finish = [&](std::uint8_t rcode) -> DNSReply {
         writeU16(o + 2, static_cast<std::uint16_t>(flags | (rcode & 0x0F)));
-        writeU16(o + 4, echoed);
+        writeU16(o + 4, qdCount);
         writeU16(o + 6, anCount);
         writeU16(o + 8, nsCount);
         writeU16(o + 10, arCount);
         return {DNSReplyKind::reply, w};
     };
 
-    // Read every question, echoing each as the client wrote it and resolving it once.
-    const bool resolving = opcode == 0 && forcedRcode < 0;
+    // Exactly one question, read whole, or the header alone comes back: an error reply is never larger than
+    // what provoked it.
     std::size_t position = 12;
     WireName name;
-    Resolution first;
-    Resolution other;
-    Summary summary;
-    bool echoFits = true;
-    for (std::uint16_t i = 0; i < qdCount; ++i) {
-        if (!readName(q, n, position, name) || n - position < 4)
-            return finish(DNSRcode::formErr, 0);
-        if (w + name.size + 4 > capacity) {
-            echoFits = false;
-        } else {
-            std::memcpy(o + w, name.wire.data(), name.size);
-            std::memcpy(o + w + name.size, q + position, 4);
-            w += name.size + 4;
-        }
-        if (resolving) {
-            Resolution& resolution = i == 0 ? first : other;
-            resolve(name.key(), readU16(q + position), readU16(q + position + 2), resolution);
-            fold(summary, resolution);
-        }
-        position += 4;
-    }
+    if (readU16(q + 4) != 1 || !readName(q, n, position, name) || n - position < 4)
+        return finish(DNSRcode::formErr);
+    const std::uint16_t type = readU16(q + position);
+    const std::uint16_t dnsClass = readU16(q + position + 2);
+    // The first question cannot hold a pointer, so its echo is exactly as long as it was sent.
+    std::memcpy(o + 12, name.wire.data(), name.size);
+    std::memcpy(o + 12 + name.size, q + position, 4);
+    w += name.size + 4;
+    qdCount = 1;
+    position += 4;
 
     const Edns edns = readEdns(q, n, position);
-    const std::size_t limit = edns.present
-                                  ? std::clamp<std::size_t>(edns.payload, 512, std::min(kMaxUdpPayload, capacity))
-                                  : std::min<std::size_t>(512, capacity);
+    const std::size_t limit =
+        edns.present ? std::clamp<std::size_t>(edns.payload, 512, std::min(kMaxUdpPayload, capacity)) : 512;
     const std::size_t optSize = edns.present ? 11 : 0;
     std::uint8_t extendedRcode = 0;
-    const auto finishWithOpt = [&](std::uint8_t rcode, std::uint16_t echoed) -> DNSReply {
+    // The client's OPT record was at least as long as ours, so error replies stay within the query's size.
+    const auto finishWithOpt = [&](std::uint8_t rcode) -> DNSReply {
         if (edns.present) {
             std::uint8_t* opt = o + w;
             opt[0] = 0;
@@ -308,73 +298,57 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
             w += 11;
             arCount = 1;
         }
-        return finish(rcode, echoed);
+        return finish(rcode);
     };
 
-    if (!echoFits || w + optSize > limit) {
-        w = 12;
-        flags |= 0x0200;
-        return finishWithOpt(forcedRcode >= 0 ? static_cast<std::uint8_t>(forcedRcode) : DNSRcode::noError, 0);
-    }
     if (edns.present && edns.version > 0) {
         extendedRcode = 1; // BADVERS: only version 0 is spoken here
-        return finishWithOpt(0, qdCount);
+        return finishWithOpt(0);
     }
     if (forcedRcode >= 0)
-        return finishWithOpt(static_cast<std::uint8_t>(forcedRcode), qdCount);
+        return finishWithOpt(static_cast<std::uint8_t>(forcedRcode));
     if (opcode != 0)
-        return finishWithOpt(DNSRcode::notImp, qdCount);
-    if (qdCount == 0)
-        return {};
-    if (summary.refused)
-        return finishWithOpt(DNSRcode::refused, qdCount);
-    if (!summary.answered) {
-        if (summary.outside) {
-            if (mayForward)
-                return {DNSReplyKind::forward, 0};
-            return finishWithOpt(DNSRcode::refused, qdCount);
-        }
-        summary.rcode = DNSRcode::nxDomain;
-        summary.soa = true;
+        return finishWithOpt(DNSRcode::notImp);
+
+    Resolution resolution;
+    resolve(name.key(), type, dnsClass, resolution);
+    bool soa = resolution.soa;
+    std::uint8_t rcode = resolution.rcode;
+    switch (resolution.kind) {
+    case Resolution::Kind::refused:
+        return finishWithOpt(DNSRcode::refused);
+    case Resolution::Kind::outside:
+        // Only a client that asked for recursion has its query relayed.
+        if (mayForward && recursionDesired)
+            return {DNSReplyKind::forward, 0};
+        return finishWithOpt(DNSRcode::refused);
+    case Resolution::Kind::nxDomain:
+        rcode = DNSRcode::nxDomain;
+        soa = true;
+        break;
+    case Resolution::Kind::answered:
+        break;
     }
     flags |= 0x0400;
 
     // Answers: owners point at the echoed question, or at the target a CNAME just named.
     bool truncated = false;
-    std::size_t questionAt = 12;
-    position = 12;
-    for (std::uint16_t i = 0; i < qdCount && !truncated; ++i) {
-        const Resolution* resolution = &first;
-        if (i > 0) {
-            readName(q, n, position, name);
-            resolve(name.key(), readU16(q + position), readU16(q + position + 2), other);
-            resolution = &other;
-        } else if (qdCount > 1) {
-            readName(q, n, position, name);
-        } else {
-            name.size = w - 12 - 4;
-        }
-        position += 4;
-        std::uint16_t owner = static_cast<std::uint16_t>(0xC000 | questionAt);
-        questionAt += name.size + 4;
-        if (resolution->kind != Resolution::Kind::answered)
-            continue;
-        for (std::size_t s = 0; s < resolution->stepCount && !truncated; ++s) {
-            index_.forEachRecord(*resolution->steps[s].set, [&](std::string_view tail) {
-                if (truncated || w + 2 + tail.size() + optSize > limit) {
-                    truncated = true;
-                    return;
-                }
-                writeU16(o + w, owner);
-                std::memcpy(o + w + 2, tail.data(), tail.size());
-                if (readU16(o + w + 2) == DNSWireType::cname)
-                    owner = static_cast<std::uint16_t>(0xC000 | (w + 12));
-                w += 2 + tail.size();
-                ++anCount;
-            });
-        }
+    std::uint16_t owner = 0xC000 | 12;
+    for (std::size_t s = 0; s < resolution.stepCount && !truncated; ++s) {
+        index_.forEachRecord(*resolution.steps[s].set, [&](std::string_view tail) {
+            if (truncated || w + 2 + tail.size() + optSize > limit) {
+                truncated = true;
+                return;
+            }
+            writeU16(o + w, owner);
+            std::memcpy(o + w + 2, tail.data(), tail.size());
+            if (readU16(o + w + 2) == DNSWireType::cname)
+                owner = static_cast<std::uint16_t>(0xC000 | (w + 12));
+            w += 2 + tail.size();
+            ++anCount;
+        });
     }
-    if (summary.soa && !truncated) {
+    if (soa && !truncated) {
         const RecordNode* apex = index_.find(index_.apex()).node;
         const std::string& apexName = index_.apex();
         if (apex) {
@@ -392,7 +366,7 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     }
     if (truncated)
         flags |= 0x0200;
-    return finishWithOpt(summary.rcode, qdCount);
+    return finishWithOpt(rcode);
 }
 
 } // namespace dns

@@ -27,6 +27,54 @@ constexpr std::size_t kUpstreamSize = 65535;
 // Each relayed query holds a socket; beyond this the client gets a server failure at once.
 constexpr std::size_t kMaxPending = 512;
 
+// Room for one IP_PKTINFO control message, aligned for cmsghdr.
+union PacketInfo {
+    char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
+    cmsghdr align;
+};
+
+// The local address a datagram came in on, from its IP_PKTINFO message; any when there is none.
+in_addr arrivalAddress(const msghdr& message) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(const_cast<msghdr*>(&message), c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            return info.ipi_spec_dst;
+        }
+    }
+    return in_addr{htonl(INADDR_ANY)};
+}
+
+// Has a reply leave from `source`, so a client that asked one of the host's addresses hears from that address.
+void setSource(msghdr& message, PacketInfo& buffer, in_addr source) {
+    if (source.s_addr == htonl(INADDR_ANY)) {
+        message.msg_control = nullptr;
+        message.msg_controllen = 0;
+        return;
+    }
+    message.msg_control = buffer.bytes;
+    message.msg_controllen = sizeof buffer.bytes;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst = source;
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+}
+
+void sendOne(int fd, const std::uint8_t* data, std::size_t size, const sockaddr_in& client, in_addr source) {
+    iovec iov{const_cast<std::uint8_t*>(data), size};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_in*>(&client);
+    message.msg_namelen = sizeof client;
+    message.msg_iov = &iov;
+    message.msg_iovlen = 1;
+    PacketInfo control;
+    setSource(message, control, source);
+    ::sendmsg(fd, &message, 0);
+}
+
 bool isTransient(int error) {
     return error == EINTR || error == ENOBUFS || error == ENOMEM || error == ECONNREFUSED || error == EAGAIN ||
            error == EWOULDBLOCK;
@@ -88,6 +136,7 @@ DNSServerError::DNSServerError(Kind kind, int errorNumber, std::string address)
 
 struct DNSServer::Pending {
     sockaddr_in client{};
+    in_addr source{};                  // the address the query came in on; any when not known
     std::vector<std::uint8_t> request; // as received; the id is replaced per attempt
     std::string question;
     std::uint16_t clientId = 0;
@@ -107,8 +156,10 @@ struct DNSServer::Batch {
     std::array<mmsghdr, kBatchSize> received{};
     std::array<iovec, kBatchSize> receivedIov{};
     std::array<sockaddr_in, kBatchSize> senders{};
+    std::array<PacketInfo, kBatchSize> receivedInfo{};
     std::array<mmsghdr, kBatchSize> replies{};
     std::array<iovec, kBatchSize> replyIov{};
+    std::array<PacketInfo, kBatchSize> replyInfo{};
     std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kBatchSize * kReceiveSize);
     std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kBatchSize * DNSResolver::kReplyBufferSize);
 };
@@ -144,8 +195,15 @@ void DNSServer::start() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(config_.listenPort);
-    if (config_.listenAddress.empty() || config_.listenAddress == "0.0.0.0") {
+    packetInfo_ = config_.listenAddress.empty() || config_.listenAddress == "0.0.0.0";
+    if (packetInfo_) {
         address.sin_addr.s_addr = htonl(INADDR_ANY);
+        const int on = 1;
+        if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
+            const int error = errno;
+            ::close(fd);
+            throw DNSServerError::bindFailed(error);
+        }
     } else if (::inet_pton(AF_INET, config_.listenAddress.c_str(), &address.sin_addr) != 1) {
         ::close(fd);
         throw DNSServerError::invalidAddress(config_.listenAddress);
@@ -268,8 +326,14 @@ void DNSServer::serve() {
         batch->replies[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
     }
     while (running_) {
-        for (auto& message : batch->received)
-            message.msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        for (std::size_t i = 0; i < kBatchSize; ++i) {
+            msghdr& header = batch->received[i].msg_hdr;
+            header.msg_namelen = sizeof(sockaddr_in);
+            if (packetInfo_) {
+                header.msg_control = batch->receivedInfo[i].bytes;
+                header.msg_controllen = sizeof batch->receivedInfo[i].bytes;
+            }
+        }
         const int count = ::recvmmsg(socketFD_, batch->received.data(), kBatchSize, MSG_DONTWAIT, nullptr);
         if (count > 0) {
             handleBatch(*batch, count);
@@ -299,21 +363,28 @@ void DNSServer::handleBatch(Batch& batch, int count) {
         std::uint8_t* out = batch.out.data() + replies * DNSResolver::kReplyBufferSize;
         const bool mayForward = canForward && isLocalClient(sender);
         const DNSReply reply = resolver_.respond({request, size}, mayForward, {out, DNSResolver::kReplyBufferSize});
+        if (reply.kind == DNSReplyKind::drop)
+            continue;
+        const in_addr source = packetInfo_ ? arrivalAddress(message.msg_hdr) : in_addr{htonl(INADDR_ANY)};
         if (reply.kind == DNSReplyKind::reply) {
             batch.replyIov[replies] = {out, reply.size};
-            batch.replies[replies].msg_hdr.msg_name = const_cast<sockaddr_in*>(&sender);
+            msghdr& header = batch.replies[replies].msg_hdr;
+            header.msg_name = const_cast<sockaddr_in*>(&sender);
+            if (packetInfo_)
+                setSource(header, batch.replyInfo[replies], source);
             ++replies;
-        } else if (reply.kind == DNSReplyKind::forward) {
-            startForward(request, size, sender);
+        } else {
+            startForward(request, size, sender, source);
         }
     }
     if (replies > 0)
         sendAll(socketFD_, batch.replies.data(), replies);
 }
 
-void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client) {
+void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source) {
     auto pending = std::make_unique<Pending>();
     pending->client = client;
+    pending->source = source;
     pending->request.assign(request, request + size);
     pending->clientId = readU16(request);
     questionKey(request, size, pending->question);
@@ -337,8 +408,9 @@ bool DNSServer::tryNextForwarder(Pending& pending) {
         // A fresh id per attempt, so an off-path guess must match id and source port.
         pending.upstreamId = randomId();
         writeU16(pending.request.data(), pending.upstreamId);
-        if (::sendto(fd, pending.request.data(), pending.request.size(), 0,
-                     reinterpret_cast<const sockaddr*>(&upstream), sizeof upstream) < 0) {
+        // Connected, so an upstream that refuses (ICMP) shows as an error at once instead of a time-out.
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&upstream), sizeof upstream) != 0 ||
+            ::send(fd, pending.request.data(), pending.request.size(), 0) < 0) {
             ::close(fd);
             continue;
         }
@@ -353,10 +425,8 @@ bool DNSServer::tryNextForwarder(Pending& pending) {
 void DNSServer::failForward(Pending& pending) {
     writeU16(pending.request.data(), pending.clientId);
     const std::size_t size = resolver_.respondWithCode(pending.request, DNSRcode::servFail, true, replyBuffer_);
-    if (size > 0) {
-        ::sendto(socketFD_, replyBuffer_.data(), size, 0, reinterpret_cast<const sockaddr*>(&pending.client),
-                 sizeof pending.client);
-    }
+    if (size > 0)
+        sendOne(socketFD_, replyBuffer_.data(), size, pending.client, pending.source);
 }
 
 bool DNSServer::serviceForward(Pending& pending, bool readable) {
@@ -383,8 +453,7 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
         if (!genuine)
             continue;
         writeU16(upstreamBuffer_.data(), pending.clientId);
-        ::sendto(socketFD_, upstreamBuffer_.data(), size, 0, reinterpret_cast<const sockaddr*>(&pending.client),
-                 sizeof pending.client);
+        sendOne(socketFD_, upstreamBuffer_.data(), size, pending.client, pending.source);
         return true;
     }
     if (Clock::now() < pending.deadline)

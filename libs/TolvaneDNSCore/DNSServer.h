@@ -70,7 +70,7 @@ private:
 
     void serve();
     void handleBatch(Batch& batch, int count);
-    void startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client);
+    void startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source);
     bool tryNextForwarder(Pending& pending);
     void failForward(Pending& pending);
     void pollOnce(int timeoutMs);
@@ -85,6 +85,7 @@ private:
     DNSServerOptions options_;
     DNSResolver resolver_;
     int socketFD_ = -1;
+    bool packetInfo_ = false; // bound to every address: replies name their source
     std::atomic<bool> running_{false};
 
     std::mutex stateMutex_;

@@ -66,7 +66,8 @@ std::uint64_t RecordIndex::hash(std::string_view key) {
 }
 
 RecordIndex::RecordIndex(const DNSServiceConfig& config) {
-    const std::uint32_t ttl = config.ttl;
+    // Resolvers read a TTL with the top bit set as zero (RFC 2181), so the largest we send is 2^31 - 1.
+    const std::uint32_t ttl = std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF);
     const std::string zone = config.normalizedDomain();
     apex_ = wireName(zone + ".").value_or(std::string());
 
@@ -74,6 +75,11 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
     const auto draftFor = [&drafts](const std::string& absolute) -> Draft* {
         const auto wire = wireName(absolute);
         return wire ? &drafts[*wire] : nullptr;
+    };
+    // An RRset holds each record once, however often it was configured.
+    const auto addUnique = [](std::vector<std::string>& set, std::string tail) {
+        if (std::find(set.begin(), set.end(), tail) == set.end())
+            set.push_back(std::move(tail));
     };
     const auto setOne = [ttl](Draft& draft, RecordNode::Set set, const std::string& rdata, std::uint16_t type) {
         draft.present[set] = true;
@@ -92,7 +98,7 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
             if (record.type == DNSRecordType::a) {
                 draft->present[RecordNode::a] = true;
                 if (const auto bytes = ipv4Data(value))
-                    draft->sets[RecordNode::a].push_back(recordTail(DNSWireType::a, ttl, bytesView(*bytes)));
+                    addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, ttl, bytesView(*bytes)));
                 // The first A record of an address names its reverse entry.
                 if (const auto reverse = reverseIPv4Arpa(value)) {
                     Draft* reverseDraft = draftFor(*reverse);
@@ -102,7 +108,7 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
             } else {
                 draft->present[RecordNode::aaaa] = true;
                 if (const auto bytes = ipv6Data(value))
-                    draft->sets[RecordNode::aaaa].push_back(recordTail(DNSWireType::aaaa, ttl, bytesView(*bytes)));
+                    addUnique(draft->sets[RecordNode::aaaa], recordTail(DNSWireType::aaaa, ttl, bytesView(*bytes)));
             }
             break;
         }
@@ -133,7 +139,7 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
             const auto target = wireName(config.absoluteName(record.value));
             if (draft && target) {
                 draft->present[RecordNode::ns] = true;
-                draft->sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, ttl, *target));
+                addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, ttl, *target));
             }
             break;
         }

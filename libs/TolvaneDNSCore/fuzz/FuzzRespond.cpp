@@ -1,13 +1,20 @@
 // Fuzz target: one datagram through decoding, answering and encoding, on a zone that uses every record kind.
+// Every reply is read back by a reader of its own (not the codec's) and must be a whole, honest message.
 #include "DNSPacketCodec.h"
 #include "DNSResolver.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 const dns::DNSResolver& resolver() {
     static const dns::DNSResolver instance([] {
@@ -16,7 +23,7 @@ const dns::DNSResolver& resolver() {
         config.listenAddress = "127.0.0.1";
         config.listenPort = 5300;
         config.domain = "Fuzz.Example";
-        config.ttl = 60;
+        config.ttl = 0xFFFFFFF0; // beyond what may be sent
         config.forwarders = {"127.0.0.9"};
         const auto add = [&](DNSRecordType type, const char* name, const char* value) {
             config.records.push_back({dns::Uuid::random(), type, name, value, ""});
@@ -24,13 +31,16 @@ const dns::DNSResolver& resolver() {
         add(DNSRecordType::a, "@", "10.0.0.1");
         add(DNSRecordType::a, "www", "10.0.0.2");
         add(DNSRecordType::a, "www", "not-an-address");
+        add(DNSRecordType::a, "www", " 10.0.0.2");
         add(DNSRecordType::aaaa, "www", "2001:db8::2");
+        add(DNSRecordType::aaaa, "www", "2001:DB8:0::2");
         add(DNSRecordType::cname, "alias", "www");
         add(DNSRecordType::cname, "loop1", "loop2");
         add(DNSRecordType::cname, "loop2", "loop1");
         add(DNSRecordType::cname, "gone", "missing");
         add(DNSRecordType::ptr, "10.0.0.9", "printer");
         add(DNSRecordType::ns, "sub.deep", "ns.elsewhere.");
+        add(DNSRecordType::ns, "sub.deep", "NS.elsewhere.");
         add(DNSRecordType::a, "outside.test.", "192.0.2.1");
         for (int i = 0; i < 60; ++i)
             add(DNSRecordType::a, "many", ("10.1.0." + std::to_string(i)).c_str());
@@ -39,25 +49,274 @@ const dns::DNSResolver& resolver() {
     return instance;
 }
 
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "reply check failed: %s\n", what);
+    std::abort();
+}
+
+void check(bool condition, const char* what) {
+    if (!condition)
+        fail(what);
+}
+
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+// A strict reader of names: labels of at most 63, names of at most 255, pointers strictly backwards. Gives the
+// name folded to lower case in wire form and moves `at` past the name as stored there.
+std::optional<Bytes> readName(std::span<const std::uint8_t> m, std::size_t& at, bool allowPointers) {
+    Bytes name;
+    std::size_t cursor = at;
+    std::size_t floor = at;
+    bool jumped = false;
+    for (;;) {
+        if (cursor >= m.size())
+            return std::nullopt;
+        const std::uint8_t length = m[cursor];
+        if (length >= 0xC0) {
+            if (!allowPointers || cursor + 1 >= m.size())
+                return std::nullopt;
+            const std::size_t target = std::size_t(length & 0x3F) << 8 | m[cursor + 1];
+            if (target >= floor || target < 12)
+                return std::nullopt;
+            if (!jumped)
+                at = cursor + 2;
+            jumped = true;
+            cursor = floor = target;
+            continue;
+        }
+        if (length > 63 || cursor + 1 + length > m.size() || name.size() + 1 + length + 1 > 255)
+            return std::nullopt;
+        name.push_back(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::uint8_t c = m[cursor + 1 + i];
+            name.push_back(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+        cursor += 1 + length;
+        if (length == 0) {
+            if (!jumped)
+                at = cursor;
+            return name;
+        }
+    }
+}
+
+struct Record {
+    Bytes owner;
+    std::uint16_t type = 0;
+    std::uint16_t dnsClass = 0;
+    std::uint32_t ttl = 0;
+    Bytes rdata; // names in it decompressed
+
+    bool operator==(const Record&) const = default;
+};
+
+std::optional<Record> readRecord(std::span<const std::uint8_t> m, std::size_t& at) {
+    Record r;
+    auto owner = readName(m, at, true);
+    if (!owner || m.size() - at < 10)
+        return std::nullopt;
+    r.owner = *owner;
+    r.type = u16(&m[at]);
+    r.dnsClass = u16(&m[at + 2]);
+    r.ttl = std::uint32_t(u16(&m[at + 4])) << 16 | u16(&m[at + 6]);
+    const std::size_t length = u16(&m[at + 8]);
+    at += 10;
+    if (m.size() - at < length)
+        return std::nullopt;
+    const std::size_t end = at + length;
+    std::size_t p = at;
+    switch (r.type) {
+    case dns::DNSWireType::a:
+    case dns::DNSWireType::aaaa:
+        if (length != (r.type == dns::DNSWireType::a ? 4u : 16u))
+            return std::nullopt;
+        r.rdata.assign(m.begin() + at, m.begin() + end);
+        break;
+    case dns::DNSWireType::ns:
+    case dns::DNSWireType::cname:
+    case dns::DNSWireType::ptr: {
+        auto target = readName(m.first(end), p, true);
+        if (!target || p != end)
+            return std::nullopt;
+        r.rdata = *target;
+        break;
+    }
+    case dns::DNSWireType::soa: {
+        auto mname = readName(m.first(end), p, true);
+        auto rname = mname ? readName(m.first(end), p, true) : std::nullopt;
+        if (!rname || end - p != 20)
+            return std::nullopt;
+        r.rdata = *mname;
+        r.rdata.insert(r.rdata.end(), rname->begin(), rname->end());
+        r.rdata.insert(r.rdata.end(), m.begin() + p, m.begin() + end);
+        break;
+    }
+    default:
+        r.rdata.assign(m.begin() + at, m.begin() + end);
+        break;
+    }
+    at = end;
+    return r;
+}
+
+struct Message {
+    std::uint16_t id = 0;
+    std::uint16_t flags = 0;
+    std::size_t questionEnd = 12;
+    std::vector<Record> answers;
+    std::vector<Record> authority;
+    std::vector<Record> additional;
+    std::uint16_t qdCount = 0;
+};
+
+// The whole reply: every count matched by what follows, and nothing after the last record.
+Message readReply(std::span<const std::uint8_t> m) {
+    check(m.size() >= 12, "shorter than a header");
+    Message message;
+    message.id = u16(&m[0]);
+    message.flags = u16(&m[2]);
+    message.qdCount = u16(&m[4]);
+    std::size_t at = 12;
+    for (std::uint16_t i = 0; i < message.qdCount; ++i) {
+        check(readName(m, at, true) && m.size() - at >= 4, "question unreadable");
+        at += 4;
+    }
+    message.questionEnd = at;
+    const std::pair<std::vector<Record>*, std::uint16_t> sections[] = {
+        {&message.answers, u16(&m[6])}, {&message.authority, u16(&m[8])}, {&message.additional, u16(&m[10])}};
+    for (const auto& [section, count] : sections) {
+        for (std::uint16_t i = 0; i < count; ++i) {
+            auto record = readRecord(m, at);
+            check(record.has_value(), "record unreadable or count larger than the records");
+            section->push_back(std::move(*record));
+        }
+    }
+    check(at == m.size(), "bytes after the last counted record");
+    return message;
+}
+
+struct Query {
+    bool parsed = false; // exactly one question, read whole
+    std::size_t questionEnd = 12;
+    std::size_t limit = 512; // the most a reply may hold
+};
+
+// What a correct server must make of the query, read independently of the code under test.
+Query readQuery(std::span<const std::uint8_t> q) {
+    Query query;
+    std::size_t at = 12;
+    if (u16(&q[4]) != 1 || !readName(q, at, false) || q.size() - at < 4)
+        return query;
+    query.parsed = true;
+    at += 4;
+    query.questionEnd = at;
+    // The first OPT record of the additional section, if the sections before it read.
+    const std::size_t before = std::size_t(u16(&q[6])) + u16(&q[8]);
+    const std::size_t total = before + u16(&q[10]);
+    for (std::size_t i = 0; i < total; ++i) {
+        auto owner = readName(q, at, true);
+        if (!owner || q.size() - at < 10)
+            break;
+        const std::size_t length = u16(&q[at + 8]);
+        if (i >= before && u16(&q[at]) == dns::DNSWireType::opt && owner->size() == 1) {
+            query.limit = std::clamp<std::size_t>(u16(&q[at + 2]), 512, dns::DNSResolver::kMaxUdpPayload);
+            break;
+        }
+        if (q.size() - at - 10 < length)
+            break;
+        at += 10 + length;
+    }
+    return query;
+}
+
+void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> reply, bool forcedError) {
+    const Query query = readQuery(q);
+    const Message m = readReply(reply);
+    const std::uint16_t queryFlags = u16(&q[2]);
+    const std::uint8_t rcode = m.flags & 0x0F;
+    check(m.flags & 0x8000, "QR clear");
+    check(m.id == u16(&q[0]), "id not echoed");
+    check((m.flags & 0x7900) == (queryFlags & 0x7900), "opcode or RD not echoed");
+    check(reply.size() <= query.limit, "larger than the client can take");
+    if (!query.parsed) {
+        check(reply.size() == 12 && rcode == dns::DNSRcode::formErr && m.qdCount == 0,
+              "an unreadable query gets more than a bare FORMERR header");
+        return;
+    }
+    check(m.qdCount == 1, "question not echoed");
+    check(std::equal(q.begin() + 12, q.begin() + query.questionEnd, reply.begin() + 12, reply.begin() + m.questionEnd),
+          "question not echoed as sent");
+    // Only answers may make a reply larger than its query.
+    const bool error = rcode != dns::DNSRcode::noError && rcode != dns::DNSRcode::nxDomain;
+    const bool badVersion = std::any_of(m.additional.begin(), m.additional.end(),
+                                        [](const Record& r) { return r.type == dns::DNSWireType::opt && r.ttl >> 24; });
+    if (error || badVersion || forcedError)
+        check(reply.size() <= q.size() && m.answers.empty() && m.authority.empty(), "an error reply amplifies");
+    check(m.additional.size() <= 1, "more than the OPT record in the additional section");
+    for (const auto* section : {&m.answers, &m.authority}) {
+        for (const Record& r : *section) {
+            check(r.ttl <= 0x7FFFFFFF, "TTL above 2^31 - 1");
+            check(r.dnsClass == 1, "record class not IN");
+        }
+        for (std::size_t i = 0; i < section->size(); ++i) {
+            for (std::size_t j = i + 1; j < section->size(); ++j)
+                check(!((*section)[i] == (*section)[j]), "a record served twice");
+        }
+    }
+
+    // An authoritative whole answer holds exactly the records the list interface gives for the question (whose
+    // text form cannot carry a dot inside a label).
+    if ((m.flags & 0x0400) && !(m.flags & 0x0200) && !forcedError && !error) {
+        const auto decoded = dns::DNSPacketCodec::decodeQuestions(q);
+        check(decoded && decoded->questions.size() == 1, "the codec cannot read a question the server answered");
+        std::size_t at = 12;
+        const auto sent = readName(q, at, false);
+        const auto roundTrip = dns::DNSPacketCodec::wireName(decoded->questions[0].name);
+        if (!roundTrip || Bytes(roundTrip->begin(), roundTrip->end()) != *sent)
+            return;
+        const dns::DNSAnswer expected = resolver().answer(decoded->questions);
+        check(expected.authoritative && expected.rcode == rcode, "list interface disagrees on the code");
+        check(expected.answers.size() == m.answers.size(), "list interface disagrees on the answer count");
+        for (std::size_t i = 0; i < m.answers.size(); ++i) {
+            const dns::DNSResourceRecord& e = expected.answers[i];
+            const auto owner = dns::DNSPacketCodec::wireName(e.name);
+            const Record r{owner ? Bytes(owner->begin(), owner->end()) : Bytes{}, e.type, e.dnsClass, e.ttl, e.rdata};
+            check(r == m.answers[i], "list interface disagrees on a record");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096)
         return 0;
     const dns::DNSResolver& r = resolver();
-    std::vector<std::uint8_t> out(dns::DNSResolver::kReplyBufferSize);
+    const std::span<const std::uint8_t> query(data, size);
+    Bytes out(dns::DNSResolver::kReplyBufferSize);
     for (const bool mayForward : {false, true}) {
-        const dns::DNSReply reply = r.respond({data, size}, mayForward, out);
-        if (reply.kind == dns::DNSReplyKind::reply) {
-            // Every reply must itself read back as a well-formed message with the echoed questions.
-            if (reply.size > out.size() || !dns::DNSPacketCodec::decodeQuestions({out.data(), reply.size}))
-                std::abort();
-        } else if (reply.kind == dns::DNSReplyKind::forward) {
-            if (!mayForward || r.respondWithCode({data, size}, 2, true, out) == 0)
-                std::abort();
+        const dns::DNSReply reply = r.respond(query, mayForward, out);
+        switch (reply.kind) {
+        case dns::DNSReplyKind::drop:
+            check(size < 12 || (data[2] & 0x80), "a query dropped without a reply");
+            break;
+        case dns::DNSReplyKind::reply:
+            check(reply.size <= out.size(), "reply overran its buffer");
+            checkReply(query, {out.data(), reply.size}, false);
+            check(bool(out[3] & 0x80) == mayForward, "RA does not say whether recursion is offered");
+            break;
+        case dns::DNSReplyKind::forward: {
+            check(mayForward && (data[2] & 0x01) && readQuery(query).parsed, "forwarded a query it may not relay");
+            const std::size_t failed = r.respondWithCode(query, dns::DNSRcode::servFail, true, out);
+            check(failed > 0, "no server failure reply for a relayed query");
+            checkReply(query, {out.data(), failed}, true);
+            break;
+        }
         }
     }
-    if (const auto query = dns::DNSPacketCodec::decodeQuestions({data, size}))
-        r.answer(query->questions);
+    if (const auto decoded = dns::DNSPacketCodec::decodeQuestions(query))
+        r.answer(decoded->questions);
     return 0;
 }

@@ -159,6 +159,12 @@ TEST(DNSResolver, OutsideTheZoneIsRefusedOrForwarded) {
         Bytes out;
         EXPECT_EQ(respond(resolver(), dnstest::buildQuery(name, type), true, out).kind, DNSReplyKind::forward);
     }
+    // Without RD the client asked us alone: nothing is relayed, however it could be.
+    const Reply noRecursion = ask(dnstest::buildQuery({.flags = 0, .questions = {{"www.other.org", 1}}}), true);
+    EXPECT_EQ(noRecursion.rcode(), DNSRcode::refused);
+    EXPECT_TRUE(noRecursion.ra());
+    EXPECT_EQ(noRecursion.questions, std::vector<std::string>{"www.other.org."});
+
     // In-zone answers are never forwarded, and carry RA when the client may recurse.
     const Reply local = ask(dnstest::buildQuery("nope.example.lan", 1), true);
     EXPECT_EQ(local.rcode(), DNSRcode::nxDomain);
@@ -167,24 +173,16 @@ TEST(DNSResolver, OutsideTheZoneIsRefusedOrForwarded) {
     const Reply chaos = ask(dnstest::buildQuery("www.example.lan", 1, 3), true);
     EXPECT_EQ(chaos.rcode(), DNSRcode::refused);
     EXPECT_EQ(ask(dnstest::buildQuery("www.example.lan", 1, 255)).answers.size(), 1u);
-
-    // One question found and one outside: answered, not forwarded.
-    const Reply mixed = ask(dnstest::buildQuery({.questions = {{"www.example.lan", 1}, {"www.other.org", 1}}}), true);
-    EXPECT_EQ(mixed.rcode(), 0);
-    EXPECT_TRUE(mixed.aa());
-    EXPECT_EQ(mixed.questions.size(), 2u);
-    EXPECT_EQ(mixed.answers.size(), 1u);
 }
 
 TEST(DNSResolver, HeaderRules) {
     Bytes out;
-    // Responses, short datagrams and question-less queries get nothing.
+    // Responses and datagrams shorter than a header get nothing.
     EXPECT_EQ(
         respond(resolver(), dnstest::buildQuery({.flags = 0x8100, .questions = {{"www.example.lan", 1}}}), false, out)
             .kind,
         DNSReplyKind::drop);
     EXPECT_EQ(respond(resolver(), Bytes(11, 0), false, out).kind, DNSReplyKind::drop);
-    EXPECT_EQ(respond(resolver(), dnstest::buildQuery({}), false, out).kind, DNSReplyKind::drop);
 
     const Reply noRecursion = ask(dnstest::buildQuery({.id = 7, .flags = 0, .questions = {{"www.example.lan", 1}}}));
     EXPECT_EQ(noRecursion.id, 7);
@@ -196,13 +194,85 @@ TEST(DNSResolver, HeaderRules) {
     EXPECT_EQ(status.rcode(), DNSRcode::notImp);
     EXPECT_EQ(status.opcode(), 2);
     EXPECT_TRUE(status.answers.empty());
+}
 
-    const Bytes loop = {0x42, 0x42, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0xC0, 12, 0, 1, 0, 1};
-    respond(resolver(), loop, false, out);
-    ASSERT_EQ(out.size(), 12u);
-    EXPECT_EQ(out[0], 0x42);
-    EXPECT_EQ(out[3] & 0x0F, DNSRcode::formErr);
-    EXPECT_EQ(out[5], 0) << "no question echoed for a malformed one";
+// Anything but one whole question gets the bare header back with FORMERR: never more bytes than were sent, and
+// counts that match what follows.
+TEST(DNSResolver, MalformedQueriesGetABareFormErr) {
+    using dnstest::wire;
+    const auto message = [](std::uint16_t qdCount, std::initializer_list<Bytes> parts) {
+        Bytes out = {
+            0x42, 0x42, 0x01, 0x00, static_cast<std::uint8_t>(qdCount >> 8), static_cast<std::uint8_t>(qdCount), 0, 0,
+            0,    0,    0,    0};
+        for (const Bytes& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const Bytes typeA = {0, 1, 0, 1};
+    // 15 questions, each a 60-byte name's last label and a pointer to the rest, then one cut short: 356 bytes.
+    Bytes amplifier = message(16, {wire(std::string(60, 'a') + ".example.lan"), typeA});
+    for (int i = 1; i < 15; ++i)
+        amplifier.insert(amplifier.end(), {1, 'x', 0xC0, 12, 0, 1, 0, 1});
+    amplifier.resize(amplifier.size() + 356 - amplifier.size() - 3, 0x3F);
+    amplifier.insert(amplifier.end(), {0x3F, 'y', 'y'});
+
+    const std::pair<const char*, Bytes> cases[] = {
+        {"15 compressed questions and a broken one", amplifier},
+        {"no question", message(0, {})},
+        {"two good questions", message(2, {wire("www.example.lan"), typeA, wire("web.example.lan"), typeA})},
+        {"a pointer into the header", message(1, {Bytes{0xC0, 2}, typeA})},
+        {"a pointer to itself", message(1, {Bytes{0xC0, 12}, typeA})},
+        {"type and class cut short", message(1, {wire("www.example.lan"), Bytes{0, 1}})},
+        {"a label past the end", message(1, {Bytes{9, 'w', 'w'}})},
+    };
+    for (const auto& [label, query] : cases) {
+        SCOPED_TRACE(label);
+        for (const bool mayForward : {false, true}) {
+            Bytes out;
+            ASSERT_EQ(respond(resolver(), query, mayForward, out).kind, DNSReplyKind::reply);
+            ASSERT_EQ(out.size(), 12u);
+            EXPECT_LE(out.size(), query.size());
+            EXPECT_EQ(out[0], 0x42);
+            EXPECT_EQ(out[2], 0x81) << "QR, opcode 0, RD echoed";
+            EXPECT_EQ(out[3] & 0x0F, DNSRcode::formErr);
+            EXPECT_EQ(Bytes(out.begin() + 4, out.end()), Bytes(8, 0)) << "no question, no records";
+        }
+    }
+    EXPECT_EQ(amplifier.size(), 356u);
+}
+
+TEST(DNSResolver, ServesEachRecordOnceWithASendableTtl) {
+    using dnstest::record;
+    auto config = dnstest::zoneConfig({
+        record(T::a, "www", "10.0.0.7"),
+        record(T::a, "WWW", " 10.0.0.7"),
+        record(T::a, "www", "10.0.0.8"),
+        record(T::a, "www.example.lan.", "10.0.0.7"),
+        record(T::aaaa, "www", "2001:db8::7"),
+        record(T::aaaa, "www", "2001:DB8:0::7"),
+        record(T::ns, "@", "dns.example.lan."),
+        record(T::ns, "@", "DNS.example.lan"),
+    });
+    const std::pair<std::uint32_t, std::uint32_t> ttls[] = {
+        {300, 300}, {0x7FFFFFFF, 0x7FFFFFFF}, {0x80000000, 0x7FFFFFFF}, {0xFFFFFFFF, 0x7FFFFFFF}};
+    for (const auto& [configured, sent] : ttls) {
+        SCOPED_TRACE(configured);
+        config.ttl = configured;
+        const DNSResolver zone(config);
+        const Reply a = ask(dnstest::buildQuery("www.example.lan", 1), false, zone);
+        EXPECT_EQ(describe(a.answers),
+                  (std::vector<std::string>{"www.example.lan. 1 10.0.0.7", "www.example.lan. 1 10.0.0.8"}));
+        EXPECT_EQ(ask(dnstest::buildQuery("www.example.lan", 28), false, zone).answers.size(), 1u);
+        EXPECT_EQ(ask(dnstest::buildQuery("example.lan", 2), false, zone).answers.size(), 1u);
+        EXPECT_EQ(zone.answer({{"www.example.lan.", 1, 1}}).answers.size(), 2u);
+
+        const Reply missing = ask(dnstest::buildQuery("nope.example.lan", 1), false, zone);
+        ASSERT_EQ(missing.authority.size(), 1u);
+        for (const auto& r : a.answers)
+            EXPECT_EQ(r.ttl, sent);
+        EXPECT_EQ(missing.authority[0].ttl, sent);
+        EXPECT_TRUE(missing.authority[0].data.ends_with(" " + std::to_string(sent))) << "SOA minimum";
+    }
 }
 
 TEST(DNSResolver, EchoesTheQuestionAsSent) {

@@ -373,3 +373,74 @@ TEST(DNSServer, NeverForwardsToItself) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(dnstest::parseReply(*reply)->rcode(), DNSRcode::refused);
 }
+
+TEST(DNSServer, RepliesFromTheAddressItWasAsked) {
+    auto config = configOn(dnstest::freeUdpPort());
+    config.listenAddress = "0.0.0.0";
+    RunningServer server(config);
+    for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3"}) {
+        SCOPED_TRACE(address);
+        // An unconnected client, so a reply from any other address would still be read here.
+        const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.port());
+        inet_pton(AF_INET, address, &to.sin_addr);
+        const Bytes query = dnstest::buildQuery("www.example.lan", 1);
+        ::sendto(client, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        pollfd p{client, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 3000), 1);
+        Bytes buffer(4096);
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        const ssize_t n =
+            ::recvfrom(client, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
+        ::close(client);
+        ASSERT_GE(n, 12);
+        char text[INET_ADDRSTRLEN];
+        EXPECT_STREQ(inet_ntop(AF_INET, &from.sin_addr, text, sizeof text), address);
+        EXPECT_EQ(ntohs(from.sin_port), server.port());
+
+        if (dnstest::digAvailable()) {
+            const auto answer = dnstest::dig(server.port(), "www.example.lan A", address);
+            EXPECT_EQ(answer.status, "NOERROR") << answer.output;
+            EXPECT_EQ(answer.answers, std::vector<std::string>{"www.example.lan. 300 IN A 10.0.0.7"});
+        }
+    }
+}
+
+TEST(DNSServer, ARefusingForwarderIsPassedAtOnce) {
+    Upstreams upstreams;
+    FakeUpstream good("127.0.0.4", upstreams.port, FakeUpstream::Mode::good);
+    // Nothing listens on 127.0.0.2 and 127.0.0.3 at that port: the kernel answers with port unreachable.
+    struct Case {
+        std::vector<std::string> forwarders;
+        std::string status;
+    };
+    const Case cases[] = {
+        {{"127.0.0.2"}, "SERVFAIL"},
+        {{"127.0.0.2", "127.0.0.3"}, "SERVFAIL"},
+        {{"127.0.0.2", "127.0.0.4"}, "NOERROR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forwarders.size());
+        RunningServer server(configOn(dnstest::freeUdpPort(), c.forwarders), upstreams.options);
+        const auto started = Clock::now();
+        const auto reply =
+            dnstest::exchange("127.0.0.1", server.port(), dnstest::buildQuery("www.other.org", 1), 3000ms);
+        const auto elapsed = Clock::now() - started;
+        ASSERT_TRUE(reply);
+        const auto parsed = dnstest::parseReply(*reply);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->rcode(), c.status == "NOERROR" ? 0 : DNSRcode::servFail);
+        // A silent forwarder would hold the query 1.2 seconds each; a refusal costs no waiting.
+        EXPECT_LT(elapsed, 1000ms);
+
+        if (dnstest::digAvailable()) {
+            const auto started = Clock::now();
+            const auto answer = dnstest::dig(server.port(), "www.other.org A");
+            EXPECT_LT(Clock::now() - started, 1000ms);
+            EXPECT_EQ(answer.status, c.status);
+        }
+    }
+}
