@@ -86,6 +86,13 @@ std::optional<Bytes> readName(std::span<const std::uint8_t> m, std::size_t& at, 
             cursor = floor = target;
             continue;
         }
+        if (length == 0) {
+            name.push_back(0);
+            if (!jumped)
+                at = cursor + 1;
+            return name;
+        }
+        // Room for this label and the final zero byte within 255.
         if (length > 63 || cursor + 1 + length > m.size() || name.size() + 1 + length + 1 > 255)
             return std::nullopt;
         name.push_back(length);
@@ -94,11 +101,6 @@ std::optional<Bytes> readName(std::span<const std::uint8_t> m, std::size_t& at, 
             name.push_back(c >= 'A' && c <= 'Z' ? c + 32 : c);
         }
         cursor += 1 + length;
-        if (length == 0) {
-            if (!jumped)
-                at = cursor;
-            return name;
-        }
     }
 }
 
