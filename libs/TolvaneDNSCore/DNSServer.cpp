@@ -72,7 +72,7 @@ void sendOne(int fd, const std::uint8_t* data, std::size_t size, const sockaddr_
     message.msg_iovlen = 1;
     PacketInfo control;
     setSource(message, control, source);
-    ::sendmsg(fd, &message, 0);
+    ::sendmsg(fd, &message, MSG_DONTWAIT);
 }
 
 bool isTransient(int error) {
@@ -101,7 +101,7 @@ bool questionKey(const std::uint8_t* message, std::size_t size, std::string& key
 void sendAll(int fd, mmsghdr* messages, unsigned count) {
     unsigned sent = 0;
     while (sent < count) {
-        const int n = ::sendmmsg(fd, messages + sent, count - sent, 0);
+        const int n = ::sendmmsg(fd, messages + sent, count - sent, MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -179,6 +179,8 @@ void DNSServer::stop() {
     if (serving_) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t ignored = ::write(wakeFD_, &one, sizeof one);
+        // Wakes a receive blocked on the socket (Linux does so even for an unconnected UDP socket).
+        ::shutdown(socketFD_, SHUT_RDWR);
     } else if (socketFD_ >= 0) {
         ::close(socketFD_);
         socketFD_ = -1;
@@ -189,7 +191,8 @@ void DNSServer::start() {
     if (config_.normalizedDomain().empty())
         throw DNSServerError::emptyDomain();
     // No SO_REUSEADDR or SO_REUSEPORT: on Linux they would let a second instance share the port silently.
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+    // Blocking, so an idle loop waits inside recvmmsg itself; every other call says MSG_DONTWAIT.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0)
         throw DNSServerError::bindFailed(errno);
     sockaddr_in address{};
@@ -334,7 +337,9 @@ void DNSServer::serve() {
                 header.msg_controllen = sizeof batch->receivedInfo[i].bytes;
             }
         }
-        const int count = ::recvmmsg(socketFD_, batch->received.data(), kBatchSize, MSG_DONTWAIT, nullptr);
+        // With nothing relayed, wait in the receive itself: one call per batch, and the socket's own wake-up.
+        const int flags = pending_.empty() ? MSG_WAITFORONE : MSG_DONTWAIT;
+        const int count = ::recvmmsg(socketFD_, batch->received.data(), kBatchSize, flags, nullptr);
         if (count > 0) {
             handleBatch(*batch, count);
             // Under load, look at the upstream sockets about once a millisecond, not after every batch.
