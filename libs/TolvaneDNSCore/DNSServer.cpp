@@ -216,6 +216,9 @@ void DNSServer::start() {
         ::close(fd);
         throw DNSServerError::bindFailed(error);
     }
+    // Room for a burst of queries while a batch is being answered; the system may grant less.
+    const int receiveBuffer = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake < 0) {
         const int error = errno;
