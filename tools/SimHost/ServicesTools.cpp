@@ -210,6 +210,12 @@ int snquota(Call& call) {
                                 "       snquota -F fsname -S -z {-u user | -g group | -d dir}\n"));
         return 1;
     }
+    // A file system or principal that looks like an option is refused, as the tool's own option parser would.
+    for (const QString& value : {c->volume, c->name})
+        if (value.startsWith(QLatin1Char('-'))) {
+            call.err(QStringLiteral("snquota: invalid argument '%1'\n").arg(value));
+            return 1;
+        }
     const std::optional<QString> mountPoint = mountPointOf(call, c->volume);
     if (!mountPoint) {
         call.err(QStringLiteral("snquota: unable to determine mount point for file system '%1'\n").arg(c->volume));

@@ -173,6 +173,12 @@ QString QuotaServiceError::errorDescription() const {
         return LanguageManager::shared().t(QStringLiteral("quotas.error.volumeRequired"));
     case Kind::emptyName:
         return LanguageManager::shared().t(QStringLiteral("quotas.error.emptyName"));
+    case Kind::optionLike:
+        return LanguageManager::shared().t(QStringLiteral("quotas.error.optionLike"));
+    case Kind::invalidLimit:
+        return LanguageManager::shared().t(QStringLiteral("quotas.error.invalidLimit"));
+    case Kind::invalidGrace:
+        return LanguageManager::shared().t(QStringLiteral("quotas.error.invalidGrace"));
     }
     return message;
 }

@@ -76,12 +76,16 @@ std::optional<std::uint64_t> parseBytes(const QString& text);
 // What the quota service raises besides the privileged runner's own errors.
 class QuotaServiceError : public LocalizedError {
 public:
-    enum class Kind { failed, snquotaMissing, volumeRequired, emptyName };
+    enum class Kind { failed, snquotaMissing, volumeRequired, emptyName, optionLike, invalidLimit, invalidGrace };
 
     static QuotaServiceError failed(const QString& message) { return QuotaServiceError(Kind::failed, message); }
     static QuotaServiceError snquotaMissing() { return QuotaServiceError(Kind::snquotaMissing); }
     static QuotaServiceError volumeRequired() { return QuotaServiceError(Kind::volumeRequired); }
     static QuotaServiceError emptyName() { return QuotaServiceError(Kind::emptyName); }
+    // A volume or name the tool would read as an option.
+    static QuotaServiceError optionLike() { return QuotaServiceError(Kind::optionLike); }
+    static QuotaServiceError invalidLimit() { return QuotaServiceError(Kind::invalidLimit); }
+    static QuotaServiceError invalidGrace() { return QuotaServiceError(Kind::invalidGrace); }
 
     QString errorDescription() const override;
 

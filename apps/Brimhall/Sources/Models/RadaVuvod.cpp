@@ -300,6 +300,8 @@ QCoro::Task<> RadaVuvod::refresh() {
 QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanBackend> backend) {
     auto race = std::make_shared<SnapshotRace>();
     race->timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early and drop a snapshot that arrived within the limit.
+    race->timer.setTimerType(Qt::PreciseTimer);
     SnapshotRace* raw = race.get();
     QObject::connect(&race->timer, &QTimer::timeout, [raw, seconds] {
         if (raw->settled)

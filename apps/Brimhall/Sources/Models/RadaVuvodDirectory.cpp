@@ -209,6 +209,8 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
     if (!session->sudoReady())
         throw BackendError::sudoRequired();
     const QString realName = fullName.isEmpty() ? name : fullName;
+    if (!isGroup)
+        OpenDirectoryService::requireValidHomePath(home);
 
     // One create at a time, each with ids read from the node right before it: the last listing may be stale,
     // and two creates must never pick the same id.
@@ -223,7 +225,15 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
 
     const OpenDirectoryService::UsedIDs used =
         co_await OpenDirectoryService::listUsedIDs(node, session.data(), *credentials);
-    const std::optional<qint64> newID = nextFreeID(isGroup ? used.groupIDs : used.userIDs);
+    // The ids the store lists count too: a node answering with no ids must not hand out one already in use.
+    QList<qint64> taken = isGroup ? used.groupIDs : used.userIDs;
+    if (isGroup)
+        for (const DirectoryGroup& g : m_directoryGroups)
+            taken.append(g.gid);
+    else
+        for (const DirectoryUser& u : m_directoryUsers)
+            taken.append(u.uid);
+    const std::optional<qint64> newID = nextFreeID(taken);
     if (!newID)
         throw ServiceError::createFailed(isGroup ? QStringLiteral("没有可用的用户组 ID（已到 32 位上限）")
                                                  : QStringLiteral("没有可用的用户 ID（已到 32 位上限）"));
@@ -361,12 +371,22 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
 
     const QString recordPath = QStringLiteral("/Users/") + user->shortName;
     const QStringList secrets{credentials->password, newPassword.value_or(QString())};
-    const QList<std::pair<QString, QString>> attributes{
-        {QStringLiteral("RealName"), fullName},
-        {QStringLiteral("NFSHomeDirectory"), home},
-        {QStringLiteral("UserShell"), shell.isEmpty() ? QStringLiteral("/bin/zsh") : shell},
-        {QStringLiteral("PrimaryGroupID"), primaryGroupID},
-    };
+    // Only what differs from the listed values is written: a value the listing never read stays untouched.
+    const QString newShell = shell.isEmpty() ? QStringLiteral("/bin/zsh") : shell;
+    QList<std::pair<QString, QString>> attributes;
+    if (fullName != user->fullName)
+        attributes.append({QStringLiteral("RealName"), fullName});
+    if (home != user->home) {
+        OpenDirectoryService::requireValidHomePath(home);
+        attributes.append({QStringLiteral("NFSHomeDirectory"), home});
+    }
+    if (newShell != user->shell)
+        attributes.append({QStringLiteral("UserShell"), newShell});
+    if (primaryGroupID != user->primaryGroup) {
+        if (!OpenDirectoryService::parseSignedDecimal(primaryGroupID))
+            throw ServiceError::createFailed(QStringLiteral("主组 ID 无效：") + primaryGroupID);
+        attributes.append({QStringLiteral("PrimaryGroupID"), primaryGroupID});
+    }
     for (const auto& [attribute, value] : attributes) {
         const QStringList command{QStringLiteral("-create"), recordPath, attribute, value};
         const PrivilegedRunner::Result result =

@@ -95,11 +95,17 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
     requireSuccess(result);
 
     const QString text = combinedOutput(result);
+    QString path = text.trimmed();
     if (const auto saved = matchGroup(text, QStringLiteral("saved at\\s+(\\S+\\.mobileconfig)")))
-        co_return *saved;
-    if (const auto path = matchGroup(text, QStringLiteral("(/\\S+\\.mobileconfig)")))
-        co_return *path;
-    co_return text.trimmed();
+        path = *saved;
+    else if (const auto named = matchGroup(text, QStringLiteral("(/\\S+\\.mobileconfig)")))
+        path = *named;
+    // Only a written file is a success; otherwise what the tool said is the failure.
+    if (!QFileInfo(path).isFile())
+        throw BackendError::operationFailed(path.isEmpty()
+                                                ? QStringLiteral("未找到导出的描述文件（工具未给出文件路径）")
+                                                : xsanctlFailureMessage(result));
+    co_return path;
 }
 
 QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {

@@ -164,7 +164,7 @@ DirectoryUser userFromRecord(const QString& shortName, const DsclRecord& record)
     user.shortName = shortName;
     user.fullName = record.value(QStringLiteral("RealName"), shortName);
     user.uid = parseSignedDecimal(record.value(QStringLiteral("UniqueID"))).value_or(0);
-    user.primaryGroup = record.value(QStringLiteral("PrimaryGroupID"), QStringLiteral("—"));
+    user.primaryGroup = record.value(QStringLiteral("PrimaryGroupID"), unreadPrimaryGroup);
     user.shell = record.value(QStringLiteral("UserShell"), QStringLiteral("/bin/zsh"));
     user.home = record.value(QStringLiteral("NFSHomeDirectory"), QStringLiteral("/Users/") + shortName);
     user.email = placeholderEmail(shortName);
@@ -258,6 +258,19 @@ bool isValidRecordName(const QString& name) {
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_.-]*")));
     return pattern.match(name).hasMatch();
+}
+
+bool isValidHomePath(const QString& home) {
+    return home.startsWith(QLatin1Char('/')) && !home.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+void requireValidHomePath(const QString& home) {
+    if (!isValidHomePath(home))
+        throw ServiceError::createFailed(QStringLiteral("用户主目录须为绝对路径，且不能包含“..”"));
+}
+
+bool isUnreadRecord(const DirectoryUser& user) {
+    return user.primaryGroup == unreadPrimaryGroup;
 }
 
 QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString& odMaster, const QString& searchPath,

@@ -54,6 +54,7 @@ QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString short
                                                  AuthSession* localAuth, DirAdminCredentials dirAdmin) {
     QPointer<AuthSession> auth(localAuth);
     requireValidName(shortName);
+    requireValidHomePath(home);
     const QString path = QStringLiteral("/Users/") + shortName;
     const QString create = QStringLiteral("-create");
     const QList<QStringList> steps{

@@ -80,12 +80,18 @@ QCoro::Task<QList<QuotaEntry>> runListJSON(QString exe, QString volume, AuthSess
     co_return parseListJSON(result.stdoutText);
 }
 
-// Trims the volume and the name and refuses in the fixed order: volume, name, tool.
-QString checkedTool(const QString& volume, const QString* name) {
+// Refuses, before anything runs as root, in the fixed order: an empty volume, an empty name, a volume or name the
+// tool would read as an option.
+void checkNames(const QString& volume, const QString* name) {
     if (volume.isEmpty())
         throw QuotaServiceError::volumeRequired();
     if (name && name->isEmpty())
         throw QuotaServiceError::emptyName();
+    if (volume.startsWith(QLatin1Char('-')) || (name && name->startsWith(QLatin1Char('-'))))
+        throw QuotaServiceError::optionLike();
+}
+
+QString toolPath() {
     const std::optional<QString> exe = XsanCLI::snquotaPath();
     if (!exe)
         throw QuotaServiceError::snquotaMissing();
@@ -135,7 +141,8 @@ QStringList clearArguments(const QString& volume, QuotaEntityKind kind, const QS
 
 QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth) {
     const QString trimmedVolume = volume.trimmed();
-    const QString exe = checkedTool(trimmedVolume, nullptr);
+    checkNames(trimmedVolume, nullptr);
+    const QString exe = toolPath();
 
     // Whatever goes wrong with the JSON listing, the text listing decides.
     QList<QuotaEntry> entries;
@@ -157,7 +164,12 @@ QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, Q
                            QString grace, AuthSession* auth) {
     const QString trimmedVolume = volume.trimmed();
     const QString trimmedName = name.trimmed();
-    const QString exe = checkedTool(trimmedVolume, &trimmedName);
+    checkNames(trimmedVolume, &trimmedName);
+    if (!isLimitText(normalizeSize(soft)) || !isLimitText(normalizeSize(hard)))
+        throw QuotaServiceError::invalidLimit();
+    if (!isGraceText(normalizeGrace(grace)))
+        throw QuotaServiceError::invalidGrace();
+    const QString exe = toolPath();
     const PrivilegedRunner::Result result = co_await PrivilegedRunner::run(
         exe, setArguments(trimmedVolume, kind, trimmedName, soft, hard, grace), auth, true, kTimeout);
     throwIfFailed(result);
@@ -166,7 +178,8 @@ QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, Q
 QCoro::Task<void> clearQuota(QString volume, QuotaEntityKind kind, QString name, AuthSession* auth) {
     const QString trimmedVolume = volume.trimmed();
     const QString trimmedName = name.trimmed();
-    const QString exe = checkedTool(trimmedVolume, &trimmedName);
+    checkNames(trimmedVolume, &trimmedName);
+    const QString exe = toolPath();
     const PrivilegedRunner::Result result =
         co_await PrivilegedRunner::run(exe, clearArguments(trimmedVolume, kind, trimmedName), auth, true, kTimeout);
     throwIfFailed(result);
@@ -265,6 +278,16 @@ QString sanitize(const QString& message) {
 QString preferMessage(const QString& stdoutText, const QString& stderrText) {
     const QString error = stderrText.trimmed();
     return error.isEmpty() ? stdoutText.trimmed() : error;
+}
+
+bool isLimitText(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]+(\\.[0-9]+)?[KMGTPkmgtp]?$"));
+    return form.match(text).hasMatch();
+}
+
+bool isGraceText(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]+[smhdwSMHDW]?$"));
+    return form.match(text).hasMatch();
 }
 
 QString normalizeSize(const QString& text) {

@@ -21,7 +21,8 @@ inline constexpr double kTimeout = 30.0;
 // The volume's quotas in the tool's order: the JSON listing, or the text listing when that gives nothing or fails.
 // Raises QuotaServiceError, or the runner's RunnerError unchanged (of the text listing's run only).
 QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth);
-// Limits and grace are sent as typed, normalised: blank sizes become "0", a bare number of hours gets "h".
+// Limits and grace are sent as typed, normalised: blank sizes become "0", a bare number of hours gets "h"; values
+// the tool would not read as a size or a period are refused before anything runs.
 QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
                            QString grace, AuthSession* auth);
 QCoro::Task<void> clearQuota(QString volume, QuotaEntityKind kind, QString name, AuthSession* auth);
@@ -41,6 +42,10 @@ std::optional<QuotaEntry> entryFromJSONObject(const QJsonObject& object);
 QList<QuotaEntry> parseListText(const QString& text);
 QString sanitize(const QString& message);
 QString preferMessage(const QString& stdoutText, const QString& stderrText);
+// A limit as the tool reads it: a number with an optional 1024-based unit letter K to P.
+bool isLimitText(const QString& text);
+// A grace period as the tool reads it: a whole number with an optional unit s, m, h, d or w.
+bool isGraceText(const QString& text);
 QString normalizeSize(const QString& text);
 QString normalizeGrace(const QString& text);
 

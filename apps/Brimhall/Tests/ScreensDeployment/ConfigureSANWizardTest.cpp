@@ -1,5 +1,5 @@
-#include "TryWait.h"
 #include "DeploymentTestSupport.h"
+#include "TryWait.h"
 
 #include "Platform/UserAccount.h"
 #include "Views/Wizards/ConfigureSANWizard.h"
@@ -205,12 +205,12 @@ TEST_F(ConfigureSANWizardTest, JoinFallsBackToThePrimaryHostForTheDirectoryMaste
     type(QStringLiteral("field.odMaster"), QStringLiteral("  "));
     type(QStringLiteral("field.dirAdminPassword"), QStringLiteral("dirpw"));
     next();
-    // Blanks are not empty on the pages: they show as typed.
+    // A master of blanks is sent as the primary host, and both summaries name the master that will be sent.
     EXPECT_EQ(text(QStringLiteral("operationSummary")),
               QStringLiteral("Will join SAN “DemoSAN”, connect to primary  mdc1.demo.lan , make this Mac a metadata "
-                             "replica, and sync directory service   .\nDirectory admin: diradmin"));
+                             "replica, and sync directory service mdc1.demo.lan.\nDirectory admin: diradmin"));
     next();
-    EXPECT_EQ(text(QStringLiteral("summaryValue3")), QStringLiteral("  "));
+    EXPECT_EQ(text(QStringLiteral("summaryValue3")), QStringLiteral("mdc1.demo.lan"));
     EXPECT_EQ(button(QStringLiteral("wizardPrimary"))->text(), QStringLiteral("Join SAN"));
     next();
     TRY_VERIFY_WITH_TIMEOUT(closed(), kTimeout);

@@ -2,11 +2,11 @@
 // operations can be held open, and a window-modal dialog presenting one sheet as the main view does.
 #pragma once
 
-#include "TryWait.h"
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
 #include "SimRoot.h"
 #include "Store/FakeXsanBackend.h"
+#include "TryWait.h"
 #include "Views/ViewTestSupport.h"
 #include "Views/Wizards/FolderPicker.h"
 #include "Views/Wizards/MaintenanceSheet.h"
@@ -86,8 +86,9 @@ protected:
     }
 
     void TearDown() override {
-        if (dialog)
+        if (dialog) {
             TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), kTimeout);
+        }
         delete dialog.data();
         ViewTest::settle();
         store.reset();

@@ -1,5 +1,5 @@
-#include "TryWait.h"
 #include "DeploymentTestSupport.h"
+#include "TryWait.h"
 
 #include "ContentView.h"
 #include "Views/Wizards/BackupODConfigSheet.h"
@@ -8,8 +8,13 @@
 #include "Views/Wizards/ExportClientProfileSheet.h"
 #include "Views/Wizards/SetHostNameSheet.h"
 
+#include "Auth/AuthSession.h"
+
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace DeploymentTest;
 
@@ -32,6 +37,7 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         ViewTest::settle();
     }
+    std::unique_ptr<AuthSession> auth;
     void setSanName(const QString& name) {
         SANInfo info = store->san();
         info.name = name;
@@ -85,6 +91,34 @@ TEST_F(MaintenanceSheetsTest, DirectoryBackupPreviewsTheNameAndWaitsForMatchingP
     EXPECT_EQ(sheet->finalPath(), QStringLiteral("OD_20250304_20250305.sparseimage"));
     field(QStringLiteral("sheetDirectory"))->setText(QStringLiteral("/srv/backups/"));
     EXPECT_EQ(sheet->finalPath(), QStringLiteral("/srv/backups/OD_20250304_20250305.sparseimage"));
+}
+
+TEST_F(MaintenanceSheetsTest, DirectoryBackupRefusesALineBreakInThePasswordAndANameOutsideTheFolder) {
+    activate();
+    BackupODConfigSheet* sheet = present(new BackupODConfigSheet(store.get(), lang()));
+    field(QStringLiteral("sheetPassword"))->setText(QStringLiteral("pw\nsecond"));
+    field(QStringLiteral("sheetConfirmPassword"))->setText(QStringLiteral("pw\nsecond"));
+    EXPECT_TRUE(sheet->passwordsMatch());
+    EXPECT_FALSE(confirmButton()->isEnabled());
+    EXPECT_TRUE(shown(QStringLiteral("sheetPasswordInvalid")));
+    EXPECT_EQ(text(QStringLiteral("sheetPasswordInvalid")),
+              QStringLiteral("The image password may not contain a line break."));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(sheet->isWorking());
+
+    field(QStringLiteral("sheetPassword"))->setText(QStringLiteral("pw"));
+    field(QStringLiteral("sheetConfirmPassword"))->setText(QStringLiteral("pw"));
+    EXPECT_FALSE(shown(QStringLiteral("sheetPasswordInvalid")));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    for (const char* base : {"../OD", "a/b"}) {
+        field(QStringLiteral("sheetFileName"))->setText(QString::fromLatin1(base));
+        EXPECT_FALSE(confirmButton()->isEnabled()) << base;
+        EXPECT_TRUE(shown(QStringLiteral("sheetFileNameInvalid"))) << base;
+    }
+    field(QStringLiteral("sheetFileName"))->setText(QStringLiteral("..OD"));
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    EXPECT_FALSE(shown(QStringLiteral("sheetFileNameInvalid")));
+    EXPECT_TRUE(fake->calls.isEmpty());
 }
 
 TEST_F(MaintenanceSheetsTest, DirectoryBackupRunsOnceShowsTheReturnedFileAndThenOffersDone) {
@@ -167,7 +201,10 @@ TEST_F(MaintenanceSheetsTest, SanBackupNamesTheArchiveAfterTheSan) {
     const QList<Case> cases{
         {QStringLiteral("  Studio  "), QStringLiteral("Xsan_Studio_backup")},
         {QStringLiteral("   "), QStringLiteral("Xsan_backup")},
-        {QStringLiteral("A/B"), QStringLiteral("Xsan_A/B_backup")},
+        // The SAN's name may not lead out of the chosen folder.
+        {QStringLiteral("A/B"), QStringLiteral("Xsan_A_B_backup")},
+        {QStringLiteral("../../etc"), QStringLiteral("Xsan__.._etc_backup")},
+        {QStringLiteral(".hidden:1"), QStringLiteral("Xsan_hidden_1_backup")},
     };
     for (const Case& c : cases) {
         setSanName(c.sanName);
@@ -216,7 +253,88 @@ TEST_F(MaintenanceSheetsTest, SanBackupSendsTheFolderChosenInThePicker) {
     EXPECT_FALSE(closed());
 }
 
+TEST_F(MaintenanceSheetsTest, SanBackupOfAHostileSanNameWritesInsideTheChosenFolder) {
+    auth = std::make_unique<AuthSession>();
+    QCoro::waitFor(auth->login(root.adminPassword()));
+    ASSERT_TRUE(auth->sudoReady());
+    store->activate(auth.get());
+    setSanName(QStringLiteral("../../escape"));
+    QTemporaryDir outer;
+    const QString chosen = outer.path() + QStringLiteral("/a/b");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    BackupSANConfigSheet* sheet = present(new BackupSANConfigSheet(store.get(), lang()));
+    field(QStringLiteral("sheetDirectory"))->setText(chosen);
+    const QString derived = sheet->baseFileName();
+    EXPECT_EQ(derived, QStringLiteral("Xsan__.._escape_backup"));
+
+    // A typed name that leaves the folder is refused before anything runs.
+    field(QStringLiteral("sheetFileName"))->setText(QStringLiteral("../../escape"));
+    EXPECT_FALSE(confirmButton()->isEnabled());
+    EXPECT_TRUE(shown(QStringLiteral("sheetFileNameInvalid")));
+    EXPECT_EQ(text(QStringLiteral("sheetFileNameInvalid")),
+              QStringLiteral("The file name may not contain “/” or be “.” or “..”."));
+
+    field(QStringLiteral("sheetFileName"))->setText(derived);
+    ASSERT_TRUE(confirmButton()->isEnabled());
+    click(QStringLiteral("sheetConfirm"));
+    TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);
+    ASSERT_TRUE(sheet->resultPath().has_value()) << sheet->errorMessage().value_or(QString()).toStdString();
+    const QString written = chosen + QStringLiteral("/Xsan__.._escape_backup_20250305.zip");
+    EXPECT_EQ(*sheet->resultPath(), written);
+    EXPECT_TRUE(QFileInfo(written).isFile());
+    QDirIterator all(outer.path(), QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (all.hasNext())
+        files << all.next();
+    EXPECT_EQ(files, QStringList{written});
+}
+
 // --- Client profile export ------------------------------------------------------------------------------------
+
+TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputAsAnError) {
+    auth = std::make_unique<AuthSession>();
+    QCoro::waitFor(auth->login(root.adminPassword()));
+    ASSERT_TRUE(auth->sudoReady());
+    store->activate(auth.get());
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 60000);
+    const QString before = store->lastOperationMessage().value_or(QString());
+    const struct {
+        const char* output;
+        QString error;
+    } cases[] = {
+        {"Exporting client profile...\n", QStringLiteral("Exporting client profile...")},
+        {"Profile saved at /nowhere/DemoSAN.mobileconfig\n",
+         QStringLiteral("Profile saved at /nowhere/DemoSAN.mobileconfig")},
+    };
+    for (const auto& c : cases) {
+        root.clearFaults();
+        root.addFault({{"tool", "xsanctl"},
+                       {"contains", "exportClientProfile"},
+                       {"stdout", QString::fromUtf8(c.output)},
+                       {"exit", 0}});
+        auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
+        click(QStringLiteral("sheetConfirm"));
+        TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);
+        ViewTest::settle();
+        EXPECT_FALSE(sheet->resultPath().has_value()) << c.output;
+        EXPECT_FALSE(shown(QStringLiteral("sheetResultSection")));
+        EXPECT_EQ(text(QStringLiteral("sheetError")), c.error);
+        EXPECT_EQ(confirmButton()->text(), QStringLiteral("Export"));
+        EXPECT_EQ(store->lastOperationMessage().value_or(QString()), before);
+        delete dialog.data();
+    }
+
+    // The tool's own export writes the profile: the sheet names it.
+    root.clearFaults();
+    auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
+    QTemporaryDir folder;
+    field(QStringLiteral("sheetDirectory"))->setText(folder.path());
+    click(QStringLiteral("sheetConfirm"));
+    TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);
+    ASSERT_TRUE(sheet->resultPath().has_value()) << sheet->errorMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(QFileInfo(*sheet->resultPath()).isFile());
+    EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已导出客户端描述文件"));
+}
 
 TEST_F(MaintenanceSheetsTest, ExportNamesTheFolderOnlyWhenAskedTo) {
     activate();

@@ -216,6 +216,42 @@ TEST_F(SheetsTest, EditUserStartsFromTheUserAndChecksTheNewPassword) {
     EXPECT_EQ(sheet.errorMessage(), QStringLiteral("Passwords do not match"));
 }
 
+TEST_F(SheetsTest, EditUserCannotSaveAnUnreadRecordOrAGroupWithoutAnId) {
+    // A row whose record could not be read: its values are placeholders, so only a note and Close are offered.
+    {
+        Presented<EditDirectoryUserSheet> unread(user("kim", "kim", 0, QStringLiteral("—")), store.get(), lang);
+        EXPECT_TRUE(unread.sheet->isReadOnly());
+        EXPECT_FALSE(confirm(unread.sheet)->isVisible());
+        EXPECT_FALSE(confirm(unread.sheet)->isEnabled());
+        EXPECT_TRUE(field<QLabel>(unread.sheet, "odUnreadNote")->isVisible());
+        EXPECT_FALSE(field<QWidget>(unread.sheet, "odEditForm")->isVisible());
+        EXPECT_EQ(field<QPushButton>(unread.sheet, "sheetCancel")->text(), QStringLiteral("Close"));
+        QTest::keyClick(unread.sheet, Qt::Key_Return);
+        // The store is never asked: it would have answered "未找到用户".
+        QCoro::waitFor(unread.sheet->save());
+        ViewTest::settle();
+        EXPECT_EQ(unread.sheet->errorMessage(), std::nullopt);
+        QTest::mouseClick(field<QPushButton>(unread.sheet, "sheetCancel"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return unread.dialog.isNull(); }));
+    }
+
+    // A stored group that is no id and names no listed group: Save waits for a group that has one.
+    Presented<EditDirectoryUserSheet> odd(user("lee", "Lee", 1051, QStringLiteral("wheel")), store.get(), lang);
+    EXPECT_FALSE(odd.sheet->isReadOnly());
+    EXPECT_EQ(odd.sheet->resolvedPrimaryGroupID(), QStringLiteral("wheel"));
+    EXPECT_FALSE(confirm(odd.sheet)->isEnabled());
+    auto* note = field<QLabel>(odd.sheet, "odPrimaryGroupInvalid");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("The primary group has no numeric group ID; choose another group."));
+    auto* picker = field<QComboBox>(odd.sheet, "odPrimaryGroup");
+    const int staff = picker->findText(QStringLiteral("staff"));
+    picker->setCurrentIndex(staff);
+    emit picker->activated(staff);
+    EXPECT_EQ(odd.sheet->resolvedPrimaryGroupID(), QStringLiteral("20"));
+    EXPECT_TRUE(confirm(odd.sheet)->isEnabled());
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST_F(SheetsTest, GroupMembersShowsListedUsersAndSendsSortedNames) {
     store->setDirectoryUsers({user("zoe"), user("alice"), user("com.apple.ssh"), user("Bob"), user("carl")});
     const DirectoryGroup editors = group("editors", 1025, {"zoe", "com.apple.ssh", "carl", "ghost"});
@@ -316,6 +352,23 @@ TEST_F(SheetsTest, SheetsDriveTheDirectoryEndToEnd) {
     }
     ASSERT_TRUE(store->dirAdminAuthenticated());
     ASSERT_FALSE(store->directoryUsers().isEmpty());
+
+    {
+        // A home that is no absolute path, or climbs out with "..", is refused before anything is written.
+        Presented<CreateDirectoryUserSheet> create(store.get(), lang);
+        QTest::keyClicks(field(create.sheet, "odShortName"), QStringLiteral("rel"));
+        field(create.sheet, "odPassword")->setText(QStringLiteral("Secret-0"));
+        field(create.sheet, "odVerify")->setText(QStringLiteral("Secret-0"));
+        for (const char* home : {"Users/rel", "/Users/../private/rel"}) {
+            field(create.sheet, "odHome")->setText(QString::fromLatin1(home));
+            QTest::mouseClick(confirm(create.sheet), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !errorText(create.sheet).isEmpty() && !store->isBusy(); })) << home;
+            EXPECT_EQ(errorText(create.sheet), QStringLiteral("用户主目录须为绝对路径，且不能包含“..”")) << home;
+            EXPECT_FALSE(create.dialog.isNull());
+        }
+        for (const JournalEntry& e : root->journal())
+            EXPECT_FALSE(e.argv.contains(QStringLiteral("/Users/rel"))) << e.argv.join(' ').toStdString();
+    }
 
     {
         Presented<CreateDirectoryUserSheet> create(store.get(), lang);

@@ -54,8 +54,9 @@ TEST(PrimaryGroupChoice, ChosenNameResolvesToTheIdSent) {
     }
     // A built-in name with a listed gid of 0 falls back to the built-in id.
     EXPECT_EQ(createResolvedPrimaryGroupID({group("staff", 0)}, QStringLiteral("staff")), QStringLiteral("20"));
-    // A record read as "—" never sends that text as a group id.
-    EXPECT_EQ(editResolvedPrimaryGroupID({}, QStringLiteral("—"), QStringLiteral("—")), QStringLiteral("20"));
+    // A record read as "—" resolves to that text, never quietly to another group: the edit sheet refuses to save it.
+    EXPECT_EQ(editResolvedPrimaryGroupID({}, QStringLiteral("—"), QStringLiteral("—")), QStringLiteral("—"));
+    EXPECT_FALSE(isDecimalID(editResolvedPrimaryGroupID({}, QStringLiteral("—"), QStringLiteral("—"))));
 }
 
 TEST(PrimaryGroupChoice, EditSheetStartsOnTheStoredGroup) {

@@ -236,6 +236,52 @@ TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
     EXPECT_EQ(names().size(), 3);
 }
 
+TEST_F(QuotasViewTest, RowsActOnlyOnTheVolumeTheyWereListedFrom) {
+    store->setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
+    show();
+    auto* picker = child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"));
+    const QuotaEntry bob = view->entries().at(1);
+    selectRow(1);
+    std::unique_ptr<QMenu> menu(view->makeContextMenu({bob.id}, nullptr));
+    root->clearJournal();
+    root->addFault({{"tool", "snquota"}, {"contains", "Archive"}, {"sleep", 1.0}});
+
+    // Another volume: Media's rows leave at once, and nothing can act on a row while the listing runs.
+    picker->setCurrentIndex(picker->findText(QStringLiteral("Archive")));
+    EXPECT_TRUE(view->entries().isEmpty());
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_FALSE(button("quotasClear")->isEnabled());
+    EXPECT_FALSE(button("quotasEdit")->isEnabled());
+    std::unique_ptr<QMenu> during(view->makeContextMenu({bob.id}, nullptr));
+    for (QAction* a : during->actions())
+        EXPECT_FALSE(a->isEnabled());
+    // A menu opened on Media's row before the change, and a direct request, both find no row to clear.
+    menu->actions().at(1)->trigger();
+    view->clear(bob);
+    view->openEditor({bob.id});
+    EXPECT_EQ(view->sheet(), nullptr);
+
+    // Back to Media before Archive's listing ends: the late listing of Archive is dropped.
+    picker->setCurrentIndex(picker->findText(QStringLiteral("Media")));
+    // The loading state lasts until both listings have ended.
+    settleListing();
+    EXPECT_EQ(view->listedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
+    EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
+    for (const auto& j : root->journalFor(kSnquota))
+        EXPECT_FALSE(j.argv.contains(QStringLiteral("-z"))) << j.argv.join(' ').toStdString();
+
+    // A clear from the listing on screen goes to the volume it came from.
+    selectRow(1);
+    QTest::mouseClick(button("quotasClear"), Qt::LeftButton);
+    settleListing();
+    QStringList cleared;
+    for (const auto& j : root->journalFor(kSnquota))
+        if (j.argv.contains(QStringLiteral("-z")))
+            cleared << j.argv.join(' ');
+    EXPECT_EQ(cleared, QStringList{QStringLiteral("-F Media -S -z -u bob")});
+}
+
 TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
     store->setVolumes({volume("Media", VolumeState::started)});
     show();

@@ -1,4 +1,5 @@
 #include "Services/QuotaService.h"
+#include "Services/XsanCLI.h"
 #include "ServicesTestSupport.h"
 
 #include <QDir>
@@ -186,6 +187,64 @@ TEST(QuotaServiceRefusals, CheckedInOrderBeforeAnythingRuns) {
     EXPECT_EQ(listed.error, QStringLiteral("Quota management component not found. Confirm Xsan is installed."));
     EXPECT_EQ(outcomeOf(QuotaService::listQuotas(QString(), auth)).quotaError, QuotaServiceError::Kind::volumeRequired);
     EXPECT_TRUE(host.root.journal().isEmpty());
+}
+
+TEST(QuotaServiceRefusals, OptionLikeAndMalformedValuesNeverReachTheTool) {
+    ServicesHost host;
+    LanguageScope english(AppLanguage::english);
+    AuthSession* auth = host.session.get();
+    const auto set = [auth](const char* volume, const char* name, const char* soft, const char* hard,
+                            const char* grace) {
+        return outcomeOf(QuotaService::setQuota(QString::fromUtf8(volume), QuotaEntityKind::user,
+                                                QString::fromUtf8(name), QString::fromUtf8(soft),
+                                                QString::fromUtf8(hard), QString::fromUtf8(grace), auth));
+    };
+    struct Case {
+        const char* name;
+        Outcome<Done> outcome;
+        QuotaServiceError::Kind kind;
+    };
+    const Case cases[] = {
+        {"set, a name that is an option", set("Media", " -z ", "1G", "2G", "1d"), QuotaServiceError::Kind::optionLike},
+        {"set, a volume that is an option", set("-L", "alice", "1G", "2G", "1d"), QuotaServiceError::Kind::optionLike},
+        {"clear, a name that is an option",
+         outcomeOf(
+             QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::group, QStringLiteral("-u"), auth)),
+         QuotaServiceError::Kind::optionLike},
+        {"soft limit with a second word", set("Media", "alice", "1G -z", "2G", "1d"),
+         QuotaServiceError::Kind::invalidLimit},
+        {"hard limit that is an option", set("Media", "alice", "1G", "--help", "1d"),
+         QuotaServiceError::Kind::invalidLimit},
+        {"limit with a byte suffix", set("Media", "alice", "10KB", "2G", "1d"), QuotaServiceError::Kind::invalidLimit},
+        {"grace in words", set("Media", "alice", "1G", "2G", "2 days"), QuotaServiceError::Kind::invalidGrace},
+        {"grace that is an option", set("Media", "alice", "1G", "2G", "-h"), QuotaServiceError::Kind::invalidGrace},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.outcome.quotaError, c.kind) << c.name;
+    const auto listed = outcomeOf(QuotaService::listQuotas(QStringLiteral("-o"), auth));
+    EXPECT_EQ(listed.quotaError, QuotaServiceError::Kind::optionLike);
+    EXPECT_EQ(listed.error, QStringLiteral("Volume and quota names may not begin with “-”."));
+    EXPECT_TRUE(host.root.journalFor(kSnquota).isEmpty());
+
+    // Numbers with a unit, decimals and blanks still pass.
+    EXPECT_TRUE(set("Media", "alice", " 1.5t ", "", "2W").value);
+
+    // The stand-in refuses the same values when they reach it anyway, even a folder that exists under that name.
+    ASSERT_TRUE(QDir().mkpath(host.root.file(QStringLiteral("/Volumes/Media/-z"))));
+    const QString tool = *XsanCLI::snquotaPath();
+    const QList<QStringList> refused{
+        strings({"-F", "Media", "-S", "-d", "-z", "-s", "1G", "-h", "2G", "-t", "1d"}),
+        strings({"-F", "Media", "-S", "-u", "alice", "-s", "1G", "-h", "2G", "-t", "2days"}),
+    };
+    for (const QStringList& arguments : refused) {
+        const PrivilegedRunner::Result r =
+            QCoro::waitFor(PrivilegedRunner::run(tool, arguments, auth, true, QuotaService::kTimeout));
+        EXPECT_NE(r.exitCode, 0) << arguments.join(' ').toStdString();
+    }
+    const auto after = outcomeOf(QuotaService::listQuotas(QStringLiteral("Media"), auth));
+    ASSERT_TRUE(after.value);
+    EXPECT_EQ(names(*after.value),
+              strings({"user:alice", "user:bob", "group:editors", "directory:/Projects/Feature_Film"}));
 }
 
 TEST(QuotaServiceRefusals, RunnerErrorsPassUnchanged) {

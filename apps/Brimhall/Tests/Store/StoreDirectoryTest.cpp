@@ -1,10 +1,14 @@
 // The directory refresh and the administration of users and groups, against the simulated directory master.
+#include "Services/OpenDirectoryService.h"
 #include "StoreTestSupport.h"
 
 #include <QFile>
+#include <QSet>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <algorithm>
 
 using namespace StoreTestSupport;
 
@@ -153,7 +157,7 @@ TEST_F(StoreDirectoryTest, SignInRemembersTheAdministratorAndListsTheDirectory) 
 
 TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
     signInDirectoryAdmin();
-    // The listing the store shows is never the source of an id: an empty one changes nothing.
+    // The node's ids decide; an empty listing in the store changes nothing.
     store->setDirectoryUsers({});
     EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("  zoe \n"), QString(), QStringLiteral("pw1"),
                                                   QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
@@ -171,6 +175,45 @@ TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
     EXPECT_EQ(grads->gid, 1029);
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryGroup(grads->id));
     EXPECT_EQ(status(), QStringLiteral("已创建网络用户组 grads"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, AnEmptyIdListingNeverHandsOutAListedId) {
+    signInDirectoryAdmin();
+    // The node answers both id listings with nothing; the store's own listing still counts.
+    for (const char* listing : {"-list /Users UniqueID", "-list /Groups PrimaryGroupID"})
+        root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                                   {QStringLiteral("contains"), QString::fromLatin1(listing)},
+                                   {QStringLiteral("exit"), 0}});
+    QSet<qint64> listedUIDs;
+    for (const DirectoryUser& u : store->directoryUsers())
+        listedUIDs.insert(u.uid);
+    ASSERT_TRUE(listedUIDs.contains(1025));
+    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
+                                                  QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
+              std::nullopt);
+    const auto zoe = userNamed(QStringLiteral("zoe"));
+    ASSERT_TRUE(zoe.has_value());
+    EXPECT_FALSE(listedUIDs.contains(zoe->uid)) << zoe->uid;
+    EXPECT_EQ(zoe->uid, *std::max_element(listedUIDs.cbegin(), listedUIDs.cend()) + 1);
+
+    QSet<qint64> listedGIDs;
+    for (const DirectoryGroup& g : store->directoryGroups())
+        listedGIDs.insert(g.gid);
+    EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("grads"), {})), std::nullopt);
+    const auto grads = groupNamed(QStringLiteral("grads"));
+    ASSERT_TRUE(grads.has_value());
+    EXPECT_FALSE(listedGIDs.contains(grads->gid)) << grads->gid;
+}
+
+TEST_F(StoreDirectoryTest, ACreatedUserNeedsAnAbsoluteHome) {
+    signInDirectoryAdmin();
+    for (const char* home : {"zoe", "", "/Users/../var/root"})
+        EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
+                                                      QString::fromLatin1(home), QStringLiteral("20"))),
+                  QStringLiteral("用户主目录须为绝对路径，且不能包含“..”"))
+            << home;
+    EXPECT_TRUE(dsclCommands().isEmpty());
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -272,25 +315,66 @@ TEST_F(StoreDirectoryTest, DisableAndEnableAUser) {
     EXPECT_EQ(status(), QStringLiteral("已启用 bob"));
 }
 
-TEST_F(StoreDirectoryTest, EditingAUserWritesEachAttribute) {
+TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
     signInDirectoryAdmin();
     const auto dana = userNamed(QStringLiteral("dana"));
     ASSERT_TRUE(dana.has_value());
+    // The shell sent empty is the listed "/bin/zsh", the group is the listed one: neither is written.
     EXPECT_EQ(
         thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana K. Scully"), QStringLiteral("/Users/dana2"),
-                                            QString(), QStringLiteral("20"), QString())),
+                                            QString(), dana->primaryGroup, QString())),
         std::nullopt);
-    const QList<QStringList> commands = dsclCommands();
-    const QStringList expectedShell{QStringLiteral("-create"), QStringLiteral("/Users/dana"),
-                                    QStringLiteral("UserShell"), QStringLiteral("/bin/zsh")};
-    EXPECT_TRUE(commands.contains(expectedShell));
-    EXPECT_FALSE(ranCommand(QStringLiteral("-passwd")));
+    QList<QStringList> writes;
+    for (const QStringList& c : dsclCommands())
+        if (c.value(0) == QStringLiteral("-create") || c.value(0) == QStringLiteral("-passwd"))
+            writes << c;
+    EXPECT_EQ(writes, (QList<QStringList>{
+                          {"-create", "/Users/dana", "RealName", "Dana K. Scully"},
+                          {"-create", "/Users/dana", "NFSHomeDirectory", "/Users/dana2"},
+                      }));
     EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana K. Scully"));
     EXPECT_EQ(status(), QStringLiteral("已更新用户 dana"));
+
+    // Values that cannot be written are refused before any write.
+    root->clearJournal();
+    const struct {
+        QString home, group, error;
+    } refused[] = {
+        {QStringLiteral("dana"), dana->primaryGroup, QStringLiteral("用户主目录须为绝对路径，且不能包含“..”")},
+        {QStringLiteral("/Users/../dana"), dana->primaryGroup,
+         QStringLiteral("用户主目录须为绝对路径，且不能包含“..”")},
+        {QStringLiteral("/Users/dana2"), QStringLiteral("—"), QStringLiteral("主组 ID 无效：—")},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Other"), r.home, QString(), r.group,
+                                                      std::nullopt)),
+                  r.error);
+    EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
 
     EXPECT_EQ(thrownBy(store->updateDirectoryUser(QUuid::createUuid(), {}, {}, {}, {}, std::nullopt)),
               QStringLiteral("未找到用户"));
     EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreDirectoryTest, SavingTheRowOfAnUnreadRecordWritesNothing) {
+    signInDirectoryAdmin();
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("contains"), QStringLiteral("-read /Users/bob")},
+                               {QStringLiteral("exit"), 1}});
+    QCoro::waitFor(store->refreshDirectory());
+    const auto bob = userNamed(QStringLiteral("bob"));
+    ASSERT_TRUE(bob.has_value());
+    ASSERT_TRUE(OpenDirectoryService::isUnreadRecord(*bob));
+    EXPECT_EQ(bob->fullName, QStringLiteral("bob"));
+    root->clearJournal();
+    // What the edit sheet would send unchanged: the placeholders equal the listing, so nothing is written.
+    EXPECT_EQ(thrownBy(store->updateDirectoryUser(bob->id, bob->fullName, bob->home, bob->shell, bob->primaryGroup,
+                                                  std::nullopt)),
+              std::nullopt);
+    EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
+    root->clearFaults();
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_EQ(userNamed(QStringLiteral("bob"))->fullName, QStringLiteral("Bob Martin"));
 }
 
 TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {

@@ -117,6 +117,9 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     m_language->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
                                    : QStringLiteral("Switch to English (restarts app for menu bar)"));
     connect(m_language, &QToolButton::clicked, lang, &LanguageManager::toggle, Qt::QueuedConnection);
+    // The toggle may restart the application, which would cut off a write the store has under way.
+    m_language->setEnabled(!store->isBusy());
+    connect(store, &RadaVuvod::isBusyChanged, m_language, [this] { m_language->setEnabled(!m_store->isBusy()); });
     addWidget(m_language);
 
     // The account menu.

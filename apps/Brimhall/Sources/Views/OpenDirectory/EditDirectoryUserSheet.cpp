@@ -3,10 +3,12 @@
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
 #include "Models/RadaVuvodSupport.h"
+#include "Services/OpenDirectoryService.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
+#include "Views/Wizards/SheetStyle.h"
 
 #include "Views/Wizards/GroupedFormSection.h"
 
@@ -30,7 +32,8 @@ QLineEdit* field(QWidget* parent, const QString& name, const QString& text, bool
 
 EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* store, LanguageManager* lang,
                                                QWidget* parent)
-    : DirectorySheet(store, lang, parent), m_user(std::move(user)) {
+    : DirectorySheet(store, lang, parent), m_user(std::move(user)),
+      m_readOnly(OpenDirectoryService::isUnreadRecord(m_user)) {
     setObjectName(QStringLiteral("editDirectoryUserSheet"));
     m_primaryGroup = PrimaryGroupChoice::initialEditChoice(store->directoryGroups(), m_user.primaryGroup);
 
@@ -40,7 +43,9 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
     column->addWidget(titleRow(QStringLiteral("od.editUser"), m_user.shortName));
     column->addWidget(divider());
 
-    auto* form = new QVBoxLayout;
+    auto* formHost = new QWidget(this);
+    formHost->setObjectName(QStringLiteral("odEditForm"));
+    auto* form = new QVBoxLayout(formHost);
     form->setContentsMargins(20, 12, 20, 12);
     form->setSpacing(0);
     auto* shortName = new ThemedLabel(
@@ -69,21 +74,51 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
     addRow(password, QStringLiteral("od.verifyNewPassword"), m_verify);
     addFooter(password, QStringLiteral("od.passwordHint"))->setObjectName(QStringLiteral("odHint"));
     form->addStretch(1);
-    column->addLayout(form, 1);
+    column->addWidget(formHost, 1);
+
+    m_groupNote =
+        keyedLabel(QStringLiteral("od.primaryGroupInvalid"), TextStyles::font(TextStyles::Style::caption), this);
+    m_groupNote->setObjectName(QStringLiteral("odPrimaryGroupInvalid"));
+    m_groupNote->setWordWrap(true);
+    m_groupNote->setContentsMargins(16, 4, 16, 4);
+    QPalette red = m_groupNote->palette();
+    red.setColor(QPalette::WindowText, SheetStyle::systemRed());
+    m_groupNote->setPalette(red);
+    m_groupNote->hide();
+    column->addWidget(m_groupNote);
+    if (m_readOnly) {
+        // Saving would write the placeholders over the directory's real values.
+        formHost->hide();
+        QLabel* note =
+            keyedLabel(QStringLiteral("od.recordUnreadable"), TextStyles::font(TextStyles::Style::body), this);
+        note->setObjectName(QStringLiteral("odUnreadNote"));
+        note->setWordWrap(true);
+        note->setContentsMargins(20, 16, 20, 16);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        column->addWidget(note, 1);
+    }
 
     column->addWidget(makeErrorLabel(16));
     column->addWidget(divider());
-    column->addWidget(buttonRow(QStringLiteral("wiz.cancel"), QStringLiteral("od.store")));
+    column->addWidget(
+        buttonRow(m_readOnly ? QStringLiteral("od.close") : QStringLiteral("wiz.cancel"), QStringLiteral("od.store")));
+    confirmButton()->setVisible(!m_readOnly);
 
     reloadChoices();
-    connect(m_group, &QComboBox::activated, this, [this](int index) { m_primaryGroup = m_group->itemText(index); });
+    connect(m_group, &QComboBox::activated, this, [this](int index) {
+        m_primaryGroup = m_group->itemText(index);
+        updateConfirm();
+    });
     for (QLineEdit* e : {m_password, m_verify})
         connect(e, &QLineEdit::textChanged, this, &EditDirectoryUserSheet::updateConfirm);
     connect(confirmButton(), &QPushButton::clicked, this, [this] {
         if (confirmButton()->isEnabled())
             save();
     });
-    connect(store, &RadaVuvod::directoryGroupsChanged, this, &EditDirectoryUserSheet::reloadChoices);
+    connect(store, &RadaVuvod::directoryGroupsChanged, this, [this] {
+        reloadChoices();
+        updateConfirm();
+    });
     updateConfirm();
 }
 
@@ -101,9 +136,14 @@ QString EditDirectoryUserSheet::resolvedPrimaryGroupID() const {
                                                           m_user.primaryGroup);
 }
 
+bool EditDirectoryUserSheet::primaryGroupResolves() const {
+    return PrimaryGroupChoice::isDecimalID(resolvedPrimaryGroupID());
+}
+
 void EditDirectoryUserSheet::setPrimaryGroup(const QString& name) {
     m_primaryGroup = name;
     reloadChoices();
+    updateConfirm();
 }
 
 void EditDirectoryUserSheet::reloadChoices() {
@@ -116,12 +156,16 @@ void EditDirectoryUserSheet::reloadChoices() {
 void EditDirectoryUserSheet::updateConfirm() {
     const QString password = m_password->text();
     const bool mismatch = !password.isEmpty() && password != m_verify->text();
-    confirmButton()->setEnabled(!store()->isBusy() && !mismatch);
+    const bool groupResolves = primaryGroupResolves();
+    m_groupNote->setVisible(!m_readOnly && !groupResolves);
+    confirmButton()->setEnabled(!m_readOnly && groupResolves && !store()->isBusy() && !mismatch);
 }
 
 QCoro::Task<> EditDirectoryUserSheet::save() {
     QPointer<EditDirectoryUserSheet> self(this);
     QPointer<RadaVuvod> store(this->store());
+    if (m_readOnly || !primaryGroupResolves())
+        co_return;
     setErrorMessage(std::nullopt);
     const QString password = m_password->text();
     if (!password.isEmpty() && password != m_verify->text()) {

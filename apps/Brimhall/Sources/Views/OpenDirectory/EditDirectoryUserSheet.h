@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 class EditDirectoryUserSheet : public DirectorySheet {
@@ -20,6 +21,10 @@ public:
     // The picker's names (the current choice always among them) and the group id it is sent as.
     QStringList groupChoices() const;
     QString resolvedPrimaryGroupID() const;
+    // A user whose record could not be read offers only a note and Close: its fields are placeholders.
+    bool isReadOnly() const { return m_readOnly; }
+    // Save needs a group id that is a decimal number.
+    bool primaryGroupResolves() const;
     QString primaryGroup() const { return m_primaryGroup; }
     void setPrimaryGroup(const QString& name);
 
@@ -39,5 +44,7 @@ private:
     QLineEdit* m_shell;
     QLineEdit* m_password;
     QLineEdit* m_verify;
+    QLabel* m_groupNote;
     QString m_primaryGroup;
+    bool m_readOnly;
 };

@@ -62,10 +62,9 @@ QString createResolvedPrimaryGroupID(const QList<DirectoryGroup>& groups, const 
 
 QString editResolvedPrimaryGroupID(const QList<DirectoryGroup>& groups, const QString& primaryGroup,
                                    const QString& storedPrimaryGroup) {
-    if (const std::optional<QString> id = resolvedWithoutFallback(groups, primaryGroup))
-        return *id;
-    // A record that could not be read shows "—"; never write such a text as a group id.
-    return isDecimalID(storedPrimaryGroup) ? storedPrimaryGroup : kStaffID;
+    // The stored text unchanged, even when it is no id ("—" for a record that could not be read): the sheet then
+    // refuses to save rather than quietly moving the user into another group.
+    return resolvedWithoutFallback(groups, primaryGroup).value_or(storedPrimaryGroup);
 }
 
 QString initialEditChoice(const QList<DirectoryGroup>& groups, const QString& storedPrimaryGroup) {

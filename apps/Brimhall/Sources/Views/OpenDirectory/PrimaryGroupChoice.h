@@ -18,7 +18,7 @@ QStringList editGroupChoices(const QList<DirectoryGroup>& groups, const QString&
 // The group id sent for a chosen name: a listed group's positive gid, the built-in ids of "staff" and "admin", a
 // name that is itself a decimal id, else "20".
 QString createResolvedPrimaryGroupID(const QList<DirectoryGroup>& groups, const QString& primaryGroup);
-// The same for an existing user; the last fallback keeps the user's stored id when that is a decimal id.
+// The same for an existing user; the last fallback is the user's stored text, which may be no decimal id.
 QString editResolvedPrimaryGroupID(const QList<DirectoryGroup>& groups, const QString& primaryGroup,
                                    const QString& storedPrimaryGroup);
 

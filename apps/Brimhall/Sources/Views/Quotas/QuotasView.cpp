@@ -311,6 +311,8 @@ void QuotasView::setSelectedVolumeName(const QString& name) {
     if (name == m_selectedVolumeName)
         return;
     m_selectedVolumeName = name;
+    // Rows of the volume chosen before must not stay on screen, where a clear or an edit would act on them.
+    setEntries({}, QString());
     rebuildPicker();
     updateContent();
     reload();
@@ -326,7 +328,7 @@ void QuotasView::showEvent(QShowEvent* event) {
 }
 
 void QuotasView::setLoading(bool loading) {
-    m_isLoading = loading;
+    m_loadingCount = std::max(0, m_loadingCount + (loading ? 1 : -1));
     updateContent();
 }
 
@@ -335,9 +337,14 @@ void QuotasView::setStatus(const QString& text) {
     updateContent();
 }
 
+void QuotasView::setEntries(const QList<QuotaEntry>& entries, const QString& volume) {
+    m_listedVolumeName = volume;
+    m_model->setEntries(entries);
+}
+
 QCoro::Task<> QuotasView::reload() {
     if (m_selectedVolumeName.isEmpty()) {
-        m_model->setEntries({});
+        setEntries({}, QString());
         updateContent();
         co_return;
     }
@@ -353,24 +360,49 @@ QCoro::Task<> QuotasView::reload() {
     }
     if (!self)
         co_return;
+    // A listing of a volume that is no longer chosen is dropped.
+    if (volume != m_selectedVolumeName) {
+        setLoading(false);
+        co_return;
+    }
     if (result) {
-        m_model->setEntries(*result);
+        setEntries(*result, volume);
         m_statusMessage =
             L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.loaded")), int(result->size()), volume);
         m_table->clearSelection();
     } else {
-        m_model->setEntries({});
+        setEntries({}, QString());
         m_statusMessage = failure;
     }
     setLoading(false);
 }
 
-QCoro::Task<> QuotasView::save(QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
+QCoro::Task<std::optional<QString>> QuotasView::relist(QString volume, bool clearSelection) {
+    QPointer<QuotasView> self(this);
+    std::optional<QList<QuotaEntry>> result;
+    std::optional<QString> failure;
+    try {
+        result = co_await QuotaService::listQuotas(volume, m_auth.data());
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self || volume != m_selectedVolumeName)
+        co_return std::nullopt;
+    if (result) {
+        setEntries(*result, volume);
+        if (clearSelection)
+            m_table->clearSelection();
+    }
+    co_return failure;
+}
+
+QCoro::Task<> QuotasView::save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
+                               QString grace) {
     QPointer<QuotasView> self(this);
     setLoading(true);
     std::optional<QString> failure;
     try {
-        co_await QuotaService::setQuota(m_selectedVolumeName, kind, name, soft, hard, grace, m_auth.data());
+        co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth.data());
     } catch (...) {
         failure = RadaVuvodSupport::describeError(std::current_exception());
     }
@@ -383,27 +415,26 @@ QCoro::Task<> QuotasView::save(QuotaEntityKind kind, QString name, QString soft,
     }
     m_statusMessage = L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.updated")), title(kind), name);
     closeSheet();
-    std::optional<QList<QuotaEntry>> result;
-    try {
-        result = co_await QuotaService::listQuotas(m_selectedVolumeName, m_auth.data());
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
-    }
+    const std::optional<QString> relistFailure = co_await relist(m_selectedVolumeName, false);
     if (!self)
         co_return;
-    if (result)
-        m_model->setEntries(*result);
-    else
-        m_statusMessage = *failure;
+    if (relistFailure)
+        m_statusMessage = *relistFailure;
     setLoading(false);
 }
 
 QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
+    // Only a row of the listing on screen, and only on the volume it was listed from.
+    const QList<QuotaEntry> shown = m_model->entries();
+    if (isLoading() || m_listedVolumeName.isEmpty() ||
+        std::none_of(shown.cbegin(), shown.cend(), [&](const QuotaEntry& e) { return e.id == entry.id; }))
+        co_return;
+    const QString volume = m_listedVolumeName;
     QPointer<QuotasView> self(this);
     setLoading(true);
     std::optional<QString> failure;
     try {
-        co_await QuotaService::clearQuota(m_selectedVolumeName, entry.kind, entry.name, m_auth.data());
+        co_await QuotaService::clearQuota(volume, entry.kind, entry.name, m_auth.data());
     } catch (...) {
         failure = RadaVuvodSupport::describeError(std::current_exception());
     }
@@ -415,20 +446,11 @@ QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
         co_return;
     }
     setStatus(L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.cleared")), title(entry.kind), entry.name));
-    std::optional<QList<QuotaEntry>> result;
-    try {
-        result = co_await QuotaService::listQuotas(m_selectedVolumeName, m_auth.data());
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
-    }
+    const std::optional<QString> relistFailure = co_await relist(m_selectedVolumeName, true);
     if (!self)
         co_return;
-    if (result) {
-        m_model->setEntries(*result);
-        m_table->clearSelection();
-    } else {
-        m_statusMessage = *failure;
-    }
+    if (relistFailure)
+        m_statusMessage = *relistFailure;
     setLoading(false);
 }
 
@@ -447,7 +469,7 @@ QSet<QUuid> QuotasView::idsForClick(const QModelIndex& index) const {
 }
 
 void QuotasView::openEditor(const QSet<QUuid>& ids) {
-    if (ids.isEmpty())
+    if (ids.isEmpty() || isLoading())
         return;
     const QUuid id = *ids.cbegin();
     for (const QuotaEntry& e : m_model->entries()) {
@@ -464,12 +486,15 @@ QMenu* QuotasView::makeContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
     QPointer<QuotasView> self(this);
     QAction* edit = menu->addAction(m_lang->t(QStringLiteral("quotas.editQuota")));
     edit->setObjectName(QStringLiteral("quotas.editQuota"));
+    // Row actions wait for the listing under way: its rows are about to replace these.
+    edit->setEnabled(!isLoading());
     connect(edit, &QAction::triggered, menu, [self, ids] {
         if (self)
             self->openEditor(ids);
     });
     QAction* clearAction = menu->addAction(m_lang->t(QStringLiteral("quotas.clear")));
     clearAction->setObjectName(QStringLiteral("quotas.clear"));
+    clearAction->setEnabled(!isLoading());
     connect(clearAction, &QAction::triggered, menu, [self, ids] {
         if (!self || ids.isEmpty())
             return;
@@ -506,11 +531,13 @@ void QuotasView::presentSheet() {
     for (const DirectoryGroup& g : m_store->directoryGroups())
         groups << g.shortName;
     QPointer<QuotasView> self(this);
+    // An edit acts on the volume its row was listed from; a new quota on the volume the sheet names.
+    const QString volume = m_editingEntry ? m_listedVolumeName : m_selectedVolumeName;
     auto* sheet = new QuotaEditorSheet(
-        m_selectedVolumeName, m_editingEntry, users, groups,
-        [self](QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
+        volume, m_editingEntry, users, groups,
+        [self, volume](QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
             if (self)
-                self->save(kind, name, soft, hard, grace);
+                self->save(volume, kind, name, soft, hard, grace);
         },
         this);
     m_sheet = sheet;
@@ -548,11 +575,12 @@ void QuotasView::rebuildPicker() {
 void QuotasView::updateContent() {
     const bool toolPresent = quotaToolPresent();
     const bool hasSelection = selectedEntry().has_value();
-    m_refresh->setEnabled(!m_isLoading && !m_selectedVolumeName.isEmpty());
+    const bool loading = isLoading();
+    m_refresh->setEnabled(!loading && !m_selectedVolumeName.isEmpty());
     m_set->setEnabled(!m_selectedVolumeName.isEmpty() && toolPresent);
-    m_edit->setEnabled(hasSelection);
-    m_clear->setEnabled(hasSelection && !m_isLoading);
-    m_spinner->setVisible(m_isLoading);
+    m_edit->setEnabled(hasSelection && !loading);
+    m_clear->setEnabled(hasSelection && !loading);
+    m_spinner->setVisible(loading);
 
     const char* title = nullptr;
     const char* detail = nullptr;
@@ -562,7 +590,7 @@ void QuotasView::updateContent() {
     } else if (volumeNames().isEmpty()) {
         title = "quotas.noVolumes";
         detail = "quotas.noVolumesDetail";
-    } else if (m_model->rowCount() > 0 || m_isLoading) {
+    } else if (m_model->rowCount() > 0 || loading) {
         title = nullptr;
     } else if (m_selectedVolumeName.isEmpty()) {
         title = "quotas.emptyTitle";

@@ -39,7 +39,9 @@ public:
     QString selectedVolumeName() const { return m_selectedVolumeName; }
     void setSelectedVolumeName(const QString& name);
     QList<QuotaEntry> entries() const;
-    bool isLoading() const { return m_isLoading; }
+    // The volume the shown rows were listed from; clear and edit act on it.
+    QString listedVolumeName() const { return m_listedVolumeName; }
+    bool isLoading() const { return m_loadingCount > 0; }
     std::optional<QString> statusMessage() const { return m_statusMessage; }
     QTableView* table() const { return m_table; }
     QuotaEditorSheet* sheet() const; // the open editor sheet, if any
@@ -54,7 +56,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<> save(QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
+    QCoro::Task<> save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
+    // Lists `volume` again after a change; the rows are kept only while that volume is still the chosen one.
+    QCoro::Task<std::optional<QString>> relist(QString volume, bool clearSelection);
+    void setEntries(const QList<QuotaEntry>& entries, const QString& volume);
     void setLoading(bool loading);
     void setStatus(const QString& text);
     void openCreateSheet();
@@ -71,7 +76,9 @@ private:
     LanguageManager* m_lang;
 
     QString m_selectedVolumeName;
-    bool m_isLoading = false;
+    QString m_listedVolumeName;
+    // Operations under way; several may overlap (a listing while a change runs).
+    int m_loadingCount = 0;
     std::optional<QString> m_statusMessage;
     bool m_showCreateSheet = false;
     std::optional<QuotaEntry> m_editingEntry;

@@ -39,6 +39,10 @@ bool BackupODConfigSheet::passwordsMatch() const {
     return !m_imagePassword.isEmpty() && m_imagePassword == m_confirmPassword;
 }
 
+bool BackupODConfigSheet::passwordHasLineBreak() const {
+    return m_imagePassword.contains(QLatin1Char('\n')) || m_imagePassword.contains(QLatin1Char('\r'));
+}
+
 void BackupODConfigSheet::buildForm(QVBoxLayout* form) {
     auto* target = new GroupedFormSection(t(QStringLiteral("wiz.backupOD.target")), this);
     target->addRow(makeFolderRow(QStringLiteral("wiz.directory"), QStringLiteral("wiz.backupOD.pickDir"), &m_directory,
@@ -49,6 +53,8 @@ void BackupODConfigSheet::buildForm(QVBoxLayout* form) {
     m_preview = target->footer();
     m_preview->setObjectName(QStringLiteral("sheetPreview"));
     form->addWidget(target);
+    m_fileNameNote = makeInlineNote(QStringLiteral("sheetFileNameInvalid"), QStringLiteral("wiz.fileNameInvalid"));
+    form->addWidget(m_fileNameNote);
 
     auto* passwords = new GroupedFormSection(t(QStringLiteral("wiz.backupOD.passwordSection")), this);
     passwords->addLabelledRow(t(QStringLiteral("wiz.backupOD.password")),
@@ -57,6 +63,9 @@ void BackupODConfigSheet::buildForm(QVBoxLayout* form) {
                               makeTextField(QStringLiteral("sheetConfirmPassword"), &m_confirmPassword, true));
     passwords->footer()->setText(t(QStringLiteral("wiz.backupOD.passwordHint")));
     form->addWidget(passwords);
+    m_passwordNote =
+        makeInlineNote(QStringLiteral("sheetPasswordInvalid"), QStringLiteral("wiz.backupOD.passwordLineBreak"));
+    form->addWidget(m_passwordNote);
 
     addErrorSection(form, true);
     addResultSection(form);
@@ -65,6 +74,8 @@ void BackupODConfigSheet::buildForm(QVBoxLayout* form) {
 void BackupODConfigSheet::updateDynamic() {
     if (m_preview)
         m_preview->setText(L10nFormat::format(t(QStringLiteral("wiz.backupOD.targetHint")), fileName()));
+    showInlineNote(m_fileNameNote, !FolderPicker::isPlainFileName(fileName()));
+    showInlineNote(m_passwordNote, passwordHasLineBreak());
 }
 
 QString BackupODConfigSheet::confirmText() const {
@@ -72,7 +83,8 @@ QString BackupODConfigSheet::confirmText() const {
 }
 
 bool BackupODConfigSheet::confirmEnabled() const {
-    return !isWorking() && passwordsMatch() && !m_directory.isEmpty();
+    return !isWorking() && passwordsMatch() && !passwordHasLineBreak() && !m_directory.isEmpty() &&
+           FolderPicker::isPlainFileName(fileName());
 }
 
 void BackupODConfigSheet::confirm() {
@@ -86,6 +98,8 @@ QCoro::Task<> BackupODConfigSheet::runBackup() {
         setErrorMessage(t(QStringLiteral("wiz.backupOD.passwordMismatch")));
         co_return;
     }
+    if (passwordHasLineBreak() || !FolderPicker::isPlainFileName(fileName()))
+        co_return;
     beginWork();
     // Read once: edits made while the backup runs belong to no run.
     const QString path = finalPath();

@@ -20,6 +20,8 @@ public:
     QString finalPath() const;
     // Both entries typed alike and not empty; neither is trimmed.
     bool passwordsMatch() const;
+    // The password travels to the backup tool as one line of input.
+    bool passwordHasLineBreak() const;
 
 protected:
     void buildForm(QVBoxLayout* form) override;
@@ -37,4 +39,6 @@ private:
     QString m_imagePassword;
     QString m_confirmPassword;
     QPointer<QLabel> m_preview;
+    QPointer<QLabel> m_fileNameNote;
+    QPointer<QLabel> m_passwordNote;
 };

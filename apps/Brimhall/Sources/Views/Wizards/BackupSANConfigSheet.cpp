@@ -62,7 +62,8 @@ void BackupSANConfigSheet::willAppear() {
     const QString name = m_store->san().name.trimmed();
     if (name.isEmpty())
         return;
-    m_baseFileName = QStringLiteral("Xsan_") + name + QStringLiteral("_backup");
+    // The SAN's name stands inside a file name: it must not lead out of the chosen folder.
+    m_baseFileName = QStringLiteral("Xsan_") + FolderPicker::fileNamePart(name) + QStringLiteral("_backup");
     rebuild();
 }
 
@@ -76,6 +77,8 @@ void BackupSANConfigSheet::buildForm(QVBoxLayout* form) {
     m_preview = options->footer();
     m_preview->setObjectName(QStringLiteral("sheetPreview"));
     form->addWidget(options);
+    m_fileNameNote = makeInlineNote(QStringLiteral("sheetFileNameInvalid"), QStringLiteral("wiz.fileNameInvalid"));
+    form->addWidget(m_fileNameNote);
 
     addErrorSection(form, true);
     addResultSection(form);
@@ -84,6 +87,7 @@ void BackupSANConfigSheet::buildForm(QVBoxLayout* form) {
 void BackupSANConfigSheet::updateDynamic() {
     if (m_preview)
         m_preview->setText(L10nFormat::format(t(QStringLiteral("wiz.backupSAN.optionsHint")), fileName()));
+    showInlineNote(m_fileNameNote, !FolderPicker::isPlainFileName(fileName()));
 }
 
 QString BackupSANConfigSheet::confirmText() const {
@@ -91,7 +95,8 @@ QString BackupSANConfigSheet::confirmText() const {
 }
 
 bool BackupSANConfigSheet::confirmEnabled() const {
-    return !isWorking() && !m_directory.isEmpty() && !trimmedOfBlanks(m_baseFileName).isEmpty();
+    return !isWorking() && !m_directory.isEmpty() && !trimmedOfBlanks(m_baseFileName).isEmpty() &&
+           FolderPicker::isPlainFileName(fileName());
 }
 
 void BackupSANConfigSheet::confirm() {
@@ -99,7 +104,7 @@ void BackupSANConfigSheet::confirm() {
 }
 
 QCoro::Task<> BackupSANConfigSheet::runBackup() {
-    if (!m_store)
+    if (!m_store || !FolderPicker::isPlainFileName(fileName()))
         co_return;
     beginWork();
     const QString path = finalPath();

@@ -35,4 +35,5 @@ private:
     QString m_baseFileName = QStringLiteral("Xsan_backup");
     bool m_appendDate = true;
     QPointer<QLabel> m_preview;
+    QPointer<QLabel> m_fileNameNote;
 };

@@ -243,7 +243,8 @@ bool ConfigureSANWizard::canContinue() const {
 QString ConfigureSANWizard::operationSummary() const {
     if (m_mode == Mode::createNew)
         return L10nFormat::format(t(QStringLiteral("wiz.san.summaryCreate")), m_sanName, m_dirAdminAccount);
-    const QString service = m_odMaster.isEmpty() ? m_controllerName : m_odMaster;
+    // The master the request will carry, not the field as typed: a blank field sends the primary host.
+    const QString service = joinRequest().odMaster;
     return L10nFormat::format(t(QStringLiteral("wiz.san.summaryJoin")), m_sanName, m_controllerName, service,
                               m_dirAdminAccount);
 }
@@ -586,7 +587,7 @@ QWidget* ConfigureSANWizard::summaryStep() {
         entries = {{t(QStringLiteral("wiz.san.label.mode")), t(QStringLiteral("wiz.san.mode.join"))},
                    {t(QStringLiteral("wiz.san.section.san")), m_sanName},
                    {t(QStringLiteral("wiz.san.label.controller")), m_controllerName},
-                   {QStringLiteral("OD Master"), m_odMaster.isEmpty() ? m_controllerName : m_odMaster},
+                   {QStringLiteral("OD Master"), joinRequest().odMaster},
                    {t(QStringLiteral("wiz.san.label.odAccount")), m_dirAdminAccount}};
     }
     for (int i = 0; i < entries.size(); ++i)

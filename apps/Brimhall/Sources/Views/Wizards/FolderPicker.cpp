@@ -68,6 +68,20 @@ QString composeFileName(const QString& base, bool appendDate, const QString& ext
     return name + dotExt;
 }
 
+QString fileNamePart(const QString& text) {
+    QString part = text;
+    part.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char(':'), QLatin1Char('_'));
+    qsizetype dots = 0;
+    while (dots < part.size() && part.at(dots) == QLatin1Char('.'))
+        ++dots;
+    return part.mid(dots);
+}
+
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
 void answerNextChooseWith(std::optional<QString> answer) {
     seams().nextAnswer = std::move(answer);
 }

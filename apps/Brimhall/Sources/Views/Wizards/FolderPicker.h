@@ -20,6 +20,11 @@ QString todayStamp();
 // stamp appended when `appendDate` (unless already there), then the extension (`ext` with or without its dot).
 QString composeFileName(const QString& base, bool appendDate, const QString& ext);
 
+// A text made fit to stand inside a file name: "/" and ":" become "_", leading dots are dropped.
+QString fileNamePart(const QString& text);
+// Whether a composed name names one file inside its folder: no "/", and neither "." nor "..".
+bool isPlainFileName(const QString& name);
+
 // --- Test seams -----------------------------------------------------------------------------------------------
 // The next chooseDirectory call returns `answer` (a path, or none for a cancel) without showing anything.
 void answerNextChooseWith(std::optional<QString> answer);

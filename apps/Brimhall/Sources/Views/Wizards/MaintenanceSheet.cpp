@@ -176,6 +176,19 @@ QWidget* MaintenanceSheet::makeFolderRow(const QString& labelKey, const QString&
     return labelled;
 }
 
+QLabel* MaintenanceSheet::makeInlineNote(const QString& objectName, const QString& key) {
+    QLabel* note = SheetStyle::makeErrorText(t(key), false, this);
+    note->setObjectName(objectName);
+    note->setContentsMargins(4, 0, 4, 0);
+    note->hide();
+    return note;
+}
+
+void MaintenanceSheet::showInlineNote(QLabel* note, bool shown) {
+    if (note)
+        note->setVisible(shown);
+}
+
 void MaintenanceSheet::addErrorSection(QVBoxLayout* form, bool selectable) {
     if (!m_errorMessage)
         return;

@@ -14,6 +14,7 @@
 
 class LanguageManager;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -67,6 +68,9 @@ protected:
     // The folder field titled `labelKey` and the chooser button, which asks with `pickMessageKey`.
     QWidget* makeFolderRow(const QString& labelKey, const QString& pickMessageKey, QString* directory,
                            const QString& fieldName);
+    // A red caption under a section that says why the confirming button is disabled; shown by showInlineNote.
+    QLabel* makeInlineNote(const QString& objectName, const QString& key);
+    static void showInlineNote(QLabel* note, bool shown);
     void addErrorSection(QVBoxLayout* form, bool selectable);
     void addResultSection(QVBoxLayout* form);
 
