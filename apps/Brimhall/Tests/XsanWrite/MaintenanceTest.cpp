@@ -31,23 +31,41 @@ protected:
 };
 
 TEST_F(Maintenance, ProfileExportFindsThePathInTheToolsOutput) {
+    // Only a path that names a written file is an answer; any other output is the failure's text.
+    QTemporaryDir written;
+    const QString dir = written.path();
+    for (const char* name : {"x.mobileconfig", "DemoSAN.MobileConfig", "p.mobileconfig"}) {
+        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     const struct {
         QString out;
         QString err;
-        QString answer;
+        std::optional<QString> answer;
+        std::optional<QString> error;
     } cases[] = {
-        {QStringLiteral("Exporting...\nProfile SAVED AT\t/tmp/x.mobileconfig\n"),
+        {QStringLiteral("Exporting...\nProfile SAVED AT\t") + dir + QStringLiteral("/x.mobileconfig\n"),
          {},
-         QStringLiteral("/tmp/x.mobileconfig")},
-        // A blank inside the path: the first absolute path piece that ends in the extension.
-        {QStringLiteral("saved at /tmp/a b/x.mobileconfig"), {}, QStringLiteral("/x.mobileconfig")},
-        {QStringLiteral("Profile saved at   /Users/Shared/DemoSAN.MobileConfig now"),
+         dir + QStringLiteral("/x.mobileconfig"),
+         {}},
+        {QStringLiteral("Profile saved at   ") + dir + QStringLiteral("/DemoSAN.MobileConfig now"),
          {},
-         QStringLiteral("/Users/Shared/DemoSAN.MobileConfig")},
-        {QStringLiteral("done"), QStringLiteral("wrote /var/tmp/p.mobileconfig"),
-         QStringLiteral("/var/tmp/p.mobileconfig")},
-        {QStringLiteral("  nothing to report \n"), {}, QStringLiteral("nothing to report")},
-        {{}, {}, {}},
+         dir + QStringLiteral("/DemoSAN.MobileConfig"),
+         {}},
+        {QStringLiteral("done"), QStringLiteral("wrote ") + dir + QStringLiteral("/p.mobileconfig"),
+         dir + QStringLiteral("/p.mobileconfig"),
+         {}},
+        // A blank inside the path: the piece found names no file.
+        {QStringLiteral("saved at ") + dir + QStringLiteral("/a b/x.mobileconfig"),
+         {},
+         {},
+         QStringLiteral("saved at ") + dir + QStringLiteral("/a b/x.mobileconfig")},
+        {QStringLiteral("Profile saved at /nowhere/DemoSAN.mobileconfig"),
+         {},
+         {},
+         QStringLiteral("Profile saved at /nowhere/DemoSAN.mobileconfig")},
+        {QStringLiteral("  nothing to report \n"), {}, {}, QStringLiteral("nothing to report")},
+        {{}, {}, {}, QStringLiteral("未找到导出的描述文件（工具未给出文件路径）")},
     };
     for (const auto& c : cases) {
         host.root.clearFaults();
@@ -55,8 +73,10 @@ TEST_F(Maintenance, ProfileExportFindsThePathInTheToolsOutput) {
         fault(host.root, QStringLiteral("xsanctl"),
               {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("exportClientProfile")}}}, effect);
         QString answer = QStringLiteral("unset");
-        EXPECT_EQ(errorOf(host.backend->exportClientProfile(std::nullopt), &answer), std::nullopt);
-        EXPECT_EQ(answer, c.answer) << c.out.toStdString();
+        EXPECT_EQ(errorOf(host.backend->exportClientProfile(std::nullopt), &answer), c.error) << c.out.toStdString();
+        if (c.answer) {
+            EXPECT_EQ(answer, *c.answer) << c.out.toStdString();
+        }
     }
     // Blank folders are no folder; a failing run reports its output.
     host.root.clearJournal();
