@@ -89,13 +89,16 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
     if (m_readOnly) {
         // Saving would write the placeholders over the directory's real values.
         formHost->hide();
+        auto* noteHost = new QWidget(this);
+        auto* noteColumn = new QVBoxLayout(noteHost);
+        noteColumn->setContentsMargins(20, 16, 20, 16);
         QLabel* note =
-            keyedLabel(QStringLiteral("od.recordUnreadable"), TextStyles::font(TextStyles::Style::body), this);
+            keyedLabel(QStringLiteral("od.recordUnreadable"), TextStyles::font(TextStyles::Style::body), noteHost);
         note->setObjectName(QStringLiteral("odUnreadNote"));
         note->setWordWrap(true);
-        note->setContentsMargins(20, 16, 20, 16);
-        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        column->addWidget(note, 1);
+        noteColumn->addWidget(note);
+        noteColumn->addStretch(1);
+        column->addWidget(noteHost, 1);
     }
 
     column->addWidget(makeErrorLabel(16));
