@@ -251,7 +251,7 @@ constexpr const char* kKeys[] = {
     "computers.col.auth",
     "computers.col.link",
     "computers.col.system",
-    // quotas (53)
+    // quotas (56)
     "quotas.title",
     "quotas.subtitle",
     "quotas.volume",
@@ -305,6 +305,9 @@ constexpr const char* kKeys[] = {
     "quotas.error.emptyName",
     "quotas.error.failed",
     "quotas.error.noMount",
+    "quotas.error.optionLike",
+    "quotas.error.invalidLimit",
+    "quotas.error.invalidGrace",
     // dns (48)
     "dns.title",
     "dns.subtitle",
@@ -354,7 +357,7 @@ constexpr const char* kKeys[] = {
     "dns.note.mds",
     "dns.note.ns",
     "dns.note.nsHost",
-    // od (49)
+    // od (52)
     "od.title",
     "od.users",
     "od.groups",
@@ -404,6 +407,9 @@ constexpr const char* kKeys[] = {
     "od.help.refreshAuthed",
     "od.help.refreshLocked",
     "od.passwordMismatch",
+    "od.recordUnreadable",
+    "od.primaryGroupInvalid",
+    "od.close",
     // files (62)
     "files.title",
     "files.subtitle",
@@ -483,7 +489,7 @@ constexpr const char* kKeys[] = {
     "conn.offline",
     "conn.idle",
     "conn.storageNetwork",
-    // wiz (166)
+    // wiz (168)
     "wiz.cancel",
     "wiz.back",
     "wiz.continue",
@@ -497,6 +503,7 @@ constexpr const char* kKeys[] = {
     "wiz.working",
     "wiz.directory",
     "wiz.fileName",
+    "wiz.fileNameInvalid",
     "wiz.appendDate",
     "wiz.prefix",
     "wiz.san.title",
@@ -647,6 +654,7 @@ constexpr const char* kKeys[] = {
     "wiz.dirAuth.verify",
     "wiz.backupOD.pickDir",
     "wiz.backupOD.passwordMismatch",
+    "wiz.backupOD.passwordLineBreak",
     "wiz.backupSAN.pickDir",
     "wiz.export.pickDir",
     "wiz.dirAuth.directoryService",

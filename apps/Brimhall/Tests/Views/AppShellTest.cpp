@@ -1,4 +1,3 @@
-#include "TryWait.h"
 #include "AppDelegate.h"
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
@@ -7,6 +6,7 @@
 #include "Models/RadaVuvod.h"
 #include "SimRoot.h"
 #include "Theme/EmptyStateView.h"
+#include "TryWait.h"
 #include "ViewTestSupport.h"
 #include "Views/Components/ToolbarSANStatusCard.h"
 #include "Views/Help/HelpWindow.h"
@@ -168,6 +168,13 @@ TEST_F(AppShellTest, LanguageToggleRebuildsEveryWindowsContent) {
     QPointer<ContentView> before = app->mainWindow()->contentView();
     QToolButton* toggle = before->mainToolbar()->languageButton();
     EXPECT_EQ(toggle->text(), QStringLiteral("中"));
+    // The toggle may restart the application: it waits while the store has work under way.
+    if (app->store()->isBusy()) {
+        EXPECT_FALSE(toggle->isEnabled());
+    }
+    TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
+    ViewTest::settle();
+    ASSERT_TRUE(toggle->isEnabled());
     QTest::mouseClick(toggle, Qt::LeftButton);
     ViewTest::settle(5);
 
