@@ -1,5 +1,6 @@
 #include "Layout.h"
 #include "SimHost.h"
+#include "Tools.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,6 +82,7 @@ int layoutMain(const QStringList& args) {
     if (ctx.password.isEmpty())
         ctx.password = randomPassword();
 
+    shutdownMain(ctx.root); // laying out a root again first stops the jobs its launchctl started
     ctx.mkdir(QStringLiteral("/.simhost/state"));
     ctx.mkdir(QStringLiteral("/tmp"));
     ctx.mkdir(QStringLiteral("/Volumes"));

@@ -1,47 +1,36 @@
-// Stand-ins of the quota tool (snquota), the socket lister (lsof) and launchctl's job verbs (bootstrap, bootout,
-// load, unload, list) that the quota service and the DNS service manager drive.
+// Stand-ins of the quota tool (snquota) and the socket lister (lsof) that the quota service and the DNS service
+// manager drive; launchctl's job verbs are in LaunchdTools.cpp.
 //
 // State files (ROOT/.simhost/state/):
 //   quotas.json   {"<volume>": [{"type": "user"|"group"|"directory", "name", "hard", "soft", "grace",
 //                 "current"}]}, in the order the tool lists them; sizes as given to `snquota -S`
-//   launchd.json  shared with DiscoveryTools.cpp: {"jobs": {"<label>": {"program", "pid", ...}}}; jobs loaded from a
-//                 property list also keep "plist" and "arguments" (platform paths), and "disabled": {"<label>": true}
-//                 holds what `unload -w` disabled. A loaded job whose program is an executable file counts as
-//                 running (a pid); the program itself is not started.
 #include "Layout.h"
 #include "SimHost.h"
 #include "Tools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cmath>
+#include <cstring>
 #include <grp.h>
+#include <netinet/in.h>
 #include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace SimHost {
 
 namespace {
-
-// A path a tool was given, on disk: paths under the root stay, platform paths are taken under the root.
-QString onDisk(const Call& call, const QString& path) {
-    if (call.root.isEmpty() || path == call.root || path.startsWith(call.root + QLatin1Char('/')))
-        return path;
-    return call.root + path;
-}
-
-// The platform's name of a path under the root.
-QString platformPath(const Call& call, const QString& path) {
-    if (!call.root.isEmpty() && path.startsWith(call.root + QLatin1Char('/')))
-        return path.mid(call.root.size());
-    return path;
-}
 
 // ---- snquota
 
@@ -284,237 +273,115 @@ int snquota(Call& call) {
     return 0;
 }
 
-// ---- launchctl jobs
-
-struct PlistJob {
-    QString label;
-    QStringList arguments;
-};
-
-// Label and ProgramArguments of a launch-daemon property list; none when it is unreadable or has no label.
-std::optional<PlistJob> readPlistJob(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QXmlStreamReader xml(&f);
-    PlistJob job;
-    QString key;
-    int depth = 0;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            ++depth;
-            const auto element = xml.name();
-            if (element == QLatin1String("key") && depth == 3) {
-                key = xml.readElementText();
-                --depth;
-            } else if (element == QLatin1String("string") && depth == 3 && key == QLatin1String("Label")) {
-                job.label = xml.readElementText();
-                --depth;
-            } else if (element == QLatin1String("string") && depth == 4 && key == QLatin1String("ProgramArguments")) {
-                job.arguments << xml.readElementText();
-                --depth;
-            }
-        } else if (xml.isEndElement()) {
-            --depth;
-        }
-    }
-    if (xml.hasError() || job.label.isEmpty())
-        return std::nullopt;
-    return job;
-}
-
-QJsonObject loadLaunchd(const Call& call) {
-    return loadState(call, QStringLiteral("launchd.json")).object();
-}
-
-void saveLaunchd(const Call& call, const QJsonObject& launchd) {
-    saveState(call, QStringLiteral("launchd.json"), QJsonDocument(launchd));
-}
-
-// Loads the job; it runs when its program is an executable file.
-void loadJob(const Call& call, QJsonObject& launchd, const PlistJob& job, const QString& plist) {
-    QJsonObject jobs = launchd.value(QStringLiteral("jobs")).toObject();
-    int pid = 4100;
-    for (const QJsonValue& j : jobs)
-        pid = std::max(pid, j.toObject().value(QStringLiteral("pid")).toInt() + 1);
-    const QString program = onDisk(call, job.arguments.value(0));
-    const bool runs = !job.arguments.isEmpty() && QFileInfo(program).isFile() &&
-                      ::access(QFile::encodeName(program).constData(), X_OK) == 0;
-    QStringList arguments;
-    for (const QString& a : job.arguments)
-        arguments << platformPath(call, a);
-    jobs.insert(job.label, QJsonObject{{QStringLiteral("program"), arguments.value(0)},
-                                       {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)},
-                                       {QStringLiteral("plist"), platformPath(call, plist)},
-                                       {QStringLiteral("pid"), runs ? pid : 0}});
-    launchd.insert(QStringLiteral("jobs"), jobs);
-}
-
-bool isLoaded(const QJsonObject& launchd, const QString& label) {
-    return launchd.value(QStringLiteral("jobs")).toObject().contains(label);
-}
-
-bool isDisabled(const QJsonObject& launchd, const QString& label) {
-    return launchd.value(QStringLiteral("disabled")).toObject().value(label).toBool();
-}
-
-void setDisabled(QJsonObject& launchd, const QString& label, bool disabled) {
-    QJsonObject set = launchd.value(QStringLiteral("disabled")).toObject();
-    if (disabled)
-        set.insert(label, true);
-    else
-        set.remove(label);
-    launchd.insert(QStringLiteral("disabled"), set);
-}
-
-void unloadJob(QJsonObject& launchd, const QString& label) {
-    QJsonObject jobs = launchd.value(QStringLiteral("jobs")).toObject();
-    jobs.remove(label);
-    launchd.insert(QStringLiteral("jobs"), jobs);
-}
-
-int bootstrap(Call& call) {
-    if (call.args.size() != 3 || call.args[1] != QLatin1String("system")) {
-        call.err(QStringLiteral("Usage: launchctl bootstrap <domain-target> [service-path, service-path2, ...]\n"));
-        return 64;
-    }
-    if (!call.privileged) {
-        call.err(QStringLiteral("Bootstrap failed: 1: Operation not permitted\n"));
-        return 1;
-    }
-    const QString plist = onDisk(call, call.args[2]);
-    if (!QFileInfo::exists(plist)) {
-        call.err(QStringLiteral("Bootstrap failed: 2: No such file or directory\n"));
-        return 2;
-    }
-    const std::optional<PlistJob> job = readPlistJob(plist);
-    QJsonObject launchd = loadLaunchd(call);
-    if (!job || isLoaded(launchd, job->label)) {
-        call.err(QStringLiteral("Bootstrap failed: 5: Input/output error\n"));
-        return 5;
-    }
-    if (isDisabled(launchd, job->label)) {
-        call.err(QStringLiteral("Bootstrap failed: 119: Service is disabled\n"));
-        return 119;
-    }
-    loadJob(call, launchd, *job, plist);
-    saveLaunchd(call, launchd);
-    return 0;
-}
-
-int bootout(Call& call) {
-    if (call.args.size() != 2 || !call.args[1].startsWith(QLatin1String("system/"))) {
-        call.err(QStringLiteral("Usage: launchctl bootout <domain-target> [service-path1, service-path2, ...] | "
-                                "<service-target>\n"));
-        return 64;
-    }
-    if (!call.privileged) {
-        call.err(QStringLiteral("Boot-out failed: 1: Operation not permitted\n"));
-        return 1;
-    }
-    const QString label = call.args[1].mid(7);
-    QJsonObject launchd = loadLaunchd(call);
-    if (!isLoaded(launchd, label)) {
-        call.err(QStringLiteral("Boot-out failed: 3: No such process\n"));
-        return 3;
-    }
-    unloadJob(launchd, label);
-    saveLaunchd(call, launchd);
-    return 0;
-}
-
-// The legacy verbs: "load [-w] PLIST" and "unload [-w] PLIST"; -w also enables or disables the job.
-int loadOrUnload(Call& call, bool load) {
-    const bool persist = call.args.value(1) == QLatin1String("-w");
-    if (call.args.size() != (persist ? 3 : 2)) {
-        call.err(load ? QStringLiteral("Usage: launchctl load [-wF] [-S <session>] [-D <domain>] <paths>\n")
-                      : QStringLiteral("Usage: launchctl unload [-wF] [-S <session>] [-D <domain>] <paths>\n"));
-        return 64;
-    }
-    const QString verb = load ? QStringLiteral("Load") : QStringLiteral("Unload");
-    if (!call.privileged) {
-        call.err(verb + QStringLiteral(" failed: 1: Operation not permitted\n"));
-        return 1;
-    }
-    const QString plist = onDisk(call, call.args.last());
-    const std::optional<PlistJob> job = readPlistJob(plist);
-    if (!job) {
-        call.err(QStringLiteral("%1: No such file or directory\n%2 failed: 2: No such file or directory\n")
-                     .arg(call.args.last(), verb));
-        return 2;
-    }
-    QJsonObject launchd = loadLaunchd(call);
-    if (persist)
-        setDisabled(launchd, job->label, !load);
-    int status = 0;
-    if (load) {
-        if (isDisabled(launchd, job->label)) {
-            call.err(QStringLiteral("Load failed: 119: Service is disabled\n"));
-            status = 119;
-        } else if (isLoaded(launchd, job->label)) {
-            call.err(QStringLiteral("Load failed: 5: Input/output error\n"));
-            status = 5;
-        } else {
-            loadJob(call, launchd, *job, plist);
-        }
-    } else if (isLoaded(launchd, job->label)) {
-        unloadJob(launchd, job->label);
-    } else {
-        call.err(QStringLiteral("Unload failed: 113: Could not find specified service\n"));
-        status = 113;
-    }
-    saveLaunchd(call, launchd);
-    return status;
-}
-
-// "launchctl list": the system domain's jobs as root; a user sees only the jobs of their own domain (none here).
-int listJobs(Call& call) {
-    QString out = QStringLiteral("PID\tStatus\tLabel\n");
-    if (call.privileged) {
-        const QJsonObject jobs = loadLaunchd(call).value(QStringLiteral("jobs")).toObject();
-        for (auto it = jobs.begin(); it != jobs.end(); ++it) {
-            const int pid = it.value().toObject().value(QStringLiteral("pid")).toInt();
-            out += (pid > 0 ? QString::number(pid) : QStringLiteral("-")) + QStringLiteral("\t0\t") + it.key() +
-                   QLatin1Char('\n');
-        }
-    }
-    call.out(out);
-    return 0;
-}
-
-// ---- lsof: the UDP sockets of running jobs whose program is the DNS service program, bound as its configuration
-// says. Without root only the caller's own processes are listed, and the jobs run as root.
+// ---- lsof: the UDP sockets the kernel lists in /proc/net/udp and udp6, matched by inode to the descriptors of
+// the processes whose /proc entries the caller may read (its own, as the real tool without root).
 
 struct UdpSocket {
     QString command;
-    int pid = 0;
+    qint64 pid = 0;
+    QString user;
+    int fd = 0;
+    bool ipv6 = false;
     QString address;
     int port = 0;
+    quint64 inode = 0;
 };
 
-QList<UdpSocket> dnsSockets(const Call& call) {
+// The kernel prints each 32-bit word of an address as the hex of its value in memory read as a host integer.
+QString hexAddress(const QByteArray& hex, bool ipv6) {
+    if (hex.size() != (ipv6 ? 32 : 8))
+        return {};
+    quint32 words[4] = {};
+    for (int i = 0; i < hex.size() / 8; ++i)
+        words[i] = hex.mid(i * 8, 8).toUInt(nullptr, 16);
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!ipv6) {
+        if (words[0] == 0)
+            return QStringLiteral("*");
+        in_addr address{};
+        address.s_addr = words[0];
+        inet_ntop(AF_INET, &address, text, sizeof text);
+        return QString::fromLatin1(text);
+    }
+    in6_addr address{};
+    std::memcpy(&address, words, sizeof address);
+    if (IN6_IS_ADDR_UNSPECIFIED(&address))
+        return QStringLiteral("*");
+    inet_ntop(AF_INET6, &address, text, sizeof text);
+    return QLatin1Char('[') + QString::fromLatin1(text) + QLatin1Char(']');
+}
+
+QList<UdpSocket> udpTable() {
     QList<UdpSocket> sockets;
-    const QJsonObject jobs = loadLaunchd(call).value(QStringLiteral("jobs")).toObject();
-    for (const QJsonValue& value : jobs) {
-        const QJsonObject job = value.toObject();
-        const int pid = job.value(QStringLiteral("pid")).toInt();
-        const QJsonArray arguments = job.value(QStringLiteral("arguments")).toArray();
-        if (pid <= 0 ||
-            QFileInfo(job.value(QStringLiteral("program")).toString()).fileName() != QLatin1String("TolvaneDNS"))
+    for (const bool ipv6 : {false, true}) {
+        QFile table(ipv6 ? QStringLiteral("/proc/net/udp6") : QStringLiteral("/proc/net/udp"));
+        if (!table.open(QIODevice::ReadOnly))
             continue;
-        QFile config(onDisk(call, arguments.size() > 1
-                                      ? arguments[1].toString()
-                                      : QStringLiteral("/Library/Application Support/Tolvane/dns/config.json")));
-        if (!config.open(QIODevice::ReadOnly))
-            continue;
-        const QJsonObject c = QJsonDocument::fromJson(config.readAll()).object();
-        const QString address = c.value(QStringLiteral("listenAddress")).toString();
-        sockets << UdpSocket{QStringLiteral("TolvaneDN"), pid,
-                             address == QLatin1String("0.0.0.0") || address.isEmpty() ? QStringLiteral("*") : address,
-                             c.value(QStringLiteral("listenPort")).toInt()};
+        const QList<QByteArray> lines = table.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines[i].simplified().split(' ');
+            if (fields.size() < 10)
+                continue;
+            const QList<QByteArray> local = fields[1].split(':');
+            if (local.size() != 2)
+                continue;
+            UdpSocket s;
+            s.ipv6 = ipv6;
+            s.address = hexAddress(local[0], ipv6);
+            s.port = int(local[1].toUInt(nullptr, 16));
+            s.inode = fields[9].toULongLong();
+            if (s.inode != 0)
+                sockets << s;
+        }
     }
     return sockets;
+}
+
+QList<UdpSocket> udpSocketsOfProcesses(std::optional<int> port) {
+    QHash<quint64, UdpSocket> byInode;
+    for (const UdpSocket& s : udpTable())
+        if (!port || s.port == *port)
+            byInode.insert(s.inode, s);
+    QList<UdpSocket> found;
+    if (byInode.isEmpty())
+        return found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString base = QStringLiteral("/proc/") + name;
+        QDir fds(base + QStringLiteral("/fd"));
+        const QStringList entries = fds.entryList(QDir::System | QDir::NoDotAndDotDot); // unreadable: none
+        for (const QString& fd : entries) {
+            char buf[64] = {};
+            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), buf, sizeof buf - 1);
+            if (n <= 0)
+                continue;
+            const QByteArray text(buf, n);
+            if (!text.startsWith("socket:["))
+                continue;
+            const quint64 inode = text.mid(8, text.size() - 9).toULongLong();
+            if (!byInode.contains(inode))
+                continue;
+            UdpSocket s = byInode.value(inode);
+            s.pid = pid;
+            s.fd = fd.toInt();
+            QFile comm(base + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly))
+                s.command = QString::fromLocal8Bit(comm.readAll().trimmed());
+            struct stat st {};
+            if (::stat(QFile::encodeName(base).constData(), &st) == 0) {
+                const passwd* pw = ::getpwuid(st.st_uid);
+                s.user = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+            }
+            found << s;
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const UdpSocket& a, const UdpSocket& b) { return std::tie(a.pid, a.fd) < std::tie(b.pid, b.fd); });
+    return found;
 }
 
 int lsof(Call& call) {
@@ -535,18 +402,17 @@ int lsof(Call& call) {
             port = m.captured(2).toInt();
     }
     QString out;
-    if (call.privileged) {
-        for (const UdpSocket& s : dnsSockets(call)) {
-            if (port && *port != s.port)
-                continue;
-            out += QStringLiteral("%1 %2 root    3u  IPv4 0x5e1f00d2c3b4a596      0t0  UDP %3:%4\n")
-                       .arg(s.command.leftJustified(9), QString::number(s.pid).rightJustified(6), s.address,
-                            QString::number(s.port));
-        }
+    for (const UdpSocket& s : udpSocketsOfProcesses(port)) {
+        // lsof shows the first nine characters of a command name.
+        out += QStringLiteral("%1 %2 %3 %4u  %5 %6      0t0  UDP %7:%8\n")
+                   .arg(s.command.left(9).leftJustified(9), QString::number(s.pid).rightJustified(7),
+                        s.user.leftJustified(8), QString::number(s.fd).rightJustified(4),
+                        s.ipv6 ? QStringLiteral("IPv6") : QStringLiteral("IPv4"),
+                        QString::number(s.inode).rightJustified(8), s.address, QString::number(s.port));
     }
     if (out.isEmpty())
         return 1;
-    call.out(QStringLiteral("COMMAND      PID USER   FD   TYPE             DEVICE SIZE/OFF NODE NAME\n") + out);
+    call.out(QStringLiteral("COMMAND       PID USER       FD  TYPE   DEVICE SIZE/OFF NODE NAME\n") + out);
     return 0;
 }
 
@@ -560,21 +426,6 @@ ToolSpec tool(const char* name, QStringList paths, std::function<int(Call&)> run
 }
 
 } // namespace
-
-int launchctlJobVerb(Call& call) {
-    const QString verb = call.args.value(0);
-    if (verb == QLatin1String("bootstrap"))
-        return bootstrap(call);
-    if (verb == QLatin1String("bootout"))
-        return bootout(call);
-    if (verb == QLatin1String("load"))
-        return loadOrUnload(call, true);
-    if (verb == QLatin1String("unload"))
-        return loadOrUnload(call, false);
-    if (verb == QLatin1String("list") && call.args.size() == 1)
-        return listJobs(call);
-    return -1;
-}
 
 void appendServicesTools(QList<ToolSpec>& list) {
     list << tool("snquota", {QStringLiteral("/System/Library/Filesystems/acfs.fs/Contents/bin/snquota")}, snquota, true)

@@ -18,7 +18,10 @@ void appendXsanWriteTools(QList<ToolSpec>& list); // cvadmin, ditto, chmod, chow
 const QMap<QString, std::function<int(Call&)>>& xsanctlWriteVerbs(); // XsanctlWriteVerbs.cpp
 void maskPasswordOptions(QStringList& argv); // values of xsanctl's --pass and --controller-pass
 void appendServicesTools(QList<ToolSpec>& list); // snquota, lsof
-int launchctlJobVerb(Call& call); // ServicesTools.cpp: bootstrap, bootout, load, unload, list; -1 for other verbs
+// LaunchdTools.cpp: bootstrap, bootout, load, unload, list, print of loaded jobs; -1 for other verbs.
+int launchctlJobVerb(Call& call);
+int superviseMain(const QString& root, const QString& label); // `simhost supervise ROOT LABEL`: runs one job
+int shutdownMain(const QString& root); // `simhost shutdown ROOT`: stops every job the root's launchctl started
 // DirectoryTools.cpp: makes `host` an Open Directory master node with one directory administrator (for slapconfig).
 bool createDirectoryMaster(const Call& call, const QString& host, const QString& account, const QString& realName,
                            int uid, const QString& password);

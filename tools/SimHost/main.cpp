@@ -164,7 +164,11 @@ int main(int argc, char** argv) {
             QCoreApplication app(argc, argv);
             return layoutMain(args.mid(1));
         }
-        fprintf(stderr, "usage: simhost layout DIR [options]\n");
+        if (args.size() == 3 && args.first() == QLatin1String("supervise"))
+            return superviseMain(args[1], args[2]);
+        if (args.size() == 2 && args.first() == QLatin1String("shutdown"))
+            return shutdownMain(QDir(args[1]).absolutePath());
+        fprintf(stderr, "usage: simhost layout DIR [options] | simhost shutdown DIR\n");
         return 2;
     }
 
