@@ -94,9 +94,10 @@ QJsonObject toJson(const ProcessIdentity& p) {
     return {{QStringLiteral("pid"), double(p.pid)}, {QStringLiteral("start"), double(p.start)}};
 }
 
-// A path a tool was given, on disk: paths under the root stay, platform paths are taken under the root.
+// A path a tool was given, on disk: paths under the root stay, platform paths are taken under the root, and what is
+// not an absolute path (an option, a script) stays as it is.
 QString onDisk(const QString& root, const QString& path) {
-    if (root.isEmpty() || path == root || path.startsWith(root + QLatin1Char('/')))
+    if (root.isEmpty() || !path.startsWith(QLatin1Char('/')) || path == root || path.startsWith(root + QLatin1Char('/')))
         return path;
     return root + path;
 }

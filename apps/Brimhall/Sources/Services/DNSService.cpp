@@ -1,8 +1,8 @@
 #include "Services/DNSService.h"
 
 #include "Platform/SystemRoot.h"
+#include "Services/DNSServiceProbe.h"
 #include "Services/PrivilegedRunner.h"
-#include "Services/ProcessTimeout.h"
 
 #include <DNSConfigIO.h>
 
@@ -59,6 +59,9 @@ bool isExecutableFile(const QString& path) {
     return QFileInfo(path).isFile() && ::access(QFile::encodeName(path).constData(), X_OK) == 0;
 }
 
+// How long a start waits for the daemon to answer, or to be seen failing, before it reports what it saw.
+constexpr std::chrono::milliseconds kStartWatch{8000};
+
 // Root commands of the installation and of launchctl; the tool's fixed path is mapped here.
 QCoro::Task<PrivilegedRunner::Result> runAsRoot(QString tool, QStringList arguments, AuthSession* auth,
                                                 double timeout) {
@@ -72,21 +75,25 @@ bool succeeded(const PrivilegedRunner::Result& result) {
     return result.exitCode == 0 && !result.timedOut;
 }
 
-// The three probes, one after another, each with 3 seconds; the first that finds the service decides.
-bool probeCommands(const QString& launchctl, const QString& lsof, const QString& port) {
-    const ProcessTimeout::Result print =
-        ProcessTimeout::run(launchctl, {QStringLiteral("print"), DNSService::serviceTarget}, 3.0);
-    if (print.exitCode == 0 && !print.timedOut &&
-        (print.stdoutText.contains(QLatin1String("state = running")) ||
-         print.stdoutText.contains(QLatin1String("pid ="))))
-        return true;
-    const ProcessTimeout::Result sockets =
-        ProcessTimeout::run(lsof, {QStringLiteral("-nP"), QStringLiteral("-iUDP:") + port}, 3.0);
-    if (sockets.stdoutText.contains(QLatin1String("TolvaneDNS")) ||
-        sockets.stdoutText.contains(QLatin1Char(':') + port))
-        return true;
-    const ProcessTimeout::Result list = ProcessTimeout::run(launchctl, {QStringLiteral("list")}, 3.0);
-    return list.stdoutText.contains(DNSService::label);
+// Where the started service must answer: the installed configuration, which is what the daemon reads; the
+// edited one until a start has installed it.
+DNSServiceProbe::Target probeTarget(const QString& installedConfig, const dns::DNSServiceConfig& edited) {
+    dns::DNSServiceConfig config = edited;
+    try {
+        config = dns::DNSConfigIO::load(fsPath(installedConfig));
+    } catch (const std::exception&) {
+    }
+    return {QString::fromStdString(config.listenAddress), config.listenPort,
+            QString::fromStdString(config.normalizedDomain())};
+}
+
+// The program that root will copy and run: a regular executable file that only root or this user can change.
+bool isTrustedProgram(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const bool owner = st.st_uid == 0 || st.st_uid == ::getuid();
+    return owner && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Removes the staging folder however the installation ends.
@@ -151,7 +158,10 @@ void DNSService::saveConfig() {
     try {
         dns::DNSConfigIO::save(m_config, fsPath(m_userConfigURL));
     } catch (const std::exception& e) {
-        throw DNSFileError(QString::fromLocal8Bit(e.what()));
+        const QString description = QString::fromLocal8Bit(e.what());
+        // The line must not keep saying an earlier save succeeded.
+        setLastMessage(QStringLiteral("配置保存失败：") + description);
+        throw DNSFileError(description);
     }
     setLastMessage(QStringLiteral("配置已保存"));
 }
@@ -163,18 +173,33 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
     std::optional<QString> failure;
     try {
         saveConfig();
-    } catch (const LocalizedError& e) {
-        failure = e.errorDescription();
+    } catch (const LocalizedError&) {
+        failure = m_lastMessage;
     }
     if (!failure) {
-        const std::optional<QString> binary = resolveBundledBinary();
-        if (!binary) {
-            setLastMessage(QStringLiteral("找不到 TolvaneDNS 程序，请先用脚本重新构建应用"));
+        const BinaryChoice binary = resolveBundledBinary();
+        if (!binary.path) {
+            setLastMessage(binary.refused ? QStringLiteral("拒绝安装 TolvaneDNS 程序：") + *binary.refused +
+                                                QStringLiteral(" 不属于 root 或当前用户，或可被他人改写")
+                                          : QStringLiteral("找不到 TolvaneDNS 程序，请先用脚本重新构建应用"));
             setIsBusy(false);
             co_return;
         }
         try {
-            co_await installFiles(*binary, auth);
+            co_await installFiles(*binary.path, auth);
+        } catch (const LocalizedError& e) {
+            failure = e.errorDescription();
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+        if (!self)
+            co_return;
+    }
+    // Only what the daemon writes after this start counts as its failure.
+    const QString log = Platform::systemPath(logFile);
+    const qint64 logOffset = QFileInfo(log).size();
+    if (!failure) {
+        try {
             co_await bootstrapDaemon(auth);
             co_await QCoro::sleepFor(std::chrono::milliseconds(400));
         } catch (const LocalizedError& e) {
@@ -185,15 +210,41 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
         if (!self)
             co_return;
     }
-    if (failure)
+    if (failure) {
         setLastMessage(*failure);
-    const bool running = co_await probeRunning();
+        const bool running = co_await probeRunning();
+        if (!self)
+            co_return;
+        setIsRunning(running);
+        setIsBusy(false);
+        co_return;
+    }
+
+    // The daemon needs a moment to bind; one that exits or reports a failure has had its answer.
+    const auto watchEnds = std::chrono::steady_clock::now() + kStartWatch;
+    DNSServiceProbe::Findings found = co_await probeService(logOffset);
+    while (self && !found.running && !found.startFailure && !found.job.lastExitStatus.value_or(0) &&
+           std::chrono::steady_clock::now() < watchEnds) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+        if (!self)
+            co_return;
+        found = co_await probeService(logOffset);
+    }
     if (!self)
         co_return;
-    setIsRunning(running);
-    if (!failure)
-        setLastMessage(running ? QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(m_config.listenPort)
-                               : QStringLiteral("已请求启动，但尚未检测到服务在线"));
+    setIsRunning(found.running);
+    if (found.running)
+        setLastMessage(QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(m_config.listenPort));
+    else if (found.startFailure)
+        setLastMessage(QStringLiteral("DNS 服务启动失败：") + *found.startFailure);
+    else if (found.job.lastExitStatus.value_or(0) != 0)
+        setLastMessage(QStringLiteral("DNS 服务启动失败(退出码 %1)").arg(*found.job.lastExitStatus));
+    else if (found.otherHolder)
+        setLastMessage(QStringLiteral("DNS 服务启动失败：端口 %1 已被其他程序（进程 %2）占用")
+                           .arg(m_config.listenPort)
+                           .arg(*found.otherHolder));
+    else
+        setLastMessage(QStringLiteral("已请求启动，但尚未检测到服务在线"));
     setIsBusy(false);
 }
 
@@ -231,11 +282,20 @@ QCoro::Task<void> DNSService::refreshStatus() {
 }
 
 QCoro::Task<bool> DNSService::probeRunning() {
-    const QString port = QString::number(m_config.listenPort);
+    const DNSServiceProbe::Findings found = co_await probeService(std::nullopt);
+    co_return found.running;
+}
+
+QCoro::Task<DNSServiceProbe::Findings> DNSService::probeService(std::optional<qint64> logOffset) {
+    const dns::DNSServiceConfig edited = m_config;
+    const QString installedConfig = Platform::systemPath(m_systemConfigURL);
     const QString launchctl = Platform::systemPath(kLaunchctl);
     const QString lsof = Platform::systemPath(QStringLiteral("/usr/sbin/lsof"));
+    const QString log = Platform::systemPath(logFile);
     // Held in a variable: g++ 12 destroys a capturing lambda inside a co_await expression twice.
-    QFuture<bool> probing = QtConcurrent::run([launchctl, lsof, port] { return probeCommands(launchctl, lsof, port); });
+    QFuture<DNSServiceProbe::Findings> probing = QtConcurrent::run([=] {
+        return DNSServiceProbe::probe(launchctl, lsof, label, probeTarget(installedConfig, edited), log, logOffset);
+    });
     co_return co_await probing;
 }
 
@@ -244,16 +304,13 @@ QStringList DNSService::bundledBinaryCandidates(const std::optional<QString>& ex
     if (executableFolder) {
         const QDir folder(*executableFolder);
         candidates << folder.filePath(QStringLiteral("TolvaneDNS"));
-        candidates << QDir::cleanPath(folder.filePath(QStringLiteral("../Resources/TolvaneDNS")));
-        // Inside an application bundle the program sits in Contents/MacOS.
-        if (QDir::cleanPath(*executableFolder).endsWith(QLatin1String("/Contents/MacOS"))) {
-            const QString bundle = QDir::cleanPath(folder.filePath(QStringLiteral("../..")));
-            candidates << bundle + QStringLiteral("/Contents/Resources/TolvaneDNS");
-            candidates << bundle + QStringLiteral("/Contents/MacOS/TolvaneDNS");
-        }
+        candidates << QDir::cleanPath(folder.filePath(QStringLiteral("../libexec/TolvaneDNS")));
+        // Inside an application bundle the program sits in Contents/MacOS and its resources beside it.
+        if (QDir::cleanPath(*executableFolder).endsWith(QLatin1String("/Contents/MacOS")))
+            candidates << QDir::cleanPath(folder.filePath(QStringLiteral("../Resources/TolvaneDNS")));
     }
-#ifdef TOLVANE_DNS_BUILD_BINARY
-    // The program built beside this application in the same build tree.
+#if defined(TOLVANE_DNS_BUILD_BINARY) && !defined(NDEBUG)
+    // A debug build also takes the program built beside it in the same build tree.
     candidates << QStringLiteral(TOLVANE_DNS_BUILD_BINARY);
 #endif
     candidates.removeDuplicates();
@@ -264,13 +321,21 @@ void DNSService::setBinaryCandidatesForTesting(std::optional<QStringList> candid
     m_candidatesForTesting = std::move(candidates);
 }
 
-std::optional<QString> DNSService::resolveBundledBinary() const {
+DNSService::BinaryChoice DNSService::resolveBundledBinary() const {
     const QStringList candidates =
         m_candidatesForTesting ? *m_candidatesForTesting : bundledBinaryCandidates(executableFolder());
-    for (const QString& candidate : candidates)
-        if (isExecutableFile(candidate))
-            return candidate;
-    return std::nullopt;
+    BinaryChoice choice;
+    for (const QString& candidate : candidates) {
+        if (!isExecutableFile(candidate))
+            continue;
+        if (isTrustedProgram(candidate)) {
+            choice.path = candidate;
+            return choice;
+        }
+        if (!choice.refused)
+            choice.refused = candidate;
+    }
+    return choice;
 }
 
 QCoro::Task<void> DNSService::installFiles(QString binary, AuthSession* auth) {
@@ -298,8 +363,8 @@ QCoro::Task<void> DNSService::installFiles(QString binary, AuthSession* auth) {
     const QString installedBinary = Platform::systemPath(m_systemBinaryURL);
     const QString installedConfig = Platform::systemPath(m_systemConfigURL);
     const QString installedPlist = Platform::systemPath(m_plistURL);
-    // Exit statuses are not looked at: a failed copy shows in the start's final probe. (The steps are built
-    // before they run: g++ 12 cannot keep a braced list alive across co_await.)
+    // Each step must succeed: a start that goes on after a failed copy would run a stale program or configuration.
+    // (The steps are built before they run: g++ 12 cannot keep a braced list alive across co_await.)
     struct Step {
         QString tool;
         QStringList arguments;
@@ -317,8 +382,11 @@ QCoro::Task<void> DNSService::installFiles(QString binary, AuthSession* auth) {
     steps << Step{QStringLiteral("/usr/sbin/chown"),
                   {QStringLiteral("root:wheel"), installedBinary, installedConfig, installedPlist},
                   8};
-    for (const Step& step : steps)
-        co_await runAsRoot(step.tool, step.arguments, auth, step.timeout);
+    for (const Step& step : steps) {
+        const PrivilegedRunner::Result result = co_await runAsRoot(step.tool, step.arguments, auth, step.timeout);
+        if (!succeeded(result))
+            throw RunnerError::failed(result.exitCode, result.stderrText);
+    }
 }
 
 QCoro::Task<void> DNSService::bootstrapDaemon(AuthSession* auth) {

@@ -2,6 +2,7 @@
 // program as a launch daemon, starting, stopping and probing it.
 #pragma once
 
+#include "Services/DNSServiceProbe.h"
 #include "Services/LocalizedError.h"
 
 #include <DNSServiceConfig.h>
@@ -57,19 +58,22 @@ public:
     QString systemBinaryURL() const { return m_systemBinaryURL; }
     QString plistURL() const { return m_plistURL; }
 
-    // Writes the configuration to the user's file only; raises DNSFileError.
+    // Writes the configuration to the user's file only; raises DNSFileError, whose text also becomes lastMessage.
     void saveConfig();
-    // Save, install as root, (re)load the daemon, probe; every outcome ends in lastMessage, nothing is raised.
+    // Save, install as root, (re)load the daemon, then watch it until it answers or is seen failing (with the
+    // failure line it wrote to its log); every outcome ends in lastMessage, nothing is raised.
     QCoro::Task<void> start(AuthSession* auth);
     // Unload the daemon, probe; every outcome ends in lastMessage, nothing is raised.
     QCoro::Task<void> stop(AuthSession* auth);
-    // Sets isRunning from a fresh probe; touches neither isBusy nor lastMessage.
+    // Sets isRunning from a fresh probe (a live TolvaneDNS job answering its zone's SOA on its port); touches
+    // neither isBusy nor lastMessage.
     QCoro::Task<void> refreshStatus();
 
     // The launch-daemon property list, the same text at every start.
     QString plistXML() const;
 
-    // Where the DNS service program is looked for, first to last (see resolveBundledBinary).
+    // Where the DNS service program is looked for, first to last: beside the executable, its libexec sibling, the
+    // bundle's resources; the build tree's program only in debug builds.
     static QStringList bundledBinaryCandidates(const std::optional<QString>& executableFolder);
     // Test seam: replaces the candidate list; none puts the built-in list back.
     void setBinaryCandidatesForTesting(std::optional<QStringList> candidates);
@@ -85,8 +89,16 @@ private:
     void setLastMessage(const std::optional<QString>& value);
     void setIsBusy(bool value);
 
+    // The program to install, or the first candidate refused for its owner or mode.
+    struct BinaryChoice {
+        std::optional<QString> path;
+        std::optional<QString> refused;
+    };
+
     QCoro::Task<bool> probeRunning();
-    std::optional<QString> resolveBundledBinary() const;
+    // With a log offset, the findings carry the daemon's start-failure line written after it.
+    QCoro::Task<DNSServiceProbe::Findings> probeService(std::optional<qint64> logOffset);
+    BinaryChoice resolveBundledBinary() const;
     QCoro::Task<void> installFiles(QString binary, AuthSession* auth);
     QCoro::Task<void> bootstrapDaemon(AuthSession* auth);
     QCoro::Task<void> bootoutDaemon(AuthSession* auth);

@@ -35,6 +35,10 @@ SimRoot::SimRoot(const QStringList& layoutArgs) : m_dir(std::make_unique<QTempor
 }
 
 SimRoot::~SimRoot() {
+    // Daemons that the root's launchctl started end with the test that started them.
+    if (m_dir->isValid() &&
+        !QDir(m_dir->path() + QStringLiteral("/.simhost/state/launchd")).isEmpty(QDir::Files | QDir::NoDotAndDotDot))
+        simhost({QStringLiteral("shutdown"), m_dir->path()});
     if (m_hadPreviousRoot)
         qputenv("TOLVANE_SYSROOT", m_previousRoot);
     else
