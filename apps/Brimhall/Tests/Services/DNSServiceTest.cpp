@@ -13,7 +13,12 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,8 @@ dns::DNSServiceConfig withoutIds(dns::DNSServiceConfig config) {
 
 dns::DNSServiceConfig sampleConfig(std::uint16_t port) {
     dns::DNSServiceConfig config = dns::DNSServiceConfig::defaultConfig();
+    config.listenAddress = "127.0.0.1";
+    config.forwarders.clear();
     config.domain = "demo.lan";
     config.listenPort = port;
     config.records.push_back(dns::DNSRecord{dns::Uuid::random(), dns::DNSRecordType::a, "mdc1", "10.0.1.10", ""});
@@ -93,6 +100,21 @@ QString builtProgram() {
     return {};
 }
 
+// A UDP port nobody holds right now: a started daemon binds it for real.
+quint16 freePort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
 QStringList cmd(const QString& tool, const QStringList& arguments) {
     return QStringList{tool} + arguments;
 }
@@ -104,14 +126,19 @@ protected:
 
     std::unique_ptr<ServicesHost> host;
     std::unique_ptr<DNSService> service;
+    quint16 port = 0;
 
+    // A started service binds its port for real: each host gets a free one.
     void makeHost(ServicesHost::Privileges privileges = ServicesHost::Privileges::ready) {
         // One root at a time: a root put back when it is destroyed resets the system root.
         service.reset();
         host.reset();
         host = std::make_unique<ServicesHost>(QStringLiteral("demo"), privileges);
         service = std::make_unique<DNSService>();
+        port = freePort();
+        service->setConfig(sampleConfig(port));
     }
+    QString startedText() const { return QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(port); }
     void start() { QCoro::waitFor(service->start(host->session.get())); }
     void stop() { QCoro::waitFor(service->stop(host->session.get())); }
     bool refreshed() {
@@ -180,20 +207,20 @@ TEST_F(DNSServiceTest, SaveWritesOnlyTheUsersCopy) {
         ADD_FAILURE() << "saved over a folder";
     } catch (const DNSFileError& e) {
         EXPECT_FALSE(e.errorDescription().isEmpty());
+        // The failure shows on the status line, in place of any earlier "saved".
+        EXPECT_EQ(failing.lastMessage(), QStringLiteral("配置保存失败：") + e.errorDescription());
     }
-    EXPECT_EQ(failing.lastMessage(), std::nullopt);
 }
 
 TEST_F(DNSServiceTest, StartInstallsAndLoadsTheDaemonThenStopUnloadsIt) {
     makeHost();
     const QString program = builtProgram();
     ASSERT_FALSE(program.isEmpty()) << "the TolvaneDNS program is not built";
-    service->setConfig(sampleConfig(5353));
     QSignalSpy busy(service.get(), &DNSService::isBusyChanged);
     const QStringList before = stagingFolders();
 
     start();
-    EXPECT_EQ(service->lastMessage(), QStringLiteral("DNS 服务已启动，正在监听端口 5353"));
+    EXPECT_EQ(service->lastMessage(), startedText());
     EXPECT_TRUE(service->isRunning());
     EXPECT_FALSE(service->isBusy());
     ASSERT_EQ(busy.size(), 2);
@@ -225,8 +252,11 @@ TEST_F(DNSServiceTest, StartInstallsAndLoadsTheDaemonThenStopUnloadsIt) {
     EXPECT_EQ(commands, expected);
     EXPECT_FALSE(QFileInfo::exists(staging));
     EXPECT_EQ(stagingFolders(), before);
-    // Found running by the first probe.
-    EXPECT_EQ(host->userCommands(kLaunchctl), QList<QStringList>{cmd(kLaunchctl, {QStringLiteral("print"), kTarget})});
+    // Found running: launchd names the job's process, which alone holds the port (and answers there).
+    ASSERT_FALSE(host->userCommands(kLaunchctl).isEmpty());
+    EXPECT_EQ(host->userCommands(kLaunchctl).last(), cmd(kLaunchctl, {QStringLiteral("print"), kTarget}));
+    EXPECT_EQ(host->userCommands(QStringLiteral("/usr/sbin/lsof")).last(),
+              cmd(QStringLiteral("/usr/sbin/lsof"), {QStringLiteral("-nP"), QStringLiteral("-iUDP:") + QString::number(port)}));
 
     EXPECT_EQ(fileBytes(host->root.file(kBin)), fileBytes(program));
     struct stat st {};
@@ -239,18 +269,17 @@ TEST_F(DNSServiceTest, StartInstallsAndLoadsTheDaemonThenStopUnloadsIt) {
     host->root.clearJournal();
     stop();
     EXPECT_EQ(host->rootCommands(), QList<QStringList>{cmd(kLaunchctl, {QStringLiteral("bootout"), kTarget})});
+    // Nothing loaded any more: print fails, the listing does not name it, so nobody asks for its port.
     EXPECT_EQ(host->userCommands(kLaunchctl), (QList<QStringList>{cmd(kLaunchctl, {QStringLiteral("print"), kTarget}),
                                                                   cmd(kLaunchctl, {QStringLiteral("list")})}));
-    EXPECT_EQ(host->userCommands(QStringLiteral("/usr/sbin/lsof")),
-              QList<QStringList>{
-                  cmd(QStringLiteral("/usr/sbin/lsof"), {QStringLiteral("-nP"), QStringLiteral("-iUDP:5353")})});
+    EXPECT_TRUE(host->userCommands(QStringLiteral("/usr/sbin/lsof")).isEmpty());
     EXPECT_FALSE(service->isRunning());
     EXPECT_EQ(service->lastMessage(), QStringLiteral("DNS 服务已停止"));
     EXPECT_TRUE(QFileInfo::exists(host->root.file(kPlist))) << "stopping removes no file";
 
     // A second start goes through the same steps; its boot-out of a job that is gone is ignored.
     start();
-    EXPECT_EQ(service->lastMessage(), QStringLiteral("DNS 服务已启动，正在监听端口 5353"));
+    EXPECT_EQ(service->lastMessage(), startedText());
 }
 
 TEST_F(DNSServiceTest, StopFallsBackToUnloadAndStillReports) {
@@ -262,10 +291,11 @@ TEST_F(DNSServiceTest, StopFallsBackToUnloadAndStillReports) {
     EXPECT_EQ(service->lastMessage(), QStringLiteral("DNS 服务已停止"));
     EXPECT_FALSE(service->isBusy());
 
-    // A job still seen running after the stop.
-    launchctlFault(
-        {QStringLiteral("print"), kTarget},
-        {{QStringLiteral("stdout"), QStringLiteral("\tstate = running\n\tpid = 4321\n")}, {QStringLiteral("exit"), 0}});
+    // A daemon that neither boot-out nor unload stops is still found running.
+    start();
+    ASSERT_TRUE(service->isRunning());
+    launchctlFault({QStringLiteral("bootout"), kTarget}, {{QStringLiteral("exit"), 5}});
+    launchctlFault({QStringLiteral("unload"), QStringLiteral("-w"), kPlist}, {{QStringLiteral("exit"), 5}});
     stop();
     EXPECT_TRUE(service->isRunning());
     EXPECT_EQ(service->lastMessage(), QStringLiteral("停止请求已发出，服务仍在运行"));
@@ -283,7 +313,7 @@ TEST_F(DNSServiceTest, LoadFallbackAndItsFailure) {
               (QList<QStringList>{cmd(kLaunchctl, {QStringLiteral("bootout"), kTarget}),
                                   cmd(kLaunchctl, {QStringLiteral("bootstrap"), QStringLiteral("system"), kPlist}),
                                   cmd(kLaunchctl, {QStringLiteral("load"), QStringLiteral("-w"), kPlist})}));
-    EXPECT_EQ(service->lastMessage(), QStringLiteral("DNS 服务已启动，正在监听端口 53"));
+    EXPECT_EQ(service->lastMessage(), startedText());
     EXPECT_TRUE(service->isRunning());
 
     // Both failing: load -w's error output, else its exit status.
@@ -322,7 +352,7 @@ TEST_F(DNSServiceTest, RefusedRootCommandsEndTheOperationAfterStaging) {
         EXPECT_FALSE(host->userCommands(kLaunchctl).isEmpty()) << "probed";
         EXPECT_TRUE(QFileInfo::exists(service->userConfigURL())) << "saved before installing";
 
-        service->setConfig(sampleConfig(53)); // any change: the next message must come from the stop
+        service->setConfig(sampleConfig(port + 1)); // any change: the next message must come from the stop
         stop();
         EXPECT_EQ(service->lastMessage(), QString::fromUtf8(c.message));
         EXPECT_FALSE(service->isBusy());
@@ -358,13 +388,41 @@ TEST_F(DNSServiceTest, AFailedSaveEndsTheStart) {
     EXPECT_FALSE(service->isBusy());
 }
 
-TEST_F(DNSServiceTest, AFailingInstallCommandIsNotNoticed) {
+TEST_F(DNSServiceTest, AFailingInstallCommandEndsTheStartWithItsError) {
     makeHost();
-    host->fault(QStringLiteral("chmod"), {},
-                {{QStringLiteral("exit"), 1}, {QStringLiteral("stderr"), QStringLiteral("chmod: denied\n")}});
+    const QStringList before = stagingFolders();
+    struct Case {
+        const char* tool;
+        const char* stderrText;
+        int ran; // root commands up to the failing one
+        const char* message;
+    };
+    for (const Case& c : {Case{"chmod", "", 3, "命令失败(退出码 1)"},
+                          Case{"chown", "chown: wheel: illegal group name\n", 6, "chown: wheel: illegal group name"}}) {
+        host->root.clearFaults();
+        host->root.clearJournal();
+        host->fault(QString::fromLatin1(c.tool), {},
+                    {{QStringLiteral("exit"), 1}, {QStringLiteral("stderr"), QString::fromUtf8(c.stderrText)}});
+        start();
+        EXPECT_EQ(service->lastMessage(), QString::fromUtf8(c.message)) << c.tool;
+        EXPECT_EQ(host->rootCommands().size(), c.ran) << c.tool << ": nothing after the failing step ran";
+        EXPECT_FALSE(service->isRunning()) << c.tool;
+        EXPECT_FALSE(service->isBusy()) << c.tool;
+        EXPECT_EQ(stagingFolders(), before) << c.tool;
+    }
+
+    // The real mkdir, with a file where the program's folder goes.
+    host->root.clearFaults();
+    host->root.clearJournal();
+    QDir(host->root.file(QStringLiteral("/Library/Application Support/Tolvane/bin"))).removeRecursively();
+    QFile blocker(host->root.file(QStringLiteral("/Library/Application Support/Tolvane/bin")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     start();
-    EXPECT_EQ(host->rootCommands().size(), 8);
-    EXPECT_EQ(service->lastMessage(), QStringLiteral("DNS 服务已启动，正在监听端口 53"));
+    ASSERT_TRUE(service->lastMessage());
+    EXPECT_TRUE(service->lastMessage()->startsWith(QStringLiteral("mkdir: "))) << service->lastMessage()->toStdString();
+    EXPECT_EQ(host->rootCommands().size(), 1);
+    EXPECT_FALSE(service->isRunning());
 }
 
 TEST_F(DNSServiceTest, ARootCommandPastItsLimitEndsTheStart) {
@@ -380,34 +438,36 @@ TEST_F(DNSServiceTest, ARootCommandPastItsLimitEndsTheStart) {
     EXPECT_FALSE(service->isBusy());
 }
 
-TEST_F(DNSServiceTest, ProbeRules) {
+TEST_F(DNSServiceTest, OnlyALiveServiceThatAnswersCountsAsRunning) {
     makeHost();
     const QString lsof = QStringLiteral("/usr/sbin/lsof");
+    const QString portText = QString::number(port);
     struct Case {
         const char* name;
         std::optional<QJsonObject> print, sockets, list;
-        bool running;
-        int runs; // probes that ran
+        QStringList probes; // tools that ran, in order
     };
-    const auto out = [](const char* text, int status = 0) {
-        return QJsonObject{{QStringLiteral("stdout"), QString::fromUtf8(text)}, {QStringLiteral("exit"), status}};
+    const auto out = [](const QString& text, int status = 0) {
+        return QJsonObject{{QStringLiteral("stdout"), text}, {QStringLiteral("exit"), status}};
     };
+    const QString ourPid = QString::number(::getpid());
     const Case cases[] = {
-        {"nothing loaded", std::nullopt, std::nullopt, std::nullopt, false, 3},
-        {"pid in the listing", out("\tstate = waiting\n\tpid = 77\n"), std::nullopt, std::nullopt, true, 1},
-        {"state running", out("\tstate = running\n"), std::nullopt, std::nullopt, true, 1},
-        {"loaded, not running: the port decides, whoever holds it", out("\tstate = waiting\n"),
-         out("COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME\nmDNSRespo 1 _mdns 3u IPv4 0x1 0t0 UDP *:53\n"),
-         std::nullopt, true, 2},
-        {"the program's name alone", out("", 113), out("TolvaneDNS 5 root 3u IPv4 0x1 0t0 UDP 10.0.1.10:domain\n", 0),
-         std::nullopt, true, 2},
-        {"the launchd listing", out("", 113), std::nullopt,
-         out("PID\tStatus\tLabel\n-\t0\tlocal.kerrowby.TolvaneDNS\n"), true, 3},
-        {"a failing print's output does not count", out("\tstate = running\n", 1), std::nullopt, std::nullopt, false,
-         3},
-        {"a print past its 3 s does not count",
-         QJsonObject{{QStringLiteral("stdout"), QStringLiteral("state = running\n")}, {QStringLiteral("sleep"), 4}},
-         std::nullopt, std::nullopt, false, 3},
+        {"nothing loaded", std::nullopt, std::nullopt, std::nullopt, {kLaunchctl, kLaunchctl}},
+        {"loaded, not running", out(QStringLiteral("\tstate = spawn scheduled\n\tlast exit code = 1\n")), std::nullopt,
+         std::nullopt, {kLaunchctl}},
+        {"a pid that answers nothing", out(QStringLiteral("\tstate = running\n\tprogram = /x/TolvaneDNS\n\tpid = ") + ourPid),
+         std::nullopt, std::nullopt, {kLaunchctl, lsof}},
+        {"another process holds the port", out(QStringLiteral("\tprogram = /x/TolvaneDNS\n\tpid = 77\n")),
+         out(QStringLiteral("COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME\nmDNSRespo 1 _mdns 3u IPv4 0x1 0t0 UDP *:") +
+             portText + QLatin1Char('\n')),
+         std::nullopt, {kLaunchctl, lsof}},
+        {"a job that is not the DNS program", out(QStringLiteral("\tprogram = /usr/sbin/named\n\tpid = 77\n")),
+         out(QStringLiteral("named 77 root 3u IPv4 0x1 0t0 UDP *:") + portText + QLatin1Char('\n')), std::nullopt,
+         {kLaunchctl, lsof}},
+        {"the label in the listing alone", out(QString(), 113), std::nullopt,
+         out(QStringLiteral("PID\tStatus\tLabel\n-\t0\tlocal.kerrowby.TolvaneDNS\n")), {kLaunchctl, kLaunchctl}},
+        {"a print past its 3 s", QJsonObject{{QStringLiteral("stdout"), QStringLiteral("pid = 77\n")}, {QStringLiteral("sleep"), 4}},
+         std::nullopt, std::nullopt, {kLaunchctl, kLaunchctl}},
     };
     for (const Case& c : cases) {
         host->root.clearFaults();
@@ -420,13 +480,70 @@ TEST_F(DNSServiceTest, ProbeRules) {
             launchctlFault({QStringLiteral("list")}, *c.list);
         QSignalSpy busy(service.get(), &DNSService::isBusyChanged);
         QSignalSpy messages(service.get(), &DNSService::lastMessageChanged);
-        EXPECT_EQ(refreshed(), c.running) << c.name;
-        const int runs = int(host->userCommands(kLaunchctl).size() + host->userCommands(lsof).size());
-        EXPECT_EQ(runs, c.runs) << c.name;
+        EXPECT_FALSE(refreshed()) << c.name;
+        QStringList ran;
+        for (const JournalEntry& e : host->root.journal())
+            ran << e.tool;
+        EXPECT_EQ(ran, c.probes) << c.name;
         EXPECT_TRUE(busy.isEmpty() && messages.isEmpty()) << c.name;
     }
-    EXPECT_EQ(host->userCommands(lsof),
-              QList<QStringList>{cmd(lsof, {QStringLiteral("-nP"), QStringLiteral("-iUDP:53")})});
+
+    // A real daemon is found; the same daemon beside another holder of its port is not.
+    host->root.clearFaults();
+    start();
+    ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(refreshed());
+    host->fault(QStringLiteral("lsof"), {},
+                out(QStringLiteral("mDNSRespo 1 _mdns 3u IPv4 0x1 0t0 UDP *:") + portText + QLatin1Char('\n')));
+    EXPECT_FALSE(refreshed());
+}
+
+TEST(DNSServiceProbeParsing, ToolOutputs) {
+    using namespace DNSServiceProbe;
+    const JobState running = parsePrint(QStringLiteral(
+        "system/local.kerrowby.TolvaneDNS = {\n\tactive count = 1\n\tstate = running\n\n"
+        "\tprogram = /Library/Application Support/Tolvane/bin/TolvaneDNS\n\truns = 2\n\tpid = 4242\n"
+        "\tlast exit code = 1\n}\n"));
+    EXPECT_EQ(running, (JobState{true, 4242, QStringLiteral("/Library/Application Support/Tolvane/bin/TolvaneDNS"), 1}));
+    EXPECT_EQ(parsePrint(QStringLiteral("\tstate = spawn scheduled\n\tlast exit code = (never exited)\n")),
+              (JobState{true, std::nullopt, QString(), std::nullopt}));
+
+    const QString listing = QStringLiteral("PID\tStatus\tLabel\n412\t0\tcom.apple.xsan\n-\t78\tlocal.kerrowby.TolvaneDNS\n");
+    EXPECT_EQ(parseList(listing, QStringLiteral("local.kerrowby.TolvaneDNS")), (JobState{true, std::nullopt, {}, 78}));
+    EXPECT_EQ(parseList(listing, QStringLiteral("com.apple.xsan")), (JobState{true, 412, {}, std::nullopt}));
+    EXPECT_FALSE(parseList(listing, QStringLiteral("local.kerrowby")).loaded);
+
+    const QString sockets = QStringLiteral(
+        "COMMAND       PID USER       FD  TYPE   DEVICE SIZE/OFF NODE NAME\n"
+        "TolvaneDN    5743 root        3u  IPv4    99810      0t0  UDP 127.0.0.1:15353\n"
+        "python3      6103 alice       3u  IPv4    85813      0t0  UDP *:153530\n"
+        "dig          7001 alice       3u  IPv4    85814      0t0  UDP 127.0.0.1:40000->127.0.0.1:15353\n");
+    EXPECT_EQ(parseLsof(sockets, 15353), (QList<SocketHolder>{{QStringLiteral("TolvaneDN"), 5743}}));
+
+    EXPECT_EQ(lastFailureLine(QStringLiteral("TolvaneDNS listening on 0.0.0.0:53 zone=a\n"
+                                             "TolvaneDNS 启动失败: first\n配置: /x\n"
+                                             "TolvaneDNS 启动失败: 无法绑定 DNS 端口（errno 98）\n配置: /x\n")),
+              QStringLiteral("无法绑定 DNS 端口（errno 98）"));
+    EXPECT_EQ(lastFailureLine(QStringLiteral("TolvaneDNS listening on 0.0.0.0:53 zone=a\n")), std::nullopt);
+}
+
+TEST_F(DNSServiceTest, AProgramOthersCouldChangeIsRefused) {
+    makeHost();
+    const QString copy = host->root.path() + QStringLiteral("/build/TolvaneDNS");
+    QDir().mkpath(QFileInfo(copy).path());
+    ASSERT_TRUE(QFile::copy(builtProgram(), copy));
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0775), 0);
+    service->setBinaryCandidatesForTesting(QStringList{copy});
+    start();
+    EXPECT_EQ(service->lastMessage(), QStringLiteral("拒绝安装 TolvaneDNS 程序：") + copy +
+                                          QStringLiteral(" 不属于 root 或当前用户，或可被他人改写"));
+    EXPECT_TRUE(host->rootCommands().isEmpty()) << "nothing installed";
+
+    // The next safe candidate is taken.
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
+    start();
+    EXPECT_EQ(service->lastMessage(), startedText());
+    EXPECT_EQ(host->rootCommands().value(1).value(2), QStringLiteral("/build/TolvaneDNS"));
 }
 
 TEST(DNSServicePlist, ExactTextAndPathsUnderTheRoot) {
@@ -457,16 +574,16 @@ TEST(DNSServicePlist, ExactTextAndPathsUnderTheRoot) {
 }
 
 TEST(DNSServiceProgram, CandidateLocations) {
-    // The build tree's program comes last; nothing depends on the working folder.
+    // Only the application's own folder and its libexec sibling; the build tree's program in debug builds only.
     QStringList built;
-#ifdef TOLVANE_DNS_BUILD_BINARY
+#if defined(TOLVANE_DNS_BUILD_BINARY) && !defined(NDEBUG)
     built << QStringLiteral(TOLVANE_DNS_BUILD_BINARY);
 #endif
     EXPECT_EQ(DNSService::bundledBinaryCandidates(QStringLiteral("/opt/tolvane/bin")),
-              strings({"/opt/tolvane/bin/TolvaneDNS", "/opt/tolvane/Resources/TolvaneDNS"}) + built);
-    // Inside a bundle, Contents/Resources and Contents/MacOS are the first two already.
+              strings({"/opt/tolvane/bin/TolvaneDNS", "/opt/tolvane/libexec/TolvaneDNS"}) + built);
     EXPECT_EQ(DNSService::bundledBinaryCandidates(QStringLiteral("/Applications/Tolvane.app/Contents/MacOS")),
               strings({"/Applications/Tolvane.app/Contents/MacOS/TolvaneDNS",
+                       "/Applications/Tolvane.app/Contents/libexec/TolvaneDNS",
                        "/Applications/Tolvane.app/Contents/Resources/TolvaneDNS"}) +
                   built);
     EXPECT_EQ(DNSService::bundledBinaryCandidates(std::nullopt), built);
