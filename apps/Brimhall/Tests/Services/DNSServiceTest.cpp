@@ -420,7 +420,8 @@ TEST_F(DNSServiceTest, AFailingInstallCommandEndsTheStartWithItsError) {
     blocker.close();
     start();
     ASSERT_TRUE(service->lastMessage());
-    EXPECT_TRUE(service->lastMessage()->startsWith(QStringLiteral("mkdir: "))) << service->lastMessage()->toStdString();
+    EXPECT_TRUE(service->lastMessage()->contains(QStringLiteral("mkdir: cannot create directory")))
+        << service->lastMessage()->toStdString();
     EXPECT_EQ(host->rootCommands().size(), 1);
     EXPECT_FALSE(service->isRunning());
 }
