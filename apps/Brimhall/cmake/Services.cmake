@@ -13,6 +13,8 @@ add_library(BrimhallServices STATIC
     ${BRIMHALL_SOURCES}/Services/DNSService.cpp
     ${BRIMHALL_SOURCES}/Services/DNSServiceProbe.h
     ${BRIMHALL_SOURCES}/Services/DNSServiceProbe.cpp
+    ${BRIMHALL_SOURCES}/Services/DNSServiceValidation.h
+    ${BRIMHALL_SOURCES}/Services/DNSServiceValidation.cpp
 )
 target_include_directories(BrimhallServices PUBLIC ${BRIMHALL_SOURCES})
 set_target_properties(BrimhallServices PROPERTIES AUTOMOC ON)

@@ -308,7 +308,7 @@ constexpr const char* kKeys[] = {
     "quotas.error.optionLike",
     "quotas.error.invalidLimit",
     "quotas.error.invalidGrace",
-    // dns (48)
+    // dns (60)
     "dns.title",
     "dns.subtitle",
     "dns.running",
@@ -357,6 +357,18 @@ constexpr const char* kKeys[] = {
     "dns.note.mds",
     "dns.note.ns",
     "dns.note.nsHost",
+    "dns.invalid.name",
+    "dns.invalid.ptrName",
+    "dns.invalid.ipv4",
+    "dns.invalid.ipv6",
+    "dns.invalid.target",
+    "dns.invalid.domain",
+    "dns.invalid.listen",
+    "dns.invalid.port",
+    "dns.invalid.forwarders",
+    "dns.fromSANConfirmTitle",
+    "dns.fromSANConfirm",
+    "dns.fromSANReplace",
     // od (52)
     "od.title",
     "od.users",

@@ -1,8 +1,10 @@
 #include "../Views/ViewTestSupport.h"
 #include "Localization/LanguageManager.h"
+#include "Services/DNSServiceValidation.h"
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,11 +45,19 @@ TEST_F(DNSRecordEditorTest, AddingNeedsNameAndValueAndTrims) {
     QTest::keyClicks(e.field("dnsRecordName"), QStringLiteral("   "));
     EXPECT_FALSE(e.sheet->saveButton()->isEnabled());
     QTest::keyClicks(e.field("dnsRecordValue"), QStringLiteral(" 10.0.10.10 "));
+    // A name of blanks is no name: Save stays disabled and says why.
+    auto* problem = ViewTest::child<QLabel>(e.sheet.get(), QStringLiteral("dnsRecordProblem"));
+    ASSERT_TRUE(problem);
+    EXPECT_FALSE(e.sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_EQ(problem->text(), LanguageManager::shared().t(QStringLiteral("dns.invalid.name")));
+    QTest::keyClicks(e.field("dnsRecordName"), QStringLiteral("mds1 "));
     EXPECT_TRUE(e.sheet->saveButton()->isEnabled());
+    EXPECT_TRUE(problem->isHidden());
     QTest::keyClicks(e.field("dnsRecordNote"), QStringLiteral(" mds\t"));
     QTest::keyClick(e.field("dnsRecordValue"), Qt::Key_Return);
     ASSERT_EQ(e.saved.size(), 1u);
-    EXPECT_EQ(e.saved[0].name, "");
+    EXPECT_EQ(e.saved[0].name, "mds1");
     EXPECT_EQ(e.saved[0].value, "10.0.10.10");
     EXPECT_EQ(e.saved[0].note, "mds");
     EXPECT_FALSE(e.sheet->isVisible());
@@ -55,6 +65,9 @@ TEST_F(DNSRecordEditorTest, AddingNeedsNameAndValueAndTrims) {
     Editor again;
     QTest::keyClicks(again.field("dnsRecordName"), QStringLiteral("a"));
     QTest::keyClicks(again.field("dnsRecordValue"), QStringLiteral("b"));
+    EXPECT_FALSE(again.sheet->saveButton()->isEnabled()) << "an A record needs an IPv4 address";
+    again.field("dnsRecordValue")->clear();
+    QTest::keyClicks(again.field("dnsRecordValue"), QStringLiteral("10.0.0.1"));
     again.sheet->saveButton()->click();
     ASSERT_EQ(again.saved.size(), 1u);
     EXPECT_NE(again.saved[0].id, e.saved[0].id);
@@ -124,4 +137,63 @@ TEST(DNSControlButtonTest, DisabledIsDimmedAndDoesNotGrow) {
     button.setEnabled(true);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_TRUE(clicked);
+}
+
+TEST(DNSServiceValidation, RecordsAndSettings) {
+    using DNSServiceValidation::recordProblem;
+    const auto q = [](const char* text) { return QString::fromUtf8(text); };
+    const std::optional<QString> ok;
+    const QString longLabel(63, QLatin1Char('a'));
+    struct Case {
+        Type type;
+        QString name, value;
+        std::optional<QString> problem;
+    };
+    const Case cases[] = {
+        {Type::a, q("@"), q("10.0.10.10"), ok},
+        {Type::a, q("mdc_1.sub-a"), q("10.0.10.10"), ok},
+        {Type::a, longLabel, q("1.2.3.4"), ok},
+        {Type::a, longLabel + q("a"), q("1.2.3.4"), q("dns.invalid.name")},
+        {Type::a, (longLabel + q(".")).repeated(4) + q("a"), q("1.2.3.4"), q("dns.invalid.name")}, // 257 in all
+        {Type::a, q("a..b"), q("1.2.3.4"), q("dns.invalid.name")},
+        {Type::a, q("bad name"), q("1.2.3.4"), q("dns.invalid.name")},
+        {Type::a, q("host"), q("10.0.10"), q("dns.invalid.ipv4")},
+        {Type::a, q("host"), q("fd00::1"), q("dns.invalid.ipv4")},
+        {Type::aaaa, q("host"), q("fd00::1"), ok},
+        {Type::aaaa, q("host"), q("10.0.0.1"), q("dns.invalid.ipv6")},
+        {Type::cname, q("www"), q("mdc1.demo.lan."), ok},
+        {Type::cname, q("www"), q("http://mdc1"), q("dns.invalid.target")},
+        {Type::ns, q("@"), q("ns1"), ok},
+        {Type::ptr, q("10.0.10.10"), q("mdc1.demo.lan"), ok},
+        {Type::ptr, q("10.10.0.10.in-addr.arpa."), q("mdc1"), ok},
+        {Type::ptr, q("mdc1"), q("mdc1"), q("dns.invalid.ptrName")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recordProblem(c.type, c.name, c.value), c.problem) << c.name.toStdString() << " " << c.value.toStdString();
+
+    struct Settings {
+        const char* domain;
+        const char* listen;
+        std::uint16_t port;
+        std::vector<std::string> forwarders;
+        std::optional<QString> problem;
+    };
+    const Settings settings[] = {
+        {"demo.lan", "", 53, {}, ok},
+        {"Demo.LAN.", "0.0.0.0", 65535, {"1.1.1.1", "9.9.9.9"}, ok},
+        {"", "0.0.0.0", 53, {}, q("dns.invalid.domain")},
+        {"demo lan", "0.0.0.0", 53, {}, q("dns.invalid.domain")},
+        {"demo.lan", "0.0.0.0 ", 53, {}, q("dns.invalid.listen")},
+        {"demo.lan", "::", 53, {}, q("dns.invalid.listen")},
+        {"demo.lan", "127.0.0.1", 0, {}, q("dns.invalid.port")},
+        {"demo.lan", "127.0.0.1", 53, {"1.1.1.1 9.9.9.9"}, q("dns.invalid.forwarders")},
+    };
+    for (const Settings& c : settings) {
+        dns::DNSServiceConfig config = dns::DNSServiceConfig::defaultConfig();
+        config.domain = c.domain;
+        config.listenAddress = c.listen;
+        config.listenPort = c.port;
+        config.forwarders = c.forwarders;
+        EXPECT_EQ(DNSServiceValidation::settingsProblem(config), c.problem) << c.domain << "|" << c.listen;
+    }
 }

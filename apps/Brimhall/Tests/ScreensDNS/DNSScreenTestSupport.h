@@ -12,14 +12,22 @@
 
 #include <DNSConfigIO.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace DNSScreenTest {
 
@@ -30,6 +38,21 @@ inline XsanComputer computer(const QString& name, RoleKind role, const QString& 
     c.address = address;
     c.metadataAddress = metadata;
     return c;
+}
+
+// A UDP port nobody holds right now (other tests share the machine).
+inline quint16 freeUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    quint16 port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
 }
 
 inline dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, const std::string& value,
@@ -80,6 +103,26 @@ protected:
         dns::DNSServiceConfig c = service->config();
         change(c);
         service->setConfig(c);
+    }
+
+    // Starts the DNS service program from the manager's files as the root's launchd would (no sign-in needed).
+    void startDaemon() const {
+        const QString binary = root->file(service->systemBinaryURL());
+        QDir().mkpath(QFileInfo(binary).path());
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/TolvaneDNS"), binary));
+        dns::DNSConfigIO::save(service->config(), root->file(service->systemConfigURL()).toStdString());
+        QFile plist(root->file(service->plistURL()));
+        ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
+        plist.write(service->plistXML().toUtf8());
+        plist.close();
+        QProcess launchctl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SIMHOST_ROOT_PRIVILEGES"), QStringLiteral("1"));
+        launchctl.setProcessEnvironment(env);
+        launchctl.start(root->file(QStringLiteral("/bin/launchctl")),
+                        {QStringLiteral("bootstrap"), QStringLiteral("system"), root->file(service->plistURL())});
+        launchctl.waitForFinished(30000);
+        ASSERT_EQ(launchctl.exitCode(), 0);
     }
 
     bool savedFileExists() const { return QFile::exists(service->userConfigURL()); }

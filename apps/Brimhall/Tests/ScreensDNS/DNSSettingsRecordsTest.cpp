@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 
@@ -182,7 +183,18 @@ TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
     clickRow(0);
     ASSERT_EQ(view->selectedRecordID(), other.id);
+    // The administrator's record is replaced only once they confirm.
     button("dnsFillFromSAN")->click();
+    auto* confirm = ViewTest::child<QMessageBox>(view.get(), QStringLiteral("dnsFromSANConfirm"));
+    ASSERT_TRUE(confirm);
+    ViewTest::child<QPushButton>(confirm, QStringLiteral("dnsFromSANCancel"))->click();
+    ViewTest::settle();
+    EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{other});
+    button("dnsFillFromSAN")->click();
+    confirm = ViewTest::child<QMessageBox>(view.get(), QStringLiteral("dnsFromSANConfirm"));
+    ASSERT_TRUE(confirm);
+    ViewTest::child<QPushButton>(confirm, QStringLiteral("dnsFromSANReplace"))->click();
+    ViewTest::settle();
     EXPECT_EQ(service->config().records.size(), 4u);
     EXPECT_EQ(view->selectedRecordID(), other.id);
     view->editSelected();

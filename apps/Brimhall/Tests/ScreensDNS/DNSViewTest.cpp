@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 
@@ -19,12 +20,6 @@ class DNSSeedingTest : public Fixture {};
 class DNSStatusCardTest : public Fixture {
 protected:
     // Makes the manager's probe find the daemon running.
-    void daemonRunning() const {
-        root->addFault({{QStringLiteral("tool"), QStringLiteral("launchctl")},
-                        {QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("print")}},
-                        {QStringLiteral("stdout"), QStringLiteral("\tstate = running\n\tpid = 4321\n")},
-                        {QStringLiteral("exit"), 0}});
-    }
 };
 
 std::vector<std::pair<std::string, std::string>> namesAndValues(const dns::DNSServiceConfig& c) {
@@ -93,10 +88,21 @@ TEST_F(DNSSeedingTest, UnforcedSeedingKeepsTheAdministratorsRecords) {
         c.records.push_back(own);
         c.records.push_back(record(Type::a, "lo", "127.0.0.1"));
     });
+    const dns::DNSRecord loopback = service->config().records.back();
     DNSView::seedFromSAN(store.get(), service.get(), &lang(), false);
+    // Only the untouched sample goes; the administrator's records stay, their own loopback one included.
     EXPECT_EQ(service->config().domain, "demo.lan");
-    EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{own});
+    EXPECT_EQ(service->config().records, (std::vector<dns::DNSRecord>{own, loopback}));
     EXPECT_EQ(savedConfig(), service->config());
+
+    // A sample the administrator edited is theirs too.
+    setConfig([](dns::DNSServiceConfig& c) {
+        c = dns::DNSServiceConfig::defaultConfig();
+        c.records.front().note = "apex";
+    });
+    const dns::DNSServiceConfig edited = service->config();
+    DNSView::seedFromSAN(store.get(), service.get(), &lang(), false);
+    EXPECT_EQ(service->config().records, edited.records);
 
     // Own zone and records: nothing more happens, nothing is written.
     QFile::remove(service->userConfigURL());
@@ -124,10 +130,19 @@ TEST_F(DNSSeedingTest, ChoiceOfTheSeededAddress) {
          {computer(QStringLiteral("mdc2.demo.lan"), RoleKind::primaryMDC, QStringLiteral("10.0.1.11"),
                    QStringLiteral("—"))},
          QStringLiteral("10.0.1.11")},
-        {"first controller wins even when it is another Mac",
+        {"this Mac wins over a controller listed before it",
          {computer(QStringLiteral("edit01.demo.lan"), RoleKind::client, QStringLiteral("10.0.1.21"), {}),
           computer(QStringLiteral("mdc2.demo.lan"), RoleKind::standbyMDC, {}, QStringLiteral("10.0.10.11")),
           computer(host, RoleKind::primaryMDC, {}, QStringLiteral("10.0.10.10"))},
+         QStringLiteral("10.0.10.10")},
+        {"this Mac by its short name",
+         {computer(QStringLiteral("mdc2.demo.lan"), RoleKind::primaryMDC, {}, QStringLiteral("10.0.10.11")),
+          computer(QStringLiteral("MDC1"), RoleKind::standbyMDC, {}, QStringLiteral("10.0.10.10"))},
+         QStringLiteral("10.0.10.10")},
+        {"then the other controllers, in order",
+         {computer(QStringLiteral("edit01.demo.lan"), RoleKind::client, QStringLiteral("10.0.1.21"), {}),
+          computer(QStringLiteral("mdc2.demo.lan"), RoleKind::standbyMDC, {}, QStringLiteral("10.0.10.11")),
+          computer(QStringLiteral("mdc3.demo.lan"), RoleKind::primaryMDC, {}, QStringLiteral("10.0.10.12"))},
          QStringLiteral("10.0.10.11")},
         {"unchecked text",
          {computer(host, RoleKind::undeployed, QStringLiteral("not-an-ip"), {})},
@@ -147,17 +162,24 @@ TEST_F(DNSSeedingTest, ShowingThePaneProbesThenSeedsOnce) {
     EXPECT_EQ(view->recordsModel()->rowCount(), 4);
     const dns::DNSServiceConfig seeded = service->config();
 
-    // A second visit changes nothing; deleting everything brings the four back on the next visit.
+    // A second visit changes nothing, nor does a visit after the administrator emptied the list, even on the
+    // default domain: merely showing the screen writes nothing the administrator made.
     view.reset();
     makeView()->show();
     ViewTest::settle(10);
     QTest::qWait(300);
     EXPECT_EQ(service->config(), seeded);
-    setConfig([](dns::DNSServiceConfig& c) { c.records.clear(); });
-    view.reset();
-    makeView()->show();
-    TRY_COMPARE_WITH_TIMEOUT(int(service->config().records.size()), 4, 5000);
-    EXPECT_NE(service->config().records.front().id, seeded.records.front().id);
+    for (const std::string& domain : {std::string("demo.lan"), dns::DNSServiceConfig::defaultConfig().domain}) {
+        setConfig([&](dns::DNSServiceConfig& c) {
+            c.records.clear();
+            c.domain = domain;
+        });
+        view.reset();
+        makeView()->show();
+        ViewTest::settle(10);
+        QTest::qWait(300);
+        EXPECT_TRUE(service->config().records.empty()) << domain;
+    }
 }
 
 TEST_F(DNSStatusCardTest, StoppedAndRunningStates) {
@@ -178,16 +200,20 @@ TEST_F(DNSStatusCardTest, StoppedAndRunningStates) {
     EXPECT_TRUE(visible("dnsSaveConfig"));
     EXPECT_FALSE(visible("dnsBusy"));
 
-    setConfig([](dns::DNSServiceConfig& c) {
+    const quint16 port = freeUdpPort();
+    setConfig([&](dns::DNSServiceConfig& c) {
         c.listenAddress = "0.0.0.0";
-        c.listenPort = 5353;
+        c.listenPort = port;
         c.domain = "Demo.LAN.";
     });
-    daemonRunning();
+    // The start-up probe lands first: whichever probe ends last decides.
+    QThreadPool::globalInstance()->waitForDone(10000);
+    ViewTest::settle();
+    startDaemon();
     ViewTest::child<QToolButton>(v, QStringLiteral("dnsRefresh"))->click();
-    TRY_VERIFY_WITH_TIMEOUT(service->isRunning(), 5000);
+    TRY_VERIFY_WITH_TIMEOUT(service->isRunning(), 10000);
     EXPECT_EQ(state->text(), QStringLiteral("Service running"));
-    EXPECT_EQ(listening->text(), QStringLiteral("Listening on 0.0.0.0:5353, zone demo.lan"));
+    EXPECT_EQ(listening->text(), QStringLiteral("Listening on 0.0.0.0:%1, zone demo.lan").arg(port));
     EXPECT_TRUE(visible("dnsStop"));
     EXPECT_TRUE(visible("dnsApplyRestart"));
     EXPECT_FALSE(visible("dnsStart"));
@@ -230,4 +256,50 @@ TEST_F(DNSStatusCardTest, ABusyStartDisablesEveryAction) {
     EXPECT_TRUE(ViewTest::child<QWidget>(v, QStringLiteral("dnsStart"))->isEnabled());
     EXPECT_TRUE(service->lastMessage().has_value());
     EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(), *service->lastMessage());
+}
+
+TEST_F(DNSStatusCardTest, SettingsTheServiceCannotRunWithDisableSaveAndStart) {
+    DNSView* v = makeView();
+    v->show();
+    auto* problem = ViewTest::child<QLabel>(v, QStringLiteral("dnsSettingsProblem"));
+    ASSERT_TRUE(problem);
+    const auto enabled = [v](const char* name) {
+        return ViewTest::child<QWidget>(v, QString::fromLatin1(name))->isEnabled();
+    };
+    EXPECT_TRUE(problem->isHidden());
+    EXPECT_TRUE(enabled("dnsStart") && enabled("dnsApplyStart") && enabled("dnsSaveConfig"));
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* key;
+    };
+    for (const Case& c : {Case{"dnsDomain", "bad domain", "dns.invalid.domain"},
+                          Case{"dnsListenAddress", "10.0.0.300", "dns.invalid.listen"},
+                          Case{"dnsPort", "0", "dns.invalid.port"},
+                          Case{"dnsPort", "port", "dns.invalid.port"},
+                          Case{"dnsForwarders", "1.1.1.1 9.9.9.9", "dns.invalid.forwarders"}}) {
+        auto* edit = ViewTest::child<QLineEdit>(v, QString::fromLatin1(c.field));
+        const QString before = edit->text();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.text));
+        EXPECT_FALSE(problem->isHidden()) << c.field;
+        EXPECT_EQ(problem->text(), lang().t(QString::fromLatin1(c.key))) << c.field;
+        EXPECT_FALSE(enabled("dnsStart") || enabled("dnsApplyStart") || enabled("dnsSaveConfig")) << c.field;
+        edit->selectAll();
+        QTest::keyClicks(edit, before);
+        EXPECT_TRUE(problem->isHidden()) << c.field;
+        EXPECT_TRUE(enabled("dnsStart") && enabled("dnsSaveConfig")) << c.field;
+    }
+}
+
+TEST_F(DNSStatusCardTest, AFailedSaveShowsItsErrorInPlaceOfTheSavedLine) {
+    DNSView* v = makeView();
+    v->show();
+    ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
+    auto* message = ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"));
+    EXPECT_EQ(message->text(), QStringLiteral("配置已保存"));
+    QFile::remove(service->userConfigURL());
+    QDir().mkpath(service->userConfigURL() + QStringLiteral("/blocked"));
+    ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("配置保存失败："))) << message->text().toStdString();
 }

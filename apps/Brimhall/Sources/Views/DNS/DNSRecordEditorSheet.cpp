@@ -1,7 +1,9 @@
 #include "Views/DNS/DNSRecordEditorSheet.h"
 
 #include "Localization/LanguageManager.h"
+#include "Services/DNSServiceValidation.h"
 #include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -70,6 +72,14 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     column->addWidget(m_value);
     column->addWidget(m_note);
 
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("dnsRecordProblem"));
+    m_problem->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(XsanTheme::statusOffline().name(QColor::HexArgb)));
+    m_problem->setWordWrap(true);
+    m_problem->hide();
+    column->addWidget(m_problem);
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* cancel = new QPushButton(lang->t(QStringLiteral("action.cancel")), this);
@@ -101,6 +111,7 @@ void DNSRecordEditorSheet::setType(dns::DNSRecordType type) {
     if (QAbstractButton* segment = m_typeGroup->button(int(type)))
         segment->setChecked(true);
     updatePlaceholders();
+    updateSaveEnabled();
 }
 
 void DNSRecordEditorSheet::updatePlaceholders() {
@@ -112,8 +123,17 @@ void DNSRecordEditorSheet::updatePlaceholders() {
 }
 
 void DNSRecordEditorSheet::updateSaveEnabled() {
-    // Blanks count as typed; trimming happens only when the record is built.
-    m_save->setEnabled(!m_name->text().isEmpty() && !m_value->text().isEmpty());
+    if (!m_save)
+        return; // still being built
+    // Checked as the record will be stored, trimmed; nothing is said before both fields hold something.
+    const QString name = QString::fromStdString(trimmed(m_name->text()));
+    const QString value = QString::fromStdString(trimmed(m_value->text()));
+    const bool typed = !m_name->text().isEmpty() && !m_value->text().isEmpty();
+    const std::optional<QString> problem =
+        typed ? DNSServiceValidation::recordProblem(m_type, name, value) : std::nullopt;
+    m_problem->setVisible(problem.has_value());
+    m_problem->setText(problem ? m_lang->t(*problem) : QString());
+    m_save->setEnabled(typed && !problem);
 }
 
 void DNSRecordEditorSheet::save() {

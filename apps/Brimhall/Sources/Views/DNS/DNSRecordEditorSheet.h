@@ -1,4 +1,5 @@
-// The modal sheet that adds one DNS record or edits one; it hands the finished record to its callback.
+// The modal sheet that adds one DNS record or edits one; it hands the finished record to its callback. Save stays
+// disabled, with the reason under the fields, until the name and value suit the record type.
 #pragma once
 
 #include <DNSServiceConfig.h>
@@ -39,5 +40,6 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_value;
     QLineEdit* m_note;
-    QPushButton* m_save;
+    QLabel* m_problem = nullptr;
+    QPushButton* m_save = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
 #include "Services/DNSService.h"
+#include "Services/DNSServiceValidation.h"
 #include "Theme/Appearance.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
@@ -22,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -30,6 +32,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -147,11 +151,29 @@ QLineEdit* field(QWidget* parent, const QString& name, const QString& placeholde
     return edit;
 }
 
+// The default configuration's sample record as it was made; the only record seeding may drop on its own.
+bool isUntouchedSample(const dns::DNSRecord& record) {
+    return record.type == dns::DNSRecordType::a && record.name == "@" && record.value == "127.0.0.1" &&
+           record.note == "本机示例";
+}
+
+// A computer entry that names this Mac: the same host name, or the same first label where one side has only that.
+bool isThisHost(const QString& name, const QString& hostName) {
+    if (name.isEmpty() || hostName.isEmpty())
+        return false;
+    if (name.compare(hostName, Qt::CaseInsensitive) == 0)
+        return true;
+    if (name.contains(QLatin1Char('.')) && hostName.contains(QLatin1Char('.')))
+        return false;
+    return name.section(QLatin1Char('.'), 0, 0).compare(hostName.section(QLatin1Char('.'), 0, 0),
+                                                        Qt::CaseInsensitive) == 0;
+}
+
 void dropSaveFailure(DNSService* dns) {
     try {
         dns->saveConfig();
     } catch (...) {
-        // The screen's own saves fail silently; the edit stays in memory for the next save.
+        // The manager has put the failure on the status line; the edit stays in memory for the next save.
     }
 }
 
@@ -192,9 +214,9 @@ DNSView::DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageM
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
+    updateFields();
     retranslate();
     updateStatus();
-    updateFields();
     updateRecords();
 
     connect(lang, &LanguageManager::languageChanged, this, &DNSView::retranslate);
@@ -261,6 +283,15 @@ QWidget* DNSView::buildStatusCard() {
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_message);
+
+    m_settingsProblem = new QLabel(card);
+    m_settingsProblem->setObjectName(QStringLiteral("dnsSettingsProblem"));
+    m_settingsProblem->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_settingsProblem->setStyleSheet(
+        QStringLiteral("color: %1;").arg(XsanTheme::statusOffline().name(QColor::HexArgb)));
+    m_settingsProblem->setWordWrap(true);
+    m_settingsProblem->hide();
+    column->addWidget(m_settingsProblem);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -359,6 +390,7 @@ QWidget* DNSView::buildSettingsCard() {
             m_fieldBeingEdited = edit;
             setter(text);
             m_fieldBeingEdited = nullptr;
+            updateStatus(); // a port text that does not parse changes no value, yet disables saving
         });
     };
     bind(m_domain, [this](const QString& text) {
@@ -390,7 +422,7 @@ QWidget* DNSView::buildRecordsCard() {
     header->addWidget(m_fromSAN, 0, Qt::AlignVCenter);
     column->addLayout(header);
     connect(m_addRecord, &QPushButton::clicked, this, &DNSView::addRecord);
-    connect(m_fromSAN, &QPushButton::clicked, this, [this] { seedFromSANIfNeeded(true); });
+    connect(m_fromSAN, &QPushButton::clicked, this, &DNSView::fillFromSAN);
 
     m_model = new DNSRecordsTableModel(m_lang, this);
     m_table = new QTableView(card);
@@ -507,8 +539,24 @@ void DNSView::updateStatus() {
     m_restart->setVisible(running);
     m_start->setVisible(!running);
     m_applyStart->setVisible(!running);
-    for (DNSControlButton* button : {m_stop, m_restart, m_start, m_applyStart, m_save})
-        button->setEnabled(!busy);
+    // Settings the service cannot run with are neither saved nor started.
+    const std::optional<QString> problem = settingsProblem();
+    m_settingsProblem->setVisible(problem.has_value());
+    m_settingsProblem->setText(problem ? m_lang->t(*problem) : QString());
+    m_stop->setEnabled(!busy);
+    for (DNSControlButton* button : {m_restart, m_start, m_applyStart, m_save})
+        button->setEnabled(!busy && !problem);
+}
+
+std::optional<QString> DNSView::settingsProblem() const {
+    if (!m_dns)
+        return std::nullopt;
+    if (const std::optional<QString> problem = DNSServiceValidation::settingsProblem(m_dns->config()))
+        return problem;
+    const std::optional<quint64> port = parseDecimal(m_port->text(), 65535);
+    if (!port || *port == 0)
+        return QStringLiteral("dns.invalid.port");
+    return std::nullopt;
 }
 
 void DNSView::updateFields() {
@@ -597,22 +645,27 @@ QString DNSView::guessMetadataIP() const {
 }
 
 QString DNSView::guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers) {
-    for (const XsanComputer& computer : computers) {
-        const bool candidate =
-            computer.role == RoleKind::primaryMDC || computer.role == RoleKind::standbyMDC || computer.name == hostName;
-        if (!candidate)
-            continue;
+    const auto addressOf = [](const XsanComputer& computer) {
         if (!computer.metadataAddress.isEmpty() && computer.metadataAddress != QStringLiteral("—"))
             return computer.metadataAddress;
-        if (!computer.address.isEmpty())
-            return computer.address;
-    }
+        return computer.address;
+    };
+    // This Mac's own address first: the zone is served from here. Then the other controllers, in the store's order.
+    for (const XsanComputer& computer : computers)
+        if (isThisHost(computer.name, hostName) && !addressOf(computer).isEmpty())
+            return addressOf(computer);
+    for (const XsanComputer& computer : computers)
+        if ((computer.role == RoleKind::primaryMDC || computer.role == RoleKind::standbyMDC) &&
+            !addressOf(computer).isEmpty())
+            return addressOf(computer);
     return QStringLiteral("127.0.0.1");
 }
 
 void DNSView::seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force) {
     const std::string defaultDomain = dns::DNSServiceConfig::defaultConfig().domain;
-    if (!force && !dns->config().records.empty() && dns->config().domain != defaultDomain)
+    const dns::DNSServiceConfig before = dns->config();
+    // Unasked, only a zone still on the default domain is filled, and nothing the administrator made is touched.
+    if (!force && before.domain != defaultDomain)
         return;
     const QString host = store->hostName();
     std::string zone;
@@ -637,19 +690,53 @@ void DNSView::seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* la
         {dns::Uuid::random(), Type::a, "ns1", address, note("dns.note.nsHost")},
     };
     std::vector<dns::DNSRecord> records;
-    if (!force) {
-        // The default's sample record and any loopback record give way to the seeded ones.
-        for (const dns::DNSRecord& record : dns->config().records)
-            if (record.note != "本机示例" && record.value != "127.0.0.1")
-                records.push_back(record);
-    }
-    if (records.empty())
+    if (force) {
         records = seeded;
+    } else {
+        // Only the untouched sample gives way; a list that held nothing else takes the seeded records, and one
+        // the administrator emptied stays empty.
+        for (const dns::DNSRecord& record : before.records)
+            if (!isUntouchedSample(record))
+                records.push_back(record);
+        if (records.empty() && !before.records.empty())
+            records = seeded;
+    }
 
     dns::DNSServiceConfig withRecords = dns->config();
     withRecords.records = std::move(records);
     dns->setConfig(withRecords);
-    dropSaveFailure(dns);
+    if (force || dns->config() != before)
+        dropSaveFailure(dns);
+}
+
+void DNSView::fillFromSAN() {
+    if (!m_dns)
+        return;
+    const std::vector<dns::DNSRecord>& records = m_dns->config().records;
+    const auto own = std::count_if(records.begin(), records.end(),
+                                   [](const dns::DNSRecord& record) { return !isUntouchedSample(record); });
+    if (own == 0) {
+        seedFromSANIfNeeded(true);
+        return;
+    }
+    // The administrator's records are replaced only when they say so.
+    auto* box = new QMessageBox(QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
+                                L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm")), int(records.size())),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("dnsFromSANConfirm"));
+    QPushButton* replace = box->addButton(m_lang->t(QStringLiteral("dns.fromSANReplace")), QMessageBox::DestructiveRole);
+    replace->setObjectName(QStringLiteral("dnsFromSANReplace"));
+    QPushButton* cancel = box->addButton(m_lang->t(QStringLiteral("action.cancel")), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("dnsFromSANCancel"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, replace](QAbstractButton* clicked) {
+        if (clicked == replace)
+            seedFromSANIfNeeded(true);
+    });
+    box->open();
 }
 
 // MARK: text adapters

@@ -35,8 +35,13 @@ public:
     DNSRecordsTableModel* recordsModel() const { return m_model; }
     QTableView* recordsTable() const { return m_table; }
 
-    // Fills a fresh zone (or, forced, replaces the zone) from the host name and the computer list, then saves.
+    // Fills a zone still on the default domain (or, forced, replaces the zone) from the host name and the computer
+    // list, then saves. Unforced, only the untouched sample record is dropped.
     void seedFromSANIfNeeded(bool force);
+    // Fill from SAN: asks before it replaces records of the administrator's.
+    void fillFromSAN();
+    // The localisation key of what keeps the settings from being saved or started; none when they are sound.
+    std::optional<QString> settingsProblem() const;
     QString guessMetadataIP() const;
 
     // The seeding itself; it needs nothing of the pane, so it also runs after the pane has gone.
@@ -95,6 +100,7 @@ private:
     QToolButton* m_refresh;
     QLabel* m_listening;
     QLabel* m_message;
+    QLabel* m_settingsProblem;
     DNSControlButton* m_stop;
     DNSControlButton* m_restart;
     DNSControlButton* m_start;
