@@ -303,3 +303,22 @@ TEST_F(DNSStatusCardTest, AFailedSaveShowsItsErrorInPlaceOfTheSavedLine) {
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
     EXPECT_TRUE(message->text().startsWith(QStringLiteral("配置保存失败："))) << message->text().toStdString();
 }
+
+TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
+        lang().setLanguage(language);
+        view.reset();
+        DNSView* v = makeView();
+        v->resize(1100, 780); // the detail pane of the default window
+        v->show();
+        ViewTest::settle(5);
+        auto* card = ViewTest::child<QWidget>(v, QStringLiteral("dnsHintCard"));
+        ASSERT_TRUE(card);
+        for (int i = 1; i <= 4; ++i) {
+            auto* hint = ViewTest::child<QLabel>(v, QStringLiteral("dnsHint%1").arg(i));
+            ASSERT_TRUE(hint);
+            EXPECT_GE(hint->width(), card->width() - 40) << i;
+            EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << i << ": clipped";
+        }
+    }
+}

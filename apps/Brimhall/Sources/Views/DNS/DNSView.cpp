@@ -468,14 +468,19 @@ QWidget* DNSView::buildHintCard() {
     card->setObjectName(QStringLiteral("dnsHintCard"));
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = cardColumn(card, 8);
+    // Not left-aligned: a wrapped line takes the card's whole width instead of its shortest width, which left the
+    // hints squeezed into a narrow, clipped column.
+    column->setAlignment(Qt::AlignTop);
     m_usageTitle = headline(card, QStringLiteral("dnsUsageTitle"));
     column->addWidget(m_usageTitle);
     for (int i = 1; i <= 4; ++i) {
         auto* hint = new QLabel(card);
         hint->setObjectName(QStringLiteral("dnsHint%1").arg(i));
-        hint->setFont(TextStyles::font(TextStyles::Style::caption));
+        // A size up from the caption: four lines of guidance to read, not a footnote.
+        hint->setFont(TextStyles::font(TextStyles::Style::callout));
         hint->setStyleSheet(secondaryStyle());
         hint->setWordWrap(true);
+        hint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         m_hints.append(hint);
         column->addWidget(hint);
     }
