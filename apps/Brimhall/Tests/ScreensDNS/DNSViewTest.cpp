@@ -1,5 +1,6 @@
 #include "TryWait.h"
 #include "DNSScreenTestSupport.h"
+#include "Services/DNSServiceProbe.h"
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
 
@@ -321,4 +322,37 @@ TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
             EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << i << ": clipped";
         }
     }
+}
+
+TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
+    QCoro::waitFor(auth->login(root->adminPassword()));
+    ASSERT_TRUE(auth->isAuthenticated());
+    const quint16 port = freeUdpPort();
+    setConfig([&](dns::DNSServiceConfig& c) {
+        c.listenAddress = "127.0.0.1";
+        c.listenPort = port;
+        c.domain = "demo.lan";
+        c.forwarders.clear();
+    });
+    DNSView* v = makeView();
+    v->show();
+    QThreadPool::globalInstance()->waitForDone(10000);
+    ViewTest::settle();
+    auto* state = ViewTest::child<QLabel>(v, QStringLiteral("dnsStatusText"));
+
+    ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsStart"))->click();
+    TRY_VERIFY_WITH_TIMEOUT(service->isBusy(), 5000);
+    TRY_VERIFY_WITH_TIMEOUT(!service->isBusy(), 60000);
+    ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(state->text(), QStringLiteral("Service running"));
+    EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(),
+              QStringLiteral("DNS 服务已启动，正在监听端口 %1").arg(port));
+    EXPECT_TRUE(DNSServiceProbe::answersSOA(QStringLiteral("127.0.0.1"), port, QStringLiteral("demo.lan"), 2000));
+
+    ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsStop"))->click();
+    TRY_VERIFY_WITH_TIMEOUT(service->isBusy(), 5000);
+    TRY_VERIFY_WITH_TIMEOUT(!service->isBusy(), 60000);
+    EXPECT_FALSE(service->isRunning());
+    EXPECT_EQ(state->text(), QStringLiteral("Service stopped"));
+    EXPECT_FALSE(DNSServiceProbe::answersSOA(QStringLiteral("127.0.0.1"), port, QStringLiteral("demo.lan"), 1000));
 }
