@@ -97,7 +97,8 @@ QJsonObject toJson(const ProcessIdentity& p) {
 // A path a tool was given, on disk: paths under the root stay, platform paths are taken under the root, and what is
 // not an absolute path (an option, a script) stays as it is.
 QString onDisk(const QString& root, const QString& path) {
-    if (root.isEmpty() || !path.startsWith(QLatin1Char('/')) || path == root || path.startsWith(root + QLatin1Char('/')))
+    if (root.isEmpty() || !path.startsWith(QLatin1Char('/')) || path == root ||
+        path.startsWith(root + QLatin1Char('/')))
         return path;
     return root + path;
 }
@@ -251,8 +252,8 @@ struct SupervisedJob {
 };
 
 void redirect(int fd, const QByteArray& path) {
-    const int opened = path.isEmpty() ? ::open("/dev/null", O_RDWR)
-                                      : ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int opened =
+        path.isEmpty() ? ::open("/dev/null", O_RDWR) : ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (opened >= 0 && opened != fd) {
         ::dup2(opened, fd);
         ::close(opened);

@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>

@@ -12,8 +12,8 @@ namespace DNSServiceProbe {
 // launchd's view of the job, from `launchctl print system/LABEL` or a line of `launchctl list`.
 struct JobState {
     bool loaded = false;
-    std::optional<qint64> pid;        // the job's process, while it runs
-    QString program;                  // the program launchd runs (print only)
+    std::optional<qint64> pid;         // the job's process, while it runs
+    QString program;                   // the program launchd runs (print only)
     std::optional<int> lastExitStatus; // the last exit of the program; none while it never exited
     bool operator==(const JobState&) const = default;
 };
@@ -35,9 +35,9 @@ struct Target {
 struct Findings {
     bool running = false;
     JobState job;
-    bool programIsService = false;      // launchd's program, or the socket's command, is TolvaneDNS
-    std::optional<qint64> otherHolder;  // a process other than the job's holds the port
-    bool answered = false;              // the zone's SOA came back from the address and port
+    bool programIsService = false;       // launchd's program, or the socket's command, is TolvaneDNS
+    std::optional<qint64> otherHolder;   // a process other than the job's holds the port
+    bool answered = false;               // the zone's SOA came back from the address and port
     std::optional<QString> startFailure; // the program's last start-failure line in its log, since the given offset
 };
 

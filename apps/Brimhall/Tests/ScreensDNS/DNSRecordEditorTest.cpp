@@ -169,7 +169,8 @@ TEST(DNSServiceValidation, RecordsAndSettings) {
         {Type::ptr, q("mdc1"), q("mdc1"), q("dns.invalid.ptrName")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(recordProblem(c.type, c.name, c.value), c.problem) << c.name.toStdString() << " " << c.value.toStdString();
+        EXPECT_EQ(recordProblem(c.type, c.name, c.value), c.problem)
+            << c.name.toStdString() << " " << c.value.toStdString();
 
     struct Settings {
         const char* domain;

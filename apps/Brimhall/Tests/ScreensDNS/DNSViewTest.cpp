@@ -1,6 +1,6 @@
-#include "TryWait.h"
 #include "DNSScreenTestSupport.h"
 #include "Services/DNSServiceProbe.h"
+#include "TryWait.h"
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
 
@@ -276,8 +276,7 @@ TEST_F(DNSStatusCardTest, SettingsTheServiceCannotRunWithDisableSaveAndStart) {
     };
     for (const Case& c : {Case{"dnsDomain", "bad domain", "dns.invalid.domain"},
                           Case{"dnsListenAddress", "10.0.0.300", "dns.invalid.listen"},
-                          Case{"dnsPort", "0", "dns.invalid.port"},
-                          Case{"dnsPort", "port", "dns.invalid.port"},
+                          Case{"dnsPort", "0", "dns.invalid.port"}, Case{"dnsPort", "port", "dns.invalid.port"},
                           Case{"dnsForwarders", "1.1.1.1 9.9.9.9", "dns.invalid.forwarders"}}) {
         auto* edit = ViewTest::child<QLineEdit>(v, QString::fromLatin1(c.field));
         const QString before = edit->text();

@@ -244,9 +244,9 @@ protected:
 TEST_F(LaunchdSupervisor, KeepAliveRestartsAnExitingProgramAndReportsItsStatus) {
     const QString label = QStringLiteral("local.test.exits");
     int status = -1;
-    launchctl({QStringLiteral("bootstrap"), QStringLiteral("system"),
-               plist(label, QStringLiteral("echo run; exit 3"), true)},
-              true, &status);
+    launchctl(
+        {QStringLiteral("bootstrap"), QStringLiteral("system"), plist(label, QStringLiteral("echo run; exit 3"), true)},
+        true, &status);
     ASSERT_EQ(status, 0);
     // Restarted after its back-off: a second run shows in the log.
     const QString log = root.file(QStringLiteral("/Library/Logs/") + label + QStringLiteral(".log"));
@@ -278,9 +278,9 @@ TEST_F(LaunchdSupervisor, BootoutKillsAProgramThatIgnoresTerm) {
     EXPECT_GE(took.elapsed(), 2500) << "TERM was not ignored?";
     EXPECT_FALSE(processExists(pid));
     // Without root, boot-out is refused and nothing is stopped.
-    launchctl({QStringLiteral("bootstrap"), QStringLiteral("system"),
-               plist(label, QStringLiteral("exec sleep 300"), false)},
-              true, &status);
+    launchctl(
+        {QStringLiteral("bootstrap"), QStringLiteral("system"), plist(label, QStringLiteral("exec sleep 300"), false)},
+        true, &status);
     TRY_VERIFY(print(label).pid.has_value());
     launchctl({QStringLiteral("bootout"), QStringLiteral("system/") + label}, false, &status);
     EXPECT_EQ(status, 1);

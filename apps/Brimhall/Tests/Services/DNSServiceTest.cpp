@@ -256,7 +256,8 @@ TEST_F(DNSServiceTest, StartInstallsAndLoadsTheDaemonThenStopUnloadsIt) {
     ASSERT_FALSE(host->userCommands(kLaunchctl).isEmpty());
     EXPECT_EQ(host->userCommands(kLaunchctl).last(), cmd(kLaunchctl, {QStringLiteral("print"), kTarget}));
     EXPECT_EQ(host->userCommands(QStringLiteral("/usr/sbin/lsof")).last(),
-              cmd(QStringLiteral("/usr/sbin/lsof"), {QStringLiteral("-nP"), QStringLiteral("-iUDP:") + QString::number(port)}));
+              cmd(QStringLiteral("/usr/sbin/lsof"),
+                  {QStringLiteral("-nP"), QStringLiteral("-iUDP:") + QString::number(port)}));
 
     EXPECT_EQ(fileBytes(host->root.file(kBin)), fileBytes(program));
     struct stat st {};
@@ -454,21 +455,38 @@ TEST_F(DNSServiceTest, OnlyALiveServiceThatAnswersCountsAsRunning) {
     const QString ourPid = QString::number(::getpid());
     const Case cases[] = {
         {"nothing loaded", std::nullopt, std::nullopt, std::nullopt, {kLaunchctl, kLaunchctl}},
-        {"loaded, not running", out(QStringLiteral("\tstate = spawn scheduled\n\tlast exit code = 1\n")), std::nullopt,
-         std::nullopt, {kLaunchctl}},
-        {"a pid that answers nothing", out(QStringLiteral("\tstate = running\n\tprogram = /x/TolvaneDNS\n\tpid = ") + ourPid),
-         std::nullopt, std::nullopt, {kLaunchctl, lsof}},
-        {"another process holds the port", out(QStringLiteral("\tprogram = /x/TolvaneDNS\n\tpid = 77\n")),
-         out(QStringLiteral("COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME\nmDNSRespo 1 _mdns 3u IPv4 0x1 0t0 UDP *:") +
-             portText + QLatin1Char('\n')),
-         std::nullopt, {kLaunchctl, lsof}},
-        {"a job that is not the DNS program", out(QStringLiteral("\tprogram = /usr/sbin/named\n\tpid = 77\n")),
-         out(QStringLiteral("named 77 root 3u IPv4 0x1 0t0 UDP *:") + portText + QLatin1Char('\n')), std::nullopt,
+        {"loaded, not running",
+         out(QStringLiteral("\tstate = spawn scheduled\n\tlast exit code = 1\n")),
+         std::nullopt,
+         std::nullopt,
+         {kLaunchctl}},
+        {"a pid that answers nothing",
+         out(QStringLiteral("\tstate = running\n\tprogram = /x/TolvaneDNS\n\tpid = ") + ourPid),
+         std::nullopt,
+         std::nullopt,
          {kLaunchctl, lsof}},
-        {"the label in the listing alone", out(QString(), 113), std::nullopt,
-         out(QStringLiteral("PID\tStatus\tLabel\n-\t0\tlocal.kerrowby.TolvaneDNS\n")), {kLaunchctl, kLaunchctl}},
-        {"a print past its 3 s", QJsonObject{{QStringLiteral("stdout"), QStringLiteral("pid = 77\n")}, {QStringLiteral("sleep"), 4}},
-         std::nullopt, std::nullopt, {kLaunchctl, kLaunchctl}},
+        {"another process holds the port",
+         out(QStringLiteral("\tprogram = /x/TolvaneDNS\n\tpid = 77\n")),
+         out(QStringLiteral(
+                 "COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME\nmDNSRespo 1 _mdns 3u IPv4 0x1 0t0 UDP *:") +
+             portText + QLatin1Char('\n')),
+         std::nullopt,
+         {kLaunchctl, lsof}},
+        {"a job that is not the DNS program",
+         out(QStringLiteral("\tprogram = /usr/sbin/named\n\tpid = 77\n")),
+         out(QStringLiteral("named 77 root 3u IPv4 0x1 0t0 UDP *:") + portText + QLatin1Char('\n')),
+         std::nullopt,
+         {kLaunchctl, lsof}},
+        {"the label in the listing alone",
+         out(QString(), 113),
+         std::nullopt,
+         out(QStringLiteral("PID\tStatus\tLabel\n-\t0\tlocal.kerrowby.TolvaneDNS\n")),
+         {kLaunchctl, kLaunchctl}},
+        {"a print past its 3 s",
+         QJsonObject{{QStringLiteral("stdout"), QStringLiteral("pid = 77\n")}, {QStringLiteral("sleep"), 4}},
+         std::nullopt,
+         std::nullopt,
+         {kLaunchctl, kLaunchctl}},
     };
     for (const Case& c : cases) {
         host->root.clearFaults();
@@ -501,15 +519,17 @@ TEST_F(DNSServiceTest, OnlyALiveServiceThatAnswersCountsAsRunning) {
 
 TEST(DNSServiceProbeParsing, ToolOutputs) {
     using namespace DNSServiceProbe;
-    const JobState running = parsePrint(QStringLiteral(
-        "system/local.kerrowby.TolvaneDNS = {\n\tactive count = 1\n\tstate = running\n\n"
-        "\tprogram = /Library/Application Support/Tolvane/bin/TolvaneDNS\n\truns = 2\n\tpid = 4242\n"
-        "\tlast exit code = 1\n}\n"));
-    EXPECT_EQ(running, (JobState{true, 4242, QStringLiteral("/Library/Application Support/Tolvane/bin/TolvaneDNS"), 1}));
+    const JobState running = parsePrint(
+        QStringLiteral("system/local.kerrowby.TolvaneDNS = {\n\tactive count = 1\n\tstate = running\n\n"
+                       "\tprogram = /Library/Application Support/Tolvane/bin/TolvaneDNS\n\truns = 2\n\tpid = 4242\n"
+                       "\tlast exit code = 1\n}\n"));
+    EXPECT_EQ(running,
+              (JobState{true, 4242, QStringLiteral("/Library/Application Support/Tolvane/bin/TolvaneDNS"), 1}));
     EXPECT_EQ(parsePrint(QStringLiteral("\tstate = spawn scheduled\n\tlast exit code = (never exited)\n")),
               (JobState{true, std::nullopt, QString(), std::nullopt}));
 
-    const QString listing = QStringLiteral("PID\tStatus\tLabel\n412\t0\tcom.apple.xsan\n-\t78\tlocal.kerrowby.TolvaneDNS\n");
+    const QString listing =
+        QStringLiteral("PID\tStatus\tLabel\n412\t0\tcom.apple.xsan\n-\t78\tlocal.kerrowby.TolvaneDNS\n");
     EXPECT_EQ(parseList(listing, QStringLiteral("local.kerrowby.TolvaneDNS")), (JobState{true, std::nullopt, {}, 78}));
     EXPECT_EQ(parseList(listing, QStringLiteral("com.apple.xsan")), (JobState{true, 412, {}, std::nullopt}));
     EXPECT_FALSE(parseList(listing, QStringLiteral("local.kerrowby")).loaded);

@@ -165,8 +165,8 @@ bool isThisHost(const QString& name, const QString& hostName) {
         return true;
     if (name.contains(QLatin1Char('.')) && hostName.contains(QLatin1Char('.')))
         return false;
-    return name.section(QLatin1Char('.'), 0, 0).compare(hostName.section(QLatin1Char('.'), 0, 0),
-                                                        Qt::CaseInsensitive) == 0;
+    return name.section(QLatin1Char('.'), 0, 0)
+               .compare(hostName.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0;
 }
 
 void dropSaveFailure(DNSService* dns) {
@@ -725,11 +725,13 @@ void DNSView::fillFromSAN() {
         return;
     }
     // The administrator's records are replaced only when they say so.
-    auto* box = new QMessageBox(QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
-                                L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm")), int(records.size())),
-                                QMessageBox::NoButton, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
+                        L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm")), int(records.size())),
+                        QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("dnsFromSANConfirm"));
-    QPushButton* replace = box->addButton(m_lang->t(QStringLiteral("dns.fromSANReplace")), QMessageBox::DestructiveRole);
+    QPushButton* replace =
+        box->addButton(m_lang->t(QStringLiteral("dns.fromSANReplace")), QMessageBox::DestructiveRole);
     replace->setObjectName(QStringLiteral("dnsFromSANReplace"));
     QPushButton* cancel = box->addButton(m_lang->t(QStringLiteral("action.cancel")), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("dnsFromSANCancel"));
