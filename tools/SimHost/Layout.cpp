@@ -68,11 +68,11 @@ int layoutMain(const QStringList& args) {
         }
     }
     if (ctx.root.isEmpty()) {
-        fprintf(stderr, "usage: simhost layout DIR [--profile demo|bare|no-xsan|broken] [--password PW] [--user NAME]\n");
+        fprintf(stderr, "usage: simhost layout DIR [--profile demo|bare|no-xsan|broken|large] [--password PW] [--user NAME]\n");
         return 2;
     }
     static const QStringList profiles{QStringLiteral("demo"), QStringLiteral("bare"), QStringLiteral("no-xsan"),
-                                      QStringLiteral("broken")};
+                                      QStringLiteral("broken"), QStringLiteral("large")};
     if (!profiles.contains(ctx.profile)) {
         fprintf(stderr, "simhost layout: unknown profile %s\n", qPrintable(ctx.profile));
         return 2;
@@ -107,6 +107,8 @@ int layoutMain(const QStringList& args) {
     layoutXsan(ctx);
     layoutXsanWrite(ctx);
     layoutServices(ctx);
+    if (ctx.large())
+        layoutLarge(ctx);
 
     printf("root: %s\nadmin: %s\npassword: %s\n", qPrintable(ctx.root), qPrintable(ctx.user),
            qPrintable(ctx.password));

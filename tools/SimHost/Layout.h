@@ -7,7 +7,7 @@
 namespace SimHost {
 
 // Profiles: "demo" (a working SAN), "bare" (tools but no SAN), "no-xsan" (no Xsan tool at all),
-// "broken" (tools that hang, print invalid UTF-8 or complain).
+// "broken" (tools that hang, print invalid UTF-8 or complain), "large" (the demo SAN at a site's size).
 struct LayoutContext {
     QString root;
     QString profile = QStringLiteral("demo");
@@ -16,7 +16,8 @@ struct LayoutContext {
     QString simhostBinary;
 
     QString path(const QString& absolute) const { return root + absolute; }
-    bool demo() const { return profile == QLatin1String("demo"); }
+    bool demo() const { return profile == QLatin1String("demo") || large(); }
+    bool large() const { return profile == QLatin1String("large"); }
     bool hasXsan() const { return profile != QLatin1String("no-xsan"); }
     // Writes a file under the root, creating folders.
     bool write(const QString& absolute, const QByteArray& bytes) const;
@@ -33,5 +34,7 @@ void layoutDirectory(const LayoutContext& ctx);
 void layoutXsan(const LayoutContext& ctx);
 void layoutXsanWrite(const LayoutContext& ctx);
 void layoutServices(const LayoutContext& ctx);
+// Last, for the "large" profile: grows what the demo steps laid out (LayoutLarge.cpp).
+void layoutLarge(const LayoutContext& ctx);
 
 } // namespace SimHost

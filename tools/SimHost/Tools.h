@@ -3,6 +3,7 @@
 
 #include "SimHost.h"
 
+#include <QJsonObject>
 #include <QMap>
 
 namespace SimHost {
@@ -25,5 +26,12 @@ int shutdownMain(const QString& root); // `simhost shutdown ROOT`: stops every j
 // DirectoryTools.cpp: makes `host` an Open Directory master node with one directory administrator (for slapconfig).
 bool createDirectoryMaster(const Call& call, const QString& host, const QString& account, const QString& realName,
                            int uid, const QString& password);
+// A volume configuration file in the shape xsanctl writes: a metadata-and-journal pool or a data pool each.
+struct LaidOutPool {
+    QString name;
+    bool metadata = false;
+    QStringList luns; // disk labels; `disks` maps each to its cvlabel state entry
+};
+QByteArray volumeConfigFile(const QString& name, const QList<LaidOutPool>& pools, const QMap<QString, QJsonObject>& disks);
 
 } // namespace SimHost

@@ -704,4 +704,11 @@ void maskPasswordOptions(QStringList& argv) {
             argv[i + 1] = mask();
 }
 
+QByteArray volumeConfigFile(const QString& name, const QList<LaidOutPool>& pools, const QMap<QString, QJsonObject>& disks) {
+    QList<Pool> shaped;
+    for (const LaidOutPool& p : pools)
+        shaped << Pool{p.name, p.metadata, p.metadata, !p.metadata, p.luns};
+    return volumeConfig(name, true, true, shaped, disks);
+}
+
 } // namespace SimHost

@@ -1,0 +1,572 @@
+// Measures the application at a site's size on a root laid out with `simhost layout --profile large`: for each
+// section screen the time to apply a refresh's data, the time per keystroke (or chip) in its filter, the longest
+// main-thread stall while a refresh runs, the directory refresh and Propagate against bare runs of the commands
+// they issued, and the peak resident memory. Offscreen; prints figures, not verdicts on other processes' noise.
+#include "Auth/AuthSession.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "Services/SystemDiscovery.h"
+#include "Views/Computers/ComputersView.h"
+#include "Views/Components/FilterChipBar.h"
+#include "Views/LUNs/LUNsView.h"
+#include "Views/Logs/LogsView.h"
+#include "Views/OpenDirectory/OpenDirectoryView.h"
+#include "Views/Overview/OverviewView.h"
+#include "Views/Volumes/VolumesView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+double ms(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Spread {
+    double median = 0;
+    double worst = 0;
+};
+
+Spread spread(std::vector<double> v) {
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.back()};
+}
+
+// A timer that should fire every 10 ms; its worst lateness is the longest the main thread was held.
+class StallMeter {
+public:
+    StallMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double gap = ms(m_since);
+            m_since.restart();
+            m_worst = std::max(m_worst, gap - 10.0);
+        });
+    }
+    void start() {
+        m_worst = 0;
+        m_since.start();
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double worst() const { return m_worst; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_worst = 0;
+};
+
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QJsonObject readJson(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject{};
+}
+
+// ---- Bare runs of journalled commands
+
+struct JournalCall {
+    QString tool;
+    QStringList argv;
+    QByteArray input;
+};
+
+qint64 fileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+// The calls the application itself started after `offset` (a tool's own privileged child is left out: running
+// its sudo again runs it).
+QList<JournalCall> journalSince(const QString& root, qint64 offset, const QString& adminPassword,
+                                const QString& dirAdminPassword) {
+    QFile f(root + QStringLiteral("/.simhost/journal.jsonl"));
+    QList<JournalCall> calls;
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return calls;
+    const QString masked = QStringLiteral("********");
+    while (!f.atEnd()) {
+        const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+        if (o.isEmpty() || o.value(QStringLiteral("root")).toBool())
+            continue;
+        JournalCall c;
+        c.tool = o.value(QStringLiteral("tool")).toString();
+        for (const QJsonValue& v : o.value(QStringLiteral("argv")).toArray())
+            c.argv << v.toString();
+        for (qsizetype i = 0; i < c.argv.size(); ++i)
+            if (c.argv[i] == masked)
+                c.argv[i] = i > 0 && c.argv[i - 1] == QLatin1String("-P") ? dirAdminPassword : adminPassword;
+        QStringList lines = o.value(QStringLiteral("stdin")).toString().split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            if (line == masked)
+                line = adminPassword;
+        c.input = lines.join(QLatin1Char('\n')).toUtf8();
+        calls << c;
+    }
+    return calls;
+}
+
+// Runs one call as a bare child (posix_spawn, pipes, output read whole); returns its wall time in ms.
+double runBare(const QString& root, const JournalCall& call) {
+    const QByteArray program = QFile::encodeName(root + call.tool);
+    std::vector<QByteArray> args{program};
+    for (const QString& a : call.argv)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (spawned == 0 && !call.input.isEmpty())
+        (void)!::write(in[1], call.input.constData(), size_t(call.input.size()));
+    ::close(in[1]);
+    char buf[65536];
+    while (::read(out[0], buf, sizeof buf) > 0) {
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (spawned == 0)
+        ::waitpid(pid, &status, 0);
+    return ms(t);
+}
+
+// The summed bare time of `calls`, from every step-th call scaled up (all of them when step is 1).
+double bareTotal(const QString& root, const QList<JournalCall>& calls, int sample) {
+    if (calls.isEmpty())
+        return 0;
+    const qsizetype step = std::max<qsizetype>(1, calls.size() / std::max(1, sample));
+    double sum = 0;
+    int runs = 0;
+    for (qsizetype i = 0; i < calls.size(); i += step) {
+        sum += runBare(root, calls[i]);
+        ++runs;
+    }
+    return sum / runs * double(calls.size());
+}
+
+QString histogram(const QList<JournalCall>& calls) {
+    QMap<QString, int> counts;
+    for (const JournalCall& c : calls) {
+        QString key = c.tool.section(QLatin1Char('/'), -1);
+        if (key == QLatin1String("sudo"))
+            for (const QString& a : c.argv)
+                if (a.startsWith(QLatin1Char('/'))) {
+                    key += QLatin1Char(' ') + a.section(QLatin1Char('/'), -1);
+                    break;
+                }
+        counts[key] += 1;
+    }
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral(", "));
+}
+
+std::optional<FileNode> findPath(const QList<FileNode>& nodes, const QString& path) {
+    for (const FileNode& n : nodes) {
+        if (n.absolutePath == path)
+            return n;
+        if (path.startsWith(n.absolutePath + QLatin1Char('/')))
+            if (auto below = findPath(n.children, path))
+                return below;
+    }
+    return std::nullopt;
+}
+
+int countBelow(const QString& disk) {
+    int n = 0;
+    for (const QFileInfo& i : QDir(disk).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        ++n;
+        if (i.isDir() && !i.isSymLink())
+            n += countBelow(i.absoluteFilePath());
+    }
+    return n;
+}
+
+long peakRssMB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+struct ScreenFigures {
+    QString name;
+    double applyFirst = -1;
+    double applyChanged = -1;
+    Spread keys;
+    int keyCount = 0;
+    QString keyWhat;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("TolvaneBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("TolvaneBench"));
+
+    QString simhost = QString::fromLocal8Bit(qgetenv("SIMHOST_BIN"));
+    QString propagateFolder = QStringLiteral("/Volumes/Media/Library/Show_01");
+    int sample = 300;
+    bool skipDirectory = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--simhost") && i + 1 < args.size())
+            simhost = args[++i];
+        else if (args[i] == QLatin1String("--propagate") && i + 1 < args.size())
+            propagateFolder = args[++i];
+        else if (args[i] == QLatin1String("--sample") && i + 1 < args.size())
+            sample = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--no-directory"))
+            skipDirectory = true;
+    }
+    if (simhost.isEmpty()) {
+        fprintf(stderr, "usage: bench_scale --simhost PATH [--propagate FOLDER|none] [--sample N] [--no-directory]\n");
+        return 2;
+    }
+
+    // ---- The large root
+    QTemporaryDir rootDir;
+    const QString root = rootDir.path();
+    QElapsedTimer clock;
+    clock.start();
+    QProcess layout;
+    layout.start(simhost, {QStringLiteral("layout"), root, QStringLiteral("--profile"), QStringLiteral("large")});
+    if (!layout.waitForFinished(300000) || layout.exitCode() != 0) {
+        fprintf(stderr, "simhost layout failed: %s\n", layout.readAllStandardError().constData());
+        return 1;
+    }
+    printf("layout --profile large: %.2f s\n", ms(clock) / 1000);
+    fflush(stdout);
+    qputenv("TOLVANE_SYSROOT", root.toLocal8Bit());
+    const QString adminPassword = readJson(root + QStringLiteral("/.simhost/state/admin.json"))
+                                      .value(QStringLiteral("password"))
+                                      .toString();
+    const QString dirAdminPassword = readJson(root + QStringLiteral("/.simhost/state/diradmin.json"))
+                                         .value(QStringLiteral("password"))
+                                         .toString();
+    const QString journal = root + QStringLiteral("/.simhost/journal.jsonl");
+
+    LanguageManager& lang = LanguageManager::shared();
+    AuthSession auth;
+    QCoro::waitFor(auth.login(adminPassword));
+    if (!auth.sudoReady()) {
+        fprintf(stderr, "sign-in failed\n");
+        return 1;
+    }
+    RadaVuvod store;
+    store.activate(&auth);
+
+    // The screens as the main window holds them: one stack, one shown at a time, all listening to the store.
+    QStackedWidget window;
+    window.resize(1400, 900);
+    auto* overview = new OverviewView(&store, &lang);
+    auto* directory = new OpenDirectoryView(&store, &lang);
+    auto* lunsView = new LUNsView(&store, &lang);
+    auto* volumesView = new VolumesView(&store, &lang);
+    auto* computersView = new ComputersView(&store, &lang);
+    auto* logsView = new LogsView(&store, &lang);
+    for (QWidget* w : std::initializer_list<QWidget*>{overview, directory, lunsView, volumesView, computersView, logsView})
+        window.addWidget(w);
+    window.setCurrentWidget(overview);
+    window.show();
+    settle();
+
+    StallMeter stall;
+
+    // ---- The store's refresh (volumes, LUNs, computers, logs)
+    stall.start();
+    clock.restart();
+    QCoro::waitFor(store.refresh());
+    const double refreshWall = ms(clock);
+    settle();
+    const double refreshStall = stall.worst();
+    stall.stop();
+    printf("store refresh: %.0f ms wall, longest main-thread stall %.0f ms (%lld volumes, %lld LUNs, %lld computers, "
+           "%lld log entries)\n",
+           refreshWall, refreshStall, qlonglong(store.volumes().size()), qlonglong(store.luns().size()),
+           qlonglong(store.computers().size()), qlonglong(store.logs().size()));
+    fflush(stdout);
+
+    // ---- The directory refresh
+    double directoryWall = 0, directoryStall = 0, directoryBare = 0;
+    int accounts = 0;
+    QString directoryCalls;
+    if (!skipDirectory) {
+        QCoro::waitFor(store.authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
+        const qint64 offset = fileSize(journal);
+        window.setCurrentWidget(directory);
+        settle();
+        stall.start();
+        clock.restart();
+        QCoro::waitFor(store.refreshDirectory());
+        directoryWall = ms(clock);
+        settle();
+        directoryStall = stall.worst();
+        stall.stop();
+        const QList<JournalCall> calls = journalSince(root, offset, adminPassword, dirAdminPassword);
+        for (const JournalCall& c : calls)
+            if (c.argv.contains(QLatin1String("-read")))
+                ++accounts;
+        directoryCalls = histogram(calls);
+        directoryBare = bareTotal(root, calls, sample);
+        printf("directory refresh: %.1f s wall for %d accounts (%lld users, %lld groups shown), longest stall %.0f ms\n",
+               directoryWall / 1000, accounts, qlonglong(store.directoryUsers().size()),
+               qlonglong(store.directoryGroups().size()), directoryStall);
+        printf("  commands: %s\n", qPrintable(directoryCalls));
+        printf("  per account: %.2f ms in the application, %.2f ms bare; ratio %.3f (target <= 1.2)\n",
+               directoryWall / std::max(1, accounts), directoryBare / std::max(1, accounts),
+               directoryWall / std::max(1.0, directoryBare));
+        fflush(stdout);
+    }
+
+    // ---- Applying a refresh's data, per screen: from empty, and with one item changed
+    std::vector<ScreenFigures> screens;
+    const auto measureApply = [&](const QString& name, QWidget* screen, const std::function<void()>& clear,
+                                  const std::function<void()>& apply, const std::function<void()>& change) {
+        ScreenFigures f;
+        f.name = name;
+        window.setCurrentWidget(screen);
+        clear();
+        settle();
+        QElapsedTimer t;
+        t.start();
+        apply();
+        settle();
+        f.applyFirst = ms(t);
+        t.restart();
+        change();
+        settle();
+        f.applyChanged = ms(t);
+        screens.push_back(f);
+    };
+    {
+        const QList<DirectoryUser> users = store.directoryUsers();
+        const QList<DirectoryGroup> groups = store.directoryGroups();
+        measureApply(
+            QStringLiteral("Users & Groups"), directory,
+            [&] {
+                store.setDirectoryUsers({});
+                store.setDirectoryGroups({});
+            },
+            [&] {
+                store.setDirectoryUsers(users);
+                store.setDirectoryGroups(groups);
+            },
+            [&] {
+                QList<DirectoryUser> changed = users;
+                if (!changed.isEmpty())
+                    changed[changed.size() / 2].fullName += QStringLiteral(" (changed)");
+                store.setDirectoryUsers(changed);
+                store.setDirectoryGroups(groups);
+            });
+        store.setDirectoryUsers(users);
+    }
+    {
+        const QList<XsanLUN> luns = store.luns();
+        measureApply(
+            QStringLiteral("LUNs"), lunsView, [&] { store.setLuns({}); }, [&] { store.setLuns(luns); },
+            [&] {
+                QList<XsanLUN> changed = luns;
+                if (!changed.isEmpty())
+                    changed[changed.size() / 2].note = QStringLiteral("changed");
+                store.setLuns(changed);
+            });
+        store.setLuns(luns);
+    }
+    {
+        const QList<XsanVolume> volumes = store.volumes();
+        measureApply(
+            QStringLiteral("Volumes"), volumesView, [&] { store.setVolumes({}); }, [&] { store.setVolumes(volumes); },
+            [&] {
+                QList<XsanVolume> changed = volumes;
+                if (!changed.isEmpty())
+                    changed[changed.size() / 2].used += 1;
+                store.setVolumes(changed);
+            });
+        store.setVolumes(volumes);
+    }
+    {
+        const QList<XsanComputer> computers = store.computers();
+        measureApply(
+            QStringLiteral("Computers"), computersView, [&] { store.setComputers({}); },
+            [&] { store.setComputers(computers); },
+            [&] {
+                QList<XsanComputer> changed = computers;
+                if (!changed.isEmpty())
+                    changed[changed.size() / 2].note = QStringLiteral("changed");
+                store.setComputers(changed);
+            });
+        store.setComputers(computers);
+    }
+    {
+        const QList<SANLogEntry> logs = store.logs();
+        measureApply(
+            QStringLiteral("Logs"), logsView, [&] { store.setLogs({}); }, [&] { store.setLogs(logs); },
+            [&] {
+                QList<SANLogEntry> changed = logs;
+                if (!changed.isEmpty())
+                    changed[changed.size() / 2].detail += QStringLiteral(" (changed)");
+                store.setLogs(changed);
+            });
+        store.setLogs(logs);
+    }
+
+    // ---- Filters: a typed word (and its erasing) in the search field, a round of the filter chips
+    const auto timeStep = [&](const std::function<void()>& step) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        settle();
+        return ms(t);
+    };
+    const auto chipRound = [&](ScreenFigures& f, QWidget* screen, const QString& chipsName) {
+        window.setCurrentWidget(screen);
+        settle();
+        auto* chips = screen->findChild<FilterChipBar*>(chipsName);
+        if (!chips)
+            return;
+        std::vector<double> times;
+        for (int round = 0; round < 3; ++round)
+            for (int i = 1; i <= chips->count(); ++i)
+                times.push_back(timeStep([&] { chips->chip(i % chips->count())->click(); }));
+        f.keys = spread(times);
+        f.keyCount = int(times.size());
+        f.keyWhat = QStringLiteral("chip");
+    };
+    {
+        window.setCurrentWidget(directory);
+        settle();
+        auto* search = directory->findChild<QLineEdit*>(QStringLiteral("odSearch"));
+        std::vector<double> times;
+        if (search) {
+            search->setFocus();
+            for (const QString& word : {QStringLiteral("olga"), QStringLiteral("team01")}) {
+                for (QChar c : word)
+                    times.push_back(timeStep([&] { QTest::keyClick(search, c.toLatin1()); }));
+                for (qsizetype i = 0; i < word.size(); ++i)
+                    times.push_back(timeStep([&] { QTest::keyClick(search, Qt::Key_Backspace); }));
+            }
+        }
+        screens[0].keys = spread(times);
+        screens[0].keyCount = int(times.size());
+        screens[0].keyWhat = QStringLiteral("key");
+    }
+    chipRound(screens[1], lunsView, QStringLiteral("lunsFilter"));
+    chipRound(screens[4], logsView, QStringLiteral("logsFilter"));
+
+    // ---- Propagate
+    double propagateWall = 0, propagateStall = 0, propagateBare = 0;
+    int items = 0;
+    QString propagateCalls;
+    if (propagateFolder != QLatin1String("none")) {
+        QCoro::waitFor(store.refreshFileRoots());
+        const std::optional<FileNode> folder = findPath(store.fileRoots(), propagateFolder);
+        if (!folder) {
+            printf("propagate: %s is not in the file tree\n", qPrintable(propagateFolder));
+        } else {
+            items = 1 + countBelow(root + propagateFolder);
+            store.reloadFileACL(folder->id);
+            const qint64 offset = fileSize(journal);
+            stall.start();
+            clock.restart();
+            QCoro::waitFor(store.propagateFileACL(folder->id));
+            propagateWall = ms(clock);
+            settle();
+            propagateStall = stall.worst();
+            stall.stop();
+            const QList<JournalCall> calls = journalSince(root, offset, adminPassword, dirAdminPassword);
+            propagateCalls = histogram(calls);
+            propagateBare = bareTotal(root, calls, sample);
+            printf("propagate %s: %d items, %.1f s wall, longest stall %.0f ms; status: %s\n",
+                   qPrintable(propagateFolder), items, propagateWall / 1000, propagateStall,
+                   qPrintable(store.lastOperationMessage().value_or(QString())));
+            printf("  commands: %s\n", qPrintable(propagateCalls));
+            printf("  per item: %.1f ms in the application, %.1f ms bare; ratio %.3f (target <= 1.2); "
+                   "10,020 items would take about %.0f s\n",
+                   propagateWall / items, propagateBare / items, propagateWall / std::max(1.0, propagateBare),
+                   propagateWall / items * 10020 / 1000);
+        }
+    }
+
+    printf("\n%-16s %12s %14s %22s\n", "screen", "apply (ms)", "re-apply (ms)", "filter median/worst (ms)");
+    for (const ScreenFigures& f : screens) {
+        const QString keys = f.keyCount ? QStringLiteral("%1 / %2 (%3 %4s)")
+                                              .arg(f.keys.median, 0, 'f', 1)
+                                              .arg(f.keys.worst, 0, 'f', 1)
+                                              .arg(f.keyCount)
+                                              .arg(f.keyWhat)
+                                        : QStringLiteral("no filter field");
+        printf("%-16s %12.1f %14.1f   %s\n", qPrintable(f.name), f.applyFirst, f.applyChanged, qPrintable(keys));
+    }
+    printf("longest main-thread stall: store refresh %.0f ms, directory refresh %.0f ms, propagate %.0f ms "
+           "(target < 100)\n",
+           refreshStall, directoryStall, propagateStall);
+    printf("peak resident memory: %ld MB (target < 300)\n", peakRssMB());
+    return 0;
+}
