@@ -43,6 +43,23 @@ std::optional<QString> odMasterFromConfigURL(const QString& url) {
     return hostAndPort.first();
 }
 
+// What a refresh reads of this host after its snapshot, in this order.
+struct HostFacts {
+    QString hostName;
+    std::optional<SystemDiscovery::LocalXsanConfig> config;
+    QString toolchainDescription;
+    bool toolchainAvailable = false;
+
+    static HostFacts read() {
+        HostFacts facts;
+        facts.hostName = SystemDiscovery::scutilHostName();
+        facts.config = SystemDiscovery::readLocalXsanConfig();
+        facts.toolchainDescription = XsanCLI::describeToolchain();
+        facts.toolchainAvailable = XsanCLI::isToolchainAvailable();
+        return facts;
+    }
+};
+
 // The race between the snapshot and its time limit; whichever settles first wins, the other is ignored.
 struct SnapshotRace {
     std::optional<SnapshotData> value;
@@ -229,7 +246,11 @@ QCoro::Task<> RadaVuvod::refresh() {
             info.name = *probed.listedSanName;
             setSan(info);
         }
-        setHostNameValue(SystemDiscovery::scutilHostName());
+        // scutil runs off the main thread, which stays free to paint while it waits.
+        QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
+        const QString hostName = co_await naming;
+        if (!superseded())
+            setHostNameValue(hostName);
     }
 
     std::optional<SnapshotData> snapshot;
@@ -245,6 +266,12 @@ QCoro::Task<> RadaVuvod::refresh() {
         setStatus(QStringLiteral("刷新部分失败：") + *failure + QStringLiteral("（已保留 MDS/OD 探测）"));
         co_return;
     }
+    // The host facts read after the snapshot (a command and files) are gathered off the main thread, so the
+    // data is applied in one go without a wait in between.
+    QFuture<HostFacts> gathering = QtConcurrent::run([] { return HostFacts::read(); });
+    const HostFacts host = co_await gathering;
+    if (superseded())
+        co_return;
     m_lastAppliedRefresh = ticket;
 
     setVolumes(snapshot->volumes);
@@ -254,21 +281,21 @@ QCoro::Task<> RadaVuvod::refresh() {
     setFileRoots(snapshot->fileRoots);
     setLunQueryStatus(snapshot->lunQueryStatus);
     setDeployment(snapshot->deployment);
-    setHostNameValue(SystemDiscovery::scutilHostName());
+    setHostNameValue(host.hostName);
     if (snapshot->deployment.listedSanName && !snapshot->deployment.listedSanName->isEmpty()) {
         SANInfo info = m_san;
         info.name = *snapshot->deployment.listedSanName;
         setSan(info);
     }
-    if (const auto config = SystemDiscovery::readLocalXsanConfig(); config && !config->configURLs.isEmpty()) {
+    if (const auto& config = host.config; config && !config->configURLs.isEmpty()) {
         if (const auto master = odMasterFromConfigURL(config->configURLs.first())) {
             SANInfo info = m_san;
             info.odMaster = *master;
             setSan(info);
         }
     }
-    setToolchainDescription(XsanCLI::describeToolchain());
-    setToolchainAvailable(XsanCLI::isToolchainAvailable());
+    setToolchainDescription(host.toolchainDescription);
+    setToolchainAvailable(host.toolchainAvailable);
 
     const LUNQueryStatus& status = m_lunQueryStatus;
     switch (status.kind()) {

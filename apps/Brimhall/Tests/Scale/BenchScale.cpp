@@ -50,6 +50,13 @@ double ms(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The main thread's own CPU time: steadier than wall time when other work shares the machine.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 struct Spread {
     double median = 0;
     double worst = 0;
@@ -252,7 +259,9 @@ struct ScreenFigures {
     QString name;
     double applyFirst = -1;
     double applyChanged = -1;
+    double applyFirstCpu = -1; // the main thread's CPU time of it
     Spread keys;
+    Spread keysSync;
     int keyCount = 0;
     QString keyWhat;
 };
@@ -396,9 +405,11 @@ int main(int argc, char** argv) {
         settle();
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         apply();
         settle();
         f.applyFirst = ms(t);
+        f.applyFirstCpu = cpuMs() - cpu;
         t.restart();
         change();
         settle();
@@ -478,11 +489,14 @@ int main(int argc, char** argv) {
     }
 
     // ---- Filters: a typed word (and its erasing) in the search field, a round of the filter chips
+    std::vector<double> syncTimes; // main-thread CPU time of each step
     const auto timeStep = [&](const std::function<void()>& step) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         step();
         settle();
+        syncTimes.push_back(cpuMs() - cpu);
         return ms(t);
     };
     const auto chipRound = [&](ScreenFigures& f, QWidget* screen, const QString& chipsName) {
@@ -492,10 +506,12 @@ int main(int argc, char** argv) {
         if (!chips)
             return;
         std::vector<double> times;
+        syncTimes.clear();
         for (int round = 0; round < 3; ++round)
             for (int i = 1; i <= chips->count(); ++i)
                 times.push_back(timeStep([&] { chips->chip(i % chips->count())->click(); }));
         f.keys = spread(times);
+        f.keysSync = spread(syncTimes);
         f.keyCount = int(times.size());
         f.keyWhat = QStringLiteral("chip");
     };
@@ -504,6 +520,7 @@ int main(int argc, char** argv) {
         settle();
         auto* search = directory->findChild<QLineEdit*>(QStringLiteral("odSearch"));
         std::vector<double> times;
+        syncTimes.clear();
         if (search) {
             search->setFocus();
             for (const QString& word : {QStringLiteral("olga"), QStringLiteral("team01")}) {
@@ -514,6 +531,7 @@ int main(int argc, char** argv) {
             }
         }
         screens[0].keys = spread(times);
+        screens[0].keysSync = spread(syncTimes);
         screens[0].keyCount = int(times.size());
         screens[0].keyWhat = QStringLiteral("key");
     }
@@ -554,15 +572,20 @@ int main(int argc, char** argv) {
         }
     }
 
-    printf("\n%-16s %12s %14s %22s\n", "screen", "apply (ms)", "re-apply (ms)", "filter median/worst (ms)");
+    // Each figure is the model's own work plus the repaint it causes: wall time, and in brackets the main thread's
+    // CPU time (what the figure would be on an idle machine, near enough).
+    printf("\n%-16s %20s %14s   %s\n", "screen", "apply (cpu)", "re-apply", "filter median/worst (cpu median/worst)");
     for (const ScreenFigures& f : screens) {
-        const QString keys = f.keyCount ? QStringLiteral("%1 / %2 (%3 %4s)")
+        const QString keys = f.keyCount ? QStringLiteral("%1 / %2 (%3 / %4) ms, %5 %6s")
                                               .arg(f.keys.median, 0, 'f', 1)
                                               .arg(f.keys.worst, 0, 'f', 1)
+                                              .arg(f.keysSync.median, 0, 'f', 1)
+                                              .arg(f.keysSync.worst, 0, 'f', 1)
                                               .arg(f.keyCount)
                                               .arg(f.keyWhat)
                                         : QStringLiteral("no filter field");
-        printf("%-16s %12.1f %14.1f   %s\n", qPrintable(f.name), f.applyFirst, f.applyChanged, qPrintable(keys));
+        printf("%-16s %9.1f (%6.1f) ms %11.1f ms   %s\n", qPrintable(f.name), f.applyFirst, f.applyFirstCpu,
+               f.applyChanged, qPrintable(keys));
     }
     printf("longest main-thread stall: store refresh %.0f ms, directory refresh %.0f ms, propagate %.0f ms "
            "(target < 100)\n",

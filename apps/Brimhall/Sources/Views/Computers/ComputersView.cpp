@@ -139,7 +139,8 @@ ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Row heights are set on each reload (see there), not measured again at every layout.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
@@ -172,6 +173,17 @@ ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* p
 void ComputersView::reload() {
     m_restoring = true;
     m_model->setComputers(m_store->computers());
+    // A row's height depends only on whether it carries a note: one measurement of each kind serves all rows.
+    int heights[2] = {-1, -1};
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        int& height = heights[m_model->computers().at(row).note.has_value() ? 1 : 0];
+        if (height < 0) {
+            m_table->resizeRowToContents(row);
+            height = m_table->rowHeight(row);
+        } else if (m_table->rowHeight(row) != height) {
+            m_table->setRowHeight(row, height);
+        }
+    }
     // The rows whose computers are still there stay selected; that is no new selection.
     QItemSelection keep;
     for (int row = 0; row < m_model->rowCount(); ++row)

@@ -26,10 +26,21 @@ QString LogsTableModel::timeText(const QDateTime& timestamp) {
 void LogsTableModel::setEntries(const QList<SANLogEntry>& entries) {
     beginResetModel();
     m_entries = entries;
+    prepareTexts();
     endResetModel();
 }
 
+void LogsTableModel::prepareTexts() {
+    LanguageManager& lang = LanguageManager::shared();
+    m_texts.clear();
+    m_texts.reserve(m_entries.size());
+    for (const SANLogEntry& e : std::as_const(m_entries))
+        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(), e.localizedTitle(),
+                        e.localizedDetail()});
+}
+
 void LogsTableModel::retranslate() {
+    prepareTexts();
     emit headerDataChanged(Qt::Horizontal, 0, int(Column::numberOfColumns) - 1);
     if (!m_entries.isEmpty())
         emit dataChanged(index(0, 0), index(int(m_entries.size()) - 1, int(Column::numberOfColumns) - 1));
@@ -47,23 +58,24 @@ QVariant LogsTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
     const SANLogEntry& e = m_entries.at(index.row());
+    const RowTexts& texts = m_texts.at(index.row());
     switch (role) {
     case IdRole:
         return e.id;
     case SeverityRole:
         return int(e.severity);
     case DetailRole:
-        return e.localizedDetail();
+        return texts.detail;
     case Qt::DisplayRole:
         switch (Column(index.column())) {
         case level:
-            return LanguageManager::shared().t(titleKey(e.severity));
+            return texts.level;
         case time:
-            return timeText(e.timestamp);
+            return texts.time;
         case source:
-            return e.localizedSource();
+            return texts.source;
         case summary:
-            return e.localizedTitle();
+            return texts.title;
         default:
             return {};
         }

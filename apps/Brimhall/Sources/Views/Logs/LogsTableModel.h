@@ -38,6 +38,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // A row's texts in the current language, made once per change rather than at every paint and size query.
+    struct RowTexts {
+        QString level;
+        QString time;
+        QString source;
+        QString title;
+        QString detail;
+    };
+    void prepareTexts();
+
     LanguageManager* m_lang;
     QList<SANLogEntry> m_entries;
+    QList<RowTexts> m_texts;
 };
