@@ -10,6 +10,7 @@ target_sources(BrimhallViews PRIVATE
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/DirectoryUserTableModel.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/DirectoryGroupTableModel.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/OpenDirectoryView.cpp
+    ${BRIMHALL_SOURCES}/Views/OpenDirectory/DirectorySearchIndex.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/DirAdminAuthSheet.cpp
 )
 

@@ -133,3 +133,17 @@ TEST(LocalSnapshot, IdentifiersComeFromTheirKeys) {
     for (const FileNode& r : s.fileRoots)
         expectFileIDs(r);
 }
+
+TEST(LocalSnapshot, LargeRootIsReadAsASiteOfItsSize) {
+    SimRoot root({QStringLiteral("--profile"), QStringLiteral("large")});
+    ASSERT_TRUE(root.ok());
+    const SnapshotData s = SystemDiscovery::collectLocalSnapshot();
+
+    ASSERT_EQ(s.volumes.size(), 20);
+    qsizetype pools = 0;
+    for (const XsanVolume& v : s.volumes)
+        pools += v.pools.size();
+    EXPECT_EQ(pools, 2 + 2 + 18 * 3) << "the demo's volumes and three pools in each added one";
+    EXPECT_GE(s.computers.size(), 200);
+    EXPECT_FALSE(s.logs.isEmpty());
+}

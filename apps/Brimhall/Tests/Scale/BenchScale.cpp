@@ -5,6 +5,7 @@
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
+#include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/Components/FilterChipBar.h"
@@ -249,6 +250,36 @@ int countBelow(const QString& disk) {
     return n;
 }
 
+// The simulated directory's accounts as a refresh would list them, read straight from its state (for the screen
+// figures when the refresh itself is skipped: it runs one dscl per account).
+OpenDirectoryService::ListedDirectory directoryFromState(const QString& root) {
+    OpenDirectoryService::ListedDirectory listed;
+    const QJsonArray nodes = readJson(root + QStringLiteral("/.simhost/state/directory.json"))
+                                 .value(QStringLiteral("nodes"))
+                                 .toArray();
+    if (nodes.isEmpty())
+        return listed;
+    const auto recordOf = [](const QJsonObject& o) {
+        OpenDirectoryService::DsclRecord record;
+        const QJsonObject attributes = o.value(QStringLiteral("attributes")).toObject();
+        for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+            QStringList values;
+            for (const QJsonValue& v : it.value().toArray())
+                values << v.toString();
+            record.insert(it.key(), values.join(QLatin1Char(' ')));
+        }
+        return record;
+    };
+    const QJsonObject node = nodes.first().toObject();
+    for (const QJsonValue& v : node.value(QStringLiteral("users")).toArray())
+        listed.users << OpenDirectoryService::userFromRecord(v.toObject().value(QStringLiteral("name")).toString(),
+                                                             recordOf(v.toObject()));
+    for (const QJsonValue& v : node.value(QStringLiteral("groups")).toArray())
+        listed.groups << OpenDirectoryService::groupFromRecord(v.toObject().value(QStringLiteral("name")).toString(),
+                                                               recordOf(v.toObject()));
+    return OpenDirectoryService::stripSystemAccounts(listed);
+}
+
 long peakRssMB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -392,6 +423,12 @@ int main(int argc, char** argv) {
                directoryWall / std::max(1, accounts), directoryBare / std::max(1, accounts),
                directoryWall / std::max(1.0, directoryBare));
         fflush(stdout);
+    } else {
+        const OpenDirectoryService::ListedDirectory listed = directoryFromState(root);
+        store.setDirectoryUsers(listed.users);
+        store.setDirectoryGroups(listed.groups);
+        printf("directory refresh skipped; %lld users and %lld groups taken from the simulated directory\n",
+               qlonglong(listed.users.size()), qlonglong(listed.groups.size()));
     }
 
     // ---- Applying a refresh's data, per screen: from empty, and with one item changed

@@ -5,6 +5,7 @@
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/OpenDirectory/DirectoryGroupTableModel.h"
+#include "Views/OpenDirectory/DirectorySearchIndex.h"
 #include "Views/OpenDirectory/DirectoryUserTableModel.h"
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
@@ -72,15 +73,28 @@ TEST(OpenDirectorySearch, FiltersByNamesAndUserMailInStoreOrder) {
         {"arger", {}},           // no folding of accents
         {"  ", {}},
         {"ch", {"alice", "chen.wei"}},
+        {"diradmin directory", {}}, // never a match across two fields
     };
-    for (const auto& c : cases)
+    // The screen searches through prepared keys; they keep exactly what the plain filter keeps.
+    DirectorySearchIndex index;
+    for (const auto& c : cases) {
         EXPECT_EQ(names(OpenDirectoryView::filteredUsers(users, c.search)), c.expected) << c.search.toStdString();
+        EXPECT_EQ(names(index.users(users, c.search)), c.expected) << c.search.toStdString();
+    }
+    // A new listing gets new keys.
+    QList<DirectoryUser> renamed = users;
+    renamed[2].fullName = QStringLiteral("Studio Bob");
+    EXPECT_EQ(names(index.users(renamed, "studio")), (QStringList{"alice", "bob"}));
+    EXPECT_EQ(names(index.users(users, "studio")), QStringList{"alice"});
 
     const QList<DirectoryGroup> groups{group("editors", 1025, {}, "Editors"), group("studio", 1026, {}, "Studio Crew")};
     EXPECT_EQ(groupNames(OpenDirectoryView::filteredGroups(groups, "CREW")), QStringList{"studio"});
     // Mail addresses are searched for users only.
     EXPECT_TRUE(OpenDirectoryView::filteredGroups(groups, "demo.lan").isEmpty());
     EXPECT_EQ(groupNames(OpenDirectoryView::filteredGroups(groups, "")), (QStringList{"editors", "studio"}));
+    for (const QString search : {"CREW", "demo.lan", "", "s"})
+        EXPECT_EQ(groupNames(index.groups(groups, search)), groupNames(OpenDirectoryView::filteredGroups(groups, search)))
+            << search.toStdString();
 }
 
 class OpenDirectoryViewTest : public Fixture {

@@ -11,7 +11,9 @@ const QString kDash = QStringLiteral("—");
 
 } // namespace
 
-LUNTableModel::LUNTableModel(LanguageManager* lang, QObject* parent) : QAbstractTableModel(parent), m_lang(lang) {}
+LUNTableModel::LUNTableModel(LanguageManager* lang, QObject* parent)
+    : QAbstractTableModel(parent), m_lang(lang),
+      m_codeFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced)) {}
 
 void LUNTableModel::setLUNs(const QList<XsanLUN>& luns) {
     if (luns == m_luns)
@@ -74,7 +76,7 @@ QVariant LUNTableModel::data(const QModelIndex& index, int role) const {
         break;
     case Qt::FontRole:
         if (index.column() == device || index.column() == wwn)
-            return TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced);
+            return m_codeFont;
         break;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignLeading | Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "Models/StorageModel.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QList>
 
 class LanguageManager;
@@ -31,4 +32,5 @@ public:
 private:
     LanguageManager* m_lang;
     QList<XsanLUN> m_luns;
+    QFont m_codeFont; // made once: every visible cell asks for it at each paint
 };

@@ -9,7 +9,9 @@
 using TextStyles::Style;
 
 DirectoryGroupTableModel::DirectoryGroupTableModel(LanguageManager* lang, QObject* parent)
-    : QAbstractTableModel(parent), m_lang(lang) {}
+    : QAbstractTableModel(parent), m_lang(lang), m_icon(SymbolIcons::icon(QStringLiteral("person.3.fill"))),
+      m_digitsFont(TextStyles::font(Style::body, std::nullopt, TextStyles::Design::monospaced)),
+      m_stateFont(TextStyles::font(Style::caption, QFont::DemiBold)) {}
 
 void DirectoryGroupTableModel::setGroups(const QList<DirectoryGroup>& groups) {
     beginResetModel();
@@ -45,13 +47,13 @@ QVariant DirectoryGroupTableModel::data(const QModelIndex& index, int role) cons
     const bool disabled = g.state == DirectoryAccountState::disabled;
     if (role == IdRole)
         return g.id;
-    const QFont digits = TextStyles::font(Style::body, std::nullopt, TextStyles::Design::monospaced);
+    const QFont& digits = m_digitsFont;
     switch (index.column()) {
     case ShortName:
         if (role == Qt::DisplayRole)
             return g.shortName;
         if (role == Qt::DecorationRole)
-            return SymbolIcons::icon(QStringLiteral("person.3.fill"));
+            return m_icon;
         break;
     case FullName:
         if (role == Qt::DisplayRole)
@@ -79,7 +81,7 @@ QVariant DirectoryGroupTableModel::data(const QModelIndex& index, int role) cons
         if (role == Qt::DisplayRole)
             return m_lang->t(disabled ? QStringLiteral("od.state.disabled") : QStringLiteral("od.state.active"));
         if (role == Qt::FontRole)
-            return TextStyles::font(Style::caption, QFont::DemiBold);
+            return m_stateFont;
         if (role == Qt::ForegroundRole)
             return disabled ? SystemColors::secondaryLabel() : XsanTheme::statusOnline();
         break;

@@ -9,7 +9,10 @@
 using TextStyles::Style;
 
 DirectoryUserTableModel::DirectoryUserTableModel(LanguageManager* lang, QObject* parent)
-    : QAbstractTableModel(parent), m_lang(lang) {}
+    : QAbstractTableModel(parent), m_lang(lang), m_icon(SymbolIcons::icon(QStringLiteral("person.fill"))),
+      m_digitsFont(TextStyles::font(Style::body, std::nullopt, TextStyles::Design::monospaced)),
+      m_homeFont(TextStyles::font(Style::caption, std::nullopt, TextStyles::Design::monospaced)),
+      m_stateFont(TextStyles::font(Style::caption, QFont::DemiBold)) {}
 
 void DirectoryUserTableModel::setUsers(const QList<DirectoryUser>& users) {
     beginResetModel();
@@ -50,7 +53,7 @@ QVariant DirectoryUserTableModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return u.shortName;
         if (role == Qt::DecorationRole)
-            return SymbolIcons::icon(QStringLiteral("person.fill"));
+            return m_icon;
         break;
     case FullName:
         if (role == Qt::DisplayRole)
@@ -60,7 +63,7 @@ QVariant DirectoryUserTableModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return QString::number(u.uid);
         if (role == Qt::FontRole)
-            return TextStyles::font(Style::body, std::nullopt, TextStyles::Design::monospaced);
+            return m_digitsFont;
         break;
     case PrimaryGroup:
         if (role == Qt::DisplayRole)
@@ -72,7 +75,7 @@ QVariant DirectoryUserTableModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return u.home;
         if (role == Qt::FontRole)
-            return TextStyles::font(Style::caption, std::nullopt, TextStyles::Design::monospaced);
+            return m_homeFont;
         if (role == Qt::ForegroundRole)
             return SystemColors::secondaryLabel();
         break;
@@ -80,7 +83,7 @@ QVariant DirectoryUserTableModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return m_lang->t(disabled ? QStringLiteral("od.state.disabled") : QStringLiteral("od.state.active"));
         if (role == Qt::FontRole)
-            return TextStyles::font(Style::caption, QFont::DemiBold);
+            return m_stateFont;
         if (role == Qt::ForegroundRole)
             return disabled ? SystemColors::secondaryLabel() : XsanTheme::statusOnline();
         break;

@@ -4,6 +4,8 @@
 #include "Models/DirectoryModel.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QIcon>
 
 class LanguageManager;
 
@@ -30,4 +32,9 @@ public:
 private:
     LanguageManager* m_lang;
     QList<DirectoryUser> m_users;
+    // Made once: every visible cell asks for them at each paint.
+    QIcon m_icon;
+    QFont m_digitsFont;
+    QFont m_homeFont;
+    QFont m_stateFont;
 };

@@ -312,14 +312,14 @@ void OpenDirectoryView::setPane(ODPane pane) {
 
 void OpenDirectoryView::reloadUsers() {
     m_restoringSelection = true;
-    m_usersModel->setUsers(filteredUsers(m_store->directoryUsers(), m_searchText));
+    m_usersModel->setUsers(m_searchIndex.users(m_store->directoryUsers(), m_searchText));
     selectRows(m_usersTable, m_userSelection);
     m_restoringSelection = false;
 }
 
 void OpenDirectoryView::reloadGroups() {
     m_restoringSelection = true;
-    m_groupsModel->setGroups(filteredGroups(m_store->directoryGroups(), m_searchText));
+    m_groupsModel->setGroups(m_searchIndex.groups(m_store->directoryGroups(), m_searchText));
     selectRows(m_groupsTable, m_groupSelection);
     m_restoringSelection = false;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Models/DirectoryModel.h"
+#include "Views/OpenDirectory/DirectorySearchIndex.h"
 
 #include <QPointer>
 #include <QSet>
@@ -106,6 +107,7 @@ private:
     QSet<QUuid> m_userSelection;
     QSet<QUuid> m_groupSelection;
     QString m_searchText;
+    DirectorySearchIndex m_searchIndex;
     bool m_restoringSelection = false;
 
     SectionHeaderBar* m_header = nullptr;
