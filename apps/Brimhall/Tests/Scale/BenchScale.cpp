@@ -398,13 +398,13 @@ int main(int argc, char** argv) {
     int accounts = 0;
     QString directoryCalls;
     if (!skipDirectory) {
-        QCoro::waitFor(store.authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
+        // Signing the directory administrator in ends with the directory refresh: measured together.
         const qint64 offset = fileSize(journal);
         window.setCurrentWidget(directory);
         settle();
         stall.start();
         clock.restart();
-        QCoro::waitFor(store.refreshDirectory());
+        QCoro::waitFor(store.authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
         directoryWall = ms(clock);
         settle();
         directoryStall = stall.worst();
@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
                 ++accounts;
         directoryCalls = histogram(calls);
         directoryBare = bareTotal(root, calls, sample);
-        printf("directory refresh: %.1f s wall for %d accounts (%lld users, %lld groups shown), longest stall %.0f ms\n",
+        printf("directory sign-in and refresh: %.1f s wall for %d accounts (%lld users, %lld groups shown), longest stall %.0f ms\n",
                directoryWall / 1000, accounts, qlonglong(store.directoryUsers().size()),
                qlonglong(store.directoryGroups().size()), directoryStall);
         printf("  commands: %s\n", qPrintable(directoryCalls));
