@@ -431,6 +431,16 @@ int main(int argc, char** argv) {
                qlonglong(listed.users.size()), qlonglong(listed.groups.size()));
     }
 
+    std::vector<double> syncTimes; // main-thread CPU time of each step
+    const auto timeStep = [&](const std::function<void()>& step) {
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuMs();
+        step();
+        settle();
+        syncTimes.push_back(cpuMs() - cpu);
+        return ms(t);
+    };
     // ---- Applying a refresh's data, per screen: from empty, and with one item changed
     std::vector<ScreenFigures> screens;
     const auto measureApply = [&](const QString& name, QWidget* screen, const std::function<void()>& clear,
@@ -474,6 +484,26 @@ int main(int argc, char** argv) {
                 store.setDirectoryGroups(groups);
             });
         store.setDirectoryUsers(users);
+        settle();
+    }
+    // The search is typed while the screen is still shown: showing it again would start another refresh.
+    {
+        auto* search = directory->findChild<QLineEdit*>(QStringLiteral("odSearch"));
+        std::vector<double> times;
+        syncTimes.clear();
+        if (search) {
+            search->setFocus();
+            for (const QString& word : {QStringLiteral("olga"), QStringLiteral("team01")}) {
+                for (QChar c : word)
+                    times.push_back(timeStep([&] { QTest::keyClick(search, c.toLatin1()); }));
+                for (qsizetype i = 0; i < word.size(); ++i)
+                    times.push_back(timeStep([&] { QTest::keyClick(search, Qt::Key_Backspace); }));
+            }
+        }
+        screens[0].keys = spread(times);
+        screens[0].keysSync = spread(syncTimes);
+        screens[0].keyCount = int(times.size());
+        screens[0].keyWhat = QStringLiteral("key");
     }
     {
         const QList<XsanLUN> luns = store.luns();
@@ -525,17 +555,7 @@ int main(int argc, char** argv) {
         store.setLogs(logs);
     }
 
-    // ---- Filters: a typed word (and its erasing) in the search field, a round of the filter chips
-    std::vector<double> syncTimes; // main-thread CPU time of each step
-    const auto timeStep = [&](const std::function<void()>& step) {
-        QElapsedTimer t;
-        t.start();
-        const double cpu = cpuMs();
-        step();
-        settle();
-        syncTimes.push_back(cpuMs() - cpu);
-        return ms(t);
-    };
+    // ---- Filters: a round of the filter chips (the search field is typed above)
     const auto chipRound = [&](ScreenFigures& f, QWidget* screen, const QString& chipsName) {
         window.setCurrentWidget(screen);
         settle();
@@ -552,26 +572,6 @@ int main(int argc, char** argv) {
         f.keyCount = int(times.size());
         f.keyWhat = QStringLiteral("chip");
     };
-    {
-        window.setCurrentWidget(directory);
-        settle();
-        auto* search = directory->findChild<QLineEdit*>(QStringLiteral("odSearch"));
-        std::vector<double> times;
-        syncTimes.clear();
-        if (search) {
-            search->setFocus();
-            for (const QString& word : {QStringLiteral("olga"), QStringLiteral("team01")}) {
-                for (QChar c : word)
-                    times.push_back(timeStep([&] { QTest::keyClick(search, c.toLatin1()); }));
-                for (qsizetype i = 0; i < word.size(); ++i)
-                    times.push_back(timeStep([&] { QTest::keyClick(search, Qt::Key_Backspace); }));
-            }
-        }
-        screens[0].keys = spread(times);
-        screens[0].keysSync = spread(syncTimes);
-        screens[0].keyCount = int(times.size());
-        screens[0].keyWhat = QStringLiteral("key");
-    }
     chipRound(screens[1], lunsView, QStringLiteral("lunsFilter"));
     chipRound(screens[4], logsView, QStringLiteral("logsFilter"));
 
