@@ -21,24 +21,24 @@ namespace {
 
 constexpr int kUsers = 5000;
 constexpr int kGroups = 300;
-constexpr int kExtraVolumes = 18;    // besides the demo's Media and Archive
+constexpr int kExtraVolumes = 18;      // besides the demo's Media and Archive
 constexpr int kDataLUNsPerVolume = 49; // and one metadata LUN
 constexpr int kLabelledSpares = 60;
 constexpr int kBlankLUNs = 32;
-constexpr int kClients = 198;        // besides the two controllers
+constexpr int kClients = 198; // besides the two controllers
 constexpr int kTreeFolders = 20;
 constexpr int kTreeSubfolders = 20;
 constexpr int kTreeFiles = 24;
 
-const char* const kFirstNames[] = {"Ada",   "Ben",   "Chloe", "David", "Elena", "Felix", "Grace", "Hugo",  "Iris",
-                                   "Jonas", "Kira",  "Liam",  "Maya",  "Nico",  "Olga",  "Paul",  "Quinn", "Rosa",
-                                   "Sven",  "Tara",  "Umar",  "Vera",  "Wen",   "Xavi",  "Yuki",  "Zoe"};
-const char* const kLastNames[] = {"Adams",  "Brandt", "Costa", "Dubois", "Eriksen", "Fischer", "Garcia",
-                                  "Horvat", "Ito",    "Jansen", "Kowalski", "Larsen", "Moreau", "Nakamura",
-                                  "Olsen",  "Petrov", "Rossi",  "Schmidt", "Tanaka", "Weber"};
+const char* const kFirstNames[] = {"Ada",   "Ben",  "Chloe", "David", "Elena", "Felix", "Grace", "Hugo",  "Iris",
+                                   "Jonas", "Kira", "Liam",  "Maya",  "Nico",  "Olga",  "Paul",  "Quinn", "Rosa",
+                                   "Sven",  "Tara", "Umar",  "Vera",  "Wen",   "Xavi",  "Yuki",  "Zoe"};
+const char* const kLastNames[] = {"Adams",  "Brandt", "Costa",  "Dubois",   "Eriksen", "Fischer", "Garcia",
+                                  "Horvat", "Ito",    "Jansen", "Kowalski", "Larsen",  "Moreau",  "Nakamura",
+                                  "Olsen",  "Petrov", "Rossi",  "Schmidt",  "Tanaka",  "Weber"};
 const char* const kChineseNames[] = {"王芳", "李娜", "张伟", "刘洋", "陈静", "杨磊", "赵敏", "黄强"};
-const char* const kTeams[] = {"Editorial", "Color", "Sound", "VFX", "Archive", "Delivery", "Graphics", "Review",
-                              "Conform",   "Ingest"};
+const char* const kTeams[] = {"Editorial", "Color",    "Sound",  "VFX",     "Archive",
+                              "Delivery",  "Graphics", "Review", "Conform", "Ingest"};
 
 // A stable pseudo-random number of an index and a salt (no state, so layouts never drift).
 quint32 mix(quint32 index, quint32 salt) {
@@ -69,7 +69,8 @@ QJsonObject record(const QString& type, const QString& name, const QString& node
 QString userName(int i) {
     const char* first = kFirstNames[mix(i, 1) % std::size(kFirstNames)];
     const char* last = kLastNames[mix(i, 2) % std::size(kLastNames)];
-    return QStringLiteral("%1.%2%3").arg(QString::fromLatin1(first).toLower(), QString::fromLatin1(last).toLower())
+    return QStringLiteral("%1.%2%3")
+        .arg(QString::fromLatin1(first).toLower(), QString::fromLatin1(last).toLower())
         .arg(i);
 }
 
@@ -114,12 +115,12 @@ void layoutLargeDirectory(const LayoutContext& ctx) {
     for (int g = 0; g < kGroups; ++g) {
         const QString name = QStringLiteral("team%1").arg(g + 1, 3, 10, QLatin1Char('0'));
         members[g].removeDuplicates();
-        groups << record(QStringLiteral("Groups"), name, nodeName,
-                         {{QStringLiteral("RealName"),
-                           QJsonArray{QStringLiteral("%1 %2").arg(QString::fromLatin1(kTeams[g % std::size(kTeams)]))
-                                          .arg(g + 1)}},
-                          {QStringLiteral("PrimaryGroupID"), QJsonArray{QString::number(3000 + g)}},
-                          {QStringLiteral("GroupMembership"), QJsonArray::fromStringList(members[g])}});
+        groups << record(
+            QStringLiteral("Groups"), name, nodeName,
+            {{QStringLiteral("RealName"),
+              QJsonArray{QStringLiteral("%1 %2").arg(QString::fromLatin1(kTeams[g % std::size(kTeams)])).arg(g + 1)}},
+             {QStringLiteral("PrimaryGroupID"), QJsonArray{QString::number(3000 + g)}},
+             {QStringLiteral("GroupMembership"), QJsonArray::fromStringList(members[g])}});
     }
     node.insert(QStringLiteral("users"), users);
     node.insert(QStringLiteral("groups"), groups);
@@ -147,7 +148,8 @@ QString volumeName(int v) {
 
 void layoutLargeXsan(const LayoutContext& ctx) {
     const QString cvlabel = ctx.path(QStringLiteral("/.simhost/state/cvlabel.json"));
-    QJsonArray luns = QJsonDocument::fromJson(readTextFile(cvlabel).toUtf8()).object().value(QStringLiteral("luns")).toArray();
+    QJsonArray luns =
+        QJsonDocument::fromJson(readTextFile(cvlabel).toUtf8()).object().value(QStringLiteral("luns")).toArray();
     int number = 10; // after the demo's disks
     const QString volumesFile = ctx.path(QStringLiteral("/.simhost/state/xsanvolumes.json"));
     QJsonObject started = QJsonDocument::fromJson(readTextFile(volumesFile).toUtf8()).object();
@@ -205,11 +207,12 @@ void layoutLargeLogs(const LayoutContext& ctx) {
         for (int i = 0; i < count; ++i) {
             const QDateTime at = start.addSecs(offset + i * 7);
             const char* level = levels[mix(i, offset) % std::size(levels)];
-            out += QStringLiteral("[%1 4711] 0x70000f3b9000 (%2) %3: stripe group 'Data' I/O sample %4, latency %5 ms\n")
-                       .arg(at.toString(QStringLiteral("yyyyMMdd HH:mm:ss.zzz")), QString::fromLatin1(level), volume)
-                       .arg(i)
-                       .arg(mix(i, 9) % 40)
-                       .toUtf8();
+            out +=
+                QStringLiteral("[%1 4711] 0x70000f3b9000 (%2) %3: stripe group 'Data' I/O sample %4, latency %5 ms\n")
+                    .arg(at.toString(QStringLiteral("yyyyMMdd HH:mm:ss.zzz")), QString::fromLatin1(level), volume)
+                    .arg(i)
+                    .arg(mix(i, 9) % 40)
+                    .toUtf8();
         }
         return out;
     };
@@ -221,10 +224,11 @@ void layoutLargeLogs(const LayoutContext& ctx) {
                   cvlogLines(volumes[v], 2000, v));
     QByteArray ras;
     for (int i = 0; i < 5000; ++i)
-        ras += QStringLiteral("%1 mdc1.demo.lan SL_EVT_LUN_CHANGE [%2] path count of %2_D%3 changed\n")
-                   .arg(start.addSecs(i * 60).toString(QStringLiteral("MM/dd/yy HH:mm:ss")), volumes[i % volumes.size()])
-                   .arg(1 + i % kDataLUNsPerVolume, 2, 10, QLatin1Char('0'))
-                   .toUtf8();
+        ras +=
+            QStringLiteral("%1 mdc1.demo.lan SL_EVT_LUN_CHANGE [%2] path count of %2_D%3 changed\n")
+                .arg(start.addSecs(i * 60).toString(QStringLiteral("MM/dd/yy HH:mm:ss")), volumes[i % volumes.size()])
+                .arg(1 + i % kDataLUNsPerVolume, 2, 10, QLatin1Char('0'))
+                .toUtf8();
     ctx.write(QStringLiteral("/Library/Logs/Xsan/ras/raslog"), ras);
     QByteArray fsmpm;
     for (int i = 0; i < 3000; ++i)

@@ -7,8 +7,8 @@
 #include "Models/RadaVuvod.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
-#include "Views/Computers/ComputersView.h"
 #include "Views/Components/FilterChipBar.h"
+#include "Views/Computers/ComputersView.h"
 #include "Views/LUNs/LUNsView.h"
 #include "Views/Logs/LogsView.h"
 #include "Views/OpenDirectory/OpenDirectoryView.h"
@@ -254,9 +254,8 @@ int countBelow(const QString& disk) {
 // figures when the refresh itself is skipped: it runs one dscl per account).
 OpenDirectoryService::ListedDirectory directoryFromState(const QString& root) {
     OpenDirectoryService::ListedDirectory listed;
-    const QJsonArray nodes = readJson(root + QStringLiteral("/.simhost/state/directory.json"))
-                                 .value(QStringLiteral("nodes"))
-                                 .toArray();
+    const QJsonArray nodes =
+        readJson(root + QStringLiteral("/.simhost/state/directory.json")).value(QStringLiteral("nodes")).toArray();
     if (nodes.isEmpty())
         return listed;
     const auto recordOf = [](const QJsonObject& o) {
@@ -344,12 +343,10 @@ int main(int argc, char** argv) {
     printf("layout --profile large: %.2f s\n", ms(clock) / 1000);
     fflush(stdout);
     qputenv("TOLVANE_SYSROOT", root.toLocal8Bit());
-    const QString adminPassword = readJson(root + QStringLiteral("/.simhost/state/admin.json"))
-                                      .value(QStringLiteral("password"))
-                                      .toString();
-    const QString dirAdminPassword = readJson(root + QStringLiteral("/.simhost/state/diradmin.json"))
-                                         .value(QStringLiteral("password"))
-                                         .toString();
+    const QString adminPassword =
+        readJson(root + QStringLiteral("/.simhost/state/admin.json")).value(QStringLiteral("password")).toString();
+    const QString dirAdminPassword =
+        readJson(root + QStringLiteral("/.simhost/state/diradmin.json")).value(QStringLiteral("password")).toString();
     const QString journal = root + QStringLiteral("/.simhost/journal.jsonl");
 
     LanguageManager& lang = LanguageManager::shared();
@@ -371,7 +368,8 @@ int main(int argc, char** argv) {
     auto* volumesView = new VolumesView(&store, &lang);
     auto* computersView = new ComputersView(&store, &lang);
     auto* logsView = new LogsView(&store, &lang);
-    for (QWidget* w : std::initializer_list<QWidget*>{overview, directory, lunsView, volumesView, computersView, logsView})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{overview, directory, lunsView, volumesView, computersView, logsView})
         window.addWidget(w);
     window.setCurrentWidget(overview);
     window.show();
@@ -415,7 +413,8 @@ int main(int argc, char** argv) {
                 ++accounts;
         directoryCalls = histogram(calls);
         directoryBare = bareTotal(root, calls, sample);
-        printf("directory sign-in and refresh: %.1f s wall for %d accounts (%lld users, %lld groups shown), longest stall %.0f ms\n",
+        printf("directory sign-in and refresh: %.1f s wall for %d accounts (%lld users, %lld groups shown), longest "
+               "stall %.0f ms\n",
                directoryWall / 1000, accounts, qlonglong(store.directoryUsers().size()),
                qlonglong(store.directoryGroups().size()), directoryStall);
         printf("  commands: %s\n", qPrintable(directoryCalls));

@@ -32,8 +32,7 @@ QList<DirectoryUser> DirectorySearchIndex::users(const QList<DirectoryUser>& all
     if (!plainSearch(search))
         return OpenDirectoryView::filteredUsers(all, search);
     return keep(all, search, m_users, m_userKeys, [](const DirectoryUser& u) {
-        return u.shortName.toLower() + QLatin1Char('\n') + u.fullName.toLower() + QLatin1Char('\n') +
-               u.email.toLower();
+        return u.shortName.toLower() + QLatin1Char('\n') + u.fullName.toLower() + QLatin1Char('\n') + u.email.toLower();
     });
 }
 
