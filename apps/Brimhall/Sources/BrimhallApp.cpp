@@ -125,6 +125,7 @@ BrimhallApp::BrimhallApp(QObject* parent)
     connect(m_language, &LanguageManager::languageChanged, this, &BrimhallApp::buildMenus);
     connect(m_auth, &AuthSession::isAuthenticatedChanged, this, &BrimhallApp::updateMenuStates);
     connect(m_store, &RadaVuvod::showInspectorChanged, this, &BrimhallApp::updateMenuStates);
+    connect(m_store, &RadaVuvod::isBusyChanged, this, &BrimhallApp::updateMenuStates);
     watchForBenchmark();
 }
 
@@ -189,6 +190,7 @@ void BrimhallApp::buildMenus() {
     bar->clear();
     qDeleteAll(bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     m_sessionActions.clear();
+    m_volumeRunActions.clear();
     LanguageManager* lang = m_language;
     RadaVuvod* store = m_store;
 
@@ -241,8 +243,9 @@ void BrimhallApp::buildMenus() {
     item(san, QStringLiteral("action.labelLUN"), {}, [store] { store->openLabelLUNSheet({}); });
     item(san, QStringLiteral("asset.openDirectory"), {}, [store] { store->setSelectedAsset(SANAsset::openDirectory); });
     san->addSeparator();
-    item(san, QStringLiteral("action.startVolume"), {}, [store] { store->startSelectedOrFirstVolume(); });
-    item(san, QStringLiteral("action.stopVolume"), {}, [store] { store->stopSelectedOrFirstVolume(); });
+    m_volumeRunActions = {
+        item(san, QStringLiteral("action.startVolume"), {}, [store] { store->startSelectedOrFirstVolume(); }),
+        item(san, QStringLiteral("action.stopVolume"), {}, [store] { store->stopSelectedOrFirstVolume(); })};
     item(san, QStringLiteral("action.refresh"), {}, [store] {
         store->refresh();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -277,6 +280,8 @@ void BrimhallApp::updateMenuStates() {
     const bool signedIn = m_auth->isAuthenticated();
     for (QAction* a : std::as_const(m_sessionActions))
         a->setEnabled(signedIn);
+    for (QAction* a : std::as_const(m_volumeRunActions))
+        a->setEnabled(signedIn && !m_store->isBusy());
     if (m_inspectorAction)
         m_inspectorAction->setText(m_language->t(m_store->showInspector() ? QStringLiteral("action.hideInspector")
                                                                           : QStringLiteral("action.showInspector")));

@@ -66,5 +66,7 @@ private:
     QPointer<SettingsWindow> m_settingsWindow;
     // Items enabled only while signed in.
     QList<QAction*> m_sessionActions;
+    // Start and stop: also off while the store is busy.
+    QList<QAction*> m_volumeRunActions;
     QAction* m_inspectorAction = nullptr;
 };

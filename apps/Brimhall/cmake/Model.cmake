@@ -9,6 +9,8 @@ add_library(BrimhallModel STATIC
     ${BRIMHALL_SOURCES}/Models/EnumTable.h
     ${BRIMHALL_SOURCES}/Models/StorageModel.h
     ${BRIMHALL_SOURCES}/Models/StorageModel.cpp
+    ${BRIMHALL_SOURCES}/Models/LUNLabelNumbering.h
+    ${BRIMHALL_SOURCES}/Models/LUNLabelNumbering.cpp
     ${BRIMHALL_SOURCES}/Models/ComputerModel.h
     ${BRIMHALL_SOURCES}/Models/ComputerModel.cpp
     ${BRIMHALL_SOURCES}/Models/DirectoryModel.h

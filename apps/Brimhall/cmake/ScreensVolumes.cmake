@@ -25,5 +25,6 @@ if(TOLVANE_BUILD_TESTS)
             ${BRIMHALL_TESTS}/ScreensVolumes/LUNsViewTest.cpp
             ${BRIMHALL_TESTS}/ScreensVolumes/LabelLUNSheetTest.cpp
             ${BRIMHALL_TESTS}/ScreensVolumes/CreateVolumeWizardTest.cpp
+            ${BRIMHALL_TESTS}/ScreensVolumes/CreateVolumeWizardLiveTest.cpp
         LIBS BrimhallViews GUI)
 endif()

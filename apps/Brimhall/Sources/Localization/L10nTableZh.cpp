@@ -540,7 +540,7 @@ constexpr L10nRow kRows[] = {
     {"wiz.san.summaryCreate", "将创建 SAN「%@」，在本机设为主元数据控制器，并初始化 Open Directory 主目录。\n目录管理员：%@"},
     {"wiz.san.summaryJoin", "将加入 SAN「%@」，连接主控 %@，在本机设为元数据副本，并同步目录服务 %@。\n目录管理员：%@"},
     {"wiz.vol.title", "创建卷"},
-    {"wiz.vol.stepFormat", "第 %d/%d 步：%@"},
+    {"wiz.vol.stepFormat", "步骤 %d/%d：%@"},
     {"wiz.vol.step.name", "名称与选项"},
     {"wiz.vol.step.label", "标记 LUN"},
     {"wiz.vol.step.pool", "配置存储池"},

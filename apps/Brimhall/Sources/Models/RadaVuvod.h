@@ -220,7 +220,22 @@ public:
     void openLabelLUNSheet(const QSet<QUuid>& focusIDs);
     QCoro::Task<> labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly);
     QCoro::Task<> restoreExpectedLabel(QUuid lunID);
-    QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement);
+    // The restore as the LUN screens offer it: a failure goes to the status line instead of being thrown.
+    QCoro::Task<> restoreExpectedLabelReportingFailure(QUuid lunID);
+    // The LUNs that numbered labelling may label (not labelled, on no volume), in store order, each with the
+    // label it gets: the prefix, with `autoIncrement` followed by a two-digit counter that skips every label a
+    // LUN already holds, trimmed as the labelling trims.
+    struct ProposedLabel {
+        QUuid lunID;
+        QString devicePath;
+        QString label;
+        bool operator==(const ProposedLabel&) const = default;
+    };
+    QList<ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
+    // Labels the proposed LUNs; with `onlyIDs` only those of them, each keeping its proposed label.
+    QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs = std::nullopt);
+    // True while a LUN labelling or a volume start or stop runs; the store refuses a second one meanwhile.
+    bool labelOrVolumeActionRunning() const { return m_labelOrVolumeActionRunning; }
 
     // --- SAN deployment and maintenance ----------------------------------------------------------------
     QCoro::Task<> createSan(CreateSanMasterSpec spec);
@@ -312,6 +327,18 @@ private:
         QPointer<RadaVuvod> m_store;
     };
 
+    // Marks a LUN labelling or a volume start or stop as running for as long as it lives.
+    class LabelOrVolumeActionHold {
+    public:
+        explicit LabelOrVolumeActionHold(RadaVuvod* store);
+        ~LabelOrVolumeActionHold();
+        LabelOrVolumeActionHold(const LabelOrVolumeActionHold&) = delete;
+        LabelOrVolumeActionHold& operator=(const LabelOrVolumeActionHold&) = delete;
+
+    private:
+        QPointer<RadaVuvod> m_store;
+    };
+
     // Lets one directory create run at a time, so each reads the ids the previous one left.
     class CreateGate {
     public:
@@ -396,5 +423,6 @@ private:
     quint64 m_refreshesStarted = 0;
     quint64 m_lastAppliedRefresh = 0;
     double m_snapshotTimeoutSeconds = 45.0;
+    bool m_labelOrVolumeActionRunning = false;
     CreateGate m_createGate;
 };

@@ -1,6 +1,7 @@
 // The store's actions on volumes and LUNs, and the SAN deployment and maintenance actions.
 #include "Models/RadaVuvod.h"
 
+#include "Models/LUNLabelNumbering.h"
 #include "Models/RadaVuvodSupport.h"
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
@@ -30,6 +31,9 @@ const XsanLUN* lunWithDevicePath(const QList<XsanLUN>& luns, const QString& devi
     throw BackendError::operationFailed(text);
 }
 
+// Two writers of cvlabel or xsanctl at once would race over the same disks and configurations.
+const QString kActionRunning = QStringLiteral("另一项 LUN 标记或卷启停操作正在进行，请稍候再试");
+
 // This computer's user-visible name as the system reports it (scutil's ComputerName), empty when it has none.
 QString localizedComputerName() {
     const ProcessTimeout::Result result =
@@ -44,6 +48,15 @@ QString localizedComputerName() {
 } // namespace
 
 // ---- Volumes ---------------------------------------------------------------------------------------------
+
+RadaVuvod::LabelOrVolumeActionHold::LabelOrVolumeActionHold(RadaVuvod* store) : m_store(store) {
+    store->m_labelOrVolumeActionRunning = true;
+}
+
+RadaVuvod::LabelOrVolumeActionHold::~LabelOrVolumeActionHold() {
+    if (m_store)
+        m_store->m_labelOrVolumeActionRunning = false;
+}
 
 QCoro::Task<> RadaVuvod::startVolume(QUuid id) {
     return startOrStopVolume(id, true);
@@ -61,6 +74,11 @@ QCoro::Task<> RadaVuvod::startOrStopVolume(QUuid id, bool start) {
     if (!target)
         co_return;
     const QString name = target->name;
+    if (m_labelOrVolumeActionRunning) {
+        setStatus(kActionRunning);
+        co_return;
+    }
+    LabelOrVolumeActionHold running(this);
     BusyHold busy(this);
     std::optional<QString> failure;
     try {
@@ -136,6 +154,8 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
         refuse(QStringLiteral("尚未登录"));
+    if (m_labelOrVolumeActionRunning)
+        refuse(kActionRunning);
 
     QList<LUNLabelAssignment> pairs;
     for (const LUNLabelAssignment& a : assignments) {
@@ -186,6 +206,7 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
     if (!taken.isEmpty())
         refuse(QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：") + taken.join(QStringLiteral("、")));
 
+    LabelOrVolumeActionHold running(this);
     BusyHold busy(this);
     const QString count = QString::number(pairs.size());
     if (thoroughly) {
@@ -225,15 +246,35 @@ QCoro::Task<> RadaVuvod::restoreExpectedLabel(QUuid lunID) {
     co_await labelLUNAssignments(pair, true);
 }
 
-QCoro::Task<> RadaVuvod::labelLUNs(QString prefix, bool autoIncrement) {
-    QList<LUNLabelAssignment> pairs;
+QCoro::Task<> RadaVuvod::restoreExpectedLabelReportingFailure(QUuid lunID) {
+    QPointer<RadaVuvod> self(this);
+    std::optional<QString> failure;
+    try {
+        co_await restoreExpectedLabel(lunID);
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    if (self && failure)
+        setStatus(*failure);
+}
+
+QList<RadaVuvod::ProposedLabel> RadaVuvod::proposedLabels(const QString& prefix, bool autoIncrement) const {
+    LUNLabelNumbering numbering(prefix, m_luns);
+    QList<ProposedLabel> out;
     for (const XsanLUN& candidate : m_luns) {
         if (candidate.isLabeled || ownedByVolume(candidate))
             continue;
-        const QString number = QStringLiteral("%1").arg(pairs.size() + 1, 2, 10, QLatin1Char('0'));
-        pairs.append({candidate.devicePath, autoIncrement ? prefix + number : prefix});
+        // Without numbering every candidate gets the same label; the labelling refuses such a request.
+        out.append({candidate.id, candidate.devicePath, autoIncrement ? numbering.next() : prefix.trimmed()});
     }
-    // Without numbering every candidate would get the same label; the labelling refuses such a request.
+    return out;
+}
+
+QCoro::Task<> RadaVuvod::labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs) {
+    QList<LUNLabelAssignment> pairs;
+    for (const ProposedLabel& proposal : proposedLabels(prefix, autoIncrement))
+        if (!onlyIDs || onlyIDs->contains(proposal.lunID))
+            pairs.append({proposal.devicePath, proposal.label});
     co_await labelLUNAssignments(pairs, false);
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 // Raw values are the Chinese display words; what the user sees comes from the string tables.
@@ -94,6 +95,11 @@ struct XsanLUN {
 
     bool operator==(const XsanLUN&) const = default;
 };
+
+// Byte counts add up to at most the largest count instead of wrapping round to a small one.
+inline quint64 saturatingAdd(quint64 a, quint64 b) {
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
 
 size_t qHash(const StoragePool& pool, size_t seed = 0);
 size_t qHash(const XsanVolume& volume, size_t seed = 0);

@@ -37,6 +37,9 @@ public:
     QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword) override;
     QCoro::Task<void> setHostName(QString hostName) override;
 
+    // Why `createVolume` would refuse this volume name (trimmed first), or nothing when it takes it. The Create
+    // Volume wizard checks the name with it before anything is written.
+    static std::optional<QString> volumeNameRefusal(const QString& name);
     // The message of a failed run: trimmed error output and standard output, the non-empty ones joined by a line
     // feed and cut to 800 characters, or the exit status when both are empty.
     static QString xsanctlFailureMessage(const PrivilegedRunner::Result& result);

@@ -101,18 +101,24 @@ QCoro::Task<void> LiveXsanBackend::activateFSM(QString name) {
     Q_UNUSED(ignored);
 }
 
+std::optional<QString> LiveXsanBackend::volumeNameRefusal(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("卷名称不能为空");
+    static const QRegularExpression nameRule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9._-]*")));
+    if (!nameRule.match(trimmed).hasMatch())
+        return QStringLiteral("卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符");
+    return std::nullopt;
+}
+
 QCoro::Task<void> LiveXsanBackend::createVolume(VolumeCreateSpec spec) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
 
     const QString name = spec.name.trimmed();
-    if (name.isEmpty())
-        throw BackendError::operationFailed(QStringLiteral("卷名称不能为空"));
-    static const QRegularExpression nameRule(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9._-]*")));
-    if (!nameRule.match(name).hasMatch())
-        throw BackendError::operationFailed(
-            QStringLiteral("卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符"));
+    if (const std::optional<QString> refusal = volumeNameRefusal(name))
+        throw BackendError::operationFailed(*refusal);
 
     QList<VolumePoolSpec> metadata, journal, data;
     for (const VolumePoolSpec& pool : spec.pools) {

@@ -129,10 +129,6 @@ std::optional<QList<QVariantMap>> dictionaryList(const QVariantMap& map, const Q
     return out;
 }
 
-quint64 saturatingAdd(quint64 a, quint64 b) {
-    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
-}
-
 } // namespace
 
 std::optional<QVariant> readPropertyList(const QByteArray& bytes) {

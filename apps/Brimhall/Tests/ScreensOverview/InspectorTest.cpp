@@ -326,11 +326,9 @@ TEST_F(LUNInspectorTest, ANoteOffersTheRestoreAndTheLabelButtonOpensTheSheet) {
     ASSERT_NE(restore, nullptr);
     EXPECT_EQ(restore->toolTip(), QStringLiteral("Clear disk label and restore the expected name from config"));
 
-    // The note names no expected label: the restore is refused silently.
-    const auto statusBefore = store->lastOperationMessage();
+    // The note names no expected label: the refusal reaches the status line.
     QTest::mouseClick(restore, Qt::LeftButton);
-    ViewTest::settle();
-    EXPECT_EQ(store->lastOperationMessage(), statusBefore);
+    TRY_COMPARE(store->lastOperationMessage(), std::optional<QString>(QStringLiteral("无法从异常信息中解析期望标签")));
     EXPECT_FALSE(store->isBusy());
 
     QTest::mouseClick(button(&inspector, "lunInspectorLabel"), Qt::LeftButton);
@@ -338,8 +336,9 @@ TEST_F(LUNInspectorTest, ANoteOffersTheRestoreAndTheLabelButtonOpensTheSheet) {
     EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{l.id});
 }
 
-TEST_F(LUNInspectorTest, TheLabelButtonWaitsWhileTheStoreIsBusy) {
-    const XsanLUN spare = lun(QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01"));
+TEST_F(LUNInspectorTest, LabelAndRestoreWaitWhileTheStoreIsBusy) {
+    XsanLUN spare = lun(QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01"));
+    spare.note = QStringLiteral("配置期望标签 Spare_02，磁盘实际为 Spare_01");
     auto fake = std::make_shared<FakeXsanBackend>();
     SnapshotData data;
     data.luns = {spare};
@@ -351,14 +350,17 @@ TEST_F(LUNInspectorTest, TheLabelButtonWaitsWhileTheStoreIsBusy) {
     store->setInspectorSelection(InspectorSelection::lun(spare.id));
     InspectorPane pane(store.get(), &lang());
     ASSERT_TRUE(button(pane.content(), "lunInspectorLabel")->isEnabled());
+    ASSERT_TRUE(button(pane.content(), "lunInspectorRestore")->isEnabled());
 
     auto refresh = store->refresh();
     ASSERT_TRUE(store->isBusy());
     ViewTest::settle();
     EXPECT_FALSE(button(pane.content(), "lunInspectorLabel")->isEnabled());
+    EXPECT_FALSE(button(pane.content(), "lunInspectorRestore")->isEnabled());
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 20000);
     ViewTest::settle();
     EXPECT_TRUE(button(pane.content(), "lunInspectorLabel")->isEnabled());
+    EXPECT_TRUE(button(pane.content(), "lunInspectorRestore")->isEnabled());
 }
 
 // --- Computer inspector --------------------------------------------------------------------------------------

@@ -108,8 +108,7 @@ TEST_F(CreateVolumeWizardTest, OpensFreshAndWalksTheSteps) {
     EXPECT_EQ(wizard->pips()->pipColor(2), XsanTheme::accent());
     EXPECT_NE(wizard->pips()->pipColor(3), XsanTheme::accent());
     lang().setLanguage(AppLanguage::zhHans);
-    EXPECT_EQ(wizard->stepLabel()->text(),
-              L10nFormat::format(lang().t(QStringLiteral("wiz.vol.stepFormat")), 3, 5, QStringLiteral("配置存储池")));
+    EXPECT_EQ(wizard->stepLabel()->text(), QStringLiteral("步骤 3/5：配置存储池"));
     lang().setLanguage(AppLanguage::english);
 
     // The pools check holds the step; Back keeps the message until the check passes.
@@ -151,7 +150,7 @@ TEST_F(CreateVolumeWizardTest, OpensFreshAndWalksTheSteps) {
     EXPECT_EQ(wizard->volumeName(), QStringLiteral("  Vol1 "));
 }
 
-TEST_F(CreateVolumeWizardTest, LabelStepListsFreeAndUnlabelledLUNs) {
+TEST_F(CreateVolumeWizardTest, LabelStepPreviewsExactlyWhatCreateWrites) {
     open();
     QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
     auto* table = wizard->findChild<QTableView*>(QStringLiteral("wizardLabelTable"));
@@ -163,26 +162,30 @@ TEST_F(CreateVolumeWizardTest, LabelStepListsFreeAndUnlabelledLUNs) {
         return out;
     };
     // Labelled LUNs with a volume name (even an empty one) are left out, the unlabelled one on Archive is listed.
-    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "LUN7", "LUN8", "LUN9"}));
+    // Nothing is placed yet, so nothing will be written.
+    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "—", "—", "—"}));
+    // A placed unlabelled LUN shows the label the numbering gives it, counted over every free unlabelled LUN.
+    wizard->assign(blank2.id, kData);
+    EXPECT_EQ(column().mid(4), (QStringList{"—", "LUN02", "—"}));
     auto* prefix = wizard->findChild<QLineEdit*>(QStringLiteral("wizardLabelPrefix"));
     QTest::keyClicks(prefix, QStringLiteral("X"));
-    EXPECT_EQ(column().mid(4), (QStringList{"LUNX7", "LUNX8", "LUNX9"}));
+    EXPECT_EQ(column().mid(4), (QStringList{"—", "LUNX02", "—"}));
     wizard->findChild<QAbstractButton*>(QStringLiteral("wizardAutoLabel"))->click();
     EXPECT_FALSE(wizard->autoLabel());
     EXPECT_FALSE(prefix->isEnabled());
     EXPECT_EQ(prefix->text(), QStringLiteral("LUNX"));
-    EXPECT_EQ(column().mid(4), (QStringList{"LUNX7", "LUNX8", "LUNX9"}));
+    EXPECT_EQ(column().mid(4), (QStringList{"—", "—", "—"}));
 }
 
 TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     open();
-    // Only labelled LUNs without any volume name are available.
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "D"}));
+    // LUNs without any volume name: the labelled ones, and the unlabelled ones under the labels they will get.
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "D", "LUN01", "LUN02"}));
 
     wizard->assign(a.id, kJournal);
     wizard->assign(b.id, kJournal);
     EXPECT_EQ(pool(kJournal), QList<QUuid>{b.id});
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "C", "D", "LUN01", "LUN02"}));
 
     wizard->assign(c.id, kData);
     wizard->assign(d.id, kData);
@@ -199,7 +202,23 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     EXPECT_TRUE(pool(kMetadata).isEmpty());
     EXPECT_TRUE(pool(kData).isEmpty());
 
-    // An unlabelled LUN dropped from elsewhere is placed and counts for the check, not for the request.
+    // Identifiers of LUNs that may not go into this volume are never taken, by drop or by call: unknown ones,
+    // LUNs with a volume name (even an empty one), an unlabelled LUN of another volume.
+    for (const QUuid& id : {QUuid::createUuid(), onVolume.id, emptyVolumeName.id, blankOwned.id}) {
+        EXPECT_TRUE(wizard->dropTarget(kData)->dropStrings({AvailableLUNRow::dragText(id)}));
+        wizard->assign(id, kMetadata);
+    }
+    EXPECT_TRUE(pool(kMetadata).isEmpty());
+    EXPECT_TRUE(pool(kData).isEmpty());
+    // Without auto-label an unlabelled LUN is neither offered nor taken.
+    wizard->setAutoLabel(false);
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C"}));
+    wizard->assign(blank1.id, kMetadata);
+    EXPECT_TRUE(pool(kMetadata).isEmpty());
+    wizard->setAutoLabel(true);
+
+    // A placed unlabelled LUN counts for the check; it enters the request once Create has labelled it, and the
+    // summary already lists it under that label.
     wizard->assign(blank1.id, kMetadata);
     wizard->assign(a.id, kData);
     EXPECT_FALSE(wizard->affinityValidationError().has_value());
@@ -208,17 +227,16 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     EXPECT_EQ(spec.pools[0].name, kJournal);
     EXPECT_EQ(spec.pools[0].role, VolumePoolRole::journal);
     EXPECT_EQ(spec.pools[1].lunLabels, QStringList{"A"});
+    EXPECT_EQ(wizard->summaryRows()[1][0].second, QStringLiteral("LUN01"));
+    EXPECT_EQ(labelsOf(wizard->dropTarget(kMetadata)->luns()), QStringList{"LUN01"});
 
-    // A LUN of another volume dropped from elsewhere counts for the check but never enters the request.
-    wizard->assign(onVolume.id, kData);
-    EXPECT_EQ(wizard->makeVolumeCreateSpec().pools[1].lunLabels, QStringList{"A"});
-    wizard->removeFromPool(onVolume.id, kData);
-
-    // The drop zone lists only the LUNs the store knows; the remove button sends one back.
-    EXPECT_EQ(wizard->dropTarget(kMetadata)->luns().size(), 1);
-    wizard->assign(QUuid::createUuid(), kMetadata);
-    EXPECT_EQ(wizard->dropTarget(kMetadata)->luns().size(), 1);
-    EXPECT_EQ(pool(kMetadata).size(), 2);
+    // The drop zone and the summary list only the LUNs the store still knows; the placing stays.
+    store->setLuns({a, b, c, d, onVolume, emptyVolumeName, blank2, blankOwned});
+    ViewTest::settle();
+    EXPECT_TRUE(wizard->dropTarget(kMetadata)->luns().isEmpty());
+    EXPECT_EQ(pool(kMetadata), QList<QUuid>{blank1.id});
+    EXPECT_EQ(wizard->summaryRows()[1][0].second, QStringLiteral("—"));
+    store->setLuns(all());
     ViewTest::settle();
     auto* remove = wizard->dropTarget(kData)->findChild<QAbstractButton*>(QStringLiteral("affinityRemove"));
     ASSERT_NE(remove, nullptr);
@@ -226,7 +244,7 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     QTest::mouseClick(remove, Qt::LeftButton);
     ViewTest::settle();
     EXPECT_TRUE(pool(kData).isEmpty());
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "LUN02"}));
     wizard->removeFromPool(a.id, QStringLiteral("Nowhere"));
     EXPECT_EQ(wizard->affinityAssignments().size(), 3);
 }
@@ -270,7 +288,7 @@ TEST_F(CreateVolumeWizardTest, AddButtonsFollowTheClickedRow) {
         std::sort(out.begin(), out.end(), [](auto* x, auto* y) { return x->y() < y->y(); });
         return out;
     };
-    ASSERT_EQ(rows().size(), 4);
+    ASSERT_EQ(rows().size(), 6);
     QTest::mouseClick(rows()[1], Qt::LeftButton);
     ViewTest::settle();
     EXPECT_EQ(wizard->selectedAvailableLUNID(), b.id);
@@ -286,17 +304,15 @@ TEST_F(CreateVolumeWizardTest, AddButtonsFollowTheClickedRow) {
     EXPECT_EQ(pool(kJournal), QList<QUuid>{b.id});
     EXPECT_FALSE(wizard->selectedAvailableLUNID().has_value());
     EXPECT_FALSE(buttons->isVisibleTo(wizard.get()));
-    EXPECT_EQ(rows().size(), 3);
+    EXPECT_EQ(rows().size(), 5);
 }
 
-TEST_F(CreateVolumeWizardTest, CreateLabelsFreeLUNsThenSendsTheRequest) {
+TEST_F(CreateVolumeWizardTest, CreateLabelsOnlyThePlacedUnlabelledLUNs) {
     XsanComputer mdc;
     mdc.id = QUuid::createUuid();
     mdc.name = QStringLiteral("mdc1.demo.lan");
     mdc.role = RoleKind::primaryMDC;
     QList<XsanLUN> labelled = all();
-    labelled[6].label = QStringLiteral("LUN01");
-    labelled[6].isLabeled = true;
     labelled[7].label = QStringLiteral("LUN02");
     labelled[7].isLabeled = true;
     fake->snapshot.luns = labelled;
@@ -315,9 +331,10 @@ TEST_F(CreateVolumeWizardTest, CreateLabelsFreeLUNsThenSendsTheRequest) {
     content->assign(a.id, kMetadata);
     content->assign(b.id, kJournal);
     content->assign(c.id, kData);
-    content->assign(d.id, kData);
+    content->assign(blank2.id, kData);
     while (content->step() != CreateVolumeWizard::Step::summary)
         QTest::mouseClick(content->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(content->summaryRows()[1][2].second, QStringLiteral("C, LUN02"));
 
     QTest::mouseClick(content->continueButton(), Qt::LeftButton);
     EXPECT_TRUE(content->isWorking());
@@ -327,42 +344,33 @@ TEST_F(CreateVolumeWizardTest, CreateLabelsFreeLUNsThenSendsTheRequest) {
     TRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_FALSE(content->isWorking());
-    // The two unlabelled LUNs on no volume are labelled in store order; the pools keep their labels.
-    EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{blank1.devicePath, QStringLiteral("LUN01")},
-                                                           {blank2.devicePath, QStringLiteral("LUN02")}}));
+    // The free unlabelled LUN outside the volume keeps its blank label; the placed one gets the label it showed.
+    EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{blank2.devicePath, QStringLiteral("LUN02")}}));
     EXPECT_EQ(fake->calls, (QStringList{"labelLUNs", "createVolume Vol1"}));
     const VolumeCreateSpec expected{QStringLiteral("Vol1"),
                                     true,
                                     true,
                                     {{kMetadata, VolumePoolRole::metadata, {"A"}},
                                      {kJournal, VolumePoolRole::journal, {"B"}},
-                                     {kData, VolumePoolRole::data, {"C", "D"}}}};
+                                     {kData, VolumePoolRole::data, {"C", "LUN02"}}}};
     EXPECT_EQ(fake->lastVolumeSpec, expected);
     EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已创建卷 Vol1"));
 }
 
 TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
-    // Every unlabelled LUN is on a volume: the store finds nothing to label and refuses.
-    XsanLUN ownedBlank = blank1;
-    ownedBlank.volumeName = QStringLiteral("Archive");
-    fake->snapshot.luns = {a, b, c, ownedBlank};
+    // Unlabelled LUNs outside the volume, free or on another volume, never block Create: with only labelled LUNs
+    // placed nothing is labelled.
+    fake->snapshot.luns = all();
     activateFake(false);
-    store->setLuns({a, b, c, ownedBlank});
     open();
     goToSummary();
     QCoro::waitFor(wizard->finishCreate());
-    EXPECT_EQ(wizard->errorMessage(), QStringLiteral("请至少为一个 LUN 填写标签名"));
-    EXPECT_TRUE(fake->calls.isEmpty());
-    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::summary);
-    EXPECT_TRUE(wizard->continueButton()->isEnabled());
-    EXPECT_TRUE(wizard->cancelButton()->isEnabled());
+    EXPECT_EQ(wizard->errorMessage(), std::nullopt);
+    EXPECT_EQ(fake->calls, QStringList{"createVolume NewVolume"});
 
     // Auto-label off never labels; the command layer's refusal is shown as it is.
-    QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
-    QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
-    QTest::mouseClick(wizard->backButton(), Qt::LeftButton);
+    fake->calls.clear();
     wizard->setAutoLabel(false);
-    goToSummary();
     fake->failures.insert(QStringLiteral("createVolume"),
                           FakeXsanBackend::failure(QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）")));
     QSignalSpy dismissed(wizard.get(), &CreateVolumeWizard::dismissed);
@@ -372,10 +380,29 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
     EXPECT_EQ(fake->calls, QStringList{"createVolume NewVolume"});
     EXPECT_EQ(dismissed.count(), 0);
     EXPECT_TRUE(wizard->errorLabel()->isVisibleTo(wizard.get()));
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::summary);
+    EXPECT_TRUE(wizard->continueButton()->isEnabled());
+    EXPECT_TRUE(wizard->cancelButton()->isEnabled());
+
+    // A placed LUN that has left the store since stops Create before anything is written, naming the LUN.
+    fake->calls.clear();
+    store->setLuns({a, b, onVolume, blank1});
+    QCoro::waitFor(wizard->finishCreate());
+    EXPECT_EQ(wizard->errorMessage(),
+              QStringLiteral("LUN「C」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整"));
+    EXPECT_TRUE(fake->calls.isEmpty());
+    // So does one that joined another volume.
+    XsanLUN taken = c;
+    taken.volumeName = QStringLiteral("Media");
+    store->setLuns({a, b, taken});
+    QCoro::waitFor(wizard->finishCreate());
+    EXPECT_EQ(wizard->errorMessage(),
+              QStringLiteral("LUN「C」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整"));
+    EXPECT_TRUE(fake->calls.isEmpty());
 
     // An empty pool at Create: nothing is labelled or created.
+    store->setLuns(all());
     wizard->removeFromPool(c.id, kData);
-    fake->calls.clear();
     QCoro::waitFor(wizard->finishCreate());
     EXPECT_EQ(wizard->errorMessage(), QStringLiteral("Assign at least one LUN to Data."));
     EXPECT_TRUE(fake->calls.isEmpty());
@@ -390,4 +417,37 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
     other.assign(c.id, kData);
     QCoro::waitFor(other.finishCreate());
     EXPECT_EQ(other.errorMessage(), QStringLiteral("尚未登录"));
+}
+
+TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
+    open();
+    auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("wizardVolumeName"));
+    const struct {
+        QString name;
+        bool refused;
+    } cases[] = {
+        {QStringLiteral("Vol\n1"), true},   {QStringLiteral("50%"), true},  {QStringLiteral("Vol 1"), true},
+        {QStringLiteral("1Vol"), true},      {QStringLiteral("Média"), true}, {QStringLiteral(" Vol-1.a_b "), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        wizard->setVolumeName(c.name);
+        EXPECT_EQ(wizard->continueButton()->isEnabled(), !c.refused);
+        EXPECT_EQ(wizard->nameErrorLabel()->isVisibleTo(wizard.get()), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(wizard->nameErrorLabel()->text(),
+                      QStringLiteral("卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符"));
+            wizard->continueAction();
+            EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::nameAndOptions);
+        }
+    }
+    // A blank name holds Continue without a message; typing fixes it.
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("  "));
+    EXPECT_FALSE(wizard->continueButton()->isEnabled());
+    EXPECT_FALSE(wizard->nameErrorLabel()->isVisibleTo(wizard.get()));
+    QTest::keyClicks(name, QStringLiteral("Projects"));
+    EXPECT_TRUE(wizard->continueButton()->isEnabled());
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::labelLUNs);
 }

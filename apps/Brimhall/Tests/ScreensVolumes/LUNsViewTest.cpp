@@ -157,7 +157,7 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
     EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
 }
 
-TEST_F(LUNsViewTest, BusyDisablesTheButtonRowButNotTheMenu) {
+TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
     fake->snapshot.luns = all();
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
     activateFake(false);
@@ -165,18 +165,29 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowButNotTheMenu) {
     showView();
     selectRows({freeLabelled.id});
 
+    // A menu opened before the store turns busy follows it.
+    std::unique_ptr<QMenu> early(view->makeContextMenu({mismatch.id}, view.get()));
+    QAction* earlyRestore = early->findChild<QAction*>(QStringLiteral("lunRestoreExpected"));
+    ASSERT_NE(earlyRestore, nullptr);
+    EXPECT_TRUE(earlyRestore->isEnabled());
+
     store->refresh();
     ASSERT_TRUE(store->isBusy());
     EXPECT_FALSE(view->refreshButton()->isEnabled());
     EXPECT_FALSE(view->labelSelectedButton()->isEnabled());
     EXPECT_FALSE(view->labelUnlabeledButton()->isEnabled());
-    std::unique_ptr<QMenu> menu(view->makeContextMenu({freeLabelled.id}, view.get()));
-    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
+    EXPECT_FALSE(earlyRestore->isEnabled());
+    std::unique_ptr<QMenu> menu(view->makeContextMenu({mismatch.id, freeLabelled.id}, view.get()));
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"))->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunRefresh"))->isEnabled());
 
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
     EXPECT_TRUE(view->refreshButton()->isEnabled());
     EXPECT_TRUE(view->labelSelectedButton()->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"))->isEnabled());
+    EXPECT_TRUE(earlyRestore->isEnabled());
 }
 
 TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
@@ -204,14 +215,14 @@ TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
     TRY_VERIFY_WITH_TIMEOUT(fake->calls.contains(QStringLiteral("thoroughlyRelabelLUNs")), 10000);
     EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{mismatch.devicePath, QStringLiteral("Archive_D1")}}));
 
-    // A failing restore leaves no message of its own.
+    // A failing restore says why in the status line.
     fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
     store->setLastOperationMessage(QStringLiteral("before"));
-    restore->trigger();
-    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
-    ViewTest::settle();
-    EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("before"));
+    menu.reset(view->makeContextMenu({mismatch.id}, view.get()));
+    menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"))->trigger();
+    TRY_COMPARE_WITH_TIMEOUT(store->lastOperationMessage(), std::optional<QString>(QStringLiteral("boom")), 10000);
+    EXPECT_FALSE(store->isBusy());
 }
 
 TEST_F(LUNsViewTest, FollowsTheLanguage) {

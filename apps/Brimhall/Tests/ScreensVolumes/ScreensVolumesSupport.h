@@ -47,8 +47,9 @@ protected:
     }
     void TearDown() override {
         // Actions still running would outlive the store.
-        if (store)
+        if (store) {
             TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 20000);
+        }
         ViewTest::settle();
         LanguageManager::shared().setLanguage(AppLanguage::english);
         StoreTestSupport::StoreFixture::TearDown();

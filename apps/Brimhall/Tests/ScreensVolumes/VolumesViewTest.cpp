@@ -254,14 +254,20 @@ TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
     actions[2]->trigger();
     TRY_VERIFY_WITH_TIMEOUT(fake->calls.contains(QStringLiteral("startVolume Media")), 10000);
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
-    // Items stay enabled even while the store is busy.
+    // While the store is busy neither start nor stop can be chosen; the open menu follows the flag.
+    fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
     store->refresh();
     EXPECT_TRUE(store->isBusy());
     EXPECT_FALSE(view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"))->isEnabled());
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_FALSE(actions[3]->isEnabled());
+    EXPECT_TRUE(actions[0]->isEnabled());
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
+    EXPECT_TRUE(view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"))->isEnabled());
+    ASSERT_TRUE(actions[3]->isEnabled());
     actions[3]->trigger();
     TRY_VERIFY_WITH_TIMEOUT(fake->calls.contains(QStringLiteral("stopVolume Media")), 10000);
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
-    EXPECT_TRUE(view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"))->isEnabled());
 
     actions[0]->trigger();
     EXPECT_FALSE(view->expandedVolumeIDs().contains(tree.media.id));

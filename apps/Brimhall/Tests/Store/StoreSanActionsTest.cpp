@@ -391,3 +391,69 @@ TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StoreSanActionsTest, NumberedLabelsSkipEveryHeldLabelAndLabelOnlyTheChosenLUNs) {
+    // "lun02" is held in another letter case; numbering passes over it, for the proposals and the writes alike.
+    QList<XsanLUN> luns = store->luns();
+    luns[2].label = QStringLiteral("lun02");
+    luns.append(makeLUN(QStringLiteral("/dev/disk8"), QString()));
+    store->setLuns(luns);
+    const QList<RadaVuvod::ProposedLabel> expected{
+        {lunID(QStringLiteral("/dev/disk5")), QStringLiteral("/dev/disk5"), QStringLiteral("LUN01")},
+        {lunID(QStringLiteral("/dev/disk6")), QStringLiteral("/dev/disk6"), QStringLiteral("LUN03")},
+        {lunID(QStringLiteral("/dev/disk8")), QStringLiteral("/dev/disk8"), QStringLiteral("LUN04")}};
+    EXPECT_EQ(store->proposedLabels(QStringLiteral(" LUN"), true), expected);
+
+    // Only the chosen LUNs are written, each under its proposed label.
+    const std::optional<QSet<QUuid>> only = QSet<QUuid>{lunID(QStringLiteral("/dev/disk8"))};
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true, only)), std::nullopt);
+    EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{QStringLiteral("/dev/disk8"), QStringLiteral("LUN04")}}));
+    EXPECT_EQ(fake->calls, QStringList{QStringLiteral("labelLUNs")});
+
+    // Chosen LUNs that may not be labelled leave nothing to write.
+    fake->calls.clear();
+    const std::optional<QSet<QUuid>> owned = QSet<QUuid>{lunID(QStringLiteral("/dev/disk2"))};
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true, owned)),
+              QStringLiteral("请至少为一个 LUN 填写标签名"));
+    EXPECT_TRUE(fake->calls.isEmpty());
+}
+
+TEST_F(StoreSanActionsTest, ASecondLabelStartOrStopIsRefusedWhileOneRuns) {
+    // The start's closing refresh keeps it running for a while.
+    fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
+    auto start = store->startVolume(volumeID(QStringLiteral("Media")));
+    ASSERT_TRUE(store->labelOrVolumeActionRunning());
+
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+              QStringLiteral("另一项 LUN 标记或卷启停操作正在进行，请稍候再试"));
+    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))),
+              QStringLiteral("另一项 LUN 标记或卷启停操作正在进行，请稍候再试"));
+    QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
+    EXPECT_EQ(status(), QStringLiteral("另一项 LUN 标记或卷启停操作正在进行，请稍候再试"));
+    EXPECT_EQ(fake->calls, QStringList{QStringLiteral("startVolume Media")});
+
+    QCoro::waitFor(std::move(start));
+    EXPECT_FALSE(store->labelOrVolumeActionRunning());
+    EXPECT_EQ(status(), QStringLiteral("卷 Media 已启动"));
+    QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
+    EXPECT_EQ(status(), QStringLiteral("卷 Archive 已停止"));
+
+    // A failed labelling ends its turn as well.
+    fake->failures.insert(QStringLiteral("labelLUNs"), FakeXsanBackend::failure(QStringLiteral("cvlabel: 设备忙")));
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+              QStringLiteral("cvlabel: 设备忙"));
+    EXPECT_FALSE(store->labelOrVolumeActionRunning());
+}
+
+TEST_F(StoreSanActionsTest, TheScreensRestorePutsItsFailureInTheStatusLine) {
+    QCoro::waitFor(store->restoreExpectedLabelReportingFailure(lunID(QStringLiteral("/dev/disk3"))));
+    EXPECT_EQ(status(), QStringLiteral("LUN 已归属卷「 Media 」，禁止改写标签"));
+    fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
+    QCoro::waitFor(store->restoreExpectedLabelReportingFailure(lunID(QStringLiteral("/dev/disk7"))));
+    EXPECT_EQ(status(), QStringLiteral("boom"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+} // namespace

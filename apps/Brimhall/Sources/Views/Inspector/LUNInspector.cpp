@@ -32,16 +32,6 @@ StatusLight::Kind lightOf(LUNStatus status) {
     return StatusLight::Kind::offline;
 }
 
-// The store reports its own outcome; a refusal or failure of the restore leaves nothing on screen.
-QCoro::Task<> restoreDiscardingOutcome(QPointer<RadaVuvod> store, QUuid id) {
-    if (!store)
-        co_return;
-    try {
-        co_await store->restoreExpectedLabel(id);
-    } catch (...) {
-    }
-}
-
 ThemedLabel* caption(const QString& text, TextStyles::Style style, std::function<QColor()> color, QWidget* parent) {
     auto* label = new ThemedLabel(text, TextStyles::font(style), std::move(color), parent);
     label->setTextFormat(Qt::PlainText);
@@ -98,7 +88,12 @@ LUNInspector::LUNInspector(RadaVuvod* store, LanguageManager* lang, const XsanLU
             new AccentButton(t("insp.restoreExpected"), QStringLiteral("arrow.uturn.backward"), false, actions);
         restore->setObjectName(QStringLiteral("lunInspectorRestore"));
         restore->setToolTip(t("insp.restoreHelp"));
-        connect(restore, &QPushButton::clicked, this, [weakStore, id] { restoreDiscardingOutcome(weakStore, id); });
+        // A second label write never starts while another action runs.
+        restore->setEnabled(!store->isBusy());
+        connect(restore, &QPushButton::clicked, this, [weakStore, id] {
+            if (weakStore)
+                weakStore->restoreExpectedLabelReportingFailure(id);
+        });
         actionColumn->addWidget(restore, 0, Qt::AlignLeft);
     }
     column->addWidget(actions);

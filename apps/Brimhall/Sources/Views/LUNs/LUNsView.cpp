@@ -264,24 +264,27 @@ QMenu* LUNsView::makeContextMenu(const QList<QUuid>& ids, QWidget* parent) {
             store->openLabelLUNSheet(labelable);
     });
     label->setObjectName(QStringLiteral("lunLabelSelected"));
-    label->setEnabled(!labelable.isEmpty());
+    QAction* restore = nullptr;
     if (!ids.isEmpty()) {
         const QUuid first = ids.first();
         if (const auto lun = m_store->lun(first); lun && lun->note && !lun->isAssignedToVolume()) {
-            QAction* restore = menu->addAction(m_lang->t(QStringLiteral("insp.restoreExpected")), this, [store, first] {
-                if (!store)
-                    return;
-                // A failed restore leaves no message anywhere.
-                [](QPointer<RadaVuvod> store, QUuid id) -> QCoro::Task<> {
-                    try {
-                        co_await store->restoreExpectedLabel(id);
-                    } catch (...) {
-                    }
-                }(store, first);
+            restore = menu->addAction(m_lang->t(QStringLiteral("insp.restoreExpected")), this, [store, first] {
+                if (store)
+                    store->restoreExpectedLabelReportingFailure(first);
             });
             restore->setObjectName(QStringLiteral("lunRestoreExpected"));
         }
     }
+    // Nothing that leads to a label write starts while another action runs; the menu follows the busy flag
+    // while it is open.
+    const auto follow = [this, label, restore, labelable] {
+        const bool busy = m_store->isBusy();
+        label->setEnabled(!labelable.isEmpty() && !busy);
+        if (restore)
+            restore->setEnabled(!busy);
+    };
+    follow();
+    connect(m_store, &RadaVuvod::isBusyChanged, menu, follow);
     QAction* refresh = menu->addAction(m_lang->t(QStringLiteral("action.refresh")), this, [store] {
         if (store)
             store->refresh();

@@ -188,10 +188,17 @@ void MainToolbar::buildActionsMenu() {
         store->setShowCreateDirectoryGroupSheet(true);
     });
     menu->addSeparator();
-    add(QStringLiteral("action.startVolume"), [store] { store->startSelectedOrFirstVolume(); });
-    add(QStringLiteral("action.stopVolume"), [store] { store->stopSelectedOrFirstVolume(); });
+    QAction* start = add(QStringLiteral("action.startVolume"), [store] { store->startSelectedOrFirstVolume(); });
+    QAction* stop = add(QStringLiteral("action.stopVolume"), [store] { store->stopSelectedOrFirstVolume(); });
     menu->addSeparator();
     add(QStringLiteral("action.refresh"), [store] { refreshAction(store); });
+    // No start or stop begins while another action runs.
+    const auto follow = [this, start, stop] {
+        start->setEnabled(!m_store->isBusy());
+        stop->setEnabled(!m_store->isBusy());
+    };
+    follow();
+    connect(m_store, &RadaVuvod::isBusyChanged, this, follow);
 }
 
 QCoro::Task<> MainToolbar::refreshAction(QPointer<RadaVuvod> store) {

@@ -312,8 +312,8 @@ QWidget* OverviewView::statusBox(QWidget* parent) {
         quint64 totalUsed = 0;
         qint64 onlineVolumes = 0;
         for (const XsanVolume& v : volumes) {
-            totalCapacity += v.capacity;
-            totalUsed += v.used;
+            totalCapacity = saturatingAdd(totalCapacity, v.capacity);
+            totalUsed = saturatingAdd(totalUsed, v.used);
             if (v.state == VolumeState::online || v.state == VolumeState::started)
                 ++onlineVolumes;
         }

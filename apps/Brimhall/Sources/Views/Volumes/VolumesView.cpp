@@ -307,6 +307,13 @@ QMenu* VolumesView::makeContextMenu(const QList<VolumeTreeSelection>& rows, QWid
             store->stopVolume(volumeID);
     });
     stop->setObjectName(QStringLiteral("volumeStop"));
+    // No start or stop begins while another action runs; the menu follows the busy flag while it is open.
+    const auto follow = [this, start, stop] {
+        start->setEnabled(!m_store->isBusy());
+        stop->setEnabled(!m_store->isBusy());
+    };
+    follow();
+    connect(m_store, &RadaVuvod::isBusyChanged, menu, follow);
     return menu;
 }
 

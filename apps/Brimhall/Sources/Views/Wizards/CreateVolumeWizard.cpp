@@ -4,6 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
 #include "Models/RadaVuvodSupport.h"
+#include "Services/LiveXsanBackend.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"
@@ -215,6 +216,10 @@ void CreateVolumeWizard::setAutoLabel(bool on) {
         m_autoLabelToggle->setChecked(on);
     if (m_prefixField)
         m_prefixField->setEnabled(on);
+    // Which LUNs may be placed and what they will be called both follow the switch.
+    refreshLabelTable();
+    refreshPools();
+    refreshSummary();
 }
 
 void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
@@ -222,6 +227,8 @@ void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
     if (m_prefixField && m_prefixField->text() != prefix)
         m_prefixField->setText(prefix);
     refreshLabelTable();
+    refreshPools();
+    refreshSummary();
 }
 
 void CreateVolumeWizard::selectAvailableLUN(const QUuid& id) {
@@ -237,16 +244,56 @@ QSet<QUuid> CreateVolumeWizard::assignedLUNIDs() const {
     return ids;
 }
 
+QHash<QUuid, QString> CreateVolumeWizard::proposedLabels() const {
+    QHash<QUuid, QString> out;
+    if (!m_autoLabel)
+        return out;
+    for (const RadaVuvod::ProposedLabel& proposal : m_store->proposedLabels(m_labelPrefix, true))
+        if (!proposal.label.isEmpty())
+            out.insert(proposal.lunID, proposal.label);
+    return out;
+}
+
+bool CreateVolumeWizard::isPlaceable(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const {
+    // Any volume name, even an empty one, keeps a LUN out of a new volume.
+    if (lun.volumeName.has_value())
+        return false;
+    return lun.isLabeled || proposals.contains(lun.id);
+}
+
+std::optional<QString> CreateVolumeWizard::labelToSend(const XsanLUN& lun,
+                                                       const QHash<QUuid, QString>& proposals) const {
+    if (lun.volumeName.has_value())
+        return std::nullopt;
+    if (lun.isLabeled)
+        return lun.label.isEmpty() ? std::nullopt : std::optional<QString>(lun.label);
+    if (const auto it = proposals.constFind(lun.id); it != proposals.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+XsanLUN CreateVolumeWizard::shownAs(XsanLUN lun, const QHash<QUuid, QString>& proposals) {
+    if (!lun.isLabeled)
+        lun.label = proposals.value(lun.id, lun.label);
+    return lun;
+}
+
 QList<XsanLUN> CreateVolumeWizard::availableLUNs() const {
     const QSet<QUuid> assigned = assignedLUNIDs();
+    const QHash<QUuid, QString> proposals = proposedLabels();
     QList<XsanLUN> out;
     for (const XsanLUN& lun : m_store->luns())
-        if (!lun.volumeName.has_value() && lun.isLabeled && !assigned.contains(lun.id))
-            out.append(lun);
+        if (isPlaceable(lun, proposals) && !assigned.contains(lun.id))
+            out.append(shownAs(lun, proposals));
     return out;
 }
 
 void CreateVolumeWizard::assign(const QUuid& lunID, const QString& tag) {
+    // Dropped text can name any disk; only a LUN that may go into this volume is taken.
+    const std::optional<XsanLUN> lun = m_store->lun(lunID);
+    if (!lun || !isPlaceable(*lun, proposedLabels()))
+        return;
+    m_placedNames.insert(lunID, lun->label.isEmpty() ? lun->devicePath : lun->label);
     for (QList<QUuid>& list : m_assignments)
         list.removeAll(lunID);
     if (tag == kJournal) {
@@ -258,6 +305,7 @@ void CreateVolumeWizard::assign(const QUuid& lunID, const QString& tag) {
             list.append(lunID);
         m_assignments.insert(tag, list);
     }
+    refreshLabelTable();
     refreshPools();
     refreshSummary();
 }
@@ -267,6 +315,7 @@ void CreateVolumeWizard::removeFromPool(const QUuid& lunID, const QString& tag) 
     if (it == m_assignments.end())
         return;
     it->removeAll(lunID);
+    refreshLabelTable();
     refreshPools();
     refreshSummary();
 }
@@ -296,15 +345,29 @@ VolumeCreateSpec CreateVolumeWizard::makeVolumeCreateSpec() const {
     spec.caseInsensitive = m_caseInsensitive;
     for (const AffinityTag& tag : affinityTags()) {
         QStringList labels;
-        // A LUN that already belongs to a volume never goes into a new one, whatever identifier was dropped.
+        // A LUN that already belongs to a volume never goes into a new one.
         for (const QUuid& id : m_assignments.value(tag.title))
-            if (const auto lun = m_store->lun(id);
-                lun && lun->isLabeled && !lun->label.isEmpty() && !lun->isAssignedToVolume())
+            if (const auto lun = m_store->lun(id); lun && lun->isLabeled && !lun->label.isEmpty() &&
+                                                   !lun->volumeName.has_value())
                 labels.append(lun->label);
         if (!labels.isEmpty())
             spec.pools.append(VolumePoolSpec{tag.title, tag.role, labels});
     }
     return spec;
+}
+
+std::optional<QString> CreateVolumeWizard::placedLUNProblem() const {
+    for (const AffinityTag& tag : affinityTags()) {
+        for (const QUuid& id : m_assignments.value(tag.title)) {
+            const std::optional<XsanLUN> lun = m_store->lun(id);
+            if (lun && lun->isLabeled && !lun->label.isEmpty() && !lun->volumeName.has_value())
+                continue;
+            const QString name = lun ? (lun->label.isEmpty() ? lun->devicePath : lun->label) : m_placedNames.value(id);
+            return QStringLiteral("LUN「") + name +
+                   QStringLiteral("」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整");
+        }
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<> CreateVolumeWizard::finishCreate() {
@@ -319,13 +382,17 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
     }
 
     std::optional<QString> failure;
-    bool anyUnlabeled = false;
-    for (const XsanLUN& lun : m_store->luns())
-        anyUnlabeled = anyUnlabeled || !lun.isLabeled;
-    if (m_autoLabel && anyUnlabeled) {
+    // Only the unlabelled LUNs placed in this volume's pools are labelled; no other disk is touched.
+    QSet<QUuid> toLabel;
+    const QHash<QUuid, QString> proposals = proposedLabels();
+    for (const QUuid& id : assignedLUNIDs())
+        if (const auto lun = m_store->lun(id); lun && !lun->isLabeled && proposals.contains(id))
+            toLabel.insert(id);
+    if (!toLabel.isEmpty()) {
         const QString prefix = m_labelPrefix;
+        const std::optional<QSet<QUuid>> only = toLabel;
         try {
-            co_await store->labelLUNs(prefix, true);
+            co_await store->labelLUNs(prefix, true, only);
         } catch (...) {
             failure = RadaVuvodSupport::describeError(std::current_exception());
         }
@@ -338,7 +405,13 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
         }
     }
 
-    // Built from the LUNs the labelling's refresh left.
+    // Checked against the LUNs the labelling's refresh left: every placed LUN goes into the request, or nothing
+    // is created.
+    if (const auto problem = placedLUNProblem()) {
+        setErrorMessage(problem);
+        setWorking(false);
+        co_return;
+    }
     const VolumeCreateSpec spec = makeVolumeCreateSpec();
     try {
         co_await store->createVolume(spec);
@@ -359,7 +432,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
 // ---- Navigation ---------------------------------------------------------------------------------------------
 
 void CreateVolumeWizard::continueAction() {
-    if (m_isWorking || m_volumeName.trimmed().isEmpty())
+    if (m_isWorking || nameRefusal())
         return;
     switch (m_step) {
     case Step::nameAndOptions:
@@ -445,9 +518,22 @@ QList<XsanLUN> CreateVolumeWizard::labelStepLUNs() const {
 }
 
 QString CreateVolumeWizard::labelStepLabel(const XsanLUN& lun) const {
+    return labelStepLabel(lun, assignedLUNIDs(), proposedLabels());
+}
+
+QString CreateVolumeWizard::labelStepLabel(const XsanLUN& lun, const QSet<QUuid>& placed,
+                                           const QHash<QUuid, QString>& proposals) const {
     if (!lun.label.isEmpty())
         return lun.label;
-    return m_labelPrefix + lun.devicePath.right(1);
+    // What Create writes: only an unlabelled LUN placed in a pool gets a label.
+    if (placed.contains(lun.id))
+        if (const auto label = labelToSend(lun, proposals))
+            return *label;
+    return kDash;
+}
+
+std::optional<QString> CreateVolumeWizard::nameRefusal() const {
+    return LiveXsanBackend::volumeNameRefusal(m_volumeName);
 }
 
 QList<XsanComputer> CreateVolumeWizard::controllers() const {
@@ -468,11 +554,14 @@ QList<QList<std::pair<QString, QString>>> CreateVolumeWizard::summaryRows() cons
                                      : QStringLiteral("wiz.vol.caseSensitive"))},
     };
     QList<std::pair<QString, QString>> pools;
+    const QHash<QUuid, QString> proposals = proposedLabels();
     for (const AffinityTag& tag : affinityTags()) {
+        // Only what the request will carry.
         QStringList labels;
         for (const QUuid& id : m_assignments.value(tag.title))
             if (const auto lun = m_store->lun(id))
-                labels.append(lun->label);
+                if (const auto label = labelToSend(*lun, proposals))
+                    labels.append(*label);
         pools.append({tag.title + QStringLiteral(" (") + rawValue(tag.role) + QLatin1Char(')'),
                       labels.isEmpty() ? kDash : labels.join(QStringLiteral(", "))});
     }
@@ -537,6 +626,16 @@ QWidget* CreateVolumeWizard::buildNamePage() {
     m_nameField = new QLineEdit(m_volumeName, nameBox);
     m_nameField->setObjectName(QStringLiteral("wizardVolumeName"));
     nameForm->addRow(m_lang->t(QStringLiteral("wiz.vol.field.name")), m_nameField);
+    // The command layer's own refusal, shown while the name is typed.
+    m_nameError = new QLabel(nameBox);
+    m_nameError->setObjectName(QStringLiteral("wizardNameError"));
+    m_nameError->setWordWrap(true);
+    m_nameError->setFont(TextStyles::font(TextStyles::Style::caption));
+    QPalette red = m_nameError->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
+    m_nameError->setPalette(red);
+    m_nameError->hide();
+    nameForm->addRow(m_nameError);
     column->addWidget(nameBox);
     column->addWidget(
         secondaryLabel(m_lang->t(QStringLiteral("wiz.vol.nameHint")), TextStyles::Style::caption, content));
@@ -732,11 +831,14 @@ void CreateVolumeWizard::refreshLabelTable() {
     if (!m_labelModel)
         return;
     const QList<XsanLUN> luns = labelStepLUNs();
+    const QSet<QUuid> placed = assignedLUNIDs();
+    const QHash<QUuid, QString> proposals = proposedLabels();
     m_labelModel->setRowCount(int(luns.size()));
     const QFont mono = TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced);
     for (int row = 0; row < luns.size(); ++row) {
         const XsanLUN& lun = luns.at(row);
-        const QStringList cells{labelStepLabel(lun), ByteCountText::format(lun.size), lun.devicePath, lun.wwn};
+        const QStringList cells{labelStepLabel(lun, placed, proposals), ByteCountText::format(lun.size),
+                                lun.devicePath, lun.wwn};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QStandardItem(cells.at(c));
             if (c >= 2)
@@ -767,11 +869,12 @@ void CreateVolumeWizard::refreshPools() {
         m_availableStack->setCurrentIndex(available.isEmpty() ? 0 : 1);
     }
     m_addButtons->setVisible(m_selectedAvailableLUNID.has_value());
+    const QHash<QUuid, QString> proposals = proposedLabels();
     for (AffinityDropTarget* target : std::as_const(m_dropTargets)) {
         QList<XsanLUN> luns;
         for (const QUuid& id : m_assignments.value(target->title()))
             if (const auto lun = m_store->lun(id))
-                luns.append(*lun);
+                luns.append(shownAs(*lun, proposals));
         target->setLUNs(luns);
     }
 }
@@ -837,7 +940,14 @@ void CreateVolumeWizard::updateChrome() {
     m_error->setVisible(m_errorMessage.has_value());
     m_cancel->setEnabled(!m_isWorking);
     m_back->setEnabled(m_step != Step::nameAndOptions && !m_isWorking);
-    m_continue->setEnabled(!m_isWorking && !m_volumeName.trimmed().isEmpty());
+    const std::optional<QString> refusal = nameRefusal();
+    if (m_nameError) {
+        // A blank name only holds Continue back; a name typed wrong says why.
+        const bool show = refusal && !m_volumeName.trimmed().isEmpty();
+        m_nameError->setText(show ? *refusal : QString());
+        m_nameError->setVisible(show);
+    }
+    m_continue->setEnabled(!m_isWorking && !refusal);
     m_continue->setText(
         m_lang->t(m_step == Step::summary ? QStringLiteral("wiz.create") : QStringLiteral("wiz.continue")));
 }

@@ -65,7 +65,11 @@ public:
     void selectAvailableLUN(const QUuid& id);
 
     QSet<QUuid> assignedLUNIDs() const;
+    // Labelled LUNs on no volume and, with auto-label on, the unlabelled ones that will be labelled when placed;
+    // those not placed yet, in store order. An unlabelled one carries the label it will get.
     QList<XsanLUN> availableLUNs() const;
+    // Places a LUN that may go into the new volume (one of `availableLUNs`, or one placed already); any other
+    // identifier is ignored.
     void assign(const QUuid& lunID, const QString& tag);
     void removeFromPool(const QUuid& lunID, const QString& tag);
     // The Add button of a pool: places the selected LUN there and clears the selection.
@@ -81,8 +85,11 @@ public:
 
     // The label step's table: unlabelled LUNs and labelled ones without a volume name, in store order.
     QList<XsanLUN> labelStepLUNs() const;
-    // The label column's text for a LUN of that table.
+    // The label column's text for a LUN of that table: its label, the label Create will write on it, or "—".
     QString labelStepLabel(const XsanLUN& lun) const;
+    // Why the command layer would refuse the volume name, or nothing.
+    std::optional<QString> nameRefusal() const;
+    QLabel* nameErrorLabel() const { return m_nameError; }
     // The metadata controllers among the computers, in store order.
     QList<XsanComputer> controllers() const;
     // The summary's rows as (label, value) pairs, section by section.
@@ -123,6 +130,19 @@ private:
     void refreshFailover();
     void refreshSummary();
     void updateChrome();
+    QString labelStepLabel(const XsanLUN& lun, const QSet<QUuid>& placed,
+                           const QHash<QUuid, QString>& proposals) const;
+    // The label the store's numbered labelling gives each unlabelled LUN on no volume (auto-label on only).
+    QHash<QUuid, QString> proposedLabels() const;
+    // Labelled, or unlabelled with a proposed label; on no volume either way.
+    bool isPlaceable(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const;
+    // The label the request carries for a placed LUN: its own, or the one Create writes first; none when the LUN
+    // will not be sent.
+    std::optional<QString> labelToSend(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const;
+    // The LUN as the pools step shows it: an unlabelled one under its proposed label.
+    static XsanLUN shownAs(XsanLUN lun, const QHash<QUuid, QString>& proposals);
+    // The message naming the first placed LUN that cannot go into the volume as it stands now, or nothing.
+    std::optional<QString> placedLUNProblem() const;
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;
@@ -136,6 +156,8 @@ private:
     std::optional<QString> m_errorMessage;
     QHash<QString, QList<QUuid>> m_assignments;
     std::optional<QUuid> m_selectedAvailableLUNID;
+    // How each placed LUN was known when it was placed, to name it should it vanish.
+    QHash<QUuid, QString> m_placedNames;
 
     QLabel* m_title = nullptr;
     QLabel* m_stepLabel = nullptr;
@@ -148,6 +170,7 @@ private:
 
     // Parts of the pages that follow state.
     QLineEdit* m_nameField = nullptr;
+    QLabel* m_nameError = nullptr;
     QCheckBox* m_aclToggle = nullptr;
     QCheckBox* m_caseToggle = nullptr;
     QCheckBox* m_autoLabelToggle = nullptr;

@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
+#include "Models/LUNLabelNumbering.h"
 #include "Models/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -32,10 +33,6 @@ QFrame* divider(QWidget* parent) {
     pal.setColor(QPalette::WindowText, SystemColors::separator());
     line->setPalette(pal);
     return line;
-}
-
-QString twoDigits(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -207,13 +204,14 @@ bool LabelLUNSheet::hasValidSelection() const {
 void LabelLUNSheet::rebuildRows() {
     const QSet<QUuid> focus = m_store->labelLUNFocusIDs();
     QList<LUNLabelRow> rows;
-    int position = 0;
+    // Every candidate takes a number, so a proposal keeps its place in the list; none repeats a held label.
+    LUNLabelNumbering numbering(m_prefix, m_store->luns());
     for (const XsanLUN& lun : m_store->luns()) {
         const bool candidate = focus.isEmpty() ? (!lun.isLabeled && !lun.isAssignedToVolume())
                                                : (focus.contains(lun.id) && !lun.isAssignedToVolume());
         if (!candidate)
             continue;
-        ++position;
+        const QString numbered = numbering.next();
         LUNLabelRow row;
         row.id = lun.id;
         row.devicePath = lun.devicePath;
@@ -228,7 +226,7 @@ void LabelLUNSheet::rebuildRows() {
         if (lun.isLabeled && !lun.label.isEmpty())
             row.label = lun.label;
         else
-            row.label = m_autoIncrement ? m_prefix + twoDigits(position) : m_prefix;
+            row.label = m_autoIncrement ? numbered : m_prefix;
         row.included = true;
         rows.append(row);
     }
@@ -241,12 +239,11 @@ void LabelLUNSheet::applyPrefixToIncludedRows() {
     const QString base = m_prefix.trimmed();
     if (base.isEmpty())
         return;
-    int counter = 1;
+    LUNLabelNumbering numbering(base, m_store->luns());
     for (int i = 0; i < m_rows.size(); ++i) {
         if (!m_rows[i].included)
             continue;
-        m_rows[i].label = m_autoIncrement ? base + twoDigits(counter) : base;
-        ++counter;
+        m_rows[i].label = m_autoIncrement ? numbering.next() : base;
         if (LabelLUNSheetRow* view = m_rowViews.value(i))
             view->setValues(true, m_rows[i].label);
     }

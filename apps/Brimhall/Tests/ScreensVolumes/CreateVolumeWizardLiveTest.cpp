@@ -1,0 +1,259 @@
+// The Create Volume wizard against the demo SAN of a laid-out root, with the live command layer: which disks a
+// Create labels, and what reaches xsanctl.
+#include "TryWait.h"
+#include "Views/Wizards/CreateVolumeWizard.h"
+#include "ScreensVolumesSupport.h"
+#include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
+#include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
+
+#include <QAbstractItemModel>
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace ScreensVolumes;
+
+namespace {
+
+const QString kMetadata = QStringLiteral("Metadata");
+const QString kJournal = QStringLiteral("Journal");
+const QString kData = QStringLiteral("Data");
+
+// The demo SAN (Media, Archive, the free Spare_01, blank disk8 and disk9) with two more blank disks, 13 and 23,
+// signed in with the live command layer.
+class LiveWizardTest : public StoreTestSupport::StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        LanguageManager::shared().setLanguage(AppLanguage::english);
+        addBlankDisks({13, 23});
+        auth = std::make_unique<AuthSession>();
+        QCoro::waitFor(auth->login(root->adminPassword()));
+        ASSERT_TRUE(auth->sudoReady());
+        store->setSnapshotTimeoutForTesting(45);
+        store->activate(auth.get());
+        QCoro::waitFor(store->refresh());
+        ASSERT_EQ(store->luns().size(), 10);
+    }
+    void TearDown() override {
+        dialog.reset();
+        if (store) {
+            TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 20000);
+        }
+        ViewTest::settle();
+        StoreFixture::TearDown();
+    }
+
+    QString stateFile(const QString& name) const { return root->file(QStringLiteral("/.simhost/state/") + name); }
+    QJsonObject cvlabelState() const {
+        QFile f(stateFile(QStringLiteral("cvlabel.json")));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    void writeCvlabelState(const QJsonObject& state) const {
+        QFile f(stateFile(QStringLiteral("cvlabel.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(state).toJson());
+    }
+    void addBlankDisks(const QList<int>& numbers) const {
+        QJsonObject state = cvlabelState();
+        QJsonArray luns = state.value(QStringLiteral("luns")).toArray();
+        for (int n : numbers)
+            luns.append(QJsonObject{{QStringLiteral("disk"), n},
+                                    {QStringLiteral("label"), QString()},
+                                    {QStringLiteral("sectors"), 7814037168.0},
+                                    {QStringLiteral("sectorSize"), 512},
+                                    {QStringLiteral("vendor"), QStringLiteral("SEAGATE")},
+                                    {QStringLiteral("product"), QStringLiteral("ST4000NM0023")},
+                                    {QStringLiteral("revision"), QStringLiteral("0004")},
+                                    {QStringLiteral("serial"), QStringLiteral("Z1Z0X%1").arg(n)},
+                                    {QStringLiteral("configLabel"), QString()}});
+        state.insert(QStringLiteral("luns"), luns);
+        writeCvlabelState(state);
+    }
+    // Disk number to label, as the simulated disks carry them.
+    QMap<int, QString> diskLabels() const {
+        QMap<int, QString> out;
+        for (const QJsonValue& v : cvlabelState().value(QStringLiteral("luns")).toArray())
+            out.insert(v.toObject().value(QStringLiteral("disk")).toInt(),
+                       v.toObject().value(QStringLiteral("label")).toString());
+        return out;
+    }
+    XsanLUN lunAt(const QString& devicePath) const {
+        for (const XsanLUN& l : store->luns())
+            if (l.devicePath == devicePath)
+                return l;
+        ADD_FAILURE() << devicePath.toStdString();
+        return {};
+    }
+    QList<QStringList> runsOf(const QString& toolSuffix) const {
+        QList<QStringList> out;
+        for (const JournalEntry& e : root->journalFor(toolSuffix))
+            out.append(e.argv);
+        return out;
+    }
+    // The label writes (cvlabel -f ... FILE) since the journal was cleared.
+    int labelWrites() const {
+        int n = 0;
+        for (const QStringList& argv : runsOf(QStringLiteral("/cvlabel")))
+            n += argv.value(0) == QLatin1String("-f") && !argv.contains(QStringLiteral("-U")) &&
+                 !argv.contains(QStringLiteral("-u"));
+        return n;
+    }
+    QList<QStringList> addVolumeRuns() const {
+        QList<QStringList> out;
+        for (const QStringList& argv : runsOf(QStringLiteral("/xsanctl")))
+            if (argv.value(0) == QLatin1String("addVolume"))
+                out.append(argv);
+        return out;
+    }
+
+    CreateVolumeWizard* openWizard() {
+        dialog = std::make_unique<QDialog>();
+        auto* layout = new QVBoxLayout(dialog.get());
+        auto* wizard = new CreateVolumeWizard(store.get(), &LanguageManager::shared());
+        layout->addWidget(wizard);
+        dialog->open();
+        ViewTest::settle();
+        return wizard;
+    }
+    QStringList labelColumn(CreateVolumeWizard* wizard) const {
+        auto* table = wizard->findChild<QTableView*>(QStringLiteral("wizardLabelTable"));
+        QStringList out;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            out.append(table->model()->index(r, 2).data().toString() + QLatin1Char('=') +
+                       table->model()->index(r, 0).data().toString());
+        return out;
+    }
+
+    std::unique_ptr<QDialog> dialog;
+};
+
+TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
+    // The administrator first labels disk8 LUN01 in the Label LUN sheet; the wizard's numbering passes over it.
+    ASSERT_EQ(StoreTestSupport::thrownBy(
+                  store->labelLUNAssignments({{QStringLiteral("/dev/rdisk8"), QStringLiteral("LUN01")}}, false)),
+              std::nullopt);
+    CreateVolumeWizard* wizard = openWizard();
+    const XsanLUN spare = lunAt(QStringLiteral("/dev/rdisk7"));
+    const XsanLUN lun01 = lunAt(QStringLiteral("/dev/rdisk8"));
+    const XsanLUN disk9 = lunAt(QStringLiteral("/dev/rdisk9"));
+    const XsanLUN disk13 = lunAt(QStringLiteral("/dev/rdisk13"));
+    const XsanLUN disk23 = lunAt(QStringLiteral("/dev/rdisk23"));
+
+    // Disks of Media and Archive are never offered; every free one is, the blank ones under their coming labels.
+    // (Archive's data disk carries a label its configuration does not know, so it counts as free.)
+    QStringList offered;
+    for (const XsanLUN& l : wizard->availableLUNs())
+        offered.append(l.devicePath + QLatin1Char('=') + l.label);
+    EXPECT_EQ(offered, (QStringList{"/dev/rdisk6=Archive_D1_old", "/dev/rdisk7=Spare_01", "/dev/rdisk8=LUN01",
+                                    "/dev/rdisk9=LUN02", "/dev/rdisk13=LUN03", "/dev/rdisk23=LUN04"}));
+
+    wizard->assign(disk13.id, kMetadata);
+    wizard->assign(disk23.id, kJournal);
+    wizard->assign(lun01.id, kData);
+    wizard->assign(spare.id, kData);
+    // Disks 13 and 23 preview distinct labels; the blank disk9 stays outside the volume and gets none.
+    const QStringList preview = labelColumn(wizard);
+    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk13=LUN03")));
+    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk23=LUN04")));
+    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk9=—")));
+    while (wizard->step() != CreateVolumeWizard::Step::summary)
+        QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    const auto pools = wizard->summaryRows()[1];
+    EXPECT_EQ(pools[0].second, QStringLiteral("LUN03"));
+    EXPECT_EQ(pools[1].second, QStringLiteral("LUN04"));
+    EXPECT_EQ(pools[2].second, QStringLiteral("LUN01, Spare_01"));
+
+    root->clearJournal();
+    QSignalSpy dismissed(wizard, &CreateVolumeWizard::dismissed);
+    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    TRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 60000);
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已创建卷 NewVolume"));
+
+    // One label write, naming the two placed disks only, with the labels the preview showed.
+    EXPECT_EQ(labelWrites(), 1);
+    QFile list(stateFile(QStringLiteral("cvlabel-last-list.txt")));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    QStringList written;
+    for (const QString& line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+            written.append(line.section(QLatin1Char(' '), 0, 1, QString::SectionSkipEmpty));
+    EXPECT_EQ(written, (QStringList{"LUN03 /dev/rdisk13", "LUN04 /dev/rdisk23"}));
+    const QMap<int, QString> labels = diskLabels();
+    EXPECT_EQ(labels.value(9), QString());
+    EXPECT_EQ(labels.value(13), QStringLiteral("LUN03"));
+    EXPECT_EQ(labels.value(23), QStringLiteral("LUN04"));
+    EXPECT_EQ(labels.value(2), QStringLiteral("Media_MD"));
+    EXPECT_EQ(labels.value(6), QStringLiteral("Archive_D1_old"));
+
+    const QList<QStringList> added = addVolumeRuns();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0], (QStringList{"addVolume", "NewVolume", "--enableACLs", "--caseInsensitive", "--storagePool",
+                                     "Metadata", "--metadata", "--addLUN", "LUN03", "--storagePool", "Journal",
+                                     "--journal", "--addLUN", "LUN04", "--storagePool", "Data", "--data", "--addLUN",
+                                     "LUN01", "--addLUN", "Spare_01"}));
+    EXPECT_EQ(lunAt(QStringLiteral("/dev/rdisk13")).volumeName, QStringLiteral("NewVolume"));
+    EXPECT_FALSE(lunAt(QStringLiteral("/dev/rdisk9")).isLabeled);
+}
+
+TEST_F(LiveWizardTest, WithOnlyLabelledDisksPlacedNothingIsLabelled) {
+    // Free blank disks abound, yet the volume goes on labelled disks only: no label is written at all.
+    ASSERT_EQ(StoreTestSupport::thrownBy(store->labelLUNAssignments(
+                  {{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
+                   {QStringLiteral("/dev/rdisk23"), QStringLiteral("Fast_2")}},
+                  false)),
+              std::nullopt);
+    CreateVolumeWizard* wizard = openWizard();
+    wizard->setVolumeName(QStringLiteral("Fast"));
+    wizard->assign(lunAt(QStringLiteral("/dev/rdisk7")).id, kMetadata);
+    wizard->assign(lunAt(QStringLiteral("/dev/rdisk13")).id, kJournal);
+    wizard->assign(lunAt(QStringLiteral("/dev/rdisk23")).id, kData);
+    root->clearJournal();
+    QCoro::waitFor(wizard->finishCreate());
+    EXPECT_EQ(wizard->errorMessage(), std::nullopt);
+    EXPECT_EQ(labelWrites(), 0);
+    EXPECT_EQ(addVolumeRuns().size(), 1);
+    EXPECT_EQ(diskLabels().value(8), QString());
+    EXPECT_EQ(diskLabels().value(9), QString());
+}
+
+TEST_F(LiveWizardTest, ForeignOrStaleIdentifiersNeverReachAddVolume) {
+    CreateVolumeWizard* wizard = openWizard();
+    const XsanLUN mediaData = lunAt(QStringLiteral("/dev/rdisk3"));
+    const XsanLUN archiveMetadata = lunAt(QStringLiteral("/dev/rdisk5"));
+    // Identifiers dropped from elsewhere: a disk of Media, a disk of Archive, one that names no disk.
+    ASSERT_TRUE(wizard->dropTarget(kData)->dropStrings({AvailableLUNRow::dragText(mediaData.id),
+                                                        AvailableLUNRow::dragText(archiveMetadata.id),
+                                                        AvailableLUNRow::dragText(QUuid::createUuid())}));
+    EXPECT_TRUE(wizard->affinityAssignments().value(kData).isEmpty());
+
+    // A placed disk that is gone by Create (pulled, or its label cleared elsewhere) stops it, named.
+    wizard->assign(lunAt(QStringLiteral("/dev/rdisk7")).id, kMetadata);
+    wizard->assign(lunAt(QStringLiteral("/dev/rdisk13")).id, kJournal);
+    wizard->assign(lunAt(QStringLiteral("/dev/rdisk23")).id, kData);
+    QJsonObject state = cvlabelState();
+    QJsonArray luns;
+    for (const QJsonValue& v : state.value(QStringLiteral("luns")).toArray())
+        if (v.toObject().value(QStringLiteral("disk")).toInt() != 7)
+            luns.append(v);
+    state.insert(QStringLiteral("luns"), luns);
+    writeCvlabelState(state);
+    root->clearJournal();
+    QCoro::waitFor(wizard->finishCreate());
+    EXPECT_EQ(wizard->errorMessage(),
+              QStringLiteral("LUN「Spare_01」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整"));
+    EXPECT_TRUE(addVolumeRuns().isEmpty());
+    // The placed blank disks were labelled first; no other disk was touched.
+    EXPECT_EQ(diskLabels().value(13), QStringLiteral("LUN03"));
+    EXPECT_EQ(diskLabels().value(23), QStringLiteral("LUN04"));
+    EXPECT_EQ(diskLabels().value(8), QString());
+}
+
+} // namespace
