@@ -82,6 +82,11 @@ TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
         {HostDeploymentStatus::probing(),
          {},
          {"SAN Capacity", "Zero KB", missing, "Used Zero KB · 0/0 volumes online"}},
+        // Sums saturate: two volumes of 2^63 bytes never wrap round to nothing.
+        {deployment(MDS::controller, OD::master),
+         {volume(QStringLiteral("Huge1"), VolumeState::online, 1ull << 63, 1ull << 63),
+          volume(QStringLiteral("Huge2"), VolumeState::online, 1ull << 63, 1ull << 63)},
+         {"SAN Capacity", "8 EB", missing, "Used 8 EB · 2/2 volumes online"}},
     };
     for (const auto& c : cases) {
         store->setDeployment(c.deployment);

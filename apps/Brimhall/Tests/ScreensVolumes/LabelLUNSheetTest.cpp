@@ -189,3 +189,32 @@ TEST_F(LabelLUNSheetTest, CancelLeavesTheFocusAndIsBlockedWhileWorking) {
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(store->labelLUNFocusIDs(), (QSet<QUuid>{free1.id}));
 }
+
+TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
+    fake->snapshot.luns = store->luns();
+    activateFake(false);
+    store->setLuns({free1, labelled, free2, owned, free3});
+    // In the main window's fixed frame.
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    store->setLabelLUNFocusIDs({});
+    auto* content = new LabelLUNSheet(store.get(), &lang());
+    layout->addWidget(content);
+    dialog.setFixedSize(640, 420);
+    dialog.open();
+    ViewTest::settle();
+    fake->failures.insert(QStringLiteral("labelLUNs"),
+                          FakeXsanBackend::failure(QStringLiteral("cvlabel 失败：") + QString(400, QLatin1Char('x'))));
+    QTest::mouseClick(content->submitButton(), Qt::LeftButton);
+    TRY_VERIFY_WITH_TIMEOUT(!content->isWorking(), 10000);
+    ViewTest::settle();
+    ASSERT_TRUE(content->errorArea()->isVisibleTo(content));
+    if (qEnvironmentVariableIsSet("LABEL_SHEET_PNG"))
+        dialog.grab().save(qEnvironmentVariable("LABEL_SHEET_PNG"));
+    // The first row's label field can be seen and edited without scrolling.
+    QWidget* field = content->rowView(0)->labelField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->visibleRegion().isEmpty());
+    EXPECT_TRUE(content->submitButton()->isVisible());
+}

@@ -5,6 +5,7 @@
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
 #include "Views/Volumes/VolumeTreeModel.h"
+#include "Views/Main/MainToolbar.h"
 
 #include <QMenu>
 #include <QTableView>
@@ -273,6 +274,26 @@ TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
     EXPECT_FALSE(view->expandedVolumeIDs().contains(tree.media.id));
     menu.reset(view->makeContextMenu({VolumeTreeSelection::volume(tree.media.id)}, view.get()));
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Expand"));
+}
+
+TEST_F(VolumesViewTest, TheToolbarsStartAndStopWaitWhileTheStoreIsBusy) {
+    fake->snapshot.volumes = tree.volumes();
+    activateFake(false);
+    store->setVolumes(tree.volumes());
+    MainToolbar toolbar(store.get(), auth.get(), &lang());
+    QAction* start = toolbar.actionsMenu()->findChild<QAction*>(QStringLiteral("action.startVolume"));
+    QAction* stop = toolbar.actionsMenu()->findChild<QAction*>(QStringLiteral("action.stopVolume"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(start->isEnabled() && stop->isEnabled());
+    fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
+    store->refresh();
+    ASSERT_TRUE(store->isBusy());
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
+    EXPECT_TRUE(start->isEnabled() && stop->isEnabled());
+    EXPECT_TRUE(fake->calls.isEmpty());
 }
 
 TEST_F(VolumesViewTest, FollowsTheLanguage) {

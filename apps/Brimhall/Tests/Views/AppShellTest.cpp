@@ -134,6 +134,8 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
     EXPECT_GE(window->minimumWidth(), 1180);
     EXPECT_GE(window->minimumHeight(), 760);
+    // Start and stop wait for the refresh that follows the sign-in.
+    TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kSignInTimeout);
     for (QAction* a : app->menuActions())
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 

@@ -60,6 +60,7 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     column->addWidget(divider(this));
 
     auto* scroll = new QScrollArea(this);
+    m_formScroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* form = new QWidget(scroll);
@@ -320,6 +321,14 @@ void LabelLUNSheet::setErrorMessage(const std::optional<QString>& message) {
     m_errorMessage = message;
     m_error->setText(message.value_or(QString()));
     m_errorArea->setVisible(message.has_value());
+    if (!message)
+        return;
+    // The error takes room from the form, whose batch fields fill what is left of the fixed frame: scroll the
+    // rows the message is about back into sight.
+    if (QLayout* column = layout())
+        column->activate();
+    QWidget* rows = m_rowViews.isEmpty() ? static_cast<QWidget*>(m_rowsBox) : m_rowViews.first();
+    m_formScroll->ensureWidgetVisible(rows, 0, 8);
 }
 
 void LabelLUNSheet::rebuildRowViews() {

@@ -104,6 +104,7 @@ private:
     QVBoxLayout* m_rowsLayout = nullptr;
     QLabel* m_none = nullptr;
     QList<LabelLUNSheetRow*> m_rowViews;
+    QScrollArea* m_formScroll = nullptr;
     QScrollArea* m_errorArea = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
