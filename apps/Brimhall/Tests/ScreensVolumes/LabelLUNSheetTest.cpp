@@ -210,8 +210,6 @@ TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
     TRY_VERIFY_WITH_TIMEOUT(!content->isWorking(), 10000);
     ViewTest::settle();
     ASSERT_TRUE(content->errorArea()->isVisibleTo(content));
-    if (qEnvironmentVariableIsSet("LABEL_SHEET_PNG"))
-        dialog.grab().save(qEnvironmentVariable("LABEL_SHEET_PNG"));
     // The first row's label field can be seen and edited without scrolling.
     QWidget* field = content->rowView(0)->labelField();
     ASSERT_NE(field, nullptr);
