@@ -445,6 +445,15 @@ void setDisabled(QJsonObject& launchd, const QString& label, bool disabled) {
     launchd.insert(QStringLiteral("disabled"), set);
 }
 
+// launchd has spawned a job it runs at load by the time bootstrap returns, so a probe that follows at once sees its
+// pid; the supervisor records the spawn in the job's runtime file.
+void awaitFirstSpawn(const Call& call, const QString& label, const ProcessIdentity& supervisor) {
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 3000;
+    while (QDateTime::currentMSecsSinceEpoch() < deadline && isAlive(supervisor) &&
+           runtimeOf(call, label).value(QStringLiteral("runs")).toInt() == 0)
+        QThread::msleep(5);
+}
+
 // Loads the job and starts its supervisor; false when the supervisor cannot be started.
 bool loadJob(const Call& call, QJsonObject& launchd, const PlistJob& job, const QString& plist) {
     QStringList arguments;
@@ -476,6 +485,8 @@ bool loadJob(const Call& call, QJsonObject& launchd, const PlistJob& job, const 
     record.insert(QStringLiteral("supervisor"), toJson(*supervisor));
     jobs.insert(job.label, record);
     launchd.insert(QStringLiteral("jobs"), jobs);
+    if (job.runAtLoad || job.keepAlive)
+        awaitFirstSpawn(call, job.label, *supervisor);
     return true;
 }
 
