@@ -8,6 +8,7 @@
 #include "Services/DNSService.h"
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
+#include "Views/Components/ControlText.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Help/HelpWindow.h"
@@ -101,7 +102,7 @@ void BrimhallApp::configureApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("kerrowby"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("local.kerrowby"));
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tolvane"));
+    // No display name: the desktop would append it to every window title and name untitled sheets after it.
     Appearance::applyOverride();
     SymbolIcons::installThemeFallback();
 }
@@ -196,7 +197,7 @@ void BrimhallApp::buildMenus() {
 
     const auto item = [this, lang](QMenu* menu, const QString& key, const QString& title, auto&& handler,
                                    bool needsSession = true) {
-        QAction* a = menu->addAction(title.isEmpty() ? lang->t(key) : title);
+        QAction* a = menu->addAction(ControlText::literal(title.isEmpty() ? lang->t(key) : title));
         a->setObjectName(key);
         connect(a, &QAction::triggered, this, handler);
         if (needsSession)
@@ -234,7 +235,7 @@ void BrimhallApp::buildMenus() {
     quit->setShortcutContext(Qt::ApplicationShortcut);
     quit->setMenuRole(QAction::QuitRole);
 
-    QMenu* san = bar->addMenu(lang->t(QStringLiteral("menu.storageNetwork")));
+    QMenu* san = bar->addMenu(ControlText::literal(lang->t(QStringLiteral("menu.storageNetwork"))));
     san->setObjectName(QStringLiteral("menu.storageNetwork"));
     m_inspectorAction = item(san, QStringLiteral("action.toggleInspector"), QStringLiteral("-"),
                              [store] { store->setShowInspector(!store->showInspector()); });
@@ -252,7 +253,7 @@ void BrimhallApp::buildMenus() {
     san->addSeparator();
     QPointer<AuthSession> auth = m_auth;
     // Queued: signing out replaces the window's content.
-    QAction* logout = san->addAction(lang->t(QStringLiteral("action.logout")));
+    QAction* logout = san->addAction(ControlText::literal(lang->t(QStringLiteral("action.logout"))));
     logout->setObjectName(QStringLiteral("action.logout"));
     connect(
         logout, &QAction::triggered, this,
@@ -283,8 +284,9 @@ void BrimhallApp::updateMenuStates() {
     for (QAction* a : std::as_const(m_volumeRunActions))
         a->setEnabled(signedIn && !m_store->isBusy());
     if (m_inspectorAction)
-        m_inspectorAction->setText(m_language->t(m_store->showInspector() ? QStringLiteral("action.hideInspector")
-                                                                          : QStringLiteral("action.showInspector")));
+        ControlText::set(m_inspectorAction, m_language->t(m_store->showInspector()
+                                                              ? QStringLiteral("action.hideInspector")
+                                                              : QStringLiteral("action.showInspector")));
 }
 
 void BrimhallApp::watchForBenchmark() {

@@ -222,6 +222,7 @@ void ContentView::buildSheetSpecs() {
          {860, 640},
          {900, 700},
          false,
+         "wiz.vol.title",
          [this] { return new CreateVolumeWizard(m_store, m_lang); },
          {}},
         {Sheet::configureSAN,
@@ -231,6 +232,7 @@ void ContentView::buildSheetSpecs() {
          {760, 600},
          {820, 660},
          false,
+         "wiz.san.title",
          [this] { return new ConfigureSANWizard(m_store, m_lang); },
          {}},
         {Sheet::labelLUN,
@@ -240,6 +242,7 @@ void ContentView::buildSheetSpecs() {
          {640, 420},
          {640, 420},
          true,
+         "wiz.label.title",
          [this] { return new LabelLUNSheet(m_store, m_lang); },
          {}},
         {Sheet::setHostName,
@@ -249,6 +252,7 @@ void ContentView::buildSheetSpecs() {
          {},
          {},
          false,
+         "wiz.host.title",
          [this] { return new SetHostNameSheet(m_store, m_lang); },
          {}},
         {Sheet::backupSAN,
@@ -258,6 +262,7 @@ void ContentView::buildSheetSpecs() {
          {},
          {},
          false,
+         "wiz.backupSAN.title",
          [this] { return new BackupSANConfigSheet(m_store, m_lang); },
          {}},
         {Sheet::backupOD,
@@ -267,6 +272,7 @@ void ContentView::buildSheetSpecs() {
          {},
          {},
          false,
+         "wiz.backupOD.title",
          [this] { return new BackupODConfigSheet(m_store, m_lang); },
          {}},
         {Sheet::exportClientProfile,
@@ -276,6 +282,7 @@ void ContentView::buildSheetSpecs() {
          {},
          {},
          false,
+         "wiz.export.title",
          [this] { return new ExportClientProfileSheet(m_store, m_lang); },
          {}},
         {Sheet::dirAdminAuth,
@@ -285,6 +292,7 @@ void ContentView::buildSheetSpecs() {
          {},
          {},
          false,
+         "wiz.dirAuth.title",
          [this] { return new DirAdminAuthSheet(m_store, m_lang); },
          {}},
     };
@@ -310,6 +318,7 @@ void ContentView::updateSheet(SheetSpec& spec) {
     auto* dialog = new QDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(m_lang->t(QString::fromLatin1(spec.titleKey)));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(spec.make());

@@ -70,6 +70,8 @@ private:
         QSize minimum;
         QSize ideal;
         bool fixed;
+        // The window title of the sheet: its own title.
+        const char* titleKey;
         // Builds the sheet's content; empty while that sheet does not exist yet.
         std::function<QWidget*()> make;
         QPointer<QDialog> dialog;

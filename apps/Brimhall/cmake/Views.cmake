@@ -17,6 +17,7 @@ set(BRIMHALL_VIEWS_SOURCES
     ${BRIMHALL_SOURCES}/Views/Components/BusySpinner.cpp
     ${BRIMHALL_SOURCES}/Views/Components/ElidedLabel.cpp
     ${BRIMHALL_SOURCES}/Views/Components/BorderedButton.cpp
+    ${BRIMHALL_SOURCES}/Views/Components/ControlText.cpp
     ${BRIMHALL_SOURCES}/Views/Components/ResourceImage.cpp
     ${BRIMHALL_SOURCES}/Views/Components/TolvaneLogo.cpp
     ${BRIMHALL_SOURCES}/Views/Components/ToolbarSANStatusIcon.cpp
@@ -71,11 +72,6 @@ if(TOLVANE_BUILD_TESTS)
     tolvane_add_test(NAME test_views SOURCES ${BRIMHALL_VIEWS_TESTS} LIBS BrimhallViews GUI)
 endif()
 
-# Review screenshots on a simulated host (scripts/screenshots); not a test.
-if(BRIMHALL_VIEWS_WITH_STORE)
-    add_executable(view_screenshots ${BRIMHALL_TESTS}/Views/ScreenshotTool.cpp)
-    target_link_libraries(view_screenshots PRIVATE BrimhallViews)
-endif()
 
 if(BRIMHALL_VIEWS_WITH_STORE)
     include(cmake/ScreensVolumes.cmake)
@@ -86,4 +82,5 @@ if(BRIMHALL_VIEWS_WITH_STORE)
     include(cmake/ScreensQuotas.cmake)
     include(cmake/ScreensFiles.cmake)
     include(cmake/Scale.cmake)
+    include(cmake/ScreenWalk.cmake)
 endif()

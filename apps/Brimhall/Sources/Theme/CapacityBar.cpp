@@ -32,15 +32,20 @@ QSize CapacityBar::sizeHint() const {
     return {120, qRound(m_height)};
 }
 
-void CapacityBar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void CapacityBar::draw(QPainter& p, const QRectF& rect, quint64 used, quint64 total) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = width();
-    const qreal h = m_height;
-    p.fillPath(Drawing::capsule(QRectF(0, 0, w, h)), SystemColors::withOpacity(SystemColors::separator(), 0.35));
+    const qreal h = rect.height();
+    p.fillPath(Drawing::capsule(rect), SystemColors::withOpacity(SystemColors::separator(), 0.35));
     const QColor base = XsanTheme::capacityUsed();
-    QLinearGradient g(0, 0, 0, h);
+    QLinearGradient g(0, rect.top(), 0, rect.bottom());
     g.setColorAt(0, base.lighter(112));
     g.setColorAt(1, base);
-    p.fillPath(Drawing::capsule(QRectF(0, 0, fillWidth(m_used, m_total, w, h), h)), g);
+    p.fillPath(Drawing::capsule(QRectF(rect.topLeft(), QSizeF(fillWidth(used, total, rect.width(), h), h))), g);
+    p.restore();
+}
+
+void CapacityBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    draw(p, QRectF(0, 0, width(), m_height), m_used, m_total);
 }

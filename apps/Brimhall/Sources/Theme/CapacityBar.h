@@ -15,6 +15,9 @@ public:
     // The drawn width of the fill for a bar `width` wide and `height` tall.
     static qreal fillWidth(quint64 used, quint64 total, qreal width, qreal height);
 
+    // Draws a bar into `rect` of another painter (item delegates draw it this way).
+    static void draw(QPainter& p, const QRectF& rect, quint64 used, quint64 total);
+
     QSize sizeHint() const override;
 
 protected:

@@ -1,7 +1,14 @@
 #include "Theme/SymbolIcons.h"
 
+#include "Theme/SystemColors.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
+#include <QSet>
+#include <QSvgRenderer>
 
 namespace SymbolIcons {
 namespace {
@@ -84,10 +91,26 @@ const QHash<QString, QStringList>& table() {
     return t;
 }
 
-} // namespace
+// Folders of the theme whose icons are single-colour line drawings; the large sizes are full-colour pictures that
+// turn into solid blocks once tinted.
+const QStringList& monochromeFolders() {
+    static const QStringList folders = [] {
+        QStringList out;
+        const QStringList contexts = {QStringLiteral("actions"), QStringLiteral("devices"), QStringLiteral("places"),
+                                      QStringLiteral("status"), QStringLiteral("emblems"), QStringLiteral("mimetypes"),
+                                      QStringLiteral("apps"), QStringLiteral("categories"),
+                                      QStringLiteral("preferences")};
+        for (const char* size : {"22", "16", "24", "32"})
+            for (const QString& context : contexts)
+                out.append(context + QLatin1Char('/') + QLatin1String(size));
+        return out;
+    }();
+    return folders;
+}
 
-void installThemeFallback() {
-    // Platforms without a desktop theme (offscreen, minimal) search only the embedded icons.
+// Where icon themes live: Qt's own list and the desktop's data folders (platforms without a desktop theme, such
+// as offscreen, list only the embedded icons).
+QStringList iconFolders() {
     QStringList paths = QIcon::themeSearchPaths();
     QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dataDirs.isEmpty())
@@ -97,7 +120,136 @@ void installThemeFallback() {
         if (!paths.contains(icons))
             paths.append(icons);
     }
-    QIcon::setThemeSearchPaths(paths);
+    return paths;
+}
+
+// The single-colour drawing of a theme icon name, or empty when the themes have none.
+QString monochromeFile(const QString& themeIcon) {
+    static QHash<QString, QString> found;
+    if (auto it = found.constFind(themeIcon); it != found.constEnd())
+        return *it;
+    QString result;
+    QStringList themes = {QIcon::themeName(), QStringLiteral("breeze")};
+    themes.removeDuplicates();
+    for (const QString& base : iconFolders()) {
+        for (const QString& theme : themes) {
+            if (theme.isEmpty())
+                continue;
+            const QString root = base + QLatin1Char('/') + theme + QLatin1Char('/');
+            if (!QFileInfo(root).isDir())
+                continue;
+            for (const QString& folder : monochromeFolders()) {
+                const QString candidate = root + folder + QLatin1Char('/') + themeIcon + QStringLiteral(".svg");
+                if (QFileInfo::exists(candidate)) {
+                    result = candidate;
+                    break;
+                }
+            }
+            if (!result.isEmpty())
+                break;
+        }
+        if (!result.isEmpty())
+            break;
+    }
+    found.insert(themeIcon, result);
+    return result;
+}
+
+// The symbols whose design is a filled badge with a mark cut out of it; the theme has only outlines of these.
+enum class Badge { none, xmark, checkmark, dot };
+
+Badge badgeOf(const QString& symbol) {
+    if (symbol == QLatin1String("xmark.circle.fill") || symbol == QLatin1String("xmark.seal.fill"))
+        return Badge::xmark;
+    if (symbol == QLatin1String("checkmark.circle.fill") || symbol == QLatin1String("checkmark.seal.fill"))
+        return Badge::checkmark;
+    if (symbol == QLatin1String("largecircle.fill.circle"))
+        return Badge::dot;
+    return Badge::none;
+}
+
+// A disc in opaque black with its mark cleared, drawn into a square image of `side` pixels.
+void drawBadge(QImage& image, Badge badge) {
+    const qreal side = image.width();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(side * 0.06, side * 0.06, side * 0.88, side * 0.88);
+    if (badge == Badge::dot) {
+        p.setPen(QPen(Qt::black, side * 0.09));
+        p.drawEllipse(disc.adjusted(side * 0.045, side * 0.045, -side * 0.045, -side * 0.045));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(disc.center(), side * 0.2, side * 0.2);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(disc);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    QPen mark(Qt::black, side * 0.11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(mark);
+    p.setBrush(Qt::NoBrush);
+    const QPointF c = disc.center();
+    const qreal r = side * 0.19;
+    if (badge == Badge::xmark) {
+        p.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
+        p.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
+    } else {
+        QPainterPath tick;
+        tick.moveTo(c + QPointF(-r * 1.1, 0.05 * side));
+        tick.lineTo(c + QPointF(-r * 0.25, r * 0.95));
+        tick.lineTo(c + QPointF(r * 1.15, -r * 0.9));
+        p.drawPath(tick);
+    }
+}
+
+// The symbol's coverage as an image of `device` pixels square (black where opaque); null when nothing draws it.
+QImage shape(const QString& symbol, int device) {
+    QImage image(device, device, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (const Badge badge = badgeOf(symbol); badge != Badge::none) {
+        drawBadge(image, badge);
+        return image;
+    }
+    const auto it = table().constFind(symbol);
+    if (it == table().constEnd())
+        return {};
+    for (const QString& name : *it) {
+        const QString file = monochromeFile(name);
+        if (file.isEmpty())
+            continue;
+        QFile svg(file);
+        if (!svg.open(QIODevice::ReadOnly))
+            continue;
+        // The drawings take their colour from the desktop's scheme; any opaque colour serves as coverage here.
+        QByteArray data = svg.readAll();
+        data.replace("currentColor", "#000000");
+        QSvgRenderer renderer(data);
+        if (!renderer.isValid())
+            continue;
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The drawings sit on a 16 or 22 grid; scale them whole into the square.
+        QSizeF size = renderer.defaultSize();
+        if (size.isEmpty())
+            size = QSizeF(device, device);
+        size.scale(device, device, Qt::KeepAspectRatio);
+        renderer.render(&p, QRectF((device - size.width()) / 2, (device - size.height()) / 2, size.width(),
+                                   size.height()));
+        return image;
+    }
+    return {};
+}
+
+QSet<QString>& missing() {
+    static QSet<QString> names;
+    return names;
+}
+
+} // namespace
+
+void installThemeFallback() {
+    QIcon::setThemeSearchPaths(iconFolders());
     QIcon::setFallbackThemeName(QStringLiteral("breeze"));
     const QString current = QIcon::themeName();
     if (current.isEmpty() || current == QLatin1String("hicolor"))
@@ -114,16 +266,18 @@ QString themeName(const QString& symbol) {
     return it->value(0);
 }
 
+bool hasGlyph(const QString& symbol) {
+    return !shape(symbol, 16).isNull();
+}
+
+QStringList missingSymbols() {
+    QStringList names(missing().cbegin(), missing().cend());
+    names.sort();
+    return names;
+}
+
 QIcon icon(const QString& symbol) {
-    const auto it = table().constFind(symbol);
-    if (it == table().constEnd())
-        return {};
-    for (const QString& name : *it) {
-        QIcon i = QIcon::fromTheme(name);
-        if (!i.isNull())
-            return i;
-    }
-    return {};
+    return tintedIcon(symbol, 16, SystemColors::label());
 }
 
 QPixmap tinted(const QString& symbol, int pixelSize, const QColor& color, qreal devicePixelRatio) {
@@ -132,15 +286,13 @@ QPixmap tinted(const QString& symbol, int pixelSize, const QColor& color, qreal 
                         QString::number(color.rgba(), 16) + QLatin1Char('|') + QString::number(devicePixelRatio);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
-    const QIcon source = icon(symbol);
     QPixmap result;
-    if (!source.isNull() && pixelSize > 0) {
+    if (pixelSize > 0) {
         const int device = qMax(1, qRound(pixelSize * devicePixelRatio));
-        QPixmap base = source.pixmap(QSize(device, device));
-        if (!base.isNull()) {
-            QImage img = base.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            if (img.size() != QSize(device, device))
-                img = img.scaled(device, device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QImage img = shape(symbol, device);
+        if (img.isNull()) {
+            missing().insert(symbol);
+        } else {
             QPainter p(&img);
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
             p.fillRect(img.rect(), color);

@@ -1,54 +1,65 @@
-// Takes review screenshots of the sign-in screen, the main window, help and settings on a laid-out simulated host
-// (scripts/screenshots drives it); not a test.
-#include "Auth/AuthSession.h"
+// Takes review screenshots of every screen, sheet, wizard step and context menu on a laid-out simulated host, and
+// a contact sheet of them (scripts/screenshots drives it); not a test. Texts that do not read are listed too.
 #include "BrimhallApp.h"
-#include "ContentView.h"
+#include "LayoutAudit.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
 #include "Platform/SystemRoot.h"
-#include "Views/Help/HelpWindow.h"
-#include "Views/Login/LoginView.h"
-#include "Views/Main/MainWindow.h"
-#include "Views/Settings/SettingsWindow.h"
+#include "ScreenWalker.h"
+#include "Theme/SymbolIcons.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
-#include <QThread>
+#include <QPainter>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
-void waitFor(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-void pause(int ms) {
-    waitFor([] { return false; }, ms);
-}
-
-bool save(QWidget* w, const QString& path) {
-    const bool ok = w->grab().save(path);
-    std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
-    return ok;
-}
-
-// The simulated administrator's password, from the laid-out root's state.
-QString simulatedAdminPassword() {
-    QFile f(Platform::systemPath(QStringLiteral("/.simhost/state/admin.json")));
+// A password from the laid-out root's state.
+QString statePassword(const QString& file) {
+    QFile f(Platform::systemPath(QStringLiteral("/.simhost/state/") + file));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("password")).toString();
+}
+
+// The window with an open popup drawn where it shows on screen.
+QImage picture(const ScreenWalker::Stop& stop) {
+    QImage image = stop.window->grab().toImage();
+    if (stop.popup) {
+        QPainter p(&image);
+        const QPoint at = stop.window->mapFromGlobal(stop.popup->mapToGlobal(QPoint(0, 0)));
+        p.drawPixmap(at, stop.popup->grab());
+    }
+    return image;
+}
+
+// Thumbnails of every stop in a grid, each named under its picture.
+QImage contactSheet(const QList<std::pair<QString, QImage>>& shots) {
+    constexpr int kColumns = 6;
+    constexpr int kThumb = 300;
+    constexpr int kCaption = 18;
+    const int rows = int((shots.size() + kColumns - 1) / kColumns);
+    QImage sheet(kColumns * (kThumb + 10) + 10, rows * (kThumb * 10 / 16 + kCaption + 10) + 10, QImage::Format_RGB32);
+    sheet.fill(QColor(0x80, 0x80, 0x80));
+    QPainter p(&sheet);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+    for (int i = 0; i < shots.size(); ++i) {
+        const int x = 10 + (i % kColumns) * (kThumb + 10);
+        const int y = 10 + (i / kColumns) * (kThumb * 10 / 16 + kCaption + 10);
+        const QImage thumb = shots.at(i).second.scaled(kThumb, kThumb * 10 / 16, Qt::KeepAspectRatio,
+                                                       Qt::SmoothTransformation);
+        p.drawImage(x, y, thumb);
+        p.setPen(Qt::white);
+        p.drawText(QRect(x, y + kThumb * 10 / 16, kThumb, kCaption), Qt::AlignLeft | Qt::AlignVCenter,
+                   shots.at(i).first);
+    }
+    return sheet;
 }
 
 } // namespace
@@ -58,7 +69,7 @@ int main(int argc, char** argv) {
     BrimhallApp::configureApplication();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: view_screenshots OUTDIR en|zh [SUFFIX]\n");
+        std::fprintf(stderr, "usage: view_screenshots OUTDIR en|zh [APPEARANCE]\n");
         return 2;
     }
     const QString out = args.at(1);
@@ -69,37 +80,30 @@ int main(int argc, char** argv) {
 
     BrimhallApp app;
     app.launch();
-    MainWindow* window = app.mainWindow();
-    waitFor([window] { return window->isVisible(); }, 5000);
-    pause(1500);
     int failures = 0;
-    failures += !save(window, out + QStringLiteral("/signin") + suffix + QStringLiteral(".png"));
-
-    // A failed attempt shows the warning banner.
-    LoginView* login = window->loginView();
-    login->passwordField()->setText(QStringLiteral("wrong"));
-    login->findChild<QAbstractButton*>(QStringLiteral("loginSubmit"))->click();
-    waitFor([&] { return app.auth()->lastError().has_value() && !login->isBusy(); }, 20000);
-    pause(300);
-    failures += !save(window, out + QStringLiteral("/signin-error") + suffix + QStringLiteral(".png"));
-
-    login->passwordField()->setText(simulatedAdminPassword());
-    login->findChild<QAbstractButton*>(QStringLiteral("loginSubmit"))->click();
-    waitFor([&] { return app.auth()->isAuthenticated(); }, 20000);
-    pause(300);
-    waitFor([&] { return !app.store()->isBusy(); }, 90000);
-    pause(800);
-    failures += !save(window, out + QStringLiteral("/main") + suffix + QStringLiteral(".png"));
-
-    app.store()->setSelectedAsset(SANAsset::quotas);
-    pause(300);
-    failures += !save(window, out + QStringLiteral("/main-quotas") + suffix + QStringLiteral(".png"));
-
-    app.openHelpWindow();
-    pause(500);
-    failures += !save(app.helpWindow(), out + QStringLiteral("/help") + suffix + QStringLiteral(".png"));
-    app.openSettingsWindow();
-    pause(500);
-    failures += !save(app.settingsWindow(), out + QStringLiteral("/settings") + suffix + QStringLiteral(".png"));
-    return failures == 0 ? 0 : 1;
+    QList<std::pair<QString, QImage>> shots;
+    QStringList problems;
+    ScreenWalker walker(app, statePassword(QStringLiteral("admin.json")), statePassword(QStringLiteral("diradmin.json")),
+                        [&](const ScreenWalker::Stop& stop) {
+                            const QImage image = picture(stop);
+                            const QString path = out + QLatin1Char('/') + stop.name + suffix + QStringLiteral(".png");
+                            const bool ok = image.save(path);
+                            failures += !ok;
+                            std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+                            shots.append({stop.name, image});
+                            for (const QString& line : LayoutAudit::problems(stop.popup ? stop.popup : stop.window))
+                                problems << stop.name + QStringLiteral(": ") + line;
+                        });
+    const QStringList missed = walker.walk();
+    for (const QString& name : missed)
+        std::printf("NOT REACHED %s\n", qPrintable(name));
+    for (const QString& line : problems)
+        std::printf("READS BADLY %s\n", qPrintable(line));
+    for (const QString& symbol : SymbolIcons::missingSymbols())
+        std::printf("NO GLYPH %s\n", qPrintable(symbol));
+    const QString sheetPath = out + QStringLiteral("/contact") + suffix + QStringLiteral(".png");
+    if (!contactSheet(shots).save(sheetPath))
+        ++failures;
+    std::printf("contact sheet %s\n", qPrintable(sheetPath));
+    return failures == 0 && missed.isEmpty() ? 0 : 1;
 }

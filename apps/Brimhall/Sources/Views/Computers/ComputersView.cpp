@@ -80,7 +80,9 @@ public:
             break;
         }
         case Column::role:
-            RoleBadge::paint(*p, cell, cell.left(), RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt()));
+            RoleBadge::paint(*p, cell, cell.left(), RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt()),
+                             option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
+                                                                   : QColor());
             break;
         case Column::auth:
         case Column::link: {

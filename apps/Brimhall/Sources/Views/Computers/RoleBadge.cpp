@@ -39,13 +39,13 @@ QSize RoleBadge::badgeSize(RoleKind role) {
     return {metrics.horizontalAdvance(localizedTitle(role)) + 16, metrics.height() + 6};
 }
 
-void RoleBadge::paint(QPainter& p, const QRect& cell, int left, RoleKind role) {
+void RoleBadge::paint(QPainter& p, const QRect& cell, int left, RoleKind role, const QColor& selectedText) {
     const QSize size = badgeSize(role);
     const QRectF badge(left, cell.center().y() - size.height() / 2.0 + 0.5, size.width(), size.height());
-    const QColor tone = color(role);
+    const QColor tone = selectedText.isValid() ? selectedText : color(role);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(Drawing::capsule(badge), SystemColors::withOpacity(tone, 0.18));
+    p.fillPath(Drawing::capsule(badge), SystemColors::withOpacity(tone, selectedText.isValid() ? 0.24 : 0.18));
     p.setFont(badgeFont());
     p.setPen(tone);
     p.drawText(badge, Qt::AlignCenter, localizedTitle(role));

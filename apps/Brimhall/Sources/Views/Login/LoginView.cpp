@@ -13,6 +13,7 @@
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/TolvaneLogo.h"
+#include "Views/Components/ControlText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -385,7 +386,7 @@ QWidget* LoginView::makeCard() {
     // Submit button.
     m_submit = new ProminentButton(card);
     m_submit->setObjectName(QStringLiteral("loginSubmit"));
-    m_submit->setText(m_lang->t(QStringLiteral("login.submit")));
+    ControlText::set(m_submit, m_lang->t(QStringLiteral("login.submit")));
     m_submit->setFocusPolicy(Qt::NoFocus);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { submit(); });
     v->addWidget(m_submit);
@@ -425,7 +426,7 @@ void LoginView::refreshFromSession() {
 
     m_password->setEnabled(!m_isBusy && admin);
     m_submit->setEnabled(!m_isBusy && admin && !m_password->text().isEmpty());
-    m_submit->setText(m_lang->t(m_isBusy ? QStringLiteral("login.submitting") : QStringLiteral("login.submit")));
+    ControlText::set(m_submit, m_lang->t(m_isBusy ? QStringLiteral("login.submitting") : QStringLiteral("login.submit")));
     m_submit->setBusy(m_isBusy);
 }
 

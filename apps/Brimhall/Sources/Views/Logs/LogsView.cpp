@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTableView>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -251,7 +252,8 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     column->addWidget(m_table, 1);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LogsView::selectionChanged);
-    connect(columns, &QHeaderView::sectionResized, this, [this] { m_table->resizeRowsToContents(); });
+    connect(columns, &QHeaderView::sectionResized, this, &LogsView::scheduleRowHeights);
+    m_table->viewport()->installEventFilter(this);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu* menu = makeContextMenu(this);
         if (!menu->isEmpty())
@@ -271,6 +273,22 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
         m_table->resizeRowsToContents();
     });
     reload();
+}
+
+bool LogsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        scheduleRowHeights();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LogsView::scheduleRowHeights() {
+    if (m_rowHeightsPending)
+        return;
+    m_rowHeightsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rowHeightsPending = false;
+        m_table->resizeRowsToContents();
+    });
 }
 
 void LogsView::setFilter(LogFilter filter) {

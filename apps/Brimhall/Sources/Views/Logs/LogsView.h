@@ -36,7 +36,12 @@ public:
     // The context menu for the current selection: one item to the related section, or no item at all.
     QMenu* makeContextMenu(QWidget* parent);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Row heights follow the wrapped titles; measured again once the table has its final width.
+    void scheduleRowHeights();
     void reload();
     void selectionChanged();
 
@@ -48,4 +53,5 @@ private:
     LogFilter m_filter = LogFilter::all;
     QSet<QUuid> m_selection;
     bool m_restoring = false;
+    bool m_rowHeightsPending = false;
 };

@@ -11,6 +11,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ElidedLabel.h"
 #include "Views/Components/TolvaneLogo.h"
+#include "Views/Components/ControlText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -67,7 +68,7 @@ private:
 
 SidebarRow::SidebarRow(SANAsset asset, const QString& symbol, const QString& title, QWidget* parent)
     : QAbstractButton(parent), m_asset(asset), m_symbol(symbol) {
-    setText(title);
+    ControlText::set(this, title);
     setObjectName(QStringLiteral("sidebarRow.") + rawValue(asset));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -148,7 +149,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     p.setPen(titleColor);
     const QFontMetrics tfm(tf);
     p.drawText(QRectF(x, 0, qMax<qreal>(0, trailing - x), r.height()), Qt::AlignVCenter | Qt::AlignLeft,
-               tfm.elidedText(text(), Qt::ElideRight, int(qMax<qreal>(0, trailing - x))));
+               tfm.elidedText(ControlText::shown(text()), Qt::ElideRight, int(qMax<qreal>(0, trailing - x))));
 }
 
 // --- SidebarView ------------------------------------------------------------------------------------------------

@@ -82,8 +82,7 @@ GroupedFormSection* DirectorySheet::addSection(QVBoxLayout* form, const std::opt
 }
 
 void DirectorySheet::addRow(GroupedFormSection* section, const QString& labelKey, QWidget* field) {
-    QWidget* row = section->addLabelledRow(t(labelKey), field);
-    m_keyed.append({row->findChild<QLabel*>(QStringLiteral("rowLabel")), labelKey});
+    m_keyed.append({section->addLabelledRow(t(labelKey), field), labelKey});
 }
 
 void DirectorySheet::addFixedRow(GroupedFormSection* section, const QString& label, QWidget* field) {

@@ -134,11 +134,13 @@ void OverviewQuickAction::paintEvent(QPaintEvent*) {
     qreal y = card.center().y() - textHeight / 2;
     p.setFont(titleFont);
     p.setPen(SystemColors::label());
-    p.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
+    const QString title = titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth);
+    const QString subtitle = subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, textWidth);
+    // Told to whoever looks over the layout: a card too narrow for its texts.
+    setProperty("textElided", title != m_title || subtitle != m_subtitle);
+    p.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
     y += titleMetrics.height() + 2;
     p.setFont(subtitleFont);
     p.setPen(SystemColors::secondaryLabel());
-    p.drawText(QRectF(textLeft, y, textWidth, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, textWidth));
+    p.drawText(QRectF(textLeft, y, textWidth, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
 }

@@ -409,8 +409,7 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
         card->setObjectName(QStringLiteral("quickAction.") + QString::fromLatin1(c.name));
         row->addWidget(card, 1);
     }
-    // The second row has three cards as wide as those of the first.
-    row->addStretch(1);
+    // The second row's three cards share its whole width, so their longer titles are not cut.
     return block;
 }
 

@@ -7,6 +7,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ControlText.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -153,7 +154,7 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
         if (storeRef)
             storeRef->refresh();
     });
-    auto* refreshDir = new QPushButton(lang->t(QStringLiteral("settings.refreshDirectory")), source);
+    auto* refreshDir = new QPushButton(ControlText::literal(lang->t(QStringLiteral("settings.refreshDirectory"))), source);
     refreshDir->setObjectName(QStringLiteral("settingsRefreshDirectory"));
     connect(refreshDir, &QPushButton::clicked, this, [storeRef] {
         if (storeRef)

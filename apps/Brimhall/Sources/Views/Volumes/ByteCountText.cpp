@@ -1,6 +1,6 @@
 #include "Views/Volumes/ByteCountText.h"
 
-#include <QLocale>
+#include "Localization/LanguageManager.h"
 
 #include <cmath>
 #include <limits>
@@ -10,12 +10,14 @@ namespace ByteCountText {
 QString format(quint64 bytes) {
     // The platform's formatter takes a signed count.
     const quint64 count = std::min<quint64>(bytes, quint64(std::numeric_limits<qint64>::max()));
+    // The words follow the interface language, as the platform's formatter does; the unit names stay.
+    const bool chinese = LanguageManager::shared().language() == AppLanguage::zhHans;
     if (count == 0)
-        return QStringLiteral("Zero KB");
+        return chinese ? QStringLiteral("零 KB") : QStringLiteral("Zero KB");
     if (count == 1)
-        return QStringLiteral("1 byte");
+        return chinese ? QStringLiteral("1 字节") : QStringLiteral("1 byte");
     if (count < 1024)
-        return QString::number(count) + QStringLiteral(" bytes");
+        return QString::number(count) + (chinese ? QStringLiteral(" 字节") : QStringLiteral(" bytes"));
 
     static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     double value = double(count) / 1024.0;

@@ -41,11 +41,9 @@ QColor dotColor(StatusLight::Kind kind) {
 } // namespace
 
 VolumeTreeDelegate::VolumeTreeDelegate(LanguageManager* lang, QObject* parent)
-    : QStyledItemDelegate(parent), m_lang(lang), m_bar(new CapacityBar(0, 0, 5)) {}
+    : QStyledItemDelegate(parent), m_lang(lang) {}
 
-VolumeTreeDelegate::~VolumeTreeDelegate() {
-    delete m_bar;
-}
+VolumeTreeDelegate::~VolumeTreeDelegate() = default;
 
 QRect VolumeTreeDelegate::expanderRect(const QRect& cell, int indent) {
     const int x = cell.left() + kLeading + indent * 16;
@@ -164,9 +162,8 @@ void VolumeTreeDelegate::paintUsedCell(QPainter* p, const QStyleOptionViewItem& 
                                                       : SystemColors::label());
     p->drawText(QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 ByteCountText::format(*row.used));
-    m_bar->setValues(*row.used, *row.size);
-    m_bar->resize(std::max(1, cell.width()), 5);
-    p->drawPixmap(QPoint(cell.left(), top + fm.height() + 3), m_bar->grab());
+    CapacityBar::draw(*p, QRectF(cell.left(), top + fm.height() + 3, std::max(1, cell.width()), 5), *row.used,
+                      *row.size);
 }
 
 QSize VolumeTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

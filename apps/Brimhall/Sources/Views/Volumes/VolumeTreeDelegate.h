@@ -6,7 +6,6 @@
 
 #include <QStyledItemDelegate>
 
-class CapacityBar;
 class LanguageManager;
 
 class VolumeTreeDelegate : public QStyledItemDelegate {
@@ -31,5 +30,4 @@ private:
     void paintUsedCell(QPainter* p, const QStyleOptionViewItem& option, const VolumeRow& row) const;
 
     LanguageManager* m_lang;
-    CapacityBar* m_bar;
 };

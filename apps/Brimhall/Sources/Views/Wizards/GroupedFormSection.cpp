@@ -6,22 +6,51 @@
 #include "Theme/ThemedLabel.h"
 #include "Views/Wizards/SheetStyle.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 using TextStyles::Style;
 
+namespace {
+
+// Rows sit 5 from the group's edges and from the rules between them.
+constexpr int kRowPadding = 5;
+
+// The thin rule between two rows, with the rows' padding above and below it.
+class RowRule : public QWidget {
+public:
+    explicit RowRule(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(2 * kRowPadding + 1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(QRect(0, kRowPadding, width(), 1), SystemColors::separator());
+    }
+};
+
+} // namespace
+
+// One grid for the whole section, so every field starts at the same x whatever the length of its label.
 class GroupedFormSection::Group : public QWidget {
 public:
-    explicit Group(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
-        m_layout->setContentsMargins(10, 2, 10, 2);
-        m_layout->setSpacing(0);
+    explicit Group(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this)) {
+        m_grid->setContentsMargins(10, 2 + kRowPadding, 10, 2 + kRowPadding);
+        m_grid->setHorizontalSpacing(12);
+        m_grid->setVerticalSpacing(0);
+        m_grid->setColumnStretch(1, 1);
     }
     void addRow(QWidget* row) {
-        if (m_layout->count() > 0)
-            m_layout->addWidget(SheetStyle::makeDivider(this));
-        m_layout->addWidget(row);
+        const int r = nextRow();
+        m_grid->addWidget(row, r, 0, 1, 2);
+    }
+    void addRow(QLabel* label, QWidget* value) {
+        const int r = nextRow();
+        m_grid->addWidget(label, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        m_grid->addWidget(value, r, 1);
     }
 
 protected:
@@ -33,7 +62,14 @@ protected:
     }
 
 private:
-    QVBoxLayout* m_layout;
+    int nextRow() {
+        if (m_rows > 0)
+            m_grid->addWidget(new RowRule(this), 2 * m_rows - 1, 0, 1, 2);
+        return 2 * m_rows++;
+    }
+
+    QGridLayout* m_grid;
+    int m_rows = 0;
 };
 
 GroupedFormSection::GroupedFormSection(const QString& header, QWidget* parent)
@@ -53,24 +89,16 @@ GroupedFormSection::GroupedFormSection(const QString& header, QWidget* parent)
 
 void GroupedFormSection::addRow(QWidget* row) {
     row->setParent(m_group);
-    if (row->contentsMargins().isNull())
-        row->setContentsMargins(0, 5, 0, 5);
     m_group->addRow(row);
 }
 
-QWidget* GroupedFormSection::addLabelledRow(const QString& label, QWidget* value) {
-    auto* row = new QWidget(m_group);
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 5, 0, 5);
-    l->setSpacing(12);
+QLabel* GroupedFormSection::addLabelledRow(const QString& label, QWidget* value) {
     auto* title = new ThemedLabel(
-        label, TextStyles::font(Style::body), [] { return SystemColors::label(); }, row);
+        label, TextStyles::font(Style::body), [] { return SystemColors::label(); }, m_group);
     title->setObjectName(QStringLiteral("rowLabel"));
-    l->addWidget(title);
-    value->setParent(row);
-    l->addWidget(value, 1);
-    m_group->addRow(row);
-    return row;
+    value->setParent(m_group);
+    m_group->addRow(title, value);
+    return title;
 }
 
 QLabel* GroupedFormSection::addValueRow(const QString& label, const QString& value) {

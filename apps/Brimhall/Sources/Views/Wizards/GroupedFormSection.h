@@ -1,5 +1,5 @@
 // One section of a grouped form: an optional header, a rounded group of rows separated by thin rules, and an
-// optional caption footer.
+// optional caption footer. The rows share one grid: labels in the first column, fields aligned in the second.
 #pragma once
 
 #include <QWidget>
@@ -13,9 +13,10 @@ public:
     // An empty header shows none.
     explicit GroupedFormSection(const QString& header, QWidget* parent = nullptr);
 
+    // A row across both columns.
     void addRow(QWidget* row);
-    // The label on the leading side, the value widget filling the rest.
-    QWidget* addLabelledRow(const QString& label, QWidget* value);
+    // The label on the leading side, the value widget filling the rest; returns the label.
+    QLabel* addLabelledRow(const QString& label, QWidget* value);
     // A label and a read-only value text on the trailing side; returns the value label.
     QLabel* addValueRow(const QString& label, const QString& value);
     // The caption under the group (secondary colour); created on first use.

@@ -6,6 +6,7 @@
 #include "Views/Wizards/FolderPicker.h"
 #include "Views/Wizards/GroupedFormSection.h"
 #include "Views/Wizards/SheetStyle.h"
+#include "Views/Components/ControlText.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -108,10 +109,10 @@ void MaintenanceSheet::updateControls() {
         return;
     m_cancel->setEnabled(!m_isWorking);
     if (m_resultPath) {
-        m_confirm->setText(t(QStringLiteral("wiz.done")));
+        ControlText::set(m_confirm, t(QStringLiteral("wiz.done")));
         m_confirm->setEnabled(true);
     } else {
-        m_confirm->setText(confirmText());
+        ControlText::set(m_confirm, confirmText());
         m_confirm->setEnabled(confirmEnabled());
     }
     updateDynamic();

@@ -5,6 +5,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ControlText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -35,9 +36,10 @@ QWidget* makeHeader(QWidget* parent, const QString& symbol, std::function<QColor
     auto* subtitleLabel = new ThemedLabel(
         subtitle, TextStyles::font(Style::caption), [] { return SystemColors::secondaryLabel(); }, header);
     subtitleLabel->setObjectName(QStringLiteral("sheetSubtitle"));
+    // Long subtitles wrap under the title rather than being cut at the sheet's edge.
+    subtitleLabel->setWordWrap(true);
     texts->addWidget(subtitleLabel);
-    row->addLayout(texts);
-    row->addStretch(1);
+    row->addLayout(texts, 1);
     return header;
 }
 
@@ -63,7 +65,7 @@ void makeProminent(QPushButton* button) {
 }
 
 QPushButton* makePushButton(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(ControlText::literal(text), parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;

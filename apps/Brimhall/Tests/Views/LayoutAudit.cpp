@@ -1,0 +1,256 @@
+#include "LayoutAudit.h"
+
+#include "Views/Components/ControlText.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace LayoutAudit {
+namespace {
+
+// Room for rounding between measuring and drawing.
+constexpr int kSlack = 1;
+
+QString describe(const QWidget* w) {
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += QStringLiteral(" '") + w->objectName() + QLatin1Char('\'');
+    else if (const QWidget* p = w->parentWidget(); p && !p->objectName().isEmpty())
+        name += QStringLiteral(" in '") + p->objectName() + QLatin1Char('\'');
+    return name;
+}
+
+// The part of `w` that its ancestors let show, in its own coordinates. Scrolled content is not clipped by the
+// scroll area's viewport: scrolling to it is the layout's intent.
+QRect shownRect(const QWidget* w) {
+    QRect r = w->rect();
+    const QWidget* child = w;
+    for (const QWidget* parent = w->parentWidget(); parent && !child->isWindow(); parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            area && area->viewport() == parent)
+            break;
+        r.translate(child->pos());
+        r &= parent->rect();
+        r.translate(-child->pos());
+        child = parent;
+    }
+    return r;
+}
+
+bool isShown(const QWidget* w) {
+    return w->isVisible() && w->width() > 0 && w->height() > 0;
+}
+
+int widestLine(const QFontMetrics& fm, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+void checkLabel(const QLabel* label, QStringList& out) {
+    const QString text = label->text();
+    if (text.isEmpty() || label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        return;
+    const QFontMetrics fm(label->font());
+    QRect box = label->contentsRect();
+    const int inset = label->margin() + qMax(0, label->indent());
+    box.adjust(inset, label->margin(), -inset, -label->margin());
+    const QRect shown = shownRect(label) & box;
+    if (label->wordWrap()) {
+        const int needed = label->heightForWidth(label->width());
+        if (needed > label->height() + kSlack)
+            out << QStringLiteral("%1 \"%2\": wrapped text cut off (needs height %3, has %4)")
+                       .arg(describe(label), text.left(60))
+                       .arg(needed)
+                       .arg(label->height());
+        else if (shown.height() + kSlack < qMin(box.height(), needed - 2 * label->margin()))
+            out << QStringLiteral("%1 \"%2\": covered by its container").arg(describe(label), text.left(60));
+        // A single word longer than the width cannot wrap.
+        if (shown.width() + kSlack < qMin(box.width(), widestLine(fm, text)) &&
+            !text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')))
+            out << QStringLiteral("%1 \"%2\": clipped").arg(describe(label), text.left(60));
+        return;
+    }
+    const int needed = widestLine(fm, text);
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+    const int neededHeight = fm.height() + (lines - 1) * fm.lineSpacing();
+    if (needed > qMin(box.width(), shown.width()) + kSlack)
+        out << QStringLiteral("%1 \"%2\": clipped (needs width %3, shows %4)")
+                   .arg(describe(label), text.left(60))
+                   .arg(needed)
+                   .arg(qMin(box.width(), shown.width()));
+    else if (neededHeight > qMin(box.height(), shown.height()) + 2)
+        out << QStringLiteral("%1 \"%2\": clipped vertically (needs height %3, shows %4)")
+                   .arg(describe(label), text.left(60))
+                   .arg(neededHeight)
+                   .arg(qMin(box.height(), shown.height()));
+}
+
+bool isPlainButton(const QAbstractButton* b) {
+    const QByteArray cls = b->metaObject()->className();
+    return cls == "QPushButton" || cls == "QCheckBox" || cls == "QRadioButton" || cls == "QToolButton";
+}
+
+void checkButton(const QAbstractButton* button, QStringList& out) {
+    const QString text = button->text();
+    if (text.isEmpty())
+        return;
+    if (ControlText::hasShortcutMarker(text))
+        out << QStringLiteral("%1 \"%2\": shortcut marker in the text").arg(describe(button), text);
+    if (!isPlainButton(button))
+        return;
+    if (auto* tool = qobject_cast<const QToolButton*>(button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return;
+    const int needed = button->sizeHint().width();
+    const int shown = qMin(button->width(), shownRect(button).width());
+    if (needed > shown + kSlack)
+        out << QStringLiteral("%1 \"%2\": clipped (needs width %3, shows %4)")
+                   .arg(describe(button), ControlText::shown(text))
+                   .arg(needed)
+                   .arg(shown);
+}
+
+void checkActions(const QWidget* owner, const QList<QAction*>& actions, QStringList& out) {
+    for (const QAction* a : actions) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        if (ControlText::hasShortcutMarker(a->text()))
+            out << QStringLiteral("%1 item \"%2\": shortcut marker in the text").arg(describe(owner), a->text());
+        if (QMenu* sub = a->menu())
+            checkActions(sub, sub->actions(), out);
+    }
+}
+
+void checkTabs(const QTabBar* tabs, QStringList& out) {
+    const QFontMetrics fm(tabs->font());
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString text = tabs->tabText(i);
+        if (ControlText::hasShortcutMarker(text))
+            out << QStringLiteral("%1 tab \"%2\": shortcut marker in the text").arg(describe(tabs), text);
+        if (fm.horizontalAdvance(ControlText::shown(text)) > tabs->tabRect(i).width())
+            out << QStringLiteral("%1 tab \"%2\": clipped").arg(describe(tabs), ControlText::shown(text));
+    }
+}
+
+void checkHeader(const QHeaderView* header, QStringList& out) {
+    if (!header->model() || header->orientation() != Qt::Horizontal)
+        return;
+    QFont font = header->font();
+    const QFontMetrics fm(font);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int arrow = header->isSortIndicatorShown()
+                          ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin
+                          : 0;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical) || header->sectionSize(logical) == 0)
+            continue;
+        const QString text = header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        int needed = fm.horizontalAdvance(text) + 2 * margin;
+        if (header->sortIndicatorSection() == logical)
+            needed += arrow;
+        if (needed > header->sectionSize(logical) + kSlack)
+            out << QStringLiteral("%1 column \"%2\": title clipped (needs width %3, has %4)")
+                       .arg(describe(header), text)
+                       .arg(needed)
+                       .arg(header->sectionSize(logical));
+    }
+}
+
+void checkTable(const QAbstractItemView* view, QStringList& out) {
+    if (!view->model() || view->model()->columnCount() == 0)
+        return;
+    const QHeaderView* header = nullptr;
+    if (auto* table = qobject_cast<const QTableView*>(view))
+        header = table->horizontalHeader();
+    else if (auto* tree = qobject_cast<const QTreeView*>(view))
+        header = tree->header();
+    if (!header || header->isHidden())
+        return;
+    if (view->horizontalScrollBar()->maximum() > 0 &&
+        view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        out << QStringLiteral("%1: needs sideways scrolling (columns %2 wide in %3)")
+                   .arg(describe(view))
+                   .arg(header->length())
+                   .arg(view->viewport()->width());
+    else if (header->length() + 2 < view->viewport()->width())
+        out << QStringLiteral("%1: columns (%2 wide) do not fill the pane (%3)")
+                   .arg(describe(view))
+                   .arg(header->length())
+                   .arg(view->viewport()->width());
+    if (auto* table = qobject_cast<const QTableView*>(view)) {
+        const int rows = qMin(table->model()->rowCount(), 40);
+        for (int r = 0; r < rows; ++r) {
+            if (table->isRowHidden(r))
+                continue;
+            const int hint = static_cast<const QAbstractItemView*>(table)->sizeHintForRow(r);
+            if (hint > table->rowHeight(r) + kSlack) {
+                out << QStringLiteral("%1: row %2 shorter than its content (%3 < %4)")
+                           .arg(describe(view))
+                           .arg(r)
+                           .arg(table->rowHeight(r))
+                           .arg(hint);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+QStringList problems(QWidget* window) {
+    QStringList out;
+    if (!window || !window->isVisible())
+        return out;
+    if (window->isWindow() && !qobject_cast<QMenu*>(window) && window->windowTitle().trimmed().isEmpty())
+        out << QStringLiteral("%1: window without a title").arg(describe(window));
+    QList<QWidget*> all = window->findChildren<QWidget*>();
+    all.prepend(window);
+    for (QWidget* w : all) {
+        if (!isShown(w) || !w->isVisibleTo(window))
+            continue;
+        if (w->property("textElided").toBool())
+            out << QStringLiteral("%1: draws its text elided").arg(describe(w));
+        if (auto* label = qobject_cast<QLabel*>(w))
+            checkLabel(label, out);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            checkButton(button, out);
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            checkTabs(tabs, out);
+        else if (auto* header = qobject_cast<QHeaderView*>(w))
+            checkHeader(header, out);
+        else if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            checkTable(view, out);
+        else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            // The top-level menus carry their mnemonics on purpose ("&File"); their items do not.
+            for (QAction* top : bar->actions())
+                if (QMenu* menu = top->menu())
+                    checkActions(menu, menu->actions(), out);
+        } else if (auto* menu = qobject_cast<QMenu*>(w)) {
+            checkActions(menu, menu->actions(), out);
+        }
+    }
+    if (auto* menu = qobject_cast<QMenu*>(window))
+        checkActions(menu, menu->actions(), out);
+    out.removeDuplicates();
+    return out;
+}
+
+} // namespace LayoutAudit

@@ -1,0 +1,16 @@
+// Looks over a shown window for texts that do not read cleanly: labels and buttons whose text is cut off by their
+// own size or by an enclosing widget, table headers too narrow for their titles, tables that scroll sideways or do
+// not fill their pane, rows shorter than their content, painted texts the widget reports as elided, and texts on
+// buttons, menu items and tabs that hold a shortcut marker.
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+namespace LayoutAudit {
+
+// One line per problem, naming the widget and what is wrong; empty when everything reads.
+QStringList problems(QWidget* window);
+
+} // namespace LayoutAudit

@@ -1,0 +1,109 @@
+// Walks every screen, sheet and wizard step with the demo SAN at the default window size, in English and Chinese,
+// and fails on any text that does not read: cut off, elided where the layout does not mean it, or holding a
+// shortcut marker; and on any symbol the screens ask for that has no glyph.
+#include "AppDelegate.h"
+#include "BrimhallApp.h"
+#include "LayoutAudit.h"
+#include "Localization/LanguageManager.h"
+#include "Models/RadaVuvod.h"
+#include "ScreenWalker.h"
+#include "SimRoot.h"
+#include "Theme/SymbolIcons.h"
+#include "Views/Components/ControlText.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString statePassword(const SimRoot& root, const QString& file) {
+    QFile f(root.file(QStringLiteral("/.simhost/state/") + file));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("password")).toString();
+}
+
+TEST(ControlTextTest, KeepsAmpersandsLiteralAndFindsStrayMarkers) {
+    EXPECT_EQ(ControlText::literal(QStringLiteral("Add & Write")), QStringLiteral("Add && Write"));
+    EXPECT_EQ(ControlText::shown(ControlText::literal(QStringLiteral("Users & Groups"))),
+              QStringLiteral("Users & Groups"));
+    const struct {
+        const char* text;
+        bool marker;
+    } cases[] = {
+        {"Verify & Connect", true}, {"Verify && Connect", false}, {"&File", true},
+        {"Plain", false},           {"Trailing &", false},        {"A &&& B", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ControlText::hasShortcutMarker(QString::fromUtf8(c.text)), c.marker) << c.text;
+}
+
+// A glyph is a drawing, not a block: a symbol drawn as a solid square or disc covers nearly all of its frame.
+TEST(SymbolGlyphTest, EverySymbolTheScreensNameIsADrawing) {
+    const QStringList symbols = {
+        "square.grid.2x2",        "list.bullet.rectangle",   "externaldrive.fill",    "externaldrive.badge.plus",
+        "internaldrive.fill",     "desktopcomputer",         "person.2.fill",         "person.3.fill",
+        "person.fill",            "folder.badge.gearshape",  "network",               "checkmark.circle.fill",
+        "checkmark.seal.fill",    "xmark.seal.fill",         "xmark.circle.fill",     "exclamationmark.triangle.fill",
+        "cylinder.split.1x2.fill", "lock.fill",              "lock.open.fill",        "largecircle.fill.circle",
+        "externaldrive.fill.badge.checkmark",
+    };
+    for (const QString& symbol : symbols) {
+        const QImage image = SymbolIcons::tinted(symbol, 32, Qt::black).toImage();
+        ASSERT_FALSE(image.isNull()) << symbol.toStdString();
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 128;
+        const double coverage = double(opaque) / (image.width() * image.height());
+        EXPECT_GT(coverage, 0.04) << symbol.toStdString();
+        EXPECT_LT(coverage, 0.62) << symbol.toStdString();
+    }
+}
+
+class ScreenWalkTest : public ::testing::TestWithParam<AppLanguage> {
+protected:
+    void TearDown() override {
+        AppDelegate::setVisibleFrameForTesting(std::nullopt);
+        LanguageManager::shared().setLanguage(AppLanguage::english);
+    }
+};
+
+TEST_P(ScreenWalkTest, EveryTextReadsAtTheDefaultSize) {
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
+    ASSERT_TRUE(root.ok());
+    LanguageManager::shared().setLanguage(GetParam());
+    AppDelegate::setVisibleFrameForTesting(QRect(0, 0, 2560, 1440));
+    auto app = std::make_unique<BrimhallApp>();
+    app->launch();
+
+    QStringList problems;
+    int stops = 0;
+    ScreenWalker walker(*app, root.adminPassword(), statePassword(root, QStringLiteral("diradmin.json")),
+                        [&](const ScreenWalker::Stop& stop) {
+                            ++stops;
+                            for (const QString& line : LayoutAudit::problems(stop.popup ? stop.popup : stop.window))
+                                problems << stop.name + QStringLiteral(": ") + line;
+                        });
+    const QStringList missed = walker.walk();
+    EXPECT_TRUE(missed.isEmpty()) << "not reached: " << missed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(stops, 30);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(SymbolIcons::missingSymbols().isEmpty())
+        << "no glyph: " << SymbolIcons::missingSymbols().join(QStringLiteral(", ")).toStdString();
+
+    ScreenWalker::waitFor([&] { return !app->store()->isBusy(); }, 90000);
+    app.reset();
+    ScreenWalker::pause(100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenWalkTest, ::testing::Values(AppLanguage::english, AppLanguage::zhHans),
+                         [](const auto& info) {
+                             return info.param == AppLanguage::english ? std::string("English")
+                                                                       : std::string("Chinese");
+                         });
+
+} // namespace

@@ -1,0 +1,415 @@
+#include "ScreenWalker.h"
+
+#include "Auth/AuthSession.h"
+#include "BrimhallApp.h"
+#include "ContentView.h"
+#include "Models/RadaVuvod.h"
+#include "Views/Components/BusySpinner.h"
+#include "Views/Help/HelpWindow.h"
+#include "Views/Login/LoginView.h"
+#include "Views/Main/MainWindow.h"
+#include "Views/Settings/SettingsWindow.h"
+#include "Views/Wizards/CreateVolumeWizard.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int kSignInTimeout = 20000;
+constexpr int kRefreshTimeout = 90000;
+
+struct Section {
+    SANAsset asset;
+    const char* name;
+};
+
+const Section kSections[] = {
+    {SANAsset::overview, "overview"},   {SANAsset::logs, "logs"},
+    {SANAsset::volumes, "volumes"},     {SANAsset::quotas, "quotas"},
+    {SANAsset::luns, "luns"},           {SANAsset::computers, "computers"},
+    {SANAsset::openDirectory, "users"}, {SANAsset::fileManagement, "files"},
+    {SANAsset::dns, "dns"},
+};
+
+QList<QWidget*> visibleDialogs() {
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QDialog*>(w))
+            out.append(w);
+    return out;
+}
+
+// The first item view of the screen that shows rows, largest first (the screen's main table or tree).
+QAbstractItemView* mainItemView(QWidget* screen) {
+    QAbstractItemView* best = nullptr;
+    int bestArea = 0;
+    for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+            continue;
+        if (view->inherits("QComboBoxListView"))
+            continue;
+        const int area = view->width() * view->height();
+        if (area > bestArea) {
+            best = view;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+template <typename T> T* visibleChild(QWidget* root, const QString& name) {
+    for (T* w : root->findChildren<T*>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+ScreenWalker::ScreenWalker(BrimhallApp& app, QString adminPassword, QString directoryPassword, Visitor visitor)
+    : m_app(app), m_adminPassword(std::move(adminPassword)), m_directoryPassword(std::move(directoryPassword)),
+      m_visitor(std::move(visitor)) {}
+
+bool ScreenWalker::waitFor(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void ScreenWalker::pause(int ms) {
+    waitFor([] { return false; }, ms);
+}
+
+void ScreenWalker::visit(const QString& name, QWidget* window, QWidget* popup) {
+    // Layouts and deferred work settle before anything is looked at.
+    pause(150);
+    m_visitor(Stop{name, window, popup});
+}
+
+void ScreenWalker::settleData(QWidget* root) {
+    RadaVuvod* store = m_app.store();
+    waitFor(
+        [&] {
+            if (store->isBusy())
+                return false;
+            for (BusySpinner* s : root->findChildren<BusySpinner*>())
+                if (s->isVisible())
+                    return false;
+            return true;
+        },
+        kRefreshTimeout);
+    pause(250);
+}
+
+QStringList ScreenWalker::walk() {
+    m_missed.clear();
+    MainWindow* window = m_app.mainWindow();
+    waitFor([window] { return window->isVisible(); }, 5000);
+    pause(500);
+    if (!signIn())
+        return m_missed;
+    walkSections();
+    walkMainSheets();
+    walkCreateVolumeWizard();
+    walkConfigureSANWizard();
+    walkDirectorySheets();
+    walkWindows();
+    return m_missed;
+}
+
+bool ScreenWalker::signIn() {
+    MainWindow* window = m_app.mainWindow();
+    visit(QStringLiteral("signin"), window);
+    LoginView* login = window->loginView();
+    auto* submit = login ? login->findChild<QAbstractButton*>(QStringLiteral("loginSubmit")) : nullptr;
+    if (!submit) {
+        m_missed << QStringLiteral("signin");
+        return false;
+    }
+    login->passwordField()->setText(QStringLiteral("wrong"));
+    submit->click();
+    waitFor([&] { return m_app.auth()->lastError().has_value() && !login->isBusy(); }, kSignInTimeout);
+    visit(QStringLiteral("signin-error"), window);
+
+    login->passwordField()->setText(m_adminPassword);
+    submit->click();
+    if (!waitFor([&] { return m_app.auth()->isAuthenticated(); }, kSignInTimeout) || !window->contentView()) {
+        m_missed << QStringLiteral("main");
+        return false;
+    }
+    pause(300);
+    settleData(window);
+    return true;
+}
+
+void ScreenWalker::walkSections() {
+    for (int i = 0; i < int(std::size(kSections)); ++i)
+        walkSection(i);
+}
+
+void ScreenWalker::walkSection(int index) {
+    const Section& section = kSections[index];
+    MainWindow* window = m_app.mainWindow();
+    m_app.store()->setSelectedAsset(section.asset);
+    pause(100);
+    ContentView* content = window->contentView();
+    if (!content || !content->sectionScreen()) {
+        m_missed << QString::fromLatin1(section.name);
+        return;
+    }
+    settleData(window);
+    const QString name = QStringLiteral("section-") + QLatin1String(section.name);
+    visit(name, window);
+
+    QAbstractItemView* view = mainItemView(content->sectionScreen());
+    if (!view)
+        return;
+    const QModelIndex first = view->model()->index(0, 0);
+    view->setCurrentIndex(first);
+    view->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    settleData(window);
+    visit(name + QStringLiteral("-selected"), window);
+    walkContextMenu(QStringLiteral("menu-") + QLatin1String(section.name), view);
+}
+
+void ScreenWalker::walkContextMenu(const QString& name, QAbstractItemView* view) {
+    if (view->contextMenuPolicy() == Qt::NoContextMenu || view->contextMenuPolicy() == Qt::PreventContextMenu)
+        return;
+    const QModelIndex current = view->currentIndex();
+    const QPoint at = current.isValid() ? view->visualRect(current).center() : QPoint(10, 10);
+    bool captured = false;
+    // Menus opened with exec() block the call below; the timer looks at the menu from inside its loop.
+    QTimer::singleShot(400, view, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            visit(name, m_app.mainWindow(), menu);
+            menu->close();
+        }
+        captured = true;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+    waitFor([&] { return captured; }, 3000);
+    pause(100);
+}
+
+QWidget* ScreenWalker::newDialog(const QList<QWidget*>& before, int ms) const {
+    QWidget* found = nullptr;
+    waitFor(
+        [&] {
+            for (QWidget* w : visibleDialogs())
+                if (!before.contains(w)) {
+                    found = w;
+                    return true;
+                }
+            return false;
+        },
+        ms);
+    return found;
+}
+
+void ScreenWalker::closeDialog(QWidget* dialog) {
+    if (!dialog)
+        return;
+    QPointer<QWidget> guard(dialog);
+    if (auto* d = qobject_cast<QDialog*>(dialog))
+        d->reject();
+    else
+        dialog->close();
+    waitFor([&] { return !guard || !guard->isVisible(); }, 3000);
+    pause(100);
+}
+
+void ScreenWalker::walkMainSheets() {
+    RadaVuvod* store = m_app.store();
+    m_app.store()->setSelectedAsset(SANAsset::overview);
+    settleData(m_app.mainWindow());
+    const QList<std::pair<QString, std::function<void()>>> sheets = {
+        {QStringLiteral("labelLUN"), [store] { store->openLabelLUNSheet({}); }},
+        {QStringLiteral("setHostName"), [store] { store->setShowSetHostNameSheet(true); }},
+        {QStringLiteral("backupSAN"), [store] { store->setShowBackupSANSheet(true); }},
+        {QStringLiteral("backupOD"), [store] { store->setShowBackupODSheet(true); }},
+        {QStringLiteral("exportClientProfile"), [store] { store->setShowExportClientProfileSheet(true); }},
+        {QStringLiteral("dirAdminAuth"), [store] { store->setShowDirAdminAuthSheet(true); }},
+    };
+    for (const auto& [name, open] : sheets)
+        walkSectionSheet(QStringLiteral("sheet-") + name, open);
+}
+
+void ScreenWalker::walkSectionSheet(const QString& name, const std::function<void()>& open) {
+    const QList<QWidget*> before = visibleDialogs();
+    open();
+    QWidget* dialog = newDialog(before);
+    if (!dialog) {
+        m_missed << name;
+        return;
+    }
+    settleData(dialog);
+    visit(name, dialog);
+    closeDialog(dialog);
+}
+
+void ScreenWalker::walkCreateVolumeWizard() {
+    const QList<QWidget*> before = visibleDialogs();
+    m_app.store()->setShowCreateVolumeWizard(true);
+    QWidget* dialog = newDialog(before);
+    auto* wizard = dialog ? dialog->findChild<CreateVolumeWizard*>() : nullptr;
+    if (!wizard) {
+        m_missed << QStringLiteral("sheet-createVolume");
+        closeDialog(dialog);
+        return;
+    }
+    visit(QStringLiteral("sheet-createVolume-1"), dialog);
+    wizard->setVolumeName(QStringLiteral("Media"));
+    for (int step = 2; step <= CreateVolumeWizard::stepCount; ++step) {
+        if (wizard->step() == CreateVolumeWizard::Step::affinities) {
+            // One LUN for each pool, the rest to the last (data) pool.
+            const QList<CreateVolumeWizard::AffinityTag> tags = CreateVolumeWizard::affinityTags();
+            const QList<XsanLUN> luns = wizard->availableLUNs();
+            for (int i = 0; i < luns.size() && !tags.isEmpty(); ++i)
+                wizard->assign(luns.at(i).id, tags.at(qMin(i, int(tags.size()) - 1)).title);
+            pause(100);
+            visit(QStringLiteral("sheet-createVolume-3-assigned"), dialog);
+        }
+        const auto was = wizard->step();
+        wizard->continueAction();
+        if (!waitFor([&] { return wizard->step() != was; }, 2000)) {
+            visit(QStringLiteral("sheet-createVolume-%1-blocked").arg(step - 1), dialog);
+            m_missed << QStringLiteral("sheet-createVolume-%1").arg(step);
+            break;
+        }
+        visit(QStringLiteral("sheet-createVolume-%1").arg(step), dialog);
+    }
+    closeDialog(dialog);
+}
+
+void ScreenWalker::walkConfigureSANWizard() {
+    for (const char* modeName : {"createNew", "joinBackup"}) {
+        const QString mode = QString::fromLatin1(modeName);
+        const QString base = QStringLiteral("sheet-configureSAN-") + mode + QLatin1Char('-');
+        const QList<QWidget*> before = visibleDialogs();
+        m_app.store()->setShowConfigureSANWizard(true);
+        QWidget* dialog = newDialog(before);
+        if (!dialog) {
+            m_missed << base;
+            continue;
+        }
+        settleData(dialog);
+        if (auto* card = visibleChild<QAbstractButton>(dialog, QStringLiteral("modeCard.") + mode))
+            card->click();
+        visit(base + QStringLiteral("1"), dialog);
+        for (int step = 2; step <= 4; ++step) {
+            // Fields left empty get plausible values, so each step can be continued.
+            for (QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
+                if (!field->isVisible() || !field->text().isEmpty())
+                    continue;
+                const QString n = field->objectName().toLower();
+                field->setText(n.contains(QLatin1String("mail")) ? QStringLiteral("admin@example.com")
+                               : n.contains(QLatin1String("password")) || field->echoMode() != QLineEdit::Normal
+                                   ? QStringLiteral("Secret-123")
+                                   : QStringLiteral("demo"));
+            }
+            auto* primary = visibleChild<QAbstractButton>(dialog, QStringLiteral("wizardPrimary"));
+            if (!primary || !primary->isEnabled()) {
+                visit(base + QString::number(step - 1) + QStringLiteral("-blocked"), dialog);
+                m_missed << base + QString::number(step);
+                break;
+            }
+            primary->click();
+            settleData(dialog);
+            visit(base + QString::number(step), dialog);
+        }
+        closeDialog(dialog);
+    }
+}
+
+void ScreenWalker::walkDirectorySheets() {
+    RadaVuvod* store = m_app.store();
+    MainWindow* window = m_app.mainWindow();
+    store->setSelectedAsset(SANAsset::openDirectory);
+    settleData(window);
+    // Signs in as the directory administrator through its sheet.
+    const QList<QWidget*> before = visibleDialogs();
+    store->setShowDirAdminAuthSheet(true);
+    if (QWidget* dialog = newDialog(before)) {
+        QList<QLineEdit*> fields;
+        for (QLineEdit* f : dialog->findChildren<QLineEdit*>())
+            if (f->isVisible())
+                fields.append(f);
+        if (fields.size() >= 2) {
+            fields.at(0)->setText(QStringLiteral("diradmin"));
+            fields.at(1)->setText(m_directoryPassword);
+        }
+        if (auto* confirm = visibleChild<QAbstractButton>(dialog, QStringLiteral("sheetConfirm")))
+            confirm->click();
+        waitFor([&] { return store->dirAdminAuthenticated(); }, kSignInTimeout);
+        if (dialog->isVisible())
+            closeDialog(dialog);
+    }
+    if (!store->dirAdminAuthenticated()) {
+        m_missed << QStringLiteral("users-signedin");
+        return;
+    }
+    settleData(window);
+    visit(QStringLiteral("section-users-signedin"), window);
+
+    walkSectionSheet(QStringLiteral("sheet-createUser"), [store] { store->setShowCreateDirectoryUserSheet(true); });
+    walkSectionSheet(QStringLiteral("sheet-createGroup"), [store] { store->setShowCreateDirectoryGroupSheet(true); });
+    if (!store->directoryUsers().isEmpty())
+        walkSectionSheet(QStringLiteral("sheet-editUser"), [store] {
+            store->setEditingDirectoryUserID(store->directoryUsers().constFirst().id);
+            store->setShowEditDirectoryUserSheet(true);
+        });
+    if (!store->directoryGroups().isEmpty())
+        walkSectionSheet(QStringLiteral("sheet-groupMembers"), [store] {
+            store->setEditingDirectoryGroupID(store->directoryGroups().constFirst().id);
+            store->setShowEditGroupMembersSheet(true);
+        });
+
+    // The sheets the section screens open themselves.
+    const auto click = [this](SANAsset asset, const QString& button) {
+        return [this, asset, button] {
+            m_app.store()->setSelectedAsset(asset);
+            settleData(m_app.mainWindow());
+            ContentView* content = m_app.mainWindow()->contentView();
+            if (QAbstractItemView* view = content ? mainItemView(content->sectionScreen()) : nullptr) {
+                const QModelIndex first = view->model()->index(0, 0);
+                view->setCurrentIndex(first);
+                view->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                settleData(m_app.mainWindow());
+            }
+            if (auto* b = content ? visibleChild<QAbstractButton>(content, button) : nullptr)
+                b->click();
+        };
+    };
+    walkSectionSheet(QStringLiteral("sheet-quota"), click(SANAsset::quotas, QStringLiteral("quotasSet")));
+    walkSectionSheet(QStringLiteral("sheet-dnsRecord"), click(SANAsset::dns, QStringLiteral("dnsAddRecord")));
+    walkSectionSheet(QStringLiteral("sheet-aclEntry"),
+                     click(SANAsset::fileManagement, QStringLiteral("files.addEntry")));
+}
+
+void ScreenWalker::walkWindows() {
+    m_app.openHelpWindow();
+    pause(300);
+    if (HelpWindow* help = m_app.helpWindow())
+        visit(QStringLiteral("help"), help);
+    m_app.openSettingsWindow();
+    pause(300);
+    if (SettingsWindow* settings = m_app.settingsWindow())
+        visit(QStringLiteral("settings"), settings);
+}

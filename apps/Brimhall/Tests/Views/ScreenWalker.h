@@ -1,0 +1,57 @@
+// Walks the whole application on a laid-out demo SAN as a new user would look at it: the sign-in screen, every
+// section after its data has loaded (and with a row selected), the context menus, every sheet and every wizard
+// step, help and settings. Each stop is handed to a visitor; the screenshot tool saves it, the walking test checks
+// its texts.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class BrimhallApp;
+
+class ScreenWalker {
+public:
+    struct Stop {
+        QString name;           // e.g. "section-volumes", "sheet-createVolume-2", "menu-luns"
+        QWidget* window;        // the window the stop shows
+        QWidget* popup = nullptr; // an open context menu over the window, if any
+    };
+    using Visitor = std::function<void(const Stop&)>;
+
+    // `adminPassword` and `directoryPassword` are the simulated host's.
+    ScreenWalker(BrimhallApp& app, QString adminPassword, QString directoryPassword, Visitor visitor);
+
+    // The whole walk; returns the names of the stops that could not be reached.
+    QStringList walk();
+
+    // Runs the event loop until `done` or `ms` have passed; true when done.
+    static bool waitFor(const std::function<bool()>& done, int ms);
+    static void pause(int ms);
+
+private:
+    void visit(const QString& name, QWidget* window, QWidget* popup = nullptr);
+    bool signIn();
+    void walkSections();
+    void walkSection(int index);
+    void walkContextMenu(const QString& name, class QAbstractItemView* view);
+    void walkMainSheets();
+    void walkCreateVolumeWizard();
+    void walkConfigureSANWizard();
+    void walkDirectorySheets();
+    void walkSectionSheet(const QString& name, const std::function<void()>& open);
+    void walkWindows();
+    // Waits until the store is idle and no busy indicator turns in `root`.
+    void settleData(QWidget* root);
+    QWidget* newDialog(const QList<QWidget*>& before, int ms = 3000) const;
+    void closeDialog(QWidget* dialog);
+
+    BrimhallApp& m_app;
+    QString m_adminPassword;
+    QString m_directoryPassword;
+    Visitor m_visitor;
+    QStringList m_missed;
+};
