@@ -1,6 +1,7 @@
 #include "TryWait.h"
 #include "Views/Volumes/VolumesView.h"
 #include "ScreensVolumesSupport.h"
+#include "Localization/LanguageManager.h"
 #include "Views/Volumes/ByteCountText.h"
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
@@ -74,14 +75,31 @@ protected:
 
 TEST(ByteCountText, BinaryUnits) {
     const struct {
+        AppLanguage language;
         quint64 bytes;
         const char* text;
     } cases[] = {
-        {0, "Zero KB"},      {1, "1 byte"},          {512, "512 bytes"},         {1024, "1 KB"},       {1536, "2 KB"},
-        {1572864, "1.5 MB"}, {10ull << 30, "10 GB"}, {9999999999ull, "9.31 GB"}, {2ull << 40, "2 TB"}, {~0ull, "8 EB"},
+        {AppLanguage::english, 0, "Zero KB"},
+        {AppLanguage::english, 1, "1 byte"},
+        {AppLanguage::english, 512, "512 bytes"},
+        {AppLanguage::english, 1024, "1 KB"},
+        {AppLanguage::english, 1536, "2 KB"},
+        {AppLanguage::english, 1572864, "1.5 MB"},
+        {AppLanguage::english, 10ull << 30, "10 GB"},
+        {AppLanguage::english, 9999999999ull, "9.31 GB"},
+        {AppLanguage::english, 2ull << 40, "2 TB"},
+        {AppLanguage::english, ~0ull, "8 EB"},
+        // The words follow the interface language; the unit names do not.
+        {AppLanguage::zhHans, 0, "零 KB"},
+        {AppLanguage::zhHans, 1, "1 字节"},
+        {AppLanguage::zhHans, 512, "512 字节"},
+        {AppLanguage::zhHans, 1572864, "1.5 MB"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        LanguageManager::shared().setLanguage(c.language);
         EXPECT_EQ(ByteCountText::format(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+    }
+    LanguageManager::shared().setLanguage(AppLanguage::english);
 }
 
 TEST(VolumeTreeRules, MetadataPoolAndUseTitles) {

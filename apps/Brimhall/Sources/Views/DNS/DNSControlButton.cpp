@@ -5,6 +5,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ControlText.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -40,13 +41,13 @@ QColor tileColor(DNSControlButton::Style style) {
 
 DNSControlButton::DNSControlButton(const QString& title, const QString& symbol, Style style, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol), m_style(style) {
-    setText(title);
+    ControlText::set(this, title);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
 }
 
 QSize DNSControlButton::sizeHint() const {
-    const int textWidth = QFontMetrics(titleFont()).horizontalAdvance(text());
+    const int textWidth = QFontMetrics(titleFont()).horizontalAdvance(ControlText::shown(text()));
     // Room for the shadow below and the hover growth around the chip.
     return {kLeading + kTile + kGap + textWidth + kTrailing + 4, kTile + 2 * kVertical + 8};
 }
@@ -132,5 +133,5 @@ void DNSControlButton::paintEvent(QPaintEvent*) {
     p.setFont(titleFont());
     const QRectF textRect(tile.right() + kGap, chip.top(), chip.right() - kTrailing - tile.right() - kGap,
                           chip.height());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, ControlText::shown(text()));
 }

@@ -38,6 +38,7 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     auto* title =
         new QLabel(lang->t(m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle")), this);
     title->setObjectName(QStringLiteral("dnsRecordTitle"));
+    setWindowTitle(title->text());
     title->setFont(TextStyles::font(TextStyles::Style::headline));
     column->addWidget(title);
 

@@ -16,6 +16,7 @@
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
+#include "Views/Components/ControlText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -499,7 +500,7 @@ void DNSView::retranslate() {
                                                                  {m_applyStart, "dns.applyStart"},
                                                                  {m_save, "dns.saveConfig"}};
     for (const auto& [button, key] : buttons) {
-        button->setText(m_lang->t(QString::fromLatin1(key)));
+        ControlText::set(button, m_lang->t(QString::fromLatin1(key)));
         button->updateGeometry();
     }
     m_settingsTitle->setText(m_lang->t(QStringLiteral("dns.settings")));

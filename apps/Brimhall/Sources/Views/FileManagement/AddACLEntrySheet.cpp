@@ -9,6 +9,7 @@
 #include "Views/Components/BusySpinner.h"
 #include "Views/Wizards/DirAdminAuthSheet.h"
 #include "Views/Wizards/SheetStyle.h"
+#include "Views/Components/ControlText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -126,6 +127,7 @@ void AddACLEntrySheet::setShowDirAdminAuth(bool show) {
         return;
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("dirAdminAuthDialog"));
+    dialog->setWindowTitle(m_lang->t(QStringLiteral("wiz.dirAuth.title")));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(dialog);
@@ -406,6 +408,6 @@ void AddACLEntrySheet::updateControls() {
     m_reload->setText(t(QStringLiteral("files.reloadOD")));
     m_reload->setEnabled(authed && !m_isLoadingPrincipals);
     m_cancel->setText(t(QStringLiteral("action.cancel")));
-    m_add->setText(t(QStringLiteral("files.addAndWrite")));
+    ControlText::set(m_add, t(QStringLiteral("files.addAndWrite")));
     m_add->setEnabled(addEnabled());
 }

@@ -707,6 +707,7 @@ void FileManagementView::openAddSheet(const QUuid& id) {
     m_addACLTarget = id;
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("addACLDialog"));
+    dialog->setWindowTitle(m_lang->t(QStringLiteral("files.addSheetTitle")));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setFixedSize(460, 560);

@@ -120,10 +120,12 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     QHeaderView* header = m_table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(80);
-    header->setStretchLastSection(true);
-    const int widths[] = {80, 220, 90, 120, 150, 180, 120, 170};
+    // The label column takes the room the others leave, so the last columns show without scrolling.
+    header->setStretchLastSection(false);
+    const int widths[] = {80, 160, 90, 110, 110, 130, 110, 170};
     for (int c = 0; c < LUNTableModel::columnCount_; ++c)
-        header->resizeSection(c, widths[c]);
+        header->resizeSection(c, qMax(widths[c], header->sectionSizeHint(c)));
+    header->setSectionResizeMode(LUNTableModel::label, QHeaderView::Stretch);
     header->setSectionResizeMode(LUNTableModel::status, QHeaderView::Fixed);
     header->setSectionResizeMode(LUNTableModel::size, QHeaderView::Fixed);
     m_content->addWidget(m_table);

@@ -110,16 +110,22 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     m_usersTable->setObjectName(QStringLiteral("usersTable"));
     m_groupsTable = makeTable(m_groupsModel);
     m_groupsTable->setObjectName(QStringLiteral("groupsTable"));
-    const auto widths = [](QTableView* table, const QList<std::pair<int, bool>>& columns) {
-        // {width, fixed}: resizable columns start at their ideal width.
+    const auto widths = [](QTableView* table, const QList<std::pair<int, bool>>& columns, int flexible) {
+        // {width, fixed}: resizable columns start at their ideal width, never narrower than their title; the
+        // flexible column takes the room left, so the table fills its pane.
+        QHeaderView* header = table->horizontalHeader();
+        header->setStretchLastSection(false);
         for (int i = 0; i < columns.size(); ++i) {
-            table->setColumnWidth(i, columns[i].first);
+            table->setColumnWidth(i, qMax(columns[i].first, header->sectionSizeHint(i)));
             if (columns[i].second)
-                table->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
+                header->setSectionResizeMode(i, QHeaderView::Fixed);
         }
+        header->setSectionResizeMode(flexible, QHeaderView::Stretch);
     };
-    widths(m_usersTable, {{130, false}, {160, false}, {60, true}, {120, false}, {220, false}, {60, true}});
-    widths(m_groupsTable, {{140, false}, {180, false}, {60, true}, {80, true}, {70, true}, {60, true}});
+    widths(m_usersTable, {{130, false}, {160, false}, {60, true}, {120, false}, {220, false}, {60, true}},
+           DirectoryUserTableModel::Home);
+    widths(m_groupsTable, {{140, false}, {180, false}, {60, true}, {80, true}, {70, true}, {60, true}},
+           DirectoryGroupTableModel::FullName);
     m_tables = new QStackedWidget(this);
     m_tables->addWidget(m_usersTable);
     m_tables->addWidget(m_groupsTable);
@@ -536,6 +542,8 @@ void OpenDirectoryView::updateSheet(SheetSlot& slot) {
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* content = slot.make();
     layout->addWidget(content ? content : emptySheet(m_lang));
+    if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("sheetTitle")))
+        dialog->setWindowTitle(title->text());
     dialog->setFixedSize(slot.size);
     QPointer<RadaVuvod> store(m_store);
     auto setFlag = slot.setFlag;

@@ -213,6 +213,7 @@ void QuotaEditorSheet::rebuildPicker() {
 
 void QuotaEditorSheet::retranslate() {
     m_title->setText(t(m_entry ? "quotas.sheet.edit" : "quotas.sheet.create"));
+    setWindowTitle(m_title->text());
     m_volumeLine->setText(L10nFormat::format(t("quotas.sheet.volume"), m_volumeName));
     m_kindLabel->setText(t("quotas.sheet.type"));
     for (QuotaEntityKind k : quotaEntityKindAllCases)

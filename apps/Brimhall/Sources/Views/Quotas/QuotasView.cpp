@@ -200,7 +200,12 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     m_paneDetail->setAlignment(Qt::AlignCenter);
     m_paneDetail->setWordWrap(true);
     m_paneDetail->setMaximumWidth(360);
-    paneColumn->addWidget(m_paneDetail, 0, Qt::AlignHCenter);
+    // Centred and wrapping within the width it gets: an aligned label keeps its one-line height.
+    auto* detailRow = new QHBoxLayout;
+    detailRow->addStretch(0);
+    detailRow->addWidget(m_paneDetail, 1);
+    detailRow->addStretch(0);
+    paneColumn->addLayout(detailRow);
     paneColumn->addStretch(1);
     m_content->addWidget(m_pane);
 
