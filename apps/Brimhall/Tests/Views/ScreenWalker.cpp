@@ -264,7 +264,31 @@ void ScreenWalker::walkSectionSheet(const QString& name, const std::function<voi
     closeDialog(dialog);
 }
 
+void ScreenWalker::labelFreeLUNs() {
+    // The demo SAN has fewer labelled free LUNs than a volume has pools: label the rest as a user would first.
+    const QList<QWidget*> before = visibleDialogs();
+    m_app.store()->openLabelLUNSheet({});
+    QWidget* dialog = newDialog(before);
+    if (!dialog)
+        return;
+    settleData(dialog);
+    if (auto* fill = visibleChild<QAbstractButton>(dialog, QStringLiteral("labelSheetFill")))
+        fill->click();
+    auto* submit = visibleChild<QAbstractButton>(dialog, QStringLiteral("labelSheetSubmit"));
+    if (!submit || !submit->isEnabled()) {
+        closeDialog(dialog);
+        return;
+    }
+    QPointer<QWidget> guard(dialog);
+    submit->click();
+    waitFor([&] { return !guard || !guard->isVisible(); }, kRefreshTimeout);
+    if (guard && guard->isVisible())
+        closeDialog(dialog);
+    settleData(m_app.mainWindow());
+}
+
 void ScreenWalker::walkCreateVolumeWizard() {
+    labelFreeLUNs();
     const QList<QWidget*> before = visibleDialogs();
     m_app.store()->setShowCreateVolumeWizard(true);
     QWidget* dialog = newDialog(before);

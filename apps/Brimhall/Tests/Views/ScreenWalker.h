@@ -39,6 +39,7 @@ private:
     void walkSection(int index);
     void walkContextMenu(const QString& name, class QAbstractItemView* view);
     void walkMainSheets();
+    void labelFreeLUNs();
     void walkCreateVolumeWizard();
     void walkConfigureSANWizard();
     void walkDirectorySheets();

@@ -122,7 +122,7 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     header->setMinimumSectionSize(80);
     // The label column takes the room the others leave, so the last columns show without scrolling.
     header->setStretchLastSection(false);
-    const int widths[] = {80, 160, 90, 110, 110, 130, 110, 170};
+    const int widths[] = {80, 140, 90, 100, 150, 150, 100, 120};
     for (int c = 0; c < LUNTableModel::columnCount_; ++c)
         header->resizeSection(c, qMax(widths[c], header->sectionSizeHint(c)));
     header->setSectionResizeMode(LUNTableModel::label, QHeaderView::Stretch);

@@ -216,9 +216,8 @@ QWidget* OpenDirectoryView::makeHeader() {
 
     m_header = new SectionHeaderBar(m_lang->t(QStringLiteral("od.title")), m_store->directorySourceDescription(),
                                     QStringLiteral("person.2.fill"), QColor::fromRgbF(0.42f, 0.38f, 0.72f), header);
-    m_header->setMinimumWidth(160);
-    m_header->setMaximumWidth(360);
-    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The title keeps its full width; the search field gives way first.
+    m_header->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row->addWidget(m_header, 0, Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -233,7 +232,8 @@ QWidget* OpenDirectoryView::makeHeader() {
 
     m_search = new QLineEdit(header);
     m_search->setObjectName(QStringLiteral("odSearch"));
-    m_search->setFixedWidth(140);
+    m_search->setMinimumWidth(90);
+    m_search->setMaximumWidth(140);
     m_search->setClearButtonEnabled(false);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchText = text;
