@@ -186,6 +186,22 @@ void ScreenWalker::walkSection(int index) {
     settleData(window);
     visit(name + QStringLiteral("-selected"), window);
     walkContextMenu(QStringLiteral("menu-") + QLatin1String(section.name), view);
+
+    // A table that shows the selected row's parts (a folder's ACL entries) opens its editor when a row is chosen.
+    bool detail = false;
+    for (QAbstractItemView* other : content->sectionScreen()->findChildren<QAbstractItemView*>()) {
+        if (other == view || !other->isVisible() || !other->model() || other->model()->rowCount() == 0 ||
+            other->inherits("QComboBoxListView") || other->selectionModel()->hasSelection())
+            continue;
+        const QModelIndex row = other->model()->index(0, 0);
+        other->setCurrentIndex(row);
+        other->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        detail = true;
+    }
+    if (detail) {
+        settleData(window);
+        visit(name + QStringLiteral("-detail"), window);
+    }
 }
 
 void ScreenWalker::walkContextMenu(const QString& name, QAbstractItemView* view) {

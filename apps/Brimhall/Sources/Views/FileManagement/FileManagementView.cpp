@@ -524,9 +524,13 @@ bool FileManagementView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FileManagementView::layOutPermissionGrid() {
-    // As many columns of at least 120 points as the width holds.
+    // As many columns as the width holds, each as wide as the longest permission title (at least 120 points), so
+    // no title is cut in either language.
+    int cell = 120;
+    for (const QCheckBox* box : std::as_const(m_permBoxes))
+        cell = qMax(cell, box->sizeHint().width());
     const int width = m_gridHost->width();
-    const int columns = qBound(1, (width + 8) / (120 + 8), int(m_permBoxes.size()));
+    const int columns = qBound(1, (width + 8) / (cell + 8), int(m_permBoxes.size()));
     if (columns == m_gridColumns)
         return;
     m_gridColumns = columns;
@@ -695,6 +699,9 @@ void FileManagementView::retranslate() {
     LanguageManager& shared = LanguageManager::shared();
     for (int i = 0; i < m_permBoxes.size(); ++i)
         m_permBoxes[i]->setText(shared.t(titleKey(aclPermissionAllCases[size_t(i)])));
+    // The titles decide the column width.
+    m_gridColumns = 0;
+    layOutPermissionGrid();
     m_tableModel->retranslate();
     updatePane();
 }
