@@ -284,9 +284,9 @@ void BrimhallApp::updateMenuStates() {
     for (QAction* a : std::as_const(m_volumeRunActions))
         a->setEnabled(signedIn && !m_store->isBusy());
     if (m_inspectorAction)
-        ControlText::set(m_inspectorAction, m_language->t(m_store->showInspector()
-                                                              ? QStringLiteral("action.hideInspector")
-                                                              : QStringLiteral("action.showInspector")));
+        ControlText::set(m_inspectorAction,
+                         m_language->t(m_store->showInspector() ? QStringLiteral("action.hideInspector")
+                                                                : QStringLiteral("action.showInspector")));
 }
 
 void BrimhallApp::watchForBenchmark() {

@@ -96,10 +96,10 @@ const QHash<QString, QStringList>& table() {
 const QStringList& monochromeFolders() {
     static const QStringList folders = [] {
         QStringList out;
-        const QStringList contexts = {QStringLiteral("actions"), QStringLiteral("devices"), QStringLiteral("places"),
-                                      QStringLiteral("status"), QStringLiteral("emblems"), QStringLiteral("mimetypes"),
-                                      QStringLiteral("apps"), QStringLiteral("categories"),
-                                      QStringLiteral("preferences")};
+        const QStringList contexts = {
+            QStringLiteral("actions"), QStringLiteral("devices"),    QStringLiteral("places"),
+            QStringLiteral("status"),  QStringLiteral("emblems"),    QStringLiteral("mimetypes"),
+            QStringLiteral("apps"),    QStringLiteral("categories"), QStringLiteral("preferences")};
         for (const char* size : {"22", "16", "24", "32"})
             for (const QString& context : contexts)
                 out.append(context + QLatin1Char('/') + QLatin1String(size));
@@ -234,8 +234,8 @@ QImage shape(const QString& symbol, int device) {
         if (size.isEmpty())
             size = QSizeF(device, device);
         size.scale(device, device, Qt::KeepAspectRatio);
-        renderer.render(&p, QRectF((device - size.width()) / 2, (device - size.height()) / 2, size.width(),
-                                   size.height()));
+        renderer.render(&p,
+                        QRectF((device - size.width()) / 2, (device - size.height()) / 2, size.width(), size.height()));
         return image;
     }
     return {};

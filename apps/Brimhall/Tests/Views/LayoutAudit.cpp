@@ -82,8 +82,8 @@ void checkLabel(const QLabel* label, QStringList& out) {
         else if (shown.height() + kSlack < qMin(box.height(), needed - 2 * label->margin()))
             out << QStringLiteral("%1 \"%2\": covered by its container").arg(describe(label), text.left(60));
         // A single word longer than the width cannot wrap.
-        if (shown.width() + kSlack < qMin(box.width(), widestLine(fm, text)) &&
-            !text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('\n')))
+        if (shown.width() + kSlack < qMin(box.width(), widestLine(fm, text)) && !text.contains(QLatin1Char(' ')) &&
+            !text.contains(QLatin1Char('\n')))
             out << QStringLiteral("%1 \"%2\": clipped").arg(describe(label), text.left(60));
         return;
     }
@@ -115,7 +115,8 @@ void checkButton(const QAbstractButton* button, QStringList& out) {
         out << QStringLiteral("%1 \"%2\": shortcut marker in the text").arg(describe(button), text);
     if (!isPlainButton(button))
         return;
-    if (auto* tool = qobject_cast<const QToolButton*>(button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+    if (auto* tool = qobject_cast<const QToolButton*>(button);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
         return;
     const int needed = button->sizeHint().width();
     const int shown = qMin(button->width(), shownRect(button).width());
@@ -184,8 +185,7 @@ void checkTable(const QAbstractItemView* view, QStringList& out) {
         header = tree->header();
     if (!header || header->isHidden())
         return;
-    if (view->horizontalScrollBar()->maximum() > 0 &&
-        view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    if (view->horizontalScrollBar()->maximum() > 0 && view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         out << QStringLiteral("%1: needs sideways scrolling (columns %2 wide in %3)")
                    .arg(describe(view))
                    .arg(header->length())

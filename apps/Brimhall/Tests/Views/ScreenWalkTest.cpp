@@ -44,11 +44,26 @@ TEST(ControlTextTest, KeepsAmpersandsLiteralAndFindsStrayMarkers) {
 // A glyph is a drawing, not a block: a symbol drawn as a solid square or disc covers nearly all of its frame.
 TEST(SymbolGlyphTest, EverySymbolTheScreensNameIsADrawing) {
     const QStringList symbols = {
-        "square.grid.2x2",        "list.bullet.rectangle",   "externaldrive.fill",    "externaldrive.badge.plus",
-        "internaldrive.fill",     "desktopcomputer",         "person.2.fill",         "person.3.fill",
-        "person.fill",            "folder.badge.gearshape",  "network",               "checkmark.circle.fill",
-        "checkmark.seal.fill",    "xmark.seal.fill",         "xmark.circle.fill",     "exclamationmark.triangle.fill",
-        "cylinder.split.1x2.fill", "lock.fill",              "lock.open.fill",        "largecircle.fill.circle",
+        "square.grid.2x2",
+        "list.bullet.rectangle",
+        "externaldrive.fill",
+        "externaldrive.badge.plus",
+        "internaldrive.fill",
+        "desktopcomputer",
+        "person.2.fill",
+        "person.3.fill",
+        "person.fill",
+        "folder.badge.gearshape",
+        "network",
+        "checkmark.circle.fill",
+        "checkmark.seal.fill",
+        "xmark.seal.fill",
+        "xmark.circle.fill",
+        "exclamationmark.triangle.fill",
+        "cylinder.split.1x2.fill",
+        "lock.fill",
+        "lock.open.fill",
+        "largecircle.fill.circle",
         "externaldrive.fill.badge.checkmark",
     };
     for (const QString& symbol : symbols) {

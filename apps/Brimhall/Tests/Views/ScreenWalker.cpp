@@ -34,10 +34,14 @@ struct Section {
 };
 
 const Section kSections[] = {
-    {SANAsset::overview, "overview"},   {SANAsset::logs, "logs"},
-    {SANAsset::volumes, "volumes"},     {SANAsset::quotas, "quotas"},
-    {SANAsset::luns, "luns"},           {SANAsset::computers, "computers"},
-    {SANAsset::openDirectory, "users"}, {SANAsset::fileManagement, "files"},
+    {SANAsset::overview, "overview"},
+    {SANAsset::logs, "logs"},
+    {SANAsset::volumes, "volumes"},
+    {SANAsset::quotas, "quotas"},
+    {SANAsset::luns, "luns"},
+    {SANAsset::computers, "computers"},
+    {SANAsset::openDirectory, "users"},
+    {SANAsset::fileManagement, "files"},
     {SANAsset::dns, "dns"},
 };
 

@@ -16,8 +16,8 @@ class BrimhallApp;
 class ScreenWalker {
 public:
     struct Stop {
-        QString name;           // e.g. "section-volumes", "sheet-createVolume-2", "menu-luns"
-        QWidget* window;        // the window the stop shows
+        QString name;             // e.g. "section-volumes", "sheet-createVolume-2", "menu-luns"
+        QWidget* window;          // the window the stop shows
         QWidget* popup = nullptr; // an open context menu over the window, if any
     };
     using Visitor = std::function<void(const Stop&)>;

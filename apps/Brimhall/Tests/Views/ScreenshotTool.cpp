@@ -52,8 +52,8 @@ QImage contactSheet(const QList<std::pair<QString, QImage>>& shots) {
     for (int i = 0; i < shots.size(); ++i) {
         const int x = 10 + (i % kColumns) * (kThumb + 10);
         const int y = 10 + (i / kColumns) * (kThumb * 10 / 16 + kCaption + 10);
-        const QImage thumb = shots.at(i).second.scaled(kThumb, kThumb * 10 / 16, Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation);
+        const QImage thumb =
+            shots.at(i).second.scaled(kThumb, kThumb * 10 / 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         p.drawImage(x, y, thumb);
         p.setPen(Qt::white);
         p.drawText(QRect(x, y + kThumb * 10 / 16, kThumb, kCaption), Qt::AlignLeft | Qt::AlignVCenter,
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     QList<std::pair<QString, QImage>> shots;
     QStringList problems;
-    ScreenWalker walker(app, statePassword(QStringLiteral("admin.json")), statePassword(QStringLiteral("diradmin.json")),
-                        [&](const ScreenWalker::Stop& stop) {
+    ScreenWalker walker(app, statePassword(QStringLiteral("admin.json")),
+                        statePassword(QStringLiteral("diradmin.json")), [&](const ScreenWalker::Stop& stop) {
                             const QImage image = picture(stop);
                             const QString path = out + QLatin1Char('/') + stop.name + suffix + QStringLiteral(".png");
                             const bool ok = image.save(path);

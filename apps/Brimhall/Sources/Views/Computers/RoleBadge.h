@@ -16,8 +16,7 @@ public:
     static QSize badgeSize(RoleKind role);
     // Draws the badge with its left edge at `left`, centred vertically in `cell`. On a selected row it is drawn in
     // the selection's text colour, since the role's colour does not read on the selection.
-    static void paint(QPainter& p, const QRect& cell, int left, RoleKind role,
-                      const QColor& selectedText = QColor());
+    static void paint(QPainter& p, const QRect& cell, int left, RoleKind role, const QColor& selectedText = QColor());
 
     QSize sizeHint() const override { return badgeSize(m_role); }
 

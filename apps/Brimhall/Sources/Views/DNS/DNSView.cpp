@@ -13,10 +13,10 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/ControlText.h"
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
-#include "Views/Components/ControlText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

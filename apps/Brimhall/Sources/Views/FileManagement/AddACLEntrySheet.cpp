@@ -7,9 +7,9 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/ControlText.h"
 #include "Views/Wizards/DirAdminAuthSheet.h"
 #include "Views/Wizards/SheetStyle.h"
-#include "Views/Components/ControlText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

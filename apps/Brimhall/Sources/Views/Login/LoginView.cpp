@@ -11,9 +11,9 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BorderedButton.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/ControlText.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/TolvaneLogo.h"
-#include "Views/Components/ControlText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -426,7 +426,8 @@ void LoginView::refreshFromSession() {
 
     m_password->setEnabled(!m_isBusy && admin);
     m_submit->setEnabled(!m_isBusy && admin && !m_password->text().isEmpty());
-    ControlText::set(m_submit, m_lang->t(m_isBusy ? QStringLiteral("login.submitting") : QStringLiteral("login.submit")));
+    ControlText::set(m_submit,
+                     m_lang->t(m_isBusy ? QStringLiteral("login.submitting") : QStringLiteral("login.submit")));
     m_submit->setBusy(m_isBusy);
 }
 

@@ -22,9 +22,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QTableView>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {

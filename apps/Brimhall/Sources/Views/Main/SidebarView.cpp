@@ -9,9 +9,9 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ControlText.h"
 #include "Views/Components/ElidedLabel.h"
 #include "Views/Components/TolvaneLogo.h"
-#include "Views/Components/ControlText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -154,7 +154,8 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
         if (storeRef)
             storeRef->refresh();
     });
-    auto* refreshDir = new QPushButton(ControlText::literal(lang->t(QStringLiteral("settings.refreshDirectory"))), source);
+    auto* refreshDir =
+        new QPushButton(ControlText::literal(lang->t(QStringLiteral("settings.refreshDirectory"))), source);
     refreshDir->setObjectName(QStringLiteral("settingsRefreshDirectory"));
     connect(refreshDir, &QPushButton::clicked, this, [storeRef] {
         if (storeRef)

@@ -45,8 +45,8 @@ bool BackupODConfigSheet::passwordHasLineBreak() const {
 
 void BackupODConfigSheet::buildForm(QVBoxLayout* form) {
     auto* target = new GroupedFormSection(t(QStringLiteral("wiz.backupOD.target")), this);
-    target->addRow(makeFolderRow(QStringLiteral("wiz.directory"), QStringLiteral("wiz.backupOD.pickDir"), &m_directory,
-                                 QStringLiteral("sheetDirectory")));
+    addFolderRow(target, QStringLiteral("wiz.directory"), QStringLiteral("wiz.backupOD.pickDir"), &m_directory,
+                 QStringLiteral("sheetDirectory"));
     target->addLabelledRow(t(QStringLiteral("wiz.fileName")),
                            makeTextField(QStringLiteral("sheetFileName"), &m_baseFileName));
     target->addRow(makeToggle(t(QStringLiteral("wiz.appendDate")), QStringLiteral("sheetAppendDate"), &m_appendDate));

@@ -69,8 +69,8 @@ void BackupSANConfigSheet::willAppear() {
 
 void BackupSANConfigSheet::buildForm(QVBoxLayout* form) {
     auto* options = new GroupedFormSection(t(QStringLiteral("wiz.backupSAN.options")), this);
-    options->addRow(makeFolderRow(QStringLiteral("wiz.directory"), QStringLiteral("wiz.backupSAN.pickDir"),
-                                  &m_directory, QStringLiteral("sheetDirectory")));
+    addFolderRow(options, QStringLiteral("wiz.directory"), QStringLiteral("wiz.backupSAN.pickDir"), &m_directory,
+                 QStringLiteral("sheetDirectory"));
     options->addLabelledRow(t(QStringLiteral("wiz.fileName")),
                             makeTextField(QStringLiteral("sheetFileName"), &m_baseFileName));
     options->addRow(makeToggle(t(QStringLiteral("wiz.appendDate")), QStringLiteral("sheetAppendDate"), &m_appendDate));

@@ -25,8 +25,8 @@ void ExportClientProfileSheet::buildForm(QVBoxLayout* form) {
     options->addRow(makeToggle(t(QStringLiteral("wiz.export.customDir")), QStringLiteral("sheetCustomDirectory"),
                                &m_useCustomDirectory, true));
     if (m_useCustomDirectory)
-        options->addRow(makeFolderRow(QStringLiteral("wiz.export.dir"), QStringLiteral("wiz.export.pickDir"),
-                                      &m_directory, QStringLiteral("sheetDirectory")));
+        addFolderRow(options, QStringLiteral("wiz.export.dir"), QStringLiteral("wiz.export.pickDir"), &m_directory,
+                     QStringLiteral("sheetDirectory"));
     options->footer()->setText(t(QStringLiteral("wiz.export.optionsHint")));
     form->addWidget(options);
 

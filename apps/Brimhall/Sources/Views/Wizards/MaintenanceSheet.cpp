@@ -3,10 +3,10 @@
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/ControlText.h"
 #include "Views/Wizards/FolderPicker.h"
 #include "Views/Wizards/GroupedFormSection.h"
 #include "Views/Wizards/SheetStyle.h"
-#include "Views/Components/ControlText.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -152,8 +152,8 @@ QCheckBox* MaintenanceSheet::makeToggle(const QString& title, const QString& obj
     return toggle;
 }
 
-QWidget* MaintenanceSheet::makeFolderRow(const QString& labelKey, const QString& pickMessageKey, QString* directory,
-                                         const QString& fieldName) {
+void MaintenanceSheet::addFolderRow(GroupedFormSection* section, const QString& labelKey, const QString& pickMessageKey,
+                                    QString* directory, const QString& fieldName) {
     auto* row = new QWidget(this);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
@@ -168,13 +168,8 @@ QWidget* MaintenanceSheet::makeFolderRow(const QString& labelKey, const QString&
             field->setText(*chosen); // writes the state through the field's binding
     });
     l->addWidget(choose);
-    auto* labelled = new QWidget(this);
-    auto* outer = new QHBoxLayout(labelled);
-    outer->setContentsMargins(0, 5, 0, 5);
-    outer->setSpacing(12);
-    outer->addWidget(new QLabel(t(labelKey), labelled));
-    outer->addWidget(row, 1);
-    return labelled;
+    // A labelled row of the section's grid, so the field lines up with the others.
+    section->addLabelledRow(t(labelKey), row);
 }
 
 QLabel* MaintenanceSheet::makeInlineNote(const QString& objectName, const QString& key) {

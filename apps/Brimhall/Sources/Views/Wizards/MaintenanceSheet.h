@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class GroupedFormSection;
 class QVBoxLayout;
 class RadaVuvod;
 
@@ -65,9 +66,10 @@ protected:
     // Form pieces bound to state fields of the sheet.
     QLineEdit* makeTextField(const QString& objectName, QString* value, bool secure = false);
     QCheckBox* makeToggle(const QString& title, const QString& objectName, bool* value, bool rebuildOnChange = false);
-    // The folder field titled `labelKey` and the chooser button, which asks with `pickMessageKey`.
-    QWidget* makeFolderRow(const QString& labelKey, const QString& pickMessageKey, QString* directory,
-                           const QString& fieldName);
+    // A row of `section` titled `labelKey`: the folder field and the chooser button, which asks with
+    // `pickMessageKey`.
+    void addFolderRow(GroupedFormSection* section, const QString& labelKey, const QString& pickMessageKey,
+                      QString* directory, const QString& fieldName);
     // A red caption under a section that says why the confirming button is disabled; shown by showInlineNote.
     QLabel* makeInlineNote(const QString& objectName, const QString& key);
     static void showInlineNote(QLabel* note, bool shown);
