@@ -34,6 +34,12 @@ QString LUNCellDelegate::statusWordKey(const XsanLUN& lun) {
     return {};
 }
 
+int LUNCellDelegate::rowHeight() {
+    const QFontMetrics fm(TextStyles::font(TextStyles::Style::body));
+    const QFontMetrics nm(TextStyles::font(TextStyles::Style::caption2));
+    return qMax(40, fm.height() + 2 + 2 * (nm.height() + 1) + 8);
+}
+
 void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const LUNTableModel*>(index.model());
     if (!model || (index.column() != LUNTableModel::status && index.column() != LUNTableModel::label)) {

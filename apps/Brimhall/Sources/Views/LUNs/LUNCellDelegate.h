@@ -19,6 +19,9 @@ public:
     // The status cell's word: "insp.anomaly", "insp.offline" or nothing.
     static QString statusWordKey(const XsanLUN& lun);
 
+    // The height of every row: the label over two lines of note, with room above and below.
+    static int rowHeight();
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
