@@ -67,14 +67,15 @@ public:
             p->setFont(nameFont);
             p->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
                                                             : option.palette.text().color());
-            p->drawText(QRect(cell.left(), y, cell.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            p->drawText(QRect(cell.left(), y, cell.width(), nameHeight),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                         QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
             if (note.isValid()) {
                 y += nameHeight + 2;
                 p->setFont(noteFont);
                 p->setPen(XsanTheme::statusWarning());
                 p->drawText(QRect(cell.left(), y, cell.width(), QFontMetrics(noteFont).height()),
-                            Qt::AlignLeft | Qt::AlignVCenter,
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                             QFontMetrics(noteFont).elidedText(note.toString(), Qt::ElideRight, cell.width()));
             }
             break;

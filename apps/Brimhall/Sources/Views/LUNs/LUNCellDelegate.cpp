@@ -102,13 +102,16 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         int y = cell.center().y() - block / 2;
         painter->setFont(font);
         painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : color);
-        painter->drawText(QRect(cell.left(), y, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        // Not clipped to the line's box: underscores hang below it.
+        painter->drawText(QRect(cell.left(), y, cell.width(), fm.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                           fm.elidedText(text, Qt::ElideRight, cell.width()));
         y += fm.height() + 2;
         painter->setFont(noteFont);
         painter->setPen(XsanTheme::statusWarning());
         for (const QString& line : noteLines) {
-            painter->drawText(QRect(cell.left(), y, cell.width(), nm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+            painter->drawText(QRect(cell.left(), y, cell.width(), nm.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
             y += nm.height() + 1;
         }
     }

@@ -131,7 +131,7 @@ public:
             p->setFont(detailFont());
             p->setPen(secondary);
             p->drawText(QRect(cell.left(), cell.top() + titleHeight + 2, cell.width(), detailMetrics.height()),
-                        Qt::AlignLeft | Qt::AlignVCenter,
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                         detailMetrics.elidedText(detail, Qt::ElideRight, cell.width()));
             break;
         }

@@ -160,7 +160,7 @@ void VolumeTreeDelegate::paintUsedCell(QPainter* p, const QStyleOptionViewItem& 
     const int top = cell.center().y() - block / 2;
     p->setPen((option.state & QStyle::State_Selected) ? option.palette.color(QPalette::HighlightedText)
                                                       : SystemColors::label());
-    p->drawText(QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p->drawText(QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                 ByteCountText::format(*row.used));
     CapacityBar::draw(*p, QRectF(cell.left(), top + fm.height() + 3, std::max(1, cell.width()), 5), *row.used,
                       *row.size);
