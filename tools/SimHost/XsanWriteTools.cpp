@@ -1,8 +1,9 @@
 // Stand-ins of the tools the Xsan write operations drive besides xsanctl: cvadmin (volume activation from
 // standard input), ditto (zip archives), chmod (ACLs and modes), chown, and slapconfig's database backup.
 //
-// ACLs live in the store of DiscoveryTools.cpp (readAclLines/writeAclLines); `chmod +a` inserts in the platform's
-// canonical order (explicit deny, explicit allow, inherited deny, inherited allow) and stores a folder's rights under
+// ACLs live in the store of DiscoveryTools.cpp (readAclLines/writeAclLines); `chmod +a` (`+ai`: marked inherited)
+// inserts in the platform's canonical order (explicit deny, explicit allow, inherited deny, inherited allow), `-a# N`
+// removes entry N, `-N` removes every entry, inherited ones included, and a folder's rights are stored under
 // their file words. Ownership is the file's real owner; a call without the root privilege acts as the simulated
 // administrator (admin.json), so chmod refuses items that user does not own until it runs as root. Principals that
 // chmod knows: real accounts, the local users of users.json, the directory's records (directory.json) and the extra
@@ -87,7 +88,7 @@ struct ParsedEntry {
     int order = 0; // canonical position class: explicit deny, explicit allow, inherited deny, inherited allow
 };
 
-std::optional<ParsedEntry> parseEntry(const Call& call, const QString& text) {
+std::optional<ParsedEntry> parseEntry(const Call& call, const QString& text, bool markInherited) {
     QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() < 3) {
         call.err(QStringLiteral("chmod: Invalid entry format -- expected allow or deny\n"));
@@ -101,8 +102,8 @@ std::optional<ParsedEntry> parseEntry(const Call& call, const QString& text) {
         call.err(QStringLiteral("chmod: Invalid entry format -- unknown tag \"%1\"\n").arg(kind));
         return std::nullopt;
     }
-    const bool inherited = words.first() == QLatin1String("inherited");
-    if (inherited)
+    const bool inherited = markInherited || words.first() == QLatin1String("inherited");
+    if (words.first() == QLatin1String("inherited"))
         words.removeFirst();
     if (words.size() != 2 || (words[0] != QLatin1String("allow") && words[0] != QLatin1String("deny"))) {
         call.err(QStringLiteral("chmod: Invalid entry format -- expected allow or deny\n"));
@@ -159,16 +160,25 @@ int chmodTool(Call& call) {
     const QString verb = call.args.value(0);
     static const QRegularExpression octal(QStringLiteral("^[0-7]{3,4}$"));
     const bool clear = verb == QLatin1String("-N");
-    const bool add = verb == QLatin1String("+a");
+    // "+ai" adds an entry marked inherited, as the platform's chmod does.
+    const bool add = verb == QLatin1String("+a") || verb == QLatin1String("+ai");
+    // "-a# N" removes the entry numbered N, inherited or not.
+    const bool removeAt = verb == QLatin1String("-a#");
     const bool mode = octal.match(verb).hasMatch();
-    const qsizetype firstPath = add ? 2 : 1;
-    if ((!clear && !add && !mode) || call.args.size() <= firstPath) {
+    const qsizetype firstPath = add || removeAt ? 2 : 1;
+    if ((!clear && !add && !removeAt && !mode) || call.args.size() <= firstPath) {
         call.err(usageText);
         return 1;
     }
     std::optional<ParsedEntry> entry;
-    if (add && !(entry = parseEntry(call, call.args[1])))
+    if (add && !(entry = parseEntry(call, call.args[1], verb == QLatin1String("+ai"))))
         return 1;
+    bool numbered = false;
+    const int number = removeAt ? call.args[1].toInt(&numbered) : 0;
+    if (removeAt && (!numbered || number < 0)) {
+        call.err(QStringLiteral("chmod: Invalid entry number: %1\n").arg(call.args[1]));
+        return 1;
+    }
 
     const QString caller = adminUser(call);
     int status = 0;
@@ -192,6 +202,15 @@ int chmodTool(Call& call) {
             ok = ::chmod(QFile::encodeName(file).constData(), mode_t(verb.toUInt(nullptr, 8))) == 0;
         } else if (clear) {
             ok = writeAclLines(call.root, file, {});
+        } else if (removeAt) {
+            QStringList lines = readAclLines(call.root, file);
+            if (number >= lines.size()) {
+                call.err(QStringLiteral("chmod: No ACL entry at position %1 of %2\n").arg(number).arg(shown));
+                status = 1;
+                continue;
+            }
+            lines.removeAt(number);
+            ok = writeAclLines(call.root, file, lines);
         } else {
             QStringList lines = readAclLines(call.root, file);
             if (!lines.contains(entry->text)) {

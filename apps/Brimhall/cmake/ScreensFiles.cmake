@@ -1,5 +1,6 @@
 # Subsystem 12: the File Management screen, its ACL table and permission editor, and the Add ACL Entry sheet.
 target_sources(BrimhallViews PRIVATE
+    ${BRIMHALL_SOURCES}/Views/FileManagement/FileNameText.cpp
     ${BRIMHALL_SOURCES}/Views/FileManagement/FileTreeModel.cpp
     ${BRIMHALL_SOURCES}/Views/FileManagement/FileRowDelegate.cpp
     ${BRIMHALL_SOURCES}/Views/FileManagement/ACLEntryTableModel.cpp

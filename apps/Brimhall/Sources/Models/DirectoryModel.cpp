@@ -107,10 +107,24 @@ QString ACLEntry::permissionSummary() const {
     return L10nFormat::format(lm.t(QStringLiteral("acl.perm.more")), joined, count);
 }
 
+bool ACLEntry::isUnchanged() const {
+    return source && source->allow == allow && source->inherited == inherited && source->permissions == permissions;
+}
+
+bool ACLEntry::isWritablePrincipal(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 bool FileNode::operator==(const FileNode& o) const {
     return id == o.id && name == o.name && absolutePath == o.absolutePath && isDirectory == o.isDirectory &&
            affinity == o.affinity && posixMode == o.posixMode && owner == o.owner && group == o.group &&
-           aclEntries == o.aclEntries && children == o.children;
+           aclEntries == o.aclEntries && children == o.children && isSymbolicLink == o.isSymbolicLink;
 }
 
 size_t qHash(const DirectoryUser& u, size_t seed) {
@@ -129,5 +143,5 @@ size_t qHash(const ACLEntry& e, size_t seed) {
 
 size_t qHash(const FileNode& f, size_t seed) {
     return ModelHash::hashFields(seed, f.id, f.name, f.absolutePath, f.isDirectory, f.affinity, f.posixMode, f.owner,
-                                 f.group, f.aclEntries, f.children);
+                                 f.group, f.aclEntries, f.children, f.isSymbolicLink);
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <array>
@@ -84,6 +85,17 @@ struct DirectoryGroup {
     bool operator==(const DirectoryGroup&) const = default;
 };
 
+// How an entry read from disk was listed: the effect, flag and rights it had, and its rights words as printed
+// (words the model does not show included), so an entry left as it was is written back word for word.
+struct ACLEntrySource {
+    bool allow = true;
+    bool inherited = false;
+    QSet<ACLPermission> permissions;
+    QStringList rights;
+
+    bool operator==(const ACLEntrySource&) const = default;
+};
+
 // One access control entry; its rights compare as a set.
 struct ACLEntry {
     QUuid id; // stableID("acl:" + node path + the entry's fields)
@@ -92,7 +104,13 @@ struct ACLEntry {
     bool allow = true; // false: deny
     QSet<ACLPermission> permissions;
     bool inherited = false;
+    std::optional<ACLEntrySource> source; // absent for an entry made in the application
 
+    // True for an entry read from disk whose effect, flag and rights are still the ones read.
+    bool isUnchanged() const;
+    // A short name chmod reads as one principal: not empty, and no blank, comma, colon or control character
+    // (a line break among them), each of which would change the entry text it parses.
+    static bool isWritablePrincipal(const QString& name);
     // The rights in table order, whatever order the set has.
     QList<ACLPermission> orderedPermissions() const;
     // One line in the current language: "None", up to four names, or three names and a count.
@@ -113,6 +131,8 @@ struct FileNode {
     QString group;
     QList<ACLEntry> aclEntries;
     QList<FileNode> children;
+    // A symbolic link: shown as one, never opened, its ACL never written.
+    bool isSymbolicLink = false;
 
     bool operator==(const FileNode& other) const;
 };

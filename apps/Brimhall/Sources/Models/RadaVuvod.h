@@ -268,7 +268,12 @@ public:
     void updateFileACL(const QUuid& id, const QList<ACLEntry>& entries);
     QCoro::Task<> applyFileACL(QUuid id);
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
-    QCoro::Task<> propagateFileACL(QUuid id);
+    // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
+    // false writes nothing.
+    using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;
+    // Writes the folder's list to it and to everything below it on disk, leaving progress in the status line. One
+    // propagation at a time: a second request while one runs does nothing.
+    QCoro::Task<> propagateFileACL(QUuid id, PropagationConfirmation confirm = {});
 
     // Test seam: the snapshot's time limit within a refresh (45 s in the application).
     void setSnapshotTimeoutForTesting(double seconds) { m_snapshotTimeoutSeconds = seconds; }
@@ -368,6 +373,8 @@ private:
     std::optional<OpenDirectoryService::DirAdminCredentials> dirAdminCredentials() const;
     void zeroDirAdminPassword();
     void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
+    // Why the ACL of this node must not be written, if it must not.
+    std::optional<QString> fileWriteRefusal(const FileNode& node) const;
 
     static std::optional<QString> parseExpectedLabel(const QString& note);
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
@@ -381,6 +388,7 @@ private:
     QList<DirectoryUser> m_directoryUsers;
     QList<DirectoryGroup> m_directoryGroups;
     QList<FileNode> m_fileRoots;
+    bool m_propagating = false;
     QList<SANLogEntry> m_logs;
     SANAsset m_selectedAsset = SANAsset::overview;
     InspectorSelection m_inspectorSelection;

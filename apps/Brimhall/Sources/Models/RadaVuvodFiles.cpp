@@ -10,7 +10,10 @@
 #include "Services/SystemDiscovery.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -32,17 +35,24 @@ bool hasLineBreak(const QString& path) {
 
 const QString kLineBreakRefusal = QStringLiteral("路径含有换行符，已拒绝读写其 ACL");
 
+// One item a propagation writes.
+struct PropagationTarget {
+    QString path;
+    bool isDirectory = false;
+};
+
 // Every file and folder below `folder` on disk, depth first, each before its children, names in order.
-// Hidden items are skipped as the tree skips them; symbolic links are neither written nor followed, and
-// nothing on another file system (a mount point below the folder) is entered. Paths keep the spelling of
-// `folder`; the walk itself runs on the mapped path.
-QStringList walkBelow(const QString& folder) {
-    QStringList paths;
+// Hidden items are skipped as the tree skips them; symbolic links are neither written nor followed, nothing on
+// another file system (a mount point below the folder) is entered, and an item reached again through a hard link
+// is listed once. Paths keep the spelling of `folder`; the walk itself runs on the mapped path.
+QList<PropagationTarget> walkBelow(const QString& folder) {
+    QList<PropagationTarget> targets;
     const QString root = Platform::systemPath(folder);
     struct stat rootInfo {};
     if (::lstat(QFile::encodeName(root).constData(), &rootInfo) != 0 || !S_ISDIR(rootInfo.st_mode))
-        return paths;
+        return targets;
     const dev_t volume = rootInfo.st_dev;
+    QSet<ino_t> linkedFiles;
 
     const std::function<void(const QString&, const QString&)> visit = [&](const QString& disk, const QString& shown) {
         const QStringList names =
@@ -56,9 +66,14 @@ QStringList walkBelow(const QString& folder) {
             if (info.st_dev != volume)
                 continue;
             if (S_ISREG(info.st_mode)) {
-                paths.append(shownPath);
+                if (info.st_nlink > 1) {
+                    if (linkedFiles.contains(info.st_ino))
+                        continue;
+                    linkedFiles.insert(info.st_ino);
+                }
+                targets.append({shownPath, false});
             } else if (S_ISDIR(info.st_mode)) {
-                paths.append(shownPath);
+                targets.append({shownPath, true});
                 visit(diskPath, shownPath);
             }
         }
@@ -67,8 +82,54 @@ QStringList walkBelow(const QString& folder) {
     while (shownRoot.size() > 1 && shownRoot.endsWith(QLatin1Char('/')))
         shownRoot.chop(1);
     visit(root, shownRoot);
-    return paths;
+    return targets;
 }
+
+QString canonicalPath(const QString& path) {
+    return QFileInfo(Platform::systemPath(path)).canonicalFilePath();
+}
+
+// Whether `path`, all links resolved, lies on the volume whose resolved root is `volumeRoot`.
+bool staysOnVolume(const QString& path, const QString& volumeRoot) {
+    const QString resolved = canonicalPath(path);
+    return !volumeRoot.isEmpty() && !resolved.isEmpty() &&
+           (resolved == volumeRoot || resolved.startsWith(volumeRoot + QLatin1Char('/')));
+}
+
+bool isSymbolicLink(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(Platform::systemPath(path)).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool exists(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(Platform::systemPath(path)).constData(), &info) == 0;
+}
+
+QString refusalText(const char* key, const QString& path) {
+    return L10nFormat::format(localized(QString::fromLatin1(key)), path);
+}
+
+// Progress of a propagation in the status line, at most a few times a second so a large tree is not slowed by
+// redrawing it.
+class PropagationProgress {
+public:
+    PropagationProgress(RadaVuvod* store, int total) : m_store(store), m_total(total) { show(0); }
+    void written(int count) {
+        if (m_clock.elapsed() >= 100 || count == m_total)
+            show(count);
+    }
+
+private:
+    void show(int count) {
+        m_store->setLastOperationMessage(
+            L10nFormat::format(localized(QStringLiteral("files.status.propagating")), count, m_total));
+        m_clock.restart();
+    }
+    RadaVuvod* m_store;
+    int m_total;
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -152,12 +213,28 @@ void RadaVuvod::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
 }
 
+std::optional<QString> RadaVuvod::fileWriteRefusal(const FileNode& node) const {
+    if (hasLineBreak(node.absolutePath))
+        return kLineBreakRefusal;
+    // A missing item is the writer's to report.
+    if (!exists(node.absolutePath))
+        return std::nullopt;
+    if (node.isSymbolicLink || isSymbolicLink(node.absolutePath))
+        return refusalText("files.error.symlink", node.absolutePath);
+    for (const FileNode& root : m_fileRoots)
+        if (findFileNode(node.id, {root}))
+            return staysOnVolume(node.absolutePath, canonicalPath(root.absolutePath))
+                       ? std::nullopt
+                       : std::optional<QString>(refusalText("files.error.outsideVolume", node.absolutePath));
+    return refusalText("files.error.outsideVolume", node.absolutePath);
+}
+
 QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
-    if (hasLineBreak(node->absolutePath)) {
-        setStatus(kLineBreakRefusal);
+    if (const std::optional<QString> refused = fileWriteRefusal(*node)) {
+        setStatus(*refused);
         co_return;
     }
     BusyHold busy(this);
@@ -181,8 +258,14 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
-    if (hasLineBreak(node->absolutePath)) {
-        setStatus(kLineBreakRefusal);
+    if (const std::optional<QString> refused = fileWriteRefusal(*node)) {
+        setStatus(*refused);
+        co_return;
+    }
+    // Refused before the entry joins the list, so the next Apply is not held up by it.
+    const QString principal = entry.principal.trimmed();
+    if (!principal.isEmpty() && !ACLEntry::isWritablePrincipal(principal)) {
+        setStatus(refusalText("files.error.badPrincipal", principal));
         co_return;
     }
     QList<ACLEntry> entries = node->aclEntries;
@@ -206,49 +289,84 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
     setStatus(L10nFormat::format(localized(QStringLiteral("files.status.added")), entry.principal));
 }
 
-QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id) {
+QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation confirm) {
     const std::optional<FileNode> folder = fileNode(id);
-    if (!folder || !folder->isDirectory)
+    if (!folder || !folder->isDirectory || m_propagating)
         co_return;
-    if (hasLineBreak(folder->absolutePath)) {
-        setStatus(kLineBreakRefusal);
+    if (const std::optional<QString> refused = fileWriteRefusal(*folder)) {
+        setStatus(*refused);
         co_return;
     }
-    BusyHold busy(this);
+    // Held until the end, also across the question: one propagation writes each item once.
+    QPointer<RadaVuvod> self(this);
+    m_propagating = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_propagating = false;
+    });
+    std::optional<BusyHold> busy(std::in_place, this);
     const QList<ACLEntry> entries = folder->aclEntries;
     const QString folderPath = folder->absolutePath;
+    QString volumeRoot;
+    for (const FileNode& root : m_fileRoots)
+        if (findFileNode(id, {root}))
+            volumeRoot = canonicalPath(root.absolutePath);
 
     // Everything below the folder on disk, not only the levels the tree has loaded.
-    QFuture<QStringList> walking = QtConcurrent::run([folderPath] { return walkBelow(folderPath); });
-    const QStringList below = co_await walking;
+    QFuture<QList<PropagationTarget>> walking = QtConcurrent::run([folderPath] { return walkBelow(folderPath); });
+    const QList<PropagationTarget> below = co_await walking;
+    if (!self)
+        co_return;
     // Refused before anything is written, so a bad name never leaves the tree half propagated.
-    if (std::any_of(below.cbegin(), below.cend(), hasLineBreak)) {
+    if (std::any_of(below.cbegin(), below.cend(), [](const PropagationTarget& t) { return hasLineBreak(t.path); })) {
         setStatus(kLineBreakRefusal);
         co_return;
     }
+    const int total = int(below.size()) + 1;
+    if (confirm) {
+        // Not busy while the question waits for an answer.
+        busy.reset();
+        const bool go = co_await confirm(total);
+        if (!self || !go)
+            co_return;
+        busy.emplace(this);
+    }
 
+    PropagationProgress progress(this, total);
     std::optional<QString> failure;
     try {
         co_await FileACLService::applyACL(folderPath, entries, m_auth.data());
     } catch (...) {
         failure = describeError(std::current_exception());
     }
+    if (!self)
+        co_return;
     if (failure) {
         setStatus(*failure);
         co_return;
     }
+    progress.written(1);
+    const QList<ACLEntry> fileEntries = FileACLService::entriesForFile(entries);
     int written = 0;
-    for (const QString& path : below) {
+    for (const PropagationTarget& target : below) {
+        // The walk follows no link, but the tree may change while it is written.
+        if (!staysOnVolume(target.path, volumeRoot)) {
+            setStatus(refusalText("files.error.outsideVolume", target.path));
+            co_return;
+        }
         try {
-            co_await FileACLService::applyACL(path, entries, m_auth.data());
+            co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_auth.data());
         } catch (...) {
             failure = describeError(std::current_exception());
         }
+        if (!self)
+            co_return;
         if (failure) {
             setStatus(*failure);
             co_return;
         }
         ++written;
+        progress.written(written + 1);
     }
     reloadFileACL(id);
     setStatus(L10nFormat::format(localized(QStringLiteral("files.status.propagated")), written));

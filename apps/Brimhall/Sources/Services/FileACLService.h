@@ -13,17 +13,25 @@ class AuthSession;
 
 namespace FileACLService {
 
-// Clears the explicit ACL of `path` (a platform path) and adds the non-inherited entries in list order, each
-// chmod run tried as the user and repeated as root when that fails and privileges are ready. Raises
-// BackendError when the path is missing, an entry grants nothing, or an entry cannot be written; in the last
-// case the entries the item had before are written back first (best effort). `auth` may be null.
+// Replaces the explicit entries of `path` (a platform path) with the list's non-inherited entries, in list
+// order, and leaves the entries the item inherits as they are. Each chmod run is tried as the user and repeated
+// as root when that fails and privileges are ready. Raises BackendError, before anything is run, when the path
+// is missing or a symbolic link, an entry grants nothing or names a principal chmod would misread, or the item's
+// current ACL cannot be read or holds entries this system cannot represent; when an entry cannot be written,
+// the entries the item had are written back first (best effort). `auth` may be null.
 QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth);
+
+// A folder's entries as a file below it takes them: an entry that applies only to what inherits it is left out
+// (on a file it would apply to the file itself), and the inheritance words of the others are dropped.
+QList<ACLEntry> entriesForFile(const QList<ACLEntry>& folderEntries);
 
 // The rights words of chmod's ACL syntax in their fixed order, joined by ","; a folder's entries also carry
 // "file_inherit" and "directory_inherit". An empty set gives "read".
 QString chmodRights(const QSet<ACLPermission>& permissions, bool isDirectory);
 
-// "user:NAME allow RIGHTS" / "group:NAME deny RIGHTS", the principal used as given.
+// "user:NAME allow RIGHTS" / "group:NAME deny RIGHTS", the principal used as given. An entry read from disk and
+// left as it was keeps the rights words it was listed with; an edited one keeps the words of the rights it still
+// holds, gains those of the rights added and, on a folder, the two inheritance words.
 QString aclSpec(const ACLEntry& entry, bool isDirectory);
 
 } // namespace FileACLService

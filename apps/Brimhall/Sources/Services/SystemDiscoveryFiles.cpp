@@ -70,10 +70,11 @@ FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChil
     node.id = stableID(QStringLiteral("file:") + path);
     node.name = lastComponent(path);
     node.absolutePath = path;
-    node.isDirectory = QFileInfo(onDisk).isDir();
-
     struct stat st;
     const bool haveAttributes = ::lstat(QFile::encodeName(onDisk).constData(), &st) == 0;
+    // A link is shown as itself: following it could lead off the volume.
+    node.isSymbolicLink = haveAttributes && S_ISLNK(st.st_mode);
+    node.isDirectory = haveAttributes && S_ISDIR(st.st_mode);
     node.posixMode =
         posixModeString(haveAttributes ? std::optional<mode_t>(st.st_mode) : std::nullopt, node.isDirectory);
     node.owner = haveAttributes ? ownerName(st.st_uid) : kNoName;
@@ -127,8 +128,8 @@ QSet<ACLPermission> mapRights(const QString& rights) {
     return set;
 }
 
-QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
-    QList<ACLEntry> entries;
+QList<ACLListingLine> parseACLListingLines(const QString& path, const QString& listing) {
+    QList<ACLListingLine> result;
     const QStringList lines = splitLines(listing);
     // The first line is the item itself; a name can never stand in for an entry.
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -139,6 +140,10 @@ QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
         const QString number = trimSpacesTabs(line.left(colon));
         if (number.isEmpty() || !std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); }))
             continue;
+        ACLListingLine numbered;
+        numbered.number = number.toInt();
+        result << numbered;
+
         static const QRegularExpression whiteSpace(QStringLiteral("\\s+"),
                                                    QRegularExpression::UseUnicodePropertiesOption);
         QStringList words = trimSpacesTabs(line.mid(colon + 1)).split(whiteSpace, Qt::SkipEmptyParts);
@@ -179,8 +184,18 @@ QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
         entry.allow = allow;
         entry.permissions = mapRights(rights);
         entry.inherited = inherited;
-        entries << entry;
+        entry.source =
+            ACLEntrySource{allow, inherited, entry.permissions, rights.split(QLatin1Char(','), Qt::SkipEmptyParts)};
+        result.last().entry = entry;
     }
+    return result;
+}
+
+QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
+    QList<ACLEntry> entries;
+    for (const ACLListingLine& line : parseACLListingLines(path, listing))
+        if (line.entry)
+            entries << *line.entry;
     return entries;
 }
 
@@ -192,6 +207,15 @@ QList<ACLEntry> readACLEntries(const QString& path) {
     if (result.timedOut)
         return {};
     return parseACLListing(path, result.stdoutText);
+}
+
+std::optional<QList<ACLListingLine>> readACLListing(const QString& path) {
+    if (containsLineBreak(path))
+        return std::nullopt;
+    const ProcessTimeout::Result result = runTool(QStringLiteral("/bin/ls"), {QStringLiteral("-led"), path}, 3);
+    if (result.timedOut || result.exitCode != 0)
+        return std::nullopt;
+    return parseACLListingLines(path, result.stdoutText);
 }
 
 } // namespace SystemDiscovery

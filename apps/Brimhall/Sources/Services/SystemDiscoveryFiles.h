@@ -19,10 +19,20 @@ FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChil
 // Ten characters as a long listing shows them ("drwxr-xr-x"); all dashes after the type when unknown.
 QString posixModeString(const std::optional<mode_t>& mode, bool isDirectory);
 
-// The explicit ACL of one item, from `ls -led` (3 s), in the order the entries apply.
+// One numbered line of an item's ACL listing: the number chmod knows it by, and the entry when the line follows
+// the entry grammar (none when this system cannot represent it).
+struct ACLListingLine {
+    int number = 0;
+    std::optional<ACLEntry> entry;
+};
+
+// The ACL of one item, from `ls -led` (3 s), in the order the entries apply.
 QList<ACLEntry> readACLEntries(const QString& path);
+// Every numbered line of the item's listing; none when the listing fails or times out.
+std::optional<QList<ACLListingLine>> readACLListing(const QString& path);
 // The same over the listing text: entries are read from the lines after the item's own line.
 QList<ACLEntry> parseACLListing(const QString& path, const QString& listing);
+QList<ACLListingLine> parseACLListingLines(const QString& path, const QString& listing);
 // Rights words of the platform's ACL syntax, comma-separated, to permissions.
 QSet<ACLPermission> mapRights(const QString& rights);
 

@@ -106,6 +106,31 @@ TEST(ACLListing, TheItemsOwnLineIsNeverAnEntry) {
     EXPECT_TRUE(parseACLListing(path, QStringLiteral("0: user:evil allow read\n")).isEmpty());
 }
 
+TEST(ACLListing, NumberedLinesKeepTheirWordsOrAreReportedUnreadable) {
+    const QString path = QStringLiteral("/Volumes/SanVol");
+    const QList<ACLListingLine> lines =
+        parseACLListingLines(path, QStringLiteral("drwxrwxr-x+ 5 admin  staff  160 Jun  2 10:15 /Volumes/SanVol\n"
+                                                  " 0: everyone allow read\n"
+                                                  " 1: user:admin inherited allow list,delete_child,only_inherit\n"
+                                                  " 2: user:admin allow\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(lines[0].entry.has_value());
+    EXPECT_EQ(lines[1].number, 1);
+    ASSERT_TRUE(lines[1].entry.has_value());
+    const ACLEntry& entry = *lines[1].entry;
+    EXPECT_TRUE(entry.inherited);
+    EXPECT_EQ(entry.permissions, perms({P::readData}));
+    ASSERT_TRUE(entry.source.has_value());
+    EXPECT_EQ(entry.source->rights,
+              (QStringList{QStringLiteral("list"), QStringLiteral("delete_child"), QStringLiteral("only_inherit")}));
+    EXPECT_TRUE(entry.isUnchanged());
+    ACLEntry edited = entry;
+    edited.permissions.insert(P::execute);
+    EXPECT_FALSE(edited.isUnchanged());
+    EXPECT_EQ(lines[2].number, 2);
+    EXPECT_FALSE(lines[2].entry.has_value());
+}
+
 TEST(ACLReading, FromTheSimulatedHost) {
     SimRoot root({QStringLiteral("--profile"), QStringLiteral("demo")});
     ASSERT_TRUE(root.ok());
@@ -186,6 +211,24 @@ TEST(FileTree, VisibleChildrenSortedBoundedByDepthAndCount) {
     EXPECT_EQ(missing.owner, QStringLiteral("\u2014"));
     EXPECT_EQ(missing.group, QStringLiteral("\u2014"));
     EXPECT_TRUE(missing.children.isEmpty());
+}
+
+TEST(FileTree, ALinkIsShownAsItselfAndNeverOpened) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString top = dir.filePath(QStringLiteral("Vol"));
+    QDir().mkpath(top);
+    QDir().mkpath(dir.filePath(QStringLiteral("Outside/inner")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Outside")), top + QStringLiteral("/elsewhere")));
+
+    const FileNode root = buildFileNode(top, 0, 2, 30, false);
+    EXPECT_FALSE(root.isSymbolicLink);
+    ASSERT_EQ(root.children.size(), 1);
+    const FileNode& link = root.children[0];
+    EXPECT_TRUE(link.isSymbolicLink);
+    EXPECT_FALSE(link.isDirectory);
+    EXPECT_TRUE(link.children.isEmpty());
+    EXPECT_TRUE(link.posixMode.startsWith(QLatin1Char('-')));
 }
 
 TEST(FileTree, MountedRootsOfTheDemoWithACLsOnRequest) {

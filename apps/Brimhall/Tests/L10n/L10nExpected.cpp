@@ -422,7 +422,7 @@ constexpr const char* kKeys[] = {
     "od.recordUnreadable",
     "od.primaryGroupInvalid",
     "od.close",
-    // files (62)
+    // files (72)
     "files.title",
     "files.subtitle",
     "files.addACL",
@@ -485,6 +485,16 @@ constexpr const char* kKeys[] = {
     "files.status.propagated",
     "files.error.pathMissing",
     "files.error.writeFailed",
+    "files.kind.link",
+    "files.error.symlink",
+    "files.error.outsideVolume",
+    "files.error.badPrincipal",
+    "files.error.aclUnreadable",
+    "files.error.aclUnrepresentable",
+    "files.status.propagating",
+    "files.propagateConfirmTitle",
+    "files.propagateConfirm",
+    "files.propagateConfirmAction",
     // settings (9)
     "settings.sanId",
     "settings.network",

@@ -158,6 +158,16 @@ TEST_F(AddACLEntrySheetTest, SignedOutWithNoUsersAsksForATypedName) {
     EXPECT_FALSE(add->isEnabled());
     QTest::keyClicks(field, QStringLiteral("editor  "));
     EXPECT_TRUE(add->isEnabled());
+    // A name chmod would read as something else cannot be added.
+    for (const QString& hostile :
+         {QStringLiteral("ed itor"), QStringLiteral("ed,itor"), QStringLiteral("user:editor")}) {
+        field->clear();
+        QTest::keyClicks(field, hostile);
+        EXPECT_FALSE(add->isEnabled()) << hostile.toStdString();
+    }
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("   editor  "));
+    EXPECT_TRUE(add->isEnabled());
     // Every right switched off disables the button again.
     for (ACLPermission p : AddACLEntrySheet::commonPresets())
         child<QCheckBox>(QStringLiteral("aclSheet.perm.") + rawValue(p))->click();

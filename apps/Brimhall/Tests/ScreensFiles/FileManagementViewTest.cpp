@@ -3,6 +3,7 @@
 #include "FilesScreenTestSupport.h"
 
 #include "Platform/SystemRoot.h"
+#include "Services/ProcessTimeout.h"
 #include "Views/FileManagement/ACLEntryTableModel.h"
 #include "Views/FileManagement/AddACLEntrySheet.h"
 #include "Views/FileManagement/FileManagementView.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
@@ -229,6 +231,90 @@ TEST_F(FileManagementViewTest, FooterShowsTheHintWithoutAMessageAndFollowsTheLan
     EXPECT_EQ(text(QStringLiteral("files.message")), QStringLiteral("添加条目会立即写入磁盘；编辑权限后点「应用」"));
     EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("Shared · 文件夹"));
     lang->setLanguage(AppLanguage::english);
+}
+
+TEST_F(FileManagementViewTest, PropagateAsksWithTheCountAndACancelWritesNothing) {
+    const QString projects = QStringLiteral("/Volumes/Media/Projects");
+    view->selectFile(fileID(projects));
+    root->clearJournal();
+    button(QStringLiteral("files.propagateChildren"))->click();
+    ASSERT_TRUE(waitUntil([&] { return view->propagateConfirmation() && view->propagateConfirmation()->isVisible(); }));
+    auto* box = qobject_cast<QMessageBox*>(view->propagateConfirmation());
+    ASSERT_TRUE(box);
+    // The folder and the four items below it.
+    EXPECT_TRUE(box->text().contains(QStringLiteral("5 items"))) << box->text().toStdString();
+    ViewTest::child<QPushButton>(box, QStringLiteral("files.propagateConfirm.cancel"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->propagateConfirmation(); }));
+    ViewTest::settle();
+    EXPECT_TRUE(root->journalFor(QStringLiteral("/bin/chmod")).isEmpty());
+    EXPECT_FALSE(store->isBusy());
+
+    // From the gear menu, confirmed.
+    ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return view->propagateConfirmation() && view->propagateConfirmation()->isVisible(); }));
+    ViewTest::child<QPushButton>(view->propagateConfirmation(), QStringLiteral("files.propagateConfirm.go"))->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return text(QStringLiteral("files.message")) == QStringLiteral("Propagated ACL to 4 children"); }));
+    EXPECT_FALSE(root->journalFor(QStringLiteral("/bin/chmod")).isEmpty());
+}
+
+TEST_F(FileManagementViewTest, PropagateWaitsWhileTheStoreIsBusyInToolbarAndMenu) {
+    view->selectFile(fileID(kShared));
+    auto* menuPropagate = ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"));
+    ASSERT_TRUE(menuPropagate->isEnabled());
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")}, {QStringLiteral("sleep"), 1.0}});
+    button(QStringLiteral("files.apply"))->click();
+    ASSERT_TRUE(waitUntil([&] { return store->isBusy(); }));
+    EXPECT_FALSE(button(QStringLiteral("files.propagateChildren"))->isEnabled());
+    EXPECT_FALSE(menuPropagate->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+    EXPECT_TRUE(button(QStringLiteral("files.propagateChildren"))->isEnabled());
+    EXPECT_TRUE(menuPropagate->isEnabled());
+}
+
+TEST_F(FileManagementViewTest, AnEntryGoneAfterARereadIsNoLongerSelectedOrDeletable) {
+    view->selectFile(fileID(kBrief));
+    clickRow(0);
+    ASSERT_TRUE(button(QStringLiteral("files.delete"))->isEnabled());
+    // Another administrator clears the item's ACL; the next reread finds no entry.
+    ProcessTimeout::run(Platform::systemPath(QStringLiteral("/bin/chmod")),
+                        {QStringLiteral("-N"), Platform::systemPath(kBrief)}, 5);
+    QCoro::waitFor(view->refreshDirectoryTree());
+    EXPECT_FALSE(view->selectedACLID().has_value());
+    EXPECT_FALSE(button(QStringLiteral("files.delete"))->isEnabled());
+    EXPECT_FALSE(shown(QStringLiteral("files.editor")));
+}
+
+TEST_F(FileManagementViewTest, OddNamesAndLinksAreShownForWhatTheyAre) {
+    const QString odd = kShared + QStringLiteral("/two\nlines\tname");
+    QFile file(Platform::systemPath(odd));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString outside = root->file(QStringLiteral("/Outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString link = kShared + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QFile::link(outside, Platform::systemPath(link)));
+    QCoro::waitFor(view->refreshDirectoryTree());
+
+    auto* model = qobject_cast<FileTreeModel*>(tree->model());
+    const QModelIndex oddRow = model->indexOf(fileID(odd));
+    ASSERT_TRUE(oddRow.isValid());
+    EXPECT_EQ(oddRow.data().toString(), QStringLiteral("two\u240Alines\u2409name"));
+    EXPECT_EQ(oddRow.data(Qt::ToolTipRole).toString(), QStringLiteral("two\u240Alines\u2409name"));
+    view->selectFile(fileID(odd));
+    EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("two\u240Alines\u2409name · File"));
+    EXPECT_EQ(text(QStringLiteral("files.path")), kShared + QStringLiteral("/two\u240Alines\u2409name"));
+
+    const QModelIndex linkRow = model->indexOf(fileID(link));
+    ASSERT_TRUE(linkRow.isValid());
+    EXPECT_FALSE(model->hasChildren(linkRow));
+    view->selectFile(fileID(link));
+    EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("elsewhere · Symbolic Link"));
+    for (const QString& name : {QStringLiteral("files.addEntry"), QStringLiteral("files.delete"),
+                                QStringLiteral("files.propagateChildren"), QStringLiteral("files.apply")})
+        EXPECT_FALSE(button(name)->isEnabled()) << name.toStdString();
+    EXPECT_FALSE(ViewTest::child<QAction>(view.get(), QStringLiteral("files.addACL"))->isEnabled());
+    EXPECT_FALSE(ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"))->isEnabled());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <unistd.h>
 using namespace StoreTestSupport;
 
 namespace {
@@ -51,6 +52,16 @@ protected:
     }
 
     QString admin() const { return root->adminUser(); }
+
+    QStringList listed(const QString& path) const { return root->listedACL(path); }
+
+    // A confirmation that answers `go` and keeps the count it was asked with.
+    RadaVuvod::PropagationConfirmation answer(bool go, int* asked) const {
+        return [go, asked](int items) -> QCoro::Task<bool> {
+            *asked = items;
+            co_return go;
+        };
+    }
 };
 
 class NoXsanStoreFilesTest : public StoreFixture {
@@ -234,6 +245,123 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
     }
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreFilesTest, ApplyAddAndDeleteKeepInheritedEntries) {
+    const QString promo = QStringLiteral("/Volumes/Media/Projects/Promo_2025");
+    const QUuid id = fileID(promo);
+    const QStringList inherited = listed(promo);
+    ASSERT_EQ(inherited.size(), 1);
+    store->reloadFileACL(id);
+
+    QCoro::waitFor(store->addFileACLEntry(id, entry(admin())));
+    EXPECT_EQ(listed(promo),
+              (QStringList{QStringLiteral("user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin()),
+                           inherited.first()}));
+
+    QList<ACLEntry> entries = store->fileNode(id)->aclEntries;
+    ASSERT_EQ(entries.size(), 2);
+    entries[0].allow = false;
+    store->updateFileACL(id, entries);
+    QCoro::waitFor(store->applyFileACL(id));
+    EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 ") + promo);
+    EXPECT_EQ(listed(promo).last(), inherited.first());
+    EXPECT_TRUE(listed(promo).first().contains(QStringLiteral(" deny ")));
+
+    // Delete, as the screen does it: the list without the entry, then Apply.
+    entries = store->fileNode(id)->aclEntries;
+    entries.removeFirst();
+    store->updateFileACL(id, entries);
+    QCoro::waitFor(store->applyFileACL(id));
+    EXPECT_EQ(listed(promo), inherited);
+    EXPECT_EQ(store->fileNode(id)->aclEntries.size(), 1);
+    EXPECT_TRUE(store->fileNode(id)->aclEntries.first().inherited);
+}
+
+TEST_F(StoreFilesTest, LinksAreShownAsLinksAndNoWriteLeavesTheVolume) {
+    const QString outside = root->file(QStringLiteral("/Outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QFile::link(outside, root->file(QStringLiteral("/Volumes/Media/Shared/elsewhere"))));
+    QCoro::waitFor(store->refreshFileRoots());
+    const QUuid link = fileID(QStringLiteral("/Volumes/Media/Shared/elsewhere"));
+    const std::optional<FileNode> node = store->fileNode(link);
+    ASSERT_TRUE(node.has_value());
+    EXPECT_TRUE(node->isSymbolicLink);
+    EXPECT_FALSE(node->isDirectory);
+    EXPECT_TRUE(node->children.isEmpty());
+    root->clearJournal();
+
+    const QString refusal = QStringLiteral("/Volumes/Media/Shared/elsewhere 是符号链接，不修改其 ACL");
+    store->updateFileACL(link, {entry(admin())});
+    QCoro::waitFor(store->applyFileACL(link));
+    EXPECT_EQ(status(), refusal);
+    QCoro::waitFor(store->addFileACLEntry(link, entry(admin())));
+    EXPECT_EQ(status(), refusal);
+
+    // A path that leads through a link, however it got into the tree.
+    const QString through = QStringLiteral("/Volumes/Media/Shared/elsewhere/inner");
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/inner")));
+    QList<FileNode> roots = store->fileRoots();
+    roots.first().children.append(
+        FileNode{fileID(through), QStringLiteral("inner"), through, true, {}, {}, {}, {}, {entry(admin())}, {}});
+    store->setFileRoots(roots);
+    QCoro::waitFor(store->applyFileACL(fileID(through)));
+    EXPECT_EQ(status(), through + QStringLiteral(" 位于卷外，不修改其 ACL"));
+    QCoro::waitFor(store->propagateFileACL(fileID(through)));
+    EXPECT_EQ(status(), through + QStringLiteral(" 位于卷外，不修改其 ACL"));
+
+    EXPECT_EQ(aclWrites(), 0);
+    EXPECT_TRUE(listed(QStringLiteral("/Outside")).isEmpty());
+    EXPECT_TRUE(listed(QStringLiteral("/Outside/inner")).isEmpty());
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreFilesTest, AHostilePrincipalIsRefusedBeforeItJoinsTheList) {
+    const QUuid readme = fileID(QStringLiteral("/Volumes/Media/Shared/README.txt"));
+    QCoro::waitFor(store->addFileACLEntry(readme, entry(QStringLiteral("alice allow write\n0: user:evil"))));
+    EXPECT_EQ(status(), QStringLiteral("主体名称含有空白、逗号、冒号或控制字符，未写入任何内容"));
+    EXPECT_TRUE(store->fileNode(readme)->aclEntries.isEmpty());
+    EXPECT_EQ(aclWrites(), 0);
+}
+
+TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProgress) {
+    const QString projects = QStringLiteral("/Volumes/Media/Projects");
+    // A second name of brief.pdf: one item, written once.
+    ASSERT_EQ(::link(QFile::encodeName(root->file(projects + QStringLiteral("/brief.pdf"))).constData(),
+                     QFile::encodeName(root->file(projects + QStringLiteral("/brief_copy.pdf"))).constData()),
+              0);
+    const QUuid id = fileID(projects);
+    store->updateFileACL(id, {entry(admin())});
+
+    int asked = 0;
+    store->setLastOperationMessage(QStringLiteral("earlier"));
+    QCoro::waitFor(store->propagateFileACL(id, answer(false, &asked)));
+    EXPECT_EQ(asked, 5); // the folder and the four items below it
+    EXPECT_EQ(aclWrites(), 0);
+    EXPECT_EQ(status(), QStringLiteral("earlier"));
+    EXPECT_FALSE(store->isBusy());
+
+    QStringList messages;
+    QObject listening;
+    QObject::connect(store.get(), &RadaVuvod::lastOperationMessageChanged, &listening, [&] { messages << status(); });
+    // A second request while one runs does nothing.
+    auto first = store->propagateFileACL(id, answer(true, &asked));
+    auto second = store->propagateFileACL(id, answer(true, &asked));
+    QCoro::waitFor(std::move(second));
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(status(), QStringLiteral("已将 ACL 传播到 4 个子项"));
+    ASSERT_GE(messages.size(), 3);
+    EXPECT_EQ(messages.first(), QStringLiteral("正在传播 ACL：已写入 0 / 5 项"));
+    EXPECT_TRUE(messages.contains(QStringLiteral("正在传播 ACL：已写入 5 / 5 项")));
+
+    QMap<QString, int> adds;
+    for (const JournalEntry& e : root->journal())
+        if (e.tool.endsWith(QStringLiteral("/chmod")) && e.argv.value(0) == QStringLiteral("+a"))
+            ++adds[e.argv.last()];
+    EXPECT_EQ(adds.size(), 5);
+    for (auto it = adds.begin(); it != adds.end(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_FALSE(adds.contains(root->file(projects + QStringLiteral("/brief_copy.pdf"))));
 }
 
 } // namespace

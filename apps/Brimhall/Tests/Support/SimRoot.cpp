@@ -45,9 +45,13 @@ SimRoot::~SimRoot() {
         qunsetenv("TOLVANE_SYSROOT");
 }
 
-QString SimRoot::path() const { return m_dir->path(); }
+QString SimRoot::path() const {
+    return m_dir->path();
+}
 
-QString SimRoot::file(const QString& absolute) const { return m_dir->path() + absolute; }
+QString SimRoot::file(const QString& absolute) const {
+    return m_dir->path() + absolute;
+}
 
 static QJsonObject readAdmin(const QString& root) {
     QFile f(root + QStringLiteral("/.simhost/state/admin.json"));
@@ -56,9 +60,13 @@ static QJsonObject readAdmin(const QString& root) {
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-QString SimRoot::adminUser() const { return readAdmin(path()).value(QStringLiteral("user")).toString(); }
+QString SimRoot::adminUser() const {
+    return readAdmin(path()).value(QStringLiteral("user")).toString();
+}
 
-QString SimRoot::adminPassword() const { return readAdmin(path()).value(QStringLiteral("password")).toString(); }
+QString SimRoot::adminPassword() const {
+    return readAdmin(path()).value(QStringLiteral("password")).toString();
+}
 
 QList<JournalEntry> SimRoot::journal() const {
     QList<JournalEntry> entries;
@@ -89,7 +97,21 @@ QList<JournalEntry> SimRoot::journalFor(const QString& toolSuffix) const {
     return out;
 }
 
-void SimRoot::clearJournal() const { QFile::remove(path() + QStringLiteral("/.simhost/journal.jsonl")); }
+void SimRoot::clearJournal() const {
+    QFile::remove(path() + QStringLiteral("/.simhost/journal.jsonl"));
+}
+
+QStringList SimRoot::listedACL(const QString& platformPath) const {
+    QProcess ls;
+    ls.start(file(QStringLiteral("/bin/ls")), {QStringLiteral("-led"), platformPath});
+    ls.waitForFinished(10000);
+    QStringList lines = QString::fromUtf8(ls.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    for (QString& line : lines)
+        line = line.section(QLatin1Char(':'), 1).trimmed();
+    return lines;
+}
 
 void SimRoot::addFault(const QJsonObject& rule) const {
     const QString faultPath = path() + QStringLiteral("/.simhost/faults.json");
@@ -104,4 +126,6 @@ void SimRoot::addFault(const QJsonObject& rule) const {
         f.write(QJsonDocument(rules).toJson());
 }
 
-void SimRoot::clearFaults() const { QFile::remove(path() + QStringLiteral("/.simhost/faults.json")); }
+void SimRoot::clearFaults() const {
+    QFile::remove(path() + QStringLiteral("/.simhost/faults.json"));
+}

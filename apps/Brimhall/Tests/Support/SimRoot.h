@@ -9,10 +9,10 @@
 #include <memory>
 
 struct JournalEntry {
-    QString tool;       // path as the platform names it, e.g. "/usr/bin/sudo"
-    QStringList argv;   // arguments behind the program name, secrets masked
-    QString stdinText;  // what the tool read on its standard input, secrets masked
-    bool root = false;  // ran with the simulated root privilege
+    QString tool;      // path as the platform names it, e.g. "/usr/bin/sudo"
+    QStringList argv;  // arguments behind the program name, secrets masked
+    QString stdinText; // what the tool read on its standard input, secrets masked
+    bool root = false; // ran with the simulated root privilege
 };
 
 class SimRoot {
@@ -24,7 +24,7 @@ public:
     SimRoot& operator=(const SimRoot&) = delete;
 
     bool ok() const { return m_ok; }
-    QString path() const;                      // the root folder
+    QString path() const;                        // the root folder
     QString file(const QString& absolute) const; // a fixed path under the root
     QString adminUser() const;
     QString adminPassword() const;
@@ -32,6 +32,9 @@ public:
     QList<JournalEntry> journal() const;
     QList<JournalEntry> journalFor(const QString& toolSuffix) const;
     void clearJournal() const;
+
+    // The ACL entry lines the ls stand-in prints for a platform path (`ls -led`), without their numbers.
+    QStringList listedACL(const QString& platformPath) const;
 
     // Adds a rule to the fault file; see tools/SimHost for the keys ("tool", "args", "exit", ...).
     void addFault(const QJsonObject& rule) const;

@@ -1,8 +1,11 @@
 // The ACL writer against the demo volume: entry texts, the clear-then-add runs, escalation and restoring.
 #include "Services/FileACLService.h"
+#include "Platform/SystemRoot.h"
+#include "Services/ProcessTimeout.h"
 #include "Services/SystemDiscovery.h"
 #include "XsanWriteSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -45,6 +48,13 @@ TEST(ACLText, RightsFollowTheFixedOrderAndFoldersInherit) {
     EXPECT_EQ(FileACLService::chmodRights(all, false),
               QStringLiteral("read,write,execute,delete,append,readattr,writeattr,readextattr,writeextattr,"
                              "readsecurity,writesecurity,chown"));
+}
+
+// Runs the chmod stand-in as the user, to lay out an ACL the application did not write.
+void chmodDirectly(const QStringList& arguments) {
+    const ProcessTimeout::Result r =
+        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/bin/chmod")), arguments, 5);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
 }
 
 class ACLWriter : public ::testing::Test {
@@ -210,6 +220,122 @@ TEST_F(ACLWriter, EntriesAreAddedChangedAndRemoved) {
     EXPECT_EQ(errorOf(apply(readme, {editors}, host.session.get())), std::nullopt);
     EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
               QStringList{QStringLiteral("group:editors allow read")});
+}
+
+TEST_F(ACLWriter, InheritedEntriesStayAsTheyWere) {
+    const QString promo = QStringLiteral("/Volumes/Media/Projects/Promo_2025");
+    const QStringList inherited = host.root.listedACL(promo);
+    ASSERT_EQ(inherited.size(), 1);
+    ASSERT_TRUE(inherited.first().contains(QStringLiteral(" inherited allow ")));
+
+    // As Add does: what was read, and one more.
+    QList<ACLEntry> entries = SystemDiscovery::readACLEntries(promo);
+    entries << entry(QStringLiteral("alice"), kRead);
+    EXPECT_EQ(errorOf(apply(promo, entries, host.session.get())), std::nullopt);
+    EXPECT_EQ(host.root.listedACL(promo),
+              (QStringList{QStringLiteral("user:alice allow list,file_inherit,directory_inherit"), inherited.first()}));
+
+    // As Apply after an edit: the explicit entry changes, the inherited one is never rewritten.
+    entries = SystemDiscovery::readACLEntries(promo);
+    entries[0].permissions.insert(ACLPermission::execute);
+    host.root.clearJournal();
+    EXPECT_EQ(errorOf(apply(promo, entries, host.session.get())), std::nullopt);
+    EXPECT_EQ(host.root.listedACL(promo),
+              (QStringList{QStringLiteral("user:alice allow list,file_inherit,directory_inherit,search"),
+                           inherited.first()}));
+    const QString path = onDisk(promo);
+    EXPECT_EQ(
+        chmodRuns(),
+        (QList<QStringList>{{QStringLiteral("-a#"), QStringLiteral("0"), path},
+                            {QStringLiteral("+a"),
+                             QStringLiteral("user:alice allow list,file_inherit,directory_inherit,execute"), path}}));
+
+    // As Delete: the explicit entry goes, the inherited one stays.
+    entries = SystemDiscovery::readACLEntries(promo);
+    entries.removeFirst();
+    EXPECT_EQ(errorOf(apply(promo, entries, host.session.get())), std::nullopt);
+    EXPECT_EQ(host.root.listedACL(promo), inherited);
+}
+
+TEST_F(ACLWriter, AnEntryLeftAsItWasIsWrittenBackWordForWord) {
+    const QString shared = QStringLiteral("/Volumes/Media/Shared");
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:guest allow add_subdirectory,delete_child,only_inherit"),
+                   onDisk(shared)});
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("group:staff deny delete,limit_inherit"), onDisk(shared)});
+    const QStringList before = host.root.listedACL(shared);
+    ASSERT_EQ(before, (QStringList{QStringLiteral("group:staff deny delete,limit_inherit"),
+                                   QStringLiteral("user:guest allow add_subdirectory,delete_child,only_inherit")}));
+
+    EXPECT_EQ(errorOf(apply(shared, SystemDiscovery::readACLEntries(shared), host.session.get())), std::nullopt);
+    EXPECT_EQ(host.root.listedACL(shared), before);
+
+    // An edited entry keeps the words the screen does not show and gains only what was ticked.
+    QList<ACLEntry> entries = SystemDiscovery::readACLEntries(shared);
+    entries[1].permissions.insert(ACLPermission::readData);
+    EXPECT_EQ(errorOf(apply(shared, entries, host.session.get())), std::nullopt);
+    EXPECT_EQ(host.root.listedACL(shared),
+              (QStringList{QStringLiteral("group:staff deny delete,limit_inherit"),
+                           QStringLiteral("user:guest allow add_subdirectory,delete_child,only_inherit,list,"
+                                          "file_inherit,directory_inherit")}));
+}
+
+TEST_F(ACLWriter, EntriesThatCannotBeReadAreNeverDropped) {
+    const QString shared = QStringLiteral("/Volumes/Media/Shared");
+    fault(host.root, QStringLiteral("ls"), {{QStringLiteral("contains"), QStringLiteral("Shared")}},
+          exits(0, {},
+                QStringLiteral("drwxrwxrwx+ 2 admin  staff  64 Jun  2 10:15 /Volumes/Media/Shared\n"
+                               " 0: everyone allow read\n 1: user:alice allow read\n")));
+    LanguageScope english(AppLanguage::english);
+    EXPECT_EQ(errorOf(apply(shared, SystemDiscovery::readACLEntries(shared), host.session.get())),
+              QStringLiteral("/Volumes/Media/Shared holds ACL entries this app cannot show; nothing was written"));
+    EXPECT_TRUE(chmods().isEmpty());
+}
+
+TEST_F(ACLWriter, HostilePrincipalsNeverReachChmod) {
+    LanguageScope english(AppLanguage::english);
+    for (const QString& name :
+         {QStringLiteral("alice allow write"), QStringLiteral("alice,write"), QStringLiteral("user:alice"),
+          QStringLiteral("alice\n0: user:evil"), QStringLiteral("alice\tbob"), QStringLiteral("alice\u2028bob"),
+          QStringLiteral("alice\u0000")}) {
+        SCOPED_TRACE(name.toStdString());
+        host.root.clearJournal();
+        EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("bob"), kRead), entry(name, kRead)}, host.session.get())),
+                  QStringLiteral("The principal name contains a blank, comma, colon or control character; nothing "
+                                 "was written"));
+        EXPECT_TRUE(host.root.journal().isEmpty());
+    }
+    EXPECT_TRUE(SystemDiscovery::readACLEntries(readme).isEmpty());
+}
+
+TEST_F(ACLWriter, ALinkIsRefusedAndItsTargetKeepsItsACL) {
+    const QString outside = host.root.file(QStringLiteral("/Outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("group:staff allow read"), outside});
+    const QString link = QStringLiteral("/Volumes/Media/Shared/elsewhere");
+    ASSERT_TRUE(QFile::link(outside, onDisk(link)));
+    host.root.clearJournal();
+    LanguageScope english(AppLanguage::english);
+    EXPECT_EQ(errorOf(apply(link, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
+              link + QStringLiteral(" is a symbolic link; its ACL is not changed"));
+    EXPECT_TRUE(host.root.journal().isEmpty());
+    EXPECT_EQ(host.root.listedACL(QStringLiteral("/Outside")), QStringList{QStringLiteral("group:staff allow list")});
+}
+
+TEST(ACLForFiles, OnlyInheritEntriesStayOnTheFolderAndFlagsAreDropped) {
+    ACLEntry onlyInherit = entry(QStringLiteral("guest"), {ACLPermission::appendData});
+    onlyInherit.source = ACLEntrySource{
+        true, false, onlyInherit.permissions, {QStringLiteral("add_subdirectory"), QStringLiteral("only_inherit")}};
+    ACLEntry both = entry(QStringLiteral("alice"), kRead);
+    both.source =
+        ACLEntrySource{true,
+                       false,
+                       kRead,
+                       {QStringLiteral("list"), QStringLiteral("file_inherit"), QStringLiteral("directory_inherit")}};
+    const ACLEntry fresh = entry(QStringLiteral("bob"), kRead);
+    const QList<ACLEntry> forFile = FileACLService::entriesForFile({onlyInherit, both, fresh});
+    ASSERT_EQ(forFile.size(), 2);
+    EXPECT_EQ(FileACLService::aclSpec(forFile[0], false), QStringLiteral("user:alice allow list"));
+    EXPECT_EQ(FileACLService::aclSpec(forFile[1], false), QStringLiteral("user:bob allow read"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "AddACLEntrySheet.h"
 
+#include "FileNameText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
@@ -145,7 +146,7 @@ void AddACLEntrySheet::setShowDirAdminAuth(bool show) {
 }
 
 bool AddACLEntrySheet::addEnabled() const {
-    return !m_principal.trimmed().isEmpty() && !m_selectedPermissions.isEmpty();
+    return ACLEntry::isWritablePrincipal(m_principal.trimmed()) && !m_selectedPermissions.isEmpty();
 }
 
 void AddACLEntrySheet::addAndWrite() {
@@ -350,7 +351,8 @@ void AddACLEntrySheet::updateControls() {
         return;
     const bool authed = m_store->dirAdminAuthenticated();
     m_title->setText(t(QStringLiteral("files.addSheetTitle")));
-    m_target->setText(L10nFormat::format(t(QStringLiteral("files.addSheetTarget")), m_node.absolutePath));
+    m_target->setText(
+        L10nFormat::format(t(QStringLiteral("files.addSheetTarget")), FileNameText::visible(m_node.absolutePath)));
     m_spinner->setVisible(m_isLoadingPrincipals);
 
     m_notice->setVisible(!authed);

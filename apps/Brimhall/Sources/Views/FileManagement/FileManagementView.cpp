@@ -2,6 +2,7 @@
 
 #include "ACLEntryTableModel.h"
 #include "AddACLEntrySheet.h"
+#include "FileNameText.h"
 #include "FileRowDelegate.h"
 #include "FileTreeModel.h"
 #include "Localization/L10nFormat.h"
@@ -25,6 +26,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPromise>
 #include <QPushButton>
 #include <QSet>
 #include <QShowEvent>
@@ -35,6 +38,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -169,8 +174,8 @@ QWidget* FileManagementView::makeFileBrowser() {
     m_menuPropagate = m_gearMenu->addAction(QString());
     m_menuPropagate->setObjectName(QStringLiteral("files.propagate"));
     connect(m_menuPropagate, &QAction::triggered, this, [this] {
-        if (m_selectedFileID && m_store)
-            m_store->propagateFileACL(*m_selectedFileID);
+        if (m_selectedFileID)
+            propagate(*m_selectedFileID);
     });
     m_gearMenu->addSeparator();
     m_menuRefresh = m_gearMenu->addAction(QString());
@@ -255,9 +260,15 @@ QCoro::Task<> FileManagementView::refreshDirectoryTree() {
     QPointer<RadaVuvod> store = m_store;
     if (!store)
         co_return;
+    ++m_treeRefreshes;
     co_await store->refreshFileRoots();
-    if (!self || !store || !m_selectedFileID)
+    if (!self)
         co_return;
+    --m_treeRefreshes;
+    if (!store || !m_selectedFileID) {
+        updatePane();
+        co_return;
+    }
     if (!store->fileNode(*m_selectedFileID)) {
         m_selectedFileID.reset();
         m_selectedACLID.reset();
@@ -266,6 +277,7 @@ QCoro::Task<> FileManagementView::refreshDirectoryTree() {
         co_return;
     }
     store->reloadFileACL(*m_selectedFileID);
+    updatePane();
 }
 
 void FileManagementView::showEvent(QShowEvent* event) {
@@ -358,8 +370,8 @@ QWidget* FileManagementView::makeToolbar(QWidget* parent) {
     });
     m_propagate = button(QStringLiteral("files.propagateChildren"), bar);
     connect(m_propagate, &QPushButton::clicked, this, [this] {
-        if (const std::optional<FileNode> node = selectedNode(); node && m_store)
-            m_store->propagateFileACL(node->id);
+        if (const std::optional<FileNode> node = selectedNode())
+            propagate(node->id);
     });
     m_apply = button(QStringLiteral("files.apply"), bar);
     connect(m_apply, &QPushButton::clicked, this, [this] {
@@ -608,9 +620,17 @@ void FileManagementView::updatePane() {
         return;
     const std::optional<FileNode> node = selectedNode();
     const bool busy = m_store->isBusy();
+    const bool writable = node && !node->isSymbolicLink;
+    // A selection refers to an entry the node lists now, so Delete never acts on a stale one. A tree refresh is
+    // let through to its reread, which decides.
+    const bool selectionListed = m_selectedACLID && node &&
+                                 std::any_of(node->aclEntries.begin(), node->aclEntries.end(),
+                                             [&](const ACLEntry& e) { return e.id == *m_selectedACLID; });
+    if (m_selectedACLID && !selectionListed && m_treeRefreshes == 0)
+        m_selectedACLID.reset();
     m_refresh->setEnabled(!busy);
-    m_menuAdd->setEnabled(node.has_value());
-    m_menuPropagate->setEnabled(node && node->isDirectory);
+    m_menuAdd->setEnabled(writable);
+    m_menuPropagate->setEnabled(writable && node->isDirectory && !busy);
     if (!node) {
         m_aclStack->setCurrentWidget(m_placeholder);
         m_syncing = true;
@@ -620,18 +640,20 @@ void FileManagementView::updatePane() {
     }
     m_aclStack->setCurrentWidget(m_content);
 
-    const QString kindKey = isVolumeRoot(*node) ? QStringLiteral("files.kind.volume")
-                            : node->isDirectory ? QStringLiteral("files.kind.folder")
-                                                : QStringLiteral("files.kind.file");
-    m_nodeLine->setText(node->name + QStringLiteral(" · ") + m_lang->t(kindKey));
-    m_pathLine->setText(node->absolutePath);
+    const QString kindKey = isVolumeRoot(*node)    ? QStringLiteral("files.kind.volume")
+                            : node->isSymbolicLink ? QStringLiteral("files.kind.link")
+                            : node->isDirectory    ? QStringLiteral("files.kind.folder")
+                                                   : QStringLiteral("files.kind.file");
+    m_nodeLine->setText(FileNameText::visible(node->name) + QStringLiteral(" · ") + m_lang->t(kindKey));
+    m_pathLine->setText(FileNameText::visible(node->absolutePath));
     m_affinity->setVisible(node->affinity.has_value());
     if (node->affinity)
         m_affinity->setText(*node->affinity);
 
-    m_delete->setEnabled(m_selectedACLID.has_value() && !busy);
-    m_propagate->setEnabled(node->isDirectory && !busy);
-    m_apply->setEnabled(!busy);
+    m_addEntry->setEnabled(writable);
+    m_delete->setEnabled(writable && selectionListed && !busy);
+    m_propagate->setEnabled(writable && node->isDirectory && !busy);
+    m_apply->setEnabled(writable && !busy);
 
     m_entryCount->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.entryCount")), node->aclEntries.size()));
     const bool empty = node->aclEntries.isEmpty();
@@ -761,4 +783,53 @@ QCoro::Task<> FileManagementView::addEntry(QUuid target, ACLEntry entry) {
             }
     m_selectedACLID = match;
     updatePane();
+}
+
+// --- Propagate -----------------------------------------------------------------------------------------------
+
+void FileManagementView::propagate(QUuid id) {
+    if (!m_store)
+        return;
+    QPointer<FileManagementView> self(this);
+    m_store->propagateFileACL(id, [self](int items) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        const bool go = co_await self->confirmPropagation(items);
+        co_return go;
+    });
+}
+
+QCoro::Task<bool> FileManagementView::confirmPropagation(int items) {
+    auto* box = new QMessageBox(QMessageBox::Question, m_lang->t(QStringLiteral("files.propagateConfirmTitle")),
+                                L10nFormat::format(m_lang->t(QStringLiteral("files.propagateConfirm")), items),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("files.propagateConfirm"));
+    QPushButton* go =
+        box->addButton(m_lang->t(QStringLiteral("files.propagateConfirmAction")), QMessageBox::AcceptRole);
+    go->setObjectName(QStringLiteral("files.propagateConfirm.go"));
+    QPushButton* cancel = box->addButton(m_lang->t(QStringLiteral("action.cancel")), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("files.propagateConfirm.cancel"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+
+    // The answer also comes when the box goes away unanswered (its window closed), so the store is never left
+    // waiting.
+    auto answer = std::make_shared<QPromise<bool>>();
+    answer->start();
+    QFuture<bool> answered = answer->future();
+    const auto settle = [answer](bool value) {
+        if (answer->future().isFinished())
+            return;
+        answer->addResult(value);
+        answer->finish();
+    };
+    connect(box, &QMessageBox::buttonClicked, box, [settle, go](QAbstractButton* clicked) { settle(clicked == go); });
+    connect(box, &QDialog::finished, box, [settle] { settle(false); });
+    connect(box, &QObject::destroyed, [settle] { settle(false); });
+    m_propagateConfirm = box;
+    box->open();
+    const bool result = co_await answered;
+    co_return result;
 }

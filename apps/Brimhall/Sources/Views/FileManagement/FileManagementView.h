@@ -44,6 +44,8 @@ public:
     bool isVolumeRoot(const FileNode& node) const;
     // The presented add-entry sheet's dialog, while one is open.
     QDialog* addSheetDialog() const { return m_addDialog.data(); }
+    // The question Propagate asks before it writes, while it is open.
+    QDialog* propagateConfirmation() const { return m_propagateConfirm.data(); }
 
     // As the tree list's selection: clears the entry selection and rereads the node (only on a real change).
     void selectFile(const std::optional<QUuid>& id);
@@ -75,6 +77,9 @@ private:
     void syncTableSelection();
 
     void openAddSheet(const QUuid& id);
+    // Propagate from the toolbar or the gear menu: the store counts the items, the user confirms, the store writes.
+    void propagate(QUuid id);
+    QCoro::Task<bool> confirmPropagation(int items);
     QCoro::Task<> addEntry(QUuid target, ACLEntry entry);
     void deleteSelectedEntry(const FileNode& node);
 
@@ -90,7 +95,9 @@ private:
     std::optional<QUuid> m_selectedACLID;
     std::optional<QUuid> m_addACLTarget;
     QPointer<QDialog> m_addDialog;
+    QPointer<QDialog> m_propagateConfirm;
     bool m_syncing = false;
+    int m_treeRefreshes = 0; // tree refreshes awaiting their scan
 
     // What the permission editor was built for.
     FileNode m_editorNode;

@@ -1,5 +1,6 @@
 #include "FileTreeModel.h"
 
+#include "FileNameText.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 
@@ -117,12 +118,13 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const {
     const FileNode& node = item->node;
     switch (role) {
     case Qt::DisplayRole:
-        return node.name;
     case Qt::ToolTipRole:
-        return node.name;
+        return FileNameText::visible(node.name);
     case Qt::DecorationRole: {
         if (item->parent < 0)
             return SymbolIcons::tintedIcon(QStringLiteral("externaldrive.fill"), 16, SystemColors::secondaryLabel());
+        if (node.isSymbolicLink)
+            return SymbolIcons::tintedIcon(QStringLiteral("link"), 16, SystemColors::secondaryLabel());
         if (node.isDirectory)
             return SymbolIcons::tintedIcon(QStringLiteral("folder.fill"), 16, QColor(255, 204, 0));
         return SymbolIcons::tintedIcon(QStringLiteral("doc.text"), 16, SystemColors::secondaryLabel());
