@@ -68,6 +68,35 @@ QStringList namesIn(const QJsonArray& records) {
     return names;
 }
 
+// The directory's record names, one "u:NAME" or "g:NAME" a line after a first line that identifies the version
+// of directory.json they were read from. chmod looks up one name per run, and parsing a site's directory each
+// time would cost many times the rest of the run; the list is read again whenever directory.json changes.
+QByteArray directoryNames(const Call& call) {
+    const QString source = call.statePath(QStringLiteral("directory.json"));
+    struct stat st {};
+    if (::stat(QFile::encodeName(source).constData(), &st) != 0)
+        return {};
+    const QByteArray version =
+        QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(qlonglong(st.st_size)) + ':' +
+        QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+    const QString cachePath = call.statePath(QStringLiteral("directory-names.txt"));
+    QFile cache(cachePath);
+    if (cache.open(QIODevice::ReadOnly)) {
+        const QByteArray names = cache.readAll();
+        if (names.startsWith(version + '\n'))
+            return names;
+    }
+    QByteArray names = version + '\n';
+    for (const QJsonValue& node :
+         loadState(call, QStringLiteral("directory.json")).object().value(QStringLiteral("nodes")).toArray())
+        for (const auto& [kind, prefix] :
+             {std::pair{QStringLiteral("users"), "u:"}, std::pair{QStringLiteral("groups"), "g:"}})
+            for (const QString& name : namesIn(node.toObject().value(kind).toArray()))
+                names += prefix + name.toUtf8() + '\n';
+    writeTextFile(cachePath, names);
+    return names;
+}
+
 bool knownPrincipal(const Call& call, bool group, const QString& name) {
     const QByteArray native = name.toLocal8Bit();
     if (group ? ::getgrnam(native.constData()) != nullptr : ::getpwnam(native.constData()) != nullptr)
@@ -75,11 +104,9 @@ bool knownPrincipal(const Call& call, bool group, const QString& name) {
     if (!group &&
         loadState(call, QStringLiteral("users.json")).object().value(QStringLiteral("users")).toObject().contains(name))
         return true;
+    if (directoryNames(call).contains('\n' + QByteArray(group ? "g:" : "u:") + name.toUtf8() + '\n'))
+        return true;
     const QString kind = group ? QStringLiteral("groups") : QStringLiteral("users");
-    for (const QJsonValue& node :
-         loadState(call, QStringLiteral("directory.json")).object().value(QStringLiteral("nodes")).toArray())
-        if (namesIn(node.toObject().value(kind).toArray()).contains(name))
-            return true;
     return loadState(call, QStringLiteral("principals.json")).object().value(kind).toArray().contains(name);
 }
 

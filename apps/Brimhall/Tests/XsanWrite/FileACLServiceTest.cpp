@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -319,6 +322,29 @@ TEST_F(ACLWriter, ALinkIsRefusedAndItsTargetKeepsItsACL) {
               link + QStringLiteral(" is a symbolic link; its ACL is not changed"));
     EXPECT_TRUE(host.root.journal().isEmpty());
     EXPECT_EQ(host.root.listedACL(QStringLiteral("/Outside")), QStringList{QStringLiteral("group:staff allow list")});
+}
+
+TEST_F(ACLWriter, ChmodKnowsTheDirectorysNamesAsTheyAreNow) {
+    const QString group = QStringLiteral("group:latecomers allow read");
+    ASSERT_NE(ProcessTimeout::run(Platform::systemPath(QStringLiteral("/bin/chmod")),
+                                  {QStringLiteral("+a"), group, onDisk(readme)}, 5)
+                  .exitCode,
+              0);
+    // The directory gains the group after chmod has looked names up once.
+    QJsonObject directory = stateObject(host.root, QStringLiteral("directory.json"));
+    QJsonArray nodes = directory.value(QStringLiteral("nodes")).toArray();
+    QJsonObject node = nodes.first().toObject();
+    QJsonArray groups = node.value(QStringLiteral("groups")).toArray();
+    groups.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("latecomers")}});
+    node.insert(QStringLiteral("groups"), groups);
+    nodes.replace(0, node);
+    directory.insert(QStringLiteral("nodes"), nodes);
+    QFile file(host.root.file(QStringLiteral("/.simhost/state/directory.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(directory).toJson());
+    file.close();
+    chmodDirectly({QStringLiteral("+a"), group, onDisk(readme)});
+    EXPECT_EQ(host.root.listedACL(readme), QStringList{group});
 }
 
 TEST(ACLForFiles, OnlyInheritEntriesStayOnTheFolderAndFlagsAreDropped) {
