@@ -44,7 +44,7 @@ const QHash<QString, QStringList>& table() {
         {"folder.badge.gearshape", {"folder-network", "folder"}},
         {"folder", {"folder"}},
         {"folder.fill", {"folder"}},
-        {"link", {"emblem-symbolic-link", "inode-symlink"}},
+        {"link", {"insert-link", "emblem-symbolic-link"}},
         {"network", {"network-wired", "network-workgroup"}},
         {"globe", {"globe", "preferences-desktop-locale"}},
         {"sparkles", {"tools-wizard", "help-about"}},

@@ -299,11 +299,11 @@ TEST_F(FileManagementViewTest, OddNamesAndLinksAreShownForWhatTheyAre) {
     auto* model = qobject_cast<FileTreeModel*>(tree->model());
     const QModelIndex oddRow = model->indexOf(fileID(odd));
     ASSERT_TRUE(oddRow.isValid());
-    EXPECT_EQ(oddRow.data().toString(), QStringLiteral("two\u240Alines\u2409name"));
-    EXPECT_EQ(oddRow.data(Qt::ToolTipRole).toString(), QStringLiteral("two\u240Alines\u2409name"));
+    EXPECT_EQ(oddRow.data().toString(), QStringLiteral("two\u23CElines\u21E5name"));
+    EXPECT_EQ(oddRow.data(Qt::ToolTipRole).toString(), QStringLiteral("two\u23CElines\u21E5name"));
     view->selectFile(fileID(odd));
-    EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("two\u240Alines\u2409name · File"));
-    EXPECT_EQ(text(QStringLiteral("files.path")), kShared + QStringLiteral("/two\u240Alines\u2409name"));
+    EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("two\u23CElines\u21E5name · File"));
+    EXPECT_EQ(text(QStringLiteral("files.path")), kShared + QStringLiteral("/two\u23CElines\u21E5name"));
 
     const QModelIndex linkRow = model->indexOf(fileID(link));
     ASSERT_TRUE(linkRow.isValid());

@@ -6,17 +6,22 @@ QString visible(const QString& name) {
     QString shown;
     shown.reserve(name.size());
     for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u < 0x20)
-            shown += QChar(char16_t(0x2400 + u));
-        else if (u == 0x7f)
-            shown += QChar(char16_t(0x2421));
-        else if (u == 0x85 || u == 0x2028 || u == 0x2029)
-            shown += QChar(char16_t(0x2424));
-        else if (c.category() == QChar::Other_Control)
-            shown += QChar(char16_t(0xfffd));
-        else
-            shown += c;
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\v':
+        case u'\f':
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+            shown += QChar(0x23CE); // ⏎
+            break;
+        case u'\t':
+            shown += QChar(0x21E5); // ⇥
+            break;
+        default:
+            shown += c.category() == QChar::Other_Control ? QChar(QChar::ReplacementCharacter) : c;
+        }
     }
     return shown;
 }

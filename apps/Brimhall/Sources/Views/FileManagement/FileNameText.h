@@ -5,8 +5,9 @@
 
 namespace FileNameText {
 
-// Control characters shown as their visible pictures (a line feed as "␊"), other line and paragraph breaks as
-// "␤", so a name with a line break cannot look like two rows or hide part of itself.
+// Line breaks shown as "⏎", a tab as "⇥" and any other control character as "�", so a name with a line break
+// cannot look like two rows or hide part of itself. (These glyphs are in the common fonts; the Unicode control
+// pictures often are not.)
 QString visible(const QString& name);
 
 } // namespace FileNameText
