@@ -8,6 +8,8 @@ add_library(BrimhallFoundation STATIC
     ${BRIMHALL_SOURCES}/Services/LocalizedError.h
     ${BRIMHALL_SOURCES}/Services/ProcessTimeout.cpp
     ${BRIMHALL_SOURCES}/Services/PrivilegedRunner.cpp
+    ${BRIMHALL_SOURCES}/Services/TextRules.h
+    ${BRIMHALL_SOURCES}/Services/TextRules.cpp
     ${BRIMHALL_SOURCES}/Services/XsanCLI.cpp
     ${BRIMHALL_SOURCES}/Auth/AuthSession.cpp
 )

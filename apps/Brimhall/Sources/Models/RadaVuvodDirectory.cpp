@@ -36,10 +36,6 @@ std::optional<qint64> nextFreeID(const QList<qint64>& used) {
     return largest + 1;
 }
 
-bool runFailed(const PrivilegedRunner::Result& r) {
-    return r.timedOut || r.exitCode != 0;
-}
-
 } // namespace
 
 std::optional<DirAdminCredentials> RadaVuvod::dirAdminCredentials() const {

@@ -1,6 +1,7 @@
 #include "Services/CvlabelParser.h"
 
 #include "Services/SystemDiscovery.h"
+#include "Services/TextRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,9 @@
 namespace CvlabelParser {
 
 namespace {
+
+using TextRules::splitLines;
+using TextRules::trimBlanks;
 
 const QString kEmDash = QStringLiteral("\u2014");
 
@@ -44,49 +48,6 @@ std::optional<QStringList> groups(const QRegularExpression& re, const QString& t
     if (out.isEmpty())
         return std::nullopt;
     return out;
-}
-
-bool isLineBreak(QChar c) {
-    switch (c.unicode()) {
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Lines at every line break, empty ones dropped.
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || isLineBreak(text[i])) {
-            if (i > start)
-                lines << text.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    return lines;
-}
-
-bool isBlank(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-// Spaces (Zs) and tabs off both ends.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
 }
 
 QStringList words(const QString& s) {

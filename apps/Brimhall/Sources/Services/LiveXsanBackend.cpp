@@ -7,6 +7,7 @@
 #include "Services/BackendError.h"
 #include "Services/CvlabelParser.h"
 #include "Services/SystemDiscovery.h"
+#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QDateTime>
@@ -18,7 +19,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,21 +30,11 @@
 
 namespace {
 
+using TextRules::hasControlCharacter;
+using TextRules::prefixCharacters;
+
 QString t(const char* key) {
     return LanguageManager::shared().t(QString::fromLatin1(key));
-}
-
-// The first `count` characters as the user sees them (grapheme clusters), never splitting one.
-QString prefixCharacters(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
 }
 
 // Seconds since 1970 as the shortest decimal text of the double.
@@ -93,10 +83,6 @@ bool isMountPoint(const QString& platformPath, const QStringList& mountTable) {
     if (::stat(QFile::encodeName(parentPath).constData(), &parent) != 0)
         return false;
     return self.st_dev != parent.st_dev;
-}
-
-bool hasControlCharacter(const QString& s) {
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 // Every label and device path of a batch, checked before anything is run against a disk.
@@ -160,8 +146,7 @@ bool listsDeviceUnusable(const QString& listing, const QString& devicePath) {
     static const QRegularExpression devicePattern(QStringLiteral("^/dev/\\S+"));
     QStringList names{devicePath};
     names += CvlabelParser::deviceAliases(devicePath);
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    for (const QString& raw : listing.split(lineBreaks, Qt::SkipEmptyParts)) {
+    for (const QString& raw : TextRules::splitLines(listing)) {
         const QString line = raw.trimmed();
         const QString device = devicePattern.match(line).captured(0);
         if (!device.isEmpty() && names.contains(device) &&
@@ -341,16 +326,8 @@ QList<XsanVolume> LiveXsanBackend::parseVolumes(const QString& listing) {
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
 
-    auto trimBlanks = [](QString s) {
-        while (!s.isEmpty() && (s.front() == QLatin1Char(' ') || s.front() == QLatin1Char('\t')))
-            s.remove(0, 1);
-        while (!s.isEmpty() && (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\t')))
-            s.chop(1);
-        return s;
-    };
-
     QList<XsanVolume> volumes;
-    for (const QString& raw : listing.split(lineBreaks, Qt::SkipEmptyParts)) {
+    for (const QString& raw : TextRules::splitLines(listing)) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
@@ -361,8 +338,8 @@ QList<XsanVolume> LiveXsanBackend::parseVolumes(const QString& listing) {
         QString name;
         QString rest;
         if (const qsizetype dash = line.indexOf(QStringLiteral(" - ")); dash >= 0) {
-            name = trimBlanks(line.left(dash));
-            rest = trimBlanks(line.mid(dash + 3));
+            name = TextRules::trimSpacesTabs(line.left(dash));
+            rest = TextRules::trimSpacesTabs(line.mid(dash + 3));
         } else {
             const QStringList pieces = line.split(whiteSpace, Qt::SkipEmptyParts);
             name = pieces.value(0);

@@ -4,10 +4,10 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
+#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <algorithm>
@@ -34,18 +34,6 @@ QString tool(const char* platformPath) {
 QString parentFolder(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString prefixCharacters(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
 }
 
 bool isLetterMarkOrNumber(uint scalar) {
@@ -217,6 +205,6 @@ QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
         if (text.isEmpty())
             throw BackendError::operationFailed(QStringLiteral("设置 ") + key + QStringLiteral(" 失败"));
         throw BackendError::operationFailed(QStringLiteral("设置 ") + key + QStringLiteral(" 失败：") +
-                                            prefixCharacters(text, 400));
+                                            TextRules::prefixCharacters(text, 400));
     }
 }

@@ -3,6 +3,7 @@
 
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
+#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QRegularExpression>
@@ -25,10 +26,6 @@ QString roleFlag(VolumePoolRole role) {
         return QStringLiteral("--data");
     }
     return {};
-}
-
-bool hasControlCharacter(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString describe(const std::exception_ptr& error) {
@@ -90,7 +87,7 @@ QCoro::Task<void> LiveXsanBackend::activateFSM(QString name) {
         co_return;
     // The name is printf's argument, never part of its format, and cvadmin reads one command per line: a name
     // holding a line break could still smuggle in a command, so such a name is not activated at all.
-    if (hasControlCharacter(name))
+    if (TextRules::hasControlCharacter(name))
         co_return;
     const QString script = QStringLiteral("printf 'activate %s\\nquit\\n' ") + shellQuote(name) +
                            QStringLiteral(" | ") + shellQuote(*cvadmin);

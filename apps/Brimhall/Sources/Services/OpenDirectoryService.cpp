@@ -44,10 +44,6 @@ PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r) {
     return PrivilegedRunner::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut};
 }
 
-bool runFailed(const PrivilegedRunner::Result& r) {
-    return r.timedOut || r.exitCode != 0;
-}
-
 QString failedRunMessage(const PrivilegedRunner::Result& r) {
     QStringList parts;
     if (const QString e = r.stderrText.trimmed(); !e.isEmpty())

@@ -22,7 +22,6 @@ QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString 
                                                                         QPointer<AuthSession> auth, double timeout);
 
 PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r);
-bool runFailed(const PrivilegedRunner::Result& r);
 
 // A failed run's message: trimmed error output and standard output, joined by a line feed, cut to 800
 // characters; or the time-out or exit status when both are empty.

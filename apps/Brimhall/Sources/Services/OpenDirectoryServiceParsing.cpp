@@ -1,6 +1,7 @@
 // Parsing of dscl's text output into records and model values, the hidden accounts and the candidate nodes.
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
+#include "Services/TextRules.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -9,21 +10,7 @@ namespace OpenDirectoryService {
 
 namespace {
 
-bool isNewline(QChar c) {
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
-
-// White space without line breaks, at both ends.
-QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].isSpace() && !isNewline(text[begin]))
-        ++begin;
-    while (end > begin && text[end - 1].isSpace() && !isNewline(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
+using TextRules::trimBlanks;
 
 QStringList splitWords(const QString& text) {
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -62,7 +49,7 @@ QStringList parseDsclNameList(const QString& text) {
         names << trimmed;
     };
     for (QChar c : text) {
-        if (isNewline(c))
+        if (TextRules::isLineBreak(c))
             take();
         else
             line += c;

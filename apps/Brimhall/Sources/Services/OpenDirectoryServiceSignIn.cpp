@@ -5,6 +5,7 @@
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
+#include "Services/TextRules.h"
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -26,19 +27,8 @@ void addCandidate(QStringList& nodes, const QString& value) {
         nodes << v;
 }
 
-QStringList outputLines(const QString& text) {
-    return text.split(QRegularExpression(QStringLiteral("[\\n\\r\\v\\f\\x{0085}\\x{2028}\\x{2029}]")),
-                      Qt::SkipEmptyParts);
-}
-
 bool succeeded(const std::optional<PrivilegedRunner::Result>& r) {
-    return r && !r->timedOut && r->exitCode == 0;
-}
-
-// White space without line breaks.
-QString trimBlanks(const QString& line) {
-    static const QRegularExpression ends(QStringLiteral("^[^\\S\\n\\r]+|[^\\S\\n\\r]+$"));
-    return QString(line).remove(ends);
+    return r && !runFailed(*r);
 }
 
 // Nothing when the node accepts the credentials, else the error text of its refusal.
@@ -87,7 +77,7 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
     const QString ls = Platform::systemPath(QStringLiteral("/bin/ls"));
     const auto configs = co_await runAsRootIfAllowed(ls, lsArgs, auth, 5);
     if (succeeded(configs)) {
-        for (QString line : outputLines(configs->stdoutText)) {
+        for (QString line : TextRules::splitLines(configs->stdoutText)) {
             line.remove(QStringLiteral(".plist"));
             if (line.isEmpty() || line.startsWith(QLatin1Char('.')))
                 continue;
@@ -97,8 +87,8 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
 
     const auto known = co_await runAsRootIfAllowed(dsclTool(), listArgs, auth, 5);
     if (succeeded(known)) {
-        for (const QString& line : outputLines(known->stdoutText))
-            if (const QString name = trimBlanks(line); !name.isEmpty())
+        for (const QString& line : TextRules::splitLines(known->stdoutText))
+            if (const QString name = TextRules::trimSpacesTabs(line); !name.isEmpty())
                 addCandidate(nodes, name);
     }
 

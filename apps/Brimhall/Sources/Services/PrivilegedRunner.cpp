@@ -3,9 +3,9 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
+#include "Services/TextRules.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
@@ -62,14 +62,6 @@ QThreadPool& runnerPool() {
     return *pool;
 }
 
-bool isValidUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    const bool valid = !decoder.hasError();
-    Platform::wipe(text);
-    return valid;
-}
-
 Result fromProcessResult(const ProcessTimeout::Result& r) {
     return Result{r.exitCode, r.stdoutText, r.stderrText, false};
 }
@@ -88,7 +80,7 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* 
         std::optional<QByteArray> password = auth->sudoPasswordCopy();
         if (!password)
             throw RunnerError::sudoNotReady();
-        if (!isValidUtf8(*password)) {
+        if (!TextRules::isValidUtf8(*password)) {
             Platform::wipe(*password);
             throw RunnerError::sudoNotReady();
         }

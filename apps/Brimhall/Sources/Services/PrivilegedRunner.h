@@ -24,6 +24,11 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
+// A run that timed out or ended with a non-zero status.
+inline bool runFailed(const Result& r) {
+    return r.timedOut || r.exitCode != 0;
+}
+
 class RunnerError : public LocalizedError {
 public:
     enum class Kind { timedOut, failed, notAuthenticated, sudoNotReady };

@@ -4,12 +4,12 @@
 #include "Platform/SystemRoot.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
+#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QSysInfo>
 
 namespace SystemDiscovery {
@@ -117,11 +117,10 @@ std::optional<QList<XsanComputer>> parseComputers(const QString& configFilePath)
     const QByteArray bytes = f.readAll();
     if (const std::optional<QVariant> plist = readPropertyList(bytes))
         return parseComputersFromPlist(*plist);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
+    const std::optional<QString> text = TextRules::decodeUtf8(bytes);
+    if (!text)
         return std::nullopt;
-    return parseComputersFromText(text, QFileInfo(configFilePath).fileName());
+    return parseComputersFromText(*text, QFileInfo(configFilePath).fileName());
 }
 
 StorageFabricProbe storageFabricFromOutputs(const QString& systemProfilerOutput, bool systemProfilerTimedOut,

@@ -3,24 +3,22 @@
 #pragma once
 
 #include "Services/ProcessTimeout.h"
+#include "Services/TextRules.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace SystemDiscovery::detail {
 
-// Lines split at every line break (LF, VT, FF, CR, NEL, U+2028, U+2029; CR LF is one break), empty lines dropped.
-QStringList splitLines(const QString& text);
-bool containsLineBreak(const QString& text);
-// Spaces and tabs removed from both ends.
-QString trimSpacesTabs(const QString& text);
+// The shared text rules, by the names discovery has always used.
+using TextRules::containsLineBreak;
+using TextRules::prefixCharacters;
+using TextRules::splitLines;
+using TextRules::trimSpacesTabs;
 // White space and line breaks removed from both ends.
 QString trimmedText(const QString& text);
 // Splits at one separator character, dropping empty pieces.
 QStringList splitDropEmpty(const QString& text, QChar separator);
-
-// The first `count` user-perceived characters of a text.
-QString prefixCharacters(const QString& text, int count);
 
 // A folder's entry names (hidden ones included) in the order the file system lists them; empty when the
 // folder cannot be listed. The folder is a platform path.

@@ -1,0 +1,111 @@
+#include "Services/TextRules.h"
+
+#include "Platform/SecureMemory.h"
+
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace TextRules {
+
+namespace {
+
+bool decodeStrictly(const QByteArray& bytes, QString& text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+bool isLineBreak(QChar c) {
+    switch (c.unicode()) {
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool containsLineBreak(const QString& text) {
+    return std::any_of(text.begin(), text.end(), isLineBreak);
+}
+
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isLineBreak(text[i]))
+            continue;
+        if (i > start)
+            lines << text.mid(start, i - start);
+        if (text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString trimBlanks(const QString& text) {
+    auto blank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    qsizetype b = 0, e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString trimSpacesTabs(const QString& text) {
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype b = 0, e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString prefixCharacters(const QString& text, int count) {
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
+    QString text;
+    if (!decodeStrictly(bytes, text))
+        return std::nullopt;
+    return text;
+}
+
+bool isValidUtf8(const QByteArray& bytes) {
+    QString text;
+    const bool valid = decodeStrictly(bytes, text);
+    Platform::wipe(text);
+    return valid;
+}
+
+} // namespace TextRules

@@ -1,0 +1,29 @@
+// Text rules the services share when they read tool output and check what the user typed.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace TextRules {
+
+// LF, VT, FF, CR, NEL, U+2028 or U+2029.
+bool isLineBreak(QChar c);
+bool containsLineBreak(const QString& text);
+// Lines split at every line break (CR LF is one break), empty lines dropped.
+QStringList splitLines(const QString& text);
+// Tabs and space separators off both ends; line breaks stay.
+QString trimBlanks(const QString& text);
+// Only spaces and tabs off both ends.
+QString trimSpacesTabs(const QString& text);
+// The first `count` characters as the user sees them (grapheme clusters), never splitting one.
+QString prefixCharacters(const QString& text, int count);
+// Any C0 or C1 control character, line breaks and tabs included.
+bool hasControlCharacter(const QString& text);
+// The bytes as UTF-8 text, or nothing when they are not valid UTF-8.
+std::optional<QString> decodeUtf8(const QByteArray& bytes);
+// Whether the bytes are valid UTF-8. The decoded copy is wiped: the bytes may be a password.
+bool isValidUtf8(const QByteArray& bytes);
+
+} // namespace TextRules
