@@ -7,7 +7,7 @@ namespace dns {
 
 using namespace DNSPacketCodec;
 
-DNSResolver::DNSResolver(const DNSServiceConfig& config) : hasForwarders_(!config.forwarders.empty()), index_(config) {}
+DNSResolver::DNSResolver(const DNSServiceConfig& config) : index_(config) {}
 
 bool DNSResolver::isInZone(std::string_view name) const {
     const auto wire = wireName(name);
@@ -110,38 +110,7 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
     result.soa = records == 0 && node.inZone;
 }
 
-void DNSResolver::fold(Summary& summary, const Resolution& resolution) {
-    switch (resolution.kind) {
-    case Resolution::Kind::refused:
-        summary.refused = true;
-        break;
-    case Resolution::Kind::outside:
-        summary.outside = true;
-        break;
-    case Resolution::Kind::answered:
-        if (!summary.answered) {
-            summary.answered = true;
-            summary.rcode = resolution.rcode;
-            summary.soa = resolution.soa;
-        }
-        break;
-    case Resolution::Kind::nxDomain:
-        break;
-    }
-}
-
 namespace {
-
-DNSResourceRecord recordFromTail(std::string_view ownerWire, std::string_view tail) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(tail.data());
-    DNSResourceRecord record;
-    record.name = nameText(ownerWire);
-    record.type = readU16(p);
-    record.dnsClass = readU16(p + 2);
-    record.ttl = static_cast<std::uint32_t>(readU16(p + 4)) << 16 | readU16(p + 6);
-    record.rdata.assign(p + 10, p + tail.size());
-    return record;
-}
 
 struct Edns {
     bool present = false;
@@ -176,52 +145,6 @@ Edns readEdns(const std::uint8_t* q, std::size_t n, std::size_t position) {
 }
 
 } // namespace
-
-DNSAnswer DNSResolver::answer(const std::vector<DNSQuestion>& questions) const {
-    DNSAnswer result;
-    Summary summary;
-    std::vector<Resolution> resolved;
-    for (const DNSQuestion& question : questions) {
-        Resolution resolution;
-        const auto wire = wireName(question.name);
-        if (wire)
-            resolve(*wire, question.type, question.dnsClass, resolution);
-        fold(summary, resolution);
-        resolved.push_back(resolution);
-    }
-    if (summary.refused) {
-        result.rcode = DNSRcode::refused;
-    } else if (summary.answered) {
-        result.authoritative = true;
-        result.rcode = summary.rcode;
-        for (const Resolution& resolution : resolved) {
-            if (resolution.kind != Resolution::Kind::answered)
-                continue;
-            for (std::size_t i = 0; i < resolution.stepCount; ++i) {
-                index_.forEachRecord(*resolution.steps[i].set, [&](std::string_view tail) {
-                    result.answers.push_back(recordFromTail(resolution.steps[i].owner, tail));
-                });
-            }
-        }
-    } else if (summary.outside || questions.empty()) {
-        result.needForward = hasForwarders_;
-        result.rcode = hasForwarders_ ? DNSRcode::noError : DNSRcode::refused;
-        return result;
-    } else {
-        result.authoritative = true;
-        result.rcode = DNSRcode::nxDomain;
-        summary.soa = true;
-    }
-    if (summary.soa && !summary.refused) {
-        const RecordNode* apex = index_.find(index_.apex()).node;
-        if (apex) {
-            index_.forEachRecord(apex->sets[RecordNode::soa], [&](std::string_view tail) {
-                result.authority.push_back(recordFromTail(index_.apex(), tail));
-            });
-        }
-    }
-    return result;
-}
 
 DNSReply DNSResolver::respond(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out) const {
     return compose(query, mayForward, out, -1);

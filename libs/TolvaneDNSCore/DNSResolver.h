@@ -14,16 +14,6 @@
 
 namespace dns {
 
-struct DNSAnswer {
-    std::vector<DNSResourceRecord> answers;
-    std::vector<DNSResourceRecord> authority;
-    bool authoritative = false;
-    std::uint8_t rcode = 0;
-    bool needForward = false;
-
-    bool operator==(const DNSAnswer&) const = default;
-};
-
 enum class DNSReplyKind { reply, drop, forward };
 
 struct DNSReply {
@@ -40,8 +30,6 @@ public:
 
     explicit DNSResolver(const DNSServiceConfig& config);
 
-    // Questions' names as text; needForward says the query should be relayed (if the client may be served so).
-    DNSAnswer answer(const std::vector<DNSQuestion>& questions) const;
     // The zone's own names and the reverse names it configures.
     bool isInZone(std::string_view name) const;
 
@@ -69,20 +57,11 @@ private:
         std::size_t stepCount = 0;
         std::array<Step, kMaxCnameLinks + 6> steps;
     };
-    struct Summary {
-        bool refused = false;
-        bool outside = false;
-        bool answered = false;
-        std::uint8_t rcode = 0; // of the first answered question
-        bool soa = false;
-    };
 
     void resolve(std::string_view name, std::uint16_t type, std::uint16_t dnsClass, Resolution& result) const;
-    static void fold(Summary& summary, const Resolution& resolution);
     DNSReply compose(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
                      int forcedRcode) const;
 
-    bool hasForwarders_;
     RecordIndex index_;
 };
 

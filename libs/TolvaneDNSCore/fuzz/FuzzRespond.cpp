@@ -268,25 +268,10 @@ void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> r
         }
     }
 
-    // An authoritative whole answer holds exactly the records the list interface gives for the question (whose
-    // text form cannot carry a dot inside a label).
+    // The codec reads every question the server answered with authority.
     if ((m.flags & 0x0400) && !(m.flags & 0x0200) && !forcedError && !error) {
         const auto decoded = dns::DNSPacketCodec::decodeQuestions(q);
         check(decoded && decoded->questions.size() == 1, "the codec cannot read a question the server answered");
-        std::size_t at = 12;
-        const auto sent = readName(q, at, false);
-        const auto roundTrip = dns::DNSPacketCodec::wireName(decoded->questions[0].name);
-        if (!roundTrip || Bytes(roundTrip->begin(), roundTrip->end()) != *sent)
-            return;
-        const dns::DNSAnswer expected = resolver().answer(decoded->questions);
-        check(expected.authoritative && expected.rcode == rcode, "list interface disagrees on the code");
-        check(expected.answers.size() == m.answers.size(), "list interface disagrees on the answer count");
-        for (std::size_t i = 0; i < m.answers.size(); ++i) {
-            const dns::DNSResourceRecord& e = expected.answers[i];
-            const auto owner = dns::DNSPacketCodec::wireName(e.name);
-            const Record r{owner ? Bytes(owner->begin(), owner->end()) : Bytes{}, e.type, e.dnsClass, e.ttl, e.rdata};
-            check(r == m.answers[i], "list interface disagrees on a record");
-        }
     }
 }
 
@@ -318,7 +303,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         }
     }
-    if (const auto decoded = dns::DNSPacketCodec::decodeQuestions(query))
-        r.answer(decoded->questions);
+    (void)dns::DNSPacketCodec::decodeQuestions(query);
     return 0;
 }

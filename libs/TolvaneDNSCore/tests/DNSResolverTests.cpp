@@ -264,7 +264,7 @@ TEST(DNSResolver, ServesEachRecordOnceWithASendableTtl) {
                   (std::vector<std::string>{"www.example.lan. 1 10.0.0.7", "www.example.lan. 1 10.0.0.8"}));
         EXPECT_EQ(ask(dnstest::buildQuery("www.example.lan", 28), false, zone).answers.size(), 1u);
         EXPECT_EQ(ask(dnstest::buildQuery("example.lan", 2), false, zone).answers.size(), 1u);
-        EXPECT_EQ(zone.answer({{"www.example.lan.", 1, 1}}).answers.size(), 2u);
+        EXPECT_EQ(ask(dnstest::buildQuery("www.example.lan.", 1), false, zone).answers.size(), 2u);
 
         const Reply missing = ask(dnstest::buildQuery("nope.example.lan", 1), false, zone);
         ASSERT_EQ(missing.authority.size(), 1u);
@@ -306,22 +306,21 @@ TEST(DNSResolver, TruncatesToWholeRecordsAndHonoursEdns) {
     EXPECT_TRUE(badVersion.answers.empty());
 }
 
-TEST(DNSResolver, ListInterface) {
-    const DNSAnswer found = resolver().answer({{"alias.example.lan.", 1, 1}});
-    ASSERT_EQ(found.answers.size(), 2u);
-    EXPECT_EQ(found.answers[0].name, "alias.example.lan.");
-    EXPECT_EQ(found.answers[0].rdata, DNSPacketCodec::encodeNameData("web.example.lan."));
-    EXPECT_EQ(found.answers[1].rdata, (std::vector<std::uint8_t>{10, 0, 0, 8}));
-    EXPECT_TRUE(found.authoritative);
+TEST(DNSResolver, KnowsItsZoneAndForwardsOnlyWithForwarders) {
+    const Reply found = ask(dnstest::buildQuery("alias.example.lan.", 1));
+    EXPECT_EQ(describe(found.answers),
+              (std::vector<std::string>{"alias.example.lan. 5 web.example.lan.", "web.example.lan. 1 10.0.0.8"}));
+    EXPECT_TRUE(found.aa());
 
-    const DNSAnswer missing = resolver().answer({{"nope.example.lan", 1, 1}});
-    EXPECT_EQ(missing.rcode, 3);
+    const Reply missing = ask(dnstest::buildQuery("nope.example.lan", 1));
+    EXPECT_EQ(missing.rcode(), 3);
     ASSERT_EQ(missing.authority.size(), 1u);
     EXPECT_EQ(missing.authority[0].type, DNSWireType::soa);
 
-    EXPECT_FALSE(resolver().answer({{"www.other.org.", 1, 1}}).needForward) << "no forwarders configured";
+    EXPECT_EQ(ask(dnstest::buildQuery("www.other.org.", 1)).rcode(), DNSRcode::refused) << "no forwarders offered";
     const DNSResolver forwarding(dnstest::zoneConfig({}, {"192.0.2.53"}));
-    EXPECT_TRUE(forwarding.answer({{"www.other.org.", 1, 1}}).needForward);
+    Bytes out;
+    EXPECT_EQ(respond(forwarding, dnstest::buildQuery("www.other.org.", 1), true, out).kind, DNSReplyKind::forward);
 
     EXPECT_TRUE(resolver().isInZone("WWW.example.lan"));
     EXPECT_TRUE(resolver().isInZone("5.0.0.10.in-addr.arpa."));
