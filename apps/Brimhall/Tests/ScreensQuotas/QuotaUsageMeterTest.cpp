@@ -1,6 +1,9 @@
 #include "Views/Quotas/QuotaUsageMeter.h"
 #include "Theme/XsanTheme.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,11 +48,14 @@ TEST(QuotaUsageMeter, FillIsClampedAndNeverThinnerThanASliver) {
 }
 
 TEST(QuotaUsageMeter, DrawsWithAndWithoutARatio) {
+    QImage blank(180, 20, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
     for (const QuotaEntry& e : {entry("10M", "0", "0"), entry("130M", "100M")}) {
-        QuotaUsageMeter meter(e);
-        meter.resize(180, 20);
-        const QImage image = meter.grab().toImage();
-        EXPECT_FALSE(image.isNull());
+        QImage image = blank;
+        QPainter p(&image);
+        QuotaUsageMeter::paint(&p, QRectF(image.rect()), e);
+        p.end();
+        EXPECT_NE(image, blank) << "the cell stays empty";
     }
 }
 

@@ -26,11 +26,9 @@ void fillCapsule(QPainter* p, const QRectF& rect, const QBrush& brush) {
 
 } // namespace
 
-QuotaUsageMeter::QuotaUsageMeter(const QuotaEntry& entry, QWidget* parent) : QWidget(parent), m_entry(entry) {
-    connect(&LanguageManager::shared(), &LanguageManager::languageChanged, this, qOverload<>(&QWidget::update));
-}
+namespace QuotaUsageMeter {
 
-QColor QuotaUsageMeter::barColor(const QuotaEntry& entry) {
+QColor barColor(const QuotaEntry& entry) {
     const double ratio = entry.usageRatio().value_or(0);
     if (ratio >= 1.0 || entry.status == QuotaLimitStatus::overHard)
         return XsanTheme::statusOffline();
@@ -41,11 +39,11 @@ QColor QuotaUsageMeter::barColor(const QuotaEntry& entry) {
     return XsanTheme::statusOnline();
 }
 
-qreal QuotaUsageMeter::fillWidth(double ratio, qreal barWidth) {
+qreal fillWidth(double ratio, qreal barWidth) {
     return std::max<qreal>(4.0, barWidth * std::clamp(ratio, 0.0, 1.0));
 }
 
-void QuotaUsageMeter::paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry) {
+void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry) {
     const QRectF inner = rect.adjusted(0, kVerticalPadding, 0, -kVerticalPadding);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -78,11 +76,4 @@ void QuotaUsageMeter::paint(QPainter* p, const QRectF& rect, const QuotaEntry& e
     p->restore();
 }
 
-QSize QuotaUsageMeter::sizeHint() const {
-    return {180, 20};
-}
-
-void QuotaUsageMeter::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paint(&p, QRectF(rect()), m_entry);
-}
+} // namespace QuotaUsageMeter

@@ -517,12 +517,10 @@ QMenu* QuotasView::makeContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
 void QuotasView::openCreateSheet() {
     m_editingEntry.reset();
     closeSheet();
-    m_showCreateSheet = true;
     presentSheet();
 }
 
 void QuotasView::openEditSheet(const QuotaEntry& entry) {
-    m_showCreateSheet = false;
     closeSheet();
     m_editingEntry = entry;
     presentSheet();
@@ -551,14 +549,12 @@ void QuotasView::presentSheet() {
         if (m_sheet != sheet)
             return;
         m_sheet = nullptr;
-        m_showCreateSheet = false;
         m_editingEntry.reset();
     });
     sheet->open();
 }
 
 void QuotasView::closeSheet() {
-    m_showCreateSheet = false;
     m_editingEntry.reset();
     if (QuotaEditorSheet* sheet = m_sheet) {
         m_sheet = nullptr;

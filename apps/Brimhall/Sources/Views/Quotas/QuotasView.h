@@ -80,7 +80,6 @@ private:
     // Operations under way; several may overlap (a listing while a change runs).
     int m_loadingCount = 0;
     std::optional<QString> m_statusMessage;
-    bool m_showCreateSheet = false;
     std::optional<QuotaEntry> m_editingEntry;
     QPointer<QuotaEditorSheet> m_sheet;
 
