@@ -21,6 +21,7 @@
 #include "Layout.h"
 #include "SimHost.h"
 #include "Tools.h"
+#include "XsanFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -491,14 +492,6 @@ ToolSpec tool(const char* name, QStringList paths, std::function<int(Call&)> run
 
 // ---- layout
 
-QByteArray plistDocument(const QByteArray& body) {
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                      "<plist version=\"1.0\">\n") +
-           body + "</plist>\n";
-}
-
 void writeState(const LayoutContext& ctx, const QString& name, const QJsonDocument& doc) {
     ctx.write(QStringLiteral("/.simhost/state/") + name, doc.toJson(QJsonDocument::Indented));
 }
@@ -530,267 +523,55 @@ QJsonArray systemMounts() {
 // Media.cfgp: metadata and journal on Media_MD, data striped over Media_D1 and Media_D2. Numbers and flags
 // are typed values here; Archive.cfgp writes the same kind of values as texts, as hand-edited files do.
 QByteArray mediaConfig() {
-    return plistDocument(R"(<dict>
-	<key>config</key>
-	<dict>
-		<key>_properties</key>
-		<dict>
-			<key>name</key>
-			<string>Media</string>
-			<key>fsBlockSize</key>
-			<integer>16384</integer>
-		</dict>
-		<key>globals</key>
-		<dict>
-			<key>enforceAcls</key>
-			<true/>
-			<key>caseInsensitive</key>
-			<true/>
-			<key>enableSpotlight</key>
-			<true/>
-		</dict>
-		<key>diskTypes</key>
-		<dict>
-			<key>_elements</key>
-			<array>
-				<dict>
-					<key>_properties</key>
-					<dict>
-						<key>typeName</key>
-						<string>MetadataDisk</string>
-						<key>sectors</key>
-						<integer>1953125000</integer>
-						<key>sectorSize</key>
-						<integer>512</integer>
-					</dict>
-				</dict>
-				<dict>
-					<key>_properties</key>
-					<dict>
-						<key>typeName</key>
-						<string>DataDisk</string>
-						<key>sectors</key>
-						<integer>2929687500</integer>
-						<key>sectorSize</key>
-						<integer>4096</integer>
-					</dict>
-				</dict>
-			</array>
-		</dict>
-		<key>stripeGroups</key>
-		<dict>
-			<key>_elements</key>
-			<array>
-				<dict>
-					<key>_properties</key>
-					<dict>
-						<key>name</key>
-						<string>MetadataAndJournal</string>
-						<key>metadata</key>
-						<true/>
-						<key>journal</key>
-						<true/>
-						<key>userdata</key>
-						<false/>
-						<key>stripeBreadth</key>
-						<integer>16</integer>
-					</dict>
-					<key>disks</key>
-					<array>
-						<dict>
-							<key>_properties</key>
-							<dict>
-								<key>diskLabel</key>
-								<string>Media_MD</string>
-								<key>diskType</key>
-								<string>MetadataDisk</string>
-							</dict>
-						</dict>
-					</array>
-				</dict>
-				<dict>
-					<key>_properties</key>
-					<dict>
-						<key>name</key>
-						<string>Data</string>
-						<key>metadata</key>
-						<false/>
-						<key>journal</key>
-						<false/>
-						<key>userdata</key>
-						<true/>
-						<key>stripeBreadth</key>
-						<integer>64</integer>
-					</dict>
-					<key>disks</key>
-					<array>
-						<dict>
-							<key>_properties</key>
-							<dict>
-								<key>diskLabel</key>
-								<string>Media_D1</string>
-								<key>diskType</key>
-								<string>DataDisk</string>
-							</dict>
-						</dict>
-						<dict>
-							<key>_properties</key>
-							<dict>
-								<key>diskLabel</key>
-								<string>Media_D2</string>
-								<key>diskType</key>
-								<string>DataDisk</string>
-							</dict>
-						</dict>
-					</array>
-				</dict>
-			</array>
-		</dict>
-	</dict>
-</dict>
-)");
+    using P = PlistXml;
+    return volumeConfigDocument(
+        {{"name", P::text("Media")}, {"fsBlockSize", P::integer(16384)}},
+        {{"enforceAcls", P::flag(true)}, {"caseInsensitive", P::flag(true)}, {"enableSpotlight", P::flag(true)}},
+        {{{"typeName", P::text("MetadataDisk")}, {"sectors", P::integer(1953125000)}, {"sectorSize", P::integer(512)}},
+         {{"typeName", P::text("DataDisk")}, {"sectors", P::integer(2929687500)}, {"sectorSize", P::integer(4096)}}},
+        {{{{"name", P::text("MetadataAndJournal")},
+           {"metadata", P::flag(true)},
+           {"journal", P::flag(true)},
+           {"userdata", P::flag(false)},
+           {"stripeBreadth", P::integer(16)}},
+          {{"Media_MD", "MetadataDisk"}}},
+         {{{"name", P::text("Data")},
+           {"metadata", P::flag(false)},
+           {"journal", P::flag(false)},
+           {"userdata", P::flag(true)},
+           {"stripeBreadth", P::integer(64)}},
+          {{"Media_D1", "DataDisk"}, {"Media_D2", "DataDisk"}}}});
 }
 
 QByteArray archiveConfig() {
-    return plistDocument(R"(<dict>
-	<key>config</key>
-	<dict>
-		<key>_properties</key>
-		<dict>
-			<key>name</key>
-			<string>Archive</string>
-			<key>fsBlockSize</key>
-			<string>4096</string>
-		</dict>
-		<key>globals</key>
-		<dict>
-			<key>enforceAcls</key>
-			<string>yes</string>
-			<key>caseInsensitive</key>
-			<string>no</string>
-			<key>enableSpotlight</key>
-			<integer>0</integer>
-		</dict>
-		<key>diskTypes</key>
-		<dict>
-			<key>_elements</key>
-			<array>
-				<dict>
-					<key>_properties</key>
-					<dict>
-						<key>typeName</key>
-						<string>MetadataDisk</string>
-						<key>sectors</key>
-						<string>1953125000</string>
-					</dict>
-				</dict>
-				<dict>
-					<key>_properties</key>
-					<dict>
-						<key>typeName</key>
-						<string>ArchiveDisk</string>
-						<key>sectors</key>
-						<string>3906250000</string>
-						<key>sectorSize</key>
-						<integer>4096</integer>
-					</dict>
-				</dict>
-			</array>
-		</dict>
-		<key>stripeGroups</key>
-		<dict>
-			<key>_elements</key>
-			<array>
-				<dict>
-					<key>_properties</key>
-					<dict>
-						<key>name</key>
-						<string>MetadataAndJournal</string>
-						<key>metadata</key>
-						<string>true</string>
-						<key>journal</key>
-						<string>true</string>
-						<key>stripeBreadth</key>
-						<string>16</string>
-					</dict>
-					<key>disks</key>
-					<array>
-						<dict>
-							<key>_properties</key>
-							<dict>
-								<key>diskLabel</key>
-								<string>Archive_MD</string>
-								<key>diskType</key>
-								<string>MetadataDisk</string>
-							</dict>
-						</dict>
-					</array>
-				</dict>
-				<dict>
-					<key>_properties</key>
-					<dict>
-						<key>name</key>
-						<string>Data</string>
-						<key>userdata</key>
-						<string>yes</string>
-						<key>stripeBreadth</key>
-						<integer>128</integer>
-					</dict>
-					<key>disks</key>
-					<array>
-						<dict>
-							<key>_properties</key>
-							<dict>
-								<key>diskLabel</key>
-								<string>Archive_D1</string>
-								<key>diskType</key>
-								<string>ArchiveDisk</string>
-							</dict>
-						</dict>
-					</array>
-				</dict>
-			</array>
-		</dict>
-	</dict>
-</dict>
-)");
+    using P = PlistXml;
+    return volumeConfigDocument(
+        {{"name", P::text("Archive")}, {"fsBlockSize", P::text("4096")}},
+        {{"enforceAcls", P::text("yes")}, {"caseInsensitive", P::text("no")}, {"enableSpotlight", P::integer(0)}},
+        {{{"typeName", P::text("MetadataDisk")}, {"sectors", P::text("1953125000")}},
+         {{"typeName", P::text("ArchiveDisk")}, {"sectors", P::text("3906250000")}, {"sectorSize", P::integer(4096)}}},
+        {{{{"name", P::text("MetadataAndJournal")},
+           {"metadata", P::text("true")},
+           {"journal", P::text("true")},
+           {"stripeBreadth", P::text("16")}},
+          {{"Archive_MD", "MetadataDisk"}}},
+         {{{"name", P::text("Data")}, {"userdata", P::text("yes")}, {"stripeBreadth", P::integer(128)}},
+          {{"Archive_D1", "ArchiveDisk"}}}});
 }
 
 void layoutDemoXsan(const LayoutContext& ctx) {
-    ctx.write(QStringLiteral("/Library/Preferences/Xsan/config.plist"), plistDocument(R"(<dict>
-	<key>role</key>
-	<string>CONTROLLER</string>
-	<key>sanConfigURLs</key>
-	<array>
-		<string>ldaps://mdc1.demo.lan</string>
-	</array>
-	<key>sanName</key>
-	<string>DemoSAN</string>
-	<key>sanState</key>
-	<string>RUNNING</string>
-</dict>
-)"));
+    ctx.write(QStringLiteral("/Library/Preferences/Xsan/config.plist"),
+              controllerConfigDocument(QStringLiteral("DemoSAN"), QStringLiteral("ldaps://mdc1.demo.lan")));
     ctx.write(QStringLiteral("/Library/Preferences/Xsan/Media.cfgp"), mediaConfig());
     ctx.write(QStringLiteral("/Library/Preferences/Xsan/Archive.cfgp"), archiveConfig());
     // The clients as Xsan's computer list names them; the controllers in the file system's own list.
-    ctx.write(QStringLiteral("/Library/Preferences/Xsan/computers.plist"), plistDocument(R"(<dict>
-	<key>Computers</key>
-	<array>
-		<dict>
-			<key>Name</key>
-			<string>edit01.demo.lan</string>
-			<key>Address</key>
-			<string>10.0.1.21</string>
-		</dict>
-		<dict>
-			<key>Name</key>
-			<string>edit02.demo.lan</string>
-			<key>Address</key>
-			<string>10.0.1.22</string>
-		</dict>
-	</array>
-</dict>
-)"));
+    const auto computer = [](const char* name, const char* address) {
+        return PlistXml::dict({{"Name", PlistXml::text(name)}, {"Address", PlistXml::text(address)}});
+    };
+    ctx.write(QStringLiteral("/Library/Preferences/Xsan/computers.plist"),
+              PlistXml::dict({{"Computers", PlistXml::array({computer("edit01.demo.lan", "10.0.1.21"),
+                                                             computer("edit02.demo.lan", "10.0.1.22")})}})
+                  .document());
     ctx.write(QStringLiteral("/Library/Filesystems/Xsan/config/fsnameservers.cfg"),
               "# Xsan metadata controllers of DemoSAN (name, role, metadata address)\n"
               "mdc1.demo.lan mdc 10.0.10.10\n"
@@ -827,26 +608,9 @@ void layoutDemoXsan(const LayoutContext& ctx) {
 
 void layoutDemoDirectory(const LayoutContext& ctx) {
     ctx.write(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/LDAPv3/mdc1.demo.lan.plist"),
-              plistDocument(R"(<dict>
-	<key>description</key>
-	<string>mdc1.demo.lan</string>
-	<key>node name</key>
-	<string>/LDAPv3/mdc1.demo.lan</string>
-	<key>options</key>
-	<dict>
-		<key>server</key>
-		<string>mdc1.demo.lan</string>
-		<key>useSSL</key>
-		<true/>
-		<key>port</key>
-		<integer>636</integer>
-	</dict>
-	<key>template</key>
-	<string>LDAPv3</string>
-</dict>
-)"));
+              ldapNodeConfigDocument(QStringLiteral("mdc1.demo.lan")));
     ctx.write(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/Search.plist"),
-              plistDocument("<dict>\n\t<key>search policy</key>\n\t<integer>3</integer>\n</dict>\n"));
+              PlistXml::dict({{"search policy", PlistXml::integer(3)}}).document());
 }
 
 // /Volumes/Media: a few folders and files, some carrying ACLs (see the header for the store).

@@ -3,6 +3,7 @@
 // Xsan's folder, the mount table, the directory folder) or the state files named in XsanTools.cpp.
 #include "SimHost.h"
 #include "Tools.h"
+#include "XsanFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,18 +34,6 @@ int needsRoot(Call& call) {
 int usage(Call& call, const QString& text) {
     call.err(QStringLiteral("xsanctl: %1\n").arg(text));
     return 64;
-}
-
-QString xmlText(const QString& s) {
-    return s.toHtmlEscaped();
-}
-
-QByteArray plistDocument(const QString& body) {
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                      "<plist version=\"1.0\">\n") +
-           body.toUtf8() + "</plist>\n";
 }
 
 // sanName of Xsan's config.plist, empty when this Mac is in no SAN.
@@ -253,18 +242,21 @@ struct Pool {
     QStringList luns;
 };
 
-QString flag(bool value) {
-    return value ? QStringLiteral("<true/>") : QStringLiteral("<false/>");
-}
-
 // A volume configuration in the shape Xsan writes (and discovery and cvlabel read): globals, one disk type
 // per LUN size, one stripe group per storage pool.
 QByteArray volumeConfig(const QString& name, bool acls, bool caseInsensitive, const QList<Pool>& pools,
                         const QMap<QString, QJsonObject>& disks) {
-    QMap<QString, QString> typeOfLabel;
+    using P = PlistXml;
     QMap<QString, QString> typeBySize;
-    QString types;
-    for (const Pool& pool : pools)
+    QList<P::Entries> types;
+    QList<ConfigStripeGroup> groups;
+    for (const Pool& pool : pools) {
+        ConfigStripeGroup group{{{"name", P::text(pool.name)},
+                                 {"metadata", P::flag(pool.metadata)},
+                                 {"journal", P::flag(pool.journal)},
+                                 {"userdata", P::flag(pool.data)},
+                                 {"stripeBreadth", P::integer(pool.data ? 64 : 16)}},
+                                {}};
         for (const QString& label : pool.luns) {
             const QJsonObject d = disks.value(label);
             const qint64 sectors = qint64(d.value(QStringLiteral("sectors")).toDouble());
@@ -273,56 +265,19 @@ QByteArray volumeConfig(const QString& name, bool acls, bool caseInsensitive, co
             if (!typeBySize.contains(size)) {
                 const QString typeName = QStringLiteral("DiskType%1").arg(typeBySize.size() + 1);
                 typeBySize.insert(size, typeName);
-                types += QStringLiteral("\t\t\t\t<dict>\n\t\t\t\t\t<key>_properties</key>\n\t\t\t\t\t<dict>\n"
-                                        "\t\t\t\t\t\t<key>typeName</key>\n\t\t\t\t\t\t<string>%1</string>\n"
-                                        "\t\t\t\t\t\t<key>sectors</key>\n\t\t\t\t\t\t<integer>%2</integer>\n"
-                                        "\t\t\t\t\t\t<key>sectorSize</key>\n\t\t\t\t\t\t<integer>%3</integer>\n"
-                                        "\t\t\t\t\t</dict>\n\t\t\t\t</dict>\n")
-                             .arg(typeName)
-                             .arg(sectors)
-                             .arg(sectorSize);
+                types << P::Entries{{"typeName", P::text(typeName)},
+                                    {"sectors", P::integer(sectors)},
+                                    {"sectorSize", P::integer(sectorSize)}};
             }
-            typeOfLabel.insert(label, typeBySize.value(size));
+            group.disks << ConfigDisk{label, typeBySize.value(size)};
         }
-    QString groups;
-    for (const Pool& pool : pools) {
-        QString diskList;
-        for (const QString& label : pool.luns)
-            diskList +=
-                QStringLiteral("\t\t\t\t\t\t<dict>\n\t\t\t\t\t\t\t<key>_properties</key>\n\t\t\t\t\t\t\t<dict>\n"
-                               "\t\t\t\t\t\t\t\t<key>diskLabel</key>\n\t\t\t\t\t\t\t\t<string>%1</string>\n"
-                               "\t\t\t\t\t\t\t\t<key>diskType</key>\n\t\t\t\t\t\t\t\t<string>%2</string>\n"
-                               "\t\t\t\t\t\t\t</dict>\n\t\t\t\t\t\t</dict>\n")
-                    .arg(xmlText(label), typeOfLabel.value(label));
-        groups += QStringLiteral("\t\t\t\t<dict>\n\t\t\t\t\t<key>_properties</key>\n\t\t\t\t\t<dict>\n"
-                                 "\t\t\t\t\t\t<key>name</key>\n\t\t\t\t\t\t<string>%1</string>\n"
-                                 "\t\t\t\t\t\t<key>metadata</key>\n\t\t\t\t\t\t%2\n"
-                                 "\t\t\t\t\t\t<key>journal</key>\n\t\t\t\t\t\t%3\n"
-                                 "\t\t\t\t\t\t<key>userdata</key>\n\t\t\t\t\t\t%4\n"
-                                 "\t\t\t\t\t\t<key>stripeBreadth</key>\n\t\t\t\t\t\t<integer>%5</integer>\n"
-                                 "\t\t\t\t\t</dict>\n\t\t\t\t\t<key>disks</key>\n\t\t\t\t\t<array>\n%6"
-                                 "\t\t\t\t\t</array>\n\t\t\t\t</dict>\n")
-                      .arg(xmlText(pool.name), flag(pool.metadata), flag(pool.journal), flag(pool.data),
-                           pool.data ? QStringLiteral("64") : QStringLiteral("16"), diskList);
+        groups << group;
     }
-    const QString body =
-        QStringLiteral("<dict>\n\t<key>config</key>\n\t<dict>\n"
-                       "\t\t<key>_properties</key>\n\t\t<dict>\n"
-                       "\t\t\t<key>name</key>\n\t\t\t<string>%1</string>\n"
-                       "\t\t\t<key>fsBlockSize</key>\n\t\t\t<integer>16384</integer>\n"
-                       "\t\t</dict>\n"
-                       "\t\t<key>globals</key>\n\t\t<dict>\n"
-                       "\t\t\t<key>enforceAcls</key>\n\t\t\t%2\n"
-                       "\t\t\t<key>caseInsensitive</key>\n\t\t\t%3\n"
-                       "\t\t\t<key>enableSpotlight</key>\n\t\t\t<true/>\n"
-                       "\t\t</dict>\n"
-                       "\t\t<key>diskTypes</key>\n\t\t<dict>\n\t\t\t<key>_elements</key>\n\t\t\t<array>\n%4"
-                       "\t\t\t</array>\n\t\t</dict>\n"
-                       "\t\t<key>stripeGroups</key>\n\t\t<dict>\n\t\t\t<key>_elements</key>\n\t\t\t<array>\n%5"
-                       "\t\t\t</array>\n\t\t</dict>\n"
-                       "\t</dict>\n</dict>\n")
-            .arg(xmlText(name), flag(acls), flag(caseInsensitive), types, groups);
-    return plistDocument(body);
+    return volumeConfigDocument({{"name", P::text(name)}, {"fsBlockSize", P::integer(16384)}},
+                                {{"enforceAcls", P::flag(acls)},
+                                 {"caseInsensitive", P::flag(caseInsensitive)},
+                                 {"enableSpotlight", P::flag(true)}},
+                                types, groups);
 }
 
 // addVolume NAME [--enableACLs] (--caseInsensitive | --caseSensitive)
@@ -461,11 +416,7 @@ QString missingValue(const QMap<QString, QString>& values, const QStringList& re
 
 void writeControllerConfig(const Call& call, const QString& san, const QString& configURL) {
     writeTextFile(call.rootPath(kXsanFolder + QStringLiteral("/config.plist")),
-                  plistDocument(QStringLiteral("<dict>\n\t<key>role</key>\n\t<string>CONTROLLER</string>\n"
-                                               "\t<key>sanConfigURLs</key>\n\t<array>\n\t\t<string>%1</string>\n"
-                                               "\t</array>\n\t<key>sanName</key>\n\t<string>%2</string>\n"
-                                               "\t<key>sanState</key>\n\t<string>RUNNING</string>\n</dict>\n")
-                                    .arg(xmlText(configURL), xmlText(san))));
+                  controllerConfigDocument(san, configURL));
     QJsonObject launchd = loadState(call, QStringLiteral("launchd.json")).object();
     QJsonObject jobs = launchd.value(QStringLiteral("jobs")).toObject();
     jobs.insert(QStringLiteral("com.apple.xsan"),
@@ -498,13 +449,7 @@ void createDirectoryMaster(const Call& call, const QString& host, const QString&
                            const QString& password) {
     writeTextFile(call.rootPath(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/LDAPv3/") + host +
                                 QStringLiteral(".plist")),
-                  plistDocument(QStringLiteral("<dict>\n\t<key>description</key>\n\t<string>%1</string>\n"
-                                               "\t<key>node name</key>\n\t<string>/LDAPv3/%1</string>\n"
-                                               "\t<key>options</key>\n\t<dict>\n\t\t<key>server</key>\n"
-                                               "\t\t<string>%1</string>\n\t\t<key>useSSL</key>\n\t\t<true/>\n"
-                                               "\t\t<key>port</key>\n\t\t<integer>636</integer>\n\t</dict>\n"
-                                               "\t<key>template</key>\n\t<string>LDAPv3</string>\n</dict>\n")
-                                    .arg(xmlText(host))));
+                  ldapNodeConfigDocument(host));
 
     QJsonObject directory = loadState(call, QStringLiteral("directory.json")).object();
     QJsonArray nodes = directory.value(QStringLiteral("nodes")).toArray();
@@ -656,22 +601,22 @@ int exportClientProfile(Call& call) {
     const QString fileName = san + QStringLiteral(".mobileconfig");
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString host = hostName(call);
-    const QString body =
-        QStringLiteral("<dict>\n\t<key>PayloadContent</key>\n\t<array>\n\t\t<dict>\n"
-                       "\t\t\t<key>PayloadType</key>\n\t\t\t<string>com.apple.xsan</string>\n"
-                       "\t\t\t<key>PayloadIdentifier</key>\n\t\t\t<string>com.apple.xsan.%1</string>\n"
-                       "\t\t\t<key>PayloadUUID</key>\n\t\t\t<string>%2</string>\n"
-                       "\t\t\t<key>PayloadVersion</key>\n\t\t\t<integer>1</integer>\n"
-                       "\t\t\t<key>sanName</key>\n\t\t\t<string>%3</string>\n"
-                       "\t\t\t<key>sanConfigURLs</key>\n\t\t\t<array>\n\t\t\t\t<string>ldaps://%4</string>\n"
-                       "\t\t\t</array>\n\t\t</dict>\n\t</array>\n"
-                       "\t<key>PayloadDisplayName</key>\n\t<string>Xsan Configuration (%3)</string>\n"
-                       "\t<key>PayloadIdentifier</key>\n\t<string>com.apple.xsan.profile.%1</string>\n"
-                       "\t<key>PayloadType</key>\n\t<string>Configuration</string>\n"
-                       "\t<key>PayloadUUID</key>\n\t<string>%1</string>\n"
-                       "\t<key>PayloadVersion</key>\n\t<integer>1</integer>\n</dict>\n")
-            .arg(uuid, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), xmlText(san), xmlText(host));
-    if (!writeTextFile(folder + QLatin1Char('/') + fileName, plistDocument(body))) {
+    using P = PlistXml;
+    const P payload = P::dict({{"PayloadType", P::text(QStringLiteral("com.apple.xsan"))},
+                               {"PayloadIdentifier", P::text(QStringLiteral("com.apple.xsan.") + uuid)},
+                               {"PayloadUUID", P::text(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())},
+                               {"PayloadVersion", P::integer(1)},
+                               {"sanName", P::text(san)},
+                               {"sanConfigURLs", P::array({P::text(QStringLiteral("ldaps://") + host)})}});
+    const QByteArray profile =
+        P::dict({{"PayloadContent", P::array({payload})},
+                 {"PayloadDisplayName", P::text(QStringLiteral("Xsan Configuration (%1)").arg(san))},
+                 {"PayloadIdentifier", P::text(QStringLiteral("com.apple.xsan.profile.") + uuid)},
+                 {"PayloadType", P::text(QStringLiteral("Configuration"))},
+                 {"PayloadUUID", P::text(uuid)},
+                 {"PayloadVersion", P::integer(1)}})
+            .document();
+    if (!writeTextFile(folder + QLatin1Char('/') + fileName, profile)) {
         call.err(QStringLiteral("xsanctl: Could not write %1\n").arg(fileName));
         return 1;
     }
@@ -704,7 +649,8 @@ void maskPasswordOptions(QStringList& argv) {
             argv[i + 1] = mask();
 }
 
-QByteArray volumeConfigFile(const QString& name, const QList<LaidOutPool>& pools, const QMap<QString, QJsonObject>& disks) {
+QByteArray volumeConfigFile(const QString& name, const QList<LaidOutPool>& pools,
+                            const QMap<QString, QJsonObject>& disks) {
     QList<Pool> shaped;
     for (const LaidOutPool& p : pools)
         shaped << Pool{p.name, p.metadata, p.metadata, !p.metadata, p.luns};
