@@ -18,6 +18,8 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 namespace SimHost {
 
 QString resolveHostPath(const Call& call, const QString& path); // XsanWriteTools.cpp
@@ -124,14 +126,31 @@ bool removeMount(const Call& call, const QString& volume) {
     return true;
 }
 
+// The volume a verb acts on, once the privilege, the argument count and the volume's configuration are
+// checked; nothing, with the exit status in `status`, when a check fails.
+std::optional<QString> volumeArgument(Call& call, const QString& usageText, int& status) {
+    if (!call.privileged) {
+        status = needsRoot(call);
+        return std::nullopt;
+    }
+    if (call.args.size() != 2) {
+        status = usage(call, usageText);
+        return std::nullopt;
+    }
+    if (!isConfigured(call, call.args[1])) {
+        status = volumeNotFound(call, call.args[1]);
+        return std::nullopt;
+    }
+    return call.args[1];
+}
+
 int startVolume(Call& call) {
-    if (!call.privileged)
-        return needsRoot(call);
-    if (call.args.size() != 2)
-        return usage(call, QStringLiteral("usage: xsanctl %1 <volume>").arg(call.args.first()));
-    const QString volume = call.args[1];
-    if (!isConfigured(call, volume))
-        return volumeNotFound(call, volume);
+    int status = 0;
+    const std::optional<QString> checked =
+        volumeArgument(call, QStringLiteral("usage: xsanctl %1 <volume>").arg(call.args.first()), status);
+    if (!checked)
+        return status;
+    const QString volume = *checked;
     if (isStarted(call, volume)) {
         call.out(QStringLiteral("Volume %1 is already started.\n").arg(volume));
         return 0;
@@ -142,13 +161,12 @@ int startVolume(Call& call) {
 }
 
 int stopVolume(Call& call) {
-    if (!call.privileged)
-        return needsRoot(call);
-    if (call.args.size() != 2)
-        return usage(call, QStringLiteral("usage: xsanctl stopVolume <volume>"));
-    const QString volume = call.args[1];
-    if (!isConfigured(call, volume))
-        return volumeNotFound(call, volume);
+    int status = 0;
+    const std::optional<QString> checked =
+        volumeArgument(call, QStringLiteral("usage: xsanctl stopVolume <volume>"), status);
+    if (!checked)
+        return status;
+    const QString volume = *checked;
     if (!isStarted(call, volume)) {
         call.err(QStringLiteral("xsanctl: Volume %1 is not started\n").arg(volume));
         return 1;
@@ -161,13 +179,12 @@ int stopVolume(Call& call) {
 }
 
 int mountVolume(Call& call) {
-    if (!call.privileged)
-        return needsRoot(call);
-    if (call.args.size() != 2)
-        return usage(call, QStringLiteral("usage: xsanctl mount <volume>"));
-    const QString volume = call.args[1];
-    if (!isConfigured(call, volume))
-        return volumeNotFound(call, volume);
+    int status = 0;
+    const std::optional<QString> checked =
+        volumeArgument(call, QStringLiteral("usage: xsanctl mount <volume>"), status);
+    if (!checked)
+        return status;
+    const QString volume = *checked;
     if (!isStarted(call, volume)) {
         call.err(QStringLiteral("xsanctl: Volume %1 is not started; start it before mounting\n").arg(volume));
         return 1;
@@ -194,13 +211,12 @@ int mountVolume(Call& call) {
 }
 
 int unmountVolume(Call& call) {
-    if (!call.privileged)
-        return needsRoot(call);
-    if (call.args.size() != 2)
-        return usage(call, QStringLiteral("usage: xsanctl unmount <volume>"));
-    const QString volume = call.args[1];
-    if (!isConfigured(call, volume))
-        return volumeNotFound(call, volume);
+    int status = 0;
+    const std::optional<QString> checked =
+        volumeArgument(call, QStringLiteral("usage: xsanctl unmount <volume>"), status);
+    if (!checked)
+        return status;
+    const QString volume = *checked;
     if (!removeMount(call, volume)) {
         call.err(QStringLiteral("xsanctl: Volume %1 is not mounted\n").arg(volume));
         return 1;
