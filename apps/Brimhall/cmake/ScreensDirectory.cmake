@@ -7,6 +7,7 @@ target_sources(BrimhallViews PRIVATE
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/GroupMemberChoiceModel.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/EditGroupMembersSheet.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/CreateDirectoryGroupSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/OpenDirectory/DirectoryAccountTableModel.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/DirectoryUserTableModel.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/DirectoryGroupTableModel.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/OpenDirectoryView.cpp

@@ -36,6 +36,19 @@ std::optional<qint64> nextFreeID(const QList<qint64>& used) {
     return largest + 1;
 }
 
+// The id of the record the fresh listing shows under the new record's name. A listing that does not show it yet
+// gets the record as created, first, until the next refresh lists it.
+template <class Record, class Publish>
+QUuid listedOrProvisional(QList<Record> records, const Record& created, Publish publish) {
+    const auto listed = std::find_if(records.cbegin(), records.cend(),
+                                     [&](const Record& r) { return r.shortName == created.shortName; });
+    if (listed != records.cend())
+        return listed->id;
+    records.prepend(created);
+    publish(records);
+    return created.id;
+}
+
 } // namespace
 
 std::optional<DirAdminCredentials> RadaVuvod::dirAdminCredentials() const {
@@ -245,6 +258,7 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
     gateRelease.gate->release();
     gateRelease.gate = nullptr;
 
+    co_await refreshDirectory();
     if (isGroup) {
         DirectoryGroup provisional;
         provisional.id = SystemDiscovery::stableID(QStringLiteral("group:") + name);
@@ -252,16 +266,10 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
         provisional.fullName = realName;
         provisional.gid = *newID;
         provisional.state = DirectoryAccountState::active;
-        co_await refreshDirectory();
-        QList<DirectoryGroup> groups = m_directoryGroups;
-        auto listed =
-            std::find_if(groups.cbegin(), groups.cend(), [&](const DirectoryGroup& g) { return g.shortName == name; });
-        if (listed == groups.cend()) {
-            groups.prepend(provisional);
-            setDirectoryGroups(groups);
-            listed = m_directoryGroups.cbegin();
-        }
-        setInspectorSelection(InspectorSelection::directoryGroup(listed->id));
+        const QUuid id =
+            listedOrProvisional(m_directoryGroups, provisional,
+                                [this](const QList<DirectoryGroup>& groups) { setDirectoryGroups(groups); });
+        setInspectorSelection(InspectorSelection::directoryGroup(id));
         setStatus(QStringLiteral("已创建网络用户组 ") + name);
     } else {
         DirectoryUser provisional;
@@ -274,16 +282,9 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
         provisional.home = home;
         provisional.email = OpenDirectoryService::placeholderEmail(name);
         provisional.state = DirectoryAccountState::active;
-        co_await refreshDirectory();
-        QList<DirectoryUser> users = m_directoryUsers;
-        auto listed =
-            std::find_if(users.cbegin(), users.cend(), [&](const DirectoryUser& u) { return u.shortName == name; });
-        if (listed == users.cend()) {
-            users.prepend(provisional);
-            setDirectoryUsers(users);
-            listed = m_directoryUsers.cbegin();
-        }
-        setInspectorSelection(InspectorSelection::directoryUser(listed->id));
+        const QUuid id = listedOrProvisional(m_directoryUsers, provisional,
+                                             [this](const QList<DirectoryUser>& users) { setDirectoryUsers(users); });
+        setInspectorSelection(InspectorSelection::directoryUser(id));
         if (primaryGroupFellBack)
             setStatus(QStringLiteral("已创建网络用户 ") + name + QStringLiteral("（主组 ") + primaryGroup +
                       QStringLiteral(" 未被接受，已改用组 20）"));
