@@ -1,8 +1,8 @@
-#include "TryWait.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
 #include "Localization/L10nFormat.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/XsanTheme.h"
+#include "TryWait.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
 #include "Views/Wizards/CreateVolumeWizardStepPips.h"
@@ -87,8 +87,6 @@ TEST_F(CreateVolumeWizardTest, OpensFreshAndWalksTheSteps) {
     EXPECT_FALSE(wizard->selectedAvailableLUNID().has_value());
     EXPECT_EQ(wizard->stepLabel()->text(), QStringLiteral("Step 1/5: Name & options"));
     EXPECT_FALSE(wizard->backButton()->isEnabled());
-    EXPECT_EQ(CreateVolumeWizard::stepFromRawValue(5), std::nullopt);
-    EXPECT_EQ(CreateVolumeWizard::stepFromRawValue(4), CreateVolumeWizard::Step::summary);
 
     // A blank name holds Continue on every step; the summary shows the name as typed.
     auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("wizardVolumeName"));
@@ -426,8 +424,8 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
         QString name;
         bool refused;
     } cases[] = {
-        {QStringLiteral("Vol\n1"), true},   {QStringLiteral("50%"), true},  {QStringLiteral("Vol 1"), true},
-        {QStringLiteral("1Vol"), true},      {QStringLiteral("Média"), true}, {QStringLiteral(" Vol-1.a_b "), false},
+        {QStringLiteral("Vol\n1"), true}, {QStringLiteral("50%"), true},   {QStringLiteral("Vol 1"), true},
+        {QStringLiteral("1Vol"), true},   {QStringLiteral("Média"), true}, {QStringLiteral(" Vol-1.a_b "), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -6,6 +6,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/StatusLights.h"
 
 ComputersTableModel::ComputersTableModel(LanguageManager* lang, QObject* parent)
     : QAbstractTableModel(parent), m_lang(lang) {}
@@ -49,9 +50,7 @@ QVariant ComputersTableModel::data(const QModelIndex& index, int role) const {
     case IdRole:
         return c.id;
     case StatusKindRole:
-        return int(c.status == ComputerStatus::online    ? StatusLight::Kind::online
-                   : c.status == ComputerStatus::warning ? StatusLight::Kind::warning
-                                                         : StatusLight::Kind::offline);
+        return int(StatusLights::of(c.status));
     case RoleKindRole:
         return int(c.role);
     case NoteRole:

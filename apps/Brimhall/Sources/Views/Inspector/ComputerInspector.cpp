@@ -6,6 +6,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/StatusLights.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
 
@@ -14,18 +15,6 @@
 #include <optional>
 
 namespace {
-
-StatusLight::Kind lightOf(ComputerStatus status) {
-    switch (status) {
-    case ComputerStatus::online:
-        return StatusLight::Kind::online;
-    case ComputerStatus::warning:
-        return StatusLight::Kind::warning;
-    case ComputerStatus::offline:
-        break;
-    }
-    return StatusLight::Kind::offline;
-}
 
 // The leading run of Unicode numeric characters as a signed 64-bit number; none when empty, not ASCII or too large.
 std::optional<qint64> leadingNumber(const QString& text) {
@@ -92,7 +81,8 @@ ComputerInspector::ComputerInspector(LanguageManager* lang, const XsanComputer& 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new InspectorHeader(new StatusLight(lightOf(computer.status), 9), computer.name, 2, this));
+    column->addWidget(
+        new InspectorHeader(new StatusLight(StatusLights::of(computer.status), 9), computer.name, 2, this));
 
     QString statusText = t("insp.offline");
     if (computer.status == ComputerStatus::online)

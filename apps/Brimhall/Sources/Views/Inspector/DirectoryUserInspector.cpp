@@ -5,6 +5,7 @@
 #include "Theme/SymbolImage.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Dash.h"
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
@@ -53,7 +54,7 @@ DirectoryUserInspector::DirectoryUserInspector(RadaVuvod* store, LanguageManager
         if (const auto group = store->directoryGroup(id))
             groupNames.append(group->shortName);
     auto* groups = new InspectorSection(t("insp.memberGroups"), this);
-    auto* groupText = new QLabel(joinedNames(groupNames, QStringLiteral("—")), groups);
+    auto* groupText = new QLabel(joinedNames(groupNames, kDash), groups);
     groupText->setObjectName(QStringLiteral("directoryUserGroups"));
     groupText->setTextFormat(Qt::PlainText);
     groupText->setFont(TextStyles::font(TextStyles::Style::callout));

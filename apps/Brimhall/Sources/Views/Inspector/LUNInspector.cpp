@@ -8,6 +8,8 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Dash.h"
+#include "Views/Components/StatusLights.h"
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
@@ -17,20 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kDash = QStringLiteral("—");
-
-StatusLight::Kind lightOf(LUNStatus status) {
-    switch (status) {
-    case LUNStatus::online:
-        return StatusLight::Kind::online;
-    case LUNStatus::warning:
-        return StatusLight::Kind::warning;
-    case LUNStatus::offline:
-        break;
-    }
-    return StatusLight::Kind::offline;
-}
 
 ThemedLabel* caption(const QString& text, TextStyles::Style style, std::function<QColor()> color, QWidget* parent) {
     auto* label = new ThemedLabel(text, TextStyles::font(style), std::move(color), parent);
@@ -51,7 +39,7 @@ LUNInspector::LUNInspector(RadaVuvod* store, LanguageManager* lang, const XsanLU
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const StatusLight::Kind light = lun.isLabeled ? lightOf(lun.status) : StatusLight::Kind::idle;
+    const StatusLight::Kind light = StatusLights::of(lun);
     column->addWidget(new InspectorHeader(new StatusLight(light, 9),
                                           lun.label.isEmpty() ? t("insp.unlabeledLUN") : lun.label, 0, this));
 

@@ -5,6 +5,7 @@
 #include "Models/RadaVuvod.h"
 #include "Theme/StatusLight.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/StatusLights.h"
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
@@ -12,22 +13,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-StatusLight::Kind lightOf(SANLogSeverity severity) {
-    switch (severity) {
-    case SANLogSeverity::info:
-        return StatusLight::Kind::online;
-    case SANLogSeverity::warning:
-        return StatusLight::Kind::warning;
-    case SANLogSeverity::error:
-        break;
-    }
-    return StatusLight::Kind::offline;
-}
-
-} // namespace
 
 QString LogInspector::timeText(const QDateTime& timestamp) {
     return timestamp.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -42,7 +27,7 @@ LogInspector::LogInspector(RadaVuvod* store, LanguageManager* lang, const SANLog
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(
-        new InspectorHeader(new StatusLight(lightOf(entry.severity), 9), entry.localizedTitle(), 0, this));
+        new InspectorHeader(new StatusLight(StatusLights::of(entry.severity), 9), entry.localizedTitle(), 0, this));
 
     auto* log = new InspectorSection(t("insp.section.log"), this);
     log->addRow(t("insp.level"), LanguageManager::shared().t(titleKey(entry.severity)));

@@ -7,17 +7,12 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Dash.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
 
 #include <QHash>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString kDash = QStringLiteral("—");
-
-} // namespace
 
 QString SANSummaryInspector::localizedDeploymentDetail(const QString& detail, const LanguageManager& lang) {
     if (detail.isEmpty())

@@ -9,6 +9,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/StatusLights.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
 #include "Views/Volumes/ByteCountText.h"
@@ -18,19 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-StatusLight::Kind lightOf(VolumeState state) {
-    switch (state) {
-    case VolumeState::online:
-    case VolumeState::started:
-        return StatusLight::Kind::online;
-    case VolumeState::mounting:
-        return StatusLight::Kind::warning;
-    case VolumeState::stopped:
-        break;
-    }
-    return StatusLight::Kind::offline;
-}
 
 QWidget* poolEntry(const StoragePool& pool, LanguageManager* lang, QWidget* parent) {
     auto* entry = new QWidget(parent);
@@ -73,7 +61,7 @@ VolumeInspector::VolumeInspector(LanguageManager* lang, const XsanVolume& volume
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new InspectorHeader(new StatusLight(lightOf(volume.state), 9), volume.name, 0, this));
+    column->addWidget(new InspectorHeader(new StatusLight(StatusLights::of(volume.state), 9), volume.name, 0, this));
 
     auto* status = new InspectorSection(t("insp.section.status"), this);
     status->addRow(t("inspector.status"), localizedTitle(volume.state));

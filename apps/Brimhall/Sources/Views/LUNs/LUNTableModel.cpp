@@ -3,13 +3,8 @@
 #include "Localization/LanguageManager.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/Dash.h"
 #include "Views/Volumes/ByteCountText.h"
-
-namespace {
-
-const QString kDash = QStringLiteral("—");
-
-} // namespace
 
 LUNTableModel::LUNTableModel(LanguageManager* lang, QObject* parent)
     : QAbstractTableModel(parent), m_lang(lang),

@@ -11,6 +11,7 @@
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ElidedLabel.h"
+#include "Views/Components/StatusLights.h"
 #include "Views/Overview/CardStyle.h"
 #include "Views/Volumes/ByteCountText.h"
 
@@ -19,23 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-StatusLight::Kind lightOf(VolumeState state) {
-    switch (state) {
-    case VolumeState::online:
-    case VolumeState::started:
-        return StatusLight::Kind::online;
-    case VolumeState::mounting:
-        return StatusLight::Kind::warning;
-    case VolumeState::stopped:
-        break;
-    }
-    return StatusLight::Kind::offline;
-}
-
-} // namespace
 
 VolumeOverviewCard::VolumeOverviewCard(const XsanVolume& volume, LanguageManager* lang, QWidget* parent)
     : QWidget(parent), m_volume(volume) {
@@ -47,7 +31,7 @@ VolumeOverviewCard::VolumeOverviewCard(const XsanVolume& volume, LanguageManager
     auto secondary = [] { return SystemColors::secondaryLabel(); };
 
     auto* header = new QHBoxLayout;
-    auto* light = new StatusLight(lightOf(volume.state), 9, this);
+    auto* light = new StatusLight(StatusLights::of(volume.state), 9, this);
     light->setObjectName(QStringLiteral("volumeCardLight"));
     header->addWidget(light);
     auto* name = new QLabel(volume.name, this);

@@ -2,15 +2,10 @@
 
 #include "Localization/LanguageManager.h"
 #include "Theme/SystemColors.h"
+#include "Views/Components/Dash.h"
 #include "Views/Volumes/ByteCountText.h"
 
 #include <QFont>
-
-namespace {
-
-const QString kDash = QStringLiteral("—");
-
-} // namespace
 
 VolumeTreeModel::VolumeTreeModel(LanguageManager* lang, QObject* parent) : QAbstractTableModel(parent), m_lang(lang) {}
 

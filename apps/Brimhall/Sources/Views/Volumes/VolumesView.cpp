@@ -7,6 +7,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/StatusLights.h"
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
 #include "Views/Volumes/VolumeTreeModel.h"
@@ -24,31 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-StatusLight::Kind lightOf(VolumeState state) {
-    switch (state) {
-    case VolumeState::online:
-    case VolumeState::started:
-        return StatusLight::Kind::online;
-    case VolumeState::stopped:
-        return StatusLight::Kind::offline;
-    case VolumeState::mounting:
-        return StatusLight::Kind::warning;
-    }
-    return StatusLight::Kind::idle;
-}
-
-StatusLight::Kind lightOf(LUNStatus status) {
-    switch (status) {
-    case LUNStatus::online:
-        return StatusLight::Kind::online;
-    case LUNStatus::warning:
-        return StatusLight::Kind::warning;
-    case LUNStatus::offline:
-        return StatusLight::Kind::offline;
-    }
-    return StatusLight::Kind::idle;
-}
 
 QSet<QUuid> allVolumeIDs(const QList<XsanVolume>& volumes) {
     QSet<QUuid> ids;
@@ -184,7 +160,7 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
         v.extra = volume.ownerMDC;
         v.symbol = QStringLiteral("externaldrive.fill");
         v.symbolTone = VolumeRow::SymbolTone::volume;
-        v.statusLight = lightOf(volume.state);
+        v.statusLight = StatusLights::of(volume.state);
         v.isExpandable = !volume.pools.isEmpty();
         v.isExpanded = expanded;
         v.volumeID = volume.id;
@@ -229,7 +205,7 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
                 l.extra = found->wwn;
                 l.symbol = QStringLiteral("internaldrive.fill");
                 l.symbolTone = offline ? VolumeRow::SymbolTone::lunOffline : VolumeRow::SymbolTone::lun;
-                l.statusLight = lightOf(found->status);
+                l.statusLight = StatusLights::of(found->status);
                 l.showStatusLight = true;
                 l.volumeID = volume.id;
                 rows.append(l);

@@ -14,6 +14,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Dash.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Wizards/GroupedFormSection.h"
 #include "Views/Wizards/SheetStyle.h"
@@ -547,9 +548,7 @@ QWidget* ConfigureSANWizard::prerequisitesStep() {
     auto* page = new QWidget(m_body);
     QVBoxLayout* column = formColumn(page);
     auto* checks = new GroupedFormSection(t(QStringLiteral("wiz.san.prereq.title")), page);
-    checks
-        ->addValueRow(t(QStringLiteral("wiz.san.prereq.host")),
-                      m_hostNameHint.isEmpty() ? QStringLiteral("—") : m_hostNameHint)
+    checks->addValueRow(t(QStringLiteral("wiz.san.prereq.host")), m_hostNameHint.isEmpty() ? kDash : m_hostNameHint)
         ->setObjectName(QStringLiteral("prereqHost"));
     // Shown as stored: a network of blanks is shown blank.
     const QString network = m_store ? m_store->san().metadataNetwork : QString();

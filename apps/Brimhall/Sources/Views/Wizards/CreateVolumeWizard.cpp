@@ -12,6 +12,8 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Dash.h"
+#include "Views/Components/StatusLights.h"
 #include "Views/Volumes/ByteCountText.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
@@ -38,7 +40,6 @@
 
 namespace {
 
-const QString kDash = QStringLiteral("—");
 const QString kJournal = QStringLiteral("Journal");
 
 QFrame* divider(QWidget* parent) {
@@ -74,27 +75,9 @@ void clearLayout(QVBoxLayout* layout) {
     }
 }
 
-StatusLight::Kind lightOf(ComputerStatus status) {
-    switch (status) {
-    case ComputerStatus::online:
-        return StatusLight::Kind::online;
-    case ComputerStatus::warning:
-        return StatusLight::Kind::warning;
-    case ComputerStatus::offline:
-        return StatusLight::Kind::offline;
-    }
-    return StatusLight::Kind::idle;
-}
-
 } // namespace
 
 // ---- Steps and pools ----------------------------------------------------------------------------------------
-
-std::optional<CreateVolumeWizard::Step> CreateVolumeWizard::stepFromRawValue(int raw) {
-    if (raw < 0 || raw >= stepCount)
-        return std::nullopt;
-    return Step(raw);
-}
 
 QString CreateVolumeWizard::stepTitle(Step step) {
     static const char* const keys[] = {"wiz.vol.step.name", "wiz.vol.step.label", "wiz.vol.step.pool",
@@ -347,8 +330,8 @@ VolumeCreateSpec CreateVolumeWizard::makeVolumeCreateSpec() const {
         QStringList labels;
         // A LUN that already belongs to a volume never goes into a new one.
         for (const QUuid& id : m_assignments.value(tag.title))
-            if (const auto lun = m_store->lun(id); lun && lun->isLabeled && !lun->label.isEmpty() &&
-                                                   !lun->volumeName.has_value())
+            if (const auto lun = m_store->lun(id);
+                lun && lun->isLabeled && !lun->label.isEmpty() && !lun->volumeName.has_value())
                 labels.append(lun->label);
         if (!labels.isEmpty())
             spec.pools.append(VolumePoolSpec{tag.title, tag.role, labels});
@@ -837,8 +820,8 @@ void CreateVolumeWizard::refreshLabelTable() {
     const QFont mono = TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced);
     for (int row = 0; row < luns.size(); ++row) {
         const XsanLUN& lun = luns.at(row);
-        const QStringList cells{labelStepLabel(lun, placed, proposals), ByteCountText::format(lun.size),
-                                lun.devicePath, lun.wwn};
+        const QStringList cells{labelStepLabel(lun, placed, proposals), ByteCountText::format(lun.size), lun.devicePath,
+                                lun.wwn};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QStandardItem(cells.at(c));
             if (c >= 2)
@@ -898,7 +881,7 @@ void CreateVolumeWizard::refreshFailover() {
     auto* rows = new QVBoxLayout(frame);
     for (const XsanComputer& c : list) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new StatusLight(lightOf(c.status), 9, frame));
+        row->addWidget(new StatusLight(StatusLights::of(c.status), 9, frame));
         auto* name = new QLabel(c.name, frame);
         name->setObjectName(QStringLiteral("wizardControllerName"));
         row->addWidget(name);

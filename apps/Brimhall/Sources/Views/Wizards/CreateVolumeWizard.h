@@ -33,8 +33,6 @@ class CreateVolumeWizard : public QWidget {
 public:
     enum class Step { nameAndOptions = 0, labelLUNs = 1, affinities = 2, failover = 3, summary = 4 };
     static constexpr int stepCount = 5;
-    // Only 0 to 4 make a step.
-    static std::optional<Step> stepFromRawValue(int raw);
     static QString stepTitle(Step step);
 
     // One pool of the new volume: the tag (never translated), its subtitle key and its role.
@@ -130,8 +128,7 @@ private:
     void refreshFailover();
     void refreshSummary();
     void updateChrome();
-    QString labelStepLabel(const XsanLUN& lun, const QSet<QUuid>& placed,
-                           const QHash<QUuid, QString>& proposals) const;
+    QString labelStepLabel(const XsanLUN& lun, const QSet<QUuid>& placed, const QHash<QUuid, QString>& proposals) const;
     // The label the store's numbered labelling gives each unlabelled LUN on no volume (auto-label on only).
     QHash<QUuid, QString> proposedLabels() const;
     // Labelled, or unlabelled with a proposed label; on no volume either way.
