@@ -3,24 +3,23 @@
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
-#include "Theme/EmptyStateView.h"
 #include "Theme/SystemColors.h"
 #include "Views/Computers/ComputersView.h"
-#include "Views/FileManagement/FileManagementView.h"
 #include "Views/DNS/DNSView.h"
+#include "Views/FileManagement/FileManagementView.h"
 #include "Views/Inspector/InspectorPane.h"
 #include "Views/LUNs/LUNsView.h"
 #include "Views/Logs/LogsView.h"
-#include "Views/OpenDirectory/OpenDirectoryView.h"
-#include "Views/Quotas/QuotasView.h"
 #include "Views/Main/MainToolbar.h"
 #include "Views/Main/SidebarView.h"
+#include "Views/OpenDirectory/OpenDirectoryView.h"
 #include "Views/Overview/OverviewView.h"
+#include "Views/Quotas/QuotasView.h"
 #include "Views/Volumes/VolumesView.h"
 #include "Views/Wizards/BackupODConfigSheet.h"
 #include "Views/Wizards/BackupSANConfigSheet.h"
-#include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Wizards/ConfigureSANWizard.h"
+#include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Wizards/DirAdminAuthSheet.h"
 #include "Views/Wizards/ExportClientProfileSheet.h"
 #include "Views/Wizards/LabelLUNSheet.h"
@@ -32,22 +31,6 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// The help topic that describes a section; its first paragraph stands in for screens not built yet.
-QString helpTopicOf(SANAsset asset) {
-    switch (asset) {
-    case SANAsset::openDirectory:
-        return QStringLiteral("directory");
-    case SANAsset::fileManagement:
-        return QStringLiteral("files");
-    default:
-        return rawValue(asset);
-    }
-}
-
-} // namespace
 
 ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
@@ -113,10 +96,6 @@ ContentView::~ContentView() {
             s.dialog->deleteLater();
 }
 
-bool ContentView::sectionShowsInspector(SANAsset asset) {
-    return asset != SANAsset::quotas && asset != SANAsset::fileManagement && asset != SANAsset::dns;
-}
-
 QString ContentView::title() const {
     return m_lang->t(titleKey(m_store->selectedAsset()));
 }
@@ -149,7 +128,7 @@ void ContentView::showSection() {
 
 void ContentView::updateInspectorColumn() {
     const SANAsset asset = m_store->selectedAsset();
-    const bool shown = m_store->showInspector() && sectionShowsInspector(asset);
+    const bool shown = m_store->showInspector() && showsInspector(asset);
     if (m_inspector) {
         m_detailRow->removeWidget(m_inspector);
         m_inspector->hide();
@@ -199,13 +178,9 @@ QWidget* ContentView::makeAssetDetail(SANAsset asset) {
         return new QuotasView(m_store, m_auth, m_lang, m_detail);
     case SANAsset::fileManagement:
         return new FileManagementView(m_store, m_lang, m_detail);
-    default:
-        break;
     }
-    // Section screens arrive with their own subsystems; until then each section shows what it is for.
-    const QString body = m_lang->t(QStringLiteral("help.topic.") + helpTopicOf(asset) + QStringLiteral(".body"));
-    return new EmptyStateView(SidebarView::symbolName(asset), m_lang->t(titleKey(asset)),
-                              body.section(QStringLiteral("\n\n"), 0, 0), m_detail);
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 QWidget* ContentView::makeInspectorPane() {

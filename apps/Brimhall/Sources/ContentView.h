@@ -43,8 +43,6 @@ public:
     ~ContentView() override;
 
     static QSize contentMinimumSize() { return {1180, 760}; }
-    // Whether the section's screen has the inspector column beside it.
-    static bool sectionShowsInspector(SANAsset asset);
 
     SidebarView* sidebar() const { return m_sidebar; }
     MainToolbar* mainToolbar() const { return m_toolbar; }

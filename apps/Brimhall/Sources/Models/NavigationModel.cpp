@@ -124,6 +124,10 @@ QString titleKey(SANLogSeverity severity) {
     return EnumTable::rawOf(kSeverityKeys, severity);
 }
 
+bool showsInspector(SANAsset asset) {
+    return asset != SANAsset::quotas && asset != SANAsset::fileManagement && asset != SANAsset::dns;
+}
+
 size_t qHash(SANAsset asset, size_t seed) noexcept {
     return qHash(rawValue(asset), seed);
 }

@@ -28,6 +28,8 @@ QString titleKey(SANAsset asset);
 QString title(SANAsset asset);
 // "log.severity.info" ...: the keys the screens show a severity with.
 QString titleKey(SANLogSeverity severity);
+// Whether the section's screen has the inspector column beside it; the toolbar's inspector button follows.
+bool showsInspector(SANAsset asset);
 
 size_t qHash(SANAsset asset, size_t seed = 0) noexcept;
 size_t qHash(SANLogSeverity severity, size_t seed = 0) noexcept;

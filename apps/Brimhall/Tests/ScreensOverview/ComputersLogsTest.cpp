@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QTableView>
 
+#include <algorithm>
+
 using namespace ScreensTest;
 
 namespace {
@@ -103,6 +105,25 @@ TEST_F(ComputersViewTest, ANewSelectionIsShownAndClearingItKeepsTheInspector) {
     store->setComputers({b, a});
     EXPECT_EQ(view.selection(), QSet<QUuid>{a.id});
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
+}
+
+TEST_F(ComputersViewTest, SeveralSelectedRowsShowTheFirstInTableOrder) {
+    const QList<XsanComputer> computers{
+        computer(QStringLiteral("a"), ComputerStatus::online), computer(QStringLiteral("b"), ComputerStatus::online),
+        computer(QStringLiteral("c"), ComputerStatus::online), computer(QStringLiteral("d"), ComputerStatus::online)};
+    store->setComputers(computers);
+    ComputersView view(store.get(), &lang());
+    // Rows picked one by one, in this order: the selection model keeps the order they were picked in.
+    const QList<QList<int>> picks{{3, 1}, {1, 3}, {2, 0, 3}, {3, 2, 1, 0}};
+    for (const QList<int>& rows : picks) {
+        view.table()->clearSelection();
+        store->setInspectorSelection(InspectorSelection::none());
+        for (int row : rows)
+            view.table()->selectionModel()->select(view.model()->index(row, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const int first = *std::min_element(rows.cbegin(), rows.cend());
+        EXPECT_EQ(store->inspectorSelection(), InspectorSelection::computer(computers.at(first).id)) << rows.size();
+    }
 }
 
 // --- Logs --------------------------------------------------------------------------------------------------------

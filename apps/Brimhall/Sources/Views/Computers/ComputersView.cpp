@@ -7,6 +7,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/TableSelection.h"
 #include "Views/Computers/ComputersTableModel.h"
 #include "Views/Computers/RoleBadge.h"
 
@@ -201,13 +202,12 @@ void ComputersView::reload() {
 }
 
 void ComputersView::selectionChanged() {
-    QSet<QUuid> ids;
-    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
-        ids.insert(index.data(ComputersTableModel::IdRole).toUuid());
+    const QList<QUuid> ordered = TableSelection::selectedIDs(m_table->selectionModel(), ComputersTableModel::IdRole);
+    const QSet<QUuid> ids(ordered.cbegin(), ordered.cend());
     if (ids == m_selection || m_restoring)
         return;
     m_selection = ids;
-    // Only a new, non-empty selection is shown; clearing it leaves the inspector as it was.
-    if (!ids.isEmpty())
-        m_store->setInspectorSelection(InspectorSelection::computer(*ids.constBegin()));
+    // Only a new, non-empty selection is shown, by its first row; clearing it leaves the inspector as it was.
+    if (!ordered.isEmpty())
+        m_store->setInspectorSelection(InspectorSelection::computer(ordered.constFirst()));
 }

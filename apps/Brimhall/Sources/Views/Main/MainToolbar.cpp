@@ -151,11 +151,6 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     rebuildAccountMenu();
 }
 
-bool MainToolbar::sectionAllowsInspector(int asset) {
-    const auto a = SANAsset(asset);
-    return a != SANAsset::quotas && a != SANAsset::fileManagement && a != SANAsset::dns;
-}
-
 bool MainToolbar::busyIndicatorShown() const {
     return m_busyAction->isVisible();
 }
@@ -210,7 +205,7 @@ QCoro::Task<> MainToolbar::refreshAction(QPointer<RadaVuvod> store) {
 }
 
 void MainToolbar::refreshInspectorToggle() {
-    const bool allowed = sectionAllowsInspector(int(m_store->selectedAsset()));
+    const bool allowed = showsInspector(m_store->selectedAsset());
     m_inspector->setEnabled(allowed);
     if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_inspector->graphicsEffect()))
         effect->setOpacity(allowed ? 1.0 : 0.35);

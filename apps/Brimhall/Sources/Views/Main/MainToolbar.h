@@ -30,9 +30,6 @@ public:
     // Opacity the inspector toggle is drawn at (0.35 while disabled).
     qreal inspectorOpacity() const;
 
-    // The sections whose screens have no inspector column.
-    static bool sectionAllowsInspector(int asset);
-
     // The account menu's entries, rebuilt from the session and the store (each time it opens, too).
     void rebuildAccountMenu();
 
