@@ -4,6 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Models/RadaVuvod.h"
 #include "Theme/SystemColors.h"
+#include "Views/Components/Divider.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/DNS/DNSView.h"
 #include "Views/FileManagement/FileManagementView.h"
@@ -142,13 +143,7 @@ void ContentView::updateInspectorColumn() {
     auto* row = new QHBoxLayout(m_inspector);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* divider = new QWidget(m_inspector);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette pal = divider->palette();
-    pal.setColor(QPalette::Window, SystemColors::separator());
-    divider->setPalette(pal);
-    row->addWidget(divider);
+    row->addWidget(Divider::vertical(m_inspector));
     QWidget* pane = makeInspectorPane();
     pane->setMinimumWidth(240);
     pane->setMaximumWidth(320);

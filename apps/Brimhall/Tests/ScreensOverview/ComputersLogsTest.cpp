@@ -188,6 +188,28 @@ TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(info.id));
 }
 
+TEST_F(LogsViewTest, SeveralSelectedRowsLeadWithTheFirstInTableOrder) {
+    const SANLogEntry older = logEntry(QStringLiteral("o"), base, SANLogSeverity::info, QStringLiteral("older"));
+    const SANLogEntry middle =
+        logEntry(QStringLiteral("m"), base.addSecs(5), SANLogSeverity::warning, QStringLiteral("middle"));
+    const SANLogEntry newest = logEntry(QStringLiteral("n"), base.addSecs(9), SANLogSeverity::error,
+                                        QStringLiteral("newest"), SANAsset::volumes);
+    store->setLogs({older, middle, newest});
+    LogsView view(store.get(), &lang());
+    ASSERT_EQ(view.model()->index(0, 0).data(LogsTableModel::IdRole).toUuid(), newest.id);
+    const QList<QList<int>> picks{{2, 0}, {0, 2}, {1, 2, 0}};
+    for (const QList<int>& rows : picks) {
+        view.table()->clearSelection();
+        for (int row : rows)
+            view.table()->selectionModel()->select(view.model()->index(row, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(newest.id)) << rows.size();
+        // The context menu speaks of the same entry: the newest one has a related section.
+        std::unique_ptr<QMenu> menu(view.makeContextMenu(nullptr));
+        EXPECT_EQ(menu->actions().size(), 1);
+    }
+}
+
 TEST_F(LogsViewTest, TheContextMenuGoesToTheRelatedSection) {
     const SANLogEntry plain = logEntry(QStringLiteral("p"), base, SANLogSeverity::info, QStringLiteral("plain"));
     const SANLogEntry related =

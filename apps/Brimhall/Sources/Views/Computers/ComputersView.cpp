@@ -7,6 +7,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Divider.h"
 #include "Views/Components/TableSelection.h"
 #include "Views/Computers/ComputersTableModel.h"
 #include "Views/Computers/RoleBadge.h"
@@ -123,12 +124,7 @@ ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* p
                              QStringLiteral("desktopcomputer"), QColor::fromRgbF(0.35f, 0.48f, 0.78f), this);
     header->setObjectName(QStringLiteral("computersHeader"));
     column->addWidget(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("QFrame { border: none; background: %1; }")
-                               .arg(SystemColors::separator().name(QColor::HexArgb)));
-    column->addWidget(divider);
+    column->addWidget(Divider::horizontal(this));
 
     m_model = new ComputersTableModel(lang, this);
     m_table = new QTableView(this);

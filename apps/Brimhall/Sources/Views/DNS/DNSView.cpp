@@ -14,6 +14,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/Divider.h"
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
@@ -191,12 +192,7 @@ DNSView::DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageM
     header->setObjectName(QStringLiteral("dnsHeader"));
     m_header = header;
     column->addWidget(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("QFrame { border: none; background: %1; }")
-                               .arg(SystemColors::separator().name(QColor::HexArgb)));
-    column->addWidget(divider);
+    column->addWidget(Divider::horizontal(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("dnsScroll"));

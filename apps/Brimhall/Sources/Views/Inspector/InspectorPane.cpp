@@ -7,6 +7,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
+#include "Views/Components/Divider.h"
 #include "Views/Inspector/ComputerInspector.h"
 #include "Views/Inspector/DirectoryGroupInspector.h"
 #include "Views/Inspector/DirectoryUserInspector.h"
@@ -97,12 +98,7 @@ InspectorPane::InspectorPane(RadaVuvod* store, LanguageManager* lang, QWidget* p
     headerRow->addWidget(close);
     column->addWidget(header);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("QFrame { border: none; background: %1; }")
-                               .arg(SystemColors::separator().name(QColor::HexArgb)));
-    column->addWidget(divider);
+    column->addWidget(Divider::horizontal(this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("inspectorScroll"));

@@ -4,6 +4,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/StatusLights.h"
 #include "Views/LUNs/LUNTableModel.h"
 
 #include <QApplication>
@@ -13,17 +14,7 @@
 LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent) : QStyledItemDelegate(parent), m_lang(lang) {}
 
 StatusLight::Kind LUNCellDelegate::lightKind(const XsanLUN& lun) {
-    if (!lun.isLabeled)
-        return StatusLight::Kind::idle;
-    switch (lun.status) {
-    case LUNStatus::online:
-        return StatusLight::Kind::online;
-    case LUNStatus::warning:
-        return StatusLight::Kind::warning;
-    case LUNStatus::offline:
-        return StatusLight::Kind::offline;
-    }
-    return StatusLight::Kind::idle;
+    return StatusLights::of(lun);
 }
 
 QString LUNCellDelegate::statusWordKey(const XsanLUN& lun) {

@@ -7,7 +7,10 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
+#include "Views/Components/StatusLights.h"
+#include "Views/Components/TableSelection.h"
 #include "Views/Logs/LogsTableModel.h"
 
 #include <QAbstractButton>
@@ -30,30 +33,6 @@
 namespace {
 
 using Column = LogsTableModel::Column;
-
-QColor severityColor(SANLogSeverity severity) {
-    switch (severity) {
-    case SANLogSeverity::info:
-        return XsanTheme::statusOnline();
-    case SANLogSeverity::warning:
-        return XsanTheme::statusWarning();
-    case SANLogSeverity::error:
-        break;
-    }
-    return XsanTheme::statusOffline();
-}
-
-StatusLight::Kind lightOf(SANLogSeverity severity) {
-    switch (severity) {
-    case SANLogSeverity::info:
-        return StatusLight::Kind::online;
-    case SANLogSeverity::warning:
-        return StatusLight::Kind::warning;
-    case SANLogSeverity::error:
-        break;
-    }
-    return StatusLight::Kind::offline;
-}
 
 QFont titleFont() {
     return TextStyles::font(TextStyles::Style::body, QFont::Medium);
@@ -94,10 +73,10 @@ public:
         switch (Column(index.column())) {
         case Column::level: {
             p->setPen(Qt::NoPen);
-            p->setBrush(StatusLight::color(lightOf(severity)));
+            p->setBrush(StatusLight::color(StatusLights::of(severity)));
             p->drawEllipse(QRectF(cell.left(), cell.center().y() - 4.0, 9, 9));
             p->setFont(TextStyles::font(TextStyles::Style::caption, QFont::DemiBold));
-            p->setPen(severityColor(severity));
+            p->setPen(StatusLight::color(StatusLights::of(severity)));
             const QRect title = cell.adjusted(15, 0, 0, 0);
             p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, title.width()));
@@ -218,12 +197,7 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     header->addWidget(m_chips, 0, Qt::AlignVCenter);
     column->addWidget(headerRow);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("QFrame { border: none; background: %1; }")
-                               .arg(SystemColors::separator().name(QColor::HexArgb)));
-    column->addWidget(divider);
+    column->addWidget(Divider::horizontal(this));
 
     m_model = new LogsTableModel(lang, this);
     m_table = new QTableView(this);
@@ -313,14 +287,12 @@ void LogsView::reload() {
 void LogsView::selectionChanged() {
     if (m_restoring)
         return;
-    QSet<QUuid> ids;
-    for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
-        ids.insert(index.data(LogsTableModel::IdRole).toUuid());
-    if (ids == m_selection)
+    const QList<QUuid> ids = TableSelection::selectedIDs(m_table->selectionModel(), LogsTableModel::IdRole);
+    if (QSet<QUuid>(ids.cbegin(), ids.cend()) == selection())
         return;
     m_selection = ids;
     if (!ids.isEmpty())
-        m_store->setInspectorSelection(InspectorSelection::log(*ids.constBegin()));
+        m_store->setInspectorSelection(InspectorSelection::log(ids.constFirst()));
 }
 
 QMenu* LogsView::makeContextMenu(QWidget* parent) {
@@ -329,7 +301,7 @@ QMenu* LogsView::makeContextMenu(QWidget* parent) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (m_selection.isEmpty())
         return menu;
-    const auto entry = m_store->log(*m_selection.constBegin());
+    const auto entry = m_store->log(m_selection.constFirst());
     if (!entry || !entry->relatedAsset)
         return menu;
     QPointer<RadaVuvod> store(m_store);

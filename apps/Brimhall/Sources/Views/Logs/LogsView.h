@@ -29,7 +29,7 @@ public:
 
     LogFilter filter() const { return m_filter; }
     void setFilter(LogFilter filter);
-    QSet<QUuid> selection() const { return m_selection; }
+    QSet<QUuid> selection() const { return QSet<QUuid>(m_selection.cbegin(), m_selection.cend()); }
     QTableView* table() const { return m_table; }
     LogsTableModel* model() const { return m_model; }
     FilterChipBar* chips() const { return m_chips; }
@@ -51,7 +51,7 @@ private:
     QTableView* m_table;
     FilterChipBar* m_chips = nullptr;
     LogFilter m_filter = LogFilter::all;
-    QSet<QUuid> m_selection;
+    QList<QUuid> m_selection; // in table order when it was made
     bool m_restoring = false;
     bool m_rowHeightsPending = false;
 };

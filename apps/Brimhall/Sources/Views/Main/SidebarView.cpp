@@ -10,6 +10,7 @@
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/Dash.h"
 #include "Views/Components/ElidedLabel.h"
 #include "Views/Components/TolvaneLogo.h"
 
@@ -342,8 +343,8 @@ void SidebarView::refreshFooter() {
     m_mdsDot->setOn(deployment.mds == HostDeploymentStatus::MDSStatus::controller);
     m_mdsChip->setText(deployment.mdsChipTitle());
     const QString host = m_store->hostName();
-    m_host->setText(host.isEmpty() ? QStringLiteral("—") : host);
-    m_metaNet->setText(san.metadataNetwork.isEmpty() ? QStringLiteral("—") : san.metadataNetwork);
+    m_host->setText(host.isEmpty() ? kDash : host);
+    m_metaNet->setText(san.metadataNetwork.isEmpty() ? kDash : san.metadataNetwork);
     m_odChip->setText(deployment.odChipTitle());
     m_odDot->setOn(deployment.od == HostDeploymentStatus::ODStatus::master ||
                    deployment.od == HostDeploymentStatus::ODStatus::replica);

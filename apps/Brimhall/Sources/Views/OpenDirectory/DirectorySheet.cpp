@@ -5,6 +5,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
+#include "Views/Components/Divider.h"
 #include "Views/Wizards/GroupedFormSection.h"
 #include "Views/Wizards/SheetStyle.h"
 
@@ -50,7 +51,7 @@ void DirectorySheet::applyLanguage() {
 }
 
 QWidget* DirectorySheet::divider() {
-    return SheetStyle::makeDivider(this);
+    return Divider::horizontal(this);
 }
 
 QWidget* DirectorySheet::titleRow(const QString& titleKey, const std::optional<QString>& trailing) {

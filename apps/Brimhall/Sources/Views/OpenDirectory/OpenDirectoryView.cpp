@@ -8,6 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/OpenDirectory/CreateDirectoryGroupSheet.h"
 #include "Views/OpenDirectory/CreateDirectoryUserSheet.h"
@@ -96,13 +97,7 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader());
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette pal = divider->palette();
-    pal.setColor(QPalette::Window, SystemColors::separator());
-    divider->setPalette(pal);
-    column->addWidget(divider);
+    column->addWidget(Divider::horizontal(this));
 
     m_usersModel = new DirectoryUserTableModel(lang, this);
     m_groupsModel = new DirectoryGroupTableModel(lang, this);

@@ -11,6 +11,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Dash.h"
 #include "Views/Overview/HeroBackdrop.h"
 #include "Views/Overview/OverviewQuickAction.h"
 #include "Views/Overview/StatTile.h"
@@ -220,7 +221,7 @@ QWidget* OverviewView::heroBanner(QWidget* parent) {
     name->setTextFormat(Qt::PlainText);
     name->setFont(TextStyles::systemFont(28, QFont::DemiBold, TextStyles::Design::rounded));
     identity->addWidget(name);
-    const QString host = m_store->hostName().isEmpty() ? QStringLiteral("—") : m_store->hostName();
+    const QString host = m_store->hostName().isEmpty() ? kDash : m_store->hostName();
     auto* hostLine = new ThemedLabel(
         L10nFormat::format(m_lang->t(QStringLiteral("overview.hostname")), host),
         TextStyles::font(TextStyles::Style::callout, std::nullopt, TextStyles::Design::monospaced),

@@ -15,6 +15,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/Divider.h"
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
 #include "Views/Quotas/QuotaUsageMeter.h"
@@ -41,16 +42,6 @@
 namespace {
 
 using Column = QuotaTableModel::Column;
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, SystemColors::separator());
-    line->setPalette(pal);
-    return line;
-}
 
 void setBackground(QWidget* w, const QColor& color) {
     w->setAutoFillBackground(true);
@@ -144,7 +135,7 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
                                     QColor::fromRgbF(0.3f, 0.55f, 0.7f), this);
     m_header->setObjectName(QStringLiteral("quotasHeader"));
     column->addWidget(m_header);
-    column->addWidget(divider(this));
+    column->addWidget(Divider::horizontal(this));
 
     auto* toolbar = new QWidget(this);
     toolbar->setObjectName(QStringLiteral("quotasToolbar"));
@@ -175,7 +166,7 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     m_spinner->hide();
     row->addWidget(m_spinner);
     column->addWidget(toolbar);
-    column->addWidget(divider(this));
+    column->addWidget(Divider::horizontal(this));
 
     m_content = new QStackedWidget(this);
     m_pane = new QWidget(m_content);

@@ -8,6 +8,7 @@
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/Divider.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -28,13 +29,7 @@ public:
     }
     void addRow(QWidget* row) {
         if (m_layout->count() > 0) {
-            auto* rule = new QWidget(this);
-            rule->setFixedHeight(1);
-            rule->setAutoFillBackground(true);
-            QPalette pal = rule->palette();
-            pal.setColor(QPalette::Window, SystemColors::separator());
-            rule->setPalette(pal);
-            m_layout->addWidget(rule);
+            m_layout->addWidget(Divider::horizontal(this));
         }
         m_layout->addWidget(row);
     }

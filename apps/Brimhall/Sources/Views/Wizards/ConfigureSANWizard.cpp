@@ -15,6 +15,7 @@
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/Dash.h"
+#include "Views/Components/Divider.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Wizards/GroupedFormSection.h"
 #include "Views/Wizards/SheetStyle.h"
@@ -372,12 +373,12 @@ void ConfigureSANWizard::rebuildAll() {
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     column->addWidget(header);
-    column->addWidget(SheetStyle::makeDivider(m_body));
+    column->addWidget(Divider::horizontal(m_body));
 
     m_pageHost = new QVBoxLayout;
     m_pageHost->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_pageHost, 1);
-    column->addWidget(SheetStyle::makeDivider(m_body));
+    column->addWidget(Divider::horizontal(m_body));
 
     auto* bar = new QWidget(m_body);
     auto* barColumn = new QVBoxLayout(bar);

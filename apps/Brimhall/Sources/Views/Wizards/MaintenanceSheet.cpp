@@ -4,6 +4,7 @@
 #include "Models/RadaVuvod.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/Divider.h"
 #include "Views/Wizards/FolderPicker.h"
 #include "Views/Wizards/GroupedFormSection.h"
 #include "Views/Wizards/SheetStyle.h"
@@ -61,7 +62,7 @@ void MaintenanceSheet::rebuild() {
 
     column->addWidget(
         SheetStyle::makeHeader(m_body, m_header.symbol, m_header.tint, t(m_header.titleKey), t(m_header.subtitleKey)));
-    column->addWidget(SheetStyle::makeDivider(m_body));
+    column->addWidget(Divider::horizontal(m_body));
 
     auto* scroll = new QScrollArea(m_body);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -77,7 +78,7 @@ void MaintenanceSheet::rebuild() {
     scroll->setWidget(formWidget);
     column->addWidget(scroll, 1);
 
-    column->addWidget(SheetStyle::makeDivider(m_body));
+    column->addWidget(Divider::horizontal(m_body));
     auto* buttons = new QWidget(m_body);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(16, 16, 16, 16);

@@ -43,16 +43,6 @@ QWidget* makeHeader(QWidget* parent, const QString& symbol, std::function<QColor
     return header;
 }
 
-QWidget* makeDivider(QWidget* parent) {
-    auto* rule = new QWidget(parent);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette pal = rule->palette();
-    pal.setColor(QPalette::Window, SystemColors::separator());
-    rule->setPalette(pal);
-    return rule;
-}
-
 void makeProminent(QPushButton* button) {
     const QColor accent = XsanTheme::accent();
     button->setAutoDefault(false);

@@ -19,8 +19,6 @@ QColor systemRed();
 // A row padded by 20: a 28-point symbol in `tint`, then the title (third-level, semibold) over a caption subtitle.
 QWidget* makeHeader(QWidget* parent, const QString& symbol, std::function<QColor()> tint, const QString& title,
                     const QString& subtitle);
-// A one-point horizontal rule in the separator colour.
-QWidget* makeDivider(QWidget* parent);
 // The accent-filled confirming button; it stays legible while disabled.
 void makeProminent(QPushButton* button);
 // A push button that never becomes the dialog's default on focus, so Return stays with the confirming button.

@@ -1,0 +1,35 @@
+#include "Views/Components/Divider.h"
+
+#include "Theme/SystemColors.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace Divider {
+
+namespace {
+
+QWidget* rule(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, SystemColors::separator());
+    line->setPalette(pal);
+    return line;
+}
+
+} // namespace
+
+QWidget* horizontal(QWidget* parent) {
+    QWidget* line = rule(parent);
+    line->setFixedHeight(1);
+    return line;
+}
+
+QWidget* vertical(QWidget* parent) {
+    QWidget* line = rule(parent);
+    line->setFixedWidth(1);
+    return line;
+}
+
+} // namespace Divider
