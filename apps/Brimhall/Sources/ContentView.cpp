@@ -2,7 +2,7 @@
 
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Views/Components/Divider.h"
 #include "Views/Computers/ComputersView.h"

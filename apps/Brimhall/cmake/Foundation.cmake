@@ -5,7 +5,7 @@ add_library(BrimhallFoundation STATIC
     ${BRIMHALL_SOURCES}/Platform/UserAccount.cpp
     ${BRIMHALL_SOURCES}/Platform/LocalDirectory.cpp
     ${BRIMHALL_SOURCES}/Platform/PlatformError.h
-    ${BRIMHALL_SOURCES}/Services/LocalizedError.h
+    ${BRIMHALL_SOURCES}/Platform/LocalizedError.h
     ${BRIMHALL_SOURCES}/Services/ProcessTimeout.cpp
     ${BRIMHALL_SOURCES}/Services/PrivilegedRunner.cpp
     ${BRIMHALL_SOURCES}/Services/TextRules.h

@@ -1,11 +1,11 @@
 # The application store: the one observable state object and every user action.
 add_library(BrimhallStore STATIC
-    ${BRIMHALL_SOURCES}/Models/RadaVuvod.h
-    ${BRIMHALL_SOURCES}/Models/RadaVuvodSupport.h
-    ${BRIMHALL_SOURCES}/Models/RadaVuvod.cpp
-    ${BRIMHALL_SOURCES}/Models/RadaVuvodSanActions.cpp
-    ${BRIMHALL_SOURCES}/Models/RadaVuvodDirectory.cpp
-    ${BRIMHALL_SOURCES}/Models/RadaVuvodFiles.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvod.h
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodSupport.h
+    ${BRIMHALL_SOURCES}/Store/RadaVuvod.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodSanActions.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodDirectory.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodFiles.cpp
 )
 target_include_directories(BrimhallStore PUBLIC ${BRIMHALL_SOURCES})
 set_target_properties(BrimhallStore PROPERTIES AUTOMOC ON)

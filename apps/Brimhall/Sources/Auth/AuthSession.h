@@ -1,7 +1,7 @@
 // The signed-in state of the local administrator: password check, sudo's priming, kept password for sudo.
 #pragma once
 
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 // Quota records as the Xsan quota tool reports them, the reading of size texts, and the quota service's error.
 #pragma once
 
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,7 +1,7 @@
 // An error reported by a platform service (process launch, local directory), with its description.
 #pragma once
 
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 
 #include <QString>
 

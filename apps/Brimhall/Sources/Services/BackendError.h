@@ -1,7 +1,7 @@
 // The error of every Xsan command-layer operation: a failed run or refused request, missing tools, missing rights.
 #pragma once
 
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 
 #include <QString>
 

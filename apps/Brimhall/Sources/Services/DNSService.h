@@ -2,8 +2,8 @@
 // program as a launch daemon, starting, stopping and probing it.
 #pragma once
 
+#include "Platform/LocalizedError.h"
 #include "Services/DNSServiceProbe.h"
-#include "Services/LocalizedError.h"
 
 #include <DNSServiceConfig.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Models/DirectoryModel.h"
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 #include "Services/PrivilegedRunner.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 // Runs a tool for the signed-in administrator, as the user or as root through sudo, under a time limit.
 #pragma once
 
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 #include "Services/ProcessTimeout.h"
 
 #include <QByteArray>

@@ -4,9 +4,9 @@
 // they issued, and the peak resident memory. Offscreen; prints figures, not verdicts on other processes' noise.
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
+#include "Store/RadaVuvod.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/LUNs/LUNsView.h"

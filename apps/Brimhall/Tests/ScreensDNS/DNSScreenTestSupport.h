@@ -5,9 +5,9 @@
 #include "../Views/ViewTestSupport.h"
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
 #include "Services/DNSService.h"
 #include "SimRoot.h"
+#include "Store/RadaVuvod.h"
 #include "Views/DNS/DNSView.h"
 
 #include <DNSConfigIO.h>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
 #include "SimRoot.h"
 #include "Store/FakeXsanBackend.h"
+#include "Store/RadaVuvod.h"
 #include "TryWait.h"
 #include "Views/ViewTestSupport.h"
 #include "Views/Wizards/FolderPicker.h"

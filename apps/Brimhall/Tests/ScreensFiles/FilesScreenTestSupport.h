@@ -3,10 +3,10 @@
 
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
 #include "Services/SystemDiscovery.h"
 #include "SimRoot.h"
 #include "Store/FakeXsanBackend.h"
+#include "Store/RadaVuvod.h"
 #include "Views/ViewTestSupport.h"
 
 #include <QSettings>

@@ -4,9 +4,9 @@
 
 #include "../Views/ViewTestSupport.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
 #include "Services/SystemDiscovery.h"
 #include "SimRoot.h"
+#include "Store/RadaVuvod.h"
 #include "Views/Inspector/InspectorRow.h"
 #include "Views/Inspector/InspectorSection.h"
 

@@ -3,10 +3,10 @@
 
 #include "Auth/AuthSession.h"
 #include "FakeXsanBackend.h"
-#include "Models/RadaVuvod.h"
-#include "Models/RadaVuvodSupport.h"
 #include "Services/SystemDiscovery.h"
 #include "SimRoot.h"
+#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 
 #include <QSettings>
 #include <QTest>

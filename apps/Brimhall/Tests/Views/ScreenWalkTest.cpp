@@ -5,9 +5,9 @@
 #include "BrimhallApp.h"
 #include "LayoutAudit.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
 #include "ScreenWalker.h"
 #include "SimRoot.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
 #include "Views/Components/ControlText.h"
 

@@ -3,7 +3,7 @@
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
 #include "ContentView.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Help/HelpWindow.h"
 #include "Views/Login/LoginView.h"

@@ -1,7 +1,7 @@
 #include "XsanTestSupport.h"
 
 #include "Localization/LanguageManager.h"
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 
 #include <QEventLoop>
 #include <QFile>

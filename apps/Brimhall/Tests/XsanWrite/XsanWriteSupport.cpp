@@ -1,6 +1,6 @@
 #include "XsanWriteSupport.h"
 
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 #include "FileNameText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"

@@ -1,7 +1,7 @@
 #include "Views/Inspector/DirectoryGroupInspector.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"

@@ -1,7 +1,7 @@
 #include "Views/Inspector/InspectorPane.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"

@@ -1,7 +1,7 @@
 #include "Views/Inspector/SANSummaryInspector.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"

@@ -1,7 +1,7 @@
 #include "Views/LUNs/LUNsView.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"

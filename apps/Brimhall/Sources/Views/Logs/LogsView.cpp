@@ -1,7 +1,7 @@
 #include "Views/Logs/LogsView.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SystemColors.h"

@@ -1,7 +1,7 @@
 #include "Views/Main/SidebarView.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
 #include "Theme/Drawing.h"
 #include "Theme/SymbolIcons.h"

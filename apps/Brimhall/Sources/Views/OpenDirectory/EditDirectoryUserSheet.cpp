@@ -1,9 +1,9 @@
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
-#include "Models/RadaVuvodSupport.h"
 #include "Services/OpenDirectoryService.h"
+#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"

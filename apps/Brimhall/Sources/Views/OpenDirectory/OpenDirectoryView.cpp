@@ -1,7 +1,7 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SymbolImage.h"

@@ -2,7 +2,7 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/Drawing.h"

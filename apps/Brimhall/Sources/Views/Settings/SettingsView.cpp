@@ -1,7 +1,7 @@
 #include "Views/Settings/SettingsView.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"

@@ -2,7 +2,7 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"

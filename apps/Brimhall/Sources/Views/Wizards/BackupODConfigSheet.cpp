@@ -2,8 +2,8 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
-#include "Models/RadaVuvodSupport.h"
+#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Views/Wizards/FolderPicker.h"
 #include "Views/Wizards/GroupedFormSection.h"
 

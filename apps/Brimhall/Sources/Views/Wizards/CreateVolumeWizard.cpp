@@ -2,9 +2,9 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
-#include "Models/RadaVuvodSupport.h"
 #include "Services/LiveXsanBackend.h"
+#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"

@@ -1,8 +1,8 @@
 #include "Views/Wizards/DirAdminAuthSheet.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
-#include "Models/RadaVuvodSupport.h"
+#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Theme/TextStyles.h"
 #include "Views/Wizards/GroupedFormSection.h"
 #include "Views/Wizards/SheetStyle.h"

@@ -1,8 +1,8 @@
 #include "Views/Wizards/ExportClientProfileSheet.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
-#include "Models/RadaVuvodSupport.h"
+#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Views/Wizards/GroupedFormSection.h"
 
 #include <QCheckBox>

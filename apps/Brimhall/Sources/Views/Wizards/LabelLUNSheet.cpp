@@ -2,9 +2,9 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
 #include "Models/LUNLabelNumbering.h"
-#include "Models/RadaVuvodSupport.h"
+#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Wizards/LabelLUNSheetRow.h"

@@ -1,7 +1,7 @@
 #include "Views/Wizards/MaintenanceSheet.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"

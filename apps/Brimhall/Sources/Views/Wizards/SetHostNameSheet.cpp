@@ -1,9 +1,9 @@
 #include "Views/Wizards/SetHostNameSheet.h"
 
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvod.h"
-#include "Models/RadaVuvodSupport.h"
 #include "Services/SystemDiscoveryHost.h"
+#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Wizards/GroupedFormSection.h"
 

@@ -1,7 +1,7 @@
 // Small helpers shared by the store's action sources.
 #pragma once
 
-#include "Services/LocalizedError.h"
+#include "Platform/LocalizedError.h"
 
 #include <QList>
 #include <QString>

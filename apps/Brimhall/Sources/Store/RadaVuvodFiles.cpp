@@ -1,13 +1,13 @@
 // The store's file tree and ACL actions; their status lines read in the interface language.
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 
 #include "Auth/AuthSession.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Models/RadaVuvodSupport.h"
 #include "Platform/SystemRoot.h"
 #include "Services/FileACLService.h"
 #include "Services/SystemDiscovery.h"
+#include "Store/RadaVuvodSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // The store's state, lifecycle, lookups and refresh cycle.
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 
 #include "Auth/AuthSession.h"
-#include "Models/RadaVuvodSupport.h"
 #include "Services/BackendError.h"
 #include "Services/LiveXsanBackend.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
+#include "Store/RadaVuvodSupport.h"
 
 #include <QSettings>
 #include <QTimer>

@@ -1,12 +1,12 @@
 // The store's actions on volumes and LUNs, and the SAN deployment and maintenance actions.
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 
 #include "Models/LUNLabelNumbering.h"
-#include "Models/RadaVuvodSupport.h"
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
 #include "Services/ProcessTimeout.h"
 #include "Services/SystemDiscovery.h"
+#include "Store/RadaVuvodSupport.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
 // The store's directory refresh and the administration of network users and groups.
-#include "Models/RadaVuvod.h"
+#include "Store/RadaVuvod.h"
 
 #include "Auth/AuthSession.h"
-#include "Models/RadaVuvodSupport.h"
 #include "Platform/SecureMemory.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
+#include "Store/RadaVuvodSupport.h"
 
 #include <limits>
 
