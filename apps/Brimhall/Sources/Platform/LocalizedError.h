@@ -16,3 +16,16 @@ public:
 private:
     mutable std::string m_what;
 };
+
+// The readable description of a caught error, as the status line shows it.
+inline QString describeError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LocalizedError& e) {
+        return e.errorDescription();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("未知错误");
+}

@@ -28,18 +28,6 @@ QString roleFlag(VolumePoolRole role) {
     return {};
 }
 
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LocalizedError& e) {
-        return e.errorDescription();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("未知错误");
-}
-
 } // namespace
 
 QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
@@ -166,6 +154,7 @@ QCoro::Task<void> LiveXsanBackend::createVolume(VolumeCreateSpec spec) {
         startError = std::current_exception();
     }
     if (startError)
-        throw BackendError::operationFailed(QStringLiteral("卷配置已创建，但未能激活或挂载：") + describe(startError) +
+        throw BackendError::operationFailed(QStringLiteral("卷配置已创建，但未能激活或挂载：") +
+                                            describeError(startError) +
                                             QStringLiteral("。可在「卷」页面尝试手动启动该卷。"));
 }

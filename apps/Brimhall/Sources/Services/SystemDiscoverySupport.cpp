@@ -34,16 +34,6 @@ void setRunObserver(std::function<void(const QString&, const QStringList&, doubl
 
 namespace detail {
 
-QString trimmedText(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    auto blank = [](QChar c) { return c.isSpace() || TextRules::isLineBreak(c); };
-    while (b < e && blank(text[b]))
-        ++b;
-    while (e > b && blank(text[e - 1]))
-        --e;
-    return text.mid(b, e - b);
-}
-
 QStringList splitDropEmpty(const QString& text, QChar separator) {
     return text.split(separator, Qt::SkipEmptyParts);
 }

@@ -16,7 +16,9 @@ using TextRules::prefixCharacters;
 using TextRules::splitLines;
 using TextRules::trimSpacesTabs;
 // White space and line breaks removed from both ends.
-QString trimmedText(const QString& text);
+inline QString trimmedText(const QString& text) {
+    return TextRules::trimWhiteSpace(text);
+}
 // Splits at one separator character, dropping empty pieces.
 QStringList splitDropEmpty(const QString& text, QChar separator);
 

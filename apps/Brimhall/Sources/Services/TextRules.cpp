@@ -17,6 +17,15 @@ bool decodeStrictly(const QByteArray& bytes, QString& text) {
     return !decoder.hasError();
 }
 
+template <class Blank> QString trimmedWhere(const QString& text, Blank blank) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
 } // namespace
 
 bool isLineBreak(QChar c) {
@@ -57,23 +66,15 @@ QStringList splitLines(const QString& text) {
 }
 
 QString trimBlanks(const QString& text) {
-    auto blank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
-    qsizetype b = 0, e = text.size();
-    while (b < e && blank(text[b]))
-        ++b;
-    while (e > b && blank(text[e - 1]))
-        --e;
-    return text.mid(b, e - b);
+    return trimmedWhere(text, [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; });
 }
 
 QString trimSpacesTabs(const QString& text) {
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype b = 0, e = text.size();
-    while (b < e && blank(text[b]))
-        ++b;
-    while (e > b && blank(text[e - 1]))
-        --e;
-    return text.mid(b, e - b);
+    return trimmedWhere(text, [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+
+QString trimWhiteSpace(const QString& text) {
+    return trimmedWhere(text, [](QChar c) { return c.isSpace() || isLineBreak(c); });
 }
 
 QString prefixCharacters(const QString& text, int count) {

@@ -17,6 +17,8 @@ QStringList splitLines(const QString& text);
 QString trimBlanks(const QString& text);
 // Only spaces and tabs off both ends.
 QString trimSpacesTabs(const QString& text);
+// White space and line breaks off both ends.
+QString trimWhiteSpace(const QString& text);
 // The first `count` characters as the user sees them (grapheme clusters), never splitting one.
 QString prefixCharacters(const QString& text, int count);
 // Any C0 or C1 control character, line breaks and tabs included.

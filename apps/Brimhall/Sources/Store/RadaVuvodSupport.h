@@ -20,17 +20,6 @@ template <typename T> std::optional<T> firstWithID(const QList<T>& items, const 
     return std::nullopt;
 }
 
-// The readable description of a caught error, as the status line shows it.
-inline QString describeError(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const LocalizedError& e) {
-        return e.errorDescription();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
+using ::describeError;
 
 } // namespace RadaVuvodSupport
