@@ -183,7 +183,7 @@ QWidget* ContentView::makeInspectorPane() {
 }
 
 void ContentView::buildSheetSpecs() {
-    // Sizes as the main view frames each sheet; `make` stays empty until the sheet itself exists.
+    // Sizes as the main view frames each sheet.
     m_sheets = {
         {Sheet::createVolume,
          &RadaVuvod::showCreateVolumeWizard,
@@ -282,8 +282,7 @@ void ContentView::updateSheet(SheetSpec& spec) {
             spec.dialog->close();
         return;
     }
-    // A sheet that does not exist yet is not opened.
-    if (spec.dialog || !spec.make || !isVisible())
+    if (spec.dialog || !isVisible())
         return;
     auto* dialog = new QDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -70,7 +70,7 @@ private:
         bool fixed;
         // The window title of the sheet: its own title.
         const char* titleKey;
-        // Builds the sheet's content; empty while that sheet does not exist yet.
+        // Builds the sheet's content.
         std::function<QWidget*()> make;
         QPointer<QDialog> dialog;
     };
