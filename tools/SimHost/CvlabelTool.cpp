@@ -1,14 +1,12 @@
 // The cvlabel stand-in: lists the simulated LUNs in each output form, writes and clears labels as root, and
 // reports a disk whose label differs from what a volume configuration expects of it.
 #include "SimHost.h"
+#include "XsanFiles.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
-#include <QXmlStreamReader>
 
 namespace SimHost {
 
@@ -81,37 +79,8 @@ int diskIndex(const QList<Disk>& disks, const QString& path) {
     return -1;
 }
 
-// The disk labels that the volume configurations (".cfgp" property lists in Xsan's folder) refer to.
-QSet<QString> configuredLabels(const Call& call) {
-    QSet<QString> labels;
-    const QDir dir(call.rootPath(QStringLiteral("/Library/Preferences/Xsan")));
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        if (!name.toLower().endsWith(QLatin1String(".cfgp")))
-            continue;
-        QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader xml(&f);
-        bool labelNext = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("key")) {
-                labelNext = xml.readElementText() == QLatin1String("diskLabel");
-            } else if (xml.name() == QLatin1String("string") && labelNext) {
-                labels.insert(xml.readElementText().trimmed());
-                labelNext = false;
-            } else {
-                labelNext = false;
-            }
-        }
-    }
-    return labels;
-}
-
 // The configuration expects the disk under another label than the one it carries.
-bool mismatched(const Disk& d, const QSet<QString>& configured) {
+bool mismatched(const Disk& d, const QMap<QString, QString>& configured) {
     return !d.configLabel.isEmpty() && d.label != d.configLabel && configured.contains(d.configLabel);
 }
 
@@ -154,7 +123,7 @@ QString shortLine(const Disk& d, bool unusable, bool withSerial) {
 
 int listing(Call& call, bool longForm, bool withSerial) {
     const QList<Disk> disks = loadDisks(call);
-    const QSet<QString> configured = configuredLabels(call);
+    const QMap<QString, QString> configured = configuredDiskLabels(call.root);
     QString out;
     QString complaints;
     for (const Disk& d : disks) {
@@ -183,7 +152,7 @@ int jsonListing(Call& call) {
 
 int labelTemplate(Call& call) {
     const QList<Disk> disks = loadDisks(call);
-    const QSet<QString> configured = configuredLabels(call);
+    const QMap<QString, QString> configured = configuredDiskLabels(call.root);
     QString out = QStringLiteral("# cvlabel label template\n"
                                  "# Edit the first column, then apply the file with 'cvlabel -f <file>'.\n"
                                  "#\n# label  device  sectors  type  # details\n");
@@ -243,7 +212,7 @@ int writeLabels(Call& call, bool relabel, const QString& listPath) {
         }
         writes.append({index, words[0]});
     }
-    const QSet<QString> configured = configuredLabels(call);
+    const QMap<QString, QString> configured = configuredDiskLabels(call.root);
     QString out;
     QString complaints;
     for (const auto& [index, label] : writes) {

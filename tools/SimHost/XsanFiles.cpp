@@ -1,5 +1,9 @@
 #include "XsanFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+
 namespace SimHost {
 
 namespace {
@@ -34,6 +38,32 @@ QByteArray volumeConfigDocument(const PlistXml::Entries& properties, const Plist
                                             {QStringLiteral("diskTypes"), elements(types)},
                                             {QStringLiteral("stripeGroups"), elements(groups)}});
     return PlistXml::dict({{QStringLiteral("config"), config}}).document();
+}
+
+QMap<QString, QString> configuredDiskLabels(const QString& root) {
+    QMap<QString, QString> used;
+    const QDir dir(root + QStringLiteral("/Library/Preferences/Xsan"));
+    for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.cfgp")}, QDir::Files)) {
+        QFile f(file.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&f);
+        bool labelNext = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("key")) {
+                labelNext = xml.readElementText() == QLatin1String("diskLabel");
+            } else if (xml.name() == QLatin1String("string") && labelNext) {
+                used.insert(xml.readElementText().trimmed(), file.completeBaseName());
+                labelNext = false;
+            } else {
+                labelNext = false;
+            }
+        }
+    }
+    return used;
 }
 
 QByteArray controllerConfigDocument(const QString& san, const QString& configURL) {

@@ -3,6 +3,8 @@
 
 #include "PlistXml.h"
 
+#include <QMap>
+
 namespace SimHost {
 
 // One LUN of a storage pool: its disk label and the name of its disk type.
@@ -21,6 +23,8 @@ struct ConfigStripeGroup {
 QByteArray volumeConfigDocument(const PlistXml::Entries& properties, const PlistXml::Entries& globals,
                                 const QList<PlistXml::Entries>& diskTypes,
                                 const QList<ConfigStripeGroup>& stripeGroups);
+// The disk labels the volume configurations in Xsan's folder under `root` list, each with its volume's name.
+QMap<QString, QString> configuredDiskLabels(const QString& root);
 // Xsan's config.plist on a running metadata controller.
 QByteArray controllerConfigDocument(const QString& san, const QString& configURL);
 // The LDAPv3 configuration of a directory node served over LDAPS by `host`.

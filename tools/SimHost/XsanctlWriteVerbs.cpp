@@ -225,31 +225,6 @@ int unmountVolume(Call& call) {
     return 0;
 }
 
-// The labels every volume configuration lists, with the volume that lists each.
-QMap<QString, QString> labelsInUse(const Call& call) {
-    QMap<QString, QString> used;
-    const QDir dir(call.rootPath(kXsanFolder));
-    for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.cfgp")}, QDir::Files)) {
-        QFile f(file.absoluteFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        QXmlStreamReader xml(&f);
-        bool labelNext = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("key"))
-                labelNext = xml.readElementText() == QLatin1String("diskLabel");
-            else if (xml.name() == QLatin1String("string") && labelNext)
-                used.insert(xml.readElementText().trimmed(), file.completeBaseName()), labelNext = false;
-            else
-                labelNext = false;
-        }
-    }
-    return used;
-}
-
 struct Pool {
     QString name;
     bool metadata = false;
@@ -353,7 +328,7 @@ int addVolume(Call& call) {
         if (!label.isEmpty())
             disks.insert(label, v.toObject());
     }
-    const QMap<QString, QString> used = labelsInUse(call);
+    const QMap<QString, QString> used = configuredDiskLabels(call.root);
     QSet<QString> seen;
     bool metadata = false, journal = false, data = false;
     for (const Pool& pool : pools) {
