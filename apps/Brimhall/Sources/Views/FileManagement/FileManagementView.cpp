@@ -14,6 +14,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Divider.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -45,16 +46,6 @@ namespace {
 
 QColor filesTint() {
     return QColor::fromRgbF(0.85f, 0.55f, 0.2f, 1.0f);
-}
-
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, SystemColors::separator());
-    line->setPalette(pal);
-    return line;
 }
 
 QLabel* label(const QString& name, QFont font, QColor color, QWidget* parent) {
@@ -184,7 +175,7 @@ QWidget* FileManagementView::makeFileBrowser() {
     m_gear->setMenu(m_gearMenu);
     row->addWidget(m_gear);
     column->addWidget(header);
-    column->addWidget(divider(pane));
+    column->addWidget(Divider::horizontal(pane));
 
     m_tree = new QTreeView(pane);
     m_tree->setObjectName(QStringLiteral("files.tree"));
@@ -308,14 +299,14 @@ QWidget* FileManagementView::makeACLContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeHeader(pane));
-    column->addWidget(divider(pane));
+    column->addWidget(Divider::horizontal(pane));
     column->addWidget(makeToolbar(pane));
-    column->addWidget(divider(pane));
+    column->addWidget(Divider::horizontal(pane));
     column->addWidget(makeEntryList(pane), 1);
-    m_editorDivider = divider(pane);
+    m_editorDivider = Divider::horizontal(pane);
     column->addWidget(m_editorDivider);
     column->addWidget(makePermissionEditor(pane));
-    column->addWidget(divider(pane));
+    column->addWidget(Divider::horizontal(pane));
     column->addWidget(makeFooter(pane));
     return pane;
 }
