@@ -1,5 +1,6 @@
 #include "Services/DNSService.h"
 
+#include "Platform/LocalizedError.h"
 #include "Platform/SystemRoot.h"
 #include "Services/DNSServiceProbe.h"
 #include "Services/PrivilegedRunner.h"
@@ -187,10 +188,8 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
         }
         try {
             co_await installFiles(*binary.path, auth);
-        } catch (const LocalizedError& e) {
-            failure = e.errorDescription();
-        } catch (const std::exception& e) {
-            failure = QString::fromLocal8Bit(e.what());
+        } catch (const std::exception&) {
+            failure = describeError(std::current_exception());
         }
         if (!self)
             co_return;
@@ -202,10 +201,8 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
         try {
             co_await bootstrapDaemon(auth);
             co_await QCoro::sleepFor(std::chrono::milliseconds(400));
-        } catch (const LocalizedError& e) {
-            failure = e.errorDescription();
-        } catch (const std::exception& e) {
-            failure = QString::fromLocal8Bit(e.what());
+        } catch (const std::exception&) {
+            failure = describeError(std::current_exception());
         }
         if (!self)
             co_return;
@@ -255,10 +252,8 @@ QCoro::Task<void> DNSService::stop(AuthSession* auth) {
     try {
         co_await bootoutDaemon(auth);
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-    } catch (const LocalizedError& e) {
-        failure = e.errorDescription();
-    } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+    } catch (const std::exception&) {
+        failure = describeError(std::current_exception());
     }
     if (!self)
         co_return;

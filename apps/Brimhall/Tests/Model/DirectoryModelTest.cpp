@@ -13,7 +13,8 @@ ACLEntry entry(QSet<ACLPermission> permissions) {
                     QStringLiteral("editors"),
                     true,
                     permissions,
-                    false};
+                    false,
+                    std::nullopt};
 }
 
 FileNode node(const QString& path, QList<FileNode> children = {}) {

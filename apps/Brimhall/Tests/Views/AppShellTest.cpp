@@ -46,8 +46,9 @@ protected:
 
     void TearDown() override {
         // A refresh still running would outlive the store.
-        if (app)
+        if (app) {
             TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
+        }
         app.reset();
         ViewTest::settle();
         AppDelegate::setVisibleFrameForTesting(std::nullopt);
