@@ -91,9 +91,19 @@ QList<SocketHolder> parseLsof(const QString& output, quint16 port) {
         // The name column: an address and the port, optionally followed by a connected peer.
         const QString name = fields.last().section(QStringLiteral("->"), 0, 0);
         if (ok && name.endsWith(suffix))
-            holders << SocketHolder{fields[0], pid};
+            holders << SocketHolder{fields[0], pid, name.chopped(suffix.size())};
     }
     return holders;
+}
+
+bool blocksListenAddress(const QString& holderAddress, const QString& listenAddress) {
+    const bool anyIPv4 = listenAddress.isEmpty() || listenAddress == QLatin1String("0.0.0.0");
+    // "*" also stands for an IPv6 socket on every address, which takes IPv4 too unless it is IPv6-only.
+    if (holderAddress == QLatin1String("*"))
+        return true;
+    if (holderAddress.startsWith(QLatin1Char('[')))
+        return false; // one IPv6 address: the service binds IPv4 only
+    return anyIPv4 || holderAddress == listenAddress;
 }
 
 std::optional<QString> lastFailureLine(const QString& logText) {
@@ -195,7 +205,7 @@ Findings probe(const QString& launchctl, const QString& lsof, const QString& lab
             if (holder.pid == *found.job.pid) {
                 if (!holder.command.isEmpty() && kProgramName.startsWith(holder.command))
                     found.programIsService = true;
-            } else if (!found.otherHolder) {
+            } else if (!found.otherHolder && blocksListenAddress(holder.address, target.listenAddress)) {
                 found.otherHolder = holder.pid;
             }
         }

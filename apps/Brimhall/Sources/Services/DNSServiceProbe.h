@@ -22,6 +22,7 @@ struct JobState {
 struct SocketHolder {
     QString command; // as lsof shows it: the first nine characters of the name
     qint64 pid = 0;
+    QString address; // the local address: "*" for any, IPv6 ones in brackets
     bool operator==(const SocketHolder&) const = default;
 };
 
@@ -44,6 +45,8 @@ struct Findings {
 JobState parsePrint(const QString& output);
 JobState parseList(const QString& output, const QString& label);
 QList<SocketHolder> parseLsof(const QString& output, quint16 port);
+// Whether a socket on the holder's address keeps the service from binding `listenAddress` on the same port.
+bool blocksListenAddress(const QString& holderAddress, const QString& listenAddress);
 // The description after the last start- or run-failure line the program wrote to its log.
 std::optional<QString> lastFailureLine(const QString& logText);
 

@@ -131,6 +131,20 @@ protected:
     }
     QString log() const { return fileText(host->root.file(kLog)); }
 
+    // What the status probe reads, for a failure message: launchd's view of the job and the port's sockets.
+    std::string probeInputs(quint16 port) const {
+        const auto run = [&](const QString& tool, const QStringList& arguments) {
+            QProcess p;
+            p.start(host->root.file(tool), arguments);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        return (run(QStringLiteral("/bin/launchctl"), {QStringLiteral("print"), QStringLiteral("system/") + kLabel}) +
+                run(QStringLiteral("/usr/sbin/lsof"), {QStringLiteral("-nP"), QStringLiteral("-iUDP:%1").arg(port)}) +
+                log())
+            .toStdString();
+    }
+
     std::unique_ptr<ServicesHost> host;
     std::unique_ptr<DNSService> service;
 };
@@ -194,9 +208,11 @@ TEST_F(DNSServiceEndToEnd, APortAlreadyTakenIsReportedAsFailedNotRunning) {
 
     // Once the port is free, the restarting job comes up by itself.
     holder.release();
-    TRY_VERIFY_WITH_TIMEOUT(dig(holder.port(), QStringLiteral("demo.lan"), QStringLiteral("SOA")).has_value(), 20000);
+    TRY_VERIFY_WITH_TIMEOUT(
+        dig(holder.port(), QStringLiteral("demo.lan"), QStringLiteral("SOA")).value_or(QString()).contains("demo.lan."),
+        20000);
     QCoro::waitFor(service->refreshStatus());
-    EXPECT_TRUE(service->isRunning());
+    EXPECT_TRUE(service->isRunning()) << probeInputs(holder.port());
     stop();
     EXPECT_FALSE(service->isRunning());
 }

@@ -539,7 +539,21 @@ TEST(DNSServiceProbeParsing, ToolOutputs) {
         "TolvaneDN    5743 root        3u  IPv4    99810      0t0  UDP 127.0.0.1:15353\n"
         "python3      6103 alice       3u  IPv4    85813      0t0  UDP *:153530\n"
         "dig          7001 alice       3u  IPv4    85814      0t0  UDP 127.0.0.1:40000->127.0.0.1:15353\n");
-    EXPECT_EQ(parseLsof(sockets, 15353), (QList<SocketHolder>{{QStringLiteral("TolvaneDN"), 5743}}));
+    EXPECT_EQ(parseLsof(sockets, 15353),
+              (QList<SocketHolder>{{QStringLiteral("TolvaneDN"), 5743, QStringLiteral("127.0.0.1")}}));
+
+    // Another process on the port stops the service only where their addresses meet.
+    struct Case {
+        const char* holder;
+        const char* listen;
+        bool blocks;
+    };
+    for (const Case& c : {Case{"*", "127.0.0.1", true}, Case{"127.0.0.1", "127.0.0.1", true},
+                          Case{"10.0.1.10", "0.0.0.0", true}, Case{"10.0.1.10", "", true},
+                          Case{"10.0.1.10", "127.0.0.1", false}, Case{"[::1]", "127.0.0.1", false},
+                          Case{"[::1]", "0.0.0.0", false}})
+        EXPECT_EQ(blocksListenAddress(QLatin1String(c.holder), QLatin1String(c.listen)), c.blocks)
+            << c.holder << " / " << c.listen;
 
     EXPECT_EQ(lastFailureLine(QStringLiteral("TolvaneDNS listening on 0.0.0.0:53 zone=a\n"
                                              "TolvaneDNS 启动失败: first\n配置: /x\n"
