@@ -377,12 +377,28 @@ void DNSServer::handleBatch(Batch& batch, int count) {
         if (reply.kind == DNSReplyKind::reply) {
             batch.replyIov[replies] = {out, reply.size};
             msghdr& header = batch.replies[replies].msg_hdr;
+            header.msg_iov = &batch.replyIov[replies]; // the last batch's order may have moved it
             header.msg_name = const_cast<sockaddr_in*>(&sender);
             if (packetInfo_)
                 setSource(header, batch.replyInfo[replies], source);
             ++replies;
         } else {
             startForward(request, size, sender, source);
+        }
+    }
+    if (replies > 1) {
+        // Replies to one client go out back to back: its thread, once woken, takes them all in one wake-up.
+        const auto key = [](const mmsghdr& m) {
+            const auto* to = static_cast<const sockaddr_in*>(m.msg_hdr.msg_name);
+            return std::uint64_t(to->sin_addr.s_addr) << 16 | to->sin_port;
+        };
+        for (unsigned i = 1; i < replies; ++i) {
+            const mmsghdr moving = batch.replies[i];
+            const std::uint64_t k = key(moving);
+            unsigned j = i;
+            for (; j > 0 && key(batch.replies[j - 1]) > k; --j)
+                batch.replies[j] = batch.replies[j - 1];
+            batch.replies[j] = moving;
         }
     }
     if (replies > 0)

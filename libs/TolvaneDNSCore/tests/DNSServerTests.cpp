@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -232,6 +233,60 @@ TEST(DNSServer, ServesAndRefusesASecondInstance) {
         } catch (const DNSServerError& error) {
             EXPECT_EQ(error.errorNumber(), EADDRINUSE);
         }
+    }
+}
+
+TEST(DNSServer, EveryClientOfABurstGetsItsOwnAnswers) {
+    // Each client asks its own name, so an answer sent to the wrong client or with another's question shows.
+    std::vector<DNSRecord> records;
+    for (int c = 0; c < 4; ++c)
+        records.push_back(
+            dnstest::record(DNSRecordType::a, "host" + std::to_string(c), "10.0.0." + std::to_string(c + 1)));
+    auto config = dnstest::zoneConfig(records);
+    config.listenPort = dnstest::freeUdpPort();
+    RunningServer server(config);
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port());
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    constexpr int kClients = 4;
+    constexpr int kQueries = 60; // per client, interleaved so that batches mix the clients
+    int clients[kClients];
+    for (int& fd : clients) {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int buffer = 1 << 20;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    }
+    for (int q = 0; q < kQueries; ++q) {
+        for (int c = 0; c < kClients; ++c) {
+            const Bytes query = dnstest::buildQuery(
+                {.id = std::uint16_t(c << 8 | q), .questions = {{"host" + std::to_string(c) + ".example.lan", 1}}});
+            ::sendto(clients[c], query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+    }
+    for (int c = 0; c < kClients; ++c) {
+        SCOPED_TRACE(c);
+        std::vector<bool> seen(kQueries, false);
+        Bytes buffer(4096);
+        for (int received = 0; received < kQueries; ++received) {
+            pollfd waiting{clients[c], POLLIN, 0};
+            if (::poll(&waiting, 1, 2000) <= 0)
+                break;
+            const ssize_t n = ::recv(clients[c], buffer.data(), buffer.size(), 0);
+            ASSERT_GT(n, 0);
+            const auto reply = dnstest::parseReply(Bytes(buffer.begin(), buffer.begin() + n));
+            ASSERT_TRUE(reply);
+            ASSERT_EQ(reply->id >> 8, c);
+            ASSERT_LT(reply->id & 0xFF, kQueries);
+            EXPECT_FALSE(seen[reply->id & 0xFF]) << "answered twice";
+            seen[reply->id & 0xFF] = true;
+            ASSERT_EQ(reply->answers.size(), 1u);
+            EXPECT_EQ(reply->answers[0].data, "10.0.0." + std::to_string(c + 1));
+        }
+        // Loopback drops nothing with these buffers, so every query has its answer.
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kQueries);
+        ::close(clients[c]);
     }
 }
 
