@@ -260,15 +260,32 @@ void redirect(int fd, const QByteArray& path) {
     }
 }
 
-pid_t spawnProgram(const SupervisedJob& job, const QByteArray& root) {
+// The child waits until `release` is closed before it runs the program: launchd knows a job's pid before the
+// program starts, so nobody can see the program answer while its pid is still unrecorded.
+pid_t spawnProgram(const SupervisedJob& job, const QByteArray& root, int& release) {
     std::vector<char*> argv;
     for (const QByteArray& a : job.arguments)
         argv.push_back(const_cast<char*>(a.constData()));
     argv.push_back(nullptr);
     const QByteArray program = QFile::encodeName(job.program);
+    int gate[2] = {-1, -1};
+    if (::pipe2(gate, O_CLOEXEC) != 0)
+        return -1;
     const pid_t pid = ::fork();
-    if (pid != 0)
+    if (pid != 0) {
+        ::close(gate[0]);
+        if (pid < 0) {
+            ::close(gate[1]);
+            return pid;
+        }
+        release = gate[1];
         return pid;
+    }
+    ::close(gate[1]);
+    char ignored = 0;
+    while (::read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    ::close(gate[0]);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -325,7 +342,8 @@ int superviseMain(const QString& root, const QString& label) {
     pid_t child = 0;
     qint64 childStartedAt = 0;
     qint64 backoff = kFirstBackoffMs;
-    std::optional<qint64> nextStart;
+    constexpr qint64 kNoStart = -1;
+    qint64 nextStart = kNoStart;
     if (job.runAtLoad || job.keepAlive)
         nextStart = QDateTime::currentMSecsSinceEpoch();
     bool stopping = false;
@@ -333,9 +351,10 @@ int superviseMain(const QString& root, const QString& label) {
 
     for (;;) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (!stopping && child == 0 && nextStart && now >= *nextStart) {
-            nextStart.reset();
-            child = spawnProgram(job, rootBytes);
+        if (!stopping && child == 0 && nextStart != kNoStart && now >= nextStart) {
+            nextStart = kNoStart;
+            int release = -1;
+            child = spawnProgram(job, rootBytes, release);
             if (child > 0) {
                 childStartedAt = now;
                 runtime.insert(QStringLiteral("state"), QStringLiteral("running"));
@@ -348,11 +367,13 @@ int superviseMain(const QString& root, const QString& label) {
             }
             if (!writeRuntime(runtimePath, runtime))
                 stopping = true; // the root has gone
+            if (release >= 0)
+                ::close(release);
         }
 
         qint64 waitMs = 1000;
-        if (nextStart && !stopping)
-            waitMs = std::clamp<qint64>(*nextStart - now, 0, 1000);
+        if (nextStart != kNoStart && !stopping)
+            waitMs = std::clamp<qint64>(nextStart - now, 0, 1000);
         if (stopping && child > 0)
             waitMs = std::clamp<qint64>(killAt - now, 0, 100);
         timespec timeout{time_t(waitMs / 1000), long(waitMs % 1000) * 1000000L};
