@@ -276,6 +276,20 @@ TEST_F(LaunchdSupervisor, KeepAliveRestartsAnExitingProgramAndReportsItsStatus) 
     EXPECT_FALSE(print(label).loaded);
 }
 
+TEST_F(LaunchdSupervisor, AProgramFindsItsOwnPidRecordedWhenItStarts) {
+    // The program asks launchd about itself first thing: the answer must already name it, run after run.
+    const QString label = QStringLiteral("local.test.asks");
+    const QString script = QStringLiteral("'%1' print system/%2 | grep -q \"pid = $$\" && echo known || echo unknown")
+                               .arg(root.file(QStringLiteral("/bin/launchctl")), label);
+    int status = -1;
+    launchctl({QStringLiteral("bootstrap"), QStringLiteral("system"), plist(label, script, true)}, true, &status);
+    ASSERT_EQ(status, 0);
+    const QString log = root.file(QStringLiteral("/Library/Logs/") + label + QStringLiteral(".log"));
+    TRY_VERIFY_WITH_TIMEOUT(fileText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() >= 3, 20000);
+    EXPECT_FALSE(fileText(log).contains(QStringLiteral("unknown"))) << fileText(log).toStdString();
+    launchctl({QStringLiteral("bootout"), QStringLiteral("system/") + label}, true, &status);
+}
+
 TEST_F(LaunchdSupervisor, BootoutKillsAProgramThatIgnoresTerm) {
     const QString label = QStringLiteral("local.test.stubborn");
     int status = -1;
