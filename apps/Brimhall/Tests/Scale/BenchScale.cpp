@@ -430,6 +430,12 @@ int main(int argc, char** argv) {
                qlonglong(listed.users.size()), qlonglong(listed.groups.size()));
     }
 
+    // A refresh a screen started when it was shown (Volumes starts one) would otherwise land inside a filter's
+    // timed rounds; each round starts with the store idle and its results applied.
+    const auto waitIdle = [&] {
+        waitUntil([&] { return !store.isBusy(); }, 120000);
+        settle();
+    };
     std::vector<double> syncTimes; // main-thread CPU time of each step
     const auto timeStep = [&](const std::function<void()>& step) {
         QElapsedTimer t;
@@ -489,6 +495,7 @@ int main(int argc, char** argv) {
     {
         auto* search = directory->findChild<QLineEdit*>(QStringLiteral("odSearch"));
         std::vector<double> times;
+        waitIdle();
         syncTimes.clear();
         if (search) {
             search->setFocus();
@@ -557,7 +564,7 @@ int main(int argc, char** argv) {
     // ---- Filters: a round of the filter chips (the search field is typed above)
     const auto chipRound = [&](ScreenFigures& f, QWidget* screen, const QString& chipsName) {
         window.setCurrentWidget(screen);
-        settle();
+        waitIdle();
         auto* chips = screen->findChild<FilterChipBar*>(chipsName);
         if (!chips)
             return;
