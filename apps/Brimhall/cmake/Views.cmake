@@ -12,6 +12,7 @@ set(BRIMHALL_VIEWS_SOURCES
     ${BRIMHALL_SOURCES}/Theme/CapacityBar.cpp
     ${BRIMHALL_SOURCES}/Theme/SectionHeaderBar.cpp
     ${BRIMHALL_SOURCES}/Theme/EmptyStateView.cpp
+    ${BRIMHALL_SOURCES}/Views/Components/CachedTextPainter.cpp
     ${BRIMHALL_SOURCES}/Views/Components/FilterChipBar.cpp
     ${BRIMHALL_SOURCES}/Views/Components/NeuralNetworkBackground.cpp
     ${BRIMHALL_SOURCES}/Views/Components/BusySpinner.cpp

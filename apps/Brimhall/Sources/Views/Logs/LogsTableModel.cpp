@@ -23,18 +23,36 @@ QString LogsTableModel::timeText(const QDateTime& timestamp) {
     return timestamp.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void LogsTableModel::setEntries(const QList<SANLogEntry>& entries) {
+void LogsTableModel::setLogs(const QList<SANLogEntry>& logs) {
     beginResetModel();
-    m_entries = entries;
+    m_all = filteredLogs(logs, std::nullopt);
     prepareTexts();
+    chooseShown();
     endResetModel();
+}
+
+void LogsTableModel::setFilter(std::optional<SANLogSeverity> filter) {
+    if (filter == m_filter)
+        return;
+    beginResetModel();
+    m_filter = filter;
+    chooseShown();
+    endResetModel();
+}
+
+void LogsTableModel::chooseShown() {
+    m_shown.clear();
+    m_shown.reserve(m_all.size());
+    for (int i = 0; i < m_all.size(); ++i)
+        if (!m_filter || m_all.at(i).severity == *m_filter)
+            m_shown.append(i);
 }
 
 void LogsTableModel::prepareTexts() {
     LanguageManager& lang = LanguageManager::shared();
     m_texts.clear();
-    m_texts.reserve(m_entries.size());
-    for (const SANLogEntry& e : std::as_const(m_entries))
+    m_texts.reserve(m_all.size());
+    for (const SANLogEntry& e : std::as_const(m_all))
         m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(), e.localizedTitle(),
                         e.localizedDetail()});
 }
@@ -42,12 +60,12 @@ void LogsTableModel::prepareTexts() {
 void LogsTableModel::retranslate() {
     prepareTexts();
     emit headerDataChanged(Qt::Horizontal, 0, int(Column::numberOfColumns) - 1);
-    if (!m_entries.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_entries.size()) - 1, int(Column::numberOfColumns) - 1));
+    if (!m_shown.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_shown.size()) - 1, int(Column::numberOfColumns) - 1));
 }
 
 int LogsTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return parent.isValid() ? 0 : int(m_shown.size());
 }
 
 int LogsTableModel::columnCount(const QModelIndex& parent) const {
@@ -55,10 +73,10 @@ int LogsTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LogsTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_entries.size())
+    if (!index.isValid() || index.row() >= m_shown.size())
         return {};
-    const SANLogEntry& e = m_entries.at(index.row());
-    const RowTexts& texts = m_texts.at(index.row());
+    const SANLogEntry& e = m_all.at(m_shown.at(index.row()));
+    const RowTexts& texts = m_texts.at(m_shown.at(index.row()));
     switch (role) {
     case IdRole:
         return e.id;

@@ -1,5 +1,6 @@
 // The rows of the Logs table: the store's log entries newest first (equal times keep the store's order), kept or
-// dropped by the severity filter.
+// dropped by the severity filter. Every entry's texts are made once per change of the entries; a filter only
+// chooses which of them are shown.
 #pragma once
 
 #include "Models/NavigationModel.h"
@@ -28,8 +29,12 @@ public:
     // "yyyy-MM-dd HH:mm:ss" in this computer's time zone.
     static QString timeText(const QDateTime& timestamp);
 
-    void setEntries(const QList<SANLogEntry>& entries);
-    const QList<SANLogEntry>& entries() const { return m_entries; }
+    // The entries of a refresh, shown under the current filter.
+    void setLogs(const QList<SANLogEntry>& logs);
+    void setFilter(std::optional<SANLogSeverity> filter);
+    std::optional<SANLogSeverity> filter() const { return m_filter; }
+    // The shown entry at `row`.
+    const SANLogEntry& entry(int row) const { return m_all.at(m_shown.at(row)); }
     void retranslate();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -47,8 +52,11 @@ private:
         QString detail;
     };
     void prepareTexts();
+    void chooseShown();
 
     LanguageManager* m_lang;
-    QList<SANLogEntry> m_entries;
-    QList<RowTexts> m_texts;
+    QList<SANLogEntry> m_all; // newest first
+    QList<RowTexts> m_texts;  // m_all's
+    QList<int> m_shown;       // rows of m_all under the filter
+    std::optional<SANLogSeverity> m_filter;
 };

@@ -7,6 +7,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/CachedTextPainter.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Components/StatusLights.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -26,7 +28,6 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,21 +35,8 @@ namespace {
 
 using Column = LogsTableModel::Column;
 
-QFont titleFont() {
-    return TextStyles::font(TextStyles::Style::body, QFont::Medium);
-}
-
-QFont detailFont() {
-    return TextStyles::font(TextStyles::Style::caption);
-}
-
-// The title wraps without a line limit; its height for a given width.
-int wrappedHeight(const QString& text, const QFont& font, int width) {
-    return QFontMetrics(font)
-        .boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
-        .height();
-}
-
+// Every shaped text and measured height is kept between paints: a filter shows the same rows again, and shaping
+// them anew at each paint and size query was most of a filter change's time.
 class LogCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -78,40 +66,38 @@ public:
             p->setFont(TextStyles::font(TextStyles::Style::caption, QFont::DemiBold));
             p->setPen(StatusLight::color(StatusLights::of(severity)));
             const QRect title = cell.adjusted(15, 0, 0, 0);
-            p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, title.width()));
+            m_text.draw(p, title, Qt::AlignLeft | Qt::AlignVCenter,
+                        m_text.elided(index.data().toString(), p->font(), title.width()));
             break;
         }
         case Column::time: {
-            QFont font = TextStyles::font(TextStyles::Style::caption);
-            font.setStyleHint(QFont::Monospace);
-            font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-            p->setFont(font);
+            p->setFont(timeFont());
             p->setPen(secondary);
-            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+            m_text.draw(p, cell, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
             break;
         }
         case Column::source:
             p->setFont(TextStyles::font(TextStyles::Style::body));
             p->setPen(secondary);
-            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+            m_text.draw(p, cell, Qt::AlignLeft | Qt::AlignVCenter,
+                        m_text.elided(index.data().toString(), p->font(), cell.width()));
             break;
         case Column::summary: {
             const QString title = index.data().toString();
-            const int titleHeight = wrappedHeight(title, titleFont(), cell.width());
-            p->setFont(titleFont());
+            const QFont titleFont = TextStyles::font(TextStyles::Style::body, QFont::Medium);
+            const int titleHeight = m_text.wrappedHeight(title, titleFont, cell.width());
+            p->setFont(titleFont);
             p->setPen(primary);
-            p->drawText(QRect(cell.left(), cell.top(), cell.width(), titleHeight), Qt::TextWordWrap | Qt::AlignLeft,
+            m_text.draw(p, QRect(cell.left(), cell.top(), cell.width(), titleHeight), Qt::TextWordWrap | Qt::AlignLeft,
                         title);
             // The detail stays on one line.
-            const QFontMetrics detailMetrics(detailFont());
+            const QFont detailFont = TextStyles::font(TextStyles::Style::caption);
             const QString detail = index.data(LogsTableModel::DetailRole).toString().simplified();
-            p->setFont(detailFont());
+            p->setFont(detailFont);
             p->setPen(secondary);
-            p->drawText(QRect(cell.left(), cell.top() + titleHeight + 2, cell.width(), detailMetrics.height()),
+            m_text.draw(p, QRect(cell.left(), cell.top() + titleHeight + 2, cell.width(), QFontMetrics(detailFont).height()),
                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                        detailMetrics.elidedText(detail, Qt::ElideRight, cell.width()));
+                        m_text.elided(detail, detailFont, cell.width()));
             break;
         }
         default:
@@ -121,15 +107,37 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString text = index.data().toString();
+        const int width = (option.rect.width() > 0 ? option.rect.width() : 320) - 12;
+        const QString key = QString::number(index.column()) + QLatin1Char('\x1f') +
+                            (index.column() == Column::summary ? QString::number(width) : QString()) +
+                            QLatin1Char('\x1f') + option.font.key() + QLatin1Char('\x1f') + text;
+        if (const auto hit = m_sizes.constFind(key); hit != m_sizes.cend())
+            return *hit;
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         if (index.column() == Column::summary) {
-            const int width = (option.rect.width() > 0 ? option.rect.width() : 320) - 12;
-            const int height = wrappedHeight(index.data().toString(), titleFont(), width) + 2 +
-                               QFontMetrics(detailFont()).height() + 6;
+            const QFont titleFont = TextStyles::font(TextStyles::Style::body, QFont::Medium);
+            const int height = m_text.wrappedHeight(text, titleFont, width) + 2 +
+                               QFontMetrics(TextStyles::font(TextStyles::Style::caption)).height() + 6;
             size.setHeight(qMax(size.height(), height));
         }
+        // Bounded: widths come and go as the window is resized.
+        if (m_sizes.size() > 8000)
+            m_sizes.clear();
+        m_sizes.insert(key, size);
         return size;
     }
+
+private:
+    static QFont timeFont() {
+        QFont font = TextStyles::font(TextStyles::Style::caption);
+        font.setStyleHint(QFont::Monospace);
+        font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        return font;
+    }
+
+    mutable CachedTextPainter m_text;
+    mutable QHash<QString, QSize> m_sizes;
 };
 
 } // namespace
@@ -200,6 +208,7 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     column->addWidget(Divider::horizontal(this));
 
     m_model = new LogsTableModel(lang, this);
+    m_model->setFilter(severityOf(m_filter));
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("logsTable"));
     m_table->setModel(m_model);
@@ -268,16 +277,22 @@ void LogsView::scheduleRowHeights() {
 void LogsView::setFilter(LogFilter filter) {
     m_filter = filter;
     m_chips->setSelectionValue(rawValue(filter));
-    reload();
+    m_restoring = true;
+    m_model->setFilter(severityOf(filter));
+    restoreRows();
 }
 
 void LogsView::reload() {
     m_restoring = true;
-    m_model->setEntries(LogsTableModel::filteredLogs(m_store->logs(), severityOf(m_filter)));
+    m_model->setLogs(m_store->logs());
+    restoreRows();
+}
+
+void LogsView::restoreRows() {
     // Rows of still selected entries are selected again; the pane's own selection is not changed by a reload.
     QItemSelection keep;
     for (int row = 0; row < m_model->rowCount(); ++row)
-        if (m_selection.contains(m_model->entries().at(row).id))
+        if (m_selection.contains(m_model->entry(row).id))
             keep.select(m_model->index(row, 0), m_model->index(row, Column::numberOfColumns - 1));
     m_table->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
     m_restoring = false;

@@ -1,0 +1,130 @@
+#include "Views/Components/CachedTextPainter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+// A text laid out in lines placed as drawText places them: each line on a whole pixel below the one before (plus
+// the font's leading).
+struct CachedTextPainter::Laid {
+    QTextLayout layout;
+};
+
+namespace {
+
+QString cacheKey(const QString& text, const QFont& font, int width, int flags, int direction) {
+    return QString::number(width) + QLatin1Char('\x1f') + QString::number(flags) + QLatin1Char('\x1f') +
+           QString::number(direction) + QLatin1Char('\x1f') + font.key() + QLatin1Char('\x1f') + text;
+}
+
+} // namespace
+
+CachedTextPainter::CachedTextPainter(int maxEntries)
+    : m_layouts(maxEntries), m_elided(maxEntries), m_heights(maxEntries) {}
+
+CachedTextPainter::~CachedTextPainter() = default;
+
+void CachedTextPainter::clear() {
+    m_layouts.clear();
+    m_elided.clear();
+    m_heights.clear();
+}
+
+void CachedTextPainter::draw(QPainter* painter, const QRect& rect, int flags, const QString& text) {
+    const bool wrap = flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+    // Only what drawText does for plain left-to-right text is kept; anything else is drawn by drawText itself.
+    constexpr int handled = Qt::AlignLeft | Qt::AlignTop | Qt::AlignVCenter | Qt::AlignBottom | Qt::TextWordWrap |
+                            Qt::TextDontClip | Qt::TextSingleLine;
+    if ((flags & ~handled) || text.isEmpty() || painter->layoutDirection() == Qt::RightToLeft ||
+        text.contains(QChar(0x9c))) {
+        painter->drawText(rect, flags, text);
+        return;
+    }
+    const QFont& font = painter->font();
+    const QString key = cacheKey(text, font, wrap ? rect.width() : -1, flags & (Qt::TextWordWrap | Qt::TextSingleLine),
+                                 int(painter->layoutDirection()));
+    Laid* laid = m_layouts.object(key);
+    if (!laid) {
+        laid = new Laid;
+        QString shown = text;
+        const bool singleLine = flags & Qt::TextSingleLine;
+        for (QChar& c : shown) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\t') || (singleLine && c == QLatin1Char('\n')))
+                c = QLatin1Char(' ');
+            else if (c == QLatin1Char('\n'))
+                c = QChar::LineSeparator;
+        }
+        laid->layout.setText(shown);
+        laid->layout.setFont(font);
+        QTextOption option;
+        option.setTextDirection(painter->layoutDirection() == Qt::LayoutDirectionAuto ? Qt::LayoutDirectionAuto
+                                                                                     : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        laid->layout.setTextOption(option);
+        laid->layout.setCacheEnabled(true);
+        const qreal lineWidth = wrap ? qMax<qreal>(0, rect.width()) : qreal(0x01000000);
+        const qreal leading = QFontMetricsF(font).leading();
+        qreal top = -leading;
+        laid->layout.beginLayout();
+        for (;;) {
+            QTextLine line = laid->layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(lineWidth);
+            top = std::ceil(top + leading);
+            line.setPosition(QPointF(0, top));
+            top += line.ascent() + line.descent();
+        }
+        laid->layout.endLayout();
+        m_layouts.insert(key, laid);
+    }
+    // drawText stops at the first line that reaches the rectangle's bottom unless it may draw outside it; the
+    // block it aligns is the lines up to there.
+    const bool dontClip = flags & Qt::TextDontClip;
+    const QRectF r(rect);
+    int lines = 0;
+    qreal height = 0, width = 0;
+    while (lines < laid->layout.lineCount()) {
+        const QTextLine line = laid->layout.lineAt(lines++);
+        height = line.y() + line.ascent() + line.descent();
+        width = qMax(width, line.naturalTextWidth());
+        if (!dontClip && height >= r.height())
+            break;
+    }
+    qreal yoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = r.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (r.height() - height) / 2;
+    const bool clip = !dontClip && !r.contains(QRectF(r.x(), r.y() + yoff, width, height));
+    if (clip) {
+        painter->save();
+        painter->setClipRect(r, Qt::IntersectClip);
+    }
+    for (int i = 0; i < lines; ++i)
+        laid->layout.lineAt(i).draw(painter, QPointF(r.x(), r.y() + yoff));
+    if (clip)
+        painter->restore();
+}
+
+QString CachedTextPainter::elided(const QString& text, const QFont& font, int width) {
+    const QString key = cacheKey(text, font, width, 0, 0);
+    if (const QString* hit = m_elided.object(key))
+        return *hit;
+    const QString result = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    m_elided.insert(key, new QString(result));
+    return result;
+}
+
+int CachedTextPainter::wrappedHeight(const QString& text, const QFont& font, int width) {
+    const QString key = cacheKey(text, font, width, Qt::TextWordWrap, 0);
+    if (const int* hit = m_heights.object(key))
+        return *hit;
+    const int height = QFontMetrics(font)
+                           .boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
+                           .height();
+    m_heights.insert(key, new int(height));
+    return height;
+}
