@@ -1,4 +1,5 @@
 #include "ScreensOverviewSupport.h"
+#include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Computers/ComputersTableModel.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSet>
 #include <QTableView>
 
 #include <algorithm>
@@ -186,6 +188,87 @@ TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(info.id));
     view.table()->clearSelection();
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(info.id));
+}
+
+TEST_F(LogsViewTest, ChipsShowExactlyTheirRowsAcrossChangesAndRefreshes) {
+    using F = LogsView::LogFilter;
+    store->setLogs({
+        logEntry(QStringLiteral("a"), base, SANLogSeverity::info, QStringLiteral("a")),
+        logEntry(QStringLiteral("b"), base.addSecs(1), SANLogSeverity::error, QStringLiteral("b")),
+        logEntry(QStringLiteral("c"), base.addSecs(2), SANLogSeverity::info, QStringLiteral("c")),
+        logEntry(QStringLiteral("d"), base.addSecs(3), SANLogSeverity::warning, QStringLiteral("d")),
+    });
+    LogsView view(store.get(), &lang());
+    QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto shown = [&view] {
+        QStringList titles;
+        for (int row = 0; row < view.model()->rowCount(); ++row)
+            titles << view.model()->index(row, LogsTableModel::summary).data().toString() +
+                          view.model()->index(row, LogsTableModel::level).data().toString().left(1);
+        return titles;
+    };
+    const struct {
+        F filter;
+        QStringList rows;
+    } cases[] = {
+        {F::info, {"cI", "aI"}}, {F::error, {"bE"}},
+        {F::warning, {"dW"}},    {F::all, {"dW", "cI", "bE", "aI"}},
+        {F::info, {"cI", "aI"}}, {F::all, {"dW", "cI", "bE", "aI"}},
+    };
+    for (const auto& c : cases) {
+        view.setFilter(c.filter);
+        EXPECT_EQ(shown(), c.rows) << LogsView::rawValue(c.filter).toStdString();
+    }
+    // A refresh under a filter shows the new entries under that filter, and a kept selection stays on its entry.
+    view.setFilter(F::info);
+    selectRows(view.table(), {1}); // a
+    store->setLogs({
+        logEntry(QStringLiteral("a"), base, SANLogSeverity::info, QStringLiteral("a")),
+        logEntry(QStringLiteral("e"), base.addSecs(4), SANLogSeverity::info, QStringLiteral("e")),
+        logEntry(QStringLiteral("f"), base.addSecs(5), SANLogSeverity::error, QStringLiteral("f")),
+    });
+    EXPECT_EQ(shown(), (QStringList{"eI", "aI"}));
+    EXPECT_EQ(view.selection(), QSet<QUuid>{idOf(QStringLiteral("op:a"))});
+    EXPECT_TRUE(view.table()->selectionModel()->isRowSelected(1));
+    view.setFilter(F::error);
+    EXPECT_EQ(shown(), QStringList{"fE"});
+}
+
+TEST_F(LogsViewTest, RowsFitTheirWrappedTitleAtEveryWidth) {
+    const QString longTitle = QStringLiteral("mdc1.demo.lan SL_EVT_LUN_CHANGE [Media] path count of Media_D2 changed "
+                                             "from 2 to 1 after the controller failed over to its partner; the "
+                                             "stripe group Data stays degraded until the second path returns, and "
+                                             "clients see slower reads from Media until then");
+    store->setLogs({
+        logEntry(QStringLiteral("s"), base, SANLogSeverity::info, QStringLiteral("short")),
+        logEntry(QStringLiteral("l"), base.addSecs(1), SANLogSeverity::warning, longTitle),
+    });
+    LogsView view(store.get(), &lang());
+    view.resize(760, 400);
+    view.show();
+    QCoreApplication::processEvents();
+    const QFont titleFont = TextStyles::font(TextStyles::Style::body, QFont::Medium);
+    const auto check = [&](const char* when) {
+        QTableView* table = view.table();
+        const int width = table->columnWidth(LogsTableModel::summary) - 12;
+        const int wrapped = QFontMetrics(titleFont)
+                                .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft, longTitle)
+                                .height();
+        const int oneLine = QFontMetrics(titleFont).height();
+        // The long title (row 0, newest) takes its wrapped height; the short one a single line.
+        EXPECT_GE(table->rowHeight(0), wrapped + 6) << when;
+        EXPECT_LT(table->rowHeight(1), table->rowHeight(0)) << when;
+        EXPECT_GE(table->rowHeight(1), oneLine + 6) << when;
+        return table->rowHeight(0);
+    };
+    const int narrow = check("narrow");
+    view.setFilter(LogsView::LogFilter::info);
+    view.setFilter(LogsView::LogFilter::all);
+    EXPECT_EQ(check("after the chips"), narrow);
+    view.resize(1400, 400);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_LT(check("wide"), narrow);
 }
 
 TEST_F(LogsViewTest, SeveralSelectedRowsLeadWithTheFirstInTableOrder) {

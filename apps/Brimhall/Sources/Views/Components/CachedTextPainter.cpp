@@ -12,15 +12,6 @@ struct CachedTextPainter::Laid {
     QTextLayout layout;
 };
 
-namespace {
-
-QString cacheKey(const QString& text, const QFont& font, int width, int flags, int direction) {
-    return QString::number(width) + QLatin1Char('\x1f') + QString::number(flags) + QLatin1Char('\x1f') +
-           QString::number(direction) + QLatin1Char('\x1f') + font.key() + QLatin1Char('\x1f') + text;
-}
-
-} // namespace
-
 CachedTextPainter::CachedTextPainter(int maxEntries)
     : m_layouts(maxEntries), m_elided(maxEntries), m_heights(maxEntries) {}
 
@@ -43,8 +34,7 @@ void CachedTextPainter::draw(QPainter* painter, const QRect& rect, int flags, co
         return;
     }
     const QFont& font = painter->font();
-    const QString key = cacheKey(text, font, wrap ? rect.width() : -1, flags & (Qt::TextWordWrap | Qt::TextSingleLine),
-                                 int(painter->layoutDirection()));
+    const Key key{text, font, wrap ? rect.width() : -1, flags & (Qt::TextWordWrap | Qt::TextSingleLine)};
     Laid* laid = m_layouts.object(key);
     if (!laid) {
         laid = new Laid;
@@ -59,8 +49,7 @@ void CachedTextPainter::draw(QPainter* painter, const QRect& rect, int flags, co
         laid->layout.setText(shown);
         laid->layout.setFont(font);
         QTextOption option;
-        option.setTextDirection(painter->layoutDirection() == Qt::LayoutDirectionAuto ? Qt::LayoutDirectionAuto
-                                                                                     : Qt::LeftToRight);
+        option.setTextDirection(painter->layoutDirection());
         option.setAlignment(Qt::AlignLeft);
         laid->layout.setTextOption(option);
         laid->layout.setCacheEnabled(true);
@@ -110,7 +99,7 @@ void CachedTextPainter::draw(QPainter* painter, const QRect& rect, int flags, co
 }
 
 QString CachedTextPainter::elided(const QString& text, const QFont& font, int width) {
-    const QString key = cacheKey(text, font, width, 0, 0);
+    const Key key{text, font, width, 0};
     if (const QString* hit = m_elided.object(key))
         return *hit;
     const QString result = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
@@ -119,7 +108,7 @@ QString CachedTextPainter::elided(const QString& text, const QFont& font, int wi
 }
 
 int CachedTextPainter::wrappedHeight(const QString& text, const QFont& font, int width) {
-    const QString key = cacheKey(text, font, width, Qt::TextWordWrap, 0);
+    const Key key{text, font, width, Qt::TextWordWrap};
     if (const int* hit = m_heights.object(key))
         return *hit;
     const int height = QFontMetrics(font)

@@ -5,6 +5,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QHashFunctions>
 #include <QRect>
 #include <QString>
 
@@ -24,9 +25,23 @@ public:
     int wrappedHeight(const QString& text, const QFont& font, int width);
     void clear();
 
+    // A text in a font at a width (or -1) under drawing flags; cheaper to hash and compare than QFont::key().
+    struct Key {
+        QString text;
+        QFont font;
+        int width = -1;
+        int flags = 0;
+        bool operator==(const Key& other) const {
+            return width == other.width && flags == other.flags && text == other.text && font == other.font;
+        }
+        friend size_t qHash(const Key& key, size_t seed = 0) noexcept {
+            return qHashMulti(seed, key.text, key.font, key.width, key.flags);
+        }
+    };
+
 private:
     struct Laid;
-    QCache<QString, Laid> m_layouts;
-    QCache<QString, QString> m_elided;
-    QCache<QString, int> m_heights;
+    QCache<Key, Laid> m_layouts;
+    QCache<Key, QString> m_elided;
+    QCache<Key, int> m_heights;
 };

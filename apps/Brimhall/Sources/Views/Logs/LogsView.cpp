@@ -18,14 +18,15 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -95,9 +96,9 @@ public:
             const QString detail = index.data(LogsTableModel::DetailRole).toString().simplified();
             p->setFont(detailFont);
             p->setPen(secondary);
-            m_text.draw(p, QRect(cell.left(), cell.top() + titleHeight + 2, cell.width(), QFontMetrics(detailFont).height()),
-                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                        m_text.elided(detail, detailFont, cell.width()));
+            m_text.draw(
+                p, QRect(cell.left(), cell.top() + titleHeight + 2, cell.width(), QFontMetrics(detailFont).height()),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, m_text.elided(detail, detailFont, cell.width()));
             break;
         }
         default:
@@ -109,9 +110,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QString text = index.data().toString();
         const int width = (option.rect.width() > 0 ? option.rect.width() : 320) - 12;
-        const QString key = QString::number(index.column()) + QLatin1Char('\x1f') +
-                            (index.column() == Column::summary ? QString::number(width) : QString()) +
-                            QLatin1Char('\x1f') + option.font.key() + QLatin1Char('\x1f') + text;
+        const CachedTextPainter::Key key{text, option.font, index.column() == Column::summary ? width : -1,
+                                         index.column()};
         if (const auto hit = m_sizes.constFind(key); hit != m_sizes.cend())
             return *hit;
         QSize size = QStyledItemDelegate::sizeHint(option, index);
@@ -137,7 +137,7 @@ private:
     }
 
     mutable CachedTextPainter m_text;
-    mutable QHash<QString, QSize> m_sizes;
+    mutable QHash<CachedTextPainter::Key, QSize> m_sizes;
 };
 
 } // namespace
@@ -253,7 +253,7 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
         for (int i = 0; i < m_chips->count(); ++i)
             m_chips->chip(i)->setText(m_lang->t(QString::fromLatin1(keys[i])));
         m_model->retranslate();
-        m_table->resizeRowsToContents();
+        fitRowHeights();
     });
     reload();
 }
@@ -270,8 +270,30 @@ void LogsView::scheduleRowHeights() {
     m_rowHeightsPending = true;
     QTimer::singleShot(0, this, [this] {
         m_rowHeightsPending = false;
-        m_table->resizeRowsToContents();
+        fitRowHeights();
     });
+}
+
+void LogsView::fitRowHeights() {
+    // As resizeRowsToContents, but the table does not hear of each row's new height: it would repaint every
+    // resized row once more on a timer of its own. One layout afterwards covers them all.
+    QHeaderView* rows = m_table->verticalHeader();
+    const QAbstractItemView* view = m_table;
+    bool changed = false;
+    {
+        const QSignalBlocker quiet(rows);
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const int height =
+                qBound(rows->minimumSectionSize(), qMax(view->sizeHintForRow(row), rows->sectionSizeHint(row)),
+                       rows->maximumSectionSize());
+            if (rows->sectionSize(row) != height) {
+                rows->resizeSection(row, height);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        m_table->doItemsLayout();
 }
 
 void LogsView::setFilter(LogFilter filter) {
@@ -296,7 +318,15 @@ void LogsView::restoreRows() {
             keep.select(m_model->index(row, 0), m_model->index(row, Column::numberOfColumns - 1));
     m_table->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
     m_restoring = false;
-    m_table->resizeRowsToContents();
+    const int summaryWidth = m_table->horizontalHeader()->sectionSize(Column::summary);
+    fitRowHeights();
+    // The reset's own delayed layout would paint the table a second time: laid out now, painted once.
+    m_table->doItemsLayout();
+    // So would a scroll bar the new rows bring or take away: the header stretches the summary to the new width
+    // on a timer of its own, and the row heights follow it.
+    QMetaObject::invokeMethod(m_table->horizontalHeader(), "resizeSections", Qt::DirectConnection);
+    if (m_table->horizontalHeader()->sectionSize(Column::summary) != summaryWidth)
+        fitRowHeights();
 }
 
 void LogsView::selectionChanged() {

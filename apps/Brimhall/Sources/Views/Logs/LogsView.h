@@ -42,6 +42,7 @@ protected:
 private:
     // Row heights follow the wrapped titles; measured again once the table has its final width.
     void scheduleRowHeights();
+    void fitRowHeights();
     void reload();
     // After the model's rows changed: the selection put back on the rows still shown, heights measured.
     void restoreRows();
