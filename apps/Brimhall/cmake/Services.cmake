@@ -52,11 +52,5 @@ if(TOLVANE_BUILD_TESTS)
                 ${BRIMHALL_TESTS}/Services/ServicesTestSupport.cpp
                 ${BRIMHALL_TESTS}/Services/DNSServiceEndToEndTest.cpp
             LIBS BrimhallServices)
-        # Each its own temporary folder: the tests look for the installer's staging folders there, and other
-        # test processes start the service too.
-        foreach(test test_services dns_service_end_to_end)
-            file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tmp-${test})
-            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/tmp-${test}")
-        endforeach()
     endif()
 endif()
