@@ -5,6 +5,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/XsanTheme.h"
 #include "ViewTestSupport.h"
+#include "Views/Components/CachedTextItemDelegate.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/ResourceImage.h"
@@ -14,9 +15,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -116,6 +122,63 @@ TEST(FilterChipBar, DuplicateValuesHighlightTogetherAndLongTitlesNeverTruncate) 
 
     FilterChipBar empty({}, 0, XsanTheme::accent());
     EXPECT_EQ(empty.count(), 0);
+}
+
+// The cached painting must be indistinguishable from the style's own item drawing: every pixel of a table drawn
+// both ways, with elided, CJK, empty, coloured, re-fonted and right- or centre-aligned cells, selected rows, an
+// icon cell (left to the style) and a column narrower than its margins.
+TEST(CachedTextItemDelegate, PaintsEveryPixelAsTheStyleDoes) {
+    QStandardItemModel model(6, 5);
+    const QStringList texts = {
+        QStringLiteral("LUN_0042"),
+        QStringLiteral("A label far too long for its narrow column to hold"),
+        QStringLiteral("卷宗标签很长很长的中文名字，放不下"),
+        QString(),
+        QStringLiteral("/dev/disk12s3"),
+        QStringLiteral("g_underscores_hang"),
+    };
+    QFont mono(QStringLiteral("monospace"));
+    mono.setPointSizeF(9.5);
+    QFont italic;
+    italic.setItalic(true);
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) {
+            auto* item = new QStandardItem(texts[(row + column) % texts.size()]);
+            if (column == 1)
+                item->setFont(row % 2 ? mono : italic);
+            if (column == 2) {
+                item->setForeground(QColor(200, 40, 40));
+                item->setTextAlignment(row % 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+            }
+            if (column == 3 && row == 2)
+                item->setIcon(QIcon(QPixmap(16, 16)));
+            model.setItem(row, column, item);
+        }
+    QTableView table;
+    table.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    table.setModel(&model);
+    table.setAlternatingRowColors(true);
+    table.setShowGrid(false);
+    table.setWordWrap(false);
+    table.setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.verticalHeader()->hide();
+    const int widths[] = {120, 90, 140, 6, 200};
+    for (int column = 0; column < model.columnCount(); ++column)
+        table.setColumnWidth(column, widths[column]);
+    table.resize(600, 260);
+    table.selectionModel()->select(QItemSelection(model.index(1, 0), model.index(1, 4)), QItemSelectionModel::Select);
+    table.selectionModel()->select(QItemSelection(model.index(4, 0), model.index(4, 4)), QItemSelectionModel::Select);
+    table.show();
+    ViewTest::settle();
+
+    const QImage byStyle = table.grab().toImage();
+    table.setItemDelegate(new CachedTextItemDelegate(&table));
+    const QImage cached = table.grab().toImage();
+    // Twice: the second paint comes from the cache.
+    const QImage again = table.grab().toImage();
+    ASSERT_EQ(byStyle.size(), cached.size());
+    EXPECT_TRUE(byStyle == cached);
+    EXPECT_TRUE(byStyle == again);
 }
 
 TEST(ToolbarSANStatusCard, StatusWordAndHostFallbacks) {

@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent) : QStyledItemDelegate(parent), m_lang(lang) {}
+LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent) : CachedTextItemDelegate(parent), m_lang(lang) {}
 
 StatusLight::Kind LUNCellDelegate::lightKind(const XsanLUN& lun) {
     return StatusLights::of(lun);
@@ -34,16 +34,18 @@ int LUNCellDelegate::rowHeight() {
 void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const LUNTableModel*>(index.model());
     if (!model || (index.column() != LUNTableModel::status && index.column() != LUNTableModel::label)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        CachedTextItemDelegate::paint(painter, option, index);
         return;
     }
     const XsanLUN& lun = model->lunAt(index.row());
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     opt.text.clear();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (!paintPlainText(painter, opt)) {
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -4,12 +4,11 @@
 
 #include "Models/StorageModel.h"
 #include "Theme/StatusLight.h"
-
-#include <QStyledItemDelegate>
+#include "Views/Components/CachedTextItemDelegate.h"
 
 class LanguageManager;
 
-class LUNCellDelegate : public QStyledItemDelegate {
+class LUNCellDelegate : public CachedTextItemDelegate {
     Q_OBJECT
 public:
     explicit LUNCellDelegate(LanguageManager* lang, QObject* parent = nullptr);

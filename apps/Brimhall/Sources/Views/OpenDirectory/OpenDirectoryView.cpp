@@ -8,6 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/CachedTextItemDelegate.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/OpenDirectory/CreateDirectoryGroupSheet.h"
@@ -289,6 +290,7 @@ QWidget* OpenDirectoryView::makeHeader() {
 QTableView* OpenDirectoryView::makeTable(QAbstractItemModel* model) {
     auto* table = new QTableView(this);
     table->setModel(model);
+    table->setItemDelegate(new CachedTextItemDelegate(table));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
