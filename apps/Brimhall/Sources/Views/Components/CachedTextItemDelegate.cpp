@@ -133,8 +133,7 @@ bool CachedTextItemDelegate::paintPlainText(QPainter* painter, const QStyleOptio
         return false;
     // Line breaks and length variants take the style's multi-line and variant handling.
     for (const QChar c : opt.text)
-        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QLatin1Char('\n') ||
-            c == QChar(0x9c))
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QLatin1Char('\n') || c == QChar(0x9c))
             return false;
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
@@ -169,8 +168,8 @@ bool CachedTextItemDelegate::paintPlainText(QPainter* painter, const QStyleOptio
         QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
             group = QPalette::Inactive;
-        painter->setPen(opt.palette.color(
-            group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                      : QPalette::Text));
         text->layout->draw(painter, position);
     }
     painter->restore();

@@ -11,7 +11,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
-LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent) : CachedTextItemDelegate(parent), m_lang(lang) {}
+LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent)
+    : CachedTextItemDelegate(parent), m_lang(lang) {}
 
 StatusLight::Kind LUNCellDelegate::lightKind(const XsanLUN& lun) {
     return StatusLights::of(lun);
