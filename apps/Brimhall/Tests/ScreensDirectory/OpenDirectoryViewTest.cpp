@@ -81,6 +81,20 @@ TEST(OpenDirectorySearch, FiltersByNamesAndUserMailInStoreOrder) {
         EXPECT_EQ(names(OpenDirectoryView::filteredUsers(users, c.search)), c.expected) << c.search.toStdString();
         EXPECT_EQ(names(index.users(users, c.search)), c.expected) << c.search.toStdString();
     }
+    // A word typed and erased key by key: each longer search looks only among what the shorter one kept, which
+    // must still be exactly what the plain filter keeps, also when the listing changes while typing.
+    DirectorySearchIndex typing;
+    QList<DirectoryUser> listing = users;
+    for (const QString search : {"c", "ch", "che", "chen", "che", "ch", "c", "", "a", "al", "a", "ad", "adm"}) {
+        if (search == QLatin1String("al"))
+            listing.append(user("alma", "Alma Chen", 1030));
+        EXPECT_EQ(names(typing.users(listing, search)), names(OpenDirectoryView::filteredUsers(listing, search)))
+            << search.toStdString();
+        QStringList rows;
+        for (int row : typing.userRows(listing, search))
+            rows << listing.at(row).shortName;
+        EXPECT_EQ(rows, names(OpenDirectoryView::filteredUsers(listing, search))) << search.toStdString();
+    }
     // A new listing gets new keys.
     QList<DirectoryUser> renamed = users;
     renamed[2].fullName = QStringLiteral("Studio Bob");
@@ -93,7 +107,8 @@ TEST(OpenDirectorySearch, FiltersByNamesAndUserMailInStoreOrder) {
     EXPECT_TRUE(OpenDirectoryView::filteredGroups(groups, "demo.lan").isEmpty());
     EXPECT_EQ(groupNames(OpenDirectoryView::filteredGroups(groups, "")), (QStringList{"editors", "studio"}));
     for (const QString search : {"CREW", "demo.lan", "", "s"})
-        EXPECT_EQ(groupNames(index.groups(groups, search)), groupNames(OpenDirectoryView::filteredGroups(groups, search)))
+        EXPECT_EQ(groupNames(index.groups(groups, search)),
+                  groupNames(OpenDirectoryView::filteredGroups(groups, search)))
             << search.toStdString();
 }
 
@@ -251,6 +266,14 @@ TEST_F(OpenDirectoryViewTest, SelectionDrivesTheInspectorAndSurvivesPaneSwitches
     EXPECT_EQ(view->searchField()->text(), QStringLiteral("e"));
     EXPECT_EQ(view->userSelection(), QSet<QUuid>{idOf("alice")});
     EXPECT_EQ(view->groupSelection(), QSet<QUuid>{editorsID});
+    // A search that hides a selected row keeps it selected, and it shows selected again when the search widens.
+    QTest::keyClicks(view->searchField(), QStringLiteral("ditor"));
+    EXPECT_EQ(view->usersModel()->rowOf(idOf("alice")), -1);
+    EXPECT_EQ(view->userSelection(), QSet<QUuid>{idOf("alice")});
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(view->searchField(), Qt::Key_Backspace);
+    ASSERT_GE(view->usersModel()->rowOf(idOf("alice")), 0);
+    EXPECT_TRUE(view->usersTable()->selectionModel()->isRowSelected(userIndex("alice").row()));
     // A refreshed list keeps the selected rows selected.
     store->setDirectoryUsers(store->directoryUsers().mid(1));
     EXPECT_TRUE(view->usersTable()->selectionModel()->isRowSelected(userIndex("alice").row()));

@@ -126,7 +126,7 @@ TEST(FilterChipBar, DuplicateValuesHighlightTogetherAndLongTitlesNeverTruncate) 
 
 // The cached painting must be indistinguishable from the style's own item drawing: every pixel of a table drawn
 // both ways, with elided, CJK, empty, coloured, re-fonted and right- or centre-aligned cells, selected rows, an
-// icon cell (left to the style) and a column narrower than its margins.
+// icon left of the text, an icon alone, and a column narrower than its margins.
 TEST(CachedTextItemDelegate, PaintsEveryPixelAsTheStyleDoes) {
     QStandardItemModel model(6, 5);
     const QStringList texts = {
@@ -141,6 +141,15 @@ TEST(CachedTextItemDelegate, PaintsEveryPixelAsTheStyleDoes) {
     mono.setPointSizeF(9.5);
     QFont italic;
     italic.setItalic(true);
+    QPixmap disc(16, 16);
+    disc.fill(Qt::transparent);
+    {
+        QPainter p(&disc);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(40, 120, 220));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    }
+    const QIcon symbol(disc);
     for (int row = 0; row < model.rowCount(); ++row)
         for (int column = 0; column < model.columnCount(); ++column) {
             auto* item = new QStandardItem(texts[(row + column) % texts.size()]);
@@ -150,8 +159,8 @@ TEST(CachedTextItemDelegate, PaintsEveryPixelAsTheStyleDoes) {
                 item->setForeground(QColor(200, 40, 40));
                 item->setTextAlignment(row % 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
             }
-            if (column == 3 && row == 2)
-                item->setIcon(QIcon(QPixmap(16, 16)));
+            if ((column == 3 && row == 2) || (column == 0 && row != 3))
+                item->setIcon(symbol);
             model.setItem(row, column, item);
         }
     QTableView table;

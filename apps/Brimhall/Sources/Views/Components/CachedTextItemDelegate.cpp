@@ -31,21 +31,17 @@ bool isFusion(const QStyle* style) {
 
 } // namespace
 
-// A cell's text at its natural size, as the style measures it: whole pixels, without the margins.
-struct CachedTextItemDelegate::Natural {
-    QSize size;
-};
-
-// A cell's text as shown in a width: elided if it does not fit, laid out once and drawn from then on.
-struct CachedTextItemDelegate::Shown {
+// A cell's text laid out once in one line and drawn from then on.
+struct CachedTextItemDelegate::Laid {
     std::unique_ptr<QTextLayout> layout; // null when the text takes more than one line: the style draws it
-    QSize bounds;                        // of the unelided text in that width, which places it vertically
+    qreal naturalWidth = 0;
+    QSize natural;  // whole pixels, as the style measures the text
+    int height = 0; // of the layout's bounds, which place it vertically
 };
 
 CachedTextItemDelegate::CachedTextItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {
     // Room for every cell of a tall window several times over; a scrolled-away cell is laid out again.
-    m_natural.setMaxCost(8000);
-    m_shown.setMaxCost(4000);
+    m_laid.setMaxCost(6000);
 }
 
 CachedTextItemDelegate::~CachedTextItemDelegate() = default;
@@ -67,67 +63,47 @@ int CachedTextItemDelegate::fontSlot(const QFont& font) const {
         return int(at);
     if (m_fonts.size() >= 64) {
         m_fonts.clear();
-        m_natural.clear();
-        m_shown.clear();
+        m_laid.clear();
     }
     m_fonts.append(font);
     return int(m_fonts.size() - 1);
 }
 
-const CachedTextItemDelegate::Natural& CachedTextItemDelegate::natural(const QString& text, int font,
-                                                                       const QFont& f) const {
-    const TextKey key{text, font, 0, 0};
-    if (const Natural* hit = m_natural.object(key))
-        return *hit;
-    QTextLayout layout(text, f);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    qreal height = 0;
-    qreal widest = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(kUnbounded);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-        widest = qMax(widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    auto* entry = new Natural{QSize(qCeil(widest), qCeil(height))};
-    m_natural.insert(key, entry);
-    return *entry;
-}
-
-const CachedTextItemDelegate::Shown& CachedTextItemDelegate::shown(const QStyleOptionViewItem& opt, int font,
-                                                                   int width) const {
+const CachedTextItemDelegate::Laid& CachedTextItemDelegate::laid(const QStyleOptionViewItem& opt, int font,
+                                                                 int width) const {
     const int alignment = int(opt.displayAlignment) | (int(opt.direction) << 16) | (int(opt.textElideMode) << 20);
     const TextKey key{opt.text, font, width, alignment};
-    if (const Shown* hit = m_shown.object(key))
+    if (const Laid* hit = m_laid.object(key))
         return *hit;
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(opt.direction);
     textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-    QTextLayout whole(opt.text, opt.font);
-    whole.setTextOption(textOption);
-    layOut(whole, width);
-    auto* entry = new Shown;
-    entry->bounds = whole.boundingRect().size().toSize();
-    if (whole.lineCount() == 1) {
-        const bool elide = whole.lineAt(0).naturalTextWidth() > width;
-        entry->layout = std::make_unique<QTextLayout>(
-            elide ? QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, width) : opt.text, opt.font);
-        entry->layout->setTextOption(textOption);
-        entry->layout->setCacheEnabled(true);
-        layOut(*entry->layout, width);
+    QString text = opt.text;
+    if (width > 0 && laid(opt, font, 0).naturalWidth > width)
+        text = QFontMetrics(opt.font).elidedText(opt.text, opt.textElideMode, width);
+    auto* entry = new Laid;
+    auto layout = std::make_unique<QTextLayout>(text, opt.font);
+    layout->setTextOption(textOption);
+    layout->setCacheEnabled(true);
+    layOut(*layout, width > 0 ? width : kUnbounded);
+    if (layout->lineCount() == 1) {
+        entry->naturalWidth = layout->lineAt(0).naturalTextWidth();
+        entry->natural = QSize(qCeil(entry->naturalWidth), qCeil(layout->lineAt(0).height()));
+        entry->height = layout->boundingRect().size().toSize().height();
+        entry->layout = std::move(layout);
     }
-    m_shown.insert(key, entry);
+    m_laid.insert(key, entry);
     return *entry;
 }
 
 bool CachedTextItemDelegate::paintPlainText(QPainter* painter, const QStyleOptionViewItem& opt) const {
-    if (opt.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator |
-                        QStyleOptionViewItem::WrapText))
+    if (opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText))
+        return false;
+    // An icon is drawn here only in its usual place, left of a text.
+    const bool icon = opt.features & QStyleOptionViewItem::HasDecoration;
+    if (icon && (opt.decorationPosition != QStyleOptionViewItem::Left || opt.direction != Qt::LeftToRight ||
+                 opt.text.isEmpty() || opt.decorationSize.isEmpty()))
         return false;
     if (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
         return false;
@@ -140,37 +116,64 @@ bool CachedTextItemDelegate::paintPlainText(QPainter* painter, const QStyleOptio
     if (!isFusion(style))
         return false;
 
-    const Shown* text = nullptr;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1;
+    // The icon's column at the left with a margin either side; the text takes the rest.
+    QRect display = opt.rect;
+    QRect iconRect;
+    if (icon) {
+        const QRect column(opt.rect.x(), opt.rect.y(), opt.decorationSize.width() + 2 * margin, opt.rect.height());
+        display.setLeft(column.right() + 1);
+        iconRect = QStyle::alignedRect(opt.direction, opt.decorationAlignment, opt.decorationSize, column);
+    }
+    const QTextLayout* text = nullptr;
     QPointF position;
     if (!opt.text.isEmpty()) {
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1;
         const int font = fontSlot(opt.font);
-        // The text's box within the cell: all of it, or the text's own size where the selection marks only that.
-        QRect box = opt.rect;
-        if (!opt.showDecorationSelected) {
-            const QSize size = natural(opt.text, font, opt.font).size + QSize(2 * margin, 0);
-            box = QStyle::alignedRect(opt.direction, opt.displayAlignment, size.boundedTo(box.size()), box);
-        }
+        const Laid& whole = laid(opt, font, 0);
+        if (!whole.layout)
+            return false;
+        // The text's box: all its part of the cell, or the text's own size where the selection marks only that.
+        QRect box = display;
+        if (!opt.showDecorationSelected)
+            box = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                      (whole.natural + QSize(2 * margin, 0)).boundedTo(box.size()), box);
         const QRect inner = box.adjusted(margin, 0, -margin, 0);
         if (inner.width() <= 0)
             return false;
-        text = &shown(opt, font, inner.width());
-        if (!text->layout)
-            return false;
-        position = QPointF(
-            inner.x(), QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, text->bounds, inner).top());
+        position = QPointF(inner.x(), QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                          QSize(inner.width(), whole.height), inner)
+                                          .top());
+        // A left-aligned line that fits is drawn the same whatever the line's width.
+        const bool left =
+            opt.direction == Qt::LeftToRight &&
+            (QStyle::visualAlignment(opt.direction, opt.displayAlignment) & Qt::AlignHorizontal_Mask) == Qt::AlignLeft;
+        if (left && whole.naturalWidth <= inner.width()) {
+            text = whole.layout.get();
+        } else {
+            const Laid& fitted = laid(opt, font, inner.width());
+            if (!fitted.layout)
+                return false;
+            text = fitted.layout.get();
+        }
     }
 
     painter->save();
     painter->setClipRect(opt.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (icon) {
+        const QIcon::Mode mode = !(opt.state & QStyle::State_Enabled)   ? QIcon::Disabled
+                                 : (opt.state & QStyle::State_Selected) ? QIcon::Selected
+                                                                        : QIcon::Normal;
+        opt.icon.paint(painter, iconRect, opt.decorationAlignment, mode,
+                       (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off);
+    }
     if (text) {
         QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
             group = QPalette::Inactive;
         painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                       : QPalette::Text));
-        text->layout->draw(painter, position);
+        text->draw(painter, position);
     }
     painter->restore();
     return true;

@@ -26,21 +26,19 @@ private:
     struct TextKey {
         QString text;
         int font = 0;      // position in m_fonts
-        int width = 0;     // the width the text is laid out in (0 for its natural size)
+        int width = 0;     // the line's width, 0 for unbounded
         int alignment = 0; // with the direction and elide mode folded in
         bool operator==(const TextKey&) const = default;
         friend size_t qHash(const TextKey& k, size_t seed = 0) {
             return qHashMulti(seed, k.text, k.font, k.width, k.alignment);
         }
     };
-    struct Natural;
-    struct Shown;
+    struct Laid;
 
     int fontSlot(const QFont& font) const;
-    const Natural& natural(const QString& text, int font, const QFont& f) const;
-    const Shown& shown(const QStyleOptionViewItem& option, int font, int width) const;
+    // The cell's text in one line: of unbounded width (0), or of `width`, elided when it does not fit.
+    const Laid& laid(const QStyleOptionViewItem& option, int font, int width) const;
 
     mutable QList<QFont> m_fonts; // the few fonts one table uses
-    mutable QCache<TextKey, Natural> m_natural;
-    mutable QCache<TextKey, Shown> m_shown;
+    mutable QCache<TextKey, Laid> m_laid;
 };

@@ -20,6 +20,7 @@ public:
 
     // The row of an account, or -1.
     int rowOf(const QUuid& id) const;
+    QUuid idAt(int row) const { return account(row).id; }
     // Header and state texts in the current language.
     void retranslate();
 

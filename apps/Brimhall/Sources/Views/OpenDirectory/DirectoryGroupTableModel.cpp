@@ -1,5 +1,7 @@
 #include "Views/OpenDirectory/DirectoryGroupTableModel.h"
 
+#include <numeric>
+
 DirectoryGroupTableModel::DirectoryGroupTableModel(LanguageManager* lang, QObject* parent)
     : DirectoryAccountTableModel(lang, QStringLiteral("person.3.fill"),
                                  {QStringLiteral("od.shortName"), QStringLiteral("od.col.fullName"),
@@ -8,22 +10,29 @@ DirectoryGroupTableModel::DirectoryGroupTableModel(LanguageManager* lang, QObjec
                                  parent) {}
 
 void DirectoryGroupTableModel::setGroups(const QList<DirectoryGroup>& groups) {
+    QList<int> rows(groups.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    setGroups(groups, rows);
+}
+
+void DirectoryGroupTableModel::setGroups(const QList<DirectoryGroup>& all, const QList<int>& rows) {
     beginResetModel();
-    m_groups = groups;
+    m_all = all;
+    m_rows = rows;
     endResetModel();
 }
 
 int DirectoryGroupTableModel::accountCount() const {
-    return int(m_groups.size());
+    return int(m_rows.size());
 }
 
 DirectoryAccountTableModel::Account DirectoryGroupTableModel::account(int row) const {
-    const DirectoryGroup& g = m_groups.at(row);
+    const DirectoryGroup& g = at(row);
     return {g.id, g.shortName, g.fullName, g.gid, g.state};
 }
 
 QVariant DirectoryGroupTableModel::ownCell(int row, int column, int role) const {
-    const DirectoryGroup& g = m_groups.at(row);
+    const DirectoryGroup& g = at(row);
     if (role == Qt::DisplayRole)
         return QString::number(column == Members ? g.memberUserIDs.size() : g.nestedGroupIDs.size());
     if (role == Qt::FontRole)

@@ -19,7 +19,8 @@ public:
     explicit DirectoryGroupTableModel(LanguageManager* lang, QObject* parent = nullptr);
 
     void setGroups(const QList<DirectoryGroup>& groups);
-    const QList<DirectoryGroup>& groups() const { return m_groups; }
+    // The listing's elements at `rows`, in that order: a search's rows without copying what they show.
+    void setGroups(const QList<DirectoryGroup>& all, const QList<int>& rows);
 
 protected:
     int accountCount() const override;
@@ -27,5 +28,8 @@ protected:
     QVariant ownCell(int row, int column, int role) const override;
 
 private:
-    QList<DirectoryGroup> m_groups;
+    const DirectoryGroup& at(int row) const { return m_all.at(m_rows.at(row)); }
+
+    QList<DirectoryGroup> m_all;
+    QList<int> m_rows;
 };

@@ -1,5 +1,6 @@
 // The users and groups a search keeps, found through lower-cased keys made once per listing instead of once per
-// keystroke. Keeps exactly what OpenDirectoryView::filteredUsers and filteredGroups keep.
+// keystroke, and while a search is being typed further only among what the shorter search kept. Keeps exactly
+// what OpenDirectoryView::filteredUsers and filteredGroups keep.
 #pragma once
 
 #include "Models/DirectoryModel.h"
@@ -9,12 +10,22 @@
 
 class DirectorySearchIndex {
 public:
+    // The positions in `all` of the accounts kept, in order.
+    QList<int> userRows(const QList<DirectoryUser>& all, const QString& search);
+    QList<int> groupRows(const QList<DirectoryGroup>& all, const QString& search);
+
     QList<DirectoryUser> users(const QList<DirectoryUser>& all, const QString& search);
     QList<DirectoryGroup> groups(const QList<DirectoryGroup>& all, const QString& search);
 
+    // One kind's keys and its last search.
+    template <typename T> struct Keys {
+        QList<T> listing; // the listing the keys were made of (shared with the store's, so compared fast)
+        QStringList keys;
+        QString lastQuery; // lower-cased; empty when nothing was searched in this listing
+        QList<int> lastRows;
+    };
+
 private:
-    QList<DirectoryUser> m_users; // the listing the keys were made of (shared with the store's, so compared fast)
-    QStringList m_userKeys;
-    QList<DirectoryGroup> m_groups;
-    QStringList m_groupKeys;
+    Keys<DirectoryUser> m_users;
+    Keys<DirectoryGroup> m_groups;
 };

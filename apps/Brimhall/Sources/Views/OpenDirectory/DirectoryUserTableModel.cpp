@@ -3,6 +3,8 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 
+#include <numeric>
+
 DirectoryUserTableModel::DirectoryUserTableModel(LanguageManager* lang, QObject* parent)
     : DirectoryAccountTableModel(lang, QStringLiteral("person.fill"),
                                  {QStringLiteral("od.shortName"), QStringLiteral("od.col.fullName"),
@@ -12,22 +14,29 @@ DirectoryUserTableModel::DirectoryUserTableModel(LanguageManager* lang, QObject*
       m_homeFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced)) {}
 
 void DirectoryUserTableModel::setUsers(const QList<DirectoryUser>& users) {
+    QList<int> rows(users.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    setUsers(users, rows);
+}
+
+void DirectoryUserTableModel::setUsers(const QList<DirectoryUser>& all, const QList<int>& rows) {
     beginResetModel();
-    m_users = users;
+    m_all = all;
+    m_rows = rows;
     endResetModel();
 }
 
 int DirectoryUserTableModel::accountCount() const {
-    return int(m_users.size());
+    return int(m_rows.size());
 }
 
 DirectoryAccountTableModel::Account DirectoryUserTableModel::account(int row) const {
-    const DirectoryUser& u = m_users.at(row);
+    const DirectoryUser& u = at(row);
     return {u.id, u.shortName, u.fullName, u.uid, u.state};
 }
 
 QVariant DirectoryUserTableModel::ownCell(int row, int column, int role) const {
-    const DirectoryUser& u = m_users.at(row);
+    const DirectoryUser& u = at(row);
     if (role == Qt::ForegroundRole)
         return SystemColors::secondaryLabel();
     if (column == PrimaryGroup && role == Qt::DisplayRole)

@@ -19,7 +19,8 @@ public:
     explicit DirectoryUserTableModel(LanguageManager* lang, QObject* parent = nullptr);
 
     void setUsers(const QList<DirectoryUser>& users);
-    const QList<DirectoryUser>& users() const { return m_users; }
+    // The listing's elements at `rows`, in that order: a search's rows without copying what they show.
+    void setUsers(const QList<DirectoryUser>& all, const QList<int>& rows);
 
 protected:
     int accountCount() const override;
@@ -27,6 +28,9 @@ protected:
     QVariant ownCell(int row, int column, int role) const override;
 
 private:
-    QList<DirectoryUser> m_users;
+    const DirectoryUser& at(int row) const { return m_all.at(m_rows.at(row)); }
+
+    QList<DirectoryUser> m_all;
+    QList<int> m_rows;
     QFont m_homeFont;
 };

@@ -59,14 +59,12 @@ QSet<QUuid> selectedIDs(const QTableView* table) {
 }
 
 // Selects the rows whose id is in `ids`, leaving the others unselected.
-void selectRows(QTableView* table, const QSet<QUuid>& ids) {
+void selectRows(QTableView* table, const DirectoryAccountTableModel* model, const QSet<QUuid>& ids) {
     QItemSelection selection;
-    QAbstractItemModel* model = table->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (ids.contains(index.data(DirectoryUserTableModel::IdRole).toUuid()))
-            selection.select(index, model->index(row, model->columnCount() - 1));
-    }
+    if (!ids.isEmpty())
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (ids.contains(model->idAt(row)))
+                selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
     table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -315,15 +313,17 @@ void OpenDirectoryView::setPane(ODPane pane) {
 
 void OpenDirectoryView::reloadUsers() {
     m_restoringSelection = true;
-    m_usersModel->setUsers(m_searchIndex.users(m_store->directoryUsers(), m_searchText));
-    selectRows(m_usersTable, m_userSelection);
+    const QList<DirectoryUser>& users = m_store->directoryUsers();
+    m_usersModel->setUsers(users, m_searchIndex.userRows(users, m_searchText));
+    selectRows(m_usersTable, m_usersModel, m_userSelection);
     m_restoringSelection = false;
 }
 
 void OpenDirectoryView::reloadGroups() {
     m_restoringSelection = true;
-    m_groupsModel->setGroups(m_searchIndex.groups(m_store->directoryGroups(), m_searchText));
-    selectRows(m_groupsTable, m_groupSelection);
+    const QList<DirectoryGroup>& groups = m_store->directoryGroups();
+    m_groupsModel->setGroups(groups, m_searchIndex.groupRows(groups, m_searchText));
+    selectRows(m_groupsTable, m_groupsModel, m_groupSelection);
     m_restoringSelection = false;
 }
 
