@@ -6,6 +6,7 @@
 #include "Theme/XsanTheme.h"
 #include "ViewTestSupport.h"
 #include "Views/Components/CachedTextItemDelegate.h"
+#include "Views/Components/CachedTextPainter.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/ResourceImage.h"
@@ -188,6 +189,73 @@ TEST(CachedTextItemDelegate, PaintsEveryPixelAsTheStyleDoes) {
     ASSERT_EQ(byStyle.size(), cached.size());
     EXPECT_TRUE(byStyle == cached);
     EXPECT_TRUE(byStyle == again);
+}
+
+// Every pixel as drawText puts it, for the flags the tables use: one line centred in a box of its own height, in a
+// taller box, in a box too short (clipped, or not where underscores must hang below), and wrapped.
+TEST(CachedTextPainter, DrawsEveryPixelWhereDrawTextDoes) {
+    QFont italic;
+    italic.setItalic(true);
+    QFont small;
+    small.setPointSizeF(8.5);
+    small.setWeight(QFont::DemiBold);
+    const int line = QFontMetrics(QFont()).height();
+    const int v = Qt::AlignLeft | Qt::AlignVCenter;
+    const struct {
+        QFont font;
+        QRect rect;
+        int flags;
+        QString text;
+    } cases[] = {
+        {QFont(), QRect(3, 4, 180, line), v | Qt::TextDontClip, QStringLiteral("Archive_D1_old")},
+        {italic, QRect(3, 5, 180, line), v | Qt::TextDontClip, QStringLiteral("— Unlabeled —")},
+        {small, QRect(2, 3, 150, 40), v, QStringLiteral("Issue")},
+        {small, QRect(2, 3, 150, line - 6), v, QStringLiteral("g_underscores_hang")},
+        {small, QRect(2, 3, 150, line - 6), v | Qt::TextDontClip,
+         QStringLiteral("配置期望标签 Archive_D1，磁盘实际为")},
+        {QFont(), QRect(1, 2, 120, 80), Qt::AlignLeft | Qt::TextWordWrap,
+         QStringLiteral("A title long enough to wrap over several lines")},
+        {QFont(), QRect(1, 2, 190, 60), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("two\nlines")},
+    };
+    CachedTextPainter cached;
+    for (const auto& c : cases) {
+        const auto paint = [&](bool byCache) {
+            QImage image(200, 90, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(c.font);
+            p.setPen(QColor(30, 30, 30));
+            if (byCache)
+                cached.draw(&p, c.rect, c.flags, c.text);
+            else
+                p.drawText(c.rect, c.flags, c.text);
+            return image;
+        };
+        const QImage expected = paint(false);
+        // Twice: the second from the kept layout.
+        EXPECT_TRUE(paint(true) == expected) << c.text.toStdString();
+        EXPECT_TRUE(paint(true) == expected) << c.text.toStdString();
+    }
+}
+
+TEST(CachedTextPainter, ClampedLinesBreakAsTheLayoutDoesAndElideTheLast) {
+    CachedTextPainter cached;
+    const QFont font;
+    const QFontMetrics fm(font);
+    const QString note =
+        QStringLiteral("Volume configuration expects label Archive_D1 but the disk carries Archive_D1_old");
+    const int width = fm.horizontalAdvance(QStringLiteral("Volume configuration expects "));
+    const QStringList lines = cached.clampedLines(note, font, width, 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Volume configuration expects"));
+    EXPECT_EQ(lines[1], fm.elidedText(note.mid(note.indexOf(QStringLiteral("label"))), Qt::ElideRight, width));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    EXPECT_EQ(cached.clampedLines(note, font, width, 2), lines);
+    // A short text is its one line, trimmed; a wider box holds more of the text.
+    EXPECT_EQ(cached.clampedLines(QStringLiteral(" Unusable "), font, width, 2),
+              QStringList{QStringLiteral("Unusable")});
+    EXPECT_EQ(cached.clampedLines(note, font, 4000, 2), QStringList{note});
+    EXPECT_EQ(cached.clampedLines(note, font, width, 1).size(), 1);
 }
 
 TEST(ToolbarSANStatusCard, StatusWordAndHostFallbacks) {

@@ -13,7 +13,7 @@ struct CachedTextPainter::Laid {
 };
 
 CachedTextPainter::CachedTextPainter(int maxEntries)
-    : m_layouts(maxEntries), m_elided(maxEntries), m_heights(maxEntries) {}
+    : m_layouts(maxEntries), m_elided(maxEntries), m_heights(maxEntries), m_lines(maxEntries) {}
 
 CachedTextPainter::~CachedTextPainter() = default;
 
@@ -21,6 +21,7 @@ void CachedTextPainter::clear() {
     m_layouts.clear();
     m_elided.clear();
     m_heights.clear();
+    m_lines.clear();
 }
 
 void CachedTextPainter::draw(QPainter* painter, const QRect& rect, int flags, const QString& text) {
@@ -116,4 +117,28 @@ int CachedTextPainter::wrappedHeight(const QString& text, const QFont& font, int
                            .height();
     m_heights.insert(key, new int(height));
     return height;
+}
+
+QStringList CachedTextPainter::clampedLines(const QString& text, const QFont& font, int width, int maxLines) {
+    const Key key{text, font, width, maxLines};
+    if (const QStringList* hit = m_lines.object(key))
+        return *hit;
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int consumed = 0;
+    for (int i = 0; i < maxLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (i == maxLines - 1)
+            lines.append(QFontMetrics(font).elidedText(text.mid(consumed), Qt::ElideRight, width));
+        else
+            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        consumed = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    m_lines.insert(key, new QStringList(lines));
+    return lines;
 }

@@ -8,6 +8,7 @@
 #include <QHashFunctions>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QTextLayout;
@@ -23,6 +24,9 @@ public:
     QString elided(const QString& text, const QFont& font, int width);
     // As QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft, text).height().
     int wrappedHeight(const QString& text, const QFont& font, int width);
+    // The text word-wrapped at `width` in at most `maxLines` lines, as QTextLayout breaks it: each line but the last
+    // trimmed, the last holding the rest of the text elided at the right.
+    QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
     void clear();
 
     // A text in a font at a width (or -1) under drawing flags; cheaper to hash and compare than QFont::key().
@@ -44,4 +48,5 @@ private:
     QCache<Key, Laid> m_layouts;
     QCache<Key, QString> m_elided;
     QCache<Key, int> m_heights;
+    QCache<Key, QStringList> m_lines;
 };

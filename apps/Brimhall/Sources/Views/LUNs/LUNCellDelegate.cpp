@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QTextLayout>
 
 LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent)
     : CachedTextItemDelegate(parent), m_lang(lang) {}
@@ -61,8 +60,8 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             painter->setFont(TextStyles::font(TextStyles::Style::caption2, QFont::DemiBold));
             painter->setPen(key == QStringLiteral("insp.anomaly") ? XsanTheme::statusWarning()
                                                                   : XsanTheme::statusOffline());
-            painter->drawText(QRect(cell.left() + 15, cell.top(), cell.width() - 15, cell.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter, m_lang->t(key));
+            m_text.draw(painter, QRect(cell.left() + 15, cell.top(), cell.width() - 15, cell.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter, m_lang->t(key));
         }
     } else {
         const bool empty = lun.label.isEmpty();
@@ -70,43 +69,26 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         font.setItalic(empty);
         const QColor color = (empty || lun.hasWarning()) ? SystemColors::secondaryLabel() : SystemColors::label();
         const QString text = empty ? m_lang->t(QStringLiteral("luns.unlabeledDash")) : lun.label;
-        const QFontMetrics fm(font, painter->device());
+        const int lineHeight = QFontMetrics(font).height();
         const QFont noteFont = TextStyles::font(TextStyles::Style::caption2);
-        const QFontMetrics nm(noteFont, painter->device());
-        QStringList noteLines;
-        if (lun.note) {
-            // At most two lines, the second elided.
-            QTextLayout layout(*lun.note, noteFont);
-            layout.beginLayout();
-            int consumed = 0;
-            for (int i = 0; i < 2; ++i) {
-                QTextLine line = layout.createLine();
-                if (!line.isValid())
-                    break;
-                line.setLineWidth(cell.width());
-                if (i == 1)
-                    noteLines.append(nm.elidedText(lun.note->mid(consumed), Qt::ElideRight, cell.width()));
-                else
-                    noteLines.append(lun.note->mid(line.textStart(), line.textLength()).trimmed());
-                consumed = line.textStart() + line.textLength();
-            }
-            layout.endLayout();
-        }
-        const int block = fm.height() + int(noteLines.size()) * (nm.height() + 1) + (noteLines.isEmpty() ? 0 : 2);
+        const int noteHeight = QFontMetrics(noteFont).height();
+        // At most two lines, the second elided.
+        const QStringList noteLines =
+            lun.note ? m_text.clampedLines(*lun.note, noteFont, cell.width(), 2) : QStringList();
+        const int block = lineHeight + int(noteLines.size()) * (noteHeight + 1) + (noteLines.isEmpty() ? 0 : 2);
         int y = cell.center().y() - block / 2;
         painter->setFont(font);
         painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : color);
         // Not clipped to the line's box: underscores hang below it.
-        painter->drawText(QRect(cell.left(), y, cell.width(), fm.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                          fm.elidedText(text, Qt::ElideRight, cell.width()));
-        y += fm.height() + 2;
+        m_text.draw(painter, QRect(cell.left(), y, cell.width(), lineHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, m_text.elided(text, font, cell.width()));
+        y += lineHeight + 2;
         painter->setFont(noteFont);
         painter->setPen(XsanTheme::statusWarning());
         for (const QString& line : noteLines) {
-            painter->drawText(QRect(cell.left(), y, cell.width(), nm.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
-            y += nm.height() + 1;
+            m_text.draw(painter, QRect(cell.left(), y, cell.width(), noteHeight),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+            y += noteHeight + 1;
         }
     }
     painter->restore();

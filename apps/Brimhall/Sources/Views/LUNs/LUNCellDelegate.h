@@ -5,6 +5,7 @@
 #include "Models/StorageModel.h"
 #include "Theme/StatusLight.h"
 #include "Views/Components/CachedTextItemDelegate.h"
+#include "Views/Components/CachedTextPainter.h"
 
 class LanguageManager;
 
@@ -25,4 +26,5 @@ public:
 
 private:
     LanguageManager* m_lang;
+    mutable CachedTextPainter m_text;
 };
