@@ -302,6 +302,8 @@ void LUNsView::rebuild() {
     m_syncing = false;
     syncTableSelection();
     m_content->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_empty) : m_table);
+    // The reset's own delayed layout would paint the table a second time: laid out now, painted once.
+    m_table->doItemsLayout();
     updateButtons();
 }
 
