@@ -69,6 +69,10 @@ QString withoutSecrets(QString text, const QStringList& secrets) {
     return text;
 }
 
+QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const QStringList& secrets) {
+    return r.stderrText.isEmpty() ? fallback : withoutSecrets(r.stderrText, secrets);
+}
+
 } // namespace Frame
 
 using namespace Frame;

@@ -30,5 +30,7 @@ QString failedRunMessage(const PrivilegedRunner::Result& r);
 // The text with every occurrence of each non-empty secret masked: tool output never carries a password to the
 // user.
 QString withoutSecrets(QString text, const QStringList& secrets);
+// A failed run's error output with the secrets masked, or the fallback when it printed none.
+QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const QStringList& secrets);
 
 } // namespace OpenDirectoryService::Frame

@@ -39,10 +39,6 @@ void requireReadable(const PrivilegedRunner::Result& read, const DirAdminCredent
         throw ServiceError::createFailed(withoutSecrets(failedRunMessage(read), {dirAdmin.password}));
 }
 
-QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const QStringList& secrets) {
-    return r.stderrText.isEmpty() ? fallback : withoutSecrets(r.stderrText, secrets);
-}
-
 bool saysDisabled(const PrivilegedRunner::Result& r) {
     return r.stdoutText.contains(QLatin1String("DisabledUser"), Qt::CaseInsensitive);
 }

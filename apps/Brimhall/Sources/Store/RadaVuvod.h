@@ -371,10 +371,17 @@ private:
     QString writeNodePath() const;
     // Present while a directory administrator is signed in with a non-empty password.
     std::optional<OpenDirectoryService::DirAdminCredentials> dirAdminCredentials() const;
+    // The signed-in administrator's credentials for a directory write; without them, asks for a sign-in and throws.
+    OpenDirectoryService::DirAdminCredentials requireDirAdminCredentials();
     void zeroDirAdminPassword();
     void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
     // Why the ACL of this node must not be written, if it must not.
     std::optional<QString> fileWriteRefusal(const FileNode& node) const;
+    // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
+    QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
+    // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
+    QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
+                                   QString password);
 
     static std::optional<QString> parseExpectedLabel(const QString& note);
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);

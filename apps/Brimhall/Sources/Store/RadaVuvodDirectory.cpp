@@ -51,6 +51,15 @@ QUuid listedOrProvisional(QList<Record> records, const Record& created, Publish 
 
 } // namespace
 
+DirAdminCredentials RadaVuvod::requireDirAdminCredentials() {
+    std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
+    if (!credentials) {
+        setShowDirAdminAuthSheet(true);
+        throw ServiceError(ServiceError::Kind::dirAdminRequired);
+    }
+    return *std::move(credentials);
+}
+
 std::optional<DirAdminCredentials> RadaVuvod::dirAdminCredentials() const {
     if (!m_dirAdminAuthenticated || !m_dirAdminPassword || m_dirAdminPassword->isEmpty())
         return std::nullopt;
@@ -205,11 +214,7 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
     const QPointer<AuthSession> session = m_auth;
     if (!session)
         refuse(QStringLiteral("尚未登录本机管理员"));
-    const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    if (!credentials) {
-        setShowDirAdminAuthSheet(true);
-        throw ServiceError(ServiceError::Kind::dirAdminRequired);
-    }
+    const DirAdminCredentials credentials = requireDirAdminCredentials();
     BusyHold busy(this);
     const QString node = writeNodePath();
     const QString name = shortName.trimmed();
@@ -233,7 +238,7 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
     } gateRelease{&m_createGate};
 
     const OpenDirectoryService::UsedIDs used =
-        co_await OpenDirectoryService::listUsedIDs(node, session.data(), *credentials);
+        co_await OpenDirectoryService::listUsedIDs(node, session.data(), credentials);
     // The ids the store lists count too: a node answering with no ids must not hand out one already in use.
     QList<qint64> taken = isGroup ? used.groupIDs : used.userIDs;
     if (isGroup)
@@ -249,10 +254,10 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
 
     bool primaryGroupFellBack = false;
     if (isGroup) {
-        co_await OpenDirectoryService::createGroupViaDscl(node, name, realName, *newID, session.data(), *credentials);
+        co_await OpenDirectoryService::createGroupViaDscl(node, name, realName, *newID, session.data(), credentials);
     } else {
         const OpenDirectoryService::CreateUserOutcome outcome = co_await OpenDirectoryService::createUserViaDscl(
-            node, name, realName, password, home, primaryGroup, *newID, session.data(), *credentials);
+            node, name, realName, password, home, primaryGroup, *newID, session.data(), credentials);
         primaryGroupFellBack = outcome.primaryGroupFellBack;
     }
     gateRelease.gate->release();
@@ -356,18 +361,14 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
     const std::optional<DirectoryUser> user = directoryUser(id);
     if (!session || !user)
         refuse(QStringLiteral("未找到用户"));
-    const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    if (!credentials) {
-        setShowDirAdminAuthSheet(true);
-        throw ServiceError(ServiceError::Kind::dirAdminRequired);
-    }
+    const DirAdminCredentials credentials = requireDirAdminCredentials();
     BusyHold busy(this);
     const QString node = writeNodePath();
     if (!session->sudoReady())
         throw BackendError::sudoRequired();
 
     const QString recordPath = QStringLiteral("/Users/") + user->shortName;
-    const QStringList secrets{credentials->password, newPassword.value_or(QString())};
+    const QStringList secrets{credentials.password, newPassword.value_or(QString())};
     // Only what differs from the listed values is written: a value the listing never read stays untouched.
     const QString newShell = shell.isEmpty() ? QStringLiteral("/bin/zsh") : shell;
     QList<std::pair<QString, QString>> attributes;
@@ -387,20 +388,18 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
     for (const auto& [attribute, value] : attributes) {
         const QStringList command{QStringLiteral("-create"), recordPath, attribute, value};
         const PrivilegedRunner::Result result =
-            co_await OpenDirectoryService::runDscl(node, *credentials, session.data(), command);
+            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);
         if (runFailed(result))
             throw ServiceError::createFailed(
-                result.stderrText.isEmpty() ? QStringLiteral("更新用户失败")
-                                            : OpenDirectoryService::Frame::withoutSecrets(result.stderrText, secrets));
+                OpenDirectoryService::Frame::errorOr(result, QStringLiteral("更新用户失败"), secrets));
     }
     if (newPassword && !newPassword->isEmpty()) {
         const QStringList command{QStringLiteral("-passwd"), recordPath, *newPassword};
         const PrivilegedRunner::Result result =
-            co_await OpenDirectoryService::runDscl(node, *credentials, session.data(), command);
+            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);
         if (runFailed(result))
             throw ServiceError::createFailed(
-                result.stderrText.isEmpty() ? QStringLiteral("重设密码失败")
-                                            : OpenDirectoryService::Frame::withoutSecrets(result.stderrText, secrets));
+                OpenDirectoryService::Frame::errorOr(result, QStringLiteral("重设密码失败"), secrets));
     }
     co_await refreshDirectory();
     setStatus(QStringLiteral("已更新用户 ") + user->shortName);
@@ -411,11 +410,7 @@ QCoro::Task<> RadaVuvod::updateDirectoryGroupMembers(QUuid id, QStringList membe
     const std::optional<DirectoryGroup> group = directoryGroup(id);
     if (!session || !group)
         refuse(QStringLiteral("未找到用户组"));
-    const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    if (!credentials) {
-        setShowDirAdminAuthSheet(true);
-        throw ServiceError(ServiceError::Kind::dirAdminRequired);
-    }
+    const DirAdminCredentials credentials = requireDirAdminCredentials();
     BusyHold busy(this);
     const QString node = writeNodePath();
     // Only members the store lists may be removed; stripped system accounts and users of other nodes stay.
@@ -423,7 +418,7 @@ QCoro::Task<> RadaVuvod::updateDirectoryGroupMembers(QUuid id, QStringList membe
     for (const DirectoryUser& user : m_directoryUsers)
         managed.append(user.shortName);
     co_await OpenDirectoryService::setGroupMembers(group->shortName, memberShortNames, managed, session.data(),
-                                                   *credentials, node);
+                                                   credentials, node);
     co_await refreshDirectory();
     setStatus(QStringLiteral("已更新组 ") + group->shortName + QStringLiteral(" 的成员"));
 }

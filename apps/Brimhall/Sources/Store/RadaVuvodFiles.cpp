@@ -239,19 +239,8 @@ QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
     }
     BusyHold busy(this);
     const QString path = node->absolutePath;
-    std::optional<QString> failure;
-    try {
-        co_await FileACLService::applyACL(path, node->aclEntries, m_auth.data());
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
-    if (failure) {
-        setStatus(*failure);
-        co_return;
-    }
-    const QList<ACLEntry> onDisk = SystemDiscovery::readACLEntries(path);
-    replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = onDisk; });
-    setStatus(L10nFormat::format(localized(QStringLiteral("files.status.applied")), path));
+    if (co_await writeFileACL(id, path, node->aclEntries))
+        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.applied")), path));
 }
 
 QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
@@ -273,7 +262,11 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
 
     BusyHold busy(this);
-    const QString path = node->absolutePath;
+    if (co_await writeFileACL(id, node->absolutePath, entries))
+        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.added")), entry.principal));
+}
+
+QCoro::Task<bool> RadaVuvod::writeFileACL(QUuid id, QString path, QList<ACLEntry> entries) {
     std::optional<QString> failure;
     try {
         co_await FileACLService::applyACL(path, entries, m_auth.data());
@@ -282,11 +275,11 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
     }
     if (failure) {
         setStatus(*failure);
-        co_return;
+        co_return false;
     }
     const QList<ACLEntry> onDisk = SystemDiscovery::readACLEntries(path);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = onDisk; });
-    setStatus(L10nFormat::format(localized(QStringLiteral("files.status.added")), entry.principal));
+    co_return true;
 }
 
 QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation confirm) {

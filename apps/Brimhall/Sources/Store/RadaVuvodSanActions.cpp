@@ -292,14 +292,7 @@ QCoro::Task<> RadaVuvod::createSan(CreateSanMasterSpec spec) {
     info.adminName = spec.directoryAdminFullName;
     info.adminEmail = spec.certAdminEmail;
     info.odMaster = SystemDiscovery::scutilHostName();
-    setSan(info);
-    rememberDirectoryAdmin(spec.directoryAdminAccount, spec.directoryAdminPassword, std::nullopt);
-    try {
-        co_await backend->applySANInfo(m_san);
-    } catch (...) {
-        // The identity stays in memory; storing it is best effort.
-    }
-    co_await refresh();
+    co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
     setStatus(QStringLiteral("已创建 SAN「") + spec.sanName +
               QStringLiteral("」（主 MDS + OD Master）；目录管理员已接入本会话"));
 }
@@ -314,15 +307,21 @@ QCoro::Task<> RadaVuvod::joinSan(JoinSanReplicaSpec spec) {
     SANInfo info = m_san;
     info.name = spec.sanName;
     info.odMaster = spec.odMaster;
+    co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+    setStatus(QStringLiteral("已加入 SAN「") + spec.sanName +
+              QStringLiteral("」（备 MDS + OD Replica）；目录管理员已接入本会话"));
+}
+
+QCoro::Task<> RadaVuvod::adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
+                                          QString password) {
     setSan(info);
-    rememberDirectoryAdmin(spec.directoryAdminAccount, spec.directoryAdminPassword, std::nullopt);
+    rememberDirectoryAdmin(account, password, std::nullopt);
     try {
         co_await backend->applySANInfo(m_san);
     } catch (...) {
+        // The identity stays in memory; storing it is best effort.
     }
     co_await refresh();
-    setStatus(QStringLiteral("已加入 SAN「") + spec.sanName +
-              QStringLiteral("」（备 MDS + OD Replica）；目录管理员已接入本会话"));
 }
 
 QCoro::Task<QString> RadaVuvod::exportClientProfile(std::optional<QString> outputDirectory) {
