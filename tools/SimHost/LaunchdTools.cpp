@@ -192,27 +192,42 @@ bool supervisorAlive(const QJsonObject& job) {
     return isAlive(identityOf(job.value(QStringLiteral("supervisor")).toObject()));
 }
 
-// Starts `simhost supervise ROOT LABEL` in a session of its own, detached from the caller's pipes.
-std::optional<ProcessIdentity> spawnSupervisor(const Call& call, const QString& label) {
+// Starts `simhost supervise ROOT LABEL` in a session of its own, detached from the caller's pipes. The supervisor
+// waits until `release` is closed: by then launchd.json names it, so its program never meets a job without one.
+std::optional<ProcessIdentity> spawnSupervisor(const Call& call, const QString& label, int& release) {
     const QByteArray root = QFile::encodeName(call.root);
     const QByteArray name = QFile::encodeName(label);
     const char* argv[] = {"simhost", "supervise", root.constData(), name.constData(), nullptr};
-    const pid_t pid = ::fork();
-    if (pid < 0)
+    int gate[2] = {-1, -1};
+    if (::pipe2(gate, O_CLOEXEC) != 0)
         return std::nullopt;
+    const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
         const int null = ::open("/dev/null", O_RDWR);
         for (int fd = 0; fd <= 2; ++fd)
             ::dup2(null, fd);
+        ::close(gate[1]);
+        char ignored = 0;
+        while (::read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
         for (int fd = 3; fd < 1024; ++fd)
             ::close(fd);
         ::execv("/proc/self/exe", const_cast<char* const*>(argv));
         ::_exit(127);
     }
-    const std::optional<qint64> start = startTimeOf(pid);
-    if (!start)
+    ::close(gate[0]);
+    if (pid < 0) {
+        ::close(gate[1]);
         return std::nullopt;
+    }
+    release = gate[1];
+    const std::optional<qint64> start = startTimeOf(pid);
+    if (!start) {
+        ::close(release);
+        release = -1;
+        return std::nullopt;
+    }
     return ProcessIdentity{pid, *start};
 }
 
@@ -495,8 +510,8 @@ bool loadJob(const Call& call, QJsonObject& launchd, const PlistJob& job, const 
                                         {QStringLiteral("pid"), 0},
                                         {QStringLiteral("start"), 0},
                                         {QStringLiteral("runs"), 0}}));
-    saveLaunchd(call, launchd); // the supervisor reads its job from here
-    const std::optional<ProcessIdentity> supervisor = spawnSupervisor(call, job.label);
+    int release = -1;
+    const std::optional<ProcessIdentity> supervisor = spawnSupervisor(call, job.label, release);
     if (!supervisor) {
         jobs.remove(job.label);
         launchd.insert(QStringLiteral("jobs"), jobs);
@@ -506,6 +521,8 @@ bool loadJob(const Call& call, QJsonObject& launchd, const PlistJob& job, const 
     record.insert(QStringLiteral("supervisor"), toJson(*supervisor));
     jobs.insert(job.label, record);
     launchd.insert(QStringLiteral("jobs"), jobs);
+    saveLaunchd(call, launchd); // the supervisor reads its job from here
+    ::close(release);
     if (job.runAtLoad || job.keepAlive)
         awaitFirstSpawn(call, job.label, *supervisor);
     return true;
