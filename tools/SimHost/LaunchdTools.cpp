@@ -192,6 +192,13 @@ bool supervisorAlive(const QJsonObject& job) {
     return isAlive(identityOf(job.value(QStringLiteral("supervisor")).toObject()));
 }
 
+// Blocks a forked child until its parent closes the other end of the pipe (or exits).
+void awaitRelease(int fd) {
+    char ignored = 0;
+    while (::read(fd, &ignored, 1) < 0 && errno == EINTR) {
+    }
+}
+
 // Starts `simhost supervise ROOT LABEL` in a session of its own, detached from the caller's pipes. The supervisor
 // waits until `release` is closed: by then launchd.json names it, so its program never meets a job without one.
 std::optional<ProcessIdentity> spawnSupervisor(const Call& call, const QString& label, int& release) {
@@ -208,9 +215,7 @@ std::optional<ProcessIdentity> spawnSupervisor(const Call& call, const QString& 
         for (int fd = 0; fd <= 2; ++fd)
             ::dup2(null, fd);
         ::close(gate[1]);
-        char ignored = 0;
-        while (::read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
-        }
+        awaitRelease(gate[0]);
         for (int fd = 3; fd < 1024; ++fd)
             ::close(fd);
         ::execv("/proc/self/exe", const_cast<char* const*>(argv));
@@ -297,9 +302,7 @@ pid_t spawnProgram(const SupervisedJob& job, const QByteArray& root, int& releas
         return pid;
     }
     ::close(gate[1]);
-    char ignored = 0;
-    while (::read(gate[0], &ignored, 1) < 0 && errno == EINTR) {
-    }
+    awaitRelease(gate[0]);
     ::close(gate[0]);
     sigset_t none;
     sigemptyset(&none);
