@@ -13,5 +13,5 @@ if(TOLVANE_BUILD_TESTS)
             ${BRIMHALL_TESTS}/ScreensDNS/DNSViewTest.cpp
             ${BRIMHALL_TESTS}/ScreensDNS/DNSSettingsRecordsTest.cpp
             ${BRIMHALL_TESTS}/ScreensDNS/DNSRecordEditorTest.cpp
-        LIBS BrimhallViews GUI)
+        LIBS BrimhallViews TolvaneDNSTestSupport GUI)
 endif()

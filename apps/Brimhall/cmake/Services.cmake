@@ -41,7 +41,7 @@ if(TOLVANE_BUILD_TESTS)
             ${BRIMHALL_TESTS}/Services/QuotaParsingTest.cpp
             ${BRIMHALL_TESTS}/Services/QuotaServiceTest.cpp
             ${BRIMHALL_TESTS}/Services/DNSServiceTest.cpp
-        LIBS BrimhallServices)
+        LIBS BrimhallServices TolvaneDNSTestSupport)
     if(TARGET TolvaneDNS)
         add_dependencies(test_services TolvaneDNS)
         target_compile_definitions(test_services PRIVATE "TOLVANE_DNS_BUILD_BINARY=\"$<TARGET_FILE:TolvaneDNS>\"")
@@ -51,6 +51,6 @@ if(TOLVANE_BUILD_TESTS)
                 ${BRIMHALL_TESTS}/Services/ServicesTestSupport.h
                 ${BRIMHALL_TESTS}/Services/ServicesTestSupport.cpp
                 ${BRIMHALL_TESTS}/Services/DNSServiceEndToEndTest.cpp
-            LIBS BrimhallServices)
+            LIBS BrimhallServices TolvaneDNSTestSupport)
     endif()
 endif()

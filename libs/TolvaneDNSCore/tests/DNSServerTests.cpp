@@ -157,7 +157,7 @@ private:
 // One port free on each of the three upstream addresses.
 std::uint16_t upstreamPort() {
     for (;;) {
-        const std::uint16_t port = dnstest::freeUdpPort("127.0.0.2");
+        const std::uint16_t port = dnstest::freeUdpPort();
         bool free = true;
         for (const char* address : {"127.0.0.3", "127.0.0.4"}) {
             const int fd = boundSocket(address, port);

@@ -1,11 +1,13 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -232,17 +234,28 @@ dns::DNSServiceConfig zoneConfig(std::vector<dns::DNSRecord> records, std::vecto
     return dns::DNSServiceConfig{"127.0.0.1", 0, "Example.LAN", 300, std::move(forwarders), std::move(records)};
 }
 
-std::uint16_t freeUdpPort(const char* address) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    inet_pton(AF_INET, address, &sa.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-        throw std::runtime_error("cannot bind a test port");
-    socklen_t size = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &size);
-    ::close(fd);
-    return ntohs(sa.sin_port);
+std::uint16_t freeUdpPort() {
+    int ephemeralLow = 32768;
+    if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(range, "%d", &ephemeralLow) != 1)
+            ephemeralLow = 32768;
+        std::fclose(range);
+    }
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(std::max(1024, ephemeralLow / 2), std::max(2048, ephemeralLow) - 1);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto port = std::uint16_t(pick(random));
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        sa.sin_addr.s_addr = htonl(INADDR_ANY);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+        ::close(fd);
+        if (free)
+            return port;
+    }
+    throw std::runtime_error("no free test port");
 }
 
 std::optional<Bytes> exchange(const char* address, std::uint16_t port, const Bytes& query,

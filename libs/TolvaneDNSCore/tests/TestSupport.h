@@ -65,8 +65,9 @@ std::optional<Reply> parseReply(const Bytes& message);
 dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, const std::string& value);
 dns::DNSServiceConfig zoneConfig(std::vector<dns::DNSRecord> records, std::vector<std::string> forwarders = {});
 
-// A UDP port free on loopback right now.
-std::uint16_t freeUdpPort(const char* address = "127.0.0.1");
+// A UDP port free on every local address right now. It lies below the kernel's ephemeral range, so the client
+// sockets of tests running alongside (dig, stub forwarders) cannot take it before the server binds it.
+std::uint16_t freeUdpPort();
 // Sends one datagram and waits for one reply.
 std::optional<Bytes> exchange(const char* address, std::uint16_t port, const Bytes& query,
                               std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));

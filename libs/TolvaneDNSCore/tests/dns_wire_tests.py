@@ -5,6 +5,7 @@ Usage: dns_wire_tests.py PATH-TO-TolvaneDNS [unittest arguments]
 """
 import json
 import os
+import random
 import shutil
 import socket
 import struct
@@ -18,10 +19,23 @@ import uuid
 BINARY = None
 
 
-def free_port(address="127.0.0.1"):
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind((address, 0))
-        return s.getsockname()[1]
+def free_port():
+    """A UDP port free on every local address, below the kernel's ephemeral range: the client sockets of tests
+    running alongside (dig, forwarders) cannot take it before the server binds it."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low = int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        low = 32768
+    for _ in range(1000):
+        port = random.randrange(max(1024, low // 2), max(2048, low))
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
+    raise RuntimeError("no free test port")
 
 
 def wire(name):

@@ -11,6 +11,7 @@
 #include "Views/DNS/DNSView.h"
 
 #include <DNSConfigIO.h>
+#include <TestSupport.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,10 +24,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace DNSScreenTest {
@@ -38,21 +36,6 @@ inline XsanComputer computer(const QString& name, RoleKind role, const QString& 
     c.address = address;
     c.metadataAddress = metadata;
     return c;
-}
-
-// A UDP port nobody holds right now (other tests share the machine).
-inline quint16 freeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 
 inline dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, const std::string& value,

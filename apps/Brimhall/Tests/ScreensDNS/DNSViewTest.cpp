@@ -201,7 +201,7 @@ TEST_F(DNSStatusCardTest, StoppedAndRunningStates) {
     EXPECT_TRUE(visible("dnsSaveConfig"));
     EXPECT_FALSE(visible("dnsBusy"));
 
-    const quint16 port = freeUdpPort();
+    const quint16 port = dnstest::freeUdpPort();
     setConfig([&](dns::DNSServiceConfig& c) {
         c.listenAddress = "0.0.0.0";
         c.listenPort = port;
@@ -326,7 +326,7 @@ TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
 TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
     QCoro::waitFor(auth->login(root->adminPassword()));
     ASSERT_TRUE(auth->isAuthenticated());
-    const quint16 port = freeUdpPort();
+    const quint16 port = dnstest::freeUdpPort();
     setConfig([&](dns::DNSServiceConfig& c) {
         c.listenAddress = "127.0.0.1";
         c.listenPort = port;

@@ -8,6 +8,7 @@
 #include "TryWait.h"
 
 #include <DNSConfigIO.h>
+#include <TestSupport.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,10 +56,6 @@ private:
     int m_fd = -1;
     quint16 m_port = 0;
 };
-
-quint16 freePort() {
-    return UdpHolder().port();
-}
 
 // dig's short answer from 127.0.0.1 on the port; none when no reply came.
 std::optional<QString> dig(quint16 port, const QString& name, const QString& type) {
@@ -150,7 +147,7 @@ protected:
 };
 
 TEST_F(DNSServiceEndToEnd, StartedServiceAnswersDigAndStopSilencesIt) {
-    const quint16 port = freePort();
+    const quint16 port = dnstest::freeUdpPort();
     ASSERT_NE(port, 0);
     configure(port);
 

@@ -3,6 +3,7 @@
 #include "ServicesTestSupport.h"
 
 #include <DNSConfigIO.h>
+#include <TestSupport.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,9 +15,6 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,21 +98,6 @@ QString builtProgram() {
     return {};
 }
 
-// A UDP port nobody holds right now: a started daemon binds it for real.
-quint16 freePort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
 QStringList cmd(const QString& tool, const QStringList& arguments) {
     return QStringList{tool} + arguments;
 }
@@ -135,7 +118,7 @@ protected:
         host.reset();
         host = std::make_unique<ServicesHost>(QStringLiteral("demo"), privileges);
         service = std::make_unique<DNSService>();
-        port = freePort();
+        port = dnstest::freeUdpPort();
         service->setConfig(sampleConfig(port));
     }
     QString startedText() const { return QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(port); }
