@@ -154,24 +154,8 @@ private:
     std::thread thread_;
 };
 
-// One port free on each of the three upstream addresses.
-std::uint16_t upstreamPort() {
-    for (;;) {
-        const std::uint16_t port = dnstest::freeUdpPort();
-        bool free = true;
-        for (const char* address : {"127.0.0.3", "127.0.0.4"}) {
-            const int fd = boundSocket(address, port);
-            free = free && fd >= 0;
-            if (fd >= 0)
-                ::close(fd);
-        }
-        if (free)
-            return port;
-    }
-}
-
 struct Upstreams {
-    std::uint16_t port = upstreamPort();
+    std::uint16_t port = dnstest::freeUdpPort(); // free on every address: the three upstreams' too
     DNSServerOptions options{port};
 };
 

@@ -274,7 +274,7 @@ void LogsView::scheduleRowHeights() {
     });
 }
 
-void LogsView::fitRowHeights() {
+bool LogsView::fitRowHeights() {
     // As resizeRowsToContents, but the table does not hear of each row's new height: it would repaint every
     // resized row once more on a timer of its own. One layout afterwards covers them all.
     QHeaderView* rows = m_table->verticalHeader();
@@ -294,6 +294,7 @@ void LogsView::fitRowHeights() {
     }
     if (changed)
         m_table->doItemsLayout();
+    return changed;
 }
 
 void LogsView::setFilter(LogFilter filter) {
@@ -319,9 +320,9 @@ void LogsView::restoreRows() {
     m_table->selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
     m_restoring = false;
     const int summaryWidth = m_table->horizontalHeader()->sectionSize(Column::summary);
-    fitRowHeights();
     // The reset's own delayed layout would paint the table a second time: laid out now, painted once.
-    m_table->doItemsLayout();
+    if (!fitRowHeights())
+        m_table->doItemsLayout();
     // So would a scroll bar the new rows bring or take away: the header stretches the summary to the new width
     // on a timer of its own, and the row heights follow it.
     QMetaObject::invokeMethod(m_table->horizontalHeader(), "resizeSections", Qt::DirectConnection);

@@ -42,7 +42,8 @@ protected:
 private:
     // Row heights follow the wrapped titles; measured again once the table has its final width.
     void scheduleRowHeights();
-    void fitRowHeights();
+    // Whether any height changed; the table is then laid out again.
+    bool fitRowHeights();
     void reload();
     // After the model's rows changed: the selection put back on the rows still shown, heights measured.
     void restoreRows();

@@ -1,19 +1,11 @@
 #include "Views/OpenDirectory/DirectoryGroupTableModel.h"
 
-#include <numeric>
-
 DirectoryGroupTableModel::DirectoryGroupTableModel(LanguageManager* lang, QObject* parent)
     : DirectoryAccountTableModel(lang, QStringLiteral("person.3.fill"),
                                  {QStringLiteral("od.shortName"), QStringLiteral("od.col.fullName"),
                                   QStringLiteral("od.col.gid"), QStringLiteral("od.col.members"),
                                   QStringLiteral("od.col.nested"), QStringLiteral("od.col.state")},
                                  parent) {}
-
-void DirectoryGroupTableModel::setGroups(const QList<DirectoryGroup>& groups) {
-    QList<int> rows(groups.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    setGroups(groups, rows);
-}
 
 void DirectoryGroupTableModel::setGroups(const QList<DirectoryGroup>& all, const QList<int>& rows) {
     beginResetModel();

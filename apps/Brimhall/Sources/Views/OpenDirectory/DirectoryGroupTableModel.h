@@ -18,7 +18,6 @@ public:
 
     explicit DirectoryGroupTableModel(LanguageManager* lang, QObject* parent = nullptr);
 
-    void setGroups(const QList<DirectoryGroup>& groups);
     // The listing's elements at `rows`, in that order: a search's rows without copying what they show.
     void setGroups(const QList<DirectoryGroup>& all, const QList<int>& rows);
 

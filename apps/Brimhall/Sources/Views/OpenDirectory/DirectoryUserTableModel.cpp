@@ -3,8 +3,6 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 
-#include <numeric>
-
 DirectoryUserTableModel::DirectoryUserTableModel(LanguageManager* lang, QObject* parent)
     : DirectoryAccountTableModel(lang, QStringLiteral("person.fill"),
                                  {QStringLiteral("od.shortName"), QStringLiteral("od.col.fullName"),
@@ -12,12 +10,6 @@ DirectoryUserTableModel::DirectoryUserTableModel(LanguageManager* lang, QObject*
                                   QStringLiteral("od.home"), QStringLiteral("od.col.state")},
                                  parent),
       m_homeFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced)) {}
-
-void DirectoryUserTableModel::setUsers(const QList<DirectoryUser>& users) {
-    QList<int> rows(users.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    setUsers(users, rows);
-}
 
 void DirectoryUserTableModel::setUsers(const QList<DirectoryUser>& all, const QList<int>& rows) {
     beginResetModel();

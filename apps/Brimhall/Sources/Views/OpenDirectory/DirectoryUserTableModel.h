@@ -18,7 +18,6 @@ public:
 
     explicit DirectoryUserTableModel(LanguageManager* lang, QObject* parent = nullptr);
 
-    void setUsers(const QList<DirectoryUser>& users);
     // The listing's elements at `rows`, in that order: a search's rows without copying what they show.
     void setUsers(const QList<DirectoryUser>& all, const QList<int>& rows);
 
