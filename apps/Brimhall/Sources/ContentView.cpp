@@ -17,14 +17,14 @@
 #include "Views/Overview/OverviewView.h"
 #include "Views/Quotas/QuotasView.h"
 #include "Views/Volumes/VolumesView.h"
-#include "Views/Wizards/BackupODConfigSheet.h"
-#include "Views/Wizards/BackupSANConfigSheet.h"
+#include "Views/Sheets/BackupODConfigSheet.h"
+#include "Views/Sheets/BackupSANConfigSheet.h"
 #include "Views/Wizards/ConfigureSANWizard.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
-#include "Views/Wizards/DirAdminAuthSheet.h"
-#include "Views/Wizards/ExportClientProfileSheet.h"
-#include "Views/Wizards/LabelLUNSheet.h"
-#include "Views/Wizards/SetHostNameSheet.h"
+#include "Views/Sheets/DirAdminAuthSheet.h"
+#include "Views/Sheets/ExportClientProfileSheet.h"
+#include "Views/Sheets/LabelLUNSheet.h"
+#include "Views/Sheets/SetHostNameSheet.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -1,13 +1,13 @@
 # Subsystem 9: the Configure SAN wizard and the maintenance sheets (directory and SAN backups, client profile,
 # host name).
 target_sources(BrimhallViews PRIVATE
-    ${BRIMHALL_SOURCES}/Views/Wizards/SheetStyle.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/GroupedFormSection.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/MaintenanceSheet.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/BackupODConfigSheet.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/BackupSANConfigSheet.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/ExportClientProfileSheet.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/SetHostNameSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/SheetStyle.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/GroupedFormSection.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/MaintenanceSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/BackupODConfigSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/BackupSANConfigSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/ExportClientProfileSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/SetHostNameSheet.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/ConfigureSANWizard.cpp
 )
 

@@ -12,7 +12,7 @@ target_sources(BrimhallViews PRIVATE
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/DirectoryGroupTableModel.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/OpenDirectoryView.cpp
     ${BRIMHALL_SOURCES}/Views/OpenDirectory/DirectorySearchIndex.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/DirAdminAuthSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/DirAdminAuthSheet.cpp
 )
 
 if(TOLVANE_BUILD_TESTS)

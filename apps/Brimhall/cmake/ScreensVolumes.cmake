@@ -9,8 +9,8 @@ target_sources(BrimhallViews PRIVATE
     ${BRIMHALL_SOURCES}/Views/LUNs/LUNTableModel.cpp
     ${BRIMHALL_SOURCES}/Views/LUNs/LUNCellDelegate.cpp
     ${BRIMHALL_SOURCES}/Views/LUNs/LUNsView.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/LabelLUNSheetRow.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/LabelLUNSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/LabelLUNSheetRow.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/LabelLUNSheet.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeWizardStepPips.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeWizardAvailableLUNRow.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeWizardAffinityDropTarget.cpp

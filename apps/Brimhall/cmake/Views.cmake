@@ -27,7 +27,7 @@ set(BRIMHALL_VIEWS_SOURCES
     ${BRIMHALL_SOURCES}/Views/Components/Divider.cpp
     ${BRIMHALL_SOURCES}/Views/Components/TableSelection.cpp
     ${BRIMHALL_SOURCES}/Views/Components/CachedTextItemDelegate.cpp
-    ${BRIMHALL_SOURCES}/Views/Wizards/FolderPicker.cpp
+    ${BRIMHALL_SOURCES}/Views/Components/FolderPicker.cpp
     ${BRIMHALL_SOURCES}/Views/Login/LoginView.cpp
     ${BRIMHALL_SOURCES}/Views/Help/HelpTopic.cpp
     ${BRIMHALL_SOURCES}/Views/Help/HelpView.cpp

@@ -8,8 +8,8 @@
 #include "Store/RadaVuvod.h"
 #include "TryWait.h"
 #include "Views/ViewTestSupport.h"
-#include "Views/Wizards/FolderPicker.h"
-#include "Views/Wizards/MaintenanceSheet.h"
+#include "Views/Components/FolderPicker.h"
+#include "Views/Sheets/MaintenanceSheet.h"
 
 #include <QDialog>
 #include <QLabel>

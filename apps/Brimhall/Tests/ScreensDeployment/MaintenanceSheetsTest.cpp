@@ -2,11 +2,11 @@
 #include "TryWait.h"
 
 #include "ContentView.h"
-#include "Views/Wizards/BackupODConfigSheet.h"
-#include "Views/Wizards/BackupSANConfigSheet.h"
+#include "Views/Sheets/BackupODConfigSheet.h"
+#include "Views/Sheets/BackupSANConfigSheet.h"
 #include "Views/Wizards/ConfigureSANWizard.h"
-#include "Views/Wizards/ExportClientProfileSheet.h"
-#include "Views/Wizards/SetHostNameSheet.h"
+#include "Views/Sheets/ExportClientProfileSheet.h"
+#include "Views/Sheets/SetHostNameSheet.h"
 
 #include "Auth/AuthSession.h"
 

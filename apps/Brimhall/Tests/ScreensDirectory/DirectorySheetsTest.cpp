@@ -5,7 +5,7 @@
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
 #include "Views/OpenDirectory/GroupMemberChoiceModel.h"
-#include "Views/Wizards/DirAdminAuthSheet.h"
+#include "Views/Sheets/DirAdminAuthSheet.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

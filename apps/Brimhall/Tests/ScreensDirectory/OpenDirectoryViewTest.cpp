@@ -9,7 +9,7 @@
 #include "Views/OpenDirectory/DirectoryUserTableModel.h"
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
-#include "Views/Wizards/DirAdminAuthSheet.h"
+#include "Views/Sheets/DirAdminAuthSheet.h"
 
 #include <QAbstractItemModelTester>
 #include <QDialog>

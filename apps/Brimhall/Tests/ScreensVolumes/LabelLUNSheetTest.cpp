@@ -1,7 +1,7 @@
 #include "TryWait.h"
-#include "Views/Wizards/LabelLUNSheet.h"
+#include "Views/Sheets/LabelLUNSheet.h"
 #include "ScreensVolumesSupport.h"
-#include "Views/Wizards/LabelLUNSheetRow.h"
+#include "Views/Sheets/LabelLUNSheetRow.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "Views/Wizards/FolderPicker.h"
+#include "Views/Components/FolderPicker.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

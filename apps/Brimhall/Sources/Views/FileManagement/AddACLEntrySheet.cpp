@@ -9,8 +9,8 @@
 #include "Theme/TextStyles.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
-#include "Views/Wizards/DirAdminAuthSheet.h"
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Sheets/DirAdminAuthSheet.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
 
-#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Sheets/GroupedFormSection.h"
 
 #include <QLabel>
 #include <QLineEdit>

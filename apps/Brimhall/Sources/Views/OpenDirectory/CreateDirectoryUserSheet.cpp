@@ -6,7 +6,7 @@
 #include "Store/RadaVuvodSupport.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
-#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Sheets/GroupedFormSection.h"
 
 #include <QComboBox>
 #include <QLabel>

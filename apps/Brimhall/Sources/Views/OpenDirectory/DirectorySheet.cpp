@@ -6,8 +6,8 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/Components/Divider.h"
-#include "Views/Wizards/GroupedFormSection.h"
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

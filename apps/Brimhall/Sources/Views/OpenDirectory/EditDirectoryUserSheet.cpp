@@ -8,9 +8,9 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Sheets/SheetStyle.h"
 
-#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Sheets/GroupedFormSection.h"
 
 #include <QComboBox>
 #include <QLabel>

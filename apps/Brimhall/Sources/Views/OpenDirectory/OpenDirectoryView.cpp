@@ -17,7 +17,7 @@
 #include "Views/OpenDirectory/DirectoryUserTableModel.h"
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

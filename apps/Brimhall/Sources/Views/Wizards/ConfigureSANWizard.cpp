@@ -17,8 +17,8 @@
 #include "Views/Components/Dash.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/TolvaneLogo.h"
-#include "Views/Wizards/GroupedFormSection.h"
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QAbstractButton>
 #include <QDialog>

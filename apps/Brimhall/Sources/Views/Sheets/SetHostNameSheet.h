@@ -2,7 +2,7 @@
 // shown, handed to the store, which sets the names and refreshes; the sheet closes when that succeeds.
 #pragma once
 
-#include "Views/Wizards/MaintenanceSheet.h"
+#include "Views/Sheets/MaintenanceSheet.h"
 
 #include <qcoro/qcorotask.h>
 

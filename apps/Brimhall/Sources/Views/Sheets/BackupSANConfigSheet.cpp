@@ -1,11 +1,11 @@
-#include "Views/Wizards/BackupSANConfigSheet.h"
+#include "Views/Sheets/BackupSANConfigSheet.h"
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
-#include "Views/Wizards/FolderPicker.h"
-#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Components/FolderPicker.h"
+#include "Views/Sheets/GroupedFormSection.h"
 
 #include <QCheckBox>
 #include <QDir>

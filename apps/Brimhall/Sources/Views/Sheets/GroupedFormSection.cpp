@@ -1,10 +1,10 @@
-#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Sheets/GroupedFormSection.h"
 
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QGridLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Views/Wizards/LabelLUNSheetRow.h"
+#include "Views/Sheets/LabelLUNSheetRow.h"
 
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"

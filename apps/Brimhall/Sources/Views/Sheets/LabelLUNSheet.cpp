@@ -1,4 +1,4 @@
-#include "Views/Wizards/LabelLUNSheet.h"
+#include "Views/Sheets/LabelLUNSheet.h"
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
@@ -7,7 +7,7 @@
 #include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
-#include "Views/Wizards/LabelLUNSheetRow.h"
+#include "Views/Sheets/LabelLUNSheetRow.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -1,11 +1,11 @@
-#include "Views/Wizards/SetHostNameSheet.h"
+#include "Views/Sheets/SetHostNameSheet.h"
 
 #include "Localization/LanguageManager.h"
 #include "Services/SystemDiscoveryHost.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Sheets/GroupedFormSection.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "Views/Wizards/FolderPicker.h"
+#include "Views/Components/FolderPicker.h"
 
 #include "Localization/LanguageManager.h"
 

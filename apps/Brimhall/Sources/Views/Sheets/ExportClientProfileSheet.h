@@ -2,7 +2,7 @@
 // shows the written profile and offers to reveal it.
 #pragma once
 
-#include "Views/Wizards/MaintenanceSheet.h"
+#include "Views/Sheets/MaintenanceSheet.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -2,7 +2,7 @@
 // It closes the dialog that holds it when the store accepts the credentials; the password lives only in its field.
 #pragma once
 
-#include "Views/Wizards/MaintenanceSheet.h"
+#include "Views/Sheets/MaintenanceSheet.h"
 
 #include <qcoro/qcorotask.h>
 

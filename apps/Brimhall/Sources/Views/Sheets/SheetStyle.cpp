@@ -1,4 +1,4 @@
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"

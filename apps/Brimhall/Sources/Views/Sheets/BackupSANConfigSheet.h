@@ -2,7 +2,7 @@
 // with an optional date stamp; it shows the written archive and offers to reveal it.
 #pragma once
 
-#include "Views/Wizards/MaintenanceSheet.h"
+#include "Views/Sheets/MaintenanceSheet.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>

@@ -1,13 +1,13 @@
-#include "Views/Wizards/MaintenanceSheet.h"
+#include "Views/Sheets/MaintenanceSheet.h"
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"
-#include "Views/Wizards/FolderPicker.h"
-#include "Views/Wizards/GroupedFormSection.h"
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Components/FolderPicker.h"
+#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -1,11 +1,11 @@
-#include "Views/Wizards/DirAdminAuthSheet.h"
+#include "Views/Sheets/DirAdminAuthSheet.h"
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
 #include "Theme/TextStyles.h"
-#include "Views/Wizards/GroupedFormSection.h"
-#include "Views/Wizards/SheetStyle.h"
+#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "Views/Wizards/ExportClientProfileSheet.h"
+#include "Views/Sheets/ExportClientProfileSheet.h"
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
-#include "Views/Wizards/GroupedFormSection.h"
+#include "Views/Sheets/GroupedFormSection.h"
 
 #include <QCheckBox>
 #include <QDir>
