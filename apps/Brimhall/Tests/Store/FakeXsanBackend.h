@@ -20,6 +20,8 @@ public:
         SnapshotData data;
         std::chrono::milliseconds delay{0};
         std::exception_ptr error;
+        // When set, the answer also waits until the test sets it, so an overlap does not depend on timing.
+        const bool* release = nullptr;
     };
 
     // Answers refreshSnapshot when no plan is queued.
@@ -55,6 +57,8 @@ public:
         }
         if (plan.delay.count() > 0)
             co_await QCoro::sleepFor(plan.delay);
+        while (plan.release && !*plan.release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         ++snapshotsFinished;
         if (plan.error)
             std::rethrow_exception(plan.error);

@@ -198,7 +198,8 @@ TEST_F(StoreRefreshTest, SnapshotPastTheLimitIsAbandonedAndItsLateResultIgnored)
 
 TEST_F(StoreRefreshTest, OverlappingRefreshesLeaveTheLaterOnesDataAndStayBusyUntilBothEnd) {
     activateFake();
-    fake->plans.push_back({snapshotNamed(QStringLiteral("Earlier")), 1200ms, nullptr});
+    bool earlierMayFinish = false;
+    fake->plans.push_back({snapshotNamed(QStringLiteral("Earlier")), 0ms, nullptr, &earlierMayFinish});
     fake->plans.push_back({snapshotNamed(QStringLiteral("Later")), 100ms, nullptr});
     QSignalSpy busyChanges(store.get(), &RadaVuvod::isBusyChanged);
 
@@ -209,6 +210,7 @@ TEST_F(StoreRefreshTest, OverlappingRefreshesLeaveTheLaterOnesDataAndStayBusyUnt
     EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
     EXPECT_TRUE(store->isBusy());
 
+    earlierMayFinish = true;
     QCoro::waitFor(earlier);
     EXPECT_EQ(fake->snapshotsFinished, 2);
     EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
@@ -218,14 +220,16 @@ TEST_F(StoreRefreshTest, OverlappingRefreshesLeaveTheLaterOnesDataAndStayBusyUnt
 
 TEST_F(StoreRefreshTest, EarlierRefreshStillAppliesWhenTheLaterOneHasNotYet) {
     activateFake();
+    bool laterMayFinish = false;
     fake->plans.push_back({snapshotNamed(QStringLiteral("Earlier")), 100ms, nullptr});
-    fake->plans.push_back({snapshotNamed(QStringLiteral("Later")), 1200ms, nullptr});
+    fake->plans.push_back({snapshotNamed(QStringLiteral("Later")), 0ms, nullptr, &laterMayFinish});
     QCoro::Task<> earlier = store->refresh();
     TRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 1, 5000);
     QCoro::Task<> later = store->refresh();
     QCoro::waitFor(earlier);
     EXPECT_EQ(store->volumes().first().name, QStringLiteral("Earlier"));
     EXPECT_TRUE(store->isBusy());
+    laterMayFinish = true;
     QCoro::waitFor(later);
     EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
     EXPECT_FALSE(store->isBusy());
