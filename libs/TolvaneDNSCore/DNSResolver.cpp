@@ -121,6 +121,7 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
 namespace {
 
 constexpr std::uint8_t kOpcodeNotify = 4;
+constexpr std::uint8_t kOpcodeUpdate = 5;
 // Owner of the SOA that denies data at a configured reverse name.
 constexpr std::string_view kReverseZone("\x07"
                                         "in-addr\x04"
@@ -315,8 +316,12 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     position += 4;
 
     const EdnsInfo edns = readEdns(q, n, position);
-    if (edns.malformed)
+    if (edns.malformed) {
+        // The header alone, as for any message that does not read whole.
+        w = 12;
+        qdCount = 0;
         return finish(DNSRcode::formErr);
+    }
     const std::size_t limit =
         edns.present ? std::clamp<std::size_t>(edns.payload, 512, std::min(kMaxUdpPayload, capacity)) : 512;
     const std::size_t optSize = edns.present ? 11 : 0;
@@ -345,8 +350,9 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     }
     if (forcedRcode >= 0)
         return finishWithOpt(static_cast<std::uint8_t>(forcedRcode));
-    if (opcode == kOpcodeNotify)
-        return finishWithOpt(DNSRcode::notAuth); // no zone here is a secondary's
+    // No zone here is a secondary's or takes updates: knot's answer to both.
+    if (opcode == kOpcodeNotify || opcode == kOpcodeUpdate)
+        return finishWithOpt(DNSRcode::notAuth);
     if (opcode != 0)
         return finishWithOpt(DNSRcode::notImp);
 

@@ -166,7 +166,7 @@ TEST(DNSResolver, CompressesNamesInRecordData) {
     }
 }
 
-// Zone transfers and broken OPT records get the codes nsd and knot give, and nothing is looked up for them.
+// Zone transfers, other opcodes and broken OPT records get the codes nsd and knot give; nothing is looked up.
 TEST(DNSResolver, RefusesTransfersAndBrokenOptRecords) {
     const Bytes opt = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 0};
     const auto withRecords = [](Bytes query, std::size_t countAt, std::uint8_t count, const Bytes& records) {
@@ -190,6 +190,7 @@ TEST(DNSResolver, RefusesTransfersAndBrokenOptRecords) {
         {"AXFR outside the zone", dnstest::buildQuery("www.other.org", 252), DNSRcode::notImp},
         {"IXFR", dnstest::buildQuery("example.lan", 251), DNSRcode::notAuth},
         {"NOTIFY", dnstest::buildQuery({.flags = 4 << 11, .questions = {{"example.lan", 6}}}), DNSRcode::notAuth},
+        {"UPDATE", dnstest::buildQuery({.flags = 5 << 11, .questions = {{"example.lan", 6}}}), DNSRcode::notAuth},
         {"two OPT records", withRecords(www, 10, 2, twoOpts), DNSRcode::formErr},
         {"an OPT record not owned by the root", withRecords(www, 10, 1, namedOpt), DNSRcode::formErr},
         {"an OPT record in the answer section", withRecords(www, 6, 1, opt), DNSRcode::formErr},
@@ -201,7 +202,8 @@ TEST(DNSResolver, RefusesTransfersAndBrokenOptRecords) {
             const Reply reply = ask(c.query, mayForward);
             EXPECT_EQ(reply.rcode(), c.rcode);
             EXPECT_FALSE(reply.aa());
-            EXPECT_EQ(reply.questions.size(), 1u);
+            // A message that does not read whole gets the header alone, as from nsd.
+            EXPECT_EQ(reply.questions.size(), c.rcode == DNSRcode::formErr ? 0u : 1u);
             EXPECT_TRUE(reply.answers.empty());
             EXPECT_TRUE(reply.authority.empty());
         }

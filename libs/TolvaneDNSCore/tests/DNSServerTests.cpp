@@ -462,8 +462,9 @@ TEST(DNSServer, RelaysWholeRepliesCutToWhatTheClientTakes) {
         EXPECT_EQ(parsed->rcode(), c.rcode);
         EXPECT_EQ(parsed->answers.size(), c.answers);
         EXPECT_EQ(parsed->tc(), c.truncated);
-        if (c.rcode == 0)
+        if (c.rcode == 0) {
             EXPECT_EQ(parsed->ednsPayload.has_value(), c.ednsPayload.has_value()) << "the OPT record stays";
+        }
     }
 }
 
