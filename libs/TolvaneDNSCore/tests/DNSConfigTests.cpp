@@ -223,6 +223,13 @@ TEST(SystemPath, PrefixesTheSystemRoot) {
         ::unsetenv("TOLVANE_SYSROOT");
 }
 
+namespace dns {
+// Findings read as text when a comparison fails.
+void PrintTo(const ConfigFinding& finding, std::ostream* out) {
+    *out << (finding.refusal ? "refusal: " : "warning: ") << finding.text;
+}
+} // namespace dns
+
 // What the service would refuse or skip, as the application may ask before it installs a configuration.
 TEST(DNSConfigCheck, NamesWhatCannotBeServedAsWritten) {
     using T = DNSRecordType;
