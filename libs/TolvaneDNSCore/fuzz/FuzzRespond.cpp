@@ -223,10 +223,17 @@ struct Query {
     std::uint8_t ednsVersion = 0;
 };
 
+// Dotted text of a wire name; a dot or backslash inside a label is written as a decimal escape, as in zone files,
+// so no dot of the text is ever part of a label.
 std::string nameText(const Bytes& wire) {
     std::string text;
-    for (std::size_t at = 0; wire[at] != 0; at += 1 + wire[at])
-        text.append(reinterpret_cast<const char*>(&wire[at + 1]), wire[at]) += '.';
+    for (std::size_t at = 0; wire[at] != 0; at += 1 + wire[at]) {
+        for (std::size_t i = 1; i <= wire[at]; ++i) {
+            const char c = static_cast<char>(wire[at + i]);
+            text += c == '.' ? "\\046" : c == '\\' ? "\\092" : std::string(1, c);
+        }
+        text += '.';
+    }
     return text.empty() ? "." : text;
 }
 
