@@ -1,6 +1,8 @@
 #include "DNSPacketCodec.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cstring>
 
 namespace dns {
 
@@ -95,6 +97,112 @@ std::optional<DNSQuery> decodeQuestions(std::span<const std::uint8_t> data) {
         position += 4;
     }
     return query;
+}
+
+EdnsInfo readEdns(const std::uint8_t* message, std::size_t size, std::size_t position) {
+    EdnsInfo edns;
+    const std::size_t before = std::size_t{readU16(message + 6)} + readU16(message + 8);
+    const std::size_t total = before + readU16(message + 10);
+    WireName name;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (!readName(message, size, position, name) || size - position < 10) {
+            edns.malformed = true;
+            return edns;
+        }
+        const std::size_t length = readU16(message + position + 8);
+        if (readU16(message + position) == DNSWireType::opt) {
+            if (i < before || edns.present || name.size != 1) {
+                edns.malformed = true;
+                return edns;
+            }
+            edns.present = true;
+            edns.payload = readU16(message + position + 2);
+            edns.version = message[position + 5];
+            edns.dnssecOK = message[position + 6] & 0x80;
+        }
+        if (size - position - 10 < length) {
+            edns.malformed = true;
+            return edns;
+        }
+        position += 10 + length;
+    }
+    return edns;
+}
+
+std::optional<std::size_t> fitReply(std::uint8_t* message, std::size_t size, std::size_t limit) {
+    if (size < 12)
+        return std::nullopt;
+    std::size_t position = 12;
+    WireName name;
+    for (std::uint16_t i = readU16(message + 4); i > 0; --i) {
+        if (!readName(message, size, position, name) || size - position < 4)
+            return std::nullopt;
+        position += 4;
+    }
+    const std::size_t questionsEnd = position;
+    const std::uint16_t counts[3] = {readU16(message + 6), readU16(message + 8), readU16(message + 10)};
+    // Each record's end, in message order; the OPT record's place is remembered apart.
+    std::vector<std::pair<int, std::size_t>> ends;
+    std::size_t optStart = 0;
+    std::size_t optEnd = 0;
+    for (int section = 0; section < 3; ++section) {
+        for (std::uint16_t i = 0; i < counts[section]; ++i) {
+            const std::size_t start = position;
+            if (!readName(message, size, position, name) || size - position < 10)
+                return std::nullopt;
+            const std::uint16_t type = readU16(message + position);
+            const std::size_t length = readU16(message + position + 8);
+            if (size - position - 10 < length)
+                return std::nullopt;
+            position += 10 + length;
+            if (section == 2 && type == DNSWireType::opt && optEnd == 0) {
+                optStart = start;
+                optEnd = position;
+            } else {
+                ends.emplace_back(section, position);
+            }
+        }
+    }
+    if (position != size)
+        return std::nullopt;
+    if (size <= limit)
+        return size;
+
+    // Whole records while they fit beside the OPT record; every record kept lies before the first one dropped,
+    // so the compression pointers of those kept stay valid.
+    const std::size_t optSize = optEnd - optStart;
+    std::uint16_t kept[3] = {0, 0, 0};
+    std::size_t end = questionsEnd;
+    for (const auto& [section, recordEnd] : ends) {
+        if (recordEnd + optSize > limit || (optEnd > 0 && recordEnd > optStart))
+            break;
+        end = recordEnd;
+        ++kept[section];
+    }
+    if (optEnd > 0 && end + optSize <= limit) {
+        std::memmove(message + end, message + optStart, optSize);
+        end += optSize;
+        ++kept[2];
+    }
+    if (end > limit) {
+        // Not even the question fits: the header alone says so.
+        writeU16(message + 4, 0);
+        end = 12;
+    }
+    writeU16(message + 6, kept[0]);
+    writeU16(message + 8, kept[1]);
+    writeU16(message + 10, kept[2]);
+    message[2] |= 0x02;
+    return end;
+}
+
+std::size_t udpLimit(const std::uint8_t* query, std::size_t size) {
+    std::size_t position = 12;
+    WireName name;
+    if (size < 12 || readU16(query + 4) != 1 || !readName(query, size, position, name) || size - position < 4)
+        return 512;
+    const EdnsInfo edns = readEdns(query, size, position + 4);
+    return edns.present && !edns.malformed ? std::max<std::size_t>(edns.payload, 512) : 512;
 }
 
 std::optional<std::string> wireName(std::string_view text) {

@@ -70,6 +70,8 @@ inline constexpr std::uint16_t soa = 6;
 inline constexpr std::uint16_t ptr = 12;
 inline constexpr std::uint16_t aaaa = 28;
 inline constexpr std::uint16_t opt = 41;
+inline constexpr std::uint16_t ixfr = 251;
+inline constexpr std::uint16_t axfr = 252;
 inline constexpr std::uint16_t any = 255;
 } // namespace DNSWireType
 
@@ -80,6 +82,7 @@ inline constexpr std::uint8_t servFail = 2;
 inline constexpr std::uint8_t nxDomain = 3;
 inline constexpr std::uint8_t notImp = 4;
 inline constexpr std::uint8_t refused = 5;
+inline constexpr std::uint8_t notAuth = 9;
 } // namespace DNSRcode
 
 // A name read off the wire, kept uncompressed both as sent and folded to lower case.
@@ -91,6 +94,17 @@ struct WireName {
     std::string_view key() const { return {reinterpret_cast<const char*>(folded.data()), size}; }
 };
 
+// The OPT record of a message, read from the sections after its questions.
+struct EdnsInfo {
+    // A record cut short, an OPT record outside the additional section, two of them, or one not owned by the root
+    // (RFC 6891 6.1.1): the message earns FORMERR.
+    bool malformed = false;
+    bool present = false;
+    std::uint16_t payload = 512;
+    std::uint8_t version = 0;
+    bool dnssecOK = false;
+};
+
 namespace DNSPacketCodec {
 
 // Header and questions of a message; none for anything short or malformed.
@@ -100,6 +114,16 @@ std::optional<DNSQuery> decodeQuestions(std::span<const std::uint8_t> data);
 // pointers only to earlier bytes past the header (so the first question holds none). Advances position past the name as
 // stored at it.
 bool readName(const std::uint8_t* message, std::size_t size, std::size_t& position, WireName& name);
+
+// Reads every record the header counts after the questions, which end at position; bytes after the last are
+// ignored.
+EdnsInfo readEdns(const std::uint8_t* message, std::size_t size, std::size_t position);
+
+// A relayed reply made to fit a client that takes at most limit bytes: whole records while they fit, the OPT record
+// kept, TC set. None when the reply is not one whole message, every count matched by its records and nothing after.
+std::optional<std::size_t> fitReply(std::uint8_t* message, std::size_t size, std::size_t limit);
+// The most a client takes over UDP: its EDNS size, never below 512.
+std::size_t udpLimit(const std::uint8_t* query, std::size_t size);
 
 // Text to wire form, folded to lower case; empty pieces are dropped and "" or "." is the root.
 // None when a label or the name is too long for the wire.

@@ -24,6 +24,7 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
     result.stepCount = 0;
     result.rcode = DNSRcode::noError;
     result.soa = false;
+    result.reverseSoa = false;
     if (dnsClass != 1 && dnsClass != DNSWireType::any) {
         result.kind = Kind::refused;
         return;
@@ -44,7 +45,8 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
     std::array<const RecordNode*, kMaxCnameLinks + 1> visited;
     std::size_t links = 0;
     visited[0] = entry.node;
-    while (entry.node->sets[RecordNode::cname].present && type != DNSWireType::cname) {
+    // ANY and CNAME queries are answered by the CNAME itself (RFC 1034 4.3.2).
+    while (entry.node->sets[RecordNode::cname].present && type != DNSWireType::cname && type != DNSWireType::any) {
         result.steps[result.stepCount++] = Step{entry.name, &entry.node->sets[RecordNode::cname]};
         if (++links == kMaxCnameLinks)
             return;
@@ -93,6 +95,10 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
         add(RecordNode::cname);
         break;
     case DNSWireType::any:
+        if (node.sets[RecordNode::cname].present) {
+            add(RecordNode::cname);
+            break;
+        }
         add(RecordNode::soa);
         add(RecordNode::ns);
         add(RecordNode::a);
@@ -107,41 +113,149 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
         result.kind = Kind::outside;
         return;
     }
-    result.soa = records == 0 && node.inZone;
+    // A denial carries the SOA (RFC 2308 3); the configured reverse names answer for the reverse tree.
+    result.soa = records == 0 && node.owned();
+    result.reverseSoa = !node.inZone;
 }
 
 namespace {
 
-struct Edns {
-    bool present = false;
-    std::uint16_t payload = 512;
-    std::uint8_t version = 0;
-    bool dnssecOK = false;
+constexpr std::uint8_t kOpcodeNotify = 4;
+constexpr std::uint8_t kOpcodeUpdate = 5;
+// Owner of the SOA that denies data at a configured reverse name.
+constexpr std::string_view kReverseZone("\x07"
+                                        "in-addr\x04"
+                                        "arpa",
+                                        14);
+
+// Names already written into a reply, for compressing the next ones (RFC 1035 4.1.4): where each label written out
+// starts, and how long the name is from there.
+class NameCompressor {
+public:
+    NameCompressor(std::uint8_t* message, std::size_t questionSize) : message_(message), questionSize_(questionSize) {}
+
+    std::size_t mark() const { return count_; }
+    void rollBack(std::size_t mark) { count_ = mark; }
+
+    // Writes a folded wire name at `at`: its longest suffix already in the message becomes a pointer.
+    std::size_t write(std::size_t at, std::string_view name) {
+        if (!primed_) {
+            // The question is echoed as sent at offset 12.
+            primed_ = true;
+            addLabels(12, {reinterpret_cast<const char*>(message_ + 12), questionSize_});
+        }
+        for (std::size_t i = 0; name[i] != 0; i += 1 + static_cast<std::uint8_t>(name[i])) {
+            const std::string_view suffix = name.substr(i);
+            for (std::size_t e = 0; e < count_; ++e) {
+                if (entries_[e].length == suffix.size() && sameName(entries_[e].at, suffix)) {
+                    std::memcpy(message_ + at, name.data(), i);
+                    addLabels(at, name.substr(0, i), suffix.size());
+                    writeU16(message_ + at + i, static_cast<std::uint16_t>(0xC000 | entries_[e].at));
+                    return at + i + 2;
+                }
+            }
+        }
+        std::memcpy(message_ + at, name.data(), name.size());
+        addLabels(at, name);
+        return at + name.size();
+    }
+
+private:
+    struct Entry {
+        std::uint16_t at;
+        std::uint16_t length;
+    };
+
+    // Records the labels of `labels` (a name or its first labels) written at `at`; `rest` is what follows them.
+    void addLabels(std::size_t at, std::string_view labels, std::size_t rest = 0) {
+        const std::size_t total = labels.size() + rest;
+        for (std::size_t i = 0; i < labels.size() && labels[i] != 0 && count_ < entries_.size();
+             i += 1 + static_cast<std::uint8_t>(labels[i]))
+            entries_[count_++] = Entry{static_cast<std::uint16_t>(at + i), static_cast<std::uint16_t>(total - i)};
+    }
+
+    // Whether the name at `at` in the message, pointers followed, is `name` (folded) but for letter case.
+    bool sameName(std::size_t at, std::string_view name) const {
+        std::size_t i = 0;
+        for (;;) {
+            const std::uint8_t length = message_[at];
+            if (length >= 0xC0) {
+                at = static_cast<std::size_t>(length & 0x3F) << 8 | message_[at + 1];
+                continue;
+            }
+            if (static_cast<std::uint8_t>(name[i]) != length)
+                return false;
+            if (length == 0)
+                return true;
+            for (std::size_t k = 1; k <= length; ++k) {
+                const std::uint8_t c = message_[at + k];
+                if (static_cast<std::uint8_t>(name[i + k]) != ((c >= 'A' && c <= 'Z') ? c + 32 : c))
+                    return false;
+            }
+            i += 1 + length;
+            at += 1 + length;
+        }
+    }
+
+    std::uint8_t* message_;
+    std::size_t questionSize_;
+    bool primed_ = false;
+    std::array<Entry, 64> entries_;
+    std::size_t count_ = 0;
 };
 
-// Finds an OPT record in the additional section; anything unreadable there is ignored.
-Edns readEdns(const std::uint8_t* q, std::size_t n, std::size_t position) {
-    Edns edns;
-    const std::size_t skip = std::size_t{readU16(q + 6)} + readU16(q + 8);
-    const std::size_t additional = readU16(q + 10);
-    WireName name;
-    for (std::size_t i = 0; i < skip + additional; ++i) {
-        if (!readName(q, n, position, name) || n - position < 10)
-            return {};
-        const std::uint16_t type = readU16(q + position);
-        const std::size_t length = readU16(q + position + 8);
-        if (i >= skip && type == DNSWireType::opt && name.size == 1) {
-            edns.present = true;
-            edns.payload = readU16(q + position + 2);
-            edns.version = q[position + 5];
-            edns.dnssecOK = q[position + 6] & 0x80;
-            return edns;
-        }
-        if (n - position - 10 < length)
-            return {};
-        position += 10 + length;
+std::size_t nameSize(std::string_view wire) {
+    std::size_t i = 0;
+    while (wire[i] != 0)
+        i += 1 + static_cast<std::uint8_t>(wire[i]);
+    return i + 1;
+}
+
+// Writes one record at `at`: the owner is `ownerName` when given, else the pointer `owner`; names in the data are
+// compressed. Gives the end, or 0 (nothing kept) when the record would pass `limit`.
+std::size_t writeRecord(std::uint8_t* o, std::size_t at, std::size_t capacity, std::size_t limit,
+                        std::string_view ownerName, std::uint16_t owner, std::string_view tail, NameCompressor& names) {
+    // Uncompressed, the record is never longer than this, so nothing is written past the buffer.
+    if (at + std::max<std::size_t>(ownerName.size(), 2) + tail.size() > capacity)
+        return 0;
+    const std::size_t mark = names.mark();
+    std::size_t w = at;
+    if (ownerName.empty()) {
+        writeU16(o + w, owner);
+        w += 2;
+    } else {
+        w = names.write(w, ownerName);
     }
-    return {};
+    std::memcpy(o + w, tail.data(), 8);
+    const std::size_t lengthAt = w + 8;
+    const std::size_t rdata = w + 10;
+    const std::string_view data = tail.substr(10);
+    switch (readU16(reinterpret_cast<const std::uint8_t*>(tail.data()))) {
+    case DNSWireType::ns:
+    case DNSWireType::cname:
+    case DNSWireType::ptr:
+        w = names.write(rdata, data);
+        break;
+    case DNSWireType::soa: {
+        const std::size_t mname = nameSize(data);
+        const std::size_t rname = nameSize(data.substr(mname));
+        w = names.write(rdata, data.substr(0, mname));
+        w = names.write(w, data.substr(mname, rname));
+        std::memcpy(o + w, data.data() + mname + rname, 20);
+        w += 20;
+        break;
+    }
+    default:
+        std::memcpy(o + rdata, data.data(), data.size());
+        w = rdata + data.size();
+        break;
+    }
+    if (w > limit) {
+        names.rollBack(mark);
+        return 0;
+    }
+    writeU16(o + lengthAt, static_cast<std::uint16_t>(w - rdata));
+    return w;
 }
 
 } // namespace
@@ -201,7 +315,13 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     qdCount = 1;
     position += 4;
 
-    const Edns edns = readEdns(q, n, position);
+    const EdnsInfo edns = readEdns(q, n, position);
+    if (edns.malformed) {
+        // The header alone, as for any message that does not read whole.
+        w = 12;
+        qdCount = 0;
+        return finish(DNSRcode::formErr);
+    }
     const std::size_t limit =
         edns.present ? std::clamp<std::size_t>(edns.payload, 512, std::min(kMaxUdpPayload, capacity)) : 512;
     const std::size_t optSize = edns.present ? 11 : 0;
@@ -224,22 +344,32 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
         return finish(rcode);
     };
 
-    if (edns.present && edns.version > 0) {
+    if (edns.version > 0) {
         extendedRcode = 1; // BADVERS: only version 0 is spoken here
         return finishWithOpt(0);
     }
     if (forcedRcode >= 0)
         return finishWithOpt(static_cast<std::uint8_t>(forcedRcode));
+    // No zone here is a secondary's or takes updates: knot's answer to both.
+    if (opcode == kOpcodeNotify || opcode == kOpcodeUpdate)
+        return finishWithOpt(DNSRcode::notAuth);
     if (opcode != 0)
         return finishWithOpt(DNSRcode::notImp);
 
     Resolution resolution;
     resolve(name.key(), type, dnsClass, resolution);
+    if (resolution.kind == Resolution::Kind::refused)
+        return finishWithOpt(DNSRcode::refused);
+    // Zone transfers go over TCP, which this server does not speak; the answers are those of nsd and knot.
+    if (type == DNSWireType::axfr)
+        return finishWithOpt(DNSRcode::notImp);
+    if (type == DNSWireType::ixfr)
+        return finishWithOpt(DNSRcode::notAuth);
     bool soa = resolution.soa;
     std::uint8_t rcode = resolution.rcode;
     switch (resolution.kind) {
     case Resolution::Kind::refused:
-        return finishWithOpt(DNSRcode::refused);
+        break;
     case Resolution::Kind::outside:
         // Only a client that asked for recursion has its query relayed.
         if (mayForward && recursionDesired)
@@ -255,33 +385,34 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     flags |= 0x0400;
 
     // Answers: owners point at the echoed question, or at the target a CNAME just named.
+    NameCompressor names(o, name.size);
     bool truncated = false;
     std::uint16_t owner = 0xC000 | 12;
     for (std::size_t s = 0; s < resolution.stepCount && !truncated; ++s) {
         index_.forEachRecord(*resolution.steps[s].set, [&](std::string_view tail) {
-            if (truncated || w + 2 + tail.size() + optSize > limit) {
+            if (truncated)
+                return;
+            const std::size_t end = writeRecord(o, w, capacity, limit - optSize, {}, owner, tail, names);
+            if (end == 0) {
                 truncated = true;
                 return;
             }
-            writeU16(o + w, owner);
-            std::memcpy(o + w + 2, tail.data(), tail.size());
             if (readU16(o + w + 2) == DNSWireType::cname)
                 owner = static_cast<std::uint16_t>(0xC000 | (w + 12));
-            w += 2 + tail.size();
+            w = end;
             ++anCount;
         });
     }
     if (soa && !truncated) {
         const RecordNode* apex = index_.find(index_.apex()).node;
-        const std::string& apexName = index_.apex();
         if (apex) {
+            const std::string_view zone = resolution.reverseSoa ? kReverseZone : std::string_view(index_.apex());
             index_.forEachRecord(apex->sets[RecordNode::soa], [&](std::string_view tail) {
-                if (w + apexName.size() + tail.size() + optSize > limit) {
+                const std::size_t end = writeRecord(o, w, capacity, limit - optSize, zone, 0, tail, names);
+                if (end == 0) {
                     truncated = true;
                 } else {
-                    std::memcpy(o + w, apexName.data(), apexName.size());
-                    std::memcpy(o + w + apexName.size(), tail.data(), tail.size());
-                    w += apexName.size() + tail.size();
+                    w = end;
                     nsCount = 1;
                 }
             });

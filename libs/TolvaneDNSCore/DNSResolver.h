@@ -54,6 +54,7 @@ private:
         Kind kind = Kind::outside;
         std::uint8_t rcode = 0;
         bool soa = false;
+        bool reverseSoa = false; // the denial names a reverse name, not one of the zone
         std::size_t stepCount = 0;
         std::array<Step, kMaxCnameLinks + 6> steps;
     };

@@ -1,5 +1,6 @@
 #include "DNSServer.h"
 
+#include "DNSConfigCheck.h"
 #include "DNSPacketCodec.h"
 
 #include <algorithm>
@@ -121,9 +122,11 @@ std::string describe(DNSServerError::Kind kind, int errorNumber, const std::stri
     case DNSServerError::Kind::configMissing:
         return "缺少配置文件";
     case DNSServerError::Kind::emptyDomain:
-        return "区域域名为空：配置中的 domain 不能为空。";
+        return std::string(DNSConfigCheck::kEmptyDomain);
     case DNSServerError::Kind::receiveFailed:
         return "DNS 接收失败（errno " + std::to_string(errorNumber) + "）。";
+    case DNSServerError::Kind::invalidConfig:
+        return address;
     }
     return {};
 }
@@ -141,6 +144,7 @@ struct DNSServer::Pending {
     std::string question;
     std::uint16_t clientId = 0;
     std::uint16_t upstreamId = 0;
+    std::size_t clientLimit = 512; // the most the client takes in one datagram
     std::size_t nextForwarder = 0;
     sockaddr_in upstream{};
     int fd = -1;
@@ -190,6 +194,12 @@ void DNSServer::stop() {
 void DNSServer::start() {
     if (config_.normalizedDomain().empty())
         throw DNSServerError::emptyDomain();
+    std::vector<ConfigFinding> findings = DNSConfigCheck::settings(config_);
+    findings.insert(findings.end(), resolver_.index().findings().begin(), resolver_.index().findings().end());
+    for (const ConfigFinding& finding : findings) {
+        if (finding.refusal)
+            throw DNSServerError::invalidConfig(finding.text);
+    }
     // No SO_REUSEADDR or SO_REUSEPORT: on Linux they would let a second instance share the port silently.
     // Blocking, so an idle loop waits inside recvmmsg itself; every other call says MSG_DONTWAIT.
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
@@ -225,7 +235,8 @@ void DNSServer::start() {
         ::close(fd);
         throw DNSServerError::bindFailed(error);
     }
-    learnNetwork(address.sin_addr.s_addr);
+    for (std::string& text : learnNetwork(address.sin_addr.s_addr))
+        findings.push_back({false, std::move(text)});
     {
         std::lock_guard lock(stateMutex_);
         socketFD_ = fd;
@@ -233,6 +244,9 @@ void DNSServer::start() {
         serving_ = true;
         running_ = true;
     }
+    // The service's log receives standard error: one line for each record or forwarder left out.
+    for (const ConfigFinding& finding : findings)
+        std::fprintf(stderr, "TolvaneDNS 警告: %s\n", finding.text.c_str());
     std::fprintf(stderr, "TolvaneDNS listening on %s:%u zone=%s\n", config_.listenAddress.c_str(),
                  static_cast<unsigned>(config_.listenPort), config_.normalizedDomain().c_str());
     std::fflush(stderr);
@@ -255,7 +269,8 @@ void DNSServer::start() {
     closeAll();
 }
 
-void DNSServer::learnNetwork(in_addr_t boundAddress) {
+std::vector<std::string> DNSServer::learnNetwork(in_addr_t boundAddress) {
+    std::vector<std::string> skipped;
     localNetworks_.clear();
     std::vector<std::uint32_t> ownAddresses;
     const std::uint32_t bound = ntohl(boundAddress);
@@ -276,20 +291,30 @@ void DNSServer::learnNetwork(in_addr_t boundAddress) {
     }
 
     forwarders_.clear();
+    forwarderAddresses_.clear();
     for (const std::string& text : config_.forwarders) {
         sockaddr_in upstream{};
         upstream.sin_family = AF_INET;
         upstream.sin_port = htons(options_.forwarderPort);
         if (::inet_pton(AF_INET, text.c_str(), &upstream.sin_addr) != 1)
             continue;
+        forwarderAddresses_.push_back(upstream.sin_addr.s_addr);
         const std::uint32_t ip = ntohl(upstream.sin_addr.s_addr);
         // Relaying to ourselves would loop each query until every forwarder timed out.
         const bool own = options_.forwarderPort == config_.listenPort &&
                          (std::find(ownAddresses.begin(), ownAddresses.end(), ip) != ownAddresses.end() ||
                           (bound == INADDR_ANY && (ip >> 24) == 127));
-        if (!own)
+        if (own)
+            skipped.push_back("跳过转发服务器 \"" + text + "\"：它就是本服务器");
+        else
             forwarders_.push_back(upstream);
     }
+    return skipped;
+}
+
+bool DNSServer::isForwarder(const sockaddr_in& address) const {
+    return std::find(forwarderAddresses_.begin(), forwarderAddresses_.end(), address.sin_addr.s_addr) !=
+           forwarderAddresses_.end();
 }
 
 bool DNSServer::isLocalClient(const sockaddr_in& address) const {
@@ -369,7 +394,8 @@ void DNSServer::handleBatch(Batch& batch, int count) {
         const std::uint8_t* request = batch.in.data() + i * kReceiveSize;
         const std::size_t size = std::min<std::size_t>(message.msg_len, kReceiveSize);
         std::uint8_t* out = batch.out.data() + replies * DNSResolver::kReplyBufferSize;
-        const bool mayForward = canForward && isLocalClient(sender);
+        // A query that a forwarder relayed here goes no further: two servers forwarding to each other would loop.
+        const bool mayForward = canForward && isLocalClient(sender) && !isForwarder(sender);
         const DNSReply reply = resolver_.respond({request, size}, mayForward, {out, DNSResolver::kReplyBufferSize});
         if (reply.kind == DNSReplyKind::drop)
             continue;
@@ -411,6 +437,7 @@ void DNSServer::startForward(const std::uint8_t* request, std::size_t size, cons
     pending->source = source;
     pending->request.assign(request, request + size);
     pending->clientId = readU16(request);
+    pending->clientLimit = udpLimit(request, size);
     questionKey(request, size, pending->question);
     if (pending_.size() >= kMaxPending || !tryNextForwarder(*pending)) {
         failForward(*pending);
@@ -476,8 +503,16 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
                              questionKey(reply, size, question) && question == pending.question;
         if (!genuine)
             continue;
+        // Read whole before it is passed on: a reply whose counts do not match its bytes counts as none.
+        const auto fitted = fitReply(upstreamBuffer_.data(), size, pending.clientLimit);
+        if (!fitted) {
+            if (tryNextForwarder(pending))
+                return false;
+            failForward(pending);
+            return true;
+        }
         writeU16(upstreamBuffer_.data(), pending.clientId);
-        sendOne(socketFD_, upstreamBuffer_.data(), size, pending.client, pending.source);
+        sendOne(socketFD_, upstreamBuffer_.data(), *fitted, pending.client, pending.source);
         return true;
     }
     if (Clock::now() < pending.deadline)

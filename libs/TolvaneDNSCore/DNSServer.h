@@ -20,16 +20,19 @@ namespace dns {
 
 class DNSServerError : public std::exception {
 public:
-    enum class Kind { bindFailed, invalidAddress, configMissing, emptyDomain, receiveFailed };
+    enum class Kind { bindFailed, invalidAddress, configMissing, emptyDomain, receiveFailed, invalidConfig };
 
     static DNSServerError bindFailed(int errorNumber) { return {Kind::bindFailed, errorNumber, {}}; }
     static DNSServerError invalidAddress(std::string address) { return {Kind::invalidAddress, 0, std::move(address)}; }
     static DNSServerError configMissing() { return {Kind::configMissing, 0, {}}; }
     static DNSServerError emptyDomain() { return {Kind::emptyDomain, 0, {}}; }
     static DNSServerError receiveFailed(int errorNumber) { return {Kind::receiveFailed, errorNumber, {}}; }
+    // A value the service cannot serve as written; the text names it.
+    static DNSServerError invalidConfig(std::string text) { return {Kind::invalidConfig, 0, std::move(text)}; }
 
     Kind kind() const { return kind_; }
     int errorNumber() const { return errorNumber_; }
+    // The listen address of invalidAddress, the text of invalidConfig.
     const std::string& address() const { return address_; }
     const std::string& errorDescription() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
@@ -78,7 +81,9 @@ private:
     bool serviceForward(Pending& pending, bool readable);
     int msUntilNextDeadline() const;
     bool isLocalClient(const sockaddr_in& address) const;
-    void learnNetwork(in_addr_t boundAddress);
+    // Finds the host's networks and the forwarders to use; names each forwarder skipped as the server itself.
+    std::vector<std::string> learnNetwork(in_addr_t boundAddress);
+    bool isForwarder(const sockaddr_in& address) const;
     std::uint16_t randomId();
 
     DNSServiceConfig config_;
@@ -93,6 +98,7 @@ private:
     int wakeFD_ = -1;
 
     std::vector<sockaddr_in> forwarders_;
+    std::vector<in_addr_t> forwarderAddresses_;                          // every configured one, used or not
     std::vector<std::pair<std::uint32_t, std::uint32_t>> localNetworks_; // network, mask (host order)
     std::vector<std::unique_ptr<Pending>> pending_;
     std::vector<pollfd> pollFds_;

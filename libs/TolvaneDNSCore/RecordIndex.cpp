@@ -38,9 +38,14 @@ std::uint32_t fnv1a(std::uint32_t hash, std::string_view bytes) {
     return hash ^ 0xFF; // separates consecutive fields
 }
 
+const std::string kNameTooLong = "名称超出 DNS 长度限制" + std::string(DNSConfigCheck::kLengthLimits);
+const std::string kValueTooLong = "值超出 DNS 长度限制" + std::string(DNSConfigCheck::kLengthLimits);
+constexpr std::string_view kReplaced = "同一名称后面的记录取代了它";
+
 // One name's records while the index is being built.
 struct Draft {
     std::vector<std::string> sets[RecordNode::setCount];
+    const DNSRecord* configured[RecordNode::setCount] = {}; // the record a CNAME or PTR set came from
     bool present[RecordNode::setCount] = {};
     bool inZone = false;
 };
@@ -76,6 +81,10 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
         const auto wire = wireName(absolute);
         return wire ? &drafts[*wire] : nullptr;
     };
+    const auto skip = [this](const DNSRecord& record, std::string_view reason) {
+        findings_.push_back({false, "跳过记录 " + std::string(rawValue(record.type)) + " \"" + record.name + "\" → \"" +
+                                        record.value + "\"：" + std::string(reason)});
+    };
     // An RRset holds each record once, however often it was configured.
     const auto addUnique = [](std::vector<std::string>& set, std::string tail) {
         if (std::find(set.begin(), set.end(), tail) == set.end())
@@ -85,6 +94,14 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
         draft.present[set] = true;
         draft.sets[set].assign(1, recordTail(type, ttl, rdata));
     };
+    // A later CNAME or explicit PTR of the same name replaces the earlier one.
+    const auto replace = [&](Draft& draft, RecordNode::Set set, const DNSRecord& record, const std::string& rdata,
+                             std::uint16_t type) {
+        if (draft.configured[set])
+            skip(*draft.configured[set], kReplaced);
+        draft.configured[set] = &record;
+        setOne(draft, set, rdata, type);
+    };
 
     for (const DNSRecord& record : config.records) {
         switch (record.type) {
@@ -92,13 +109,17 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
         case DNSRecordType::aaaa: {
             const std::string owner = config.absoluteName(record.name);
             Draft* draft = draftFor(owner);
-            if (!draft)
+            if (!draft) {
+                skip(record, kNameTooLong);
                 break;
+            }
             const std::string_view value = trimmedWhitespace(record.value);
             if (record.type == DNSRecordType::a) {
                 draft->present[RecordNode::a] = true;
                 if (const auto bytes = ipv4Data(value))
                     addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, ttl, bytesView(*bytes)));
+                else
+                    skip(record, "值不是 IPv4 地址");
                 // The first A record of an address names its reverse entry.
                 if (const auto reverse = reverseIPv4Arpa(value)) {
                     Draft* reverseDraft = draftFor(*reverse);
@@ -109,14 +130,20 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
                 draft->present[RecordNode::aaaa] = true;
                 if (const auto bytes = ipv6Data(value))
                     addUnique(draft->sets[RecordNode::aaaa], recordTail(DNSWireType::aaaa, ttl, bytesView(*bytes)));
+                else
+                    skip(record, "值不是 IPv6 地址");
             }
             break;
         }
         case DNSRecordType::cname: {
             Draft* draft = draftFor(config.absoluteName(record.name));
             const auto target = wireName(config.absoluteName(record.value));
-            if (draft && target)
-                setOne(*draft, RecordNode::cname, *target, DNSWireType::cname);
+            if (!draft)
+                skip(record, kNameTooLong);
+            else if (!target)
+                skip(record, kValueTooLong);
+            else
+                replace(*draft, RecordNode::cname, record, *target, DNSWireType::cname);
             break;
         }
         case DNSRecordType::ptr: {
@@ -130,14 +157,22 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
             const std::string value = asciiLowercase(record.value);
             const auto target = wireName(endsWith(value, ".") ? value : config.absoluteName(record.value));
             Draft* draft = draftFor(key);
-            if (draft && target)
-                setOne(*draft, RecordNode::ptr, *target, DNSWireType::ptr);
+            if (!draft)
+                skip(record, kNameTooLong);
+            else if (!target)
+                skip(record, kValueTooLong);
+            else
+                replace(*draft, RecordNode::ptr, record, *target, DNSWireType::ptr);
             break;
         }
         case DNSRecordType::ns: {
             Draft* draft = draftFor(config.absoluteName(record.name));
             const auto target = wireName(config.absoluteName(record.value));
-            if (draft && target) {
+            if (!draft) {
+                skip(record, kNameTooLong);
+            } else if (!target) {
+                skip(record, kValueTooLong);
+            } else {
                 draft->present[RecordNode::ns] = true;
                 addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, ttl, *target));
             }
@@ -187,6 +222,28 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
                     break;
                 ancestor.inZone = true;
             }
+        }
+    }
+
+    // A CNAME stands alone at its name (RFC 1034 3.6.2), and the apex holds the SOA and NS: either would hide data.
+    std::vector<std::string_view> reported;
+    for (const DNSRecord& record : config.records) {
+        if (record.type != DNSRecordType::cname)
+            continue;
+        const auto owner = wireName(config.absoluteName(record.name));
+        const auto it = owner ? drafts.find(*owner) : drafts.end();
+        if (it == drafts.end() || std::find(reported.begin(), reported.end(), it->first) != reported.end())
+            continue;
+        const Draft& draft = it->second;
+        const bool apex = it->first == apex_;
+        const bool beside = std::any_of(std::begin(draft.present), std::end(draft.present), [&](const bool& present) {
+            return present && &present != &draft.present[RecordNode::cname];
+        });
+        if (apex || beside) {
+            reported.push_back(it->first);
+            const std::string name = config.absoluteName(record.name);
+            findings_.push_back(
+                {true, apex ? "区域顶点不能有 CNAME 记录：" + name : "CNAME 记录不能与其他记录同名：" + name});
         }
     }
 

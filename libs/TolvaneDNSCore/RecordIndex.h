@@ -1,6 +1,7 @@
 // The zone's records as lookup tables keyed by wire-form name, with every answer pre-encoded.
 #pragma once
 
+#include "DNSConfigCheck.h"
 #include "DNSServiceConfig.h"
 
 #include <cstdint>
@@ -59,6 +60,8 @@ public:
     const std::string& apex() const { return apex_; }
     std::uint32_t serial() const { return serial_; }
     std::size_t nameCount() const { return nodes_.size(); }
+    // In configuration order: each skipped record, and each name the zone cannot hold as configured.
+    const std::vector<ConfigFinding>& findings() const { return findings_; }
 
 private:
     std::size_t rdataSizeAt(std::size_t record) const {
@@ -75,6 +78,7 @@ private:
     std::string records_;              // every record from TYPE to the end of RDATA, grouped by set
     std::string apex_;                 // folded wire form; empty when the zone's name cannot be written
     std::uint32_t serial_ = 0;
+    std::vector<ConfigFinding> findings_;
 };
 
 } // namespace dns

@@ -1,9 +1,12 @@
 // Fuzz target: one datagram through decoding, answering and encoding, on a zone that uses every record kind.
-// Every reply is read back by a reader of its own (not the codec's) and must be a whole, honest message.
+// Every reply is read back by a reader of its own (not the codec's) and must be a whole, honest message, and its
+// answer the one a model of the zone (ZoneOracle, not the resolver) expects.
 #include "DNSPacketCodec.h"
 #include "DNSResolver.h"
+#include "ZoneOracle.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +19,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const dns::DNSResolver& resolver() {
-    static const dns::DNSResolver instance([] {
+const dns::DNSServiceConfig& zone() {
+    static const dns::DNSServiceConfig instance([] {
         using dns::DNSRecordType;
         dns::DNSServiceConfig config;
         config.listenAddress = "127.0.0.1";
@@ -46,6 +49,16 @@ const dns::DNSResolver& resolver() {
             add(DNSRecordType::a, "many", ("10.1.0." + std::to_string(i)).c_str());
         return config;
     }());
+    return instance;
+}
+
+const dns::DNSResolver& resolver() {
+    static const dns::DNSResolver instance(zone());
+    return instance;
+}
+
+const ZoneOracle& oracle() {
+    static const ZoneOracle instance(zone());
     return instance;
 }
 
@@ -200,40 +213,108 @@ Message readReply(std::span<const std::uint8_t> m) {
 }
 
 struct Query {
-    bool parsed = false; // exactly one question, read whole
+    bool parsed = false;    // exactly one question, read whole
+    bool wellFormed = true; // every record after it reads, and OPT only once, owned by the root, where it belongs
     std::size_t questionEnd = 12;
     std::size_t limit = 512; // the most a reply may hold
+    std::string name;        // the question's name, folded, as text ending in "."
+    std::uint16_t type = 0;
+    std::uint16_t dnsClass = 0;
+    std::uint8_t ednsVersion = 0;
 };
+
+// Dotted text of a wire name; a dot or backslash inside a label is written as a decimal escape, as in zone files,
+// so no dot of the text is ever part of a label.
+std::string nameText(const Bytes& wire) {
+    std::string text;
+    for (std::size_t at = 0; wire[at] != 0; at += 1 + wire[at]) {
+        for (std::size_t i = 1; i <= wire[at]; ++i) {
+            const char c = static_cast<char>(wire[at + i]);
+            text += c == '.' ? "\\046" : c == '\\' ? "\\092" : std::string(1, c);
+        }
+        text += '.';
+    }
+    return text.empty() ? "." : text;
+}
 
 // What a correct server must make of the query, read independently of the code under test.
 Query readQuery(std::span<const std::uint8_t> q) {
     Query query;
     std::size_t at = 12;
-    if (u16(&q[4]) != 1 || !readName(q, at, false) || q.size() - at < 4)
+    const auto name = u16(&q[4]) == 1 ? readName(q, at, false) : std::nullopt;
+    if (!name || q.size() - at < 4)
         return query;
     query.parsed = true;
+    query.name = nameText(*name);
+    query.type = u16(&q[at]);
+    query.dnsClass = u16(&q[at + 2]);
     at += 4;
     query.questionEnd = at;
-    // The first OPT record of the additional section, if the sections before it read.
     const std::size_t before = std::size_t(u16(&q[6])) + u16(&q[8]);
     const std::size_t total = before + u16(&q[10]);
-    for (std::size_t i = 0; i < total; ++i) {
+    bool opt = false;
+    for (std::size_t i = 0; i < total && query.wellFormed; ++i) {
         auto owner = readName(q, at, true);
-        if (!owner || q.size() - at < 10)
-            break;
-        const std::size_t length = u16(&q[at + 8]);
-        if (i >= before && u16(&q[at]) == dns::DNSWireType::opt && owner->size() == 1) {
-            query.limit = std::clamp<std::size_t>(u16(&q[at + 2]), 512, dns::DNSResolver::kMaxUdpPayload);
+        if (!owner || q.size() - at < 10 || q.size() - at - 10 < u16(&q[at + 8])) {
+            query.wellFormed = false;
             break;
         }
-        if (q.size() - at - 10 < length)
-            break;
-        at += 10 + length;
+        if (u16(&q[at]) == dns::DNSWireType::opt) {
+            query.wellFormed = i >= before && !opt && owner->size() == 1;
+            opt = true;
+            query.limit = std::clamp<std::size_t>(u16(&q[at + 2]), 512, dns::DNSResolver::kMaxUdpPayload);
+            query.ednsVersion = q[at + 5];
+        }
+        at += 10 + u16(&q[at + 8]);
     }
+    if (!query.wellFormed)
+        query.limit = 512;
     return query;
 }
 
-void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> reply, bool forcedError) {
+std::string dataText(const Record& r) {
+    char text[INET6_ADDRSTRLEN];
+    switch (r.type) {
+    case dns::DNSWireType::a:
+        return inet_ntop(AF_INET, r.rdata.data(), text, sizeof text);
+    case dns::DNSWireType::aaaa:
+        return inet_ntop(AF_INET6, r.rdata.data(), text, sizeof text);
+    case dns::DNSWireType::soa:
+        return "";
+    default:
+        return nameText(r.rdata);
+    }
+}
+
+// The code, AA flag and records of a reply to a standard query, against the model's.
+void checkAnswer(const Query& query, const Message& m, bool mayRecurse) {
+    const ZoneOracle::Expected expected = oracle().expect(query.name, query.type, query.dnsClass, mayRecurse);
+    check(expected.outcome != ZoneOracle::Outcome::forward, "answered a query the zone leaves to the forwarders");
+    check((m.flags & 0x0F) == expected.rcode, "response code not the zone's");
+    check(bool(m.flags & 0x0400) == expected.authoritative, "AA flag not the zone's");
+    std::vector<ZoneOracle::Record> answers;
+    for (const Record& r : m.answers) {
+        check(r.ttl == oracle().ttl(), "TTL not the zone's");
+        answers.push_back({nameText(r.owner), r.type, dataText(r)});
+    }
+    std::sort(answers.begin(), answers.end());
+    if (m.flags & 0x0200) {
+        check(std::includes(expected.answers.begin(), expected.answers.end(), answers.begin(), answers.end()),
+              "a truncated answer holds records the zone does not");
+        return;
+    }
+    check(answers == expected.answers, "answer records not the zone's");
+    if (expected.denialZone) {
+        check(m.authority.size() == 1 && m.authority[0].type == dns::DNSWireType::soa &&
+                  nameText(m.authority[0].owner) == *expected.denialZone,
+              "a denial without the SOA of its zone");
+    } else {
+        check(m.authority.empty(), "authority records where none belong");
+    }
+}
+
+void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> reply, bool forcedError,
+                bool mayForward) {
     const Query query = readQuery(q);
     const Message m = readReply(reply);
     const std::uint16_t queryFlags = u16(&q[2]);
@@ -242,7 +323,7 @@ void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> r
     check(m.id == u16(&q[0]), "id not echoed");
     check((m.flags & 0x7900) == (queryFlags & 0x7900), "opcode or RD not echoed");
     check(reply.size() <= query.limit, "larger than the client can take");
-    if (!query.parsed) {
+    if (!query.parsed || !query.wellFormed) {
         check(reply.size() == 12 && rcode == dns::DNSRcode::formErr && m.qdCount == 0,
               "an unreadable query gets more than a bare FORMERR header");
         return;
@@ -273,6 +354,9 @@ void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> r
         const auto decoded = dns::DNSPacketCodec::decodeQuestions(q);
         check(decoded && decoded->questions.size() == 1, "the codec cannot read a question the server answered");
     }
+    const bool standard = ((queryFlags >> 11) & 0x0F) == 0 && query.ednsVersion == 0;
+    if (standard && !forcedError)
+        checkAnswer(query, m, mayForward && (queryFlags & 0x0100));
 }
 
 } // namespace
@@ -291,14 +375,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case dns::DNSReplyKind::reply:
             check(reply.size <= out.size(), "reply overran its buffer");
-            checkReply(query, {out.data(), reply.size}, false);
+            checkReply(query, {out.data(), reply.size}, false, mayForward);
             check(bool(out[3] & 0x80) == mayForward, "RA does not say whether recursion is offered");
             break;
         case dns::DNSReplyKind::forward: {
-            check(mayForward && (data[2] & 0x01) && readQuery(query).parsed, "forwarded a query it may not relay");
+            const Query parsed = readQuery(query);
+            check(mayForward && (data[2] & 0x01) && parsed.parsed, "forwarded a query it may not relay");
+            check(oracle().expect(parsed.name, parsed.type, parsed.dnsClass, true).outcome ==
+                      ZoneOracle::Outcome::forward,
+                  "relayed a query the zone answers");
             const std::size_t failed = r.respondWithCode(query, dns::DNSRcode::servFail, true, out);
             check(failed > 0, "no server failure reply for a relayed query");
-            checkReply(query, {out.data(), failed}, true);
+            checkReply(query, {out.data(), failed}, true, mayForward);
             break;
         }
         }

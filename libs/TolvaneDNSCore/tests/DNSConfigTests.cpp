@@ -1,3 +1,4 @@
+#include "DNSConfigCheck.h"
 #include "DNSConfigIO.h"
 #include "DNSServiceConfig.h"
 #include "SystemPath.h"
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unordered_set>
 
@@ -219,4 +221,68 @@ TEST(SystemPath, PrefixesTheSystemRoot) {
         ::setenv("TOLVANE_SYSROOT", restore.c_str(), 1);
     else
         ::unsetenv("TOLVANE_SYSROOT");
+}
+
+namespace dns {
+// Findings read as text when a comparison fails.
+void PrintTo(const ConfigFinding& finding, std::ostream* out) {
+    *out << (finding.refusal ? "refusal: " : "warning: ") << finding.text;
+}
+} // namespace dns
+
+// What the service would refuse or skip, as the application may ask before it installs a configuration.
+TEST(DNSConfigCheck, NamesWhatCannotBeServedAsWritten) {
+    using T = DNSRecordType;
+    using dnstest::record;
+    const std::string label64(64, 'x');
+    const std::string limits = "超出 DNS 长度限制（标签最多 63 字节，名称最多 255 字节）";
+    struct Case {
+        const char* label;
+        std::function<void(DNSServiceConfig&)> change;
+        std::vector<ConfigFinding> findings;
+    };
+    const Case cases[] = {
+        {"a servable zone", [](DNSServiceConfig&) {}, {}},
+        {"empty zone",
+         [](DNSServiceConfig& c) { c.domain = ". "; },
+         {{true, "区域域名为空：配置中的 domain 不能为空。"}}},
+        {"zone label of 64 bytes",
+         [&](DNSServiceConfig& c) { c.domain = label64 + ".lan"; },
+         {{true, "区域域名" + limits + "：" + label64 + ".lan"},
+          {false, "跳过记录 A \"www\" → \"10.0.0.7\"：名称" + limits}}},
+        {"port 0", [](DNSServiceConfig& c) { c.listenPort = 0; }, {{true, "监听端口无效：0"}}},
+        {"CNAME at the apex",
+         [](DNSServiceConfig& c) { c.records.push_back(record(T::cname, "", "www")); },
+         {{true, "区域顶点不能有 CNAME 记录：example.lan."}}},
+        {"CNAME beside NS, named once for two CNAMEs",
+         [](DNSServiceConfig& c) {
+             c.records.push_back(record(T::ns, "sub", "ns.other.org."));
+             c.records.push_back(record(T::cname, "sub", "www"));
+             c.records.push_back(record(T::cname, "sub", "web"));
+         },
+         {{false, "跳过记录 CNAME \"sub\" → \"www\"：同一名称后面的记录取代了它"},
+          {true, "CNAME 记录不能与其他记录同名：sub.example.lan."}}},
+        {"records skipped",
+         [&](DNSServiceConfig& c) {
+             c.records.push_back(record(T::ptr, "10.0.0.9", "a"));
+             c.records.push_back(record(T::ptr, "9.0.0.10.in-addr.arpa", "b"));
+             c.records.push_back(record(T::ns, "@", label64));
+             c.records.push_back(record(T::aaaa, "v6", "2001:db8::1%eth0"));
+         },
+         {{false, "跳过记录 PTR \"10.0.0.9\" → \"a\"：同一名称后面的记录取代了它"},
+          {false, "跳过记录 NS \"@\" → \"" + label64 + "\"：值" + limits},
+          {false, "跳过记录 AAAA \"v6\" → \"2001:db8::1%eth0\"：值不是 IPv6 地址"}}},
+        {"forwarders that are not IPv4 addresses",
+         [](DNSServiceConfig& c) {
+             c.forwarders = {"127.0.0.2 ", "::1", "10.0.0.53"};
+         },
+         {{false, "跳过转发服务器 \"127.0.0.2 \"：不是 IPv4 地址"}, {false, "跳过转发服务器 \"::1\"：不是 IPv4 地址"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DNSServiceConfig config = dnstest::zoneConfig({record(T::a, "www", "10.0.0.7")});
+        config.listenPort = 5353;
+        c.change(config);
+        EXPECT_EQ(DNSConfigCheck::check(config), c.findings);
+    }
 }

@@ -77,33 +77,38 @@ TEST(DNSResolver, AnswersFromTheZone) {
         std::uint16_t type;
         std::uint8_t rcode;
         std::vector<std::string> answers;
-        bool soa;
+        std::string soa; // owner of the SOA in the authority section, if one is there
     };
     const std::string soa = "example.lan.";
+    const std::string reverse = "in-addr.arpa.";
+    const std::string none;
     const Case cases[] = {
-        {"www.example.lan", 1, 0, {"www.example.lan. 1 10.0.0.7"}, false},
-        {"www.example.lan", 28, 0, {"www.example.lan. 28 2001:db8::7"}, false},
-        {"v6only.example.lan", 1, 0, {}, true},
-        {"www.example.lan", 15, 0, {}, true},
-        {"nope.example.lan", 1, 3, {}, true},
-        {"alias.example.lan", 1, 0, {"alias.example.lan. 5 web.example.lan.", "web.example.lan. 1 10.0.0.8"}, false},
-        {"alias.example.lan", 5, 0, {"alias.example.lan. 5 web.example.lan."}, false},
-        {"alias.example.lan", 15, 0, {"alias.example.lan. 5 web.example.lan."}, true},
-        {"double.example.lan", 1, 0, {"double.example.lan. 5 web.example.lan.", "web.example.lan. 1 10.0.0.8"}, false},
-        {"bad.example.lan", 1, 0, {}, true},
-        {"5.0.0.10.in-addr.arpa", 12, 0, {"5.0.0.10.in-addr.arpa. 12 host1.example.lan."}, false},
-        {"6.0.0.10.in-addr.arpa", 12, 0, {"6.0.0.10.in-addr.arpa. 12 srv.example.lan."}, false},
-        {"5.0.0.10.in-addr.arpa", 1, 0, {}, false},
-        {"example.lan", 2, 0, {"example.lan. 2 ns1.example.lan."}, false},
-        {"sub.example.lan", 1, 0, {}, true},
-        {"outside.test", 1, 0, {"outside.test. 1 192.0.2.1"}, false},
-        {"gone.example.lan", 1, 3, {"gone.example.lan. 5 missing.example.lan."}, true},
-        {"ext.example.lan", 1, 0, {"ext.example.lan. 5 www.other.org."}, false},
+        {"www.example.lan", 1, 0, {"www.example.lan. 1 10.0.0.7"}, none},
+        {"www.example.lan", 28, 0, {"www.example.lan. 28 2001:db8::7"}, none},
+        {"v6only.example.lan", 1, 0, {}, soa},
+        {"www.example.lan", 15, 0, {}, soa},
+        {"nope.example.lan", 1, 3, {}, soa},
+        {"alias.example.lan", 1, 0, {"alias.example.lan. 5 web.example.lan.", "web.example.lan. 1 10.0.0.8"}, none},
+        {"alias.example.lan", 5, 0, {"alias.example.lan. 5 web.example.lan."}, none},
+        {"alias.example.lan", 255, 0, {"alias.example.lan. 5 web.example.lan."}, none},
+        {"alias.example.lan", 15, 0, {"alias.example.lan. 5 web.example.lan."}, soa},
+        {"double.example.lan", 1, 0, {"double.example.lan. 5 web.example.lan.", "web.example.lan. 1 10.0.0.8"}, none},
+        {"bad.example.lan", 1, 0, {}, soa},
+        {"5.0.0.10.in-addr.arpa", 12, 0, {"5.0.0.10.in-addr.arpa. 12 host1.example.lan."}, none},
+        {"6.0.0.10.in-addr.arpa", 12, 0, {"6.0.0.10.in-addr.arpa. 12 srv.example.lan."}, none},
+        {"5.0.0.10.in-addr.arpa", 1, 0, {}, reverse},
+        {"5.0.0.10.in-addr.arpa", 6, 0, {}, reverse},
+        {"5.0.0.10.in-addr.arpa", 2, 0, {}, reverse},
+        {"example.lan", 2, 0, {"example.lan. 2 ns1.example.lan."}, none},
+        {"sub.example.lan", 1, 0, {}, soa},
+        {"outside.test", 1, 0, {"outside.test. 1 192.0.2.1"}, none},
+        {"gone.example.lan", 1, 3, {"gone.example.lan. 5 missing.example.lan."}, soa},
+        {"ext.example.lan", 1, 0, {"ext.example.lan. 5 www.other.org."}, none},
         {"loop1.example.lan",
          1,
          0,
          {"loop1.example.lan. 5 loop2.example.lan.", "loop2.example.lan. 5 loop1.example.lan."},
-         false},
+         none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " type " + std::to_string(c.type));
@@ -112,19 +117,20 @@ TEST(DNSResolver, AnswersFromTheZone) {
         EXPECT_TRUE(reply.aa());
         EXPECT_FALSE(reply.tc());
         EXPECT_EQ(describe(reply.answers), c.answers);
-        ASSERT_EQ(reply.authority.size(), c.soa ? 1u : 0u);
-        if (c.soa) {
-            EXPECT_EQ(reply.authority[0].owner, soa);
+        ASSERT_EQ(reply.authority.size(), c.soa.empty() ? 0u : 1u);
+        if (!c.soa.empty()) {
+            EXPECT_EQ(reply.authority[0].owner, c.soa);
             EXPECT_EQ(reply.authority[0].type, DNSWireType::soa);
         }
     }
 }
 
 TEST(DNSResolver, ApexSoaAnyAndNameServers) {
+    // Names in the data point into the question as it was sent, letter case and all, as nsd and knot write them.
     const Reply soa = ask(dnstest::buildQuery("EXAMPLE.lan.", 6));
     ASSERT_EQ(soa.answers.size(), 1u);
     const std::string serial = std::to_string(resolver().index().serial());
-    EXPECT_EQ(soa.answers[0].data, "ns1.example.lan. hostmaster.example.lan. " + serial + " 3600 600 86400 300");
+    EXPECT_EQ(soa.answers[0].data, "ns1.EXAMPLE.lan. hostmaster.EXAMPLE.lan. " + serial + " 3600 600 86400 300");
     EXPECT_EQ(soa.answers[0].ttl, 300u);
 
     const Reply any = ask(dnstest::buildQuery("example.lan", 255));
@@ -138,6 +144,70 @@ TEST(DNSResolver, ApexSoaAnyAndNameServers) {
               std::vector<std::string>{"example.lan. 2 dns.example.lan."});
     EXPECT_NE(withNs.index().serial(), resolver().index().serial());
     EXPECT_EQ(DNSResolver(fixture()).index().serial(), resolver().index().serial());
+}
+
+// Names in record data point at names already in the reply, so each reply is as long as nsd's and knot's.
+TEST(DNSResolver, CompressesNamesInRecordData) {
+    const std::pair<std::string, std::uint16_t> queries[] = {
+        {"example.lan", 2},       // 12 + question 17 + NS (2 + 10 + "ns1" and a pointer) = 47
+        {"alias.example.lan", 1}, // 12 + 23 + CNAME (2 + 10 + "web" and a pointer) + A (2 + 10 + 4) = 69
+        {"nope.example.lan",
+         1}, // 12 + 22 + SOA (pointer, 10, "ns1" and a pointer, "hostmaster" and a pointer, 20) = 85
+        {"5.0.0.10.in-addr.arpa", 12}, // 12 + 27 + PTR (2 + 10 + "host1.example.lan.") = 70
+        {"EXAMPLE.lan", 6},            // 12 + 17 + SOA (2 + 10 + 6 + 13 + 20) = 80
+    };
+    const std::size_t sizes[] = {47, 69, 85, 70, 80};
+    for (std::size_t i = 0; i < std::size(queries); ++i) {
+        SCOPED_TRACE(queries[i].first);
+        Bytes out;
+        respond(resolver(), dnstest::buildQuery(queries[i].first, queries[i].second), false, out);
+        EXPECT_EQ(out.size(), sizes[i]);
+        EXPECT_TRUE(dnstest::parseReply(out));
+    }
+}
+
+// Zone transfers, other opcodes and broken OPT records get the codes nsd and knot give; nothing is looked up.
+TEST(DNSResolver, RefusesTransfersAndBrokenOptRecords) {
+    const Bytes opt = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 0};
+    const auto withRecords = [](Bytes query, std::size_t countAt, std::uint8_t count, const Bytes& records) {
+        query[countAt + 1] = count;
+        query.insert(query.end(), records.begin(), records.end());
+        return query;
+    };
+    Bytes twoOpts = opt;
+    twoOpts.insert(twoOpts.end(), opt.begin(), opt.end());
+    Bytes namedOpt = {1, 'x'};
+    namedOpt.insert(namedOpt.end(), opt.begin(), opt.end());
+    const Bytes www = dnstest::buildQuery("www.example.lan", 1);
+    struct Case {
+        const char* label;
+        Bytes query;
+        std::uint8_t rcode;
+    };
+    const Case cases[] = {
+        {"AXFR", dnstest::buildQuery("example.lan", 252), DNSRcode::notImp},
+        {"AXFR at a CNAME", dnstest::buildQuery("alias.example.lan", 252), DNSRcode::notImp},
+        {"AXFR outside the zone", dnstest::buildQuery("www.other.org", 252), DNSRcode::notImp},
+        {"IXFR", dnstest::buildQuery("example.lan", 251), DNSRcode::notAuth},
+        {"NOTIFY", dnstest::buildQuery({.flags = 4 << 11, .questions = {{"example.lan", 6}}}), DNSRcode::notAuth},
+        {"UPDATE", dnstest::buildQuery({.flags = 5 << 11, .questions = {{"example.lan", 6}}}), DNSRcode::notAuth},
+        {"two OPT records", withRecords(www, 10, 2, twoOpts), DNSRcode::formErr},
+        {"an OPT record not owned by the root", withRecords(www, 10, 1, namedOpt), DNSRcode::formErr},
+        {"an OPT record in the answer section", withRecords(www, 6, 1, opt), DNSRcode::formErr},
+        {"an answer counted but missing", withRecords(www, 6, 1, {}), DNSRcode::formErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool mayForward : {false, true}) {
+            const Reply reply = ask(c.query, mayForward);
+            EXPECT_EQ(reply.rcode(), c.rcode);
+            EXPECT_FALSE(reply.aa());
+            // A message that does not read whole gets the header alone, as from nsd.
+            EXPECT_EQ(reply.questions.size(), c.rcode == DNSRcode::formErr ? 0u : 1u);
+            EXPECT_TRUE(reply.answers.empty());
+            EXPECT_TRUE(reply.authority.empty());
+        }
+    }
 }
 
 TEST(DNSResolver, CnameChainsStopAfterSixteenLinks) {

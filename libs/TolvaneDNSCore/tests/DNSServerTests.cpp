@@ -76,7 +76,7 @@ DNSServiceConfig configOn(std::uint16_t port, std::vector<std::string> forwarder
 // A stand-in upstream server on a loopback address.
 class FakeUpstream {
 public:
-    enum class Mode { silent, spoofing, good };
+    enum class Mode { silent, spoofing, good, oversized, miscounted };
 
     FakeUpstream(const char* address, std::uint16_t port, Mode mode) : address_(address), mode_(mode) {
         fd_ = boundSocket(address, port);
@@ -106,6 +106,23 @@ public:
         reply.insert(reply.end(), answer.begin(), answer.end());
         return reply;
     }
+    // 300 answers, and an OPT record for a query with one: 4,842 bytes for www.other.org.
+    static Bytes oversizedReply(const Bytes& query) {
+        Bytes reply = goodReply(query);
+        reply[6] = 300 >> 8;
+        reply[7] = 300 & 0xFF;
+        for (int i = 1; i < 300; ++i) {
+            const Bytes answer = {0xC0,           12, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 203, 0, std::uint8_t(i >> 8),
+                                  std::uint8_t(i)};
+            reply.insert(reply.end(), answer.begin(), answer.end());
+        }
+        if (query[11] != 0) {
+            const Bytes opt = {0, 0, 41, 0x10, 0x00, 0, 0, 0, 0, 0, 0};
+            reply.insert(reply.end(), opt.begin(), opt.end());
+            reply[11] = 1;
+        }
+        return reply;
+    }
 
 private:
     void loop() {
@@ -128,6 +145,12 @@ private:
             };
             if (mode_ == Mode::good) {
                 send(fd_, goodReply(query));
+            } else if (mode_ == Mode::oversized) {
+                send(fd_, oversizedReply(query));
+            } else if (mode_ == Mode::miscounted) {
+                Bytes reply = goodReply(query);
+                reply[7] = 2; // two answers announced, one sent
+                send(fd_, reply);
             } else if (mode_ == Mode::spoofing) {
                 Bytes wrongId = goodReply(query);
                 wrongId[1] ^= 0x5A;
@@ -403,6 +426,77 @@ TEST(DNSServer, ServerFailureWhenEveryForwarderIsSilent) {
     EXPECT_FALSE(result.hasFlag("aa"));
     EXPECT_GE(elapsed, 2300ms);
     EXPECT_LT(elapsed, 4500ms);
+}
+
+TEST(DNSServer, RelaysWholeRepliesCutToWhatTheClientTakes) {
+    Upstreams upstreams;
+    FakeUpstream oversized("127.0.0.4", upstreams.port, FakeUpstream::Mode::oversized);
+    FakeUpstream miscounted("127.0.0.5", upstreams.port, FakeUpstream::Mode::miscounted);
+    FakeUpstream good("127.0.0.6", upstreams.port, FakeUpstream::Mode::good);
+    struct Case {
+        const char* label;
+        std::vector<std::string> forwarders;
+        std::optional<std::uint16_t> ednsPayload;
+        std::uint8_t rcode;
+        std::size_t answers; // whole records that fit: (limit - 31 bytes of header and question - OPT) / 16
+        bool truncated;
+    };
+    const Case cases[] = {
+        {"4,842 bytes to a client without EDNS", {"127.0.0.4"}, std::nullopt, 0, (512 - 31) / 16, true},
+        {"4,842 bytes to a client that takes 1,232", {"127.0.0.4"}, 1232, 0, (1232 - 31 - 11) / 16, true},
+        {"4,842 bytes to a client that takes 65,000", {"127.0.0.4"}, 65000, 0, 300, false},
+        {"counts that do not match the bytes", {"127.0.0.5"}, std::nullopt, DNSRcode::servFail, 0, false},
+        {"counts that do not match, then a good forwarder", {"127.0.0.5", "127.0.0.6"}, std::nullopt, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RunningServer server(configOn(dnstest::freeUdpPort(), c.forwarders), upstreams.options);
+        const Bytes query =
+            dnstest::buildQuery({.id = 0x4242, .questions = {{"www.other.org", 1}}, .ednsPayload = c.ednsPayload});
+        const auto reply = dnstest::exchange("127.0.0.1", server.port(), query);
+        ASSERT_TRUE(reply);
+        EXPECT_LE(reply->size(), c.ednsPayload && *c.ednsPayload > 512 ? *c.ednsPayload : 512u);
+        const auto parsed = dnstest::parseReply(*reply);
+        ASSERT_TRUE(parsed) << "counts match the records sent";
+        EXPECT_EQ(parsed->id, 0x4242);
+        EXPECT_EQ(parsed->rcode(), c.rcode);
+        EXPECT_EQ(parsed->answers.size(), c.answers);
+        EXPECT_EQ(parsed->tc(), c.truncated);
+        if (c.rcode == 0) {
+            EXPECT_EQ(parsed->ednsPayload.has_value(), c.ednsPayload.has_value()) << "the OPT record stays";
+        }
+    }
+}
+
+// Two servers that forward to each other would relay one query back and forth until both tables fill.
+TEST(DNSServer, RelaysNothingAForwarderAsks) {
+    Upstreams upstreams;
+    FakeUpstream good("127.0.0.4", upstreams.port, FakeUpstream::Mode::good);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.4"}), upstreams.options);
+    const auto askFrom = [&](const char* address) {
+        const int client = boundSocket(address, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.port());
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        const Bytes query = dnstest::buildQuery("www.other.org", 1);
+        ::sendto(client, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        pollfd p{client, POLLIN, 0};
+        Bytes buffer(4096);
+        const ssize_t n = ::poll(&p, 1, 3000) == 1 ? ::recv(client, buffer.data(), buffer.size(), 0) : -1;
+        ::close(client);
+        buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return dnstest::parseReply(buffer);
+    };
+    const auto fromForwarder = askFrom("127.0.0.4");
+    ASSERT_TRUE(fromForwarder);
+    EXPECT_EQ(fromForwarder->rcode(), DNSRcode::refused);
+    EXPECT_EQ(good.queries(), 0);
+
+    const auto fromClient = askFrom("127.0.0.1");
+    ASSERT_TRUE(fromClient);
+    EXPECT_EQ(fromClient->rcode(), 0);
+    EXPECT_EQ(good.queries(), 1);
 }
 
 TEST(DNSServer, NeverForwardsToItself) {

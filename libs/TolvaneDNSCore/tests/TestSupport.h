@@ -93,6 +93,20 @@ struct CommandResult {
 // Runs a shell command (no single quotes in it) with a time limit, collecting its output and error apart.
 CommandResult run(const std::string& command, std::chrono::seconds limit = std::chrono::seconds(20));
 
+// A program started in the background, its output sent to a file; ended (SIGTERM, then waited for) with the object.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& arguments, const std::filesystem::path& output);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    bool running();
+
+private:
+    int pid_ = -1;
+    bool exited_ = false;
+};
+
 class TempDir {
 public:
     TempDir();

@@ -179,11 +179,49 @@ TEST(TolvaneDNSProgram, AnswersDig) {
     EXPECT_FALSE(whole.hasFlag("tc"));
     EXPECT_EQ(whole.answers.size(), 60u);
 
+    // No zone here is a secondary's, so a NOTIFY is not for this server: knot's answer.
     const auto notify = dnstest::dig(port, "example.lan SOA +opcode=notify");
-    EXPECT_EQ(notify.status, "NOTIMP");
+    EXPECT_EQ(notify.status, "NOTAUTH");
 
     EXPECT_FALSE(service.waitForExit(10ms)) << "still serving";
     EXPECT_EQ(service.standardOutput(), "");
+}
+
+// What it skips, it names on standard error, one line each, before it serves the rest.
+TEST(TolvaneDNSProgram, WarnsOfWhatItSkips) {
+    dnstest::TempDir dir;
+    const std::uint16_t port = dnstest::freeUdpPort();
+    auto config = fixture(port);
+    const std::string label64(64, 'x');
+    config.records = {
+        dnstest::record(T::a, "www", "10.0.0.7"),
+        dnstest::record(T::a, "bad", "not-an-address"),
+        dnstest::record(T::aaaa, "bad6", "10.0.0.1"),
+        dnstest::record(T::a, label64, "10.0.0.8"),
+        dnstest::record(T::cname, "alias", label64 + ".example.lan."),
+    };
+    config.forwarders = {" 127.0.0.2", "::1", "dns.example.org", "127.0.0.1"};
+    const auto path = dir.path() / "config.json";
+    DNSConfigIO::save(config, path);
+    ServiceProcess service({path.string()});
+    ASSERT_TRUE(service.waitUntilListening()) << service.standardError();
+    const std::string limits = "超出 DNS 长度限制（标签最多 63 字节，名称最多 255 字节）";
+    EXPECT_EQ(service.standardError(), "TolvaneDNS 警告: 跳过转发服务器 \" 127.0.0.2\"：不是 IPv4 地址\n"
+                                       "TolvaneDNS 警告: 跳过转发服务器 \"::1\"：不是 IPv4 地址\n"
+                                       "TolvaneDNS 警告: 跳过转发服务器 \"dns.example.org\"：不是 IPv4 地址\n"
+                                       "TolvaneDNS 警告: 跳过记录 A \"bad\" → \"not-an-address\"：值不是 IPv4 地址\n"
+                                       "TolvaneDNS 警告: 跳过记录 AAAA \"bad6\" → \"10.0.0.1\"：值不是 IPv6 地址\n"
+                                       "TolvaneDNS 警告: 跳过记录 A \"" +
+                                           label64 + "\" → \"10.0.0.8\"：名称" + limits +
+                                           "\n"
+                                           "TolvaneDNS 警告: 跳过记录 CNAME \"alias\" → \"" +
+                                           label64 + ".example.lan.\"：值" + limits +
+                                           "\n"
+                                           "TolvaneDNS listening on 127.0.0.1:" +
+                                           std::to_string(port) + " zone=example.lan\n");
+    const auto reply = dnstest::exchange("127.0.0.1", port, dnstest::buildQuery("www.example.lan", 1));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(dnstest::parseReply(*reply)->answers.size(), 1u);
 }
 
 TEST(TolvaneDNSProgram, DefaultPathGoesThroughTheSystemRoot) {
@@ -243,6 +281,25 @@ TEST(TolvaneDNSProgram, StartFailures) {
          "无法绑定 DNS 端口（errno " + std::to_string(EADDRINUSE) + "）。端口 53 需要 root，或端口已被占用。"},
         {"empty zone", configFile("nozone.json", [](DNSServiceConfig& c) { c.domain = " . "; }),
          "区域域名为空：配置中的 domain 不能为空。"},
+        {"zone label of 64 bytes",
+         configFile("label.json", [](DNSServiceConfig& c) { c.domain = std::string(64, 'a') + ".lan"; }),
+         "区域域名超出 DNS 长度限制（标签最多 63 字节，名称最多 255 字节）：" + std::string(64, 'a') + ".lan"},
+        {"zone name of 256 bytes",
+         configFile("long.json",
+                    [](DNSServiceConfig& c) {
+                        c.domain = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') +
+                                   "." + std::string(62, 'd');
+                    }),
+         ""},
+        {"port 0", configFile("port.json", [](DNSServiceConfig& c) { c.listenPort = 0; }), "监听端口无效：0"},
+        {"CNAME at the apex",
+         configFile("apex.json",
+                    [](DNSServiceConfig& c) { c.records.push_back(dnstest::record(T::cname, "@", "www")); }),
+         "区域顶点不能有 CNAME 记录：example.lan."},
+        {"CNAME beside an A record",
+         configFile("beside.json",
+                    [](DNSServiceConfig& c) { c.records.push_back(dnstest::record(T::cname, "WWW", "web")); }),
+         "CNAME 记录不能与其他记录同名：www.example.lan."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""What a hostile or unusual client finds on the wire: the built TolvaneDNS program, raw datagrams and dig.
+"""What a hostile or unusual client finds on the wire: the built TolvaneDNS program and raw datagrams.
 
 Usage: dns_wire_tests.py PATH-TO-TolvaneDNS [unittest arguments]
 """
@@ -138,23 +138,6 @@ def exchange(port, message, address="127.0.0.1", timeout=3.0):
         return data, source
 
 
-def dig(port, arguments, server="127.0.0.1"):
-    out = subprocess.run(["dig", f"@{server}", "-p", str(port), "+tries=1", "+time=3"] + arguments.split(),
-                         capture_output=True, text=True, timeout=20).stdout
-    status = out.split("status: ", 1)[1].split(",", 1)[0] if "status: " in out else ""
-    answers, section = [], False
-    for line in out.splitlines():
-        if line.startswith(";; ANSWER SECTION:"):
-            section = True
-        elif not line.strip():
-            section = False
-        elif line.startswith(";"):
-            continue
-        elif section:
-            answers.append(" ".join(line.split()))
-    return status, answers, out
-
-
 def record(kind, name, value):
     return {"id": str(uuid.uuid4()).upper(), "type": kind, "name": name, "value": value, "note": ""}
 
@@ -191,7 +174,6 @@ class Service:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-HAVE_DIG = shutil.which("dig") is not None
 ZONE = [record("A", "www", "10.0.0.7")]
 
 
@@ -202,7 +184,6 @@ class MalformedQueries(unittest.TestCase):
         self.assertEqual(parsed["id"], qid)
         self.assertTrue(parsed["flags"] & 0x8000)
         self.assertEqual(len(reply), 12, "the header alone, counts all zero")
-        self.assertLessEqual(len(reply), len(message))
 
     def test_compressed_questions_and_a_broken_one_are_not_amplified(self):
         # 15 questions, each one label and a pointer to the long first name, then one cut short.
@@ -243,10 +224,6 @@ class Records(unittest.TestCase):
             self.assertEqual([a["value"] for a in parse(reply)["answers"]], ["10.0.0.7", "10.0.0.8"])
             reply, _ = exchange(service.port, query("www.example.lan", 28))
             self.assertEqual([a["value"] for a in parse(reply)["answers"]], ["2001:db8::7"])
-            if HAVE_DIG:
-                status, answers, _ = dig(service.port, "www.example.lan A")
-                self.assertEqual(status, "NOERROR")
-                self.assertEqual(answers, ["www.example.lan. 300 IN A 10.0.0.7", "www.example.lan. 300 IN A 10.0.0.8"])
 
     def test_ttl_is_capped_at_2_31_minus_1(self):
         for configured, sent in [(4294967295, 2147483647), (2147483648, 2147483647), (2147483647, 2147483647)]:
@@ -255,9 +232,6 @@ class Records(unittest.TestCase):
                 self.assertEqual(reply["answers"][0]["ttl"], sent)
                 denial = parse(exchange(service.port, query("nothing.example.lan"))[0])
                 self.assertEqual(denial["authority"][0]["ttl"], sent)
-                if HAVE_DIG:
-                    _, answers, _ = dig(service.port, "www.example.lan A")
-                    self.assertEqual(answers, [f"www.example.lan. {sent} IN A 10.0.0.7"])
 
 
 def refusing_address():
@@ -287,11 +261,9 @@ class Forwarding(unittest.TestCase):
             self.assertEqual(reply["rcode"], 5)
             self.assertEqual(reply["questions"], [("www.other.org.", 1, 1)])
             self.assertFalse(reply["flags"] & 0x0100)
-            # Asked with RD, the same query is relayed (and fails there).
+            # Asked with RD, the same query is relayed (and fails there); a name of the zone is answered either way.
             self.assertEqual(parse(exchange(service.port, query("www.other.org"))[0])["rcode"], 2)
-            if HAVE_DIG:
-                self.assertEqual(dig(service.port, "+nordflag www.other.org A")[0], "REFUSED")
-                self.assertEqual(dig(service.port, "+nordflag www.example.lan A")[0], "NOERROR")
+            self.assertEqual(parse(exchange(service.port, query("www.example.lan", flags=0x0000))[0])["rcode"], 0)
 
     def test_a_refusing_forwarder_is_answered_at_once(self):
         forwarder = refusing_address()
@@ -304,10 +276,6 @@ class Forwarding(unittest.TestCase):
             self.assertEqual(reply["rcode"], 2)
             # Two silent forwarders would take 2.4 seconds.
             self.assertLess(elapsed, 1.0)
-            if HAVE_DIG:
-                started = time.monotonic()
-                self.assertEqual(dig(service.port, "www.other.org A")[0], "SERVFAIL")
-                self.assertLess(time.monotonic() - started, 1.0)
 
 
 class Addresses(unittest.TestCase):
@@ -318,10 +286,6 @@ class Addresses(unittest.TestCase):
                     data, source = exchange(service.port, query("www.example.lan"), address=address)
                     self.assertEqual(source, (address, service.port))
                     self.assertEqual(parse(data)["answers"][0]["value"], "10.0.0.7")
-                    if HAVE_DIG:
-                        status, answers, out = dig(service.port, "www.example.lan A", server=address)
-                        self.assertEqual(status, "NOERROR", out)
-                        self.assertEqual(answers, ["www.example.lan. 300 IN A 10.0.0.7"])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,51 @@
+// A small model of what the zone of a configuration answers, kept apart from the resolver so that the fuzz target
+// can tell a wrong answer from a right one: the code, the AA flag and the answer records of one question.
+#pragma once
+
+#include "DNSServiceConfig.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZoneOracle {
+public:
+    // The model takes names up to the wire's limits only; records beyond them are not modelled.
+    explicit ZoneOracle(const dns::DNSServiceConfig& config);
+
+    struct Record {
+        std::string owner; // lower case, ending in "."
+        std::uint16_t type = 0;
+        std::string data; // dotted address or lower-case name; the SOA's data is not modelled
+
+        auto operator<=>(const Record&) const = default;
+    };
+    enum class Outcome { answer, refused, forward };
+    struct Expected {
+        Outcome outcome = Outcome::answer;
+        std::uint8_t rcode = 0;
+        bool authoritative = false;
+        std::vector<Record> answers;           // sorted
+        std::optional<std::string> denialZone; // owner of the SOA in the authority section, if one belongs there
+    };
+
+    // One standard query; name lower case, ending in ".". mayRecurse: the server may relay for this client.
+    Expected expect(const std::string& name, std::uint16_t type, std::uint16_t dnsClass, bool mayRecurse) const;
+    std::uint32_t ttl() const { return ttl_; }
+
+private:
+    struct Node {
+        std::vector<std::string> a, aaaa, ns;
+        bool hasA = false, hasAaaa = false;
+        std::optional<std::string> cname, ptr;
+    };
+
+    bool inZone(const std::string& name) const;
+    const Node* node(const std::string& name) const;
+
+    std::string apex_;
+    std::uint32_t ttl_ = 0;
+    std::map<std::string, Node> nodes_; // names holding data, and the empty names between them and the apex
+};

@@ -1,0 +1,473 @@
+// The same zone served by TolvaneDNS, nsd and knot, asked the same few hundred queries: every reply of TolvaneDNS
+// must be one that nsd or knot gives, but for the few differences kept on purpose, each listed with its reason.
+#include "DNSConfigIO.h"
+#include "DNSPacketCodec.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace dns;
+using namespace std::chrono_literals;
+using dnstest::Bytes;
+using T = DNSRecordType;
+
+namespace {
+
+const std::string kLong63(63, 'x');
+
+DNSServiceConfig zone(std::uint16_t port) {
+    using dnstest::record;
+    std::vector<DNSRecord> records = {
+        record(T::a, "@", "10.0.0.1"),
+        record(T::a, "www", "10.0.0.7"),
+        record(T::aaaa, "www", "2001:db8::7"),
+        record(T::a, "web", "10.0.0.8"),
+        record(T::cname, "alias", "first"),
+        record(T::cname, "first", "web"),
+        record(T::cname, "gone", "missing"),
+        record(T::cname, "ext", "www.other.org."),
+        record(T::cname, "loop1", "loop2"),
+        record(T::cname, "loop2", "loop1"),
+        record(T::a, "host.sub.example.lan.", "10.0.0.9"),
+        record(T::aaaa, "v6only", "2001:db8::6"),
+        record(T::a, "printer", "10.0.0.20"),
+        record(T::ptr, "10.0.0.21", "scanner"),
+        record(T::ns, "deleg", "ns.other.org."),
+        record(T::a, kLong63, "10.0.0.30"),
+    };
+    for (int i = 0; i < 40; ++i)
+        records.push_back(record(T::a, "many", "10.1.0." + std::to_string(i)));
+    DNSServiceConfig config{"127.0.0.1", port, "example.lan", 300, {}, records};
+    return config;
+}
+
+// The same data as zone files, with TolvaneDNS's own SOA and the reverse names it derives from its A records.
+void writeZoneFiles(const std::filesystem::path& folder, const std::string& soa) {
+    std::ofstream forward(folder / "example.lan.zone");
+    forward << "$ORIGIN example.lan.\n$TTL 300\n@ SOA " << soa << "\n@ NS ns1.example.lan.\n@ A 10.0.0.1\n"
+            << "www A 10.0.0.7\nwww AAAA 2001:db8::7\nweb A 10.0.0.8\nalias CNAME first\nfirst CNAME web\n"
+            << "gone CNAME missing\next CNAME www.other.org.\nloop1 CNAME loop2\nloop2 CNAME loop1\n"
+            << "host.sub A 10.0.0.9\nv6only AAAA 2001:db8::6\nprinter A 10.0.0.20\ndeleg NS ns.other.org.\n"
+            << kLong63 << " A 10.0.0.30\n";
+    for (int i = 0; i < 40; ++i)
+        forward << "many A 10.1.0." << i << "\n";
+    std::ofstream reverse(folder / "in-addr.arpa.zone");
+    reverse << "$ORIGIN in-addr.arpa.\n$TTL 300\n@ SOA " << soa << "\n@ NS ns1.example.lan.\n"
+            << "1.0.0.10 PTR example.lan.\n7.0.0.10 PTR www.example.lan.\n8.0.0.10 PTR web.example.lan.\n"
+            << "9.0.0.10 PTR host.sub.example.lan.\n20.0.0.10 PTR printer.example.lan.\n"
+            << "21.0.0.10 PTR scanner.example.lan.\n30.0.0.10 PTR " << kLong63 << ".example.lan.\n";
+    for (int i = 0; i < 40; ++i)
+        reverse << i << ".0.1.10 PTR many.example.lan.\n";
+}
+
+bool answersOn(std::uint16_t port) {
+    return dnstest::exchange("127.0.0.1", port, dnstest::buildQuery("example.lan", 6), 200ms).has_value();
+}
+
+// One server under test, in a folder of its own; it is started again on another port if its port was taken.
+class Server {
+public:
+    using Command = std::function<std::vector<std::string>(const std::filesystem::path& folder, std::uint16_t port)>;
+
+    Server(std::string name, const Command& command) : name_(std::move(name)) {
+        for (int attempt = 0; attempt < 3 && !up_; ++attempt) {
+            port_ = dnstest::freeUdpPort();
+            process_ = std::make_unique<dnstest::ChildProcess>(command(dir_.path(), port_), dir_.path() / "log");
+            for (int i = 0; i < 150 && !up_ && process_->running(); ++i) {
+                up_ = answersOn(port_);
+                if (!up_)
+                    std::this_thread::sleep_for(50ms);
+            }
+            if (!up_)
+                process_.reset();
+        }
+    }
+    bool up() const { return up_; }
+    std::uint16_t port() const { return port_; }
+    const std::string& name() const { return name_; }
+    std::string log() const {
+        std::ifstream in(dir_.path() / "log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string name_;
+    dnstest::TempDir dir_;
+    std::uint16_t port_ = 0;
+    std::unique_ptr<dnstest::ChildProcess> process_;
+    bool up_ = false;
+};
+
+std::vector<std::string> nsdCommand(const std::filesystem::path& zones, const std::filesystem::path& dir,
+                                    std::uint16_t port) {
+    const std::string d = dir.string();
+    std::ofstream(dir / "nsd.conf") << "server:\n  ip-address: 127.0.0.1@" << port
+                                    << "\n  server-count: 1\n  username: \"\"\n  chroot: \"\"\n  zonesdir: \""
+                                    << zones.string() << "\"\n  database: \"\"\n  zonelistfile: \"" << d
+                                    << "/zone.list\"\n  xfrdfile: \"" << d << "/xfrd.state\"\n  xfrdir: \"" << d
+                                    << "\"\n  pidfile: \"" << d << "/nsd.pid\"\n  logfile: \"" << d
+                                    << "/nsd.log\"\n  verbosity: 0\n  do-ip6: no\n  rrl-ratelimit: 0\n"
+                                    << "  minimal-responses: yes\n  refuse-any: no\n"
+                                    << "remote-control:\n  control-enable: no\n"
+                                    << "zone:\n  name: example.lan\n  zonefile: example.lan.zone\n"
+                                    << "zone:\n  name: in-addr.arpa\n  zonefile: in-addr.arpa.zone\n";
+    return {"nsd", "-d", "-c", d + "/nsd.conf"};
+}
+
+std::vector<std::string> knotCommand(const std::filesystem::path& zones, const std::filesystem::path& dir,
+                                     std::uint16_t port) {
+    const std::string d = dir.string();
+    std::filesystem::create_directories(dir / "db");
+    std::ofstream(dir / "knot.conf") << "server:\n  rundir: \"" << d << "\"\n  pidfile: \"" << d
+                                     << "/knot.pid\"\n  listen: 127.0.0.1@" << port
+                                     << "\n  udp-workers: 1\n  tcp-workers: 1\n  background-workers: 1\n"
+                                     << "database:\n  storage: \"" << d << "/db\"\n"
+                                     << "log:\n  - target: stderr\n    any: error\n"
+                                     << "template:\n  - id: default\n    storage: \"" << zones.string()
+                                     << "\"\n    file: \"%s.zone\"\n    semantic-checks: off\n"
+                                     << "    zonefile-sync: -1\n    journal-content: none\n"
+                                     << "zone:\n  - domain: example.lan\n  - domain: in-addr.arpa\n";
+    return {"knotd", "-c", d + "/knot.conf"};
+}
+
+bool installed(const char* program) {
+    return dnstest::run(std::string("command -v ") + program).exitCode == 0;
+}
+
+// What a client acts on in a reply, as one comparable text; names lower-cased (all three echo the client's case).
+struct Outcome {
+    bool replied = false;
+    std::string header; // rcode, flags, echoed question, EDNS
+    std::vector<std::string> answers;
+    std::vector<std::string> authority;
+    std::size_t size = 0;
+    bool tc = false;
+    std::uint8_t rcode = 0;
+    bool aa = false;
+
+    std::string text() const {
+        if (!replied)
+            return "no reply";
+        std::string out = header + "\n    answers:";
+        for (const auto& a : answers)
+            out += " [" + a + "]";
+        out += "\n    authority:";
+        for (const auto& a : authority)
+            out += " [" + a + "]";
+        return out;
+    }
+    bool operator==(const Outcome& other) const {
+        return replied == other.replied && header == other.header && answers == other.answers &&
+               authority == other.authority;
+    }
+};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+Outcome outcomeOf(const std::optional<Bytes>& reply) {
+    Outcome outcome;
+    if (!reply)
+        return outcome;
+    outcome.replied = true;
+    outcome.size = reply->size();
+    const auto parsed = dnstest::parseReply(*reply);
+    if (!parsed) {
+        outcome.header = "unreadable reply of " + std::to_string(reply->size()) + " bytes";
+        return outcome;
+    }
+    outcome.rcode = parsed->rcode();
+    outcome.tc = parsed->tc();
+    outcome.aa = parsed->aa();
+    std::ostringstream header;
+    header << "rcode " << int(parsed->rcode()) << " opcode " << int(parsed->opcode()) << (parsed->aa() ? " aa" : "")
+           << (parsed->tc() ? " tc" : "") << (parsed->rd() ? " rd" : "") << (parsed->ra() ? " ra" : "") << " question";
+    for (const auto& q : parsed->questions)
+        header << " " << lower(q);
+    if (parsed->ednsPayload)
+        header << " edns " << *parsed->ednsPayload;
+    outcome.header = header.str();
+    const auto lines = [](const std::vector<dnstest::Record>& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records)
+            out.push_back(lower(r.owner) + " " + std::to_string(r.ttl) + " " + std::to_string(r.type) + " " +
+                          lower(r.data));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    outcome.answers = lines(parsed->answers);
+    outcome.authority = lines(parsed->authority);
+    return outcome;
+}
+
+struct Probe {
+    std::string label;
+    Bytes query;
+    std::string name; // lower case, ending in "."; empty for raw packets
+    std::uint16_t type = 0;
+};
+
+bool atOrBelow(const std::string& name, const std::string& ancestor) {
+    return name == ancestor || (name.size() > ancestor.size() && name.ends_with("." + ancestor));
+}
+
+bool includes(const std::vector<std::string>& all, const std::vector<std::string>& some) {
+    return std::includes(all.begin(), all.end(), some.begin(), some.end());
+}
+
+// The differences kept on purpose. Each applies to a TolvaneDNS reply and the peer reply it differs from.
+struct Intended {
+    const char* difference;
+    const char* reason;
+    std::function<bool(const Probe&, const Outcome& tolvane, const Outcome& peer)> applies;
+};
+
+const Intended kIntended[] = {
+    {"reverse names it does not configure are refused",
+     "TolvaneDNS answers for the reverse names its records give, not for the whole reverse tree the peers hold",
+     [](const Probe& p, const Outcome& t, const Outcome&) {
+         return atOrBelow(p.name, "in-addr.arpa.") && t.rcode == DNSRcode::refused && !t.aa;
+     }},
+    {"no delegations", "an NS record below the apex is data to TolvaneDNS; the peers refer the client there",
+     [](const Probe& p, const Outcome&, const Outcome&) { return atOrBelow(p.name, "deleg.example.lan."); }},
+    {"UDP only: a truncated reply keeps the records that fit",
+     "the peers send none and expect a retry over TCP, which TolvaneDNS does not serve",
+     [](const Probe&, const Outcome& t, const Outcome& peer) {
+         return t.tc && peer.tc && t.rcode == peer.rcode && t.aa == peer.aa && peer.answers.empty();
+     }},
+    {"FORMERR for several questions echoes RD",
+     "every reply echoes the query's RD bit (RFC 1035 4.1.1); nsd clears it here and knot sends nothing",
+     [](const Probe& p, const Outcome& t, const Outcome& peer) {
+         std::string withoutRd = t.header;
+         if (const auto at = withoutRd.find(" rd"); at != std::string::npos)
+             withoutRd.erase(at, 3);
+         return p.label.starts_with("QDCOUNT 2") && t.rcode == DNSRcode::formErr && withoutRd == peer.header;
+     }},
+    {"ANY answers every RRset", "the peers give one RRset of their choice (RFC 8482), which TolvaneDNS's answer holds",
+     [](const Probe& p, const Outcome& t, const Outcome& peer) {
+         return p.type == DNSWireType::any && t.header == peer.header && includes(t.answers, peer.answers) &&
+                t.authority == peer.authority;
+     }},
+};
+
+Bytes withHeader(std::uint16_t flags, std::uint16_t qd, std::uint16_t an, std::uint16_t ar, const Bytes& rest) {
+    Bytes out = {0x51,
+                 0x51,
+                 std::uint8_t(flags >> 8),
+                 std::uint8_t(flags),
+                 std::uint8_t(qd >> 8),
+                 std::uint8_t(qd),
+                 std::uint8_t(an >> 8),
+                 std::uint8_t(an),
+                 0,
+                 0,
+                 std::uint8_t(ar >> 8),
+                 std::uint8_t(ar)};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+std::vector<Probe> battery() {
+    std::vector<Probe> probes;
+    const auto add = [&](const std::string& label, const std::string& name, std::uint16_t type,
+                         const dnstest::QuerySpec& spec) {
+        std::string normal = lower(name);
+        if (!normal.ends_with("."))
+            normal += ".";
+        probes.push_back({label, dnstest::buildQuery(spec), normal, type});
+    };
+    const auto plain = [&](const std::string& name, std::uint16_t type) {
+        add(name + " type " + std::to_string(type), name, type, {.questions = {{name, type}}});
+    };
+
+    const std::string longName = kLong63 + ".example.lan";
+    // 255 bytes on the wire, outside the zone; and a name just below the zone that is that long.
+    const std::string longest =
+        std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." + std::string(61, 'd');
+    const std::string longInside = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') +
+                                   "." + std::string(49, 'd') + ".example.lan";
+    const std::vector<std::string> names = {"example.lan",
+                                            "www.example.lan",
+                                            "web.example.lan",
+                                            "alias.example.lan",
+                                            "first.example.lan",
+                                            "gone.example.lan",
+                                            "missing.example.lan",
+                                            "ext.example.lan",
+                                            "loop1.example.lan",
+                                            "sub.example.lan",
+                                            "host.sub.example.lan",
+                                            "v6only.example.lan",
+                                            "printer.example.lan",
+                                            "many.example.lan",
+                                            "deleg.example.lan",
+                                            "x.deleg.example.lan",
+                                            "nope.example.lan",
+                                            "x.www.example.lan",
+                                            "ns1.example.lan",
+                                            longName,
+                                            longInside,
+                                            "7.0.0.10.in-addr.arpa",
+                                            "21.0.0.10.in-addr.arpa",
+                                            "99.0.0.10.in-addr.arpa",
+                                            "0.0.10.in-addr.arpa",
+                                            "in-addr.arpa",
+                                            "www.other.org",
+                                            "notexample.lan",
+                                            "lan",
+                                            ".",
+                                            "example.lan.other",
+                                            longest};
+    const std::uint16_t types[] = {1, 2, 5, 6, 12, 15, 16, 28, 33, 43, 255, 252, 251, 0, 65535};
+    for (const auto& name : names) {
+        for (const std::uint16_t type : types)
+            plain(name, type);
+    }
+    // Mixed case.
+    for (const std::string name : {"WWW.Example.LAN", "ALIAS.example.lan", "NoPe.EXAMPLE.lan", "Example.Lan",
+                                   "7.0.0.10.IN-ADDR.ARPA", "GONE.example.LAN", "Many.Example.Lan"}) {
+        for (const std::uint16_t type : {1, 2, 6, 12, 28, 255})
+            plain(name, type);
+    }
+    // EDNS sizes and versions, the DO bit, RD clear, and classes.
+    for (const std::string name : {"many.example.lan", "www.example.lan", "nope.example.lan", "alias.example.lan"}) {
+        for (const std::uint16_t size : {0, 100, 512, 513, 700, 1232, 1400, 4096, 65535})
+            add(name + " EDNS " + std::to_string(size), name, 1, {.questions = {{name, 1}}, .ednsPayload = size});
+        add(name + " EDNS version 1", name, 1, {.questions = {{name, 1}}, .ednsPayload = 1232, .ednsVersion = 1});
+        add(name + " no RD", name, 1, {.flags = 0, .questions = {{name, 1}}});
+        for (const std::uint16_t dnsClass : {3, 4, 254, 255})
+            add(name + " class " + std::to_string(dnsClass), name, 1, {.questions = {{name, 1, dnsClass}}});
+    }
+    Bytes withDo = dnstest::buildQuery({.questions = {{"www.example.lan", 1}}, .ednsPayload = 1232});
+    withDo[withDo.size() - 4] = 0x80;
+    probes.push_back({"DO bit", withDo, "www.example.lan.", 1});
+    // Opcodes other than QUERY, and the header bits a query should not carry.
+    for (const std::uint16_t opcode : {1, 2, 3, 4, 5, 6, 15})
+        add("opcode " + std::to_string(opcode), "example.lan", 6,
+            {.flags = std::uint16_t(0x0100 | opcode << 11), .questions = {{"example.lan", 6}}});
+    for (const std::uint16_t flags : {0x0300, 0x0140, 0x0120, 0x0110, 0x8100, 0x0500})
+        add("flags " + std::to_string(flags), "www.example.lan", 1,
+            {.flags = flags, .questions = {{"www.example.lan", 1}}});
+
+    // Malformed and odd packets.
+    const Bytes www = dnstest::wire("www.example.lan");
+    const Bytes typeA = {0, 1, 0, 1};
+    const Bytes opt = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 0};
+    const auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const std::pair<const char*, Bytes> raw[] = {
+        {"QDCOUNT 0", withHeader(0x0100, 0, 0, 0, {})},
+        {"QDCOUNT 2", withHeader(0x0100, 2, 0, 0, cat({www, typeA, dnstest::wire("web.example.lan"), typeA}))},
+        {"QDCOUNT 2, one question", withHeader(0x0100, 2, 0, 0, cat({www, typeA}))},
+        {"cut in the name", withHeader(0x0100, 1, 0, 0, Bytes(www.begin(), www.begin() + 6))},
+        {"cut in the type", withHeader(0x0100, 1, 0, 0, cat({www, Bytes{0, 1, 0}}))},
+        {"eleven bytes", Bytes(11, 0)},
+        {"trailing garbage", withHeader(0x0100, 1, 0, 0, cat({www, typeA, Bytes{1, 2, 3, 4, 5}}))},
+        {"pointer to itself", withHeader(0x0100, 1, 0, 0, cat({Bytes{0xC0, 12}, typeA}))},
+        {"pointer forward", withHeader(0x0100, 1, 0, 0, cat({Bytes{0xC0, 18}, typeA, www}))},
+        {"pointer loop through a label", withHeader(0x0100, 1, 0, 0, cat({Bytes{1, 'a', 0xC0, 12}, typeA}))},
+        {"pointer into the header", withHeader(0x0100, 1, 0, 0, cat({Bytes{0xC0, 2}, typeA}))},
+        {"label type 0x40", withHeader(0x0100, 1, 0, 0, cat({Bytes{0x41, 'a', 0}, typeA}))},
+        {"label of 64 bytes", withHeader(0x0100, 1, 0, 0, cat({dnstest::wire(std::string(64, 'a') + ".lan"), typeA}))},
+        {"two OPT records", withHeader(0x0100, 1, 0, 2, cat({www, typeA, opt, opt}))},
+        {"OPT not owned by the root", withHeader(0x0100, 1, 0, 1, cat({www, typeA, Bytes{1, 'x'}, opt}))},
+        {"OPT in the answer section", withHeader(0x0100, 1, 1, 0, cat({www, typeA, opt}))},
+        {"an answer counted, none sent", withHeader(0x0100, 1, 1, 0, cat({www, typeA}))},
+        {"OPT cut short", withHeader(0x0100, 1, 0, 1, cat({www, typeA, Bytes(opt.begin(), opt.begin() + 7)}))},
+    };
+    for (const auto& [label, bytes] : raw)
+        probes.push_back({label, bytes, "", 0});
+    return probes;
+}
+
+} // namespace
+
+TEST(DNSDifferential, AnswersAsNsdOrKnotDo) {
+    if (!installed("nsd") || !installed("knotd"))
+        GTEST_SKIP() << "nsd and knot come from scripts/install-deps";
+    dnstest::TempDir zones;
+    Server tolvane("TolvaneDNS", [](const std::filesystem::path& dir, std::uint16_t port) {
+        DNSConfigIO::save(zone(port), dir / "config.json");
+        return std::vector<std::string>{TOLVANE_DNS_BINARY, (dir / "config.json").string()};
+    });
+    ASSERT_TRUE(tolvane.up()) << tolvane.log();
+    const auto soa = dnstest::parseReply(
+        *dnstest::exchange("127.0.0.1", tolvane.port(), dnstest::buildQuery("example.lan", 6), 2000ms));
+    ASSERT_TRUE(soa && soa->answers.size() == 1);
+    writeZoneFiles(zones.path(), soa->answers[0].data);
+    Server nsd("nsd", [&](const std::filesystem::path& dir, std::uint16_t port) {
+        return nsdCommand(zones.path(), dir, port);
+    });
+    ASSERT_TRUE(nsd.up()) << nsd.log();
+    Server knot("knot", [&](const std::filesystem::path& dir, std::uint16_t port) {
+        return knotCommand(zones.path(), dir, port);
+    });
+    ASSERT_TRUE(knot.up()) << knot.log();
+
+    const std::vector<Probe> probes = battery();
+    int identical = 0;
+    std::map<std::string, int> intended;
+    std::vector<std::string> larger;
+    for (const Probe& probe : probes) {
+        const auto ask = [&](const Server& server, std::chrono::milliseconds wait) {
+            return outcomeOf(dnstest::exchange("127.0.0.1", server.port(), probe.query, wait));
+        };
+        Outcome t = ask(tolvane, 500ms);
+        Outcome n = ask(nsd, 500ms);
+        Outcome k = ask(knot, 500ms);
+        if (!(t == n) && !(t == k)) {
+            // A slow moment of a shared machine is no difference: ask those that stayed silent once more.
+            if (!t.replied)
+                t = ask(tolvane, 3000ms);
+            if (!n.replied)
+                n = ask(nsd, 3000ms);
+            if (!k.replied)
+                k = ask(knot, 3000ms);
+        }
+        if (t == n || t == k) {
+            ++identical;
+            const std::size_t peerSize = std::max(t == n ? n.size : 0, t == k ? k.size : 0);
+            if (t.size > peerSize)
+                larger.push_back(probe.label + ": " + std::to_string(t.size) + " bytes, the peer " +
+                                 std::to_string(peerSize));
+            continue;
+        }
+        const Intended* reason = nullptr;
+        for (const Intended& candidate : kIntended) {
+            if ((n.replied && candidate.applies(probe, t, n)) || (k.replied && candidate.applies(probe, t, k))) {
+                reason = &candidate;
+                break;
+            }
+        }
+        if (reason) {
+            ++intended[reason->difference];
+            continue;
+        }
+        ADD_FAILURE() << probe.label << "\n  TolvaneDNS: " << t.text() << "\n  nsd:        " << n.text()
+                      << "\n  knot:       " << k.text();
+    }
+    EXPECT_TRUE(larger.empty()) << "replies larger than the peer's: " << larger.size() << ", first "
+                                << (larger.empty() ? "" : larger.front());
+    std::string summary;
+    for (const auto& [difference, count] : intended)
+        summary += "\n  " + std::to_string(count) + " x " + difference;
+    std::printf("%zu queries: %d answered as a peer does; intended differences:%s\n", probes.size(), identical,
+                summary.c_str());
+    EXPECT_GT(probes.size(), 300u);
+}
