@@ -418,14 +418,12 @@ TEST(DNSServer, ServerFailureWhenEveryForwarderIsSilent) {
     FakeUpstream second("127.0.0.3", upstreams.port, FakeUpstream::Mode::silent);
     RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.2", "127.0.0.3"}), upstreams.options);
 
-    const auto started = Clock::now();
     const auto result = dnstest::dig(server.port(), "www.other.org A");
-    const auto elapsed = Clock::now() - started;
     EXPECT_EQ(result.status, "SERVFAIL");
     EXPECT_TRUE(result.hasFlag("ra"));
     EXPECT_FALSE(result.hasFlag("aa"));
-    EXPECT_GE(elapsed, 2300ms);
-    EXPECT_LT(elapsed, 4500ms);
+    EXPECT_GE(result.queryTimeMs, 2300) << "1.2 seconds for each silent forwarder";
+    EXPECT_LT(result.queryTimeMs, 4500);
 }
 
 TEST(DNSServer, RelaysWholeRepliesCutToWhatTheClientTakes) {
@@ -570,9 +568,9 @@ TEST(DNSServer, ARefusingForwarderIsPassedAtOnce) {
         EXPECT_LT(elapsed, 1000ms);
 
         if (dnstest::digAvailable()) {
-            const auto started = Clock::now();
             const auto answer = dnstest::dig(server.port(), "www.other.org A");
-            EXPECT_LT(Clock::now() - started, 1000ms);
+            EXPECT_GE(answer.queryTimeMs, 0);
+            EXPECT_LT(answer.queryTimeMs, 1000);
             EXPECT_EQ(answer.status, c.status);
         }
     }

@@ -313,6 +313,8 @@ DigResult dig(std::uint16_t port, const std::string& arguments, const std::strin
     while (std::getline(lines, line)) {
         if (const auto at = line.find("status: "); at != std::string::npos) {
             parsed.status = line.substr(at + 8, line.find(',', at) - at - 8);
+        } else if (line.rfind(";; Query time: ", 0) == 0) {
+            parsed.queryTimeMs = std::atoi(line.c_str() + 15);
         } else if (line.rfind(";; flags:", 0) == 0) {
             std::istringstream words(line.substr(9, line.find(';', 9) - 9));
             std::string flag;

@@ -77,6 +77,8 @@ struct DigResult {
     std::vector<std::string> flags;
     std::vector<std::string> answers;   // "owner ttl class type data" with single spaces
     std::vector<std::string> authority; // same
+    // The round trip dig itself measured: unlike a clock around the dig process, it leaves out process start-up.
+    int queryTimeMs = -1;
     std::string output;
 
     bool hasFlag(const std::string& flag) const;
