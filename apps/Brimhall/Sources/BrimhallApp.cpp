@@ -8,7 +8,9 @@
 #include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
+#include "Theme/ThemeStyle.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/FocusRing.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Help/HelpWindow.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
 
@@ -104,6 +107,8 @@ void BrimhallApp::configureApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
     // No display name: the desktop would append it to every window title and name untitled sheets after it.
     Appearance::applyOverride();
+    // Field edges, segments and focus rings that read in either appearance, over the desktop's own style.
+    QApplication::setStyle(new ThemeStyle(QStyleFactory::create(QApplication::style()->name())));
     SymbolIcons::installThemeFallback();
 }
 
@@ -122,6 +127,7 @@ BrimhallApp::BrimhallApp(QObject* parent)
       m_mainWindow(new MainWindow(m_store, m_auth, m_dns, m_language)) {
     if (const auto& logo = TolvaneLogo::image())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
+    new FocusRing(this);
     buildMenus();
     connect(m_language, &LanguageManager::languageChanged, this, &BrimhallApp::buildMenus);
     connect(m_auth, &AuthSession::isAuthenticatedChanged, this, &BrimhallApp::updateMenuStates);
@@ -235,7 +241,10 @@ void BrimhallApp::buildMenus() {
     quit->setShortcutContext(Qt::ApplicationShortcut);
     quit->setMenuRole(QAction::QuitRole);
 
-    QMenu* san = bar->addMenu(ControlText::literal(lang->t(QStringLiteral("menu.storageNetwork"))));
+    // A mnemonic like the other top menus: a leading marker in English, "(&N)" after the Chinese title.
+    const QString sanTitle = ControlText::literal(lang->t(QStringLiteral("menu.storageNetwork")));
+    QMenu* san = bar->addMenu(lang->language() == AppLanguage::english ? QStringLiteral("&") + sanTitle
+                                                                       : sanTitle + QStringLiteral("(&N)"));
     san->setObjectName(QStringLiteral("menu.storageNetwork"));
     m_inspectorAction = item(san, QStringLiteral("action.toggleInspector"), QStringLiteral("-"),
                              [store] { store->setShowInspector(!store->showInspector()); });

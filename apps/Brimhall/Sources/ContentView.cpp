@@ -16,15 +16,15 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 #include "Views/Overview/OverviewView.h"
 #include "Views/Quotas/QuotasView.h"
-#include "Views/Volumes/VolumesView.h"
 #include "Views/Sheets/BackupODConfigSheet.h"
 #include "Views/Sheets/BackupSANConfigSheet.h"
-#include "Views/Wizards/ConfigureSANWizard.h"
-#include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
 #include "Views/Sheets/ExportClientProfileSheet.h"
 #include "Views/Sheets/LabelLUNSheet.h"
 #include "Views/Sheets/SetHostNameSheet.h"
+#include "Views/Volumes/VolumesView.h"
+#include "Views/Wizards/ConfigureSANWizard.h"
+#include "Views/Wizards/CreateVolumeWizard.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -209,8 +209,8 @@ void ContentView::buildSheetSpecs() {
          &RadaVuvod::showLabelLUNSheet,
          &RadaVuvod::setShowLabelLUNSheet,
          &RadaVuvod::showLabelLUNSheetChanged,
-         {640, 420},
-         {640, 420},
+         LabelLUNSheet::frameSize(),
+         LabelLUNSheet::frameSize(),
          true,
          "wiz.label.title",
          [this] { return new LabelLUNSheet(m_store, m_lang); },

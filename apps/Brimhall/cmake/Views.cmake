@@ -12,6 +12,7 @@ set(BRIMHALL_VIEWS_SOURCES
     ${BRIMHALL_SOURCES}/Theme/CapacityBar.cpp
     ${BRIMHALL_SOURCES}/Theme/SectionHeaderBar.cpp
     ${BRIMHALL_SOURCES}/Theme/EmptyStateView.cpp
+    ${BRIMHALL_SOURCES}/Theme/ThemeStyle.cpp
     ${BRIMHALL_SOURCES}/Views/Components/CachedTextPainter.cpp
     ${BRIMHALL_SOURCES}/Views/Components/FilterChipBar.cpp
     ${BRIMHALL_SOURCES}/Views/Components/NeuralNetworkBackground.cpp
@@ -28,6 +29,8 @@ set(BRIMHALL_VIEWS_SOURCES
     ${BRIMHALL_SOURCES}/Views/Components/TableSelection.cpp
     ${BRIMHALL_SOURCES}/Views/Components/CachedTextItemDelegate.cpp
     ${BRIMHALL_SOURCES}/Views/Components/FolderPicker.cpp
+    ${BRIMHALL_SOURCES}/Views/Components/FocusRing.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/SheetFrame.cpp
     ${BRIMHALL_SOURCES}/Views/Login/LoginView.cpp
     ${BRIMHALL_SOURCES}/Views/Help/HelpTopic.cpp
     ${BRIMHALL_SOURCES}/Views/Help/HelpView.cpp
@@ -68,6 +71,7 @@ if(TOLVANE_BUILD_TESTS)
         ${BRIMHALL_TESTS}/Views/FolderPickerTest.cpp
         ${BRIMHALL_TESTS}/Views/LoginViewTest.cpp
         ${BRIMHALL_TESTS}/Views/HelpViewTest.cpp
+        ${BRIMHALL_TESTS}/Views/SheetFrameTest.cpp
     )
     if(BRIMHALL_VIEWS_WITH_STORE)
         list(APPEND BRIMHALL_VIEWS_TESTS

@@ -38,7 +38,8 @@ QPalette makePalette(bool dark) {
     p.setColor(QPalette::ToolTipBase, base);
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::PlaceholderText, dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 90));
-    p.setColor(QPalette::Highlight, QColor::fromRgbF(0.18f, 0.48f, 0.90f));
+    // Selected rows carry white text: the darker accent keeps it at 4.5:1.
+    p.setColor(QPalette::Highlight, QColor::fromRgbF(0.165f, 0.435f, 0.82f));
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, QColor::fromRgbF(0.18f, 0.48f, 0.90f));
     p.setColor(QPalette::Light, dark ? QColor(0x5A, 0x5A, 0x5A) : Qt::white);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 namespace SystemColors {
 namespace {
@@ -36,6 +37,10 @@ QColor separator() {
     return labelAt(Appearance::isDark() ? 0.18 : 0.16);
 }
 
+QColor controlBorder() {
+    return Appearance::isDark() ? QColor(0x8C, 0x8C, 0x8C) : QColor(0x76, 0x76, 0x76);
+}
+
 QColor label() {
     return labelAt(0.85);
 }
@@ -46,6 +51,13 @@ QColor secondaryLabel() {
 
 QColor tertiaryLabel() {
     return labelAt(0.26);
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    widget->setPalette(pal);
 }
 
 QColor withOpacity(QColor color, double opacity) {

@@ -1,5 +1,6 @@
 #include "Theme/XsanTheme.h"
 
+#include "Theme/Appearance.h"
 #include "Theme/SystemColors.h"
 
 namespace XsanTheme {
@@ -36,6 +37,17 @@ QColor capacitySoft() {
 QColor accent() {
     static const QColor c = QColor::fromRgbF(0.18f, 0.48f, 0.90f);
     return c;
+}
+
+QColor accentFill() {
+    static const QColor c = QColor::fromRgbF(0.165f, 0.435f, 0.82f);
+    return c;
+}
+
+QColor accentMark() {
+    static const QColor light = accentFill();
+    static const QColor dark = QColor::fromRgbF(0.40f, 0.66f, 1.0f);
+    return Appearance::isDark() ? dark : light;
 }
 
 } // namespace XsanTheme

@@ -13,5 +13,9 @@ QColor statusIdle();
 QColor capacityUsed();
 QColor capacitySoft();
 QColor accent();
+// The accent as a fill under white text (buttons, selected segments and rows): dark enough for 4.5:1.
+QColor accentFill();
+// Focus rings and checked boxes: the accent at 3:1 or more against the window and the form cards.
+QColor accentMark();
 
 } // namespace XsanTheme

@@ -281,11 +281,14 @@ TEST_F(ConfigureSANWizardTest, WhileWorkingNothingCanCloseOrMoveTheWizard) {
     TRY_VERIFY_WITH_TIMEOUT(closed(), kTimeout);
 }
 
-TEST_F(ConfigureSANWizardTest, EscapeNeverClosesButCancelDoes) {
+TEST_F(ConfigureSANWizardTest, EscapeNeverClosesButCancelAndCtrlWDo) {
     open();
     key(Qt::Key_Escape);
     EXPECT_FALSE(closed());
     click(QStringLiteral("wizardCancel"));
+    EXPECT_TRUE(closed());
+    open();
+    key(Qt::Key_W, Qt::ControlModifier);
     EXPECT_TRUE(closed());
 }
 

@@ -7,9 +7,9 @@
 #include "Store/FakeXsanBackend.h"
 #include "Store/RadaVuvod.h"
 #include "TryWait.h"
-#include "Views/ViewTestSupport.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/MaintenanceSheet.h"
+#include "Views/ViewTestSupport.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -142,8 +142,8 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
         ViewTest::settle();
     }
-    void key(Qt::Key k) const {
-        QTest::keyClick(dialog.data(), k);
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        QTest::keyClick(dialog.data(), k, modifiers);
         ViewTest::settle();
     }
 

@@ -155,9 +155,10 @@ TEST_F(SheetsTest, FailuresStayUnderTheFormAndKeepTheSheetOpen) {
     EXPECT_EQ(userDismissed.count(), 0);
     EXPECT_TRUE(createUser.dialog->isVisible());
     EXPECT_EQ(field(createUser.sheet, "odShortName")->text(), QStringLiteral("kim"));
-    // Escape is no shortcut for Cancel here.
+    // Escape cancels, as in every other sheet, and keeps nothing of the failed attempt.
     QTest::keyClick(field(createUser.sheet, "odShortName"), Qt::Key_Escape);
-    EXPECT_TRUE(createUser.dialog->isVisible());
+    EXPECT_EQ(userDismissed.count(), 1);
+    EXPECT_FALSE(createUser.dialog && createUser.dialog->isVisible());
 
     Presented<CreateDirectoryGroupSheet> createGroup(store.get(), lang);
     EXPECT_FALSE(confirm(createGroup.sheet)->isEnabled());

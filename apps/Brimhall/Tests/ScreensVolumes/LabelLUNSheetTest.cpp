@@ -1,6 +1,6 @@
-#include "TryWait.h"
 #include "Views/Sheets/LabelLUNSheet.h"
 #include "ScreensVolumesSupport.h"
+#include "TryWait.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
 
 #include <QCheckBox>
@@ -201,7 +201,7 @@ TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
     store->setLabelLUNFocusIDs({});
     auto* content = new LabelLUNSheet(store.get(), &lang());
     layout->addWidget(content);
-    dialog.setFixedSize(640, 420);
+    dialog.setFixedSize(LabelLUNSheet::frameSize());
     dialog.open();
     ViewTest::settle();
     fake->failures.insert(QStringLiteral("labelLUNs"),

@@ -188,7 +188,8 @@ TEST_F(AppShellTest, LanguageToggleRebuildsEveryWindowsContent) {
     EXPECT_EQ(after->sidebar()->row(SANAsset::overview)->text(), QStringLiteral("概览"));
     EXPECT_EQ(after->mainToolbar()->languageButton()->text(), QStringLiteral("EN"));
     EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("概览"));
-    EXPECT_EQ(app->mainWindow()->menuBar()->actions().at(1)->text(), QStringLiteral("存储网络"));
+    // The top menu keeps a mnemonic, like File and Help.
+    EXPECT_EQ(app->mainWindow()->menuBar()->actions().at(1)->text(), QStringLiteral("存储网络(&N)"));
     EXPECT_EQ(action(QStringLiteral("menu.help"))->text(), QStringLiteral("Tolvane 帮助"));
     EXPECT_EQ(app->helpWindow()->windowTitle(), QStringLiteral("Tolvane 帮助"));
 }

@@ -2,12 +2,13 @@
 
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
+#include "Views/Components/ControlText.h"
 
 #include <QPainter>
 
 BorderedButton::BorderedButton(const QString& text, const QFont& font, QMargins padding, QWidget* parent)
     : QAbstractButton(parent), m_padding(padding) {
-    setText(text);
+    ControlText::set(this, text);
     setFont(font);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -15,7 +16,7 @@ BorderedButton::BorderedButton(const QString& text, const QFont& font, QMargins 
 
 QSize BorderedButton::sizeHint() const {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + m_padding.left() + m_padding.right(),
+    return {fm.horizontalAdvance(ControlText::shown(text())) + m_padding.left() + m_padding.right(),
             fm.height() + m_padding.top() + m_padding.bottom()};
 }
 
@@ -42,5 +43,5 @@ void BorderedButton::paintEvent(QPaintEvent*) {
     Drawing::drawPanel(p, rect(), 6, fill, SystemColors::withOpacity(SystemColors::separator(), 1.6));
     p.setPen(isEnabled() ? SystemColors::label() : SystemColors::tertiaryLabel());
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.drawText(rect(), Qt::AlignCenter, ControlText::shown(text()));
 }

@@ -3,6 +3,7 @@
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/ControlText.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ namespace {
 class Chip : public QAbstractButton {
 public:
     Chip(const QString& title, QColor accent, QWidget* parent) : QAbstractButton(parent), m_accent(accent) {
-        setText(title);
+        ControlText::set(this, title);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         m_fade.setDuration(150);
@@ -45,7 +46,7 @@ public:
 
     QSize sizeHint() const override {
         const QFontMetrics fm(fontFor(true));
-        return {fm.horizontalAdvance(text()) + 24, fm.height() + 12};
+        return {fm.horizontalAdvance(ControlText::shown(text())) + 24, fm.height() + 12};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -60,7 +61,7 @@ protected:
         }
         p.setFont(fontFor(m_selected));
         p.setPen(m_selected ? m_accent : SystemColors::secondaryLabel());
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, ControlText::shown(text()));
     }
 
     bool hitButton(const QPoint& pos) const override { return Drawing::roundedRect(rect(), 7).contains(pos); }

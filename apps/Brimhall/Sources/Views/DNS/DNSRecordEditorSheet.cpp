@@ -4,6 +4,7 @@
 #include "Services/DNSServiceValidation.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -88,7 +89,8 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     cancel->setAutoDefault(false);
     m_save = new QPushButton(lang->t(QStringLiteral("action.save")), this);
     m_save->setObjectName(QStringLiteral("dnsRecordSave"));
-    m_save->setDefault(true);
+    SheetFrame::stylePrimary(m_save);
+    (new SheetFrame(this, [this] { reject(); }))->setPrimary(m_save);
     buttons->addWidget(cancel);
     buttons->addWidget(m_save);
     column->addLayout(buttons);

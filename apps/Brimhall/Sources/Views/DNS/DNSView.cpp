@@ -18,6 +18,7 @@
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -144,13 +145,6 @@ QWidget* labeledField(QWidget* parent, QLabel* label, QWidget* control) {
     column->addWidget(label);
     column->addWidget(control);
     return box;
-}
-
-QLineEdit* field(QWidget* parent, const QString& name, const QString& placeholder) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setPlaceholderText(placeholder);
-    return edit;
 }
 
 // The default configuration's sample record as it was made; the only record seeding may drop on its own.
@@ -360,11 +354,12 @@ QWidget* DNSView::buildSettingsCard() {
     m_portLabel = new QLabel(card);
     m_ttlLabel = new QLabel(card);
     m_forwardersLabel = new QLabel(card);
-    m_domain = field(card, QStringLiteral("dnsDomain"), kExampleDomain);
-    m_listen = field(card, QStringLiteral("dnsListenAddress"), QStringLiteral("0.0.0.0"));
-    m_port = field(card, QStringLiteral("dnsPort"), QStringLiteral("53"));
-    m_ttl = field(card, QStringLiteral("dnsTTL"), QStringLiteral("300"));
-    m_forwarders = field(card, QStringLiteral("dnsForwarders"), defaultForwarders.join(QStringLiteral(", ")));
+    m_domain = SheetFrame::textField(card, QStringLiteral("dnsDomain"), kExampleDomain);
+    m_listen = SheetFrame::textField(card, QStringLiteral("dnsListenAddress"), QStringLiteral("0.0.0.0"));
+    m_port = SheetFrame::textField(card, QStringLiteral("dnsPort"), QStringLiteral("53"));
+    m_ttl = SheetFrame::textField(card, QStringLiteral("dnsTTL"), QStringLiteral("300"));
+    m_forwarders =
+        SheetFrame::textField(card, QStringLiteral("dnsForwarders"), defaultForwarders.join(QStringLiteral(", ")));
     m_port->setFixedWidth(90);
     m_ttl->setFixedWidth(90);
 

@@ -10,6 +10,7 @@
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
+#include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,6 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -181,18 +181,6 @@ void AddACLEntrySheet::showEvent(QShowEvent* event) {
     reloadPrincipals();
 }
 
-void AddACLEntrySheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        addAndWrite();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void AddACLEntrySheet::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -209,9 +197,7 @@ void AddACLEntrySheet::build() {
     m_target->setFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced));
     m_target->setWordWrap(true);
     m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette secondary = m_target->palette();
-    secondary.setColor(QPalette::WindowText, SystemColors::secondaryLabel());
-    m_target->setPalette(secondary);
+    SystemColors::setTextColor(m_target, SystemColors::secondaryLabel());
     titles->addWidget(m_title);
     titles->addWidget(m_target);
     header->addLayout(titles, 1);
@@ -233,7 +219,7 @@ void AddACLEntrySheet::build() {
     m_noticeText = SheetStyle::makeCaption(QString(), m_notice);
     noticeRow->addWidget(m_noticeText, 1);
     m_authButton = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.auth"), m_notice);
-    SheetStyle::makeProminent(m_authButton);
+    SheetFrame::stylePrimary(m_authButton);
     connect(m_authButton, &QPushButton::clicked, this, [this] { setShowDirAdminAuth(true); });
     noticeRow->addWidget(m_authButton);
     column->addWidget(m_notice);
@@ -281,9 +267,7 @@ void AddACLEntrySheet::build() {
     m_hint->setObjectName(QStringLiteral("aclSheet.hint"));
     m_hint->setFont(TextStyles::font(TextStyles::Style::caption2));
     m_hint->setWordWrap(true);
-    QPalette tertiary = m_hint->palette();
-    tertiary.setColor(QPalette::WindowText, SystemColors::tertiaryLabel());
-    m_hint->setPalette(tertiary);
+    SystemColors::setTextColor(m_hint, SystemColors::tertiaryLabel());
     fieldLayout->addWidget(m_hint);
     m_form->addRow(m_fieldLabel, fieldColumn);
 
@@ -339,8 +323,8 @@ void AddACLEntrySheet::build() {
     buttons->addWidget(m_cancel);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("aclSheet.add"));
-    m_add->setDefault(true);
-    SheetStyle::makeProminent(m_add);
+    SheetFrame::stylePrimary(m_add);
+    (new SheetFrame(this, [this] { dismiss(); }))->setPrimary(m_add);
     connect(m_add, &QPushButton::clicked, this, [this] { addAndWrite(); });
     buttons->addWidget(m_add);
     column->addLayout(buttons);

@@ -52,9 +52,7 @@ QLabel* label(const QString& name, QFont font, QColor color, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    SystemColors::setTextColor(l, color);
     return l;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Views/Help/HelpView.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@ HelpWindow::HelpWindow(LanguageManager* lang, QWidget* parent) : QWidget(parent,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     resize(860, 560);
+    SheetFrame::closeOnCancelKeys(this);
     rebuild();
     connect(lang, &LanguageManager::languageChanged, this, &HelpWindow::rebuild);
 }

@@ -3,7 +3,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
-#include "Theme/XsanTheme.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QEvent>
 
@@ -27,12 +27,5 @@ bool AccentButton::event(QEvent* event) {
 void AccentButton::applyStyle() {
     if (!m_prominent)
         return;
-    const QColor accent = XsanTheme::accent();
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                                 " padding: 3px 10px; }"
-                                 "QPushButton:pressed { background: %2; }"
-                                 "QPushButton:disabled { background: %3; color: %4; }")
-                      .arg(accent.name(), accent.darker(120).name(),
-                           SystemColors::withOpacity(accent, 0.35).name(QColor::HexArgb),
-                           SystemColors::withOpacity(QColor(Qt::white), 0.7).name(QColor::HexArgb)));
+    SheetFrame::stylePrimary(this);
 }

@@ -182,7 +182,7 @@ protected:
         Drawing::drawPanel(p, rect(), 7, fill);
         p.setPen(isEnabled() ? Qt::white : QColor(255, 255, 255, 170));
         p.setFont(font());
-        p.drawText(textRect(), Qt::AlignCenter, text());
+        p.drawText(textRect(), Qt::AlignCenter, ControlText::shown(text()));
     }
 
 private:
@@ -193,7 +193,7 @@ private:
     }
     void layoutSpinner() {
         const QFontMetrics fm(font());
-        const int textWidth = fm.horizontalAdvance(text());
+        const int textWidth = fm.horizontalAdvance(ControlText::shown(text()));
         const int total = m_spinner->width() + 6 + textWidth;
         const int x = (width() - total) / 2;
         m_spinner->move(x, (height() - m_spinner->height()) / 2);
@@ -410,9 +410,7 @@ void LoginView::refreshFromSession() {
                                    : QStringLiteral("exclamationmark.shield.fill"));
     m_adminSymbol->setColor(statusColor);
     m_adminStatus->setText(m_lang->t(admin ? QStringLiteral("login.localAdmin") : QStringLiteral("login.notAdmin")));
-    QPalette pal = m_adminStatus->palette();
-    pal.setColor(QPalette::WindowText, statusColor);
-    m_adminStatus->setPalette(pal);
+    SystemColors::setTextColor(m_adminStatus, statusColor);
 
     const std::optional<QString> error = m_auth ? m_auth->lastError() : std::nullopt;
     if (error) {

@@ -162,14 +162,19 @@ qreal MainToolbar::inspectorOpacity() const {
 
 void MainToolbar::buildActionsMenu() {
     QMenu* menu = m_actionsMenu;
-    const auto add = [this, menu](const QString& key, auto&& handler) {
+    const auto add = [this, menu](const QString& key, auto&& handler, const QKeySequence& keys = {}) {
         QAction* a = menu->addAction(m_lang->t(key));
         a->setObjectName(key);
+        // The menu bar's shortcut, shown here too; bound to the menu alone so the two never compete.
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
     QPointer<RadaVuvod> store(m_store);
-    add(QStringLiteral("action.createVolume"), [store] { store->setShowCreateVolumeWizard(true); });
+    add(
+        QStringLiteral("action.createVolume"), [store] { store->setShowCreateVolumeWizard(true); },
+        QKeySequence(Qt::CTRL | Qt::Key_N));
     add(QStringLiteral("action.labelLUN"), [store] { store->openLabelLUNSheet({}); });
     add(QStringLiteral("action.configureSAN"), [store] { store->setShowConfigureSANWizard(true); });
     add(QStringLiteral("action.setHostname"), [store] { store->setShowSetHostNameSheet(true); });
@@ -186,7 +191,8 @@ void MainToolbar::buildActionsMenu() {
     QAction* start = add(QStringLiteral("action.startVolume"), [store] { store->startSelectedOrFirstVolume(); });
     QAction* stop = add(QStringLiteral("action.stopVolume"), [store] { store->stopSelectedOrFirstVolume(); });
     menu->addSeparator();
-    add(QStringLiteral("action.refresh"), [store] { refreshAction(store); });
+    add(
+        QStringLiteral("action.refresh"), [store] { refreshAction(store); }, QKeySequence(Qt::CTRL | Qt::Key_R));
     // No start or stop begins while another action runs.
     const auto follow = [this, start, stop] {
         start->setEnabled(!m_store->isBusy());

@@ -15,6 +15,7 @@
 #include "Views/Components/TolvaneLogo.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -194,6 +195,7 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     for (SANAsset asset : sanAssetAllCases) {
         auto* row = new SidebarRow(asset, symbolName(asset), lang->t(titleKey(asset)), this);
         connect(row, &QAbstractButton::clicked, this, [this, asset] { m_store->setSelectedAsset(asset); });
+        row->installEventFilter(this);
         list->addWidget(row);
         m_rows.insert(asset, row);
     }
@@ -327,8 +329,42 @@ std::optional<SidebarRow::Badge> SidebarView::badgeFor(SANAsset asset, const Rad
 }
 
 void SidebarView::refreshSelection() {
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        it.value()->setSelectedRow(it.key() == m_store->selectedAsset());
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const bool selected = it.key() == m_store->selectedAsset();
+        it.value()->setSelectedRow(selected);
+        // The list is one Tab stop, at its selected row; the arrow keys move within it.
+        it.value()->setFocusPolicy(selected ? Qt::StrongFocus : Qt::NoFocus);
+    }
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    auto* row = qobject_cast<SidebarRow*>(watched);
+    if (!row || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const QList<SANAsset> order(std::begin(sanAssetAllCases), std::end(sanAssetAllCases));
+    const qsizetype at = order.indexOf(row->asset());
+    qsizetype next = at;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Up:
+        next = qMax<qsizetype>(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        next = qMin<qsizetype>(order.size() - 1, at + 1);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = order.size() - 1;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (next != at) {
+        m_store->setSelectedAsset(order.at(next));
+        m_rows.value(order.at(next))->setFocus(Qt::TabFocusReason);
+    }
+    return true;
 }
 
 void SidebarView::refreshBadges() {

@@ -7,24 +7,13 @@
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
 #include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLineEdit* field(QWidget* parent, const QString& name, bool secret = false) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (secret)
-        e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
-} // namespace
 
 CreateDirectoryUserSheet::CreateDirectoryUserSheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     : DirectorySheet(store, lang, parent) {
@@ -38,10 +27,10 @@ CreateDirectoryUserSheet::CreateDirectoryUserSheet(RadaVuvod* store, LanguageMan
     auto* form = new QVBoxLayout;
     form->setContentsMargins(20, 12, 20, 12);
     form->setSpacing(0);
-    m_shortName = field(this, QStringLiteral("odShortName"));
-    m_fullName = field(this, QStringLiteral("odFullName"));
-    m_password = field(this, QStringLiteral("odPassword"), true);
-    m_verify = field(this, QStringLiteral("odVerify"), true);
+    m_shortName = SheetFrame::textField(this, QStringLiteral("odShortName"));
+    m_fullName = SheetFrame::textField(this, QStringLiteral("odFullName"));
+    m_password = SheetFrame::textField(this, QStringLiteral("odPassword"), {}, {}, SheetFrame::Echo::secure);
+    m_verify = SheetFrame::textField(this, QStringLiteral("odVerify"), {}, {}, SheetFrame::Echo::secure);
     GroupedFormSection* account = addSection(form, QStringLiteral("od.accountSection"));
     addRow(account, QStringLiteral("od.shortName"), m_shortName);
     addRow(account, QStringLiteral("od.fullName"), m_fullName);
@@ -52,7 +41,7 @@ CreateDirectoryUserSheet::CreateDirectoryUserSheet(RadaVuvod* store, LanguageMan
 
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("odPrimaryGroup"));
-    m_home = field(this, QStringLiteral("odHome"));
+    m_home = SheetFrame::textField(this, QStringLiteral("odHome"));
     m_home->setText(QStringLiteral("/Users/"));
     GroupedFormSection* directory = addSection(form, QStringLiteral("od.homeSection"));
     addRow(directory, QStringLiteral("od.primaryGroup"), m_group);

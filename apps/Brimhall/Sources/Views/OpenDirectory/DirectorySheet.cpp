@@ -7,11 +7,11 @@
 #include "Theme/ThemedLabel.h"
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,8 +20,14 @@ using TextStyles::Style;
 
 DirectorySheet::DirectorySheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     : QWidget(parent), m_store(store), m_lang(lang) {
+    m_frame = new SheetFrame(this, [this] { dismiss(); });
     connect(lang, &LanguageManager::languageChanged, this, &DirectorySheet::applyLanguage);
     connect(store, &RadaVuvod::isBusyChanged, this, [this] { updateConfirm(); });
+}
+
+void DirectorySheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    GroupedFormSection::alignLabelColumns(this);
 }
 
 QString DirectorySheet::t(const QString& key) const {
@@ -55,21 +61,16 @@ QWidget* DirectorySheet::divider() {
 }
 
 QWidget* DirectorySheet::titleRow(const QString& titleKey, const std::optional<QString>& trailing) {
-    auto* row = new QWidget(this);
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(20, 20, 20, 20);
-    QLabel* title = keyedLabel(titleKey, TextStyles::font(Style::title2, QFont::DemiBold), row);
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    l->addWidget(title);
-    l->addStretch(1);
+    QLabel* tail = nullptr;
     if (trailing) {
-        auto* tail = new ThemedLabel(
+        tail = new ThemedLabel(
             *trailing, TextStyles::font(Style::callout, std::nullopt, TextStyles::Design::monospaced),
-            [] { return SystemColors::secondaryLabel(); }, row);
+            [] { return SystemColors::secondaryLabel(); }, nullptr);
         tail->setObjectName(QStringLiteral("sheetTrailing"));
-        l->addWidget(tail);
     }
-    return row;
+    const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, t(titleKey), QString(), tail);
+    m_keyed.append({header.title, titleKey});
+    return header.widget;
 }
 
 GroupedFormSection* DirectorySheet::addSection(QVBoxLayout* form, const std::optional<QString>& headerKey) {
@@ -107,9 +108,7 @@ QLabel* DirectorySheet::makeErrorLabel(int sideMargin) {
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorLabel->setContentsMargins(sideMargin, 4, sideMargin, 4);
-    QPalette pal = m_errorLabel->palette();
-    pal.setColor(QPalette::WindowText, SheetStyle::systemRed());
-    m_errorLabel->setPalette(pal);
+    SystemColors::setTextColor(m_errorLabel, SheetStyle::systemRed());
     m_errorLabel->setVisible(false);
     return m_errorLabel;
 }
@@ -124,29 +123,20 @@ void DirectorySheet::setErrorMessage(const std::optional<QString>& message) {
 
 QWidget* DirectorySheet::buttonRow(const QString& cancelKey, const QString& confirmKey, QWidget* leading) {
     auto* row = new QWidget(this);
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(16, 16, 16, 16);
-    l->setSpacing(8);
     m_cancel = new QPushButton(row);
     m_cancel->setObjectName(QStringLiteral("sheetCancel"));
     m_cancel->setAutoDefault(false);
     keyedButton(m_cancel, cancelKey);
     m_confirm = new QPushButton(row);
     m_confirm->setObjectName(QStringLiteral("sheetConfirm"));
-    m_confirm->setAutoDefault(false);
-    m_confirm->setDefault(true);
-    SheetStyle::makeProminent(m_confirm);
+    SheetFrame::stylePrimary(m_confirm);
     keyedButton(m_confirm, confirmKey);
-    if (leading) {
-        // Leading content, then Cancel beside the confirming button.
-        l->addWidget(leading);
-        l->addStretch(1);
-        l->addWidget(m_cancel);
-    } else {
-        l->addWidget(m_cancel);
-        l->addStretch(1);
-    }
-    l->addWidget(m_confirm);
+    m_frame->setPrimary(m_confirm);
+    // Leading content (a count) moves Cancel beside the confirming button.
+    if (leading)
+        row->setLayout(SheetFrame::buttonBar({leading}, {m_cancel, m_confirm}));
+    else
+        row->setLayout(SheetFrame::buttonBar({m_cancel}, {m_confirm}));
     connect(m_cancel, &QPushButton::clicked, this, &DirectorySheet::dismiss);
     return row;
 }
@@ -161,22 +151,4 @@ void DirectorySheet::dismiss() {
     }
     if (isWindow())
         close();
-}
-
-void DirectorySheet::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The confirming button is the default action; it does nothing while disabled.
-        if (m_confirm && m_confirm->isEnabled())
-            m_confirm->click();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        // Cancel has no keyboard shortcut here; the holding dialog must not take Escape as one either.
-        event->accept();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }

@@ -1,5 +1,5 @@
 // Common frame of the directory sheets: the store and language, the keyed texts that follow the language, the
-// grouped form, the red error line, Return as the confirming action, and closing the dialog that holds the sheet.
+// grouped form, the red error line, the sheet keyboard, and closing the dialog that holds the sheet.
 #pragma once
 
 #include <QPointer>
@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class RadaVuvod;
+class SheetFrame;
 
 class DirectorySheet : public QWidget {
     Q_OBJECT
@@ -57,12 +58,12 @@ protected:
     // Cancel and the confirming button; with `leading` content (a count), Cancel moves beside the confirming one.
     QWidget* buttonRow(const QString& cancelKey, const QString& confirmKey, QWidget* leading = nullptr);
 
+    void showEvent(QShowEvent* event) override;
+
     // Sets the texts that are not plain keys (formatted hints, counts) in the current language.
     virtual void retranslate() {}
     // Confirm's enabled state from the sheet's values.
     virtual void updateConfirm() {}
-
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyLanguage();
@@ -73,5 +74,6 @@ private:
     QLabel* m_errorLabel = nullptr;
     QPushButton* m_confirm = nullptr;
     QPushButton* m_cancel = nullptr;
+    SheetFrame* m_frame;
     QList<std::pair<QPointer<QObject>, QString>> m_keyed;
 };

@@ -11,24 +11,13 @@
 #include "Views/Sheets/SheetStyle.h"
 
 #include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLineEdit* field(QWidget* parent, const QString& name, const QString& text, bool secret = false) {
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    if (secret)
-        e->setEchoMode(QLineEdit::Password);
-    return e;
-}
-
-} // namespace
 
 EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* store, LanguageManager* lang,
                                                QWidget* parent)
@@ -53,7 +42,7 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
         this);
     shortName->setObjectName(QStringLiteral("odShortNameValue"));
     shortName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_fullName = field(this, QStringLiteral("odFullName"), m_user.fullName);
+    m_fullName = SheetFrame::textField(this, QStringLiteral("odFullName"), m_user.fullName);
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("odPrimaryGroup"));
     GroupedFormSection* account = addSection(form, QStringLiteral("od.accountSection"));
@@ -61,14 +50,14 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
     addRow(account, QStringLiteral("od.fullName"), m_fullName);
     addRow(account, QStringLiteral("od.primaryGroup"), m_group);
 
-    m_home = field(this, QStringLiteral("odHome"), m_user.home);
-    m_shell = field(this, QStringLiteral("odShell"), m_user.shell);
+    m_home = SheetFrame::textField(this, QStringLiteral("odHome"), m_user.home);
+    m_shell = SheetFrame::textField(this, QStringLiteral("odShell"), m_user.shell);
     GroupedFormSection* directory = addSection(form, QStringLiteral("od.homeSection"));
     addRow(directory, QStringLiteral("od.home"), m_home);
     addFixedRow(directory, QStringLiteral("Shell"), m_shell);
 
-    m_password = field(this, QStringLiteral("odNewPassword"), QString(), true);
-    m_verify = field(this, QStringLiteral("odVerifyNewPassword"), QString(), true);
+    m_password = SheetFrame::textField(this, QStringLiteral("odNewPassword"), {}, {}, SheetFrame::Echo::secure);
+    m_verify = SheetFrame::textField(this, QStringLiteral("odVerifyNewPassword"), {}, {}, SheetFrame::Echo::secure);
     GroupedFormSection* password = addSection(form, QStringLiteral("od.passwordSection"));
     addRow(password, QStringLiteral("od.newPassword"), m_password);
     addRow(password, QStringLiteral("od.verifyNewPassword"), m_verify);
@@ -81,9 +70,7 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
     m_groupNote->setObjectName(QStringLiteral("odPrimaryGroupInvalid"));
     m_groupNote->setWordWrap(true);
     m_groupNote->setContentsMargins(16, 4, 16, 4);
-    QPalette red = m_groupNote->palette();
-    red.setColor(QPalette::WindowText, SheetStyle::systemRed());
-    m_groupNote->setPalette(red);
+    SystemColors::setTextColor(m_groupNote, SheetStyle::systemRed());
     m_groupNote->hide();
     column->addWidget(m_groupNote);
     if (m_readOnly) {

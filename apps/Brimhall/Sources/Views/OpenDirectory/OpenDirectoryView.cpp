@@ -17,6 +17,7 @@
 #include "Views/OpenDirectory/DirectoryUserTableModel.h"
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
+#include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QDialog>
@@ -255,7 +256,7 @@ QWidget* OpenDirectoryView::makeHeader() {
     m_authButton = new QPushButton(header);
     m_authButton->setObjectName(QStringLiteral("odAuthButton"));
     m_authButton->setAutoDefault(false);
-    SheetStyle::makeProminent(m_authButton);
+    SheetFrame::stylePrimary(m_authButton);
     m_authButton->setFont(TextStyles::font(TextStyles::Style::callout));
     connect(m_authButton, &QPushButton::clicked, this, [this] { m_store->setShowDirAdminAuthSheet(true); });
     controls->addWidget(m_authButton);

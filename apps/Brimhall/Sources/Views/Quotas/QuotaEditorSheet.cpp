@@ -5,6 +5,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -22,12 +23,6 @@ QString t(const char* key) {
     return LanguageManager::shared().t(QString::fromLatin1(key));
 }
 
-void setTextColor(QWidget* w, const QColor& color) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
-}
-
 // A caption label over its content.
 QWidget* labeled(QLabel*& label, QWidget* content, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -36,18 +31,11 @@ QWidget* labeled(QLabel*& label, QWidget* content, QWidget* parent) {
     column->setSpacing(4);
     label = new QLabel(box);
     label->setFont(TextStyles::font(TextStyles::Style::caption, QFont::Medium));
-    setTextColor(label, SystemColors::secondaryLabel());
+    SystemColors::setTextColor(label, SystemColors::secondaryLabel());
     column->addWidget(label);
     content->setParent(box);
     column->addWidget(content);
     return box;
-}
-
-QLineEdit* field(const QString& objectName, const QString& text, const QString& placeholder) {
-    auto* edit = new QLineEdit(text);
-    edit->setObjectName(objectName);
-    edit->setPlaceholderText(placeholder);
-    return edit;
 }
 
 } // namespace
@@ -66,7 +54,7 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    // The width stays fixed; the height follows the content (see fitHeight).
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("quotaSheetTitle"));
@@ -75,7 +63,7 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     m_volumeLine = new QLabel(this);
     m_volumeLine->setObjectName(QStringLiteral("quotaSheetVolume"));
     m_volumeLine->setFont(TextStyles::font(TextStyles::Style::caption));
-    setTextColor(m_volumeLine, SystemColors::secondaryLabel());
+    SystemColors::setTextColor(m_volumeLine, SystemColors::secondaryLabel());
     column->addWidget(m_volumeLine);
 
     // Kind: a segmented row of three toggles.
@@ -113,7 +101,7 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
         m_picker->setObjectName(QStringLiteral("quotaSheetPicker"));
         m_pickerRow = labeled(m_pickerLabel, m_picker, this);
         column->addWidget(m_pickerRow);
-        m_name = field(QStringLiteral("quotaSheetName"), {}, {});
+        m_name = SheetFrame::textField(nullptr, QStringLiteral("quotaSheetName"), {}, {});
         column->addWidget(m_name);
         connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (m_rebuildingPicker || index <= 0)
@@ -126,12 +114,14 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     auto pick = [&](const QString& value, const char* fallback) {
         return value.isEmpty() ? QString::fromLatin1(fallback) : value;
     };
-    m_soft = field(QStringLiteral("quotaSheetSoft"),
-                   m_entry ? pick(m_entry->softLimit, "500M") : QStringLiteral("500M"), QStringLiteral("500M"));
-    m_hard = field(QStringLiteral("quotaSheetHard"),
-                   m_entry ? pick(m_entry->hardLimit, "500M") : QStringLiteral("500M"), QStringLiteral("500M"));
-    m_grace = field(QStringLiteral("quotaSheetGrace"), m_entry ? m_entry->gracePeriod : QStringLiteral("24h"),
-                    QStringLiteral("24h"));
+    m_soft = SheetFrame::textField(nullptr, QStringLiteral("quotaSheetSoft"),
+                                   m_entry ? pick(m_entry->softLimit, "500M") : QStringLiteral("500M"),
+                                   QStringLiteral("500M"));
+    m_hard = SheetFrame::textField(nullptr, QStringLiteral("quotaSheetHard"),
+                                   m_entry ? pick(m_entry->hardLimit, "500M") : QStringLiteral("500M"),
+                                   QStringLiteral("500M"));
+    m_grace = SheetFrame::textField(nullptr, QStringLiteral("quotaSheetGrace"),
+                                    m_entry ? m_entry->gracePeriod : QStringLiteral("24h"), QStringLiteral("24h"));
     auto* limits = new QHBoxLayout;
     limits->setSpacing(12);
     limits->addWidget(labeled(m_softLabel, m_soft, this));
@@ -143,7 +133,7 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     m_hint->setObjectName(QStringLiteral("quotaSheetHint"));
     m_hint->setWordWrap(true);
     m_hint->setFont(TextStyles::font(TextStyles::Style::caption2));
-    setTextColor(m_hint, SystemColors::tertiaryLabel());
+    SystemColors::setTextColor(m_hint, SystemColors::tertiaryLabel());
     column->addWidget(m_hint);
 
     auto* buttons = new QHBoxLayout;
@@ -154,11 +144,8 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     buttons->addWidget(m_cancel);
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("quotaSheetSave"));
-    m_save->setDefault(true);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px; "
-                                         "padding: 4px 14px; } QPushButton:disabled { background: %2; }")
-                              .arg(XsanTheme::accent().name(),
-                                   SystemColors::withOpacity(XsanTheme::accent(), 0.4).name(QColor::HexArgb)));
+    SheetFrame::stylePrimary(m_save);
+    (new SheetFrame(this, [this] { reject(); }))->setPrimary(m_save);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
 
@@ -211,6 +198,13 @@ void QuotaEditorSheet::rebuildPicker() {
     m_pickerRow->setVisible(names != nullptr);
 }
 
+void QuotaEditorSheet::fitHeight() {
+    QLayout* column = layout();
+    column->activate();
+    setFixedHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(width())
+                                               : column->totalSizeHint().height());
+}
+
 void QuotaEditorSheet::retranslate() {
     m_title->setText(t(m_entry ? "quotas.sheet.edit" : "quotas.sheet.create"));
     setWindowTitle(m_title->text());
@@ -233,6 +227,7 @@ void QuotaEditorSheet::retranslate() {
     m_hint->setText(t("quotas.sheet.hint"));
     m_cancel->setText(t("action.cancel"));
     m_save->setText(t("action.save"));
+    fitHeight();
 }
 
 void QuotaEditorSheet::updateSaveButton() {

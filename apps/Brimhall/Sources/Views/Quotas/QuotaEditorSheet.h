@@ -36,6 +36,8 @@ private:
     void setKind(QuotaEntityKind kind);
     void rebuildPicker();
     void retranslate();
+    // Takes the height the content needs at the fixed width.
+    void fitHeight();
     void updateSaveButton();
     void save();
 

@@ -50,12 +50,6 @@ void setBackground(QWidget* w, const QColor& color) {
     w->setPalette(pal);
 }
 
-void setTextColor(QWidget* w, const QColor& color) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    w->setPalette(pal);
-}
-
 bool quotaToolPresent() {
     return XsanCLI::snquotaPath().has_value();
 }
@@ -187,7 +181,7 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     m_paneDetail = new QLabel(m_pane);
     m_paneDetail->setObjectName(QStringLiteral("quotasPaneDetail"));
     m_paneDetail->setFont(TextStyles::font(TextStyles::Style::caption));
-    setTextColor(m_paneDetail, SystemColors::secondaryLabel());
+    SystemColors::setTextColor(m_paneDetail, SystemColors::secondaryLabel());
     m_paneDetail->setAlignment(Qt::AlignCenter);
     m_paneDetail->setWordWrap(true);
     m_paneDetail->setMaximumWidth(360);
@@ -231,7 +225,7 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     m_status->setObjectName(QStringLiteral("quotasStatus"));
     m_status->setFont(TextStyles::font(TextStyles::Style::caption));
     m_status->setContentsMargins(14, 8, 14, 8);
-    setTextColor(m_status, SystemColors::secondaryLabel());
+    SystemColors::setTextColor(m_status, SystemColors::secondaryLabel());
     setBackground(m_status, SystemColors::withOpacity(SystemColors::controlBackground(), 0.65));
     m_status->hide();
     column->addWidget(m_status);

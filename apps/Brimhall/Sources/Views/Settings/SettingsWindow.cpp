@@ -6,8 +6,8 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Sheets/SheetFrame.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
@@ -16,6 +16,7 @@ SettingsWindow::SettingsWindow(RadaVuvod* store, AuthSession* auth, LanguageMana
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    SheetFrame::closeOnCancelKeys(this);
     rebuild();
     connect(lang, &LanguageManager::languageChanged, this, &SettingsWindow::rebuild);
     if (m_auth)
@@ -37,14 +38,11 @@ void SettingsWindow::rebuild() {
         m_view = nullptr;
     }
     if (m_auth && m_auth->isAuthenticated()) {
-        auto* scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_view = new SettingsView(m_store, m_lang);
-        scroll->setWidget(m_view);
-        scroll->setFixedSize(420, 320);
-        m_content = scroll;
+        m_view = new SettingsView(m_store, m_lang, this);
+        // The form is shown whole: 420 wide and as tall as its rows need, never less than 320.
+        const int height = m_view->hasHeightForWidth() ? m_view->heightForWidth(420) : m_view->sizeHint().height();
+        m_view->setFixedSize(420, qMax(320, height));
+        m_content = m_view;
     } else {
         auto* request = new ThemedLabel(
             m_lang->t(QStringLiteral("login.required")), TextStyles::font(TextStyles::Style::body),

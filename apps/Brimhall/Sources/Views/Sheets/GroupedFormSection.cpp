@@ -47,6 +47,16 @@ public:
         const int r = nextRow();
         m_grid->addWidget(row, r, 0, 1, 2);
     }
+    int widestLabel() const {
+        int widest = 0;
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            if (QLayoutItem* item = m_grid->itemAtPosition(r, 0);
+                item && item->widget() && m_grid->itemAtPosition(r, 1))
+                if (item->widget()->objectName() == QLatin1String("rowLabel"))
+                    widest = qMax(widest, item->widget()->sizeHint().width());
+        return widest;
+    }
+    void setLabelColumnWidth(int width) { m_grid->setColumnMinimumWidth(0, width); }
     void addRow(QLabel* label, QWidget* value) {
         const int r = nextRow();
         m_grid->addWidget(label, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -109,6 +119,15 @@ QLabel* GroupedFormSection::addValueRow(const QString& label, const QString& val
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addLabelledRow(label, v);
     return v;
+}
+
+void GroupedFormSection::alignLabelColumns(QWidget* form) {
+    const QList<GroupedFormSection*> sections = form->findChildren<GroupedFormSection*>();
+    int widest = 0;
+    for (const GroupedFormSection* section : sections)
+        widest = qMax(widest, section->m_group->widestLabel());
+    for (GroupedFormSection* section : sections)
+        section->m_group->setLabelColumnWidth(widest);
 }
 
 QLabel* GroupedFormSection::footer() {

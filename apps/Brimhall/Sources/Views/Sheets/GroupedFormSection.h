@@ -22,6 +22,10 @@ public:
     // The caption under the group (secondary colour); created on first use.
     QLabel* footer();
 
+    // Gives every section under `form` one label column as wide as its widest label, so the fields of all
+    // sections of a sheet start at one x.
+    static void alignLabelColumns(QWidget* form);
+
 private:
     class Group;
     QVBoxLayout* m_column;

@@ -7,7 +7,10 @@
 #include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/Divider.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
+#include "Views/Sheets/SheetFrame.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -15,27 +18,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::WindowText, SystemColors::separator());
-    line->setPalette(pal);
-    return line;
-}
-
-} // namespace
 
 LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     : QWidget(parent), m_store(store), m_lang(lang) {
@@ -44,20 +32,14 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QVBoxLayout;
-    header->setContentsMargins(20, 20, 20, 20);
-    header->setSpacing(4);
-    m_title = new QLabel(this);
-    m_title->setFont(TextStyles::font(TextStyles::Style::title2, QFont::DemiBold));
-    m_subtitle = new QLabel(this);
+    m_frame = new SheetFrame(this, [this] { dismiss(); });
+    const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
+    m_title = header.title;
+    m_subtitle = header.subtitle;
     m_subtitle->setObjectName(QStringLiteral("labelSheetSubtitle"));
-    QPalette secondary = m_subtitle->palette();
-    secondary.setColor(QPalette::WindowText, SystemColors::secondaryLabel());
-    m_subtitle->setPalette(secondary);
-    header->addWidget(m_title);
-    header->addWidget(m_subtitle);
-    column->addLayout(header);
-    column->addWidget(divider(this));
+    m_subtitle->show();
+    column->addWidget(header.widget);
+    column->addWidget(Divider::horizontal(this));
 
     auto* scroll = new QScrollArea(this);
     m_formScroll = scroll;
@@ -89,7 +71,7 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_hint->setObjectName(QStringLiteral("labelSheetHint"));
     m_hint->setWordWrap(true);
     m_hint->setFont(TextStyles::font(TextStyles::Style::caption));
-    m_hint->setPalette(secondary);
+    SystemColors::setTextColor(m_hint, SystemColors::secondaryLabel());
     batch->addRow(m_hint);
     formColumn->addWidget(m_batch);
 
@@ -98,13 +80,13 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_none = new QLabel(m_rowsBox);
     m_none->setObjectName(QStringLiteral("labelSheetNone"));
     m_none->setWordWrap(true);
-    m_none->setPalette(secondary);
+    SystemColors::setTextColor(m_none, SystemColors::secondaryLabel());
     m_rowsLayout->addWidget(m_none);
     formColumn->addWidget(m_rowsBox);
     formColumn->addStretch(1);
     scroll->setWidget(form);
     column->addWidget(scroll, 1);
-    column->addWidget(divider(this));
+    column->addWidget(Divider::horizontal(this));
 
     m_errorArea = new QScrollArea(this);
     m_errorArea->setObjectName(QStringLiteral("labelSheetErrorArea"));
@@ -120,25 +102,19 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_error->setFont(TextStyles::font(TextStyles::Style::caption));
     m_error->setContentsMargins(16, 4, 16, 4);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
-    m_error->setPalette(red);
+    SystemColors::setTextColor(m_error, SheetStyle::systemRed());
     m_errorArea->setWidget(m_error);
     m_errorArea->hide();
     column->addWidget(m_errorArea);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 16, 16, 16);
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("labelSheetCancel"));
     m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
     m_submit = new QPushButton(this);
     m_submit->setObjectName(QStringLiteral("labelSheetSubmit"));
-    m_submit->setDefault(true);
-    buttons->addWidget(m_submit);
-    column->addLayout(buttons);
+    SheetFrame::stylePrimary(m_submit);
+    m_frame->setPrimary(m_submit);
+    column->addLayout(SheetFrame::buttonBar({m_cancel}, {m_submit}));
 
     connect(m_prefixField, &QLineEdit::textEdited, this, &LabelLUNSheet::setPrefix);
     connect(m_autoNumber, &QCheckBox::toggled, this, &LabelLUNSheet::setAutoIncrement);
@@ -289,21 +265,6 @@ void LabelLUNSheet::showEvent(QShowEvent* event) {
         m_rowsBuilt = true;
         rebuildRows();
     }
-    if (QWidget* w = window(); w != this)
-        w->installEventFilter(this);
-}
-
-bool LabelLUNSheet::eventFilter(QObject* watched, QEvent* event) {
-    // While a submit runs the sheet cannot be closed, not even with Escape.
-    if (m_isWorking && watched == window()) {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void LabelLUNSheet::dismiss() {
@@ -314,6 +275,7 @@ void LabelLUNSheet::dismiss() {
 
 void LabelLUNSheet::setWorking(bool working) {
     m_isWorking = working;
+    m_frame->setWorking(working);
     updateState();
 }
 

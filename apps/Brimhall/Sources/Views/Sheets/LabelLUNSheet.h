@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -20,6 +21,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class RadaVuvod;
+class SheetFrame;
 
 class LabelLUNSheet : public QWidget {
     Q_OBJECT
@@ -36,6 +38,9 @@ public:
     };
 
     LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
+
+    // The fixed frame the main window gives the sheet: tall enough for the batch fields and two whole rows.
+    static QSize frameSize() { return {640, 540}; }
 
     QString prefix() const { return m_prefix; }
     void setPrefix(const QString& prefix);
@@ -71,7 +76,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void dismiss();
@@ -83,6 +87,7 @@ private:
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;
+    SheetFrame* m_frame;
     QString m_prefix = QStringLiteral("LUN");
     bool m_autoIncrement = true;
     bool m_thoroughly = false;

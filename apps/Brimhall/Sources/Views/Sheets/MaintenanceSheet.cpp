@@ -7,6 +7,7 @@
 #include "Views/Components/Divider.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QCheckBox>
@@ -14,11 +15,11 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -36,6 +37,7 @@ MaintenanceSheet::MaintenanceSheet(RadaVuvod* store, LanguageManager* lang, Head
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
     setFixedSize(size);
+    m_frame = new SheetFrame(this, [this] { dismiss(); });
     connect(lang, &LanguageManager::languageChanged, this, &MaintenanceSheet::rebuild);
 }
 
@@ -61,7 +63,8 @@ void MaintenanceSheet::rebuild() {
     column->setSpacing(0);
 
     column->addWidget(
-        SheetStyle::makeHeader(m_body, m_header.symbol, m_header.tint, t(m_header.titleKey), t(m_header.subtitleKey)));
+        SheetFrame::header(m_body, m_header.symbol, m_header.tint, t(m_header.titleKey), t(m_header.subtitleKey))
+            .widget);
     column->addWidget(Divider::horizontal(m_body));
 
     auto* scroll = new QScrollArea(m_body);
@@ -75,27 +78,25 @@ void MaintenanceSheet::rebuild() {
     form->setSpacing(14);
     buildForm(form);
     form->addStretch(1);
+    GroupedFormSection::alignLabelColumns(formWidget);
     scroll->setWidget(formWidget);
     column->addWidget(scroll, 1);
 
     column->addWidget(Divider::horizontal(m_body));
     auto* buttons = new QWidget(m_body);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(16, 16, 16, 16);
     m_cancel = SheetStyle::makePushButton(t(QStringLiteral("wiz.cancel")), QStringLiteral("sheetCancel"), buttons);
     connect(m_cancel, &QPushButton::clicked, this, &MaintenanceSheet::dismiss);
-    row->addWidget(m_cancel);
-    row->addStretch(1);
     m_confirm = new QPushButton(buttons);
     m_confirm->setObjectName(QStringLiteral("sheetConfirm"));
-    SheetStyle::makeProminent(m_confirm);
+    SheetFrame::stylePrimary(m_confirm);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (m_resultPath)
             dismiss();
         else if (confirmEnabled())
             confirm();
     });
-    row->addWidget(m_confirm);
+    buttons->setLayout(SheetFrame::buttonBar({m_cancel}, {m_confirm}));
+    m_frame->setPrimary(m_confirm);
     column->addWidget(buttons);
 
     m_outer->addWidget(m_body);
@@ -127,10 +128,8 @@ void MaintenanceSheet::dismiss() {
 }
 
 QLineEdit* MaintenanceSheet::makeTextField(const QString& objectName, QString* value, bool secure) {
-    auto* field = new QLineEdit(*value, this);
-    field->setObjectName(objectName);
-    if (secure)
-        field->setEchoMode(QLineEdit::Password);
+    QLineEdit* field = SheetFrame::textField(this, objectName, *value, {},
+                                             secure ? SheetFrame::Echo::secure : SheetFrame::Echo::normal);
     connect(field, &QLineEdit::textChanged, this, [this, value](const QString& text) {
         *value = text;
         updateControls();
@@ -221,6 +220,7 @@ void MaintenanceSheet::addResultSection(QVBoxLayout* form) {
 
 void MaintenanceSheet::beginWork() {
     m_isWorking = true;
+    m_frame->setWorking(true);
     m_errorMessage.reset();
     m_resultPath.reset();
     rebuild();
@@ -231,6 +231,7 @@ void MaintenanceSheet::finishWork(const std::optional<QString>& result, const st
         m_resultPath = result;
     m_errorMessage = error;
     m_isWorking = false;
+    m_frame->setWorking(false);
     rebuild();
 }
 
@@ -257,26 +258,10 @@ void MaintenanceSheet::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     QWidget* w = window();
-    if (w != this && w != m_filteredWindow) {
-        if (m_filteredWindow)
-            m_filteredWindow->removeEventFilter(this);
-        m_filteredWindow = w;
-        w->installEventFilter(this);
+    if (w != this && !m_framed) {
+        m_framed = true;
         // The sheet has a fixed frame; the presenting dialog takes it.
         w->setFixedSize(w->sizeHint().expandedTo(size()));
     }
     willAppear();
-}
-
-bool MaintenanceSheet::eventFilter(QObject* watched, QEvent* event) {
-    // While a run is under way neither Escape nor a close request ends the sheet.
-    if (watched == m_filteredWindow && m_isWorking) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -20,6 +20,7 @@ class QPushButton;
 class GroupedFormSection;
 class QVBoxLayout;
 class RadaVuvod;
+class SheetFrame;
 
 class MaintenanceSheet : public QWidget {
     Q_OBJECT
@@ -83,7 +84,6 @@ protected:
     void setErrorMessage(const std::optional<QString>& message);
 
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<RadaVuvod> m_store;
     LanguageManager* m_lang;
@@ -94,7 +94,8 @@ private:
     QWidget* m_body = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_confirm = nullptr;
-    QPointer<QWidget> m_filteredWindow;
+    SheetFrame* m_frame;
+    bool m_framed = false;
     bool m_isWorking = false;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_resultPath;

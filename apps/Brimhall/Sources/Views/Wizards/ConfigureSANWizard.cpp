@@ -18,17 +18,18 @@
 #include "Views/Components/Divider.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using TextStyles::Style;
@@ -141,6 +142,8 @@ ConfigureSANWizard::ConfigureSANWizard(RadaVuvod* store, LanguageManager* lang, 
     : QWidget(parent), m_store(store), m_lang(lang), m_outer(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("configureSANWizard"));
     setMinimumSize(720, 560);
+    // No button of the wizard answers Escape; Ctrl+W still closes it while idle.
+    m_frame = new SheetFrame(this, [this] { dismiss(); }, {.escapeCancels = false});
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
     rebuildAll();
@@ -178,32 +181,12 @@ void ConfigureSANWizard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    QWidget* w = window();
-    if (w != this && w != m_filteredWindow) {
-        if (m_filteredWindow)
-            m_filteredWindow->removeEventFilter(this);
-        m_filteredWindow = w;
-        w->installEventFilter(this);
-    }
     if (!m_opened) {
         m_opened = true;
         fillDefaults();
         rebuildPage();
         updateControls();
     }
-}
-
-bool ConfigureSANWizard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_filteredWindow) {
-        // No button of the wizard answers Escape.
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-        if (event->type() == QEvent::Close && m_isWorking) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ConfigureSANWizard::fillDefaults() {
@@ -288,12 +271,14 @@ QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
         m_step = static_cast<Step>(static_cast<int>(m_step) + 1);
         rebuildPage();
         updateControls();
+        m_frame->focusFirstField();
         co_return;
     }
     if (!m_store)
         co_return;
     // Set before the first suspension, so the disabled button keeps a second submission out.
     m_isWorking = true;
+    m_frame->setWorking(true);
     updateControls();
     QPointer<ConfigureSANWizard> self(this);
     QPointer<RadaVuvod> store = m_store;
@@ -310,6 +295,7 @@ QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
         co_return;
     // Working ends first: a working wizard refuses to close.
     self->m_isWorking = false;
+    self->m_frame->setWorking(false);
     if (error) {
         self->m_errorMessage = error;
         self->updateControls();
@@ -325,6 +311,7 @@ void ConfigureSANWizard::goBack() {
     m_step = static_cast<Step>(static_cast<int>(m_step) - 1);
     rebuildPage();
     updateControls();
+    m_frame->focusFirstField();
 }
 
 void ConfigureSANWizard::setMode(Mode mode) {
@@ -354,25 +341,15 @@ void ConfigureSANWizard::rebuildAll() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(m_body);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(20, 20, 20, 20);
-    headerRow->setSpacing(14);
-    headerRow->addWidget(new TolvaneLogo(40, header), 0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto* title = new ThemedLabel(
-        t(QStringLiteral("wiz.san.title")), TextStyles::font(Style::title2, QFont::DemiBold),
-        [] { return SystemColors::label(); }, header);
-    title->setObjectName(QStringLiteral("wizardTitle"));
-    titles->addWidget(title);
-    m_stepTitle = secondaryText(QString(), Style::body, header);
-    m_stepTitle->setWordWrap(false);
+    const SheetFrame::Header header =
+        SheetFrame::header(m_body, QString(), {}, t(QStringLiteral("wiz.san.title")), QString());
+    header.title->setObjectName(QStringLiteral("wizardTitle"));
+    qobject_cast<QHBoxLayout*>(header.widget->layout())
+        ->insertWidget(0, new TolvaneLogo(40, header.widget), 0, Qt::AlignVCenter);
+    m_stepTitle = header.subtitle;
     m_stepTitle->setObjectName(QStringLiteral("wizardStepTitle"));
-    titles->addWidget(m_stepTitle);
-    headerRow->addLayout(titles);
-    headerRow->addStretch(1);
-    column->addWidget(header);
+    m_stepTitle->show();
+    column->addWidget(header.widget);
     column->addWidget(Divider::horizontal(m_body));
 
     m_pageHost = new QVBoxLayout;
@@ -387,25 +364,23 @@ void ConfigureSANWizard::rebuildAll() {
     m_error = SheetStyle::makeErrorText(QString(), false, bar);
     m_error->setObjectName(QStringLiteral("wizardError"));
     barColumn->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
     m_cancel = SheetStyle::makePushButton(t(QStringLiteral("wiz.cancel")), QStringLiteral("wizardCancel"), bar);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (!m_isWorking)
             dismiss();
     });
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
     m_back = SheetStyle::makePushButton(t(QStringLiteral("wiz.back")), QStringLiteral("wizardBack"), bar);
     connect(m_back, &QPushButton::clicked, this, &ConfigureSANWizard::goBack);
-    buttons->addWidget(m_back);
     m_primary = new QPushButton(bar);
     m_primary->setObjectName(QStringLiteral("wizardPrimary"));
-    SheetStyle::makeProminent(m_primary);
+    SheetFrame::stylePrimary(m_primary);
+    m_frame->setPrimary(m_primary);
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (!m_isWorking && canContinue())
             advanceOrFinish();
     });
-    buttons->addWidget(m_primary);
+    QHBoxLayout* buttons = SheetFrame::buttonBar({m_cancel}, {m_back, m_primary});
+    buttons->setContentsMargins(0, 0, 0, 0);
     barColumn->addLayout(buttons);
     column->addWidget(bar);
 
@@ -436,6 +411,7 @@ void ConfigureSANWizard::rebuildPage() {
         break;
     }
     m_page->setObjectName(QStringLiteral("wizardPage"));
+    GroupedFormSection::alignLabelColumns(m_page);
     m_pageHost->addWidget(m_page);
 }
 
@@ -484,10 +460,8 @@ QWidget* ConfigureSANWizard::introductionStep() {
 }
 
 QWidget* ConfigureSANWizard::makeField(const QString& objectName, QString* value, bool secure) {
-    auto* field = new QLineEdit(*value);
-    field->setObjectName(objectName);
-    if (secure)
-        field->setEchoMode(QLineEdit::Password);
+    QLineEdit* field = SheetFrame::textField(nullptr, objectName, *value, {},
+                                             secure ? SheetFrame::Echo::secure : SheetFrame::Echo::normal);
     connect(field, &QLineEdit::textChanged, this, [this, value](const QString& text) {
         *value = text;
         updateControls();
@@ -499,7 +473,6 @@ QWidget* ConfigureSANWizard::settingsStep() {
     auto* scroll = new QScrollArea(m_body);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget(scroll);
     QVBoxLayout* column = formColumn(page);
     const auto section = [&](const QString& headerKey) {

@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class RadaVuvod;
+class SheetFrame;
 struct CreateSanMasterSpec;
 struct JoinSanReplicaSpec;
 
@@ -39,7 +40,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString t(const QString& key) const;
@@ -94,5 +94,5 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_back = nullptr;
     QPushButton* m_primary = nullptr;
-    QPointer<QWidget> m_filteredWindow;
+    SheetFrame* m_frame;
 };

@@ -13,7 +13,10 @@
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/Dash.h"
+#include "Views/Components/Divider.h"
 #include "Views/Components/StatusLights.h"
+#include "Views/Sheets/SheetFrame.h"
+#include "Views/Sheets/SheetStyle.h"
 #include "Views/Volumes/ByteCountText.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
@@ -23,10 +26,10 @@
 #include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -41,16 +44,6 @@
 namespace {
 
 const QString kJournal = QStringLiteral("Journal");
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::WindowText, SystemColors::separator());
-    line->setPalette(pal);
-    return line;
-}
 
 ThemedLabel* secondaryLabel(const QString& text, TextStyles::Style style, QWidget* parent) {
     auto* label = new ThemedLabel(
@@ -104,29 +97,21 @@ CreateVolumeWizard::CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 20, 20, 20);
-    header->setSpacing(14);
-    header->addWidget(new SymbolImage(QStringLiteral("externaldrive.badge.plus"), 28, XsanTheme::accent(), this));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    m_title = new QLabel(this);
-    m_title->setFont(TextStyles::font(TextStyles::Style::title2, QFont::DemiBold));
-    m_stepLabel = new ThemedLabel(
-        QString(), TextStyles::font(TextStyles::Style::body), [] { return SystemColors::secondaryLabel(); }, this);
-    m_stepLabel->setObjectName(QStringLiteral("wizardStepLabel"));
-    titles->addWidget(m_title);
-    titles->addWidget(m_stepLabel);
-    header->addLayout(titles);
-    header->addStretch(1);
+    m_frame = new SheetFrame(this, [this] { cancel(); });
     m_pips = new CreateVolumeWizardStepPips(stepCount, int(m_step), this);
-    header->addWidget(m_pips, 0, Qt::AlignVCenter);
-    column->addLayout(header);
-    column->addWidget(divider(this));
+    const SheetFrame::Header header = SheetFrame::header(
+        this, QStringLiteral("externaldrive.badge.plus"), [] { return XsanTheme::accent(); }, QString(), QString(),
+        m_pips);
+    m_title = header.title;
+    m_stepLabel = header.subtitle;
+    m_stepLabel->setObjectName(QStringLiteral("wizardStepLabel"));
+    m_stepLabel->show();
+    column->addWidget(header.widget);
+    column->addWidget(Divider::horizontal(this));
 
     m_pages = new QStackedWidget(this);
     column->addWidget(m_pages, 1);
-    column->addWidget(divider(this));
+    column->addWidget(Divider::horizontal(this));
 
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
@@ -136,12 +121,9 @@ CreateVolumeWizard::CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, 
     m_error->setWordWrap(true);
     m_error->setFont(TextStyles::font(TextStyles::Style::caption));
     m_error->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
-    m_error->setPalette(red);
+    SystemColors::setTextColor(m_error, SheetStyle::systemRed());
     m_error->hide();
     footer->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("wizardCancel"));
     m_cancel->setAutoDefault(false);
@@ -150,11 +132,10 @@ CreateVolumeWizard::CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, 
     m_back->setAutoDefault(false);
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("wizardContinue"));
-    m_continue->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_continue);
+    SheetFrame::stylePrimary(m_continue);
+    m_frame->setPrimary(m_continue);
+    QHBoxLayout* buttons = SheetFrame::buttonBar({m_cancel}, {m_back, m_continue});
+    buttons->setContentsMargins(0, 0, 0, 0);
     footer->addLayout(buttons);
     column->addLayout(footer);
 
@@ -453,6 +434,7 @@ void CreateVolumeWizard::goTo(Step step) {
     m_step = step;
     m_pages->setCurrentIndex(int(step));
     updateChrome();
+    m_frame->focusFirstField();
 }
 
 void CreateVolumeWizard::dismiss() {
@@ -463,31 +445,13 @@ void CreateVolumeWizard::dismiss() {
 
 void CreateVolumeWizard::setWorking(bool working) {
     m_isWorking = working;
+    m_frame->setWorking(working);
     updateChrome();
 }
 
 void CreateVolumeWizard::setErrorMessage(const std::optional<QString>& message) {
     m_errorMessage = message;
     updateChrome();
-}
-
-void CreateVolumeWizard::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (QWidget* w = window(); w != this)
-        w->installEventFilter(this);
-}
-
-bool CreateVolumeWizard::eventFilter(QObject* watched, QEvent* event) {
-    // While Create runs the sheet cannot be closed, not even with Escape.
-    if (m_isWorking && watched == window()) {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Lists the steps show -----------------------------------------------------------------------------------
@@ -614,9 +578,7 @@ QWidget* CreateVolumeWizard::buildNamePage() {
     m_nameError->setObjectName(QStringLiteral("wizardNameError"));
     m_nameError->setWordWrap(true);
     m_nameError->setFont(TextStyles::font(TextStyles::Style::caption));
-    QPalette red = m_nameError->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
-    m_nameError->setPalette(red);
+    SystemColors::setTextColor(m_nameError, SheetStyle::systemRed());
     m_nameError->hide();
     nameForm->addRow(m_nameError);
     column->addWidget(nameBox);
@@ -692,6 +654,8 @@ QWidget* CreateVolumeWizard::buildPoolsPage() {
     auto* left = new QWidget(split);
     left->setMinimumWidth(240);
     auto* leftColumn = new QVBoxLayout(left);
+    // The same 20-point page margin as the other steps, half of it on each side of the split.
+    leftColumn->setContentsMargins(20, 20, 10, 20);
     leftColumn->setSpacing(8);
     leftColumn->addWidget(headline(m_lang->t(QStringLiteral("wiz.vol.availableLUNs")), left));
     m_availableStack = new QStackedWidget(left);
@@ -738,6 +702,7 @@ QWidget* CreateVolumeWizard::buildPoolsPage() {
     auto* right = new QWidget(split);
     right->setMinimumWidth(320);
     auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(10, 20, 20, 20);
     rightColumn->setSpacing(8);
     rightColumn->addWidget(headline(m_lang->t(QStringLiteral("wiz.vol.pools")), right));
     auto* poolScroll = new QScrollArea(right);
@@ -901,17 +866,29 @@ void CreateVolumeWizard::refreshSummary() {
                                m_lang->t(QStringLiteral("wiz.vol.section.pools")),
                                m_lang->t(QStringLiteral("wiz.vol.section.san"))};
     const auto rows = summaryRows();
+    // One grid for all sections, so every value starts at one x.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(1, 1);
+    int line = 0;
     for (int s = 0; s < sections.size(); ++s) {
-        auto* box = new QGroupBox(sections.at(s), m_summaryContent);
-        auto* form = new QFormLayout(box);
+        if (s > 0)
+            grid->setRowMinimumHeight(line++, 8);
+        grid->addWidget(headline(sections.at(s), m_summaryContent), line++, 0, 1, 2);
         for (const auto& [label, value] : rows.at(s)) {
-            auto* valueLabel = new QLabel(value, box);
+            grid->addWidget(secondaryLabel(label, TextStyles::Style::body, m_summaryContent), line, 0,
+                            Qt::AlignLeft | Qt::AlignTop);
+            auto* valueLabel = new QLabel(value, m_summaryContent);
             valueLabel->setObjectName(QStringLiteral("wizardSummaryValue"));
             valueLabel->setWordWrap(true);
-            form->addRow(label, valueLabel);
+            grid->addWidget(valueLabel, line++, 1);
         }
-        m_summaryLayout->addWidget(box);
     }
+    auto* box = new QWidget(m_summaryContent);
+    box->setObjectName(QStringLiteral("wizardSummaryGrid"));
+    box->setLayout(grid);
+    m_summaryLayout->addWidget(box);
     m_summaryLayout->addStretch(1);
 }
 

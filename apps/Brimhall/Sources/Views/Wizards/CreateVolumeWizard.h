@@ -27,6 +27,7 @@ class QStandardItemModel;
 class QTableView;
 class QVBoxLayout;
 class RadaVuvod;
+class SheetFrame;
 
 class CreateVolumeWizard : public QWidget {
     Q_OBJECT
@@ -106,10 +107,6 @@ signals:
     // The wizard asked to close (Cancel, or a successful Create).
     void dismissed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void dismiss();
     void goTo(Step step);
@@ -143,6 +140,7 @@ private:
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;
+    SheetFrame* m_frame = nullptr;
     Step m_step = Step::nameAndOptions;
     QString m_volumeName = QStringLiteral("NewVolume");
     bool m_acls = true;

@@ -1,0 +1,177 @@
+#include "Theme/ThemeStyle.h"
+
+#include "Theme/SystemColors.h"
+#include "Theme/XsanTheme.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+
+namespace {
+
+constexpr qreal kFieldRadius = 4;
+constexpr qreal kSegmentRadius = 5;
+
+// A checkable button that is not a tool bar item: one choice of a segmented row.
+bool isSegment(const QStyleOption* option, const QWidget* widget) {
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button || !button->isCheckable())
+        return false;
+    if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option))
+        return !(tool->state & QStyle::State_AutoRaise);
+    return true;
+}
+
+void drawSegment(QPainter* p, const QRect& rect, bool selected, bool enabled) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (!enabled)
+        p->setOpacity(0.5);
+    const QRectF r = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(r, kSegmentRadius, kSegmentRadius);
+    if (selected) {
+        p->fillPath(path, XsanTheme::accentFill());
+    } else {
+        p->fillPath(path, SystemColors::textBackground());
+        p->setPen(QPen(SystemColors::controlBorder(), 1));
+        p->drawPath(path);
+    }
+    p->restore();
+}
+
+// A box or circle of an unchecked control: the field fill inside a border that holds 3:1.
+void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool partial, bool enabled) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (!enabled)
+        p->setOpacity(0.45);
+    const qreal side = qMin(rect.width(), rect.height()) - 1;
+    const QRectF box(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side);
+    QPainterPath path;
+    if (round)
+        path.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    else
+        path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    if (on || partial) {
+        p->fillPath(path, XsanTheme::accentMark());
+        // White on the light appearance's dark blue, the field fill on the dark appearance's light blue.
+        const QColor mark = qGray(XsanTheme::accentMark().rgb()) > 140 ? SystemColors::textBackground() : Qt::white;
+        p->setPen(QPen(mark, side / 7.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p->setBrush(mark);
+        if (round) {
+            p->setPen(Qt::NoPen);
+            p->drawEllipse(box.center(), side * 0.2, side * 0.2);
+        } else if (partial) {
+            p->drawLine(QPointF(box.left() + side * 0.28, box.center().y()),
+                        QPointF(box.right() - side * 0.28, box.center().y()));
+        } else {
+            p->setBrush(Qt::NoBrush);
+            QPainterPath check;
+            check.moveTo(box.left() + side * 0.25, box.top() + side * 0.52);
+            check.lineTo(box.left() + side * 0.43, box.top() + side * 0.70);
+            check.lineTo(box.left() + side * 0.76, box.top() + side * 0.30);
+            p->drawPath(check);
+        }
+    } else {
+        p->fillPath(path, SystemColors::textBackground());
+        p->setPen(QPen(SystemColors::controlBorder(), 1.2));
+        p->drawPath(path);
+    }
+    p->restore();
+}
+
+} // namespace
+
+ThemeStyle::ThemeStyle(QStyle* base) : QProxyStyle(base) {}
+
+void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& rect, qreal radius) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(XsanTheme::accentMark(), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter->restore();
+}
+
+void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    switch (element) {
+    case PE_FrameLineEdit: {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->setPen(QPen(SystemColors::controlBorder(), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(r, kFieldRadius, kFieldRadius);
+        painter->restore();
+        if ((option->state & State_HasFocus) && (option->state & State_Enabled))
+            drawFocusRing(painter, option->rect, kFieldRadius);
+        return;
+    }
+    case PE_IndicatorCheckBox:
+        drawIndicator(painter, option->rect, false, option->state & State_On, option->state & State_NoChange,
+                      option->state & State_Enabled);
+        return;
+    case PE_IndicatorRadioButton:
+        drawIndicator(painter, option->rect, true, option->state & State_On, false, option->state & State_Enabled);
+        return;
+    case PE_FrameFocusRect:
+        drawFocusRing(painter, option->rect, 4);
+        return;
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
+void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+    if (element == CE_FocusFrame) {
+        drawFocusRing(painter, option->rect, 7);
+        return;
+    }
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButton || !button) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    if (isSegment(option, widget)) {
+        drawSegmentButton(*button, CE_PushButtonLabel, painter, widget);
+        return;
+    }
+    const bool enabled = button->state & State_Enabled;
+    painter->save();
+    // Dimmed as a whole, so a disabled button does not read as one that can be pressed.
+    if (!enabled)
+        painter->setOpacity(0.5);
+    QProxyStyle::drawControl(element, option, painter, widget);
+    painter->restore();
+    if ((button->state & State_HasFocus) && enabled)
+        drawFocusRing(painter, button->rect, kSegmentRadius);
+}
+
+template <typename Option>
+void ThemeStyle::drawSegmentButton(const Option& option, ControlElement labelElement, QPainter* painter,
+                                   const QWidget* widget) const {
+    const bool selected = option.state & State_On;
+    const bool enabled = option.state & State_Enabled;
+    drawSegment(painter, option.rect, selected, enabled);
+    Option label = option;
+    label.state &= ~(State_On | State_Sunken);
+    if (selected)
+        label.palette.setColor(QPalette::ButtonText, Qt::white);
+    proxy()->drawControl(labelElement, &label, painter, widget);
+    if ((option.state & State_HasFocus) && enabled)
+        drawFocusRing(painter, option.rect, kSegmentRadius);
+}
+
+void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                    const QWidget* widget) const {
+    const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+    if (control != CC_ToolButton || !tool || !isSegment(option, widget)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    drawSegmentButton(*tool, CE_ToolButtonLabel, painter, widget);
+}

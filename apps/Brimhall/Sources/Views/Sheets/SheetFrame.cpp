@@ -1,0 +1,196 @@
+#include "Views/Sheets/SheetFrame.h"
+
+#include "Theme/SymbolImage.h"
+#include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/ThemedLabel.h"
+#include "Theme/XsanTheme.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using TextStyles::Style;
+
+namespace {
+
+bool takesText(QWidget* w) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return !edit->isReadOnly();
+    if (auto* edit = qobject_cast<QTextEdit*>(w))
+        return !edit->isReadOnly();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
+        return !edit->isReadOnly();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->isEditable();
+    return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+}
+
+// Visible to the sheet rather than on screen: a form built afresh as the sheet opens shows a moment later.
+bool reachable(QWidget* w, QWidget* sheet) {
+    return w->isVisibleTo(sheet) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace
+
+SheetFrame::SheetFrame(QWidget* sheet, std::function<void()> cancel, Options options)
+    : QObject(sheet), m_sheet(sheet), m_cancel(std::move(cancel)), m_options(options) {
+    sheet->installEventFilter(this);
+}
+
+void SheetFrame::setPrimary(QAbstractButton* button) {
+    m_primary = button;
+}
+
+void SheetFrame::setWorking(bool working) {
+    m_working = working;
+}
+
+void SheetFrame::focusFirstField() {
+    QWidget* firstControl = nullptr;
+    for (QWidget* w = m_sheet->nextInFocusChain(); w && w != m_sheet; w = w->nextInFocusChain()) {
+        if (!m_sheet->isAncestorOf(w) || !reachable(w, m_sheet))
+            continue;
+        if (takesText(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (!firstControl)
+            firstControl = w;
+    }
+    if (firstControl)
+        firstControl->setFocus(Qt::OtherFocusReason);
+}
+
+void SheetFrame::watchWindow() {
+    QWidget* window = m_sheet->window();
+    if (window == m_window)
+        return;
+    if (m_window && m_window != m_sheet)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (window != m_sheet)
+        window->installEventFilter(this);
+}
+
+bool SheetFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_sheet && event->type() == QEvent::Show) {
+        watchWindow();
+        if (!m_focused) {
+            m_focused = true;
+            // After the sheet's own show handling, which may build its form afresh.
+            QTimer::singleShot(0, this, &SheetFrame::focusFirstField);
+        }
+    }
+    if (watched != m_window)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Close && m_working) {
+        event->ignore();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    // Keys reach the window only when the focused control did not take them.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool escape = key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier;
+    const bool close = key->key() == Qt::Key_W && modifiers == Qt::ControlModifier;
+    if (escape || close) {
+        if (!m_working && (close || m_options.escapeCancels) && m_cancel)
+            m_cancel();
+        return true;
+    }
+    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+    if (enter && m_primary && m_primary->isVisible()) {
+        if (m_primary->isEnabled())
+            m_primary->click();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+SheetFrame::Header SheetFrame::header(QWidget* parent, const QString& symbol, std::function<QColor()> tint,
+                                      const QString& title, const QString& subtitle, QWidget* trailing) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QStringLiteral("sheetHeader"));
+    auto* row = new QHBoxLayout(widget);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(12);
+    if (!symbol.isEmpty())
+        row->addWidget(new SymbolImage(symbol, 28, std::move(tint), widget), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new ThemedLabel(
+        title, TextStyles::font(Style::title2, QFont::DemiBold), [] { return SystemColors::label(); }, widget);
+    titleLabel->setObjectName(QStringLiteral("sheetTitle"));
+    texts->addWidget(titleLabel);
+    auto* subtitleLabel = new ThemedLabel(
+        subtitle, TextStyles::font(Style::callout), [] { return SystemColors::secondaryLabel(); }, widget);
+    subtitleLabel->setObjectName(QStringLiteral("sheetSubtitle"));
+    // Long subtitles wrap under the title rather than being cut at the sheet's edge.
+    subtitleLabel->setWordWrap(true);
+    subtitleLabel->setVisible(!subtitle.isEmpty());
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    if (trailing) {
+        trailing->setParent(widget);
+        row->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
+    return {widget, titleLabel, subtitleLabel};
+}
+
+QLineEdit* SheetFrame::textField(QWidget* parent, const QString& objectName, const QString& text,
+                                 const QString& placeholder, Echo echo) {
+    auto* field = new QLineEdit(text, parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    if (echo == Echo::secure)
+        field->setEchoMode(QLineEdit::Password);
+    return field;
+}
+
+void SheetFrame::stylePrimary(QPushButton* button) {
+    const QColor accent = XsanTheme::accentFill();
+    button->setAutoDefault(false);
+    button->setDefault(true);
+    // The disabled fill is the desktop's own button grey, so a disabled confirming button no longer reads as one
+    // that can be pressed; the focus ring is drawn inside the fill, where it shows in either appearance.
+    const QColor disabledFill = SystemColors::withOpacity(SystemColors::label(), 0.12);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1; border-radius: 6px;"
+                       " padding: 3px 12px; }"
+                       "QPushButton:focus { border-color: %4; }"
+                       "QPushButton:pressed { background: %2; border-color: %2; }"
+                       "QPushButton:disabled { background: %3; border-color: transparent; color: %5; }")
+            .arg(accent.name(), accent.darker(115).name(), disabledFill.name(QColor::HexArgb),
+                 QColor(255, 255, 255, 230).name(QColor::HexArgb),
+                 SystemColors::tertiaryLabel().name(QColor::HexArgb)));
+}
+
+void SheetFrame::closeOnCancelKeys(QWidget* window) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, window);
+        QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    }
+}
+
+QHBoxLayout* SheetFrame::buttonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(8);
+    for (QWidget* w : leading)
+        row->addWidget(w);
+    row->addStretch(1);
+    for (QWidget* w : trailing)
+        row->addWidget(w);
+    return row;
+}

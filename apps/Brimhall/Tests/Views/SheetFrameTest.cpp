@@ -1,0 +1,105 @@
+// The keyboard every sheet shares: where focus starts, which keys cancel or confirm, and that a working sheet
+// stays open.
+#include "Views/Sheets/SheetFrame.h"
+#include "ViewTestSupport.h"
+#include "Views/Components/BorderedButton.h"
+#include "Views/Components/ControlText.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A sheet inside a dialog, as the screens present it: a toggle, a field, Cancel and a confirming button.
+struct Sheet {
+    QPointer<QDialog> dialog = new QDialog;
+    QWidget* sheet = new QWidget;
+    QCheckBox* toggle = new QCheckBox(QStringLiteral("Option"), sheet);
+    QLineEdit* field = new QLineEdit(sheet);
+    QPushButton* confirm = new QPushButton(QStringLiteral("Apply"), sheet);
+    SheetFrame* frame;
+    int cancelled = 0;
+    int confirmed = 0;
+
+    explicit Sheet(SheetFrame::Options options = {}, bool withField = true) {
+        auto* column = new QVBoxLayout(sheet);
+        column->addWidget(toggle);
+        column->addWidget(field);
+        column->addWidget(confirm);
+        field->setVisible(withField);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->addWidget(sheet);
+        frame = new SheetFrame(
+            sheet, [this] { ++cancelled; }, options);
+        frame->setPrimary(confirm);
+        QObject::connect(confirm, &QPushButton::clicked, [this] { ++confirmed; });
+        dialog->show();
+        ViewTest::settle();
+    }
+    ~Sheet() { delete dialog.data(); }
+};
+
+TEST(SheetFrame, FocusStartsInTheFirstFieldElseOnTheFirstControl) {
+    Sheet withField;
+    EXPECT_EQ(withField.dialog->focusWidget(), withField.field);
+    Sheet withoutField({}, false);
+    EXPECT_EQ(withoutField.dialog->focusWidget(), withoutField.toggle);
+}
+
+TEST(SheetFrame, CancelKeysCloseAnIdleSheetOnly) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool escapeCancels;
+        bool working;
+        bool cancels;
+    } cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, true, false, true},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true, false, true},
+        {"Escape while working", Qt::Key_Escape, Qt::NoModifier, true, true, false},
+        {"Ctrl+W while working", Qt::Key_W, Qt::ControlModifier, true, true, false},
+        {"Escape where no button carries it", Qt::Key_Escape, Qt::NoModifier, false, false, false},
+        {"Ctrl+W where Escape does nothing", Qt::Key_W, Qt::ControlModifier, false, false, true},
+    };
+    for (const auto& c : cases) {
+        Sheet s({.escapeCancels = c.escapeCancels});
+        s.frame->setWorking(c.working);
+        QTest::keyClick(s.field, c.key, c.modifiers);
+        EXPECT_EQ(s.cancelled, c.cancels ? 1 : 0) << c.name;
+        // The dialog's own Escape handling never runs behind the frame's back.
+        EXPECT_TRUE(s.dialog->isVisible()) << c.name;
+    }
+}
+
+TEST(SheetFrame, ReturnConfirmsOnlyWhileTheButtonIsEnabledAndWorkRefusesToClose) {
+    Sheet s;
+    s.confirm->setEnabled(false);
+    QTest::keyClick(s.field, Qt::Key_Return);
+    EXPECT_EQ(s.confirmed, 0);
+    s.confirm->setEnabled(true);
+    QTest::keyClick(s.field, Qt::Key_Return);
+    QTest::keyClick(s.field, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(s.confirmed, 2);
+
+    s.frame->setWorking(true);
+    s.dialog->close();
+    EXPECT_TRUE(s.dialog->isVisible());
+    s.frame->setWorking(false);
+    s.dialog->close();
+    EXPECT_FALSE(s.dialog->isVisible());
+}
+
+TEST(ControlText, DrawnButtonsShowALiteralAmpersandOnce) {
+    BorderedButton button(QStringLiteral("Add & Write"), QFont(), QMargins(4, 4, 4, 4));
+    EXPECT_EQ(ControlText::shown(button.text()), QStringLiteral("Add & Write"));
+    EXPECT_FALSE(ControlText::hasShortcutMarker(button.text()));
+    EXPECT_EQ(button.sizeHint().width(),
+              QFontMetrics(button.font()).horizontalAdvance(QStringLiteral("Add & Write")) + 8);
+}
+
+} // namespace
