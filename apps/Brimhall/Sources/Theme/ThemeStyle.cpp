@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QStyleOption>
 
 namespace {
@@ -47,8 +48,10 @@ void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool par
     p->setRenderHint(QPainter::Antialiasing);
     if (!enabled)
         p->setOpacity(0.45);
-    const qreal side = qMin(rect.width(), rect.height()) - 1;
-    const QRectF box(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side);
+    // Whole pixels, so the one-pixel edge is drawn crisp rather than spread over two half-tone pixels.
+    const int whole = qMin(rect.width(), rect.height());
+    const QRectF box(rect.x() + (rect.width() - whole) / 2, rect.y() + (rect.height() - whole) / 2, whole, whole);
+    const qreal side = whole;
     QPainterPath path;
     if (round)
         path.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -76,7 +79,7 @@ void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool par
         }
     } else {
         p->fillPath(path, SystemColors::textBackground());
-        p->setPen(QPen(SystemColors::controlBorder(), 1.2));
+        p->setPen(QPen(SystemColors::controlBorder(), 1));
         p->drawPath(path);
     }
     p->restore();
@@ -85,6 +88,14 @@ void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool par
 } // namespace
 
 ThemeStyle::ThemeStyle(QStyle* base) : QProxyStyle(base) {}
+
+void ThemeStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    // A scroll area is a frame, not a control: Tab passes through it to what it holds instead of stopping on an
+    // outline nobody sees.
+    if (qobject_cast<QScrollArea*>(widget))
+        widget->setFocusPolicy(Qt::NoFocus);
+}
 
 void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& rect, qreal radius) {
     painter->save();

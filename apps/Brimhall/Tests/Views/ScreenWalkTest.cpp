@@ -1,6 +1,8 @@
 // Walks every screen, sheet and wizard step with the demo SAN at the default window size, in English and Chinese,
-// and fails on any text that does not read: cut off, elided where the layout does not mean it, or holding a
-// shortcut marker; and on any symbol the screens ask for that has no glyph.
+// in the light and the dark appearance, and fails on any text that does not read: cut off, elided where the layout
+// does not mean it, or holding a shortcut marker; on any symbol the screens ask for that has no glyph; and on any
+// sheet that opens without a focused control, answers Escape against its rule, or shows field edges, check boxes
+// or a selected segment below 3:1.
 #include "AppDelegate.h"
 #include "BrimhallApp.h"
 #include "LayoutAudit.h"
@@ -79,18 +81,25 @@ TEST(SymbolGlyphTest, EverySymbolTheScreensNameIsADrawing) {
     }
 }
 
-class ScreenWalkTest : public ::testing::TestWithParam<AppLanguage> {
+enum class Look { light, dark };
+
+class ScreenWalkTest : public ::testing::TestWithParam<std::tuple<AppLanguage, Look>> {
 protected:
     void TearDown() override {
         AppDelegate::setVisibleFrameForTesting(std::nullopt);
         LanguageManager::shared().setLanguage(AppLanguage::english);
+        qputenv("TOLVANE_APPEARANCE", "light");
+        BrimhallApp::configureApplication();
     }
 };
 
 TEST_P(ScreenWalkTest, EveryTextReadsAtTheDefaultSize) {
     SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
     ASSERT_TRUE(root.ok());
-    LanguageManager::shared().setLanguage(GetParam());
+    const auto [language, look] = GetParam();
+    LanguageManager::shared().setLanguage(language);
+    qputenv("TOLVANE_APPEARANCE", look == Look::dark ? "dark" : "light");
+    BrimhallApp::configureApplication();
     AppDelegate::setVisibleFrameForTesting(QRect(0, 0, 2560, 1440));
     auto app = std::make_unique<BrimhallApp>();
     app->launch();
@@ -107,6 +116,7 @@ TEST_P(ScreenWalkTest, EveryTextReadsAtTheDefaultSize) {
     EXPECT_TRUE(missed.isEmpty()) << "not reached: " << missed.join(QStringLiteral(", ")).toStdString();
     EXPECT_GT(stops, 30);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(walker.sheetProblems().isEmpty()) << walker.sheetProblems().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(SymbolIcons::missingSymbols().isEmpty())
         << "no glyph: " << SymbolIcons::missingSymbols().join(QStringLiteral(", ")).toStdString();
 
@@ -115,10 +125,13 @@ TEST_P(ScreenWalkTest, EveryTextReadsAtTheDefaultSize) {
     ScreenWalker::pause(100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenWalkTest, ::testing::Values(AppLanguage::english, AppLanguage::zhHans),
+INSTANTIATE_TEST_SUITE_P(LanguagesAndLooks, ScreenWalkTest,
+                         ::testing::Combine(::testing::Values(AppLanguage::english, AppLanguage::zhHans),
+                                            ::testing::Values(Look::light, Look::dark)),
                          [](const auto& info) {
-                             return info.param == AppLanguage::english ? std::string("English")
-                                                                       : std::string("Chinese");
+                             return std::string(std::get<0>(info.param) == AppLanguage::english ? "English"
+                                                                                                : "Chinese") +
+                                    (std::get<1>(info.param) == Look::dark ? "Dark" : "Light");
                          });
 
 } // namespace

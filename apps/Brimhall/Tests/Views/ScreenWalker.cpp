@@ -1,5 +1,7 @@
 #include "ScreenWalker.h"
 
+#include "SheetAudit.h"
+
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
 #include "ContentView.h"
@@ -18,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QThread>
@@ -123,6 +126,7 @@ void ScreenWalker::settleData(QWidget* root) {
 
 QStringList ScreenWalker::walk() {
     m_missed.clear();
+    m_sheetProblems.clear();
     MainWindow* window = m_app.mainWindow();
     waitFor([window] { return window->isVisible(); }, 5000);
     pause(500);
@@ -255,6 +259,27 @@ void ScreenWalker::closeDialog(QWidget* dialog) {
     pause(100);
 }
 
+void ScreenWalker::auditSheet(const QString& name, QWidget* dialog) {
+    for (const QString& line : SheetAudit::focusProblems(dialog) + SheetAudit::contrastProblems(dialog))
+        m_sheetProblems << name + QStringLiteral(": ") + line;
+}
+
+void ScreenWalker::pressEscape(const QString& name, QWidget* dialog, bool closes) {
+    QPointer<QWidget> guard(dialog);
+    QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    if (guard && guard->isVisible())
+        QCoreApplication::sendEvent(guard->focusWidget() ? guard->focusWidget() : guard.data(), &release);
+    waitFor([&] { return (!guard || !guard->isVisible()) == closes; }, 2000);
+    const bool closed = !guard || !guard->isVisible();
+    if (closed != closes)
+        m_sheetProblems << name + (closes ? QStringLiteral(": Escape does not close the sheet")
+                                          : QStringLiteral(": Escape closes a sheet whose Escape does nothing"));
+    pause(100);
+}
+
 void ScreenWalker::walkMainSheets() {
     RadaVuvod* store = m_app.store();
     m_app.store()->setSelectedAsset(SANAsset::overview);
@@ -281,7 +306,10 @@ void ScreenWalker::walkSectionSheet(const QString& name, const std::function<voi
     }
     settleData(dialog);
     visit(name, dialog);
-    closeDialog(dialog);
+    auditSheet(name, dialog);
+    QPointer<QWidget> guard(dialog);
+    pressEscape(name, dialog, true);
+    closeDialog(guard);
 }
 
 void ScreenWalker::labelFreeLUNs() {
@@ -318,7 +346,9 @@ void ScreenWalker::walkCreateVolumeWizard() {
         closeDialog(dialog);
         return;
     }
+    settleData(dialog);
     visit(QStringLiteral("sheet-createVolume-1"), dialog);
+    auditSheet(QStringLiteral("sheet-createVolume-1"), dialog);
     wizard->setVolumeName(QStringLiteral("Media"));
     for (int step = 2; step <= CreateVolumeWizard::stepCount; ++step) {
         if (wizard->step() == CreateVolumeWizard::Step::affinities) {
@@ -339,7 +369,9 @@ void ScreenWalker::walkCreateVolumeWizard() {
         }
         visit(QStringLiteral("sheet-createVolume-%1").arg(step), dialog);
     }
-    closeDialog(dialog);
+    QPointer<QWidget> guard(dialog);
+    pressEscape(QStringLiteral("sheet-createVolume"), dialog, true);
+    closeDialog(guard);
 }
 
 void ScreenWalker::walkConfigureSANWizard() {
@@ -357,6 +389,7 @@ void ScreenWalker::walkConfigureSANWizard() {
         if (auto* card = visibleChild<QAbstractButton>(dialog, QStringLiteral("modeCard.") + mode))
             card->click();
         visit(base + QStringLiteral("1"), dialog);
+        auditSheet(base + QStringLiteral("1"), dialog);
         for (int step = 2; step <= 4; ++step) {
             // Fields left empty get plausible values, so each step can be continued.
             for (QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
@@ -377,7 +410,11 @@ void ScreenWalker::walkConfigureSANWizard() {
             primary->click();
             settleData(dialog);
             visit(base + QString::number(step), dialog);
+            if (step == 2)
+                auditSheet(base + QStringLiteral("2"), dialog);
         }
+        // The wizard keeps Escape from closing it.
+        pressEscape(base, dialog, false);
         closeDialog(dialog);
     }
 }

@@ -27,6 +27,8 @@ public:
 
     // The whole walk; returns the names of the stops that could not be reached.
     QStringList walk();
+    // What the sheets showed a keyboard user and either appearance: focus on opening, Escape, contrast.
+    QStringList sheetProblems() const { return m_sheetProblems; }
 
     // Runs the event loop until `done` or `ms` have passed; true when done.
     static bool waitFor(const std::function<bool()>& done, int ms);
@@ -49,10 +51,15 @@ private:
     void settleData(QWidget* root);
     QWidget* newDialog(const QList<QWidget*>& before, int ms = 3000) const;
     void closeDialog(QWidget* dialog);
+    // Focus and contrast of an open sheet.
+    void auditSheet(const QString& name, QWidget* dialog);
+    // Presses Escape in the sheet; it must close it exactly when `closes`.
+    void pressEscape(const QString& name, QWidget* dialog, bool closes);
 
     BrimhallApp& m_app;
     QString m_adminPassword;
     QString m_directoryPassword;
     Visitor m_visitor;
     QStringList m_missed;
+    QStringList m_sheetProblems;
 };

@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
         std::printf("NOT REACHED %s\n", qPrintable(name));
     for (const QString& line : problems)
         std::printf("READS BADLY %s\n", qPrintable(line));
+    for (const QString& line : walker.sheetProblems())
+        std::printf("SHEET %s\n", qPrintable(line));
     for (const QString& symbol : SymbolIcons::missingSymbols())
         std::printf("NO GLYPH %s\n", qPrintable(symbol));
     const QString sheetPath = out + QStringLiteral("/contact") + suffix + QStringLiteral(".png");

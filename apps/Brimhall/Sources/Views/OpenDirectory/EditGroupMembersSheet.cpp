@@ -27,8 +27,15 @@ class MemberRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The check box keeps the sheet's margin from the edge instead of touching it.
+    static QStyleOptionViewItem inset(const QStyleOptionViewItem& option) {
+        QStyleOptionViewItem out = option;
+        out.rect.adjust(12, 0, 0, 0);
+        return out;
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
+        QStyleOptionViewItem opt = inset(option);
         initStyleOption(&opt, index);
         opt.text.clear();
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
@@ -48,6 +55,12 @@ public:
             QRect(text.left(), text.top() + 5 + nameHeight, text.width(), QFontMetrics(captionFont).height()),
             Qt::AlignLeft | Qt::AlignVCenter, index.data(GroupMemberChoiceModel::FullNameRole).toString());
         painter->restore();
+    }
+
+    // Clicks find the check box where it is drawn.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        return QStyledItemDelegate::editorEvent(event, model, inset(option), index);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {

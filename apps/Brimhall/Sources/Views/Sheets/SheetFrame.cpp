@@ -35,9 +35,15 @@ bool takesText(QWidget* w) {
     return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
 }
 
-// Visible to the sheet rather than on screen: a form built afresh as the sheet opens shows a moment later.
+// Not hidden on purpose between it and the sheet: a form built afresh a moment ago is not on screen yet, but a
+// page put aside or a form replaced has been hidden.
 bool reachable(QWidget* w, QWidget* sheet) {
-    return w->isVisibleTo(sheet) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    if (!w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+        return false;
+    for (QWidget* up = w; up && up != sheet; up = up->parentWidget())
+        if (up->isHidden() && up->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -64,9 +70,13 @@ void SheetFrame::focusFirstField() {
             w->setFocus(Qt::OtherFocusReason);
             return;
         }
-        if (!firstControl)
+        // The buttons of the bar come last: without a field, the first choice of the form, else the confirming
+        // button.
+        if (!firstControl && !qobject_cast<QPushButton*>(w))
             firstControl = w;
     }
+    if (!firstControl && m_primary && reachable(m_primary, m_sheet))
+        firstControl = m_primary;
     if (firstControl)
         firstControl->setFocus(Qt::OtherFocusReason);
 }

@@ -1,0 +1,20 @@
+// Looks over an open sheet as a keyboard user and a user of either appearance meets it: a control inside it holds
+// the focus, and its text-field edges, check boxes and selected segments stand out from what surrounds them by
+// 3:1 or more, measured on the rendered pixels.
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+
+class QWidget;
+
+namespace SheetAudit {
+
+// WCAG contrast ratio of two opaque colours (1 to 21).
+double contrast(const QColor& a, const QColor& b);
+
+// One line per problem; empty when the sheet passes.
+QStringList focusProblems(QWidget* dialog);
+QStringList contrastProblems(QWidget* dialog);
+
+} // namespace SheetAudit
