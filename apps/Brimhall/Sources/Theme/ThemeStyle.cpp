@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOption>
+#include <QToolButton>
 
 namespace {
 
@@ -129,6 +131,10 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         drawIndicator(painter, option->rect, true, option->state & State_On, false, option->state & State_Enabled);
         return;
     case PE_FrameFocusRect:
+        // Push and tool buttons carry their ring on their edge (drawn with the button); a second one around the
+        // label would only crowd it.
+        if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget))
+            return;
         drawFocusRing(painter, option->rect, 4);
         return;
     default:

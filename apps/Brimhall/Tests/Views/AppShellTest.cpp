@@ -267,6 +267,32 @@ TEST_F(StoreViewTest, SidebarBadgesFollowTheStore) {
     EXPECT_FALSE(sidebar.row(SANAsset::overview)->isSelectedRow());
 }
 
+TEST_F(StoreViewTest, SidebarIsOneTabStopThatTheArrowKeysMove) {
+    SidebarView sidebar(store.get(), lang);
+    sidebar.show();
+    ViewTest::settle();
+    const auto focusable = [&] {
+        QList<SANAsset> out;
+        for (SANAsset asset : sanAssetAllCases)
+            if (sidebar.row(asset)->focusPolicy() & Qt::TabFocus)
+                out << asset;
+        return out;
+    };
+    EXPECT_EQ(focusable(), QList<SANAsset>{SANAsset::overview});
+    const struct {
+        Qt::Key key;
+        SANAsset expected;
+    } steps[] = {
+        {Qt::Key_Up, SANAsset::overview}, {Qt::Key_Down, SANAsset::logs}, {Qt::Key_Down, SANAsset::volumes},
+        {Qt::Key_End, SANAsset::dns},     {Qt::Key_Down, SANAsset::dns},  {Qt::Key_Home, SANAsset::overview},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(sidebar.row(store->selectedAsset()), step.key);
+        EXPECT_EQ(store->selectedAsset(), step.expected) << int(step.key);
+        EXPECT_EQ(focusable(), QList<SANAsset>{step.expected});
+    }
+}
+
 TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     SidebarView sidebar(store.get(), lang);
     SANInfo san = store->san();
