@@ -243,6 +243,8 @@ int runDirectoryCommand(Call& call, const QString& authUser, const QString& auth
             return authFailed(call, node);
         isAdmin = n.value(QStringLiteral("admins")).toArray().contains(QJsonValue(authUser));
     }
+    if (cmd == QLatin1String("-auth")) // the interactive form's sign-in: checked above, kept by the caller
+        return authUser.isEmpty() ? authFailed(call, node) : 0;
 
     if (cmd == QLatin1String("-authonly")) {
         if (args.size() != 2)

@@ -172,24 +172,27 @@ int runSudo(Call& call) {
 
 void maskSudo(const Call& call, JournalView& view) {
     const SudoCommand c = parseSudo(call.args);
-    // The wrapped tool's own secrets (e.g. dscl's passwords) are masked in sudo's line as in the tool's.
+    QByteArray line, rest;
+    splitFirstLine(call.input, line, rest);
+    // The wrapped tool's own secrets (e.g. dscl's passwords) are masked in sudo's line as in the tool's, and so
+    // is the input sudo hands on to it; a tool without a mask of its own gets that input masked whole (an image
+    // password for a script).
+    QString restShown = rest.isEmpty() ? QString() : mask();
     if (const ToolSpec* inner = c.command.isEmpty() ? nullptr : findTool(c.command.first().section('/', -1));
         inner && inner->mask) {
         Call innerCall = call;
         innerCall.name = inner->name;
         innerCall.args = c.command.mid(1);
-        JournalView innerView{innerCall.args, QString()};
+        innerCall.input = rest;
+        JournalView innerView{innerCall.args, QString::fromUtf8(rest)};
         inner->mask(innerCall, innerView);
         view.argv = view.argv.mid(0, call.args.size() - innerCall.args.size()) + innerView.argv;
+        restShown = innerView.input;
     }
-    QByteArray line, rest;
-    splitFirstLine(call.input, line, rest);
     // A password line that sudo skips (warm cache, no "-k") passes on to the tool: masked all the same.
     if (!readsPasswordLine(call, c) && (line.isEmpty() || QString::fromUtf8(line) != adminPassword(call)))
         return;
-    // What follows the password line is a secret too (an image password).
-    view.input =
-        mask() + (call.input.contains('\n') ? QStringLiteral("\n") : QString()) + (rest.isEmpty() ? QString() : mask());
+    view.input = mask() + (call.input.contains('\n') ? QStringLiteral("\n") : QString()) + restShown;
 }
 
 // Users and their groups live in state/users.json: {"users": {"NAME": {"groups": [...]}}}.

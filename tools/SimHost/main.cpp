@@ -100,16 +100,32 @@ bool ruleMatches(const QJsonObject& rule, const Call& call) {
             if (prefix[i].toString() != call.args[i])
                 return false;
     }
-    if (rule.contains(QStringLiteral("contains")) &&
-        !call.args.join(QLatin1Char(' ')).contains(rule.value(QStringLiteral("contains")).toString()))
+    // In the arguments, or in the commands a tool reads from its standard input (dscl's interactive form).
+    if (const QString wanted = rule.value(QStringLiteral("contains")).toString();
+        rule.contains(QStringLiteral("contains")) && !call.args.join(QLatin1Char(' ')).contains(wanted) &&
+        !QString::fromUtf8(call.input).contains(wanted))
         return false;
     if (rule.contains(QStringLiteral("root")) && rule.value(QStringLiteral("root")).toBool() != call.privileged)
         return false;
     return true;
 }
 
+// A tool that repeats everything it was handed, secrets included, in its error output.
+void echoCall(Call& call) {
+    if (call.input.isEmpty())
+        call.input = readAllInput();
+    call.err(QStringLiteral("argv: ") + call.args.join(QLatin1Char(' ')) + QStringLiteral("\nstdin: ") +
+             QString::fromUtf8(call.input) + QLatin1Char('\n'));
+}
+
+// Holds the call until the file exists (a test releases it), for at most a minute.
+void waitForFile(const QString& path) {
+    for (int i = 0; i < 6000 && !QFileInfo::exists(path); ++i)
+        QThread::usleep(10'000);
+}
+
 // Applies the first matching fault rule. Returns -1 when the stand-in should go on and run.
-int applyFaults(const Call& call) {
+int applyFaults(Call& call) {
     const QString path = call.root + QStringLiteral("/.simhost/faults.json");
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -130,6 +146,8 @@ int applyFaults(const Call& call) {
             }
             writeTextFile(path, QJsonDocument(rules).toJson());
         }
+        if (rule.contains(QStringLiteral("waitForFile")))
+            waitForFile(call.root + rule.value(QStringLiteral("waitForFile")).toString());
         if (rule.value(QStringLiteral("ignoreSignals")).toBool()) {
             signal(SIGTERM, SIG_IGN);
             signal(SIGINT, SIG_IGN);
@@ -140,6 +158,8 @@ int applyFaults(const Call& call) {
             call.outBytes(QByteArray::fromBase64(rule.value(QStringLiteral("stdoutBase64")).toString().toLatin1()));
         if (rule.contains(QStringLiteral("stderr")))
             call.err(rule.value(QStringLiteral("stderr")).toString());
+        if (rule.value(QStringLiteral("echo")).toBool())
+            echoCall(call);
         if (rule.contains(QStringLiteral("sleep")))
             QThread::usleep((unsigned long)(rule.value(QStringLiteral("sleep")).toDouble() * 1e6));
         if (rule.contains(QStringLiteral("exit")))

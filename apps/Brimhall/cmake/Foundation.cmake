@@ -8,6 +8,10 @@ add_library(BrimhallFoundation STATIC
     ${BRIMHALL_SOURCES}/Platform/LocalizedError.h
     ${BRIMHALL_SOURCES}/Services/ProcessTimeout.cpp
     ${BRIMHALL_SOURCES}/Services/PrivilegedRunner.cpp
+    ${BRIMHALL_SOURCES}/Services/SecretMask.h
+    ${BRIMHALL_SOURCES}/Services/SecretMask.cpp
+    ${BRIMHALL_SOURCES}/Services/DsclScript.h
+    ${BRIMHALL_SOURCES}/Services/DsclScript.cpp
     ${BRIMHALL_SOURCES}/Services/TextRules.h
     ${BRIMHALL_SOURCES}/Services/TextRules.cpp
     ${BRIMHALL_SOURCES}/Services/XsanCLI.cpp
@@ -37,6 +41,7 @@ if(TOLVANE_BUILD_TESTS)
             ${BRIMHALL_TESTS}/Foundation/ProcessTimeoutTest.cpp
             ${BRIMHALL_TESTS}/Foundation/PrivilegedRunnerTest.cpp
             ${BRIMHALL_TESTS}/Foundation/AuthSessionTest.cpp
+            ${BRIMHALL_TESTS}/Foundation/SecretMaskTest.cpp
             ${BRIMHALL_TESTS}/Foundation/XsanCLITest.cpp
         LIBS BrimhallFoundation)
 endif()

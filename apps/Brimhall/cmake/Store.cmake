@@ -22,5 +22,6 @@ if(TOLVANE_BUILD_TESTS)
             ${BRIMHALL_TESTS}/Store/StoreDirectoryTest.cpp
             ${BRIMHALL_TESTS}/Store/StoreFilesTest.cpp
             ${BRIMHALL_TESTS}/Store/StoreEndToEndTest.cpp
+            ${BRIMHALL_TESTS}/Store/StoreSecretsTest.cpp
         LIBS BrimhallStore)
 endif()

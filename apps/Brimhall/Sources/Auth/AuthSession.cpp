@@ -5,7 +5,9 @@
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
+#include "Services/DsclScript.h"
 #include "Services/ProcessTimeout.h"
+#include "Services/SecretMask.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -142,8 +144,10 @@ QCoro::Task<void> AuthSession::login(QString password) {
 
 void AuthSession::logout() {
     clearSecrets();
-    ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/sudo")), {QStringLiteral("-k")},
-                        kSessionCommandLimit);
+    // sudo may take long to answer; the window never waits for it. Nothing reads its cache anyway: every root
+    // run passes "-k".
+    const QString sudo = Platform::systemPath(QStringLiteral("/usr/bin/sudo"));
+    (void)QtConcurrent::run([sudo] { ProcessTimeout::run(sudo, {QStringLiteral("-k")}, kSessionCommandLimit); });
     setIsAuthenticated(false);
     setSudoReady(false);
     setLastError(std::nullopt);
@@ -166,36 +170,47 @@ bool AuthSession::checkIsAdmin(const QString& username) {
 }
 
 std::optional<QString> AuthSession::dsclAuthOnly(const QString& username, const QByteArray& password) {
-    // dscl takes the password only on its command line; the argument vector is never logged or shown.
+    static const QString wrongPassword = QStringLiteral("密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
+    SecretMask mask;
     QString passwordText = QString::fromUtf8(password);
-    ProcessTimeout::Result r = ProcessTimeout::run(
-        Platform::systemPath(QStringLiteral("/usr/bin/dscl")),
-        {QStringLiteral("/Local/Default"), QStringLiteral("-authonly"), username, passwordText}, kSessionCommandLimit);
+    for (const QString& form : DsclScript::secretForms(passwordText))
+        mask.add(form);
+    // Started without a command, dscl reads it from standard input: the password stands in no argument vector.
+    std::optional<QByteArray> input = DsclScript::script({{QStringLiteral("authonly"), username, passwordText}});
     Platform::wipe(passwordText);
+    if (!input)
+        return wrongPassword; // a line break: no account's password, and dscl could not be handed it
+    const ProcessTimeout::Result r =
+        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/dscl")), {QStringLiteral("/Local/Default")},
+                            kSessionCommandLimit, input);
+    Platform::wipe(*input);
     if (r.exitCode == -1)
         return QStringLiteral("无法验证账户（") + r.stderrText + QStringLiteral("）");
     if (r.exitCode == 0)
         return std::nullopt;
-    const QString text = r.stderrText;
+    const QString text = mask.apply(r.stderrText);
     if (text.isEmpty() || text.contains(QLatin1String("eDSAuthFailed"), Qt::CaseInsensitive) ||
         text.contains(QLatin1String("Authentication"), Qt::CaseInsensitive))
-        return QStringLiteral("密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
+        return wrongPassword;
     return text;
 }
 
 void AuthSession::verifyPassword(const QString& username, const QByteArray& password) {
-    QString firstReason;
-    try {
-        Platform::verifyLocalPassword(username, password);
-        return;
-    } catch (const LocalizedError& e) {
-        firstReason = QStringLiteral("OpenDirectory: ") + e.errorDescription();
+    QStringList reasons;
+    // Where there is no local directory, its check did not run and has nothing to tell the user.
+    if (Platform::hasLocalDirectory()) {
+        try {
+            Platform::verifyLocalPassword(username, password);
+            return;
+        } catch (const LocalizedError& e) {
+            reasons << QStringLiteral("OpenDirectory: ") + e.errorDescription();
+        }
     }
     const std::optional<QString> dsclFailure = dsclAuthOnly(username, password);
     if (!dsclFailure)
         return;
-    throw AuthError::invalidCredentials(firstReason + QStringLiteral("；") + QStringLiteral("目录验证：") +
-                                        *dsclFailure);
+    reasons << QStringLiteral("目录验证：") + *dsclFailure;
+    throw AuthError::invalidCredentials(reasons.join(QStringLiteral("；")));
 }
 
 void AuthSession::primeSudoCache(const QByteArray& password) {
@@ -210,8 +225,11 @@ void AuthSession::primeSudoCache(const QByteArray& password) {
         throw Platform::PlatformError(r.stderrText);
     if (r.exitCode == 0)
         return;
-    throw AuthError::sudoPrimeFailed(!r.stderrText.isEmpty()
-                                         ? r.stderrText
+    SecretMask mask;
+    mask.addUtf8(password);
+    const QString text = mask.apply(r.stderrText);
+    throw AuthError::sudoPrimeFailed(!text.isEmpty()
+                                         ? text
                                          : QStringLiteral("退出码 ") + QString::number(r.exitCode) +
                                                QStringLiteral("。图形界面应用可能无法获取完整管理员权限。"));
 }

@@ -52,7 +52,7 @@ public:
 
     // Never throws; the outcome is the change of the properties.
     QCoro::Task<void> login(QString password);
-    // Zeroes the kept password and runs "sudo -k" (blocking).
+    // Zeroes the kept password and starts "sudo -k" in the background; returns at once.
     void logout();
 
     // For the privileged runner: a private copy of the kept password bytes, or none. The caller wipes it

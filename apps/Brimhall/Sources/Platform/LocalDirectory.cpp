@@ -2,6 +2,10 @@
 
 namespace Platform {
 
+bool hasLocalDirectory() {
+    return false;
+}
+
 void verifyLocalPassword(const QString&, const QByteArray&) {
     // Linux has no local directory node to ask; the caller's second check (dscl -authonly) decides.
     throw PlatformError(QStringLiteral("The directory service is not available on this system."));

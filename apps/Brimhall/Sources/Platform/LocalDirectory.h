@@ -8,8 +8,11 @@
 
 namespace Platform {
 
-// Returns when the local directory accepts the password; raises PlatformError otherwise. Linux has no local
-// directory service, so there it always raises, saying so.
+// Whether this system has a local directory node to check passwords against (Linux has none).
+bool hasLocalDirectory();
+
+// Returns when the local directory accepts the password; raises PlatformError otherwise, also where
+// hasLocalDirectory() is false.
 void verifyLocalPassword(const QString& username, const QByteArray& password);
 
 } // namespace Platform

@@ -162,12 +162,13 @@ LiveXsanBackend::LiveXsanBackend(AuthSession* auth) : m_auth(auth) {}
 
 // MARK: - Frame
 
-QString LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& result) {
+QString LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets) {
     QStringList parts;
     for (const QString& s : {result.stderrText.trimmed(), result.stdoutText.trimmed()})
         if (!s.isEmpty())
             parts << s;
-    const QString joined = parts.join(QLatin1Char('\n'));
+    // Masked before the cut, so that no cut-off piece of a secret stays readable.
+    const QString joined = secrets.apply(parts.join(QLatin1Char('\n')));
     if (!joined.isEmpty())
         return prefixCharacters(joined, 800);
     return QStringLiteral("操作失败（退出码 ") + QString::number(result.exitCode) + QStringLiteral("）");
@@ -207,9 +208,13 @@ QString LiveXsanBackend::requireTool(const std::optional<QString>& path) {
     return *path;
 }
 
-void LiveXsanBackend::requireSuccess(const PrivilegedRunner::Result& result) {
+void LiveXsanBackend::requireSuccess(const PrivilegedRunner::Result& result, const SecretMask& secrets) {
     if (result.exitCode != 0)
-        throw BackendError::operationFailed(xsanctlFailureMessage(result));
+        throw BackendError::operationFailed(xsanctlFailureMessage(result, secrets));
+}
+
+SecretMask LiveXsanBackend::secretsOf(const QStringList& secrets) const {
+    return SecretMask(m_auth, secrets);
 }
 
 QCoro::Task<PrivilegedRunner::Result> LiveXsanBackend::runAsRoot(QString executable, QStringList arguments,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Services/PrivilegedRunner.h"
+#include "Services/SecretMask.h"
 #include "Services/XsanBackend.h"
 
 #include <QList>
@@ -41,8 +42,8 @@ public:
     // Volume wizard checks the name with it before anything is written.
     static std::optional<QString> volumeNameRefusal(const QString& name);
     // The message of a failed run: trimmed error output and standard output, the non-empty ones joined by a line
-    // feed and cut to 800 characters, or the exit status when both are empty.
-    static QString xsanctlFailureMessage(const PrivilegedRunner::Result& result);
+    // feed, the operation's secrets masked, cut to 800 characters; or the exit status when both are empty.
+    static QString xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets = {});
     // cvlabel's output as a message for the administrator.
     static QString friendlyCvlabelError(const QString& output);
     // Capture group 1 of the first case-insensitive match; none without a match or when the pattern is invalid.
@@ -78,7 +79,9 @@ protected:
     void requireSudo() const;
     static QString requireTool(const std::optional<QString>& path);
     // Raises operationFailed with the run's failure message when it exited non-zero.
-    static void requireSuccess(const PrivilegedRunner::Result& result);
+    static void requireSuccess(const PrivilegedRunner::Result& result, const SecretMask& secrets = {});
+    // The secrets of an operation: the kept local password and the given ones.
+    SecretMask secretsOf(const QStringList& secrets) const;
     QCoro::Task<PrivilegedRunner::Result> runAsRoot(QString executable, QStringList arguments, double timeout,
                                                     std::optional<QByteArray> extraInput = std::nullopt);
 

@@ -163,9 +163,10 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
     };
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const std::optional<QByteArray> input = imagePassword.toUtf8() + '\n';
+    const SecretMask secrets = secretsOf({imagePassword});
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
     const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kDirectoryBackupTimeout, input);
-    requireSuccess(result);
+    requireSuccess(result, secrets);
 
     if (QFileInfo::exists(destination))
         co_return destination;
@@ -173,7 +174,7 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
     if (QFileInfo::exists(withExtension))
         co_return withExtension;
     // A run that left no image behind has not backed anything up.
-    throw BackendError::operationFailed(xsanctlFailureMessage(result));
+    throw BackendError::operationFailed(xsanctlFailureMessage(result, secrets));
 }
 
 QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {

@@ -80,6 +80,7 @@ QCoro::Task<void> LiveXsanBackend::createSan(CreateSanMasterSpec spec) {
     const QString sanName = validSanName(spec.sanName);
 
     // xsanctl takes the password only as an argument; nothing here logs or shows this vector.
+    const SecretMask secrets = secretsOf({spec.directoryAdminPassword});
     const QStringList arguments{QStringLiteral("createSan"),
                                 sanName,
                                 QStringLiteral("createMaster"),
@@ -94,7 +95,7 @@ QCoro::Task<void> LiveXsanBackend::createSan(CreateSanMasterSpec spec) {
                                 QStringLiteral("--pass"),
                                 spec.directoryAdminPassword};
     const PrivilegedRunner::Result result = co_await runAsRoot(xsanctl, arguments, kSanTimeout);
-    requireSuccess(result);
+    requireSuccess(result, secrets);
 }
 
 QCoro::Task<void> LiveXsanBackend::joinSan(JoinSanReplicaSpec spec) {
@@ -102,6 +103,7 @@ QCoro::Task<void> LiveXsanBackend::joinSan(JoinSanReplicaSpec spec) {
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
     const QString sanName = validSanName(spec.sanName);
 
+    const SecretMask secrets = secretsOf({spec.controllerPassword, spec.directoryAdminPassword});
     const QStringList arguments{QStringLiteral("joinSan"),
                                 sanName,
                                 QStringLiteral("--controller-name"),
@@ -118,7 +120,7 @@ QCoro::Task<void> LiveXsanBackend::joinSan(JoinSanReplicaSpec spec) {
                                 QStringLiteral("--pass"),
                                 spec.directoryAdminPassword};
     const PrivilegedRunner::Result result = co_await runAsRoot(xsanctl, arguments, kSanTimeout);
-    requireSuccess(result);
+    requireSuccess(result, secrets);
 }
 
 QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {

@@ -2,6 +2,7 @@
 #include "Services/OpenDirectoryService.h"
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
+#include "Services/DsclScript.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -16,61 +17,81 @@ QString dsclTool() {
     return Platform::systemPath(QStringLiteral("/usr/bin/dscl"));
 }
 
-QStringList dsclArgs(const QString& node, const DirAdminCredentials& dirAdmin, const QStringList& command) {
-    return QStringList{QStringLiteral("-u"), dirAdmin.account, QStringLiteral("-P"), dirAdmin.password, node} + command;
+QStringList dsclArgs(const QString& node) {
+    return QStringList{node};
 }
 
-QCoro::Task<ProcessTimeout::Result> runUnprivileged(QString executable, QStringList arguments, double timeout) {
+std::optional<QByteArray> dsclInput(const DirAdminCredentials& dirAdmin, const QStringList& command) {
+    return DsclScript::script({{QStringLiteral("auth"), dirAdmin.account, dirAdmin.password}, command});
+}
+
+QCoro::Task<ProcessTimeout::Result> runUnprivileged(QString executable, QStringList arguments, double timeout,
+                                                    std::optional<QByteArray> input) {
     // Held in a variable: g++ 12 destroys a capturing lambda inside a co_await expression twice.
     QFuture<ProcessTimeout::Result> running = QtConcurrent::run(
-        [executable, arguments, timeout] { return ProcessTimeout::run(executable, arguments, timeout); });
+        [executable, arguments, timeout, input] { return ProcessTimeout::run(executable, arguments, timeout, input); });
     co_return co_await running;
 }
 
 QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString executable, QStringList arguments,
-                                                                        QPointer<AuthSession> auth, double timeout) {
+                                                                        QPointer<AuthSession> auth, double timeout,
+                                                                        std::optional<QByteArray> input) {
     // The session is read here, on the main thread, at the moment of escalation.
     if (!auth || !auth->isAuthenticated() || !auth->sudoReady() || !auth->hasKeptPassword())
         co_return std::nullopt;
     try {
-        co_return co_await PrivilegedRunner::run(executable, arguments, auth.data(), true, timeout);
+        co_return co_await PrivilegedRunner::run(executable, arguments, auth.data(), true, timeout, input);
     } catch (const LocalizedError&) {
         // A password that is no text, or a time-out: no root result.
     }
     co_return std::nullopt;
 }
 
+QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script,
+                                                        double timeout) {
+    if (!script)
+        co_return unformedScript();
+    co_return co_await runUnprivileged(dsclTool(), dsclArgs(node), timeout, script);
+}
+
+QCoro::Task<std::optional<PrivilegedRunner::Result>>
+runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<AuthSession> auth, double timeout) {
+    if (!script)
+        co_return toRunnerResult(unformedScript());
+    co_return co_await runAsRootIfAllowed(dsclTool(), dsclArgs(node), auth, timeout, script);
+}
+
 PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r) {
     return PrivilegedRunner::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut};
 }
 
-QString failedRunMessage(const PrivilegedRunner::Result& r) {
+ProcessTimeout::Result unformedScript() {
+    return ProcessTimeout::Result{-1, QString(), QStringLiteral("目录命令的值不能包含换行符"), false};
+}
+
+SecretMask secretsOf(const DirAdminCredentials& dirAdmin, AuthSession* auth, const QStringList& more) {
+    SecretMask mask(auth);
+    for (const QString& secret : QStringList{dirAdmin.password} + more)
+        for (const QString& form : DsclScript::secretForms(secret))
+            mask.add(form);
+    return mask;
+}
+
+QString failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets) {
     QStringList parts;
     if (const QString e = r.stderrText.trimmed(); !e.isEmpty())
         parts << e;
     if (const QString o = r.stdoutText.trimmed(); !o.isEmpty())
         parts << o;
     if (!parts.isEmpty())
-        return parts.join(QLatin1Char('\n')).left(800);
+        return secrets.apply(parts.join(QLatin1Char('\n'))).left(800);
     if (r.timedOut)
         return QStringLiteral("命令超时：/usr/bin/dscl");
     return QStringLiteral("操作失败（退出码 %1）").arg(r.exitCode);
 }
 
-QString withoutSecrets(QString text, const QStringList& secrets) {
-    // Every secret, however short: a garbled message is better than a password on screen. Longer ones first,
-    // so a secret inside another never leaves the rest of the longer one readable.
-    QStringList ordered = secrets;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& secret : ordered)
-        if (!secret.isEmpty())
-            text.replace(secret, QStringLiteral("********"));
-    return text;
-}
-
-QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const QStringList& secrets) {
-    return r.stderrText.isEmpty() ? fallback : withoutSecrets(r.stderrText, secrets);
+QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const SecretMask& secrets) {
+    return r.stderrText.isEmpty() ? fallback : secrets.apply(r.stderrText);
 }
 
 } // namespace Frame
@@ -80,12 +101,12 @@ using namespace Frame;
 QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,
                                        DirAdminCredentials dirAdmin) {
     QPointer<AuthSession> auth(localAuth);
-    const QStringList args = dsclArgs(nodePath, dirAdmin, {QStringLiteral("-list"), path});
-    const ProcessTimeout::Result first = co_await runUnprivileged(dsclTool(), args, 12);
+    const std::optional<QByteArray> script = dsclInput(dirAdmin, {QStringLiteral("-list"), path});
+    const ProcessTimeout::Result first = co_await runDsclUnprivileged(nodePath, script, 12);
     QStringList names = parseDsclNameList(first.stdoutText);
     if (!names.isEmpty())
         co_return names;
-    const auto root = co_await runAsRootIfAllowed(dsclTool(), args, auth, 12);
+    const auto root = co_await runDsclAsRootIfAllowed(nodePath, script, auth, 12);
     co_return root ? parseDsclNameList(root->stdoutText) : QStringList{};
 }
 
@@ -94,10 +115,10 @@ namespace {
 // The record read of the read rule: the first run is enough when it printed anything but white space.
 QCoro::Task<DsclRecord> readRecord(QString nodePath, QString recordPath, QPointer<AuthSession> auth,
                                    DirAdminCredentials dirAdmin) {
-    const QStringList args = dsclArgs(nodePath, dirAdmin, {QStringLiteral("-read"), recordPath});
-    QString output = (co_await runUnprivileged(dsclTool(), args, 8)).stdoutText;
+    const std::optional<QByteArray> script = dsclInput(dirAdmin, {QStringLiteral("-read"), recordPath});
+    QString output = (co_await runDsclUnprivileged(nodePath, script, 8)).stdoutText;
     if (output.trimmed().isEmpty()) {
-        const auto root = co_await runAsRootIfAllowed(dsclTool(), args, auth, 8);
+        const auto root = co_await runDsclAsRootIfAllowed(nodePath, script, auth, 8);
         output = root ? root->stdoutText : QString();
     }
     const QList<DsclRecord> records = parseDsclRecords(output);
@@ -139,11 +160,11 @@ QCoro::Task<std::optional<ListedDirectory>> fetchViaDscl(QString nodePath, AuthS
 QCoro::Task<PrivilegedRunner::Result> runDscl(QString nodePath, DirAdminCredentials dirAdmin, AuthSession* localAuth,
                                               QStringList command) {
     QPointer<AuthSession> auth(localAuth);
-    const QStringList args = dsclArgs(nodePath, dirAdmin, command);
-    const PrivilegedRunner::Result first = toRunnerResult(co_await runUnprivileged(dsclTool(), args, 12));
+    const std::optional<QByteArray> script = dsclInput(dirAdmin, command);
+    const PrivilegedRunner::Result first = toRunnerResult(co_await runDsclUnprivileged(nodePath, script, 12));
     if (!runFailed(first))
         co_return first;
-    const auto root = co_await runAsRootIfAllowed(dsclTool(), args, auth, 12);
+    const auto root = co_await runDsclAsRootIfAllowed(nodePath, script, auth, 12);
     co_return root ? *root : first;
 }
 
@@ -155,11 +176,11 @@ QCoro::Task<UsedIDs> listUsedIDs(QString nodePath, AuthSession* localAuth, DirAd
     const QStringList listGroups{QStringLiteral("-list"), QStringLiteral("/Groups"), QStringLiteral("PrimaryGroupID")};
     const PrivilegedRunner::Result users = co_await runDscl(nodePath, dirAdmin, auth.data(), listUsers);
     if (runFailed(users))
-        throw ServiceError::createFailed(withoutSecrets(failedRunMessage(users), {dirAdmin.password}));
+        throw ServiceError::createFailed(failedRunMessage(users, secretsOf(dirAdmin, auth.data())));
     used.userIDs = parseDsclIDList(users.stdoutText);
     const PrivilegedRunner::Result groups = co_await runDscl(nodePath, dirAdmin, auth.data(), listGroups);
     if (runFailed(groups))
-        throw ServiceError::createFailed(withoutSecrets(failedRunMessage(groups), {dirAdmin.password}));
+        throw ServiceError::createFailed(failedRunMessage(groups, secretsOf(dirAdmin, auth.data())));
     used.groupIDs = parseDsclIDList(groups.stdoutText);
     co_return used;
 }

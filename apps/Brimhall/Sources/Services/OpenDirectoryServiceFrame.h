@@ -3,6 +3,7 @@
 
 #include "Services/OpenDirectoryService.h"
 #include "Services/ProcessTimeout.h"
+#include "Services/SecretMask.h"
 
 #include <QPointer>
 
@@ -10,27 +11,43 @@ namespace OpenDirectoryService::Frame {
 
 QString dsclTool(); // "/usr/bin/dscl" under the system root
 
-// "-u", account, "-P", password, node, command...: each one argument, so blanks and quotes pass unchanged.
-QStringList dsclArgs(const QString& node, const DirAdminCredentials& dirAdmin, const QStringList& command);
+// The node alone: started without a command, dscl reads the credentials and the command from standard input,
+// so no password stands in an argument vector.
+QStringList dsclArgs(const QString& node);
+// "auth ACCOUNT PASSWORD", then the command, one line each; nothing when a word holds a line break.
+std::optional<QByteArray> dsclInput(const DirAdminCredentials& dirAdmin, const QStringList& command);
 
-// One unprivileged run in a background task.
-QCoro::Task<ProcessTimeout::Result> runUnprivileged(QString executable, QStringList arguments, double timeout);
+// A dscl run on the node with the script on its standard input, in a background task. A script that could
+// not be formed starts nothing and fails with the reason.
+QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script, double timeout);
+// The same run as root when the session is signed in with privileges ready and a kept password; a refused or
+// timed-out run counts as no result.
+QCoro::Task<std::optional<PrivilegedRunner::Result>>
+runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<AuthSession> auth, double timeout);
+
+// One unprivileged run in a background task; the input, if any, on its standard input.
+QCoro::Task<ProcessTimeout::Result> runUnprivileged(QString executable, QStringList arguments, double timeout,
+                                                    std::optional<QByteArray> input = std::nullopt);
 
 // A root run when the session is signed in with privileges ready and a kept password; a refused or timed-out
-// run counts as no result.
+// run counts as no result. The input follows sudo's password line.
 QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString executable, QStringList arguments,
-                                                                        QPointer<AuthSession> auth, double timeout);
+                                                                        QPointer<AuthSession> auth, double timeout,
+                                                                        std::optional<QByteArray> input = std::nullopt);
 
 PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r);
 
-// A failed run's message: trimmed error output and standard output, joined by a line feed, cut to 800
-// characters; or the time-out or exit status when both are empty.
-QString failedRunMessage(const PrivilegedRunner::Result& r);
+// The result of a script that could not be formed.
+ProcessTimeout::Result unformedScript();
 
-// The text with every occurrence of each non-empty secret masked: tool output never carries a password to the
-// user.
-QString withoutSecrets(QString text, const QStringList& secrets);
+// The secrets of a directory operation, in every form dscl may repeat them: the directory administrator's
+// password, the local password the root runs hand sudo, and the given ones (a user's new password).
+SecretMask secretsOf(const DirAdminCredentials& dirAdmin, AuthSession* auth, const QStringList& more = {});
+
+// A failed run's message: trimmed error output and standard output, joined by a line feed, the secrets masked,
+// cut to 800 characters; or the time-out or exit status when both are empty.
+QString failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets);
 // A failed run's error output with the secrets masked, or the fallback when it printed none.
-QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const QStringList& secrets);
+QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const SecretMask& secrets);
 
 } // namespace OpenDirectoryService::Frame

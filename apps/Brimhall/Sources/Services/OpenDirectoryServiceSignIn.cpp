@@ -2,6 +2,7 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
+#include "Services/DsclScript.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
@@ -34,27 +35,27 @@ bool succeeded(const std::optional<PrivilegedRunner::Result>& r) {
 // Nothing when the node accepts the credentials, else the error text of its refusal.
 QCoro::Task<std::optional<QString>> tryAuthonly(QString node, DirAdminCredentials credentials,
                                                 QPointer<AuthSession> auth) {
-    const QString tool = dsclTool();
-    // Argument lists are built before each co_await: GCC 12 cannot keep a braced list across a suspension.
-    const QStringList authonly{QStringLiteral("-authonly"), credentials.account, credentials.password};
-    const QStringList args1 = dsclArgs(node, credentials, authonly);
-    const QStringList args2 = QStringList{node} + authonly;
-    const QStringList args3 =
-        dsclArgs(node, credentials, QStringList{QStringLiteral("-list"), QStringLiteral("/Users")});
-    const auto form1 = co_await runAsRootIfAllowed(tool, args1, auth, 10);
+    // Scripts are built before each co_await: GCC 12 cannot keep a braced list across a suspension.
+    const QStringList authonly{QStringLiteral("authonly"), credentials.account, credentials.password};
+    const std::optional<QByteArray> script1 = dsclInput(credentials, authonly);
+    const std::optional<QByteArray> script2 = DsclScript::script({authonly});
+    const std::optional<QByteArray> script3 =
+        dsclInput(credentials, QStringList{QStringLiteral("-list"), QStringLiteral("/Users")});
+    const auto form1 = co_await runDsclAsRootIfAllowed(node, script1, auth, 10);
     if (succeeded(form1))
         co_return std::nullopt;
-    const auto form2 = co_await runAsRootIfAllowed(tool, args2, auth, 10);
+    const auto form2 = co_await runDsclAsRootIfAllowed(node, script2, auth, 10);
     if (succeeded(form2))
         co_return std::nullopt;
-    const auto form3 = co_await runAsRootIfAllowed(tool, args3, auth, 10);
+    const auto form3 = co_await runDsclAsRootIfAllowed(node, script3, auth, 10);
     if (succeeded(form3))
         co_return std::nullopt;
+    const SecretMask secrets = secretsOf(credentials, auth.data());
     const QList<QString> texts{form1 ? form1->stderrText : QString(), form1 ? form1->stdoutText : QString(),
                                form2 ? form2->stderrText : QString(), form3 ? form3->stderrText : QString()};
     for (const QString& text : texts)
         if (!text.trimmed().isEmpty())
-            co_return withoutSecrets(text.trimmed(), {credentials.password});
+            co_return secrets.apply(text.trimmed());
     co_return QStringLiteral("鉴权失败");
 }
 

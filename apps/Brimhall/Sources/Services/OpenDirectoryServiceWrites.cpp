@@ -22,10 +22,14 @@ void requireValidName(const QString& name) {
 }
 
 // A step of a create: one root run of 8 seconds; the runner's refusals and time-out are thrown as they are.
-QCoro::Task<PrivilegedRunner::Result> rootStep(QPointer<AuthSession> auth, QStringList args) {
+QCoro::Task<PrivilegedRunner::Result> rootStep(QPointer<AuthSession> auth, QString node, DirAdminCredentials dirAdmin,
+                                               QStringList command) {
     if (!auth)
         throw PrivilegedRunner::RunnerError::notAuthenticated();
-    co_return co_await PrivilegedRunner::run(dsclTool(), args, auth.data(), true, 8);
+    const std::optional<QByteArray> script = dsclInput(dirAdmin, command);
+    if (!script)
+        co_return toRunnerResult(unformedScript());
+    co_return co_await PrivilegedRunner::run(dsclTool(), dsclArgs(node), auth.data(), true, 8, script);
 }
 
 bool mentionsNoSuchKey(const PrivilegedRunner::Result& r) {
@@ -34,9 +38,9 @@ bool mentionsNoSuchKey(const PrivilegedRunner::Result& r) {
 }
 
 // A read of the current state that neither worked nor found the attribute absent must not be acted on.
-void requireReadable(const PrivilegedRunner::Result& read, const DirAdminCredentials& dirAdmin) {
+void requireReadable(const PrivilegedRunner::Result& read, const SecretMask& secrets) {
     if (runFailed(read) && (read.timedOut || !mentionsNoSuchKey(read)))
-        throw ServiceError::createFailed(withoutSecrets(failedRunMessage(read), {dirAdmin.password}));
+        throw ServiceError::createFailed(failedRunMessage(read, secrets));
 }
 
 bool saysDisabled(const PrivilegedRunner::Result& r) {
@@ -62,18 +66,17 @@ QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString short
         {create, path, QStringLiteral("NFSHomeDirectory"), home},
         {QStringLiteral("-passwd"), path, password},
     };
-    const QStringList secrets{dirAdmin.password, password};
+    const SecretMask secrets = secretsOf(dirAdmin, auth.data(), {password});
     const QString fallback = QStringLiteral("创建用户失败");
     CreateUserOutcome outcome;
     for (const QStringList& step : steps) {
-        const PrivilegedRunner::Result result = co_await rootStep(auth, dsclArgs(nodePath, dirAdmin, step));
+        const PrivilegedRunner::Result result = co_await rootStep(auth, nodePath, dirAdmin, step);
         if (!runFailed(result))
             continue;
         if (step.contains(QStringLiteral("PrimaryGroupID"))) {
-            const QStringList retryArgs = dsclArgs(
-                nodePath, dirAdmin, QStringList{create, path, QStringLiteral("PrimaryGroupID"), QStringLiteral("20")});
-            const PrivilegedRunner::Result retry = co_await rootStep(auth, retryArgs);
-            if (!runFailed(retry)) {
+            const QStringList retry{create, path, QStringLiteral("PrimaryGroupID"), QStringLiteral("20")};
+            const PrivilegedRunner::Result retried = co_await rootStep(auth, nodePath, dirAdmin, retry);
+            if (!runFailed(retried)) {
                 outcome.primaryGroupFellBack = true;
                 continue;
             }
@@ -94,10 +97,11 @@ QCoro::Task<void> createGroupViaDscl(QString nodePath, QString shortName, QStrin
         {create, path, QStringLiteral("RealName"), fullName},
         {create, path, QStringLiteral("PrimaryGroupID"), QString::number(gid)},
     };
+    const SecretMask secrets = secretsOf(dirAdmin, auth.data());
     for (const QStringList& step : steps) {
-        const PrivilegedRunner::Result result = co_await rootStep(auth, dsclArgs(nodePath, dirAdmin, step));
+        const PrivilegedRunner::Result result = co_await rootStep(auth, nodePath, dirAdmin, step);
         if (runFailed(result))
-            throw ServiceError::createFailed(errorOr(result, QStringLiteral("创建组失败"), {dirAdmin.password}));
+            throw ServiceError::createFailed(errorOr(result, QStringLiteral("创建组失败"), secrets));
     }
 }
 
@@ -110,14 +114,14 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
     const QString path = QStringLiteral("/Users/") + user.shortName;
     const QString attribute = QStringLiteral("AuthenticationAuthority");
     const QString marker = QStringLiteral(";DisabledUser;");
-    const QStringList secrets{dirAdmin.password};
+    const SecretMask secrets = secretsOf(dirAdmin, auth.data());
     // Command lists are built before each co_await: GCC 12 cannot keep a braced list across a suspension.
     const QStringList readCommand{QStringLiteral("-read"), path, attribute};
     const QStringList appendCommand{QStringLiteral("-append"), path, attribute, marker};
     const QStringList deleteCommand{QStringLiteral("-delete"), path, attribute, marker};
 
     const PrivilegedRunner::Result read = co_await runDscl(node, dirAdmin, auth.data(), readCommand);
-    requireReadable(read, dirAdmin);
+    requireReadable(read, secrets);
     const bool disabled = saysDisabled(read);
 
     if (!enabled) {
@@ -133,7 +137,7 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
         co_return;
     const PrivilegedRunner::Result remove = co_await runDscl(node, dirAdmin, auth.data(), deleteCommand);
     const PrivilegedRunner::Result again = co_await runDscl(node, dirAdmin, auth.data(), readCommand);
-    requireReadable(again, dirAdmin);
+    requireReadable(again, secrets);
     if (saysDisabled(again))
         throw ServiceError::createFailed(errorOr(remove, QStringLiteral("无法启用账户"), secrets));
     if (again.stdoutText.contains(QLatin1String("No such key"), Qt::CaseInsensitive) ||
@@ -150,11 +154,11 @@ QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShor
     const QString node = writeNode(nodePath);
     const QString path = QStringLiteral("/Groups/") + groupShortName;
     const QString attribute = QStringLiteral("GroupMembership");
-    const QStringList secrets{dirAdmin.password};
+    const SecretMask secrets = secretsOf(dirAdmin, auth.data());
 
     const QStringList readCommand{QStringLiteral("-read"), path, attribute};
     const PrivilegedRunner::Result read = co_await runDscl(node, dirAdmin, auth.data(), readCommand);
-    requireReadable(read, dirAdmin);
+    requireReadable(read, secrets);
     const QStringList currentList = parseMultiValueAttribute(read.stdoutText, attribute);
     const QSet<QString> current(currentList.begin(), currentList.end());
 

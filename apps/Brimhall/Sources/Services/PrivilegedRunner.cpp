@@ -3,6 +3,7 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
+#include "Services/SecretMask.h"
 #include "Services/TextRules.h"
 
 #include <QPointer>
@@ -91,6 +92,9 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* 
         input[password->size()] = '\n';
         if (extraSize > 0)
             std::memcpy(input.data() + password->size() + 1, extraInput->constData(), size_t(extraSize));
+        // sudo's complaints go to its error output; whatever it repeats of its input never carries the password on.
+        SecretMask mask;
+        mask.addUtf8(*password);
         Platform::wipe(*password);
 
         // "-k": sudo reads the password line every time, whatever credential cache the sign-in left behind,
@@ -106,6 +110,7 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* 
             });
         outcome = co_await running;
         Platform::wipe(input);
+        outcome.stderrText = mask.apply(outcome.stderrText);
     } else {
         QFuture<ProcessTimeout::Result> running = QtConcurrent::run(&runnerPool(), [executable, arguments, timeout] {
             return ProcessTimeout::run(executable, arguments, timeout);

@@ -368,7 +368,8 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
         throw BackendError::sudoRequired();
 
     const QString recordPath = QStringLiteral("/Users/") + user->shortName;
-    const QStringList secrets{credentials.password, newPassword.value_or(QString())};
+    const SecretMask secrets =
+        OpenDirectoryService::Frame::secretsOf(credentials, session.data(), {newPassword.value_or(QString())});
     // Only what differs from the listed values is written: a value the listing never read stays untouched.
     const QString newShell = shell.isEmpty() ? QStringLiteral("/bin/zsh") : shell;
     QList<std::pair<QString, QString>> attributes;

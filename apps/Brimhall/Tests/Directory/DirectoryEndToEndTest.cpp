@@ -81,8 +81,9 @@ TEST_F(DirectoryTest, EndToEndInTheDemoRoot) {
     EXPECT_TRUE(editors.memberUserIDs.contains(nina.id));
 
     // A read that fails fails the operation and changes nothing.
-    dsclFault(
-        {{"contains", "-read /Groups/vfx"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
+    dsclFault({{"contains", "\nread /Groups/vfx"},
+               {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"},
+               {"exit", 1}});
     EXPECT_TRUE(errorOf<ServiceError>(
                     setGroupMembers(QStringLiteral("vfx"), {"nina"}, listedNames, session.get(), dirAdmin, node))
                     .has_value());
@@ -94,7 +95,7 @@ TEST_F(DirectoryTest, EndToEndInTheDemoRoot) {
     QFile journal(root.file(QStringLiteral("/.simhost/journal.jsonl")));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(journal.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("-passwd")));
+    EXPECT_TRUE(text.contains(QStringLiteral("passwd /Users/nina")));
     for (const QString& secret : {dirAdmin.password, firstPassword, secondPassword, root.adminPassword()})
         EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
 }

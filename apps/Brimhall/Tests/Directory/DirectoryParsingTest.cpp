@@ -1,6 +1,5 @@
 // dscl output parsing, account state, hidden accounts, candidate nodes and name rules: pure functions.
 #include "Services/OpenDirectoryService.h"
-#include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +18,6 @@ DirectoryUser user(const QString& name) {
 
 DirectoryGroup group(const QString& name, qint64 gid) {
     return groupFromRecord(name, {{QStringLiteral("PrimaryGroupID"), QString::number(gid)}});
-}
-
-TEST(DirectoryFrame, ErrorTextsMaskEverySecretHoweverShort) {
-    struct Case {
-        const char* text;
-        QStringList secrets;
-        const char* masked;
-    };
-    const Case cases[] = {
-        {"bad password 'pw1' for diradmin", {QStringLiteral("pw1")}, "bad password '********' for diradmin"},
-        {"got x", {QStringLiteral("x")}, "got ********"},
-        {"a long-secret b", {QStringLiteral("long"), QStringLiteral("long-secret")}, "a ******** b"},
-        {"nothing to hide", {QString()}, "nothing to hide"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(OpenDirectoryService::Frame::withoutSecrets(QString::fromUtf8(c.text), c.secrets),
-                  QString::fromUtf8(c.masked))
-            << c.text;
 }
 
 } // namespace

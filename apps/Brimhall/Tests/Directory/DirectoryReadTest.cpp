@@ -13,7 +13,7 @@ TEST_F(DirectoryTest, ListingThatPrintsNamesDoesNotEscalate) {
     EXPECT_EQ(users.first(), QStringLiteral("diradmin"));
     ASSERT_EQ(dscl().size(), 1);
     EXPECT_FALSE(dscl().first().root);
-    EXPECT_EQ(dscl().first().argv, (frame() + QStringList{"-list", "/Users"}));
+    EXPECT_EQ(dsclVectors().first(), (frame() + QStringList{"list", "/Users"}));
 
     // Non-zero exit with names on its output: still enough.
     root.clearJournal();
@@ -69,7 +69,7 @@ TEST_F(DirectoryTest, RecordReadEscalatesOnBlankOutputOnly) {
     EXPECT_EQ(chen.uid, 1027);
     EXPECT_EQ(chen.primaryGroup, QStringLiteral("20"));
     EXPECT_EQ(dscl().size(), 1);
-    EXPECT_EQ(dscl().first().argv, (frame() + QStringList{"-read", "/Users/chen.wei"}));
+    EXPECT_EQ(dsclVectors().first(), (frame() + QStringList{"read", "/Users/chen.wei"}));
 
     // Text without any attribute the fields read: enough, and every field takes its default.
     root.clearJournal();
@@ -129,15 +129,20 @@ TEST_F(DirectoryTest, FetchReadsEveryRecordOfTheNode) {
     EXPECT_FALSE(run(fetchViaDscl(QStringLiteral("/LDAPv3/edit01.demo.lan"), session.get(), dirAdmin)).has_value());
 }
 
-TEST_F(DirectoryTest, PasswordWithBlanksAndQuotesIsOneArgument) {
-    const DirAdminCredentials odd{QStringLiteral("dir admin "), QStringLiteral("pa ss 'wo\"rd")};
-    dsclFault({{"args", QJsonArray{"-u", "dir admin ", "-P", "pa ss 'wo\"rd", kNode, "-read", "/Users/x"}},
-               {"stdout", "matched"},
-               {"exit", 0}});
-    const PrivilegedRunner::Result r =
-        run(runDscl(kNode, odd, session.get(), {QStringLiteral("-read"), QStringLiteral("/Users/x")}));
-    EXPECT_EQ(r.stdoutText, QStringLiteral("matched"));
-    EXPECT_EQ(dscl().first().argv[3], QStringLiteral("********"));
+TEST_F(DirectoryTest, PasswordWithBlanksAndQuotesCrossesAsOneWordOnStandardInput) {
+    const QString odd = QStringLiteral("pa ss 'wo\"rd\\");
+    ASSERT_EQ(run(runDscl(kNode, dirAdmin, session.get(), {"-passwd", "/Users/diradmin", odd})).exitCode, 0);
+    const DirAdminCredentials changed{dirAdmin.account, odd};
+    const PrivilegedRunner::Result r = run(
+        runDscl(kNode, changed, session.get(), {QStringLiteral("-read"), QStringLiteral("/Users/alice"), "RealName"}));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.stdoutText, QStringLiteral("RealName:\n Alice Chen\n"));
+    const QList<QStringList> v = dsclVectors();
+    ASSERT_EQ(v.size(), 2);
+    EXPECT_EQ(v[0], (frame() + QStringList{"passwd", "/Users/diradmin", "********"}));
+    EXPECT_EQ(v[1], (frame() + QStringList{"read", "/Users/alice", "RealName"}));
+    for (const JournalEntry& e : dscl())
+        EXPECT_EQ(e.argv, QStringList{kNode}); // no password among the arguments
 }
 
 TEST_F(DirectoryTest, UsedIdsOfTheNode) {
@@ -146,8 +151,8 @@ TEST_F(DirectoryTest, UsedIdsOfTheNode) {
     EXPECT_TRUE(used.userIDs.contains(1035));
     EXPECT_EQ(used.userIDs.size(), 13);
     EXPECT_EQ(used.groupIDs, (QList<qint64>{80, 20, 399, 1025, 1026, 1027, 1028}));
-    EXPECT_EQ(dsclVectors(), (QList<QStringList>{frame() + QStringList{"-list", "/Users", "UniqueID"},
-                                                 frame() + QStringList{"-list", "/Groups", "PrimaryGroupID"}}));
+    EXPECT_EQ(dsclVectors(), (QList<QStringList>{frame() + QStringList{"list", "/Users", "UniqueID"},
+                                                 frame() + QStringList{"list", "/Groups", "PrimaryGroupID"}}));
 
     // Readable only as root: escalates and still answers.
     setReadsNeedRoot(true);

@@ -46,16 +46,16 @@ TEST_F(DirectoryTest, SignInReturnsTheFirstNodeThatAccepts) {
     const QList<JournalEntry> calls = dscl();
     ASSERT_EQ(calls.size(), 2); // discovery's node list, then form 1 on the first node
     EXPECT_TRUE(calls[1].root);
-    EXPECT_EQ(calls[1].argv, (frame() + QStringList{"-authonly", "diradmin", "********"}));
+    EXPECT_EQ(dsclVectors()[1], (frame() + QStringList{"authonly", "diradmin", "********"}));
 }
 
 TEST_F(DirectoryTest, SignInTriesTheFormsInOrder) {
     // Form 1 refused on the first node, form 2 accepted.
-    dsclFault({{"argsPrefix", QJsonArray{"-u"}}, {"contains", "-authonly"}, {"times", 1}, {"exit", 1}});
+    dsclFault({{"contains", "auth diradmin"}, {"times", 1}, {"exit", 1}});
     EXPECT_EQ(run(authenticateDirectoryAdmin(dirAdmin, QString(), session.get())), QStringLiteral("/LDAPv3/127.0.0.1"));
     const QList<QStringList> v = dsclVectors();
     ASSERT_EQ(v.size(), 3);
-    EXPECT_EQ(v[2], (QStringList{"/LDAPv3/127.0.0.1", "-authonly", "diradmin", "********"}));
+    EXPECT_EQ(v[2], (QStringList{"/LDAPv3/127.0.0.1", "authonly", "diradmin", "********"}));
 }
 
 TEST_F(DirectoryTest, RefusedEverywhereComposesTheFailureText) {
@@ -122,20 +122,26 @@ TEST_F(DirectoryTest, PrincipalsForTheACLSheet) {
     EXPECT_EQ(p->users, (QStringList{"alice", "bob", "chen.wei", "dana", "diradmin", "emil", "farah", "gustavo", "hana",
                                      "ivan", "jun", "kai"}));
     EXPECT_EQ(p->groups, (QStringList{"admin", "archive_ops", "colorists", "editors", "producers", "staff"}));
-    EXPECT_EQ(dscl().first().argv, (frame() + QStringList{"-list", "/Users"}));
+    EXPECT_EQ(dsclVectors().first(), (frame() + QStringList{"list", "/Users"}));
 
     // The preferred node is read first.
     root.clearJournal();
     run(fetchACLPrincipals(QStringLiteral("mdc1.demo.lan"), QString(), session.get(), dirAdmin,
                            QStringLiteral("/LDAPv3/mdc1.demo.lan")));
-    EXPECT_EQ(dscl().first().argv, (frame(QStringLiteral("/LDAPv3/mdc1.demo.lan")) + QStringList{"-list", "/Users"}));
+    EXPECT_EQ(dsclVectors().first(), (frame(QStringLiteral("/LDAPv3/mdc1.demo.lan")) + QStringList{"list", "/Users"}));
 
     // A node listing only hidden names counts as empty; one with users but no groups gets admin and staff.
     root.clearJournal();
-    dsclFault({{"contains", "/LDAPv3/127.0.0.1 -list /Users"}, {"stdout", "_x\nroot\ncom.apple.y\n"}, {"exit", 0}});
-    dsclFault({{"contains", "/LDAPv3/127.0.0.1 -list /Groups"}, {"stdout", ""}, {"exit", 0}});
-    dsclFault({{"contains", "/LDAPv3/localhost -list /Users"}, {"stdout", "Zed\nanna\n"}, {"exit", 0}});
-    dsclFault({{"contains", "/LDAPv3/localhost -list /Groups"}, {"exit", 1}});
+    dsclFault({{"args", QJsonArray{"/LDAPv3/127.0.0.1"}},
+               {"contains", "list /Users"},
+               {"stdout", "_x\nroot\ncom.apple.y\n"},
+               {"exit", 0}});
+    dsclFault({{"args", QJsonArray{"/LDAPv3/127.0.0.1"}}, {"contains", "list /Groups"}, {"stdout", ""}, {"exit", 0}});
+    dsclFault({{"args", QJsonArray{"/LDAPv3/localhost"}},
+               {"contains", "list /Users"},
+               {"stdout", "Zed\nanna\n"},
+               {"exit", 0}});
+    dsclFault({{"args", QJsonArray{"/LDAPv3/localhost"}}, {"contains", "list /Groups"}, {"exit", 1}});
     const std::optional<ACLPrincipals> next =
         run(fetchACLPrincipals(QString(), QString(), session.get(), dirAdmin, std::nullopt));
     ASSERT_TRUE(next.has_value());

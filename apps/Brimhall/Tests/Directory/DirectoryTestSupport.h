@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -63,15 +64,22 @@ protected:
     }
 
     QList<JournalEntry> dscl() const { return root.journalFor(QStringLiteral("/usr/bin/dscl")); }
+    // Each dscl call as its arguments, then the words of every command it read on standard input (the journal
+    // masks the passwords).
     QList<QStringList> dsclVectors() const {
         QList<QStringList> out;
-        for (const JournalEntry& e : dscl())
-            out << e.argv;
+        for (const JournalEntry& e : dscl()) {
+            QStringList v = e.argv;
+            for (const QString& line : e.stdinText.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                v += QProcess::splitCommand(line);
+            out << v;
+        }
         return out;
     }
-    // The frame arguments in front of every directory command, as the journal shows them.
+    // The node and the sign-in in front of every directory command, as the journal shows them: the node is the
+    // only argument, the credentials come on standard input.
     QStringList frame(const QString& node = QStringLiteral("/LDAPv3/127.0.0.1")) const {
-        return {QStringLiteral("-u"), dirAdmin.account, QStringLiteral("-P"), QStringLiteral("********"), node};
+        return {node, QStringLiteral("auth"), dirAdmin.account, QStringLiteral("********")};
     }
 
     // A fault rule for dscl; `root` limits it to privileged or unprivileged runs.

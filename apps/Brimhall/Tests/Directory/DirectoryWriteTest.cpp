@@ -19,13 +19,13 @@ TEST_F(DirectoryTest, CreateUserRunsItsSevenStepsAsRoot) {
     EXPECT_FALSE(outcome.primaryGroupFellBack);
     const QString p = QStringLiteral("/Users/zoe");
     const QList<QStringList> want{
-        frame() + QStringList{"-create", p},
-        frame() + QStringList{"-create", p, "RealName", "Zoe Park"},
-        frame() + QStringList{"-create", p, "UniqueID", "1040"},
-        frame() + QStringList{"-create", p, "PrimaryGroupID", "1025"},
-        frame() + QStringList{"-create", p, "UserShell", "/bin/zsh"},
-        frame() + QStringList{"-create", p, "NFSHomeDirectory", "/Users/zoe"},
-        frame() + QStringList{"-passwd", p, "********"},
+        frame() + QStringList{"create", p},
+        frame() + QStringList{"create", p, "RealName", "Zoe Park"},
+        frame() + QStringList{"create", p, "UniqueID", "1040"},
+        frame() + QStringList{"create", p, "PrimaryGroupID", "1025"},
+        frame() + QStringList{"create", p, "UserShell", "/bin/zsh"},
+        frame() + QStringList{"create", p, "NFSHomeDirectory", "/Users/zoe"},
+        frame() + QStringList{"passwd", p, "********"},
     };
     EXPECT_EQ(dsclVectors(), want);
     for (const JournalEntry& e : dscl())
@@ -46,7 +46,7 @@ TEST_F(DirectoryTest, RefusedPrimaryGroupFallsBackToTwenty) {
                               QStringLiteral("/Users/zoe"), QStringLiteral("staff"), 1040, session.get(), dirAdmin));
     EXPECT_TRUE(outcome.primaryGroupFellBack);
     EXPECT_EQ(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("PrimaryGroupID")), QStringList{"20"});
-    EXPECT_EQ(dsclVectors()[4], (frame() + QStringList{"-create", "/Users/zoe", "PrimaryGroupID", "20"}));
+    EXPECT_EQ(dsclVectors()[4], (frame() + QStringList{"create", "/Users/zoe", "PrimaryGroupID", "20"}));
     EXPECT_EQ(dscl().size(), 8);
 
     // Refused twice: the first refusal's message, nothing after it.
@@ -72,7 +72,7 @@ TEST_F(DirectoryTest, CreateUserStopsAtTheFailingStepAndKeepsWhatWasWritten) {
 
     // Without error output: the fixed text.
     root.clearFaults();
-    dsclFault({{"contains", "-passwd"}, {"exit", 1}});
+    dsclFault({{"contains", "\npasswd"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("yuri"), QStringLiteral("Yuri"),
                                                       QStringLiteral("pw"), QStringLiteral("/Users/yuri"),
                                                       QStringLiteral("20"), 1041, session.get(), dirAdmin)),
@@ -107,9 +107,9 @@ TEST_F(DirectoryTest, CreateGroupRunsThreeStepsAsRoot) {
     run(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("Visual Effects"), 1029, session.get(),
                            dirAdmin));
     const QString p = QStringLiteral("/Groups/vfx");
-    EXPECT_EQ(dsclVectors(), (QList<QStringList>{frame() + QStringList{"-create", p},
-                                                 frame() + QStringList{"-create", p, "RealName", "Visual Effects"},
-                                                 frame() + QStringList{"-create", p, "PrimaryGroupID", "1029"}}));
+    EXPECT_EQ(dsclVectors(), (QList<QStringList>{frame() + QStringList{"create", p},
+                                                 frame() + QStringList{"create", p, "RealName", "Visual Effects"},
+                                                 frame() + QStringList{"create", p, "PrimaryGroupID", "1029"}}));
     for (const JournalEntry& e : dscl())
         EXPECT_TRUE(e.root);
 
@@ -124,14 +124,14 @@ TEST_F(DirectoryTest, CreateGroupRunsThreeStepsAsRoot) {
 TEST_F(DirectoryTest, DisableAndEnableReadFirstAndChangeOnlyWhatIsNeeded) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
     const QString p = QStringLiteral("/Users/alice");
-    const QStringList read = frame() + QStringList{"-read", p, "AuthenticationAuthority"};
+    const QStringList read = frame() + QStringList{"read", p, "AuthenticationAuthority"};
 
     run(setUserEnabled(alice, true, session.get(), dirAdmin, kNode)); // already enabled
     EXPECT_EQ(dsclVectors(), QList<QStringList>{read});
 
     root.clearJournal();
     run(setUserEnabled(alice, false, session.get(), dirAdmin, QStringLiteral("/Search")));
-    EXPECT_EQ(dsclVectors(), (QList<QStringList>{read, frame() + QStringList{"-append", p, "AuthenticationAuthority",
+    EXPECT_EQ(dsclVectors(), (QList<QStringList>{read, frame() + QStringList{"append", p, "AuthenticationAuthority",
                                                                              ";DisabledUser;"}}));
     EXPECT_TRUE(attribute(kUsers, QStringLiteral("alice"), QStringLiteral("AuthenticationAuthority"))
                     .contains(QStringLiteral(";DisabledUser;")));
@@ -143,8 +143,8 @@ TEST_F(DirectoryTest, DisableAndEnableReadFirstAndChangeOnlyWhatIsNeeded) {
     root.clearJournal();
     run(setUserEnabled(alice, true, session.get(), dirAdmin, QStringLiteral("/Local/Default")));
     EXPECT_EQ(dsclVectors(),
-              (QList<QStringList>{
-                  read, frame() + QStringList{"-delete", p, "AuthenticationAuthority", ";DisabledUser;"}, read}));
+              (QList<QStringList>{read, frame() + QStringList{"delete", p, "AuthenticationAuthority", ";DisabledUser;"},
+                                  read}));
     EXPECT_EQ(attribute(kUsers, QStringLiteral("alice"), QStringLiteral("AuthenticationAuthority")).size(), 2);
     for (const JournalEntry& e : dscl())
         EXPECT_FALSE(e.root); // the directory administrator may write unprivileged: no escalation
@@ -163,7 +163,7 @@ TEST_F(DirectoryTest, EnablingAnAccountWhoseOnlyAuthorityWasTheMarkerLosesItsPas
 
 TEST_F(DirectoryTest, FailedWritesOfEnableAndDisable) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
-    dsclFault({{"contains", "-append"}, {"exit", 1}});
+    dsclFault({{"contains", "\nappend"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
               QStringLiteral("无法停用账户"));
     // Unprivileged, then as root.
@@ -172,14 +172,14 @@ TEST_F(DirectoryTest, FailedWritesOfEnableAndDisable) {
     root.clearFaults();
     root.clearJournal();
     const DirectoryUser gustavo = userFromRecord(QStringLiteral("gustavo"), {});
-    dsclFault({{"contains", "-delete"}, {"stderr", "cannot delete"}, {"exit", 1}});
+    dsclFault({{"contains", "\ndelete"}, {"stderr", "cannot delete"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(gustavo, true, session.get(), dirAdmin, kNode)),
               QStringLiteral("cannot delete"));
 }
 
 TEST_F(DirectoryTest, AFailedReadOfTheCurrentStateFailsTheOperation) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
-    dsclFault({{"contains", "-read"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
+    dsclFault({{"contains", "\nread"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
               QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
     EXPECT_EQ(errorOf<ServiceError>(setGroupMembers(QStringLiteral("editors"), {QStringLiteral("alice")},
@@ -187,14 +187,14 @@ TEST_F(DirectoryTest, AFailedReadOfTheCurrentStateFailsTheOperation) {
                                                     dirAdmin, kNode)),
               QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
     for (const QStringList& v : dsclVectors())
-        EXPECT_EQ(v[5], QStringLiteral("-read"));
+        EXPECT_EQ(v[4], QStringLiteral("read"));
     EXPECT_FALSE(attribute(kUsers, QStringLiteral("alice"), QStringLiteral("AuthenticationAuthority"))
                      .contains(QStringLiteral(";DisabledUser;")));
     EXPECT_EQ(attribute(kGroups, QStringLiteral("editors"), QStringLiteral("GroupMembership")).size(), 5);
 
     // A read that says nothing at all and fails is no state either.
     root.clearFaults();
-    dsclFault({{"contains", "-read"}, {"exit", 2}});
+    dsclFault({{"contains", "\nread"}, {"exit", 2}});
     EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
               QStringLiteral("操作失败（退出码 2）"));
 }
@@ -213,7 +213,7 @@ TEST_F(DirectoryTest, PrivilegesNotReadyRefuseEnableAndMembers) {
 
 TEST_F(DirectoryTest, MembersChangeOnlyWhatDiffersAndKeepUnmanagedNames) {
     const QString p = QStringLiteral("/Groups/editors");
-    const QStringList read = frame() + QStringList{"-read", p, "GroupMembership"};
+    const QStringList read = frame() + QStringList{"read", p, "GroupMembership"};
     const QStringList listed{"alice", "bob", "chen.wei", "dana", "emil"};
 
     // The same members: only the read.
@@ -228,11 +228,11 @@ TEST_F(DirectoryTest, MembersChangeOnlyWhatDiffersAndKeepUnmanagedNames) {
     const QList<QStringList> v = dsclVectors();
     ASSERT_EQ(v.size(), 5);
     EXPECT_EQ(v[0], read);
-    EXPECT_EQ(v[1], (frame() + QStringList{"-append", p, "GroupMembership", "emil"}));
+    EXPECT_EQ(v[1], (frame() + QStringList{"append", p, "GroupMembership", "emil"}));
     QStringList removed;
     for (int i = 2; i < 5; ++i) {
-        EXPECT_EQ(v[i].mid(0, 8), (frame() + QStringList{"-delete", p, "GroupMembership"}));
-        removed << v[i].value(8);
+        EXPECT_EQ(v[i].mid(0, 7), (frame() + QStringList{"delete", p, "GroupMembership"}));
+        removed << v[i].value(7);
     }
     removed.sort();
     EXPECT_EQ(removed, (QStringList{"bob", "chen.wei", "dana"}));
@@ -247,19 +247,19 @@ TEST_F(DirectoryTest, MembersOfAnEmptyGroupAreAllAdded) {
     // The read says "No such key" (and exits non-zero, so it is tried as root too): that is an empty group.
     const QList<QStringList> v = dsclVectors();
     ASSERT_EQ(v.size(), 4);
-    EXPECT_EQ(v[2], (frame() + QStringList{"-append", "/Groups/vfx", "GroupMembership", "alice"}));
-    EXPECT_EQ(v[3], (frame() + QStringList{"-append", "/Groups/vfx", "GroupMembership", "bob"}));
+    EXPECT_EQ(v[2], (frame() + QStringList{"append", "/Groups/vfx", "GroupMembership", "alice"}));
+    EXPECT_EQ(v[3], (frame() + QStringList{"append", "/Groups/vfx", "GroupMembership", "bob"}));
     EXPECT_EQ(attribute(kGroups, QStringLiteral("vfx"), QStringLiteral("GroupMembership")),
               (QStringList{"alice", "bob"}));
 }
 
 TEST_F(DirectoryTest, MemberFailuresAndOddNames) {
-    dsclFault({{"contains", "-append"}, {"exit", 1}});
+    dsclFault({{"contains", "\nappend"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(setGroupMembers(QStringLiteral("colorists"), {"emil", "farah", "hana"}, {},
                                                     session.get(), dirAdmin, kNode)),
               QStringLiteral("无法添加成员 hana"));
     root.clearFaults();
-    dsclFault({{"contains", "-delete"}, {"stderr", "nope"}, {"exit", 1}});
+    dsclFault({{"contains", "\ndelete"}, {"stderr", "nope"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(setGroupMembers(QStringLiteral("colorists"), {"emil"}, {"emil", "farah"},
                                                     session.get(), dirAdmin, kNode)),
               QStringLiteral("nope"));

@@ -17,9 +17,9 @@
 
 namespace {
 
+// Linux has no local directory check: only the directory tool's check ran, and only it is reported.
 const QString kWrongPassword =
-    QStringLiteral("登录失败：OpenDirectory: The directory service is not available on "
-                   "this system.；目录验证：密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
+    QStringLiteral("登录失败：目录验证：密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
 
 class AuthSessionTest : public ::testing::Test {
 protected:
@@ -153,8 +153,9 @@ TEST_F(AuthSessionTest, SuccessfulSignInPrimesSudoAndKeepsThePasswordOutOfTheJou
     const QList<JournalEntry> journal = root.journal();
     ASSERT_EQ(journal.size(), 2);
     EXPECT_EQ(journal[0].tool, QStringLiteral("/usr/bin/dscl"));
-    EXPECT_EQ(journal[0].argv, (QStringList{QStringLiteral("/Local/Default"), QStringLiteral("-authonly"),
-                                            session.username(), QStringLiteral("********")}));
+    // The password goes to dscl on its standard input, never among its arguments.
+    EXPECT_EQ(journal[0].argv, QStringList{QStringLiteral("/Local/Default")});
+    EXPECT_EQ(journal[0].stdinText, QStringLiteral("authonly ") + session.username() + QStringLiteral(" ********\n"));
     EXPECT_EQ(journal[1].tool, QStringLiteral("/usr/bin/sudo"));
     EXPECT_EQ(journal[1].argv, (QStringList{QStringLiteral("-S"), QStringLiteral("-v")}));
     EXPECT_EQ(journal[1].stdinText, QStringLiteral("********\n"));
@@ -191,10 +192,7 @@ TEST_F(AuthSessionTest, DirectoryCheckTextsReachTheSignInError) {
                        {QStringLiteral("stderr"), c.stderrText},
                        {QStringLiteral("exit"), 1}});
         QCoro::waitFor(session.login(root.adminPassword()));
-        EXPECT_EQ(session.lastError(), QStringLiteral("登录失败：OpenDirectory: The directory service is not "
-                                                      "available on this system.；目录验证：") +
-                                           c.detail)
-            << qPrintable(c.stderrText);
+        EXPECT_EQ(session.lastError(), QStringLiteral("登录失败：目录验证：") + c.detail) << qPrintable(c.stderrText);
         EXPECT_FALSE(session.isAuthenticated());
     }
 
@@ -202,7 +200,7 @@ TEST_F(AuthSessionTest, DirectoryCheckTextsReachTheSignInError) {
     QFile::remove(root.file(QStringLiteral("/usr/bin/dscl")));
     QCoro::waitFor(session.login(root.adminPassword()));
     const QString error = session.lastError().value_or(QString());
-    EXPECT_TRUE(error.contains(QStringLiteral("；目录验证：无法验证账户（"))) << qPrintable(error);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("登录失败：目录验证：无法验证账户（"))) << qPrintable(error);
     EXPECT_TRUE(error.endsWith(QStringLiteral("）")));
 }
 
@@ -244,11 +242,12 @@ TEST_F(AuthSessionTest, SignOutForgetsEverythingAndRunsSudoReset) {
     EXPECT_EQ(session.lastError(), std::nullopt);
     EXPECT_FALSE(session.hasKeptPassword());
     EXPECT_EQ(session.sudoPasswordCopy(), std::nullopt);
+    // "sudo -k" runs in the background; the cache goes once it has.
+    TRY_VERIFY(!QFile::exists(root.file(QStringLiteral("/.simhost/state/sudo.json"))));
     const QList<JournalEntry> journal = root.journal();
     ASSERT_EQ(journal.size(), 1);
     EXPECT_EQ(journal[0].tool, QStringLiteral("/usr/bin/sudo"));
     EXPECT_EQ(journal[0].argv, QStringList{QStringLiteral("-k")});
-    EXPECT_FALSE(QFile::exists(root.file(QStringLiteral("/.simhost/state/sudo.json")))); // the cache is gone
 
     // A failed sign-in after a good one drops the kept password as well.
     QCoro::waitFor(session.login(root.adminPassword()));
@@ -256,6 +255,28 @@ TEST_F(AuthSessionTest, SignOutForgetsEverythingAndRunsSudoReset) {
     QCoro::waitFor(session.login(QStringLiteral("wrong")));
     EXPECT_FALSE(session.hasKeptPassword());
     EXPECT_FALSE(session.isAuthenticated());
+}
+
+// Signing out never waits for sudo: the call returns while "sudo -k" is still held, and the reset happens once
+// it is let go.
+TEST_F(AuthSessionTest, SignOutReturnsWhileSudoIsStillRunning) {
+    AuthSession session;
+    QCoro::waitFor(session.login(root.adminPassword()));
+    ASSERT_TRUE(QFile::exists(root.file(QStringLiteral("/.simhost/state/sudo.json"))));
+    root.addFault({{QStringLiteral("tool"), QStringLiteral("sudo")},
+                   {QStringLiteral("args"), QJsonArray{QStringLiteral("-k")}},
+                   {QStringLiteral("waitForFile"), QStringLiteral("/release-sudo")}});
+
+    session.logout();
+    EXPECT_FALSE(session.isAuthenticated());
+    EXPECT_FALSE(session.hasKeptPassword());
+    // Still held: the cache has not been reset yet.
+    EXPECT_TRUE(QFile::exists(root.file(QStringLiteral("/.simhost/state/sudo.json"))));
+
+    QFile release(root.file(QStringLiteral("/release-sudo")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    TRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root.file(QStringLiteral("/.simhost/state/sudo.json"))), 20000);
 }
 
 // Nothing re-primes sudo after the sign-in: root runs give sudo the password each time, so its cache may

@@ -146,13 +146,20 @@ QList<JournalCall> journalSince(const QString& root, qint64 offset, const QStrin
         c.tool = o.value(QStringLiteral("tool")).toString();
         for (const QJsonValue& v : o.value(QStringLiteral("argv")).toArray())
             c.argv << v.toString();
-        for (qsizetype i = 0; i < c.argv.size(); ++i)
-            if (c.argv[i] == masked)
-                c.argv[i] = i > 0 && c.argv[i - 1] == QLatin1String("-P") ? dirAdminPassword : adminPassword;
+        for (QString& a : c.argv)
+            if (a == masked)
+                a = adminPassword;
+        // dscl's commands on standard input carry the directory administrator's password, but for the local
+        // sign-in's check.
+        const QString scriptPassword =
+            c.argv.value(c.argv.size() - 1) == QLatin1String("/Local/Default") ? adminPassword : dirAdminPassword;
         QStringList lines = o.value(QStringLiteral("stdin")).toString().split(QLatin1Char('\n'));
-        for (QString& line : lines)
+        for (QString& line : lines) {
             if (line == masked)
                 line = adminPassword;
+            else if (line.endsWith(QLatin1Char(' ') + masked))
+                line = line.left(line.size() - masked.size()) + scriptPassword;
+        }
         c.input = lines.join(QLatin1Char('\n')).toUtf8();
         calls << c;
     }

@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 
 #include <QJsonDocument>
@@ -45,17 +46,21 @@ protected:
         return std::nullopt;
     }
 
-    // The dscl commands run, without the credentials and node in front of each.
+    // The dscl commands run, without the node and the sign-in in front of each, named as on the command line.
     QList<QStringList> dsclCommands() const {
         QList<QStringList> commands;
         for (const JournalEntry& e : root->journalFor(QStringLiteral("/usr/bin/dscl"))) {
-            const int node = e.argv.indexOf(QStringLiteral("-P"));
-            commands.append(node >= 0 ? e.argv.mid(node + 3) : e.argv);
-        }
-        for (const JournalEntry& e : root->journalFor(QStringLiteral("/usr/bin/sudo"))) {
-            const int node = e.argv.indexOf(QStringLiteral("-P"));
-            if (node >= 0)
-                commands.append(e.argv.mid(node + 3));
+            if (e.argv.size() > 1) {
+                commands.append(e.argv);
+                continue;
+            }
+            for (const QString& line : e.stdinText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                QStringList words = QProcess::splitCommand(line);
+                if (words.value(0) == QStringLiteral("auth"))
+                    continue;
+                words[0].prepend(QLatin1Char('-'));
+                commands.append(words);
+            }
         }
         return commands;
     }
@@ -181,7 +186,7 @@ TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
 TEST_F(StoreDirectoryTest, AnEmptyIdListingNeverHandsOutAListedId) {
     signInDirectoryAdmin();
     // The node answers both id listings with nothing; the store's own listing still counts.
-    for (const char* listing : {"-list /Users UniqueID", "-list /Groups PrimaryGroupID"})
+    for (const char* listing : {"list /Users UniqueID", "list /Groups PrimaryGroupID"})
         root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
                                    {QStringLiteral("contains"), QString::fromLatin1(listing)},
                                    {QStringLiteral("exit"), 0}});
@@ -359,7 +364,7 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
 TEST_F(StoreDirectoryTest, SavingTheRowOfAnUnreadRecordWritesNothing) {
     signInDirectoryAdmin();
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
-                               {QStringLiteral("contains"), QStringLiteral("-read /Users/bob")},
+                               {QStringLiteral("contains"), QStringLiteral("read /Users/bob")},
                                {QStringLiteral("exit"), 1}});
     QCoro::waitFor(store->refreshDirectory());
     const auto bob = userNamed(QStringLiteral("bob"));

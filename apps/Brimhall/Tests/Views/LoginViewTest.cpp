@@ -48,7 +48,7 @@ protected:
     int passwordChecks() const {
         int n = 0;
         for (const JournalEntry& e : root.journalFor(QStringLiteral("/usr/bin/dscl")))
-            if (e.argv.contains(QStringLiteral("-authonly")))
+            if (e.stdinText.startsWith(QStringLiteral("authonly ")))
                 ++n;
         return n;
     }
