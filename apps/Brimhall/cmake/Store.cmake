@@ -22,6 +22,12 @@ if(TOLVANE_BUILD_TESTS)
             ${BRIMHALL_TESTS}/Store/StoreDirectoryTest.cpp
             ${BRIMHALL_TESTS}/Store/StoreFilesTest.cpp
             ${BRIMHALL_TESTS}/Store/StoreEndToEndTest.cpp
+        LIBS BrimhallStore)
+    # Every secret-carrying flow end to end; apart, so that the store's own suite keeps its length.
+    tolvane_add_test(NAME test_store_secrets
+        SOURCES
+            ${BRIMHALL_TESTS}/Store/FakeXsanBackend.h
+            ${BRIMHALL_TESTS}/Store/StoreTestSupport.h
             ${BRIMHALL_TESTS}/Store/StoreSecretsTest.cpp
         LIBS BrimhallStore)
 endif()
