@@ -180,9 +180,10 @@ std::optional<QString> AuthSession::dsclAuthOnly(const QString& username, const 
     Platform::wipe(passwordText);
     if (!input)
         return wrongPassword; // a line break: no account's password, and dscl could not be handed it
-    const ProcessTimeout::Result r =
+    ProcessTimeout::Result r =
         ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/dscl")), {QStringLiteral("/Local/Default")},
                             kSessionCommandLimit, input);
+    DsclScript::failOnReportedError(r);
     Platform::wipe(*input);
     if (r.exitCode == -1)
         return QStringLiteral("无法验证账户（") + r.stderrText + QStringLiteral("）");

@@ -21,4 +21,12 @@ std::optional<QByteArray> script(const QList<QStringList>& commands);
 // Every form in which a secret may show up in a tool's echo of the script: as given and as quoted.
 QStringList secretForms(const QString& secret);
 
+// Reading its commands, dscl reports a failing one in its output and may still exit 0: such a run counts as
+// failed, so a refused password or write never reads as success.
+template <class Result> void failOnReportedError(Result& run) {
+    if (run.exitCode == 0 &&
+        (run.stdoutText.contains(QLatin1String("DS Error")) || run.stderrText.contains(QLatin1String("DS Error"))))
+        run.exitCode = 1;
+}
+
 } // namespace DsclScript

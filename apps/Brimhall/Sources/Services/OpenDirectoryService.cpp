@@ -51,14 +51,20 @@ QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optio
                                                         double timeout) {
     if (!script)
         co_return unformedScript();
-    co_return co_await runUnprivileged(dsclTool(), dsclArgs(node), timeout, script);
+    ProcessTimeout::Result run = co_await runUnprivileged(dsclTool(), dsclArgs(node), timeout, script);
+    DsclScript::failOnReportedError(run);
+    co_return run;
 }
 
 QCoro::Task<std::optional<PrivilegedRunner::Result>>
 runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<AuthSession> auth, double timeout) {
     if (!script)
         co_return toRunnerResult(unformedScript());
-    co_return co_await runAsRootIfAllowed(dsclTool(), dsclArgs(node), auth, timeout, script);
+    std::optional<PrivilegedRunner::Result> run =
+        co_await runAsRootIfAllowed(dsclTool(), dsclArgs(node), auth, timeout, script);
+    if (run)
+        DsclScript::failOnReportedError(*run);
+    co_return run;
 }
 
 PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r) {

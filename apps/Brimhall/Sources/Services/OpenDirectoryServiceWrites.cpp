@@ -1,6 +1,7 @@
 // The directory client's writes: creating users and groups, enabling and disabling accounts, group members.
 #include "Auth/AuthSession.h"
 #include "Services/BackendError.h"
+#include "Services/DsclScript.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 
@@ -29,7 +30,10 @@ QCoro::Task<PrivilegedRunner::Result> rootStep(QPointer<AuthSession> auth, QStri
     const std::optional<QByteArray> script = dsclInput(dirAdmin, command);
     if (!script)
         co_return toRunnerResult(unformedScript());
-    co_return co_await PrivilegedRunner::run(dsclTool(), dsclArgs(node), auth.data(), true, 8, script);
+    PrivilegedRunner::Result run =
+        co_await PrivilegedRunner::run(dsclTool(), dsclArgs(node), auth.data(), true, 8, script);
+    DsclScript::failOnReportedError(run);
+    co_return run;
 }
 
 bool mentionsNoSuchKey(const PrivilegedRunner::Result& r) {

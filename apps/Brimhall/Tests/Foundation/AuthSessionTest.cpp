@@ -177,11 +177,14 @@ TEST_F(AuthSessionTest, DirectoryCheckTextsReachTheSignInError) {
     struct Case {
         QString stderrText;
         QString detail;
+        int exit = 1;
     };
     const QString wrong = QStringLiteral("密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
     const Case cases[] = {
         {QString(), wrong},
         {QStringLiteral("DS Error: -14090 (EDSAUTHFAILED)"), wrong},
+        // Reading its commands, dscl may report the refusal and still exit 0.
+        {QStringLiteral("DS Error: -14090 (eDSAuthFailed)"), wrong, 0},
         {QStringLiteral("authentication server unreachable"), wrong},
         {QStringLiteral("  Node not found  \n"), QStringLiteral("Node not found")},
     };
@@ -190,7 +193,7 @@ TEST_F(AuthSessionTest, DirectoryCheckTextsReachTheSignInError) {
         root.clearFaults();
         root.addFault({{QStringLiteral("tool"), QStringLiteral("dscl")},
                        {QStringLiteral("stderr"), c.stderrText},
-                       {QStringLiteral("exit"), 1}});
+                       {QStringLiteral("exit"), c.exit}});
         QCoro::waitFor(session.login(root.adminPassword()));
         EXPECT_EQ(session.lastError(), QStringLiteral("登录失败：目录验证：") + c.detail) << qPrintable(c.stderrText);
         EXPECT_FALSE(session.isAuthenticated());
