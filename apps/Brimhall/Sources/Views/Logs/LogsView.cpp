@@ -228,8 +228,9 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // The summary wraps, so its width comes from the room left rather than from its text.
-    ColumnFit::attach(m_table, {ColumnFit::fixed(70), ColumnFit::fixed(150), ColumnFit::flexible(120, 160),
+    // The summary wraps, so its width comes from the room left rather than from its text; the room left goes to
+    // it alone, where the wrapped titles use it.
+    ColumnFit::attach(m_table, {ColumnFit::fixed(70), ColumnFit::fixed(150), ColumnFit::Column{120, 160, false, true},
                                 ColumnFit::Column{220, 320, true, false}});
     column->addWidget(m_table, 1);
 
