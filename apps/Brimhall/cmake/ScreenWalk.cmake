@@ -1,12 +1,18 @@
 # The walk over every screen, sheet and wizard step: the review screenshots (scripts/screenshots) and the test that
 # every text reads. They stand on every screen, so they come after all the screens' own files.
+# They stand on the tests' support code, so they are built with the tests.
+if(NOT TOLVANE_BUILD_TESTS)
+    return()
+endif()
+
 add_library(BrimhallScreenWalker STATIC
     ${BRIMHALL_TESTS}/Views/ScreenWalker.cpp
     ${BRIMHALL_TESTS}/Views/LayoutAudit.cpp
     ${BRIMHALL_TESTS}/Views/SheetAudit.cpp
 )
 target_include_directories(BrimhallScreenWalker PUBLIC ${BRIMHALL_TESTS}/Views)
-target_link_libraries(BrimhallScreenWalker PUBLIC BrimhallViews)
+# The DNS library's test support picks the walk's DNS service a port of its own.
+target_link_libraries(BrimhallScreenWalker PUBLIC BrimhallViews TolvaneDNSTestSupport)
 
 # Review screenshots on a simulated host; not a test.
 add_executable(view_screenshots ${BRIMHALL_TESTS}/Views/ScreenshotTool.cpp)
@@ -16,4 +22,11 @@ if(TOLVANE_BUILD_TESTS)
     tolvane_add_test(NAME test_screen_walk
         SOURCES ${BRIMHALL_TESTS}/Views/ScreenWalkTest.cpp
         LIBS BrimhallScreenWalker BrimhallTestSupport GUI)
+    # The walks at the window's minimum size run as a test of their own, beside those at the default size.
+    add_test(NAME test_screen_walk_minimum COMMAND test_screen_walk)
+    get_test_property(test_screen_walk ENVIRONMENT walk_environment)
+    set_tests_properties(test_screen_walk_minimum PROPERTIES
+        ENVIRONMENT "${walk_environment};GTEST_FILTER=*AtMinimum*" TIMEOUT 1200)
+    set_tests_properties(test_screen_walk PROPERTIES
+        ENVIRONMENT "${walk_environment};GTEST_FILTER=-*AtMinimum*" TIMEOUT 1200)
 endif()

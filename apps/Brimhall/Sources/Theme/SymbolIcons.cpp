@@ -10,18 +10,19 @@
 #include <QSet>
 #include <QSvgRenderer>
 
+#include <cmath>
+
 namespace SymbolIcons {
 namespace {
 
 // Symbol name -> theme icon names, tried in order.
 const QHash<QString, QStringList>& table() {
     static const QHash<QString, QStringList> t = {
-        {"square.grid.2x2", {"view-grid", "view-app-grid-symbolic"}},
+        // Four outlined squares; "view-grid" is a faint field of dots.
+        {"square.grid.2x2", {"homerun", "view-list-icons"}},
         {"list.bullet.rectangle", {"view-list-details", "view-list-text"}},
-        {"externaldrive.fill.badge.checkmark", {"drive-harddisk", "drive-harddisk-symbolic"}},
         {"externaldrive.fill", {"drive-harddisk", "drive-harddisk-symbolic"}},
         {"externaldrive", {"drive-harddisk", "drive-harddisk-symbolic"}},
-        {"externaldrive.badge.plus", {"list-add", "drive-harddisk"}},
         {"externaldrive.badge.timemachine", {"document-save-all", "document-save"}},
         {"gauge.with.dots.needle.33percent", {"speedometer", "chronometer"}},
         {"gauge.with.dots.needle.bottom.50percent", {"speedometer", "chronometer"}},
@@ -38,10 +39,7 @@ const QHash<QString, QStringList>& table() {
         {"person.crop.circle", {"user-identity", "im-user"}},
         {"person.crop.circle.fill", {"user-identity", "im-user"}},
         {"person.crop.circle.badge.questionmark", {"user-identity"}},
-        {"person.badge.key", {"im-user", "user-identity"}},
-        {"person.badge.key.fill", {"im-user", "user-identity"}},
         {"person.badge.plus", {"list-add-user", "user-group-new"}},
-        {"folder.badge.gearshape", {"folder-network", "folder"}},
         {"folder", {"folder"}},
         {"folder.fill", {"folder"}},
         {"link", {"insert-link", "emblem-symbolic-link"}},
@@ -51,11 +49,11 @@ const QHash<QString, QStringList>& table() {
         {"slider.horizontal.3", {"configure", "settings-configure"}},
         {"wrench.and.screwdriver", {"tools", "tools-symbolic", "configure"}},
         {"plus", {"list-add"}},
-        {"gearshape", {"configure", "settings-configure"}},
         {"sidebar.trailing", {"view-right-new", "sidebar-show-right"}},
         {"bolt.fill", {"flashlight-on", "battery-charging"}},
-        {"exclamationmark.triangle", {"dialog-warning", "data-warning"}},
-        {"exclamationmark.triangle.fill", {"dialog-warning", "data-warning"}},
+        // The theme's "dialog-warning" is a speech bubble; these are the triangle.
+        {"exclamationmark.triangle", {"data-warning", "emblem-warning"}},
+        {"exclamationmark.triangle.fill", {"data-warning", "emblem-warning"}},
         {"checkmark.shield.fill", {"security-high", "emblem-checked"}},
         {"exclamationmark.shield", {"security-low", "security-medium"}},
         {"exclamationmark.shield.fill", {"security-low", "security-medium"}},
@@ -156,8 +154,29 @@ QString monochromeFile(const QString& themeIcon) {
     return result;
 }
 
-// The symbols whose design is a filled badge with a mark cut out of it; the theme has only outlines of these.
-enum class Badge { none, xmark, checkmark, dot };
+// The symbols whose design is a filled badge with a mark cut out of it, or a mark the theme draws as something else
+// (its "configure" is a pair of sliders); the theme has only outlines of these.
+enum class Badge { none, xmark, checkmark, dot, gear };
+
+// Marks drawn small in the lower trailing corner of a theme drawing, for the "<base>.badge.<mark>" symbols the
+// theme has no drawing of.
+enum class Corner { plus, checkmark, gear, key };
+
+struct Badged {
+    QString base; // the symbol drawn whole
+    Corner mark;
+};
+
+const QHash<QString, Badged>& badgedSymbols() {
+    static const QHash<QString, Badged> t = {
+        {"externaldrive.badge.plus", {"externaldrive", Corner::plus}},
+        {"externaldrive.fill.badge.checkmark", {"externaldrive", Corner::checkmark}},
+        {"folder.badge.gearshape", {"folder", Corner::gear}},
+        {"person.badge.key", {"person.fill", Corner::key}},
+        {"person.badge.key.fill", {"person.fill", Corner::key}},
+    };
+    return t;
+}
 
 Badge badgeOf(const QString& symbol) {
     if (symbol == QLatin1String("xmark.circle.fill") || symbol == QLatin1String("xmark.seal.fill"))
@@ -166,7 +185,71 @@ Badge badgeOf(const QString& symbol) {
         return Badge::checkmark;
     if (symbol == QLatin1String("largecircle.fill.circle"))
         return Badge::dot;
+    if (symbol == QLatin1String("gearshape"))
+        return Badge::gear;
     return Badge::none;
+}
+
+// A gear of eight teeth around a hole, centred on `c`, `radius` to the tips of its teeth.
+QPainterPath gearPath(QPointF c, qreal radius) {
+    constexpr int kTeeth = 8;
+    constexpr qreal kPi = 3.14159265358979;
+    QPainterPath gear;
+    const qreal inner = radius * 0.74;
+    for (int i = 0; i < kTeeth * 4; ++i) {
+        // Each tooth: rise, top, fall, root; a quarter of the pitch each.
+        const qreal angle = (i - 0.5) * 2 * kPi / (kTeeth * 4);
+        const qreal r = (i % 4 == 1 || i % 4 == 2) ? radius : inner;
+        const QPointF at = c + QPointF(std::cos(angle) * r, std::sin(angle) * r);
+        if (i == 0)
+            gear.moveTo(at);
+        else
+            gear.lineTo(at);
+    }
+    gear.closeSubpath();
+    QPainterPath hole;
+    hole.addEllipse(c, radius * 0.32, radius * 0.32);
+    return gear.subtracted(hole);
+}
+
+// `mark` in opaque black, filling the square `box`.
+void drawMark(QPainter& p, Corner mark, const QRectF& box) {
+    const qreal side = box.width();
+    const QPointF c = box.center();
+    QPen pen(Qt::black, qMax(1.0, side * 0.2), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setBrush(Qt::NoBrush);
+    switch (mark) {
+    case Corner::plus:
+        p.setPen(pen);
+        p.drawLine(c - QPointF(side * 0.38, 0), c + QPointF(side * 0.38, 0));
+        p.drawLine(c - QPointF(0, side * 0.38), c + QPointF(0, side * 0.38));
+        break;
+    case Corner::checkmark: {
+        p.setPen(pen);
+        QPainterPath tick;
+        tick.moveTo(c + QPointF(-side * 0.38, 0));
+        tick.lineTo(c + QPointF(-side * 0.1, side * 0.3));
+        tick.lineTo(c + QPointF(side * 0.4, -side * 0.32));
+        p.drawPath(tick);
+        break;
+    }
+    case Corner::gear:
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPath(gearPath(c, side * 0.5));
+        break;
+    case Corner::key: {
+        // A ring with a shaft and one bit, leaning up to the right.
+        pen.setWidthF(qMax(1.0, side * 0.16));
+        p.setPen(pen);
+        const QPointF ring = box.topLeft() + QPointF(side * 0.3, side * 0.7);
+        p.drawEllipse(ring, side * 0.2, side * 0.2);
+        const QPointF tip = box.topLeft() + QPointF(side * 0.92, side * 0.08);
+        p.drawLine(ring + QPointF(side * 0.15, -side * 0.15), tip);
+        p.drawLine(tip + QPointF(-side * 0.2, side * 0.2), tip + QPointF(-side * 0.05, side * 0.35));
+        break;
+    }
+    }
 }
 
 // A disc in opaque black with its mark cleared, drawn into a square image of `side` pixels.
@@ -175,6 +258,12 @@ void drawBadge(QImage& image, Badge badge) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF disc(side * 0.06, side * 0.06, side * 0.88, side * 0.88);
+    if (badge == Badge::gear) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPath(gearPath(QPointF(side / 2, side / 2), side * 0.46));
+        return;
+    }
     if (badge == Badge::dot) {
         p.setPen(QPen(Qt::black, side * 0.09));
         p.drawEllipse(disc.adjusted(side * 0.045, side * 0.045, -side * 0.045, -side * 0.045));
@@ -210,6 +299,22 @@ QImage shape(const QString& symbol, int device) {
     image.fill(Qt::transparent);
     if (const Badge badge = badgeOf(symbol); badge != Badge::none) {
         drawBadge(image, badge);
+        return image;
+    }
+    if (const auto badged = badgedSymbols().constFind(symbol); badged != badgedSymbols().constEnd()) {
+        image = shape(badged->base, device);
+        if (image.isNull())
+            return image;
+        // The base gives up its lower trailing corner, with a clear ring round the mark so the two do not merge.
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF corner(device * 0.5, device * 0.5, device * 0.5, device * 0.5);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(corner.adjusted(-device * 0.06, -device * 0.06, device * 0.06, device * 0.06));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawMark(p, badged->mark, corner.adjusted(device * 0.04, device * 0.04, -device * 0.04, -device * 0.04));
         return image;
     }
     const auto it = table().constFind(symbol);

@@ -338,6 +338,8 @@ TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
     QThreadPool::globalInstance()->waitForDone(10000);
     ViewTest::settle();
     auto* state = ViewTest::child<QLabel>(v, QStringLiteral("dnsStatusText"));
+    auto* card = ViewTest::child<QWidget>(v, QStringLiteral("dnsStatusCard"));
+    const int stoppedHeight = card->height();
 
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsStart"))->click();
     TRY_VERIFY_WITH_TIMEOUT(service->isBusy(), 5000);
@@ -346,6 +348,9 @@ TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
     EXPECT_EQ(state->text(), QStringLiteral("Service running"));
     EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(),
               QStringLiteral("DNS 服务已启动，正在监听端口 %1").arg(port));
+    // The start's message takes the line kept for it: the records below do not move.
+    ViewTest::settle();
+    EXPECT_EQ(card->height(), stoppedHeight);
     EXPECT_TRUE(DNSServiceProbe::answersSOA(QStringLiteral("127.0.0.1"), port, QStringLiteral("demo.lan"), 2000));
 
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsStop"))->click();

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -110,6 +111,40 @@ TEST_F(FileManagementViewTest, SelectingANodeRereadsItAndShowsItsPane) {
     EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("brief.pdf · File"));
     EXPECT_FALSE(button(QStringLiteral("files.propagateChildren"))->isEnabled());
     EXPECT_FALSE(ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"))->isEnabled());
+}
+
+// At the main window's minimum the screen has 960 of its width: the tree gives way so the ACL pane's controls show
+// whole, the two headers end at one line, and the entry table looks like every other table.
+TEST_F(FileManagementViewTest, FitsTheNarrowestWindow) {
+    view->resize(960, 700);
+    auto* model = qobject_cast<FileTreeModel*>(tree->model());
+    tree->selectionModel()->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(waitUntil([&] { return table->isVisible() && table->model()->rowCount() > 0; }));
+    ViewTest::settle();
+    for (const QString& name : {QStringLiteral("files.addEntry"), QStringLiteral("files.delete"),
+                                QStringLiteral("files.propagateChildren"), QStringLiteral("files.apply")})
+        EXPECT_GE(button(name)->width(), button(name)->sizeHint().width()) << name.toStdString();
+    EXPECT_LT(tree->width(), 520);
+
+    const auto bottom = [&](const QString& name) {
+        auto* w = ViewTest::child<QWidget>(view.get(), name);
+        return w->mapTo(view.get(), QPoint(0, w->height())).y();
+    };
+    EXPECT_EQ(bottom(QStringLiteral("files.browserHeader")), bottom(QStringLiteral("files.aclHeader")));
+
+    EXPECT_FALSE(table->showGrid());
+    EXPECT_EQ(table->horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        const int title = table->horizontalHeader()->sectionSizeHint(column);
+        EXPECT_GE(table->columnWidth(column), title) << column;
+        if (column == ACLEntryTableModel::perms)
+            continue;
+        const QModelIndex cell = table->model()->index(0, column);
+        EXPECT_GE(table->columnWidth(column), table->itemDelegateForIndex(cell)->sizeHint(option, cell).width())
+            << column;
+    }
 }
 
 TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {

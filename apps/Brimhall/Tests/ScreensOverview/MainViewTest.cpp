@@ -8,6 +8,7 @@
 #include "Views/Logs/LogsView.h"
 #include "Views/Overview/OverviewView.h"
 #include "Views/Overview/VolumeOverviewCard.h"
+#include "Views/Volumes/VolumesView.h"
 
 #include <QTableView>
 #include <QToolButton>
@@ -53,13 +54,19 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     ASSERT_NE(qobject_cast<OverviewView*>(view.sectionScreen()), nullptr);
     ASSERT_NE(pane(view), nullptr);
 
-    // A volume card opens the Volumes section with that volume in the inspector.
+    // A volume card opens the Volumes section with that volume in the inspector and its tree row selected.
     auto* card = view.sectionScreen()->findChild<VolumeOverviewCard*>();
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton);
     ViewTest::settle();
     EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
     EXPECT_NE(qobject_cast<VolumeInspector*>(pane(view)->content()), nullptr);
+    auto* volumes = qobject_cast<VolumesView*>(view.sectionScreen());
+    ASSERT_NE(volumes, nullptr);
+    EXPECT_EQ(volumes->selection(), VolumeTreeSelection::volume(media.id));
+    const QModelIndexList selectedRows = volumes->table()->selectionModel()->selectedRows();
+    ASSERT_EQ(selectedRows.size(), 1);
+    EXPECT_EQ(selectedRows.first().row(), 0);
 
     // A LUN picked in the volumes section stays in the inspector in the LUN section.
     store->setInspectorSelection(InspectorSelection::lun(d1.id));

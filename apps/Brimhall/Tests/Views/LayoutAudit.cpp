@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
@@ -175,6 +177,89 @@ void checkHeader(const QHeaderView* header, QStringList& out) {
     }
 }
 
+// A cell drawn narrower than its content while every column's content would fit the table side by side: the width
+// went to columns that do not need it.
+void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, QStringList& out) {
+    const QAbstractItemModel* model = view->model();
+    const int rows = qMin(model->rowCount(), 200);
+    const QFontMetrics fm(header->font());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(view->font());
+    option.features = QStyleOptionViewItem::HasDisplay;
+    int needAll = 0;
+    QString elided;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        int need = title.isEmpty() ? 0 : fm.horizontalAdvance(title) + 2 * margin;
+        int widest = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = model->index(row, column);
+            if (const auto* table = qobject_cast<const QTableView*>(view); table && table->isRowHidden(row))
+                continue;
+            if (QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index)) {
+                option.rect = view->visualRect(index);
+                widest = qMax(widest, delegate->sizeHint(option, index).width());
+            }
+        }
+        // The tree column also holds the branch indicator beside each top-level row.
+        if (const auto* tree = qobject_cast<const QTreeView*>(view);
+            tree && column == tree->header()->logicalIndex(0) && tree->rootIsDecorated())
+            widest += tree->indentation();
+        need = qMax(need, widest);
+        needAll += need;
+        if (widest > header->sectionSize(column) + kSlack && elided.isEmpty())
+            elided = QStringLiteral("column \"%1\" (needs %2, has %3)")
+                         .arg(title)
+                         .arg(widest)
+                         .arg(header->sectionSize(column));
+    }
+    if (!elided.isEmpty() && needAll <= view->viewport()->width())
+        out << QStringLiteral("%1: %2 cut off while all columns fit in %3 (they need %4)")
+                   .arg(describe(view), elided)
+                   .arg(view->viewport()->width())
+                   .arg(needAll);
+}
+
+// True when `layout`, or a layout nested in it, places `w`.
+bool places(const QLayout* layout, const QWidget* w) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return true;
+        if (item->layout() && places(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+// Widgets that their parent's layout places side by side but that cover each other: the layout had less room than
+// its items' minimum sizes and let them run into one another.
+void checkOverlaps(const QWidget* parent, const QWidget* window, QStringList& out) {
+    const QLayout* layout = parent->layout();
+    if (!layout || qobject_cast<const QStackedLayout*>(layout))
+        return;
+    QList<const QWidget*> placed;
+    for (const QObject* child : parent->children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w && !w->isWindow() && isShown(w) && w->isVisibleTo(window) && places(layout, w))
+            placed.append(w);
+    }
+    for (int i = 0; i < placed.size(); ++i)
+        for (int j = i + 1; j < placed.size(); ++j) {
+            const QRect both = placed.at(i)->geometry() & placed.at(j)->geometry();
+            if (both.width() > kSlack && both.height() > kSlack)
+                out << QStringLiteral("%1 and %2 overlap by %3 x %4")
+                           .arg(describe(placed.at(i)), describe(placed.at(j)))
+                           .arg(both.width())
+                           .arg(both.height());
+        }
+}
+
 void checkTable(const QAbstractItemView* view, QStringList& out) {
     if (!view->model() || view->model()->columnCount() == 0)
         return;
@@ -195,6 +280,7 @@ void checkTable(const QAbstractItemView* view, QStringList& out) {
                    .arg(describe(view))
                    .arg(header->length())
                    .arg(view->viewport()->width());
+    checkElidedCells(view, header, out);
     if (auto* table = qobject_cast<const QTableView*>(view)) {
         const int rows = qMin(table->model()->rowCount(), 40);
         for (int r = 0; r < rows; ++r) {
@@ -226,6 +312,7 @@ QStringList problems(QWidget* window) {
     for (QWidget* w : all) {
         if (!isShown(w) || !w->isVisibleTo(window))
             continue;
+        checkOverlaps(w, window, out);
         if (w->property("textElided").toBool())
             out << QStringLiteral("%1: draws its text elided").arg(describe(w));
         if (auto* label = qobject_cast<QLabel*>(w))

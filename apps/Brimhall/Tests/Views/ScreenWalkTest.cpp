@@ -1,8 +1,8 @@
-// Walks every screen, sheet and wizard step with the demo SAN at the default window size, in English and Chinese,
-// in the light and the dark appearance, and fails on any text that does not read: cut off, elided where the layout
-// does not mean it, or holding a shortcut marker; on any symbol the screens ask for that has no glyph; and on any
-// sheet that opens without a focused control, answers Escape against its rule, or shows field edges, check boxes
-// or a selected segment below 3:1.
+// Walks every screen, sheet and wizard step with the demo SAN at the main window's minimum and default sizes, in
+// English and Chinese, in the light and the dark appearance, and fails on any text that does not read: cut off,
+// elided where the layout does not mean it, or holding a shortcut marker; on widgets that run into each other; on any
+// symbol the screens ask for that has no glyph; and on any sheet that opens without a focused control, answers Escape
+// against its rule, or shows field edges, check boxes or a selected segment below 3:1.
 #include "AppDelegate.h"
 #include "BrimhallApp.h"
 #include "LayoutAudit.h"
@@ -18,6 +18,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,9 @@ TEST(SymbolGlyphTest, EverySymbolTheScreensNameIsADrawing) {
         "lock.open.fill",
         "largecircle.fill.circle",
         "externaldrive.fill.badge.checkmark",
+        "gearshape",
+        "person.badge.key",
+        "exclamationmark.triangle",
     };
     for (const QString& symbol : symbols) {
         const QImage image = SymbolIcons::tinted(symbol, 32, Qt::black).toImage();
@@ -83,7 +89,59 @@ TEST(SymbolGlyphTest, EverySymbolTheScreensNameIsADrawing) {
 
 enum class Look { light, dark };
 
-class ScreenWalkTest : public ::testing::TestWithParam<std::tuple<AppLanguage, Look>> {
+struct WalkCase {
+    AppLanguage language;
+    Look look;
+    QSize windowSize; // invalid: the frame sign-in gives the window
+};
+
+// Opaque pixels of a symbol drawn 32 pixels square, by quadrant: 0 top left, 1 top right, 2 bottom left, 3 bottom
+// right.
+std::array<int, 4> quadrants(const QString& symbol) {
+    const QImage image = SymbolIcons::tinted(symbol, 32, Qt::black).toImage();
+    std::array<int, 4> out{};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128)
+                ++out[(y >= 16 ? 2 : 0) + (x >= 16 ? 1 : 0)];
+    return out;
+}
+
+// The warning symbol is a triangle standing on its base (the theme's own "warning" is a speech bubble, square at
+// the top); the gear is round, not a pair of sliders; a badged symbol is its base with a mark in the lower corner,
+// not the mark alone.
+TEST(SymbolGlyphTest, SymbolsDrawWhatTheirNamesSay) {
+    for (const char* triangle : {"exclamationmark.triangle.fill", "exclamationmark.triangle"}) {
+        const QImage image = SymbolIcons::tinted(QString::fromLatin1(triangle), 32, Qt::black).toImage();
+        int top = 0, bottom = 0;
+        for (int x = 0; x < 32; ++x) {
+            for (int y = 2; y < 8; ++y)
+                top += qAlpha(image.pixel(x, y)) > 128;
+            for (int y = 24; y < 30; ++y)
+                bottom += qAlpha(image.pixel(x, y)) > 128;
+        }
+        EXPECT_GT(bottom, 3 * top) << triangle;
+    }
+    const std::array<int, 4> gear = quadrants(QStringLiteral("gearshape"));
+    for (int q = 1; q < 4; ++q)
+        EXPECT_NEAR(gear[q], gear[0], gear[0] / 5 + 2) << "gear quadrant " << q;
+    const struct {
+        const char* badged;
+        const char* base;
+    } badges[] = {{"externaldrive.badge.plus", "externaldrive"},
+                  {"externaldrive.fill.badge.checkmark", "externaldrive"},
+                  {"folder.badge.gearshape", "folder"},
+                  {"person.badge.key", "person.fill"}};
+    for (const auto& b : badges) {
+        const std::array<int, 4> badged = quadrants(QString::fromLatin1(b.badged));
+        const std::array<int, 4> base = quadrants(QString::fromLatin1(b.base));
+        EXPECT_EQ(badged[0], base[0]) << b.badged;
+        EXPECT_GT(badged[3], 0) << b.badged;
+        EXPECT_NE(badged[3], base[3]) << b.badged;
+    }
+}
+
+class ScreenWalkTest : public ::testing::TestWithParam<WalkCase> {
 protected:
     void TearDown() override {
         AppDelegate::setVisibleFrameForTesting(std::nullopt);
@@ -93,12 +151,11 @@ protected:
     }
 };
 
-TEST_P(ScreenWalkTest, EveryTextReadsAtTheDefaultSize) {
+TEST_P(ScreenWalkTest, EveryTextReads) {
     SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
     ASSERT_TRUE(root.ok());
-    const auto [language, look] = GetParam();
-    LanguageManager::shared().setLanguage(language);
-    qputenv("TOLVANE_APPEARANCE", look == Look::dark ? "dark" : "light");
+    LanguageManager::shared().setLanguage(GetParam().language);
+    qputenv("TOLVANE_APPEARANCE", GetParam().look == Look::dark ? "dark" : "light");
     BrimhallApp::configureApplication();
     AppDelegate::setVisibleFrameForTesting(QRect(0, 0, 2560, 1440));
     auto app = std::make_unique<BrimhallApp>();
@@ -106,12 +163,14 @@ TEST_P(ScreenWalkTest, EveryTextReadsAtTheDefaultSize) {
 
     QStringList problems;
     int stops = 0;
-    ScreenWalker walker(*app, root.adminPassword(), statePassword(root, QStringLiteral("diradmin.json")),
-                        [&](const ScreenWalker::Stop& stop) {
-                            ++stops;
-                            for (const QString& line : LayoutAudit::problems(stop.popup ? stop.popup : stop.window))
-                                problems << stop.name + QStringLiteral(": ") + line;
-                        });
+    ScreenWalker walker(
+        *app, root.adminPassword(), statePassword(root, QStringLiteral("diradmin.json")),
+        [&](const ScreenWalker::Stop& stop) {
+            ++stops;
+            for (const QString& line : LayoutAudit::problems(stop.popup ? stop.popup : stop.window))
+                problems << stop.name + QStringLiteral(": ") + line;
+        },
+        GetParam().windowSize);
     const QStringList missed = walker.walk();
     EXPECT_TRUE(missed.isEmpty()) << "not reached: " << missed.join(QStringLiteral(", ")).toStdString();
     EXPECT_GT(stops, 30);
@@ -125,13 +184,19 @@ TEST_P(ScreenWalkTest, EveryTextReadsAtTheDefaultSize) {
     ScreenWalker::pause(100);
 }
 
-INSTANTIATE_TEST_SUITE_P(LanguagesAndLooks, ScreenWalkTest,
-                         ::testing::Combine(::testing::Values(AppLanguage::english, AppLanguage::zhHans),
-                                            ::testing::Values(Look::light, Look::dark)),
+// The minimum is the main window's own (1180 x 760); the default is the frame sign-in gives it (1440 x 900).
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenWalkTest, ::testing::ValuesIn([] {
+                             std::vector<WalkCase> cases;
+                             for (QSize size : {QSize(), QSize(1180, 760)})
+                                 for (Look look : {Look::light, Look::dark})
+                                     for (AppLanguage language : {AppLanguage::english, AppLanguage::zhHans})
+                                         cases.push_back({language, look, size});
+                             return cases;
+                         }()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == AppLanguage::english ? "English"
-                                                                                                : "Chinese") +
-                                    (std::get<1>(info.param) == Look::dark ? "Dark" : "Light");
+                             return std::string(info.param.language == AppLanguage::english ? "English" : "Chinese") +
+                                    (info.param.look == Look::dark ? "Dark" : "Light") +
+                                    (info.param.windowSize.isValid() ? "AtMinimum" : "AtDefault");
                          });
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
 #include "ContentView.h"
+#include "Services/DNSService.h"
 #include "Store/RadaVuvod.h"
+#include "TestSupport.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Help/HelpWindow.h"
 #include "Views/Login/LoginView.h"
@@ -17,6 +19,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -83,9 +86,10 @@ template <typename T> T* visibleChild(QWidget* root, const QString& name) {
 
 } // namespace
 
-ScreenWalker::ScreenWalker(BrimhallApp& app, QString adminPassword, QString directoryPassword, Visitor visitor)
+ScreenWalker::ScreenWalker(BrimhallApp& app, QString adminPassword, QString directoryPassword, Visitor visitor,
+                           QSize windowSize)
     : m_app(app), m_adminPassword(std::move(adminPassword)), m_directoryPassword(std::move(directoryPassword)),
-      m_visitor(std::move(visitor)) {}
+      m_visitor(std::move(visitor)), m_windowSize(windowSize) {}
 
 bool ScreenWalker::waitFor(const std::function<bool()>& done, int ms) {
     QDeadlineTimer deadline(ms);
@@ -137,6 +141,8 @@ QStringList ScreenWalker::walk() {
     walkCreateVolumeWizard();
     walkConfigureSANWizard();
     walkDirectorySheets();
+    walkQuotaRows();
+    walkRunningDNS();
     walkWindows();
     return m_missed;
 }
@@ -162,6 +168,8 @@ bool ScreenWalker::signIn() {
         return false;
     }
     pause(300);
+    if (m_windowSize.isValid())
+        window->resize(m_windowSize);
     settleData(window);
     return true;
 }
@@ -482,6 +490,77 @@ void ScreenWalker::walkDirectorySheets() {
     walkSectionSheet(QStringLiteral("sheet-dnsRecord"), click(SANAsset::dns, QStringLiteral("dnsAddRecord")));
     walkSectionSheet(QStringLiteral("sheet-aclEntry"),
                      click(SANAsset::fileManagement, QStringLiteral("files.addEntry")));
+}
+
+void ScreenWalker::walkQuotaRows() {
+    // A quota set through the editor, as a user would, so the table shows a row.
+    RadaVuvod* store = m_app.store();
+    MainWindow* window = m_app.mainWindow();
+    store->setSelectedAsset(SANAsset::quotas);
+    settleData(window);
+    ContentView* content = window->contentView();
+    // The demo SAN's mounted volume; quotas of a volume that is not mounted cannot be read.
+    if (auto* picker = content ? visibleChild<QComboBox>(content, QStringLiteral("quotasVolumePicker")) : nullptr;
+        picker && picker->findText(QStringLiteral("Media")) >= 0) {
+        picker->setCurrentIndex(picker->findText(QStringLiteral("Media")));
+        settleData(window);
+    }
+    auto* set = content ? visibleChild<QAbstractButton>(content, QStringLiteral("quotasSet")) : nullptr;
+    const QList<QWidget*> before = visibleDialogs();
+    if (set)
+        set->click();
+    QWidget* dialog = set ? newDialog(before) : nullptr;
+    auto* name = dialog ? visibleChild<QLineEdit>(dialog, QStringLiteral("quotaSheetName")) : nullptr;
+    auto* save = dialog ? visibleChild<QAbstractButton>(dialog, QStringLiteral("quotaSheetSave")) : nullptr;
+    if (!name || !save) {
+        closeDialog(dialog);
+        m_missed << QStringLiteral("section-quotas-rows");
+        return;
+    }
+    name->setText(store->directoryUsers().isEmpty() ? QStringLiteral("demo")
+                                                    : store->directoryUsers().constFirst().shortName);
+    QPointer<QWidget> guard(dialog);
+    save->click();
+    waitFor([&] { return !guard || !guard->isVisible(); }, kRefreshTimeout);
+    if (guard && guard->isVisible())
+        closeDialog(dialog);
+    auto* table = content->findChild<QAbstractItemView*>(QStringLiteral("quotasTable"));
+    if (!table || !waitFor([&] { return table->isVisible() && table->model()->rowCount() > 0; }, kRefreshTimeout)) {
+        m_missed << QStringLiteral("section-quotas-rows");
+        return;
+    }
+    settleData(window);
+    visit(QStringLiteral("section-quotas-rows"), window);
+}
+
+void ScreenWalker::walkRunningDNS() {
+    // Started from its own button, looked at, and stopped again.
+    DNSService* dns = m_app.dns();
+    MainWindow* window = m_app.mainWindow();
+    m_app.store()->setSelectedAsset(SANAsset::dns);
+    settleData(window);
+    ContentView* content = window->contentView();
+    auto* start = content ? visibleChild<QAbstractButton>(content, QStringLiteral("dnsStart")) : nullptr;
+    if (!dns || !start) {
+        m_missed << QStringLiteral("section-dns-running");
+        return;
+    }
+    // On a port of its own: another walk, or a test beside it, may serve DNS on this machine at the same time.
+    dns::DNSServiceConfig config = dns->config();
+    config.listenAddress = "127.0.0.1";
+    config.listenPort = dnstest::freeUdpPort();
+    dns->setConfig(config);
+    settleData(window);
+    start->click();
+    if (!waitFor([&] { return dns->isRunning() && !dns->isBusy(); }, kRefreshTimeout)) {
+        m_missed << QStringLiteral("section-dns-running");
+        return;
+    }
+    settleData(window);
+    visit(QStringLiteral("section-dns-running"), window);
+    if (auto* stop = visibleChild<QAbstractButton>(content, QStringLiteral("dnsStop")))
+        stop->click();
+    waitFor([&] { return !dns->isRunning() && !dns->isBusy(); }, kRefreshTimeout);
 }
 
 void ScreenWalker::walkWindows() {

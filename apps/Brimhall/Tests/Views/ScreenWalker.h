@@ -1,11 +1,12 @@
 // Walks the whole application on a laid-out demo SAN as a new user would look at it: the sign-in screen, every
 // section after its data has loaded (and with a row selected), the context menus, every sheet and every wizard
-// step, help and settings. Each stop is handed to a visitor; the screenshot tool saves it, the walking test checks
-// its texts.
+// step, help and settings, the Quotas table with a quota set and the DNS screen with its service running. Each stop is
+// handed to a visitor; the screenshot tool saves it, the walking test checks its texts.
 #pragma once
 
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +23,10 @@ public:
     };
     using Visitor = std::function<void(const Stop&)>;
 
-    // `adminPassword` and `directoryPassword` are the simulated host's.
-    ScreenWalker(BrimhallApp& app, QString adminPassword, QString directoryPassword, Visitor visitor);
+    // `adminPassword` and `directoryPassword` are the simulated host's. A valid `windowSize` frames the main window
+    // to that size once signed in; otherwise it keeps the frame sign-in gives it.
+    ScreenWalker(BrimhallApp& app, QString adminPassword, QString directoryPassword, Visitor visitor,
+                 QSize windowSize = {});
 
     // The whole walk; returns the names of the stops that could not be reached.
     QStringList walk();
@@ -45,6 +48,8 @@ private:
     void walkCreateVolumeWizard();
     void walkConfigureSANWizard();
     void walkDirectorySheets();
+    void walkQuotaRows();
+    void walkRunningDNS();
     void walkSectionSheet(const QString& name, const std::function<void()>& open);
     void walkWindows();
     // Waits until the store is idle and no busy indicator turns in `root`.
@@ -60,6 +65,7 @@ private:
     QString m_adminPassword;
     QString m_directoryPassword;
     Visitor m_visitor;
+    QSize m_windowSize;
     QStringList m_missed;
     QStringList m_sheetProblems;
 };

@@ -69,13 +69,25 @@ int main(int argc, char** argv) {
     BrimhallApp::configureApplication();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: view_screenshots OUTDIR en|zh [APPEARANCE]\n");
+        std::fprintf(stderr, "usage: view_screenshots OUTDIR en|zh [APPEARANCE [WIDTHxHEIGHT]]\n");
         return 2;
     }
     const QString out = args.at(1);
     const bool english = args.at(2) == QLatin1String("en");
-    const QString suffix =
+    QString suffix =
         QStringLiteral("-") + args.at(2) + (args.size() > 3 ? QStringLiteral("-") + args.at(3) : QString());
+    // Without a size the main window keeps the frame sign-in gives it (the default size).
+    QSize windowSize;
+    if (args.size() > 4) {
+        const QStringList wh = args.at(4).split(QLatin1Char('x'));
+        if (wh.size() == 2)
+            windowSize = QSize(wh.at(0).toInt(), wh.at(1).toInt());
+        if (!windowSize.isValid() || windowSize.isEmpty()) {
+            std::fprintf(stderr, "view_screenshots: size must read WIDTHxHEIGHT\n");
+            return 2;
+        }
+        suffix += QStringLiteral("-") + args.at(4);
+    }
     LanguageManager::shared().setLanguage(english ? AppLanguage::english : AppLanguage::zhHans);
 
     BrimhallApp app;
@@ -83,17 +95,19 @@ int main(int argc, char** argv) {
     int failures = 0;
     QList<std::pair<QString, QImage>> shots;
     QStringList problems;
-    ScreenWalker walker(app, statePassword(QStringLiteral("admin.json")),
-                        statePassword(QStringLiteral("diradmin.json")), [&](const ScreenWalker::Stop& stop) {
-                            const QImage image = picture(stop);
-                            const QString path = out + QLatin1Char('/') + stop.name + suffix + QStringLiteral(".png");
-                            const bool ok = image.save(path);
-                            failures += !ok;
-                            std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
-                            shots.append({stop.name, image});
-                            for (const QString& line : LayoutAudit::problems(stop.popup ? stop.popup : stop.window))
-                                problems << stop.name + QStringLiteral(": ") + line;
-                        });
+    ScreenWalker walker(
+        app, statePassword(QStringLiteral("admin.json")), statePassword(QStringLiteral("diradmin.json")),
+        [&](const ScreenWalker::Stop& stop) {
+            const QImage image = picture(stop);
+            const QString path = out + QLatin1Char('/') + stop.name + suffix + QStringLiteral(".png");
+            const bool ok = image.save(path);
+            failures += !ok;
+            std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+            shots.append({stop.name, image});
+            for (const QString& line : LayoutAudit::problems(stop.popup ? stop.popup : stop.window))
+                problems << stop.name + QStringLiteral(": ") + line;
+        },
+        windowSize);
     const QStringList missed = walker.walk();
     for (const QString& name : missed)
         std::printf("NOT REACHED %s\n", qPrintable(name));

@@ -7,6 +7,7 @@
 #include "ViewTestSupport.h"
 #include "Views/Components/CachedTextItemDelegate.h"
 #include "Views/Components/CachedTextPainter.h"
+#include "Views/Components/ColumnFit.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/ResourceImage.h"
@@ -20,11 +21,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <numeric>
 
 namespace {
 
@@ -344,6 +348,78 @@ TEST(NeuralNetworkBackground, LetsClicksThroughAndIsAPureFunctionOfTime) {
     };
     EXPECT_EQ(frame(812345.25), frame(812345.25));
     EXPECT_NE(frame(812345.25), frame(812346.25));
+}
+
+// Four columns: a fixed status column, a wide label, a vendor with long content and an address column whose content
+// is wider than its fixed width.
+TEST(ColumnFit, SharesTheWidthByNeedAndNeverScrollsWhileTheTitlesFit) {
+    using C = ColumnFit;
+    const QList<C::Column> columns = {C::fixed(80), C::flexible(140, 220), C::flexible(140, 180), C::fixed(110)};
+    const QList<int> titles = {60, 50, 60, 70};
+    const QList<int> contents = {30, 120, 260, 124};
+    const auto sum = [](const QList<int>& w) { return std::accumulate(w.cbegin(), w.cend(), 0); };
+    const struct {
+        int available;
+        QList<int> expected;
+    } cases[] = {
+        // Narrower than the titles: the titles, and the table scrolls.
+        {200, {60, 50, 60, 70}},
+        // Between titles and contents: every column grows by the same amount toward its content (up to its ideal),
+        // so the short contents are whole first.
+        {300, {60, 70, 80, 90}},
+        // Room for every content, not yet for the minimums: contents first, so nothing is cut; the address column
+        // is wider than its fixed width.
+        {564, {60, 120, 260, 124}},
+        {600, {78, 138, 260, 124}},
+        // Past the ideals the spare goes to the columns that stretch, by their ideal widths.
+        {1000, {80, 393, 403, 124}},
+    };
+    for (const auto& c : cases) {
+        const QList<int> widths = C::widths(columns, titles, contents, c.available);
+        EXPECT_EQ(sum(widths), qMax(c.available, sum(titles))) << c.available;
+        EXPECT_EQ(widths, c.expected) << c.available;
+    }
+    // Wide enough for every content: no column is narrower than what it shows.
+    int need = 0;
+    for (int i = 0; i < columns.size(); ++i)
+        need += qMax(titles.at(i), contents.at(i));
+    for (int available = need; available <= 2000; available += 97) {
+        const QList<int> widths = C::widths(columns, titles, contents, available);
+        for (int i = 0; i < columns.size(); ++i)
+            EXPECT_GE(widths.at(i), qMax(titles.at(i), contents.at(i))) << available << " column " << i;
+    }
+}
+
+TEST(ColumnFit, FollowsTheTablesWidthAndItsRows) {
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Vendor"), QStringLiteral("Note")});
+    QTableView table;
+    table.setModel(&model);
+    ColumnFit::attach(&table, {ColumnFit::flexible(60, 80), ColumnFit::flexible(60, 80), ColumnFit::flexible(40, 60)});
+    table.resize(700, 300);
+    table.show();
+    ViewTest::settle();
+    const auto total = [&] {
+        int w = 0;
+        for (int c = 0; c < 3; ++c)
+            w += table.columnWidth(c);
+        return w;
+    };
+    EXPECT_EQ(total(), table.viewport()->width());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+
+    // A long vendor arrives: its column grows to show it whole, the table still fills its width.
+    const QString vendor = QStringLiteral("A vendor and product name that is rather long");
+    model.appendRow({new QStandardItem(QStringLiteral("LUN1")), new QStandardItem(vendor), new QStandardItem()});
+    ViewTest::settle();
+    EXPECT_GE(table.columnWidth(1), table.fontMetrics().horizontalAdvance(vendor));
+    EXPECT_EQ(total(), table.viewport()->width());
+
+    // Narrower than the columns' minimums: they squeeze instead of scrolling.
+    table.resize(260, 300);
+    ViewTest::settle();
+    EXPECT_EQ(total(), table.viewport()->width());
+    EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
 }
 
 } // namespace

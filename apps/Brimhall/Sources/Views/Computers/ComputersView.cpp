@@ -4,10 +4,13 @@
 #include "Store/RadaVuvod.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/StatusLight.h"
+#include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ColumnFit.h"
 #include "Views/Components/Divider.h"
+#include "Views/Components/SelectedRow.h"
 #include "Views/Components/TableSelection.h"
 #include "Views/Computers/ComputersTableModel.h"
 #include "Views/Computers/RoleBadge.h"
@@ -67,15 +70,14 @@ public:
             const int total = nameHeight + (note.isValid() ? 2 + QFontMetrics(noteFont).height() : 0);
             int y = cell.center().y() - total / 2;
             p->setFont(nameFont);
-            p->setPen(option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
-                                                            : option.palette.text().color());
+            p->setPen(SelectedRow::tone(option, option.palette.text().color()));
             p->drawText(QRect(cell.left(), y, cell.width(), nameHeight),
                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                         QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
             if (note.isValid()) {
                 y += nameHeight + 2;
                 p->setFont(noteFont);
-                p->setPen(XsanTheme::statusWarning());
+                p->setPen(SelectedRow::tone(option, XsanTheme::statusWarning()));
                 p->drawText(QRect(cell.left(), y, cell.width(), QFontMetrics(noteFont).height()),
                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                             QFontMetrics(noteFont).elidedText(note.toString(), Qt::ElideRight, cell.width()));
@@ -84,13 +86,18 @@ public:
         }
         case Column::role:
             RoleBadge::paint(*p, cell, cell.left(), RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt()),
-                             option.state & QStyle::State_Selected ? option.palette.highlightedText().color()
-                                                                   : QColor());
+                             SelectedRow::tone(option, QColor()));
             break;
         case Column::auth:
         case Column::link: {
-            const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
-            icon.paint(p, QRect(cell.left(), cell.center().y() - 7, 14, 14));
+            const QRect box(cell.left(), cell.center().y() - 7, 14, 14);
+            if (SelectedRow::isSelected(option)) {
+                const QString symbol = index.data(ComputersTableModel::SymbolRole).toString();
+                p->drawPixmap(box, SymbolIcons::tinted(symbol, 14, SelectedRow::tone(option, QColor()),
+                                                       p->device() ? p->device()->devicePixelRatioF() : 1.0));
+            } else {
+                index.data(Qt::DecorationRole).value<QIcon>().paint(p, box);
+            }
             break;
         }
         default:
@@ -106,6 +113,16 @@ public:
             if (index.data(ComputersTableModel::NoteRole).isValid())
                 height += 2 + QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).height();
             size.setHeight(qMax(size.height(), height + 8));
+            int width = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
+                            .horizontalAdvance(index.data().toString());
+            if (const QVariant note = index.data(ComputersTableModel::NoteRole); note.isValid())
+                width = qMax(
+                    width,
+                    QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(note.toString()));
+            size.setWidth(width + 12);
+        } else if (index.column() == Column::role) {
+            size.setWidth(
+                RoleBadge::badgeSize(RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt())).width() + 12);
         }
         return size;
     }
@@ -144,19 +161,10 @@ ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* p
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    columns->setMinimumSectionSize(40);
-    const struct {
-        Column column;
-        int width;
-        bool fixed;
-    } widths[] = {{Column::status, 50, true},    {Column::name, 240, false},  {Column::role, 140, true},
-                  {Column::publicIP, 110, true}, {Column::metaIP, 120, true}, {Column::auth, 50, true},
-                  {Column::link, 44, true},      {Column::system, 180, false}};
-    for (const auto& w : widths) {
-        columns->setSectionResizeMode(w.column, w.fixed ? QHeaderView::Fixed : QHeaderView::Interactive);
-        columns->resizeSection(w.column, w.width);
-    }
-    columns->setStretchLastSection(true);
+    // The address columns grow to the longest address rather than cut it.
+    using C = ColumnFit;
+    C::attach(m_table, {C::fixed(50), C::flexible(180, 240), C::fixed(140), C::fixed(110), C::fixed(120), C::fixed(50),
+                        C::fixed(44), C::flexible(140, 180)});
     column->addWidget(m_table, 1);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ComputersView::selectionChanged);

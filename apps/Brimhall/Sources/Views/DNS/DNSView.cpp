@@ -13,6 +13,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/ColumnFit.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"
 #include "Views/DNS/DNSControlButton.h"
@@ -39,6 +40,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int kFieldMaximumWidth = 420;
 
 const QString kExampleDomain = QStringLiteral("xsan.local");
 
@@ -192,7 +195,7 @@ DNSView::DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageM
     scroll->setObjectName(QStringLiteral("dnsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(scroll);
     auto* cards = new QVBoxLayout(content);
     cards->setContentsMargins(18, 18, 18, 18);
@@ -273,6 +276,13 @@ QWidget* DNSView::buildStatusCard() {
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(SystemColors::tertiaryLabel().name(QColor::HexArgb)));
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The message's line is kept while there is none, so the card keeps its height when a start reports.
+    m_message->setText(QStringLiteral("X"));
+    m_message->setMinimumHeight(m_message->heightForWidth(400));
+    m_message->clear();
+    QSizePolicy messagePolicy = m_message->sizePolicy();
+    messagePolicy.setRetainSizeWhenHidden(true);
+    m_message->setSizePolicy(messagePolicy);
     column->addWidget(m_message);
 
     m_settingsProblem = new QLabel(card);
@@ -362,6 +372,9 @@ QWidget* DNSView::buildSettingsCard() {
         SheetFrame::textField(card, QStringLiteral("dnsForwarders"), defaultForwarders.join(QStringLiteral(", ")));
     m_port->setFixedWidth(90);
     m_ttl->setFixedWidth(90);
+    // A domain, an address or a few forwarders need no more than this; a field across a wide window reads poorly.
+    for (QLineEdit* wide : {m_domain, m_listen, m_forwarders})
+        wide->setMaximumWidth(kFieldMaximumWidth);
 
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
@@ -428,14 +441,9 @@ QWidget* DNSView::buildRecordsCard() {
     m_table->setShowGrid(false);
     m_table->setMinimumHeight(180);
     m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    QHeaderView* columns = m_table->horizontalHeader();
-    columns->setSectionResizeMode(int(DNSRecordsTableModel::Column::type), QHeaderView::Fixed);
-    columns->resizeSection(int(DNSRecordsTableModel::Column::type), 70);
-    columns->resizeSection(int(DNSRecordsTableModel::Column::name), 160);
-    columns->resizeSection(int(DNSRecordsTableModel::Column::value), 200);
-    columns->resizeSection(int(DNSRecordsTableModel::Column::note), 140);
-    columns->setMinimumSectionSize(70);
-    columns->setStretchLastSection(true);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ColumnFit::attach(m_table, {ColumnFit::fixed(70), ColumnFit::flexible(120, 160), ColumnFit::flexible(140, 200),
+                                ColumnFit::flexible(80, 140)});
     column->addWidget(m_table);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DNSView::tableSelectionChanged);
 

@@ -14,7 +14,9 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ColumnFit.h"
 #include "Views/Components/Divider.h"
+#include "Views/Components/HeaderRow.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -30,6 +32,7 @@
 #include <QMessageBox>
 #include <QPromise>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSet>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -43,6 +46,9 @@
 #include <qcoro/qcorofuture.h>
 
 namespace {
+
+// The tree pane's ideal width; its minimum is set on the pane.
+constexpr int kTreeIdealWidth = 520;
 
 QColor filesTint() {
     return QColor::fromRgbF(0.85f, 0.55f, 0.2f, 1.0f);
@@ -109,8 +115,20 @@ FileManagementView::FileManagementView(RadaVuvod* store, LanguageManager* lang, 
     split->addWidget(m_aclStack);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({520, 480});
     outer->addWidget(split);
+    m_split = split;
+    connect(split, &QSplitter::splitterMoved, this, [this] { m_splitDragged = true; });
+
+    // The two panes' headers make one band, so the dividers under them line up: as tall as the ACL header with its
+    // three lines, or as the tree's header bar if that is taller.
+    auto* aclHeader = m_content->findChild<QWidget*>(QStringLiteral("files.aclHeader"));
+    auto* browserHeader = browser->findChild<QWidget*>(QStringLiteral("files.browserHeader"));
+    const QMargins inset = aclHeader->layout()->contentsMargins();
+    const int lines = QFontMetrics(m_aclTitle->font()).height() + QFontMetrics(m_nodeLine->font()).height() +
+                      QFontMetrics(m_pathLine->font()).height() + 2 * 2;
+    const int band = qMax(lines + inset.top() + inset.bottom(), browserHeader->sizeHint().height());
+    aclHeader->setFixedHeight(band);
+    browserHeader->setFixedHeight(band);
 
     m_treeModel->setRoots(store->fileRoots());
     connect(store, &RadaVuvod::fileRootsChanged, this, &FileManagementView::rootsChanged);
@@ -118,6 +136,18 @@ FileManagementView::FileManagementView(RadaVuvod* store, LanguageManager* lang, 
     connect(store, &RadaVuvod::lastOperationMessageChanged, this, &FileManagementView::updatePane);
     connect(lang, &LanguageManager::languageChanged, this, &FileManagementView::retranslate);
     retranslate();
+}
+
+void FileManagementView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Until the divider is dragged, the tree keeps its ideal width however wide the window is, and gives way toward
+    // its minimum where the ACL pane would otherwise cut its controls; the ACL pane takes the rest.
+    if (!m_splitDragged && width() > 0) {
+        const int room = m_split->width() - m_split->handleWidth();
+        const int tree =
+            qBound(m_split->widget(0)->minimumWidth(), room - m_aclToolbar->sizeHint().width(), kTreeIdealWidth);
+        m_split->setSizes({tree, qMax(0, room - tree)});
+    }
 }
 
 FileManagementView::~FileManagementView() {
@@ -134,6 +164,7 @@ QWidget* FileManagementView::makeFileBrowser() {
     column->setSpacing(0);
 
     auto* header = new QWidget(pane);
+    header->setObjectName(QStringLiteral("files.browserHeader"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 12, 0);
     m_headerBar =
@@ -298,7 +329,8 @@ QWidget* FileManagementView::makeACLContent() {
     column->setSpacing(0);
     column->addWidget(makeHeader(pane));
     column->addWidget(Divider::horizontal(pane));
-    column->addWidget(makeToolbar(pane));
+    m_aclToolbar = makeToolbar(pane);
+    column->addWidget(m_aclToolbar);
     column->addWidget(Divider::horizontal(pane));
     column->addWidget(makeEntryList(pane), 1);
     m_editorDivider = Divider::horizontal(pane);
@@ -311,6 +343,7 @@ QWidget* FileManagementView::makeACLContent() {
 
 QWidget* FileManagementView::makeHeader(QWidget* parent) {
     auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("files.aclHeader"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     auto* lines = new QVBoxLayout;
@@ -419,14 +452,14 @@ QWidget* FileManagementView::makeEntryList(QWidget* parent) {
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
     m_table->setSortingEnabled(false);
+    m_table->setShowGrid(false);
     m_table->verticalHeader()->hide();
     m_table->setWordWrap(false);
-    QHeaderView* h = m_table->horizontalHeader();
-    h->setSectionResizeMode(ACLEntryTableModel::perms, QHeaderView::Stretch);
-    h->setMinimumSectionSize(40);
-    m_table->setColumnWidth(ACLEntryTableModel::type, 56);
-    m_table->setColumnWidth(ACLEntryTableModel::principal, 160);
-    m_table->setColumnWidth(ACLEntryTableModel::inherit, 48);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    // The permission summary has no width of its own: it takes what the others leave.
+    ColumnFit::attach(m_table, {ColumnFit::Column{48, 56, false, true}, ColumnFit::Column{120, 160, false, true},
+                                ColumnFit::Column{0, 0, true, true}, ColumnFit::Column{40, 48, false, true}});
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_syncing)
             return;
@@ -464,17 +497,17 @@ QWidget* FileManagementView::makePermissionEditor(QWidget* parent) {
     auto* column = new QVBoxLayout(m_editor);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
-    auto* top = new QHBoxLayout;
     m_editTitle =
         label(QStringLiteral("files.editTitle"), TextStyles::font(TextStyles::Style::subheadline, QFont::DemiBold),
               SystemColors::label(), m_editor);
-    top->addWidget(m_editTitle);
-    top->addStretch(1);
-    m_effectLabel = new QLabel(m_editor);
+    auto* choices = new QWidget(m_editor);
+    auto* top = new QHBoxLayout(choices);
+    top->setContentsMargins(0, 0, 0, 0);
+    m_effectLabel = new QLabel(choices);
     top->addWidget(m_effectLabel);
     auto* effect = new QButtonGroup(m_editor);
-    m_editAllow = button(QStringLiteral("files.editAllow"), m_editor);
-    m_editDeny = button(QStringLiteral("files.editDeny"), m_editor);
+    m_editAllow = button(QStringLiteral("files.editAllow"), choices);
+    m_editDeny = button(QStringLiteral("files.editDeny"), choices);
     for (QPushButton* b : {m_editAllow, m_editDeny}) {
         b->setCheckable(true);
         b->setMaximumWidth(80);
@@ -485,12 +518,13 @@ QWidget* FileManagementView::makePermissionEditor(QWidget* parent) {
             [this] { changeEditedEntry([](ACLEntry& e) { e.allow = true; }); });
     connect(m_editDeny, &QPushButton::clicked, this,
             [this] { changeEditedEntry([](ACLEntry& e) { e.allow = false; }); });
-    m_inherited = new QCheckBox(m_editor);
+    m_inherited = new QCheckBox(choices);
     m_inherited->setObjectName(QStringLiteral("files.inherited"));
     connect(m_inherited, &QCheckBox::toggled, this,
             [this](bool on) { changeEditedEntry([on](ACLEntry& e) { e.inherited = on; }); });
     top->addWidget(m_inherited);
-    column->addLayout(top);
+    // A narrow pane puts the choices under the title rather than cut either.
+    column->addWidget(new HeaderRow(m_editTitle, choices, QMargins(), 6, m_editor));
 
     m_gridHost = new QWidget(m_editor);
     m_grid = new QGridLayout(m_gridHost);

@@ -15,6 +15,7 @@
 
 class ACLEntryTableModel;
 class FileTreeModel;
+class QSplitter;
 class LanguageManager;
 class QAction;
 class QCheckBox;
@@ -57,6 +58,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -118,6 +120,9 @@ private:
     QStackedWidget* m_aclStack = nullptr;
     QWidget* m_placeholder = nullptr;
     QWidget* m_content = nullptr;
+    QSplitter* m_split = nullptr;
+    QWidget* m_aclToolbar = nullptr; // the ACL pane's widest row
+    bool m_splitDragged = false;
     QLabel* m_aclTitle = nullptr;
     QLabel* m_nodeLine = nullptr;
     QLabel* m_pathLine = nullptr;

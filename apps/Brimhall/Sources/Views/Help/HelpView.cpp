@@ -32,8 +32,11 @@ HelpView::HelpView(LanguageManager* lang, HelpTopic selection, QWidget* parent)
 
     m_model = new QStandardItemModel(this);
     for (HelpTopic topic : helpTopicAllCases) {
-        auto* item = new QStandardItem(SymbolIcons::tintedIcon(systemImage(topic), 16, XsanTheme::accent()),
-                                       lang->t(titleKey(topic)));
+        // On the selected row the symbol takes the selection's text colour; the accent would vanish into it.
+        QIcon icon = SymbolIcons::tintedIcon(systemImage(topic), 16, XsanTheme::accent());
+        icon.addPixmap(SymbolIcons::tinted(systemImage(topic), 16, palette().color(QPalette::HighlightedText)),
+                       QIcon::Selected);
+        auto* item = new QStandardItem(icon, lang->t(titleKey(topic)));
         item->setData(rawValue(topic), Qt::UserRole);
         item->setEditable(false);
         m_model->appendRow(item);

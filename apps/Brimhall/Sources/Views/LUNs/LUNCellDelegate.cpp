@@ -4,6 +4,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/SelectedRow.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/LUNs/LUNTableModel.h"
 
@@ -50,7 +51,6 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect cell = option.rect.adjusted(6, 2, -4, -2);
-    const bool selected = option.state & QStyle::State_Selected;
     if (index.column() == LUNTableModel::status) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(StatusLight::color(lightKind(lun)));
@@ -58,8 +58,9 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const QString key = statusWordKey(lun);
         if (!key.isEmpty()) {
             painter->setFont(TextStyles::font(TextStyles::Style::caption2, QFont::DemiBold));
-            painter->setPen(key == QStringLiteral("insp.anomaly") ? XsanTheme::statusWarning()
-                                                                  : XsanTheme::statusOffline());
+            painter->setPen(SelectedRow::tone(option, key == QStringLiteral("insp.anomaly")
+                                                          ? XsanTheme::statusWarning()
+                                                          : XsanTheme::statusOffline()));
             m_text.draw(painter, QRect(cell.left() + 15, cell.top(), cell.width() - 15, cell.height()),
                         Qt::AlignLeft | Qt::AlignVCenter, m_lang->t(key));
         }
@@ -78,13 +79,13 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const int block = lineHeight + int(noteLines.size()) * (noteHeight + 1) + (noteLines.isEmpty() ? 0 : 2);
         int y = cell.center().y() - block / 2;
         painter->setFont(font);
-        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : color);
+        painter->setPen(SelectedRow::tone(option, color));
         // Not clipped to the line's box: underscores hang below it.
         m_text.draw(painter, QRect(cell.left(), y, cell.width(), lineHeight),
                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, m_text.elided(text, font, cell.width()));
         y += lineHeight + 2;
         painter->setFont(noteFont);
-        painter->setPen(XsanTheme::statusWarning());
+        painter->setPen(SelectedRow::tone(option, XsanTheme::statusWarning()));
         for (const QString& line : noteLines) {
             m_text.draw(painter, QRect(cell.left(), y, cell.width(), noteHeight),
                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
@@ -92,4 +93,27 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         }
     }
     painter->restore();
+}
+
+QSize LUNCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = CachedTextItemDelegate::sizeHint(option, index);
+    const auto* model = qobject_cast<const LUNTableModel*>(index.model());
+    if (!model)
+        return size;
+    const XsanLUN& lun = model->lunAt(index.row());
+    // The cell's insets as paint() leaves them.
+    constexpr int kInsets = 6 + 4;
+    if (index.column() == LUNTableModel::status) {
+        const QString key = statusWordKey(lun);
+        const int word = key.isEmpty() ? 0
+                                       : QFontMetrics(TextStyles::font(TextStyles::Style::caption2, QFont::DemiBold))
+                                             .horizontalAdvance(m_lang->t(key));
+        size.setWidth(kInsets + 15 + word);
+    } else if (index.column() == LUNTableModel::label) {
+        QFont font = TextStyles::font(TextStyles::Style::body);
+        font.setItalic(lun.label.isEmpty());
+        const QString text = lun.label.isEmpty() ? m_lang->t(QStringLiteral("luns.unlabeledDash")) : lun.label;
+        size.setWidth(kInsets + QFontMetrics(font).horizontalAdvance(text) + 1);
+    }
+    return size;
 }

@@ -23,6 +23,8 @@ public:
     static int rowHeight();
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The status cell is as wide as its dot and word, the label cell as its label or note.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     LanguageManager* m_lang;

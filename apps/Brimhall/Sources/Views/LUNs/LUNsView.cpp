@@ -7,6 +7,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ColumnFit.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/LUNs/LUNCellDelegate.h"
 #include "Views/LUNs/LUNTableModel.h"
@@ -120,15 +121,9 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setMinimumSectionSize(80);
-    // The label column takes the room the others leave, so the last columns show without scrolling.
-    header->setStretchLastSection(false);
-    const int widths[] = {80, 140, 90, 100, 150, 150, 100, 120};
-    for (int c = 0; c < LUNTableModel::columnCount_; ++c)
-        header->resizeSection(c, qMax(widths[c], header->sectionSizeHint(c)));
-    header->setSectionResizeMode(LUNTableModel::label, QHeaderView::Stretch);
-    header->setSectionResizeMode(LUNTableModel::status, QHeaderView::Fixed);
-    header->setSectionResizeMode(LUNTableModel::size, QHeaderView::Fixed);
+    using C = ColumnFit;
+    C::attach(m_table, {C::fixed(80), C::flexible(140, 220), C::fixed(90), C::flexible(100, 120), C::flexible(120, 150),
+                        C::flexible(140, 180), C::flexible(100, 120), C::flexible(140, 170)});
     m_content->addWidget(m_table);
     column->addWidget(m_content, 1);
 

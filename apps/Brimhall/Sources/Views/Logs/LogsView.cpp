@@ -8,8 +8,10 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/CachedTextPainter.h"
+#include "Views/Components/ColumnFit.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
+#include "Views/Components/SelectedRow.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Components/TableSelection.h"
 #include "Views/Logs/LogsTableModel.h"
@@ -65,7 +67,7 @@ public:
             p->setBrush(StatusLight::color(StatusLights::of(severity)));
             p->drawEllipse(QRectF(cell.left(), cell.center().y() - 4.0, 9, 9));
             p->setFont(TextStyles::font(TextStyles::Style::caption, QFont::DemiBold));
-            p->setPen(StatusLight::color(StatusLights::of(severity)));
+            p->setPen(SelectedRow::tone(option, StatusLight::color(StatusLights::of(severity))));
             const QRect title = cell.adjusted(15, 0, 0, 0);
             m_text.draw(p, title, Qt::AlignLeft | Qt::AlignVCenter,
                         m_text.elided(index.data().toString(), p->font(), title.width()));
@@ -120,6 +122,8 @@ public:
             const int height = m_text.wrappedHeight(text, titleFont, width) + 2 +
                                QFontMetrics(TextStyles::font(TextStyles::Style::caption)).height() + 6;
             size.setHeight(qMax(size.height(), height));
+            // The title wraps to the cell's width; only a single word wider than that would need more.
+            size.setWidth(qMin(size.width(), width + 12));
         }
         // Bounded: widths come and go as the window is resized.
         if (m_sizes.size() > 8000)
@@ -224,14 +228,10 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    columns->setSectionResizeMode(Column::level, QHeaderView::Fixed);
-    columns->resizeSection(Column::level, 70);
-    columns->setSectionResizeMode(Column::time, QHeaderView::Fixed);
-    columns->resizeSection(Column::time, 150);
-    columns->setSectionResizeMode(Column::source, QHeaderView::Interactive);
-    columns->resizeSection(Column::source, 160);
-    columns->setStretchLastSection(true);
-    columns->resizeSection(Column::summary, 320);
+    // The summary wraps, so its width comes from the room left rather than from its text; the room left goes to
+    // it alone, where the wrapped titles use it.
+    ColumnFit::attach(m_table, {ColumnFit::fixed(70), ColumnFit::fixed(150), ColumnFit::Column{120, 160, false, true},
+                                ColumnFit::Column{220, 320, true, false}});
     column->addWidget(m_table, 1);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LogsView::selectionChanged);

@@ -9,8 +9,10 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/CachedTextItemDelegate.h"
+#include "Views/Components/ColumnFit.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
+#include "Views/Components/HeaderRow.h"
 #include "Views/OpenDirectory/CreateDirectoryGroupSheet.h"
 #include "Views/OpenDirectory/CreateDirectoryUserSheet.h"
 #include "Views/OpenDirectory/DirectoryGroupTableModel.h"
@@ -105,22 +107,11 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     m_usersTable->setObjectName(QStringLiteral("usersTable"));
     m_groupsTable = makeTable(m_groupsModel);
     m_groupsTable->setObjectName(QStringLiteral("groupsTable"));
-    const auto widths = [](QTableView* table, const QList<std::pair<int, bool>>& columns, int flexible) {
-        // {width, fixed}: resizable columns start at their ideal width, never narrower than their title; the
-        // flexible column takes the room left, so the table fills its pane.
-        QHeaderView* header = table->horizontalHeader();
-        header->setStretchLastSection(false);
-        for (int i = 0; i < columns.size(); ++i) {
-            table->setColumnWidth(i, qMax(columns[i].first, header->sectionSizeHint(i)));
-            if (columns[i].second)
-                header->setSectionResizeMode(i, QHeaderView::Fixed);
-        }
-        header->setSectionResizeMode(flexible, QHeaderView::Stretch);
-    };
-    widths(m_usersTable, {{130, false}, {160, false}, {60, true}, {120, false}, {220, false}, {60, true}},
-           DirectoryUserTableModel::Home);
-    widths(m_groupsTable, {{140, false}, {180, false}, {60, true}, {80, true}, {70, true}, {60, true}},
-           DirectoryGroupTableModel::FullName);
+    using C = ColumnFit;
+    C::attach(m_usersTable, {C::flexible(100, 130), C::flexible(120, 160), C::fixed(60), C::flexible(100, 120),
+                             C::flexible(160, 220), C::fixed(60)});
+    C::attach(m_groupsTable,
+              {C::flexible(100, 140), C::flexible(120, 180), C::fixed(60), C::fixed(80), C::fixed(70), C::fixed(60)});
     m_tables = new QStackedWidget(this);
     m_tables->addWidget(m_usersTable);
     m_tables->addWidget(m_groupsTable);
@@ -203,20 +194,14 @@ QList<DirectoryGroup> OpenDirectoryView::filteredGroups(const QList<DirectoryGro
 }
 
 QWidget* OpenDirectoryView::makeHeader() {
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("odHeader"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 12, 0);
-    row->setSpacing(12);
-
     m_header = new SectionHeaderBar(m_lang->t(QStringLiteral("od.title")), m_store->directorySourceDescription(),
-                                    QStringLiteral("person.2.fill"), QColor::fromRgbF(0.42f, 0.38f, 0.72f), header);
-    // The title keeps its full width; the search field gives way first.
-    m_header->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    row->addWidget(m_header, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    row->addStretch(1);
+                                    QStringLiteral("person.2.fill"), QColor::fromRgbF(0.42f, 0.38f, 0.72f), this);
+    m_header->setMinimumWidth(160);
+    m_header->setMaximumWidth(360);
 
-    auto* controls = new QHBoxLayout;
+    auto* header = new QWidget(this);
+    auto* controls = new QHBoxLayout(header);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(10);
     m_paneSwitch = FilterChipBar::make<QString>(
         {{kUsers, m_lang->t(QStringLiteral("od.users"))}, {kGroups, m_lang->t(QStringLiteral("od.groups"))}}, kUsers,
@@ -282,8 +267,10 @@ QWidget* OpenDirectoryView::makeHeader() {
             m_store->setShowCreateDirectoryUserSheet(true);
     });
     controls->addWidget(m_create);
-    row->addLayout(controls);
-    return header;
+    // Too narrow for title and controls side by side, the controls take a row of their own under the title.
+    auto* row = new HeaderRow(m_header, header, QMargins(0, 0, 12, 0), 12, this);
+    row->setObjectName(QStringLiteral("odHeader"));
+    return row;
 }
 
 QTableView* OpenDirectoryView::makeTable(QAbstractItemModel* model) {

@@ -12,6 +12,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // Room around the card for its shadow and for growing while hovered.
@@ -55,8 +57,14 @@ QSize OverviewQuickAction::sizeHint() const {
     const QFontMetrics title(TextStyles::font(TextStyles::Style::callout, QFont::DemiBold));
     const QFontMetrics subtitle(TextStyles::font(TextStyles::Style::caption2));
     const int textHeight = title.height() + 2 + subtitle.height();
-    const int width = kTile + 12 + qMax(title.horizontalAdvance(m_title), subtitle.horizontalAdvance(m_subtitle));
-    return {qMin(width, 220) + 2 * (kPadding + kMargin), qMax(kTile, textHeight) + 2 * (kPadding + kMargin)};
+    return {qMin(wholeTextWidth(), 220 + 2 * (kPadding + kMargin)), qMax(kTile, textHeight) + 2 * (kPadding + kMargin)};
+}
+
+int OverviewQuickAction::wholeTextWidth() const {
+    const QFontMetricsF title(TextStyles::font(TextStyles::Style::callout, QFont::DemiBold));
+    const QFontMetricsF subtitle(TextStyles::font(TextStyles::Style::caption2));
+    const qreal text = qMax(title.horizontalAdvance(m_title), subtitle.horizontalAdvance(m_subtitle));
+    return kTile + 12 + int(std::ceil(text)) + 1 + 2 * (kPadding + kMargin);
 }
 
 QSize OverviewQuickAction::minimumSizeHint() const {

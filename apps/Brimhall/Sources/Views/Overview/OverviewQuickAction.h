@@ -23,6 +23,8 @@ public:
     qreal hoverProgress() const { return m_progress; }
 
     QSize sizeHint() const override;
+    // The card's width with its title and subtitle on one line each, whole.
+    int wholeTextWidth() const;
     QSize minimumSizeHint() const override;
 
 protected:

@@ -110,6 +110,63 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
+// The quick-action cards in rows: four in the first row and the rest in the second when four fit with their texts
+// whole, else as many to a row as do fit; each row's cards share its whole width.
+class QuickActionRows : public QWidget {
+public:
+    explicit QuickActionRows(QWidget* parent) : QWidget(parent), m_rows(new QVBoxLayout(this)) {
+        m_rows->setContentsMargins(0, 0, 0, 0);
+        // The cards keep room around themselves for their shadows; the visible gaps stay 12.
+        m_rows->setSpacing(0);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    void addCard(OverviewQuickAction* card) {
+        card->setParent(this);
+        m_cards.append(card);
+        place(perRowFor(width()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (const int perRow = perRowFor(width()); perRow != m_perRow)
+            place(perRow);
+    }
+
+private:
+    int perRowFor(int width) const {
+        int widest = 0;
+        for (const OverviewQuickAction* card : m_cards)
+            widest = qMax(widest, card->wholeTextWidth());
+        for (int perRow = 4; perRow > 1; --perRow)
+            if (width / perRow >= widest)
+                return perRow;
+        return 1;
+    }
+    void place(int perRow) {
+        m_perRow = perRow;
+        while (QLayoutItem* item = m_rows->takeAt(0)) {
+            if (QLayout* row = item->layout())
+                while (QLayoutItem* inner = row->takeAt(0))
+                    delete inner;
+            delete item;
+        }
+        QHBoxLayout* row = nullptr;
+        for (int i = 0; i < m_cards.size(); ++i) {
+            if (i % perRow == 0) {
+                row = new QHBoxLayout;
+                row->setSpacing(0);
+                m_rows->addLayout(row);
+            }
+            row->addWidget(m_cards.at(i), 1);
+        }
+    }
+
+    QVBoxLayout* m_rows;
+    QList<OverviewQuickAction*> m_cards;
+    int m_perRow = 0;
+};
+
 // Adaptive columns of at least 260 wide, 12 apart; the cards are laid out again when the column count changes.
 class VolumeGrid : public QWidget {
 public:
@@ -161,7 +218,8 @@ OverviewView::OverviewView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A scroll bar only when the page is taller than the pane.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(m_scroll);
 
     for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::deploymentChanged,
@@ -391,26 +449,14 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
                  store->setShowExportClientProfileSheet(true);
          }},
     };
-    auto* block = new QWidget(parent);
+    auto* block = new QuickActionRows(parent);
     block->setObjectName(QStringLiteral("overviewQuickActions"));
-    auto* rows = new QVBoxLayout(block);
-    rows->setContentsMargins(0, 0, 0, 0);
-    // The cards keep room around themselves for their shadows; the visible gaps stay 12.
-    rows->setSpacing(0);
-    QHBoxLayout* row = nullptr;
-    for (int i = 0; i < cards.size(); ++i) {
-        if (i == 0 || i == 4) {
-            row = new QHBoxLayout;
-            row->setSpacing(0);
-            rows->addLayout(row);
-        }
-        const Card& c = cards[i];
+    for (const Card& c : cards) {
         auto* card =
             new OverviewQuickAction(c.title, c.subtitle, QString::fromLatin1(c.symbol), c.tint, c.action, block);
         card->setObjectName(QStringLiteral("quickAction.") + QString::fromLatin1(c.name));
-        row->addWidget(card, 1);
+        block->addCard(card);
     }
-    // The second row's three cards share its whole width, so their longer titles are not cut.
     return block;
 }
 

@@ -40,7 +40,9 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& de
     m_detail->setObjectName(QStringLiteral("statTileDetail"));
     m_detail->setWordWrap(true);
     // At most two lines; the tile grows to show both.
-    m_detail->setMaximumHeight(QFontMetrics(m_detail->font()).lineSpacing() * 2);
+    m_detail->setText(QStringLiteral("X\nX"));
+    m_detail->setMaximumHeight(m_detail->heightForWidth(1000));
+    m_detail->setText(detail);
     m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_detail);
 }

@@ -8,6 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/SelectedRow.h"
 #include "Views/Volumes/ByteCountText.h"
 #include "Views/Volumes/VolumeTreeModel.h"
 
@@ -99,18 +100,19 @@ void VolumeTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 void VolumeTreeDelegate::paintNameCell(QPainter* p, const QStyleOptionViewItem& option, const VolumeRow& row) const {
     const QRect cell = option.rect;
-    const bool selected = option.state & QStyle::State_Selected;
     const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
     QRect expander = expanderRect(cell, row.indent);
     if (row.isExpandable) {
         const QString chevron = row.isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
-        const QPixmap pm = SymbolIcons::tinted(chevron, 11, SystemColors::secondaryLabel(), dpr);
+        const QPixmap pm =
+            SymbolIcons::tinted(chevron, 11, SelectedRow::tone(option, SystemColors::secondaryLabel()), dpr);
         if (!pm.isNull())
             p->drawPixmap(QPointF(expander.center().x() - 5.5 + 0.5, expander.center().y() - 5.5 + 0.5), pm);
     }
     int x = expander.right() + 1 + kSpacing;
 
-    const QPixmap icon = SymbolIcons::tinted(row.symbol, kIcon, toneColor(row.symbolTone), dpr);
+    const QPixmap icon =
+        SymbolIcons::tinted(row.symbol, kIcon, SelectedRow::tone(option, toneColor(row.symbolTone)), dpr);
     if (!icon.isNull())
         p->drawPixmap(QPointF(x, cell.center().y() - kIcon / 2.0 + 0.5), icon);
     x += kIcon + kSpacing;
@@ -118,7 +120,7 @@ void VolumeTreeDelegate::paintNameCell(QPainter* p, const QStyleOptionViewItem& 
     QFont font = TextStyles::font(
         TextStyles::Style::body, row.level == VolumeRow::Level::volume ? std::optional(QFont::DemiBold) : std::nullopt);
     p->setFont(font);
-    p->setPen(selected ? option.palette.color(QPalette::HighlightedText) : SystemColors::label());
+    p->setPen(SelectedRow::tone(option, SystemColors::label()));
     // Measured on the painter's device, so a difference in resolution does not elide the name.
     const QFontMetrics fm = p->fontMetrics();
     // Rounded up: a width cut to whole pixels would elide a name that fits.
@@ -147,7 +149,7 @@ void VolumeTreeDelegate::paintNameCell(QPainter* p, const QStyleOptionViewItem& 
         p->setPen(Qt::NoPen);
         p->fillPath(Drawing::capsule(pill), SystemColors::withOpacity(SystemColors::secondaryLabel(), 0.12));
         p->setFont(bf);
-        p->setPen(SystemColors::tertiaryLabel());
+        p->setPen(SelectedRow::tone(option, SystemColors::tertiaryLabel()));
         p->drawText(pill, Qt::AlignCenter, badge);
     }
 }
@@ -158,8 +160,7 @@ void VolumeTreeDelegate::paintUsedCell(QPainter* p, const QStyleOptionViewItem& 
     const QFontMetrics fm = p->fontMetrics();
     const int block = fm.height() + 3 + 5;
     const int top = cell.center().y() - block / 2;
-    p->setPen((option.state & QStyle::State_Selected) ? option.palette.color(QPalette::HighlightedText)
-                                                      : SystemColors::label());
+    p->setPen(SelectedRow::tone(option, SystemColors::label()));
     p->drawText(QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                 ByteCountText::format(*row.used));
     CapacityBar::draw(*p, QRectF(cell.left(), top + fm.height() + 3, std::max(1, cell.width()), 5), *row.used,
@@ -169,7 +170,27 @@ void VolumeTreeDelegate::paintUsedCell(QPainter* p, const QStyleOptionViewItem& 
 QSize VolumeTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     s.setHeight(std::max(s.height(), 30));
+    const VolumeRow* row = rowOf(index);
+    if (row && index.column() == VolumeTreeModel::name)
+        s.setWidth(nameCellWidth(*row));
+    else if (row && index.column() == VolumeTreeModel::used && row->used && row->size)
+        s.setWidth(QFontMetrics(TextStyles::font(TextStyles::Style::body))
+                       .horizontalAdvance(ByteCountText::format(*row->used)) +
+                   10);
     return s;
+}
+
+// The width the name cell paints: indent, expander, icon, name, status dot and badge, as paintNameCell lays them.
+int VolumeTreeDelegate::nameCellWidth(const VolumeRow& row) const {
+    const QFont font = TextStyles::font(
+        TextStyles::Style::body, row.level == VolumeRow::Level::volume ? std::optional(QFont::DemiBold) : std::nullopt);
+    int width = kLeading + row.indent * 16 + kExpander + kSpacing + kIcon + kSpacing +
+                int(std::ceil(QFontMetricsF(font).horizontalAdvance(row.name))) + 1 + kSpacing;
+    if (row.showStatusLight)
+        width += kDot + kSpacing;
+    if (const QString badge = badgeText(row); !badge.isEmpty())
+        width += QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(badge) + 12;
+    return width + kSpacing;
 }
 
 bool VolumeTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -27,6 +27,7 @@ public:
 
 private:
     void paintNameCell(QPainter* p, const QStyleOptionViewItem& option, const VolumeRow& row) const;
+    int nameCellWidth(const VolumeRow& row) const;
     void paintUsedCell(QPainter* p, const QStyleOptionViewItem& option, const VolumeRow& row) const;
 
     LanguageManager* m_lang;

@@ -7,6 +7,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ColumnFit.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
@@ -100,12 +101,9 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setStretchLastSection(true);
-    header->setMinimumSectionSize(80);
-    header->resizeSection(VolumeTreeModel::name, 320);
-    header->resizeSection(VolumeTreeModel::type, 160);
-    header->resizeSection(VolumeTreeModel::size, 100);
-    header->resizeSection(VolumeTreeModel::used, 140);
+    using C = ColumnFit;
+    C::attach(m_table, {C::flexible(240, 320), C::flexible(120, 160), C::flexible(80, 100), C::flexible(110, 140),
+                        C::flexible(100, 140)});
     m_table->viewport()->installEventFilter(this);
     column->addWidget(m_table, 1);
 
@@ -134,8 +132,12 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     connect(m_store, &RadaVuvod::isBusyChanged, this, [this] { m_refresh->setEnabled(!m_store->isBusy()); });
     connect(m_lang, &LanguageManager::languageChanged, this, &VolumesView::retranslate);
 
+    // A volume chosen elsewhere, such as an Overview card, is highlighted as well as shown in the inspector.
+    connect(m_store, &RadaVuvod::inspectorSelectionChanged, this, &VolumesView::adoptInspectorVolume);
+
     m_refresh->setEnabled(!m_store->isBusy());
     retranslate();
+    adoptInspectorVolume();
 }
 
 QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
@@ -354,6 +356,18 @@ void VolumesView::syncTableSelection() {
     else
         m_table->clearSelection();
     m_syncing = false;
+}
+
+void VolumesView::adoptInspectorVolume() {
+    // Only while the pane has no selection of its own: its own choice is what the highlight follows.
+    if (m_selection)
+        return;
+    const std::optional<QUuid> id = m_store->inspectorSelection().id(InspectorSelection::Kind::volume);
+    if (!id || m_model->rowOf(VolumeTreeSelection::volume(*id)) < 0)
+        return;
+    m_selection = VolumeTreeSelection::volume(*id);
+    syncTableSelection();
+    m_table->scrollTo(m_model->index(m_model->rowOf(*m_selection), 0));
 }
 
 void VolumesView::retranslate() {

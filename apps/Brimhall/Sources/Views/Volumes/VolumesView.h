@@ -58,6 +58,7 @@ private:
     void applyAppearanceRule();
     void retranslate();
     void syncTableSelection();
+    void adoptInspectorVolume();
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;

@@ -1,0 +1,18 @@
+#include "Views/Components/SelectedRow.h"
+
+#include <QPalette>
+
+namespace SelectedRow {
+
+bool isSelected(const QStyleOptionViewItem& option) {
+    return option.state & QStyle::State_Selected;
+}
+
+QColor tone(const QStyleOptionViewItem& option, const QColor& color) {
+    if (!isSelected(option))
+        return color;
+    const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+    return option.palette.color(group, QPalette::HighlightedText);
+}
+
+} // namespace SelectedRow
