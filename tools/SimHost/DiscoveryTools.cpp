@@ -37,6 +37,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace SimHost {
 
@@ -472,8 +473,18 @@ int ls(Call& call) {
             call.out(shown + QLatin1Char('\n'));
             continue;
         }
-        const QStringList acl = readAclImpl(call.root, file);
+        // Like the platform's ls, a link is listed itself, never its target: the simulated host keeps no ACL on a
+        // link, and its name is followed by where it points.
+        const bool link = S_ISLNK(st.st_mode);
+        const QStringList acl = link ? QStringList() : readAclImpl(call.root, file);
         QString out = longLine(platformPath(call, shown), file, st, !acl.isEmpty());
+        if (link) {
+            out.chop(1);
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(file).constData(), target, sizeof target);
+            out += QStringLiteral(" -> ") + QFile::decodeName(QByteArray(target, int(qMax<ssize_t>(n, 0)))) +
+                   QLatin1Char('\n');
+        }
         if (withAcl)
             for (int i = 0; i < acl.size(); ++i)
                 out += QStringLiteral(" %1: %2\n").arg(i).arg(displayedEntry(acl[i], S_ISDIR(st.st_mode)));

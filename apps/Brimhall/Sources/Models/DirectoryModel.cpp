@@ -114,8 +114,11 @@ bool ACLEntry::isUnchanged() const {
 bool ACLEntry::isWritablePrincipal(const QString& name) {
     if (name.isEmpty())
         return false;
-    for (const QChar c : name) {
-        if (c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+    // By code point, so a format character beyond the first plane (a tag character) is seen as one.
+    for (const char32_t c : name.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (QChar::isSpace(c) || c == U',' || c == U':' || category == QChar::Other_Control ||
+            category == QChar::Other_Format)
             return false;
     }
     return true;

@@ -109,7 +109,8 @@ struct ACLEntry {
     // True for an entry read from disk whose effect, flag and rights are still the ones read.
     bool isUnchanged() const;
     // A short name chmod reads as one principal: not empty, and no blank, comma, colon or control character
-    // (a line break among them), each of which would change the entry text it parses.
+    // (a line break among them), each of which would change the entry text it parses, nor an invisible format
+    // character (U+200B, U+202E), which would make the name shown differ from the name written.
     static bool isWritablePrincipal(const QString& name);
     // The rights in table order, whatever order the set has.
     QList<ACLPermission> orderedPermissions() const;

@@ -80,16 +80,15 @@ QCoro::Task<std::optional<CurrentACL>> readCurrent(QString path, bool isDirector
     co_return current;
 }
 
-// Removes the explicit entries and nothing else: with no inherited entry the whole ACL is cleared at once (a failed
-// clear does not stop the write); otherwise each explicit entry goes by its number, the highest first, so the
-// numbers still to remove stay valid.
+// Removes the explicit entries and nothing else: with no inherited entry the whole ACL is cleared at once;
+// otherwise each explicit entry goes by its number, the highest first, so the numbers still to remove stay valid.
+// The first run that fails ends the removal and is returned.
 QCoro::Task<std::optional<ProcessTimeout::Result>> removeExplicit(QString onDisk, CurrentACL current,
                                                                   AuthSession* auth) {
     if (!current.hasInherited) {
         const QStringList clear{QStringLiteral("-N"), onDisk};
         const ProcessTimeout::Result cleared = co_await runChmod(clear, auth);
-        Q_UNUSED(cleared);
-        co_return std::nullopt;
+        co_return failed(cleared) ? std::optional<ProcessTimeout::Result>(cleared) : std::nullopt;
     }
     QList<int> numbers = current.explicitNumbers;
     std::sort(numbers.begin(), numbers.end(), std::greater<int>());
@@ -102,15 +101,25 @@ QCoro::Task<std::optional<ProcessTimeout::Result>> removeExplicit(QString onDisk
     co_return std::nullopt;
 }
 
-// Puts the explicit entries the item had back in place of whatever the write left; best effort.
+// Puts the explicit entries the item had back, best effort: what the write added goes, then what it removed
+// returns. Nothing is added back while an added entry stays, so old and new entries never stand side by side.
 QCoro::Task<void> restore(QString path, QString onDisk, bool isDirectory, QStringList previous, AuthSession* auth) {
     const std::optional<CurrentACL> now = co_await readCurrent(path, isDirectory);
     if (!now || now->unrepresentable)
         co_return;
-    const std::optional<ProcessTimeout::Result> removal = co_await removeExplicit(onDisk, *now, auth);
-    if (removal)
-        co_return;
-    for (const QString& text : previous) {
+    QList<int> added;
+    QStringList missing = previous;
+    for (qsizetype i = 0; i < now->explicitTexts.size(); ++i)
+        if (!missing.removeOne(now->explicitTexts[i]))
+            added << now->explicitNumbers[i];
+    std::sort(added.begin(), added.end(), std::greater<int>());
+    for (const int number : added) {
+        const QStringList remove{QStringLiteral("-a#"), QString::number(number), onDisk};
+        const ProcessTimeout::Result removed = co_await runChmod(remove, auth);
+        if (failed(removed))
+            co_return;
+    }
+    for (const QString& text : missing) {
         const QStringList add{QStringLiteral("+a"), text, onDisk};
         const ProcessTimeout::Result restored = co_await runChmod(add, auth);
         Q_UNUSED(restored);
@@ -169,10 +178,6 @@ QString aclSpec(const ACLEntry& entry, bool isDirectory) {
         const QSet<ACLPermission> added = entry.permissions - entry.source->permissions;
         if (!added.isEmpty())
             words << chmodRights(added, false).split(QLatin1Char(','));
-        if (isDirectory)
-            for (const QString& flag : {QStringLiteral("file_inherit"), QStringLiteral("directory_inherit")})
-                if (!words.contains(flag))
-                    words << flag;
         rights = words.join(QLatin1Char(','));
     } else {
         rights = chmodRights(entry.permissions, isDirectory);

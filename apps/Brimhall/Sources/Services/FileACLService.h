@@ -17,8 +17,9 @@ namespace FileACLService {
 // order, and leaves the entries the item inherits as they are. Each chmod run is tried as the user and repeated
 // as root when that fails and privileges are ready. Raises BackendError, before anything is run, when the path
 // is missing or a symbolic link, an entry grants nothing or names a principal chmod would misread, or the item's
-// current ACL cannot be read or holds entries this system cannot represent; when an entry cannot be written,
-// the entries the item had are written back first (best effort). `auth` may be null.
+// current ACL cannot be read or holds entries this system cannot represent. The first chmod run that fails ends
+// the write: the entries the item had are put back first (best effort) and that run's error is raised. `auth` may
+// be null.
 QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth);
 
 // A folder's entries as a file below it takes them: an entry that applies only to what inherits it is left out
@@ -31,7 +32,8 @@ QString chmodRights(const QSet<ACLPermission>& permissions, bool isDirectory);
 
 // "user:NAME allow RIGHTS" / "group:NAME deny RIGHTS", the principal used as given. An entry read from disk and
 // left as it was keeps the rights words it was listed with; an edited one keeps the words of the rights it still
-// holds, gains those of the rights added and, on a folder, the two inheritance words.
+// holds and its own inheritance words, and gains those of the rights added. A new entry on a folder gets the two
+// inheritance words.
 QString aclSpec(const ACLEntry& entry, bool isDirectory);
 
 } // namespace FileACLService

@@ -7,6 +7,7 @@
 #include "Platform/SystemRoot.h"
 #include "Services/FileACLService.h"
 #include "Services/SystemDiscovery.h"
+#include "Services/TextRules.h"
 #include "Store/RadaVuvodSupport.h"
 
 #include <QDir>
@@ -28,11 +29,8 @@ QString localized(const QString& key) {
     return LanguageManager::shared().t(key);
 }
 
-// A line break in a path would let the tools' line-based output be misread for another item.
-bool hasLineBreak(const QString& path) {
-    return path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'));
-}
-
+// A line break in a path (by the application's one rule) would let the tools' line-based output be misread for
+// another item.
 const QString kLineBreakRefusal = QStringLiteral("路径含有换行符，已拒绝读写其 ACL");
 
 // One item a propagation writes.
@@ -185,7 +183,7 @@ void RadaVuvod::reloadFileACL(const QUuid& id) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         return;
-    if (hasLineBreak(node->absolutePath)) {
+    if (TextRules::containsLineBreak(node->absolutePath)) {
         setStatus(kLineBreakRefusal);
         return;
     }
@@ -214,7 +212,7 @@ void RadaVuvod::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
 }
 
 std::optional<QString> RadaVuvod::fileWriteRefusal(const FileNode& node) const {
-    if (hasLineBreak(node.absolutePath))
+    if (TextRules::containsLineBreak(node.absolutePath))
         return kLineBreakRefusal;
     // A missing item is the writer's to report.
     if (!exists(node.absolutePath))
@@ -311,7 +309,8 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
     if (!self)
         co_return;
     // Refused before anything is written, so a bad name never leaves the tree half propagated.
-    if (std::any_of(below.cbegin(), below.cend(), [](const PropagationTarget& t) { return hasLineBreak(t.path); })) {
+    if (std::any_of(below.cbegin(), below.cend(),
+                    [](const PropagationTarget& t) { return TextRules::containsLineBreak(t.path); })) {
         setStatus(kLineBreakRefusal);
         co_return;
     }

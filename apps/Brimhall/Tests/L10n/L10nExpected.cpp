@@ -456,6 +456,7 @@ constexpr const char* kKeys[] = {
     "files.editPerms",
     "files.effect",
     "files.inherited",
+    "files.inheritedReadOnly",
     "files.owner",
     "files.group",
     "files.footerHint",

@@ -179,6 +179,35 @@ TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
     EXPECT_FALSE(onDisk.first().allow);
 }
 
+TEST_F(FileManagementViewTest, AnInheritedEntryIsReadOnlyAndTheEditorSaysWhy) {
+    const QUuid promo = fileID(QStringLiteral("/Volumes/Media/Projects/Promo_2025"));
+    view->selectFile(promo);
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    clickRow(0);
+    const ACLEntry inherited = store->fileNode(promo)->aclEntries.first();
+    ASSERT_TRUE(inherited.inherited);
+    ASSERT_TRUE(shown(QStringLiteral("files.editor")));
+    EXPECT_TRUE(shown(QStringLiteral("files.inheritedReadOnly")));
+    EXPECT_EQ(text(QStringLiteral("files.inheritedReadOnly")),
+              QStringLiteral("Inherited from a parent folder: change it on that folder."));
+    auto* read = ViewTest::child<QCheckBox>(view.get(), QStringLiteral("files.perm.readData"));
+    for (QWidget* control :
+         {static_cast<QWidget*>(read),
+          static_cast<QWidget*>(ViewTest::child<QCheckBox>(view.get(), QStringLiteral("files.inherited"))),
+          static_cast<QWidget*>(button(QStringLiteral("files.editAllow"))),
+          static_cast<QWidget*>(button(QStringLiteral("files.editDeny")))})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    QTest::mouseClick(read, Qt::LeftButton);
+    EXPECT_EQ(store->fileNode(promo)->aclEntries.first(), inherited);
+
+    // An entry of the item itself is edited as before.
+    view->selectFile(fileID(kBrief));
+    clickRow(0);
+    EXPECT_FALSE(shown(QStringLiteral("files.inheritedReadOnly")));
+    EXPECT_TRUE(read->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("files.editDeny"))->isEnabled());
+}
+
 TEST_F(FileManagementViewTest, ReselectingDiscardsUnappliedEdits) {
     view->selectFile(fileID(kBrief));
     clickRow(0);

@@ -219,29 +219,33 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
     EXPECT_EQ(status(), refusal);
     EXPECT_EQ(aclWrites(), 0);
 
-    // A node whose own path holds one.
-    const QString badPath = QStringLiteral("/Volumes/Media/a\nb");
-    FileNode bad{fileID(badPath), QStringLiteral("a\nb"), badPath, true, {}, {}, {}, {}, {entry(admin())}, {}};
-    QList<FileNode> roots = store->fileRoots();
-    roots.first().children.append(bad);
-    store->setFileRoots(roots);
-    for (int action = 0; action < 4; ++action) {
-        store->setLastOperationMessage(QStringLiteral("earlier"));
-        switch (action) {
-        case 0:
-            QCoro::waitFor(store->applyFileACL(bad.id));
-            break;
-        case 1:
-            QCoro::waitFor(store->addFileACLEntry(bad.id, entry(admin())));
-            break;
-        case 2:
-            QCoro::waitFor(store->propagateFileACL(bad.id));
-            break;
-        case 3:
-            store->reloadFileACL(bad.id);
-            break;
+    // A node whose own path holds one, of any kind the application knows.
+    for (const QString& name :
+         {QStringLiteral("a\nb"), QStringLiteral("a\rb"), QStringLiteral("a\u000Bb"), QStringLiteral("a\u000Cb"),
+          QStringLiteral("a\u0085b"), QStringLiteral("a\u2028b"), QStringLiteral("a\u2029b")}) {
+        const QString badPath = QStringLiteral("/Volumes/Media/") + name;
+        FileNode bad{fileID(badPath), name, badPath, true, {}, {}, {}, {}, {entry(admin())}, {}};
+        QList<FileNode> roots = store->fileRoots();
+        roots.first().children.append(bad);
+        store->setFileRoots(roots);
+        for (int action = 0; action < 4; ++action) {
+            store->setLastOperationMessage(QStringLiteral("earlier"));
+            switch (action) {
+            case 0:
+                QCoro::waitFor(store->applyFileACL(bad.id));
+                break;
+            case 1:
+                QCoro::waitFor(store->addFileACLEntry(bad.id, entry(admin())));
+                break;
+            case 2:
+                QCoro::waitFor(store->propagateFileACL(bad.id));
+                break;
+            case 3:
+                store->reloadFileACL(bad.id);
+                break;
+            }
+            EXPECT_EQ(status(), refusal) << action << " " << int(name[1].unicode());
         }
-        EXPECT_EQ(status(), refusal) << action;
     }
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_FALSE(store->isBusy());
@@ -318,8 +322,11 @@ TEST_F(StoreFilesTest, LinksAreShownAsLinksAndNoWriteLeavesTheVolume) {
 
 TEST_F(StoreFilesTest, AHostilePrincipalIsRefusedBeforeItJoinsTheList) {
     const QUuid readme = fileID(QStringLiteral("/Volumes/Media/Shared/README.txt"));
-    QCoro::waitFor(store->addFileACLEntry(readme, entry(QStringLiteral("alice allow write\n0: user:evil"))));
-    EXPECT_EQ(status(), QStringLiteral("主体名称含有空白、逗号、冒号或控制字符，未写入任何内容"));
+    for (const QString& name : {QStringLiteral("alice allow write\n0: user:evil"), QStringLiteral("ali\u200Bce"),
+                                QStringLiteral("\u202Eecila")}) {
+        QCoro::waitFor(store->addFileACLEntry(readme, entry(name)));
+        EXPECT_EQ(status(), QStringLiteral("主体名称含有空白、逗号、冒号、控制字符或不可见格式字符，未写入任何内容"));
+    }
     EXPECT_TRUE(store->fileNode(readme)->aclEntries.isEmpty());
     EXPECT_EQ(aclWrites(), 0);
 }

@@ -86,19 +86,39 @@ TEST_F(ACLWriter, AMissingPathIsNamedInTheCurrentLanguage) {
     EXPECT_TRUE(chmods().isEmpty());
 }
 
-TEST_F(ACLWriter, AnEmptyListOnlyClearsEvenWhenClearingFails) {
+TEST_F(ACLWriter, AnEmptyListOnlyClears) {
     EXPECT_EQ(errorOf(apply(QStringLiteral("/Volumes/Media/Projects/brief.pdf"), {}, host.session.get())),
               std::nullopt);
     EXPECT_EQ(chmodRuns(), (QList<QStringList>{
                                {QStringLiteral("-N"), onDisk(QStringLiteral("/Volumes/Media/Projects/brief.pdf"))}}));
     EXPECT_TRUE(SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Projects/brief.pdf")).isEmpty());
+}
 
-    host.root.clearJournal();
+// A removal step that fails ends the write before anything is added, and the item keeps, or gets back, what it had.
+TEST_F(ACLWriter, AFailingRemovalStopsTheWriteAndTheItemKeepsItsEntries) {
+    const QStringList before = meanings(SystemDiscovery::readACLEntries(projects));
+    ASSERT_EQ(before.size(), 2);
     fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-N")}}},
           exits(1, QStringLiteral("chmod: cannot clear")));
-    EXPECT_EQ(errorOf(apply(readme, {}, host.session.get())), std::nullopt);
-    // Tried as the user, then as root; neither failure matters.
-    EXPECT_EQ(chmods().size(), 2);
+    EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead, false)}, host.session.get())),
+              QStringLiteral("chmod: cannot clear"));
+    for (const QStringList& run : chmodRuns())
+        EXPECT_NE(run.value(0), QStringLiteral("+a")) << run.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(projects)), before);
+
+    // With an inherited entry the explicit ones go one by one; the second removal fails after the first worked.
+    const QString promo = QStringLiteral("/Volumes/Media/Projects/Promo_2025");
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:alice allow read"), onDisk(promo)});
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:bob deny write"), onDisk(promo)});
+    const QStringList listed = host.root.listedACL(promo);
+    ASSERT_EQ(listed.size(), 3);
+    host.root.clearJournal();
+    fault(host.root, QStringLiteral("chmod"),
+          {{QStringLiteral("args"), QJsonArray{QStringLiteral("-a#"), QStringLiteral("0"), onDisk(promo)}}},
+          exits(1, QStringLiteral("chmod: cannot remove entry 0")));
+    EXPECT_EQ(errorOf(apply(promo, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
+              QStringLiteral("chmod: cannot remove entry 0"));
+    EXPECT_EQ(host.root.listedACL(promo), listed);
 }
 
 TEST_F(ACLWriter, PrincipalsAreTrimmedBlankOnesSkippedInheritedOnesNeverWritten) {
@@ -272,14 +292,22 @@ TEST_F(ACLWriter, AnEntryLeftAsItWasIsWrittenBackWordForWord) {
     EXPECT_EQ(errorOf(apply(shared, SystemDiscovery::readACLEntries(shared), host.session.get())), std::nullopt);
     EXPECT_EQ(host.root.listedACL(shared), before);
 
-    // An edited entry keeps the words the screen does not show and gains only what was ticked.
+    // An edited entry keeps the words the screen does not show, its inheritance words among them, and gains only
+    // what was ticked: no inheritance it did not have.
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:alice allow read,write"), onDisk(shared)});
     QList<ACLEntry> entries = SystemDiscovery::readACLEntries(shared);
-    entries[1].permissions.insert(ACLPermission::readData);
+    ASSERT_EQ(entries.size(), 3);
+    for (ACLEntry& e : entries) {
+        if (e.principal == QStringLiteral("guest"))
+            e.permissions.insert(ACLPermission::readData);
+        if (e.principal == QStringLiteral("alice"))
+            e.permissions.remove(ACLPermission::writeData);
+    }
     EXPECT_EQ(errorOf(apply(shared, entries, host.session.get())), std::nullopt);
     EXPECT_EQ(host.root.listedACL(shared),
               (QStringList{QStringLiteral("group:staff deny delete,limit_inherit"),
-                           QStringLiteral("user:guest allow add_subdirectory,delete_child,only_inherit,list,"
-                                          "file_inherit,directory_inherit")}));
+                           QStringLiteral("user:guest allow add_subdirectory,delete_child,only_inherit,list"),
+                           QStringLiteral("user:alice allow list")}));
 }
 
 TEST_F(ACLWriter, EntriesThatCannotBeReadAreNeverDropped) {
@@ -299,12 +327,13 @@ TEST_F(ACLWriter, HostilePrincipalsNeverReachChmod) {
     for (const QString& name :
          {QStringLiteral("alice allow write"), QStringLiteral("alice,write"), QStringLiteral("user:alice"),
           QStringLiteral("alice\n0: user:evil"), QStringLiteral("alice\tbob"), QStringLiteral("alice\u2028bob"),
-          QStringLiteral("alice\u0000")}) {
+          QStringLiteral("alice\u0000"), QStringLiteral("alice\u200B"), QStringLiteral("ecila\u202E"),
+          QStringLiteral("alice\U000E0041")}) {
         SCOPED_TRACE(name.toStdString());
         host.root.clearJournal();
         EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("bob"), kRead), entry(name, kRead)}, host.session.get())),
-                  QStringLiteral("The principal name contains a blank, comma, colon or control character; nothing "
-                                 "was written"));
+                  QStringLiteral("The principal name contains a blank, comma, colon, control or invisible format "
+                                 "character; nothing was written"));
         EXPECT_TRUE(host.root.journal().isEmpty());
     }
     EXPECT_TRUE(SystemDiscovery::readACLEntries(readme).isEmpty());
@@ -322,6 +351,13 @@ TEST_F(ACLWriter, ALinkIsRefusedAndItsTargetKeepsItsACL) {
               link + QStringLiteral(" is a symbolic link; its ACL is not changed"));
     EXPECT_TRUE(host.root.journal().isEmpty());
     EXPECT_EQ(host.root.listedACL(QStringLiteral("/Outside")), QStringList{QStringLiteral("group:staff allow list")});
+    // Read through the link, the link itself is listed, as the platform's ls -led does: it has no entries.
+    EXPECT_TRUE(SystemDiscovery::readACLEntries(link).isEmpty());
+    const ProcessTimeout::Result listing =
+        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/bin/ls")), {QStringLiteral("-led"), link}, 5);
+    EXPECT_TRUE(listing.stdoutText.startsWith(QLatin1Char('l'))) << listing.stdoutText.toStdString();
+    EXPECT_TRUE(listing.stdoutText.trimmed().endsWith(link + QStringLiteral(" -> ") + outside))
+        << listing.stdoutText.toStdString();
 }
 
 TEST_F(ACLWriter, ChmodKnowsTheDirectorysNamesAsTheyAreNow) {

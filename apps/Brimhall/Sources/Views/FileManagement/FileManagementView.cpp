@@ -549,6 +549,10 @@ QWidget* FileManagementView::makePermissionEditor(QWidget* parent) {
     m_gridHost->installEventFilter(this);
     layOutPermissionGrid();
     column->addWidget(m_gridHost);
+    m_inheritedNote = label(QStringLiteral("files.inheritedReadOnly"), TextStyles::font(TextStyles::Style::caption),
+                            SystemColors::secondaryLabel(), m_editor);
+    m_inheritedNote->setWordWrap(true);
+    column->addWidget(m_inheritedNote);
     return m_editor;
 }
 
@@ -602,6 +606,13 @@ void FileManagementView::updateEditor(const FileNode& node, const ACLEntry& entr
     m_editorNode = node;
     m_editorEntry = entry;
     const ACLEntry shown = editedEntry();
+    // An entry the item inherits is written on the folder it comes from; the writer never writes it here, so an
+    // edit would be dropped at the next reread.
+    const bool readOnly = shown.source && shown.source->inherited;
+    for (QWidget* control : {static_cast<QWidget*>(m_editAllow), static_cast<QWidget*>(m_editDeny),
+                             static_cast<QWidget*>(m_inherited), m_gridHost})
+        control->setEnabled(!readOnly);
+    m_inheritedNote->setVisible(readOnly);
     m_syncing = true;
     m_editAllow->setChecked(shown.allow);
     m_editDeny->setChecked(!shown.allow);
@@ -741,6 +752,7 @@ void FileManagementView::retranslate() {
     m_editAllow->setText(t("files.allow"));
     m_editDeny->setText(t("files.deny"));
     m_inherited->setText(t("files.inherited"));
+    m_inheritedNote->setText(t("files.inheritedReadOnly"));
     LanguageManager& shared = LanguageManager::shared();
     for (int i = 0; i < m_permBoxes.size(); ++i)
         m_permBoxes[i]->setText(shared.t(titleKey(aclPermissionAllCases[size_t(i)])));

@@ -142,6 +142,7 @@ private:
     QPushButton* m_editAllow = nullptr;
     QPushButton* m_editDeny = nullptr;
     QCheckBox* m_inherited = nullptr;
+    QLabel* m_inheritedNote = nullptr;
     QWidget* m_gridHost = nullptr;
     QGridLayout* m_grid = nullptr;
     int m_gridColumns = 0;
