@@ -258,6 +258,9 @@ public:
     void openEditDirectoryUser(const QUuid& id);
     void openEditGroupMembers(const QUuid& id);
     QCoro::Task<> setDirectoryUserEnabled(QUuid id, bool enabled);
+    // The account the directory is administered with ("diradmin", or the account signed in with): it is never
+    // enabled or disabled here, so no screen offers that.
+    bool isDirectoryAdministrator(const DirectoryUser& user) const;
     QCoro::Task<> updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell, QString primaryGroupID,
                                       std::optional<QString> newPassword);
     QCoro::Task<> updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames);

@@ -18,6 +18,8 @@ using OpenDirectoryService::ServiceError;
 namespace {
 
 const QString kLDAPPrefix = QStringLiteral("/LDAPv3/");
+const QString kSignInNeededCaption = QStringLiteral("需 diradmin 鉴权");
+const QString kSignInNeededStatus = QStringLiteral("请先「目录管理员鉴权」后再刷新网络用户/组（本机管理员不能代替）");
 constexpr qint64 kFirstNetworkID = 1025;
 constexpr qint64 kLargestID = std::numeric_limits<qint32>::max();
 
@@ -110,8 +112,8 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
 
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        setDirectorySourceDescription(QStringLiteral("需 diradmin 鉴权"));
-        setStatus(QStringLiteral("请先「目录管理员鉴权」后再刷新网络用户/组（本机管理员不能代替）"));
+        setDirectorySourceDescription(kSignInNeededCaption);
+        setStatus(kSignInNeededStatus);
         co_return;
     }
     const QString odMaster = m_san.odMaster;
@@ -135,6 +137,16 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
         }
     }
 
+    // Signed out (or in again as another account) while the nodes were read: what was read under the old
+    // credentials is dropped, and nothing claims them any more.
+    const std::optional<DirAdminCredentials> now = dirAdminCredentials();
+    if (!now || now->account != credentials->account) {
+        if (!now) {
+            setDirectorySourceDescription(kSignInNeededCaption);
+            setStatus(kSignInNeededStatus);
+        }
+        co_return;
+    }
     if (!listing) {
         if (m_directoryUsers.isEmpty() && m_directoryGroups.isEmpty())
             setDirectorySourceDescription(QStringLiteral("目录服务读取失败"));
@@ -318,13 +330,17 @@ void RadaVuvod::openEditGroupMembers(const QUuid& id) {
     setShowEditGroupMembersSheet(true);
 }
 
+bool RadaVuvod::isDirectoryAdministrator(const DirectoryUser& user) const {
+    // Disabling the account the directory is administered with would lock the administrator out.
+    return user.shortName == QStringLiteral("diradmin") || user.shortName == m_dirAdminAccount;
+}
+
 QCoro::Task<> RadaVuvod::setDirectoryUserEnabled(QUuid id, bool enabled) {
     const QPointer<AuthSession> session = m_auth;
     const std::optional<DirectoryUser> user = directoryUser(id);
     if (!session || !user)
         co_return;
-    // Disabling the account the directory is administered with would lock the administrator out.
-    if (user->shortName == QStringLiteral("diradmin") || user->shortName == m_dirAdminAccount) {
+    if (isDirectoryAdministrator(*user)) {
         setStatus(QStringLiteral("不能停用目录管理员 ") + user->shortName);
         co_return;
     }
@@ -386,6 +402,11 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
             throw ServiceError::createFailed(QStringLiteral("主组 ID 无效：") + primaryGroupID);
         attributes.append({QStringLiteral("PrimaryGroupID"), primaryGroupID});
     }
+    const bool passwordGiven = newPassword && !newPassword->isEmpty();
+    if (attributes.isEmpty() && !passwordGiven) {
+        setStatus(QStringLiteral("未更改用户 ") + user->shortName + QStringLiteral("：没有需要写入的内容"));
+        co_return;
+    }
     for (const auto& [attribute, value] : attributes) {
         const QStringList command{QStringLiteral("-create"), recordPath, attribute, value};
         const PrivilegedRunner::Result result =
@@ -394,7 +415,7 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
             throw ServiceError::createFailed(
                 OpenDirectoryService::Frame::errorOr(result, QStringLiteral("更新用户失败"), secrets));
     }
-    if (newPassword && !newPassword->isEmpty()) {
+    if (passwordGiven) {
         const QStringList command{QStringLiteral("-passwd"), recordPath, *newPassword};
         const PrivilegedRunner::Result result =
             co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);

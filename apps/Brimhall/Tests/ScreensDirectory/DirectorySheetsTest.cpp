@@ -127,6 +127,25 @@ TEST_F(SheetsTest, CreateUserEnablesOnNamesAndMatchingPasswords) {
     EXPECT_EQ(comboItems(picker), (QStringList{"staff", "editors"}));
     EXPECT_EQ(sheet.resolvedPrimaryGroupID(), QStringLiteral("80"));
 
+    // A listed group whose record has no id: Create waits, with the note, rather than sending another group's id.
+    store->setDirectoryGroups({group("editors", 1025), group("noid", 0)});
+    auto* note = field<QLabel>(&sheet, "odPrimaryGroupInvalid");
+    EXPECT_FALSE(note->isVisibleTo(&sheet));
+    const int noid = picker->findText(QStringLiteral("noid"));
+    picker->setCurrentIndex(noid);
+    emit picker->activated(noid);
+    EXPECT_EQ(sheet.resolvedPrimaryGroupID(), QString());
+    EXPECT_FALSE(confirm(&sheet)->isEnabled());
+    EXPECT_TRUE(note->isVisibleTo(&sheet));
+    QCoro::waitFor(sheet.create());
+    EXPECT_EQ(sheet.errorMessage(), std::nullopt);
+    const int editors = picker->findText(QStringLiteral("editors"));
+    picker->setCurrentIndex(editors);
+    emit picker->activated(editors);
+    EXPECT_EQ(sheet.resolvedPrimaryGroupID(), QStringLiteral("1025"));
+    EXPECT_TRUE(confirm(&sheet)->isEnabled());
+    EXPECT_FALSE(note->isVisibleTo(&sheet));
+
     // The hint names the administrator and the node writes go to.
     store->setDirAdminAccount(QStringLiteral("odadmin"));
     EXPECT_EQ(

@@ -36,17 +36,13 @@ TEST(PrimaryGroupChoice, ChosenNameResolvesToTheIdSent) {
         QString created;
         QString edited; // for a user stored with 1099
     } cases[] = {
-        {"editors", "1025", "1025"},
-        {"dup", "1030", "1030"}, // the first listed group wins
-        {"staff", "20", "20"},   // through the listing
-        {"admin", "80", "80"},   // built in
-        {"zero", "20", "1099"},  // a gid of 0 is no id
-        {"neg", "20", "1099"},
-        {"5000", "1040", "1040"},    // a listed name that looks like a number
-        {"+0042", "+0042", "+0042"}, // a bare id goes back as written
-        {"-7", "-7", "-7"},
-        {"unknown", "20", "1099"},
-        {"99999999999999999999", "20", "1099"}, // beyond 64 bits
+        {"editors", "1025", "1025"}, {"dup", "1030", "1030"},  // the first listed group wins
+        {"staff", "20", "20"},                                 // through the listing
+        {"admin", "80", "80"},                                 // built in
+        {"zero", "", "1099"},                                  // a gid of 0 is no id: nothing to send when creating
+        {"neg", "", "1099"},         {"5000", "1040", "1040"}, // a listed name that looks like a number
+        {"+0042", "+0042", "+0042"},                           // a bare id goes back as written
+        {"-7", "-7", "-7"},          {"unknown", "", "1099"},  {"99999999999999999999", "", "1099"}, // beyond 64 bits
     };
     for (const auto& c : cases) {
         EXPECT_EQ(createResolvedPrimaryGroupID(listed, c.name), c.created) << c.name.toStdString();

@@ -1,9 +1,9 @@
-#include "TryWait.h"
 #include "../Store/FakeXsanBackend.h"
 #include "Auth/AuthSession.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"
+#include "TryWait.h"
 #include "Views/Inspector/ComputerInspector.h"
 #include "Views/Inspector/DirectoryGroupInspector.h"
 #include "Views/Inspector/DirectoryUserInspector.h"
@@ -485,13 +485,17 @@ protected:
     }
 };
 
-TEST_F(DirectoryInspectorTest, TheToggleIsOfferedByStateButNeverForDiradmin) {
+TEST_F(DirectoryInspectorTest, TheToggleIsOfferedByStateButNeverForTheDirectoryAdministrator) {
+    // Signed in as an administrator of another name: neither that account nor "diradmin" is offered the toggle.
+    store->setDirAdminAccount(QStringLiteral("odadmin"));
     const struct {
         const char* name;
         DirectoryAccountState state;
         const char* toggle; // null: none
     } cases[] = {
         {"diradmin", DirectoryAccountState::active, nullptr},
+        {"odadmin", DirectoryAccountState::active, nullptr},
+        {"odadmin", DirectoryAccountState::disabled, nullptr},
         {"Diradmin", DirectoryAccountState::active, "directoryUserDisable"},
         {"diradmin2", DirectoryAccountState::disabled, "directoryUserEnable"},
         {"alice", DirectoryAccountState::disabled, "directoryUserEnable"},

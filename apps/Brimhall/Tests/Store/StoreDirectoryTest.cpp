@@ -101,6 +101,22 @@ TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) 
     EXPECT_EQ(store->directoryUsers().size(), 1);
 }
 
+TEST_F(StoreDirectoryTest, ARefreshEndingAfterSignOutDropsItsListingAndClaimsNoAdministrator) {
+    signInDirectoryAdmin();
+    store->setDirectoryUsers({});
+    store->setDirectoryGroups({});
+    // Suspended at its first directory command when the call returns; the sign-out comes in between.
+    QCoro::Task<> refreshing = store->refreshDirectory();
+    store->clearDirectoryAdminCredentials();
+    QCoro::waitFor(std::move(refreshing));
+    EXPECT_FALSE(root->journal().isEmpty()); // the directory was being read
+    EXPECT_EQ(status(), QStringLiteral("请先「目录管理员鉴权」后再刷新网络用户/组（本机管理员不能代替）"));
+    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("需 diradmin 鉴权"));
+    EXPECT_TRUE(store->directoryUsers().isEmpty());
+    EXPECT_TRUE(store->directoryGroups().isEmpty());
+    EXPECT_FALSE(store->isBusy());
+}
+
 TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
     activateFake(false);
     store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
@@ -340,6 +356,17 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
     EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana K. Scully"));
     EXPECT_EQ(status(), QStringLiteral("已更新用户 dana"));
 
+    // The same values again, with a blank shell for the listed "/bin/zsh": nothing to write, and the status says so.
+    root->clearJournal();
+    const auto saved = userNamed(QStringLiteral("dana"));
+    EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, saved->fullName, saved->home, QString(),
+                                                  saved->primaryGroup, QString())),
+              std::nullopt);
+    EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
+    EXPECT_FALSE(ranCommand(QStringLiteral("-passwd")));
+    EXPECT_EQ(status(), QStringLiteral("未更改用户 dana：没有需要写入的内容"));
+    EXPECT_FALSE(store->isBusy());
+
     // Values that cannot be written are refused before any write.
     root->clearJournal();
     const struct {
@@ -377,6 +404,7 @@ TEST_F(StoreDirectoryTest, SavingTheRowOfAnUnreadRecordWritesNothing) {
                                                   std::nullopt)),
               std::nullopt);
     EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
+    EXPECT_EQ(status(), QStringLiteral("未更改用户 bob：没有需要写入的内容"));
     root->clearFaults();
     QCoro::waitFor(store->refreshDirectory());
     EXPECT_EQ(userNamed(QStringLiteral("bob"))->fullName, QStringLiteral("Bob Martin"));

@@ -75,7 +75,8 @@ DirectoryUserInspector::DirectoryUserInspector(RadaVuvod* store, LanguageManager
             weakStore->openEditDirectoryUser(id);
     });
     actionColumn->addWidget(edit, 0, Qt::AlignHCenter);
-    if (user.shortName != QLatin1String("diradmin")) {
+    // The store never enables or disables the directory administrator, whatever the account is called.
+    if (!store->isDirectoryAdministrator(user)) {
         const bool enable = user.state == DirectoryAccountState::disabled;
         auto* toggle =
             new AccentButton(enable ? t("od.enableAccount") : t("od.disableAccount"), QString(), false, actions);

@@ -1,5 +1,5 @@
 // The inspector of one network user: identity, home and shell, its groups, and the edit and enable/disable actions
-// (never offered to disable the directory administrator "diradmin").
+// (never offered for the directory administrator).
 #pragma once
 
 #include "Models/DirectoryModel.h"

@@ -110,11 +110,11 @@ InspectorPane::InspectorPane(RadaVuvod* store, LanguageManager* lang, QWidget* p
     column->addWidget(m_scroll, 1);
 
     // Every change the column could show: selection, section, the collections looked up, and the language.
-    for (auto signal :
-         {&RadaVuvod::inspectorSelectionChanged, &RadaVuvod::selectedAssetChanged, &RadaVuvod::volumesChanged,
-          &RadaVuvod::lunsChanged, &RadaVuvod::computersChanged, &RadaVuvod::logsChanged,
-          &RadaVuvod::directoryUsersChanged, &RadaVuvod::directoryGroupsChanged, &RadaVuvod::sanChanged,
-          &RadaVuvod::hostNameChanged, &RadaVuvod::deploymentChanged, &RadaVuvod::isBusyChanged})
+    for (auto signal : {&RadaVuvod::inspectorSelectionChanged, &RadaVuvod::selectedAssetChanged,
+                        &RadaVuvod::volumesChanged, &RadaVuvod::lunsChanged, &RadaVuvod::computersChanged,
+                        &RadaVuvod::logsChanged, &RadaVuvod::directoryUsersChanged, &RadaVuvod::directoryGroupsChanged,
+                        &RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::deploymentChanged,
+                        &RadaVuvod::isBusyChanged, &RadaVuvod::dirAdminAccountChanged})
         connect(store, signal, this, &InspectorPane::scheduleRebuild);
     connect(lang, &LanguageManager::languageChanged, this, [this, title] {
         title->setText(m_lang->t(QStringLiteral("inspector.title")));

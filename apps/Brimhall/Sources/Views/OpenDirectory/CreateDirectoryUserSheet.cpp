@@ -49,12 +49,17 @@ CreateDirectoryUserSheet::CreateDirectoryUserSheet(RadaVuvod* store, LanguageMan
     form->addStretch(1);
     column->addLayout(form, 1);
 
+    m_groupNote = makePrimaryGroupNote();
+    column->addWidget(m_groupNote);
     column->addWidget(makeErrorLabel(16));
     column->addWidget(divider());
     column->addWidget(buttonRow(QStringLiteral("wiz.cancel"), QStringLiteral("wiz.create")));
 
     reloadChoices();
-    connect(m_group, &QComboBox::activated, this, [this](int index) { m_primaryGroup = m_group->itemText(index); });
+    connect(m_group, &QComboBox::activated, this, [this](int index) {
+        m_primaryGroup = m_group->itemText(index);
+        updateConfirm();
+    });
     connect(m_shortName, &QLineEdit::textChanged, this, &CreateDirectoryUserSheet::shortNameChanged);
     for (QLineEdit* e : {m_password, m_verify})
         connect(e, &QLineEdit::textChanged, this, &CreateDirectoryUserSheet::updateConfirm);
@@ -62,7 +67,10 @@ CreateDirectoryUserSheet::CreateDirectoryUserSheet(RadaVuvod* store, LanguageMan
         if (confirmButton()->isEnabled())
             create();
     });
-    connect(store, &RadaVuvod::directoryGroupsChanged, this, &CreateDirectoryUserSheet::reloadChoices);
+    connect(store, &RadaVuvod::directoryGroupsChanged, this, [this] {
+        reloadChoices();
+        updateConfirm();
+    });
     connect(store, &RadaVuvod::dirAdminAccountChanged, this, &CreateDirectoryUserSheet::retranslate);
     connect(store, &RadaVuvod::resolvedLDAPNodePathChanged, this, &CreateDirectoryUserSheet::retranslate);
     retranslate();
@@ -85,6 +93,11 @@ QString CreateDirectoryUserSheet::resolvedPrimaryGroupID() const {
 void CreateDirectoryUserSheet::setPrimaryGroup(const QString& name) {
     m_primaryGroup = name;
     m_group->setCurrentIndex(m_group->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    updateConfirm();
+}
+
+bool CreateDirectoryUserSheet::primaryGroupResolves() const {
+    return PrimaryGroupChoice::isDecimalID(resolvedPrimaryGroupID());
 }
 
 QString CreateDirectoryUserSheet::targetNode() const {
@@ -115,14 +128,18 @@ void CreateDirectoryUserSheet::retranslate() {
 }
 
 void CreateDirectoryUserSheet::updateConfirm() {
+    const bool groupResolves = primaryGroupResolves();
+    m_groupNote->setVisible(!groupResolves);
     const bool enabled = !m_shortName->text().isEmpty() && !m_password->text().isEmpty() &&
-                         m_password->text() == m_verify->text() && !store()->isBusy();
+                         m_password->text() == m_verify->text() && groupResolves && !store()->isBusy();
     confirmButton()->setEnabled(enabled);
 }
 
 QCoro::Task<> CreateDirectoryUserSheet::create() {
     QPointer<CreateDirectoryUserSheet> self(this);
     QPointer<RadaVuvod> store(this->store());
+    if (!primaryGroupResolves())
+        co_return;
     setErrorMessage(std::nullopt);
     const QString shortName = m_shortName->text();
     const QString fullName = m_fullName->text();

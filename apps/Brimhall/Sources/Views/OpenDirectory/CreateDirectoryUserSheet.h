@@ -18,6 +18,8 @@ public:
     // The picker's names and the group id the chosen name is sent as (read afresh at each call).
     QStringList groupChoices() const;
     QString resolvedPrimaryGroupID() const;
+    // Whether the chosen name gives a numeric group id; Create waits for one that does.
+    bool primaryGroupResolves() const;
     QString primaryGroup() const { return m_primaryGroup; }
     void setPrimaryGroup(const QString& name);
     // Where the user will be written: the resolved directory node, else the local master's address.
@@ -41,5 +43,6 @@ private:
     QComboBox* m_group;
     QLineEdit* m_home;
     QLabel* m_hint;
+    QLabel* m_groupNote = nullptr;
     QString m_primaryGroup = QStringLiteral("staff");
 };

@@ -113,6 +113,16 @@ QLabel* DirectorySheet::makeErrorLabel(int sideMargin) {
     return m_errorLabel;
 }
 
+QLabel* DirectorySheet::makePrimaryGroupNote() {
+    QLabel* note = keyedLabel(QStringLiteral("od.primaryGroupInvalid"), TextStyles::font(Style::caption), this);
+    note->setObjectName(QStringLiteral("odPrimaryGroupInvalid"));
+    note->setWordWrap(true);
+    note->setContentsMargins(16, 4, 16, 4);
+    SystemColors::setTextColor(note, SheetStyle::systemRed());
+    note->hide();
+    return note;
+}
+
 void DirectorySheet::setErrorMessage(const std::optional<QString>& message) {
     m_errorMessage = message;
     if (!m_errorLabel)

@@ -55,6 +55,8 @@ protected:
     // The red caption line; hidden while there is no error.
     QLabel* makeErrorLabel(int sideMargin);
     void setErrorMessage(const std::optional<QString>& message);
+    // The red note shown while the chosen primary group has no numeric id; hidden at first.
+    QLabel* makePrimaryGroupNote();
     // Cancel and the confirming button; with `leading` content (a count), Cancel moves beside the confirming one.
     QWidget* buttonRow(const QString& cancelKey, const QString& confirmKey, QWidget* leading = nullptr);
 

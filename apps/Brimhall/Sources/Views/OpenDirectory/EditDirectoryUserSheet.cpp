@@ -8,7 +8,6 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
-#include "Views/Sheets/SheetStyle.h"
 
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -65,13 +64,7 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
     form->addStretch(1);
     column->addWidget(formHost, 1);
 
-    m_groupNote =
-        keyedLabel(QStringLiteral("od.primaryGroupInvalid"), TextStyles::font(TextStyles::Style::caption), this);
-    m_groupNote->setObjectName(QStringLiteral("odPrimaryGroupInvalid"));
-    m_groupNote->setWordWrap(true);
-    m_groupNote->setContentsMargins(16, 4, 16, 4);
-    SystemColors::setTextColor(m_groupNote, SheetStyle::systemRed());
-    m_groupNote->hide();
+    m_groupNote = makePrimaryGroupNote();
     column->addWidget(m_groupNote);
     if (m_readOnly) {
         // Saving would write the placeholders over the directory's real values.

@@ -382,8 +382,7 @@ QMenu* OpenDirectoryView::makeUsersContextMenu(const QSet<QUuid>& ids, QWidget* 
     QAction* toggle = menu->addAction(m_lang->t(key));
     toggle->setObjectName(key);
     // The store refuses to disable the directory administrator, by the default name or the signed-in account.
-    if (!enable && user &&
-        (user->shortName == QStringLiteral("diradmin") || user->shortName == m_store->dirAdminAccount()))
+    if (!enable && user && m_store->isDirectoryAdministrator(*user))
         toggle->setEnabled(false);
     connect(toggle, &QAction::triggered, menu, [store, id, enable] {
         if (store)

@@ -57,7 +57,8 @@ QStringList editGroupChoices(const QList<DirectoryGroup>& groups, const QString&
 }
 
 QString createResolvedPrimaryGroupID(const QList<DirectoryGroup>& groups, const QString& primaryGroup) {
-    return resolvedWithoutFallback(groups, primaryGroup).value_or(kStaffID);
+    // No quiet "20": a name without an id (a listed group whose record has none) gives no id, and the sheet waits.
+    return resolvedWithoutFallback(groups, primaryGroup).value_or(QString());
 }
 
 QString editResolvedPrimaryGroupID(const QList<DirectoryGroup>& groups, const QString& primaryGroup,

@@ -16,7 +16,7 @@ QStringList groupChoices(const QList<DirectoryGroup>& groups);
 QStringList editGroupChoices(const QList<DirectoryGroup>& groups, const QString& primaryGroup);
 
 // The group id sent for a chosen name: a listed group's positive gid, the built-in ids of "staff" and "admin", a
-// name that is itself a decimal id, else "20".
+// name that is itself a decimal id, else none (empty).
 QString createResolvedPrimaryGroupID(const QList<DirectoryGroup>& groups, const QString& primaryGroup);
 // The same for an existing user; the last fallback is the user's stored text, which may be no decimal id.
 QString editResolvedPrimaryGroupID(const QList<DirectoryGroup>& groups, const QString& primaryGroup,
