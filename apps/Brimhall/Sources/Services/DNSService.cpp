@@ -1,8 +1,10 @@
 #include "Services/DNSService.h"
 
+#include "Localization/LanguageManager.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/SystemRoot.h"
 #include "Services/DNSServiceProbe.h"
+#include "Services/DNSServiceValidation.h"
 #include "Services/PrivilegedRunner.h"
 
 #include <DNSConfigIO.h>
@@ -156,6 +158,12 @@ void DNSService::setIsBusy(bool value) {
 }
 
 void DNSService::saveConfig() {
+    // Whichever action saves (a record change too), settings the service cannot run with never reach the file.
+    if (const std::optional<QString> problem = DNSServiceValidation::settingsProblem(m_config)) {
+        const QString description = LanguageManager::shared().t(*problem);
+        setLastMessage(QStringLiteral("配置未保存：") + description);
+        throw DNSFileError(description);
+    }
     try {
         dns::DNSConfigIO::save(m_config, fsPath(m_userConfigURL));
     } catch (const std::exception& e) {
@@ -229,6 +237,16 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
     }
     if (!self)
         co_return;
+    if (!found.running) {
+        // A job left loaded would be restarted by launchd and come up on its own later, while the screen shows the
+        // service stopped and offers no Stop.
+        try {
+            co_await bootoutDaemon(auth);
+        } catch (const std::exception&) {
+        }
+        if (!self)
+            co_return;
+    }
     setIsRunning(found.running);
     if (found.running)
         setLastMessage(QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(m_config.listenPort));
@@ -241,7 +259,7 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
                            .arg(m_config.listenPort)
                            .arg(*found.otherHolder));
     else
-        setLastMessage(QStringLiteral("已请求启动，但尚未检测到服务在线"));
+        setLastMessage(QStringLiteral("DNS 服务启动失败：未检测到服务在线，已撤销启动"));
     setIsBusy(false);
 }
 

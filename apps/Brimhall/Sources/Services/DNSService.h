@@ -58,10 +58,12 @@ public:
     QString systemBinaryURL() const { return m_systemBinaryURL; }
     QString plistURL() const { return m_plistURL; }
 
-    // Writes the configuration to the user's file only; raises DNSFileError, whose text also becomes lastMessage.
+    // Writes the configuration to the user's file only, and only settings the service can run with; raises
+    // DNSFileError, whose text also becomes lastMessage.
     void saveConfig();
     // Save, install as root, (re)load the daemon, then watch it until it answers or is seen failing (with the
-    // failure line it wrote to its log); every outcome ends in lastMessage, nothing is raised.
+    // failure line it wrote to its log); a daemon that does not come up is unloaded again. Every outcome ends in
+    // lastMessage, nothing is raised.
     QCoro::Task<void> start(AuthSession* auth);
     // Unload the daemon, probe; every outcome ends in lastMessage, nothing is raised.
     QCoro::Task<void> stop(AuthSession* auth);

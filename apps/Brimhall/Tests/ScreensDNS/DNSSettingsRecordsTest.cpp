@@ -155,6 +155,36 @@ TEST_F(DNSRecordsTest, SelectionDrivesEditAndDelete) {
     EXPECT_EQ(savedConfig().records, std::vector<dns::DNSRecord>{a});
 }
 
+TEST_F(DNSRecordsTest, ARecordChangeNeverWritesSettingsTheServiceCannotRunWith) {
+    const dns::DNSRecord a = record(Type::a, "mdc1", "10.0.10.10");
+    const dns::DNSRecord b = record(Type::a, "mdc2", "10.0.10.11");
+    setConfig([&](dns::DNSServiceConfig& c) {
+        c.domain = "demo.lan";
+        c.records = {a, b};
+    });
+    service->saveConfig();
+    makeView()->show();
+    auto* domain = ViewTest::child<QLineEdit>(view.get(), QStringLiteral("dnsDomain"));
+    domain->selectAll();
+    QTest::keyClicks(domain, QStringLiteral("bad domain"));
+    ASSERT_EQ(service->config().domain, "bad domain");
+
+    clickRow(1);
+    button("dnsDeleteSelected")->click();
+    EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{a});
+    EXPECT_EQ(savedConfig().domain, "demo.lan");
+    EXPECT_EQ(savedConfig().records, (std::vector<dns::DNSRecord>{a, b}));
+    EXPECT_TRUE(service->lastMessage().value_or(QString()).startsWith(QStringLiteral("配置未保存：")));
+
+    // Put right, the next record change writes everything.
+    domain->selectAll();
+    QTest::keyClicks(domain, QStringLiteral("demo.lan"));
+    clickRow(0);
+    button("dnsDeleteSelected")->click();
+    EXPECT_EQ(savedConfig(), service->config());
+    EXPECT_TRUE(savedConfig().records.empty());
+}
+
 TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     dns::DNSRecord first = record(Type::a, "one", "10.0.0.1");
     dns::DNSRecord twin = record(Type::a, "two", "10.0.0.2");

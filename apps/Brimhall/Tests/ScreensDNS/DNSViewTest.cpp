@@ -78,7 +78,13 @@ TEST_F(DNSSeedingTest, ZoneAndRecordsFromTheHostNameAndComputers) {
         EXPECT_EQ(after.records[2].note, "Name server");
         EXPECT_EQ(after.records[3].note, "NS host");
         EXPECT_NE(after.records[0].id, after.records[3].id);
-        EXPECT_EQ(savedConfig(), after);
+        if (c.domainAfter.empty()) {
+            // A zone the service cannot run with is shown for the administrator to put right, never written.
+            EXPECT_NE(savedConfig().domain, "");
+            EXPECT_TRUE(service->lastMessage().value_or(QString()).startsWith(QStringLiteral("配置未保存：")));
+        } else {
+            EXPECT_EQ(savedConfig(), after);
+        }
     }
 }
 

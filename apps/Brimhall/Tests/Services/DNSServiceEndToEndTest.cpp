@@ -1,7 +1,7 @@
 // The DNS service for real on the simulated host: the manager installs and starts it through sudo and the
 // launchctl stand-in's supervisor, dig asks the started daemon on its port, a stop silences it, and a port that
-// another process holds is reported as a failed start. Also the supervisor's own rules: restarts with a back-off,
-// last exit status, and KILL for a program that ignores TERM.
+// another process holds is reported as a failed start that leaves no job loaded. Also the supervisor's own rules:
+// restarts with a back-off, last exit status, and KILL for a program that ignores TERM.
 #include "Services/DNSService.h"
 #include "Services/DNSServiceProbe.h"
 #include "ServicesTestSupport.h"
@@ -185,7 +185,7 @@ TEST_F(DNSServiceEndToEnd, StartedServiceAnswersDigAndStopSilencesIt) {
     EXPECT_EQ(dig(port, QStringLiteral("mdc1.demo.lan"), QStringLiteral("A")), QStringLiteral("10.0.1.10"));
 }
 
-TEST_F(DNSServiceEndToEnd, APortAlreadyTakenIsReportedAsFailedNotRunning) {
+TEST_F(DNSServiceEndToEnd, APortAlreadyTakenIsReportedAsFailedAndLeavesNoJobLoaded) {
     UdpHolder holder;
     ASSERT_NE(holder.port(), 0);
     configure(holder.port());
@@ -198,18 +198,17 @@ TEST_F(DNSServiceEndToEnd, APortAlreadyTakenIsReportedAsFailedNotRunning) {
     EXPECT_EQ(service->lastMessage(), QStringLiteral("DNS 服务启动失败：") + *failure);
     EXPECT_TRUE(failure->contains(QStringLiteral("98"))) << failure->toStdString(); // EADDRINUSE
 
-    // launchd keeps restarting it; the status stays "not running" whoever holds the port.
-    EXPECT_EQ(job().lastExitStatus, 1);
+    // The failed start unloaded its job: launchd does not keep restarting it, so it never comes up behind a
+    // screen that shows the service stopped and offers no Stop.
+    EXPECT_FALSE(job().loaded);
+    holder.release();
+    EXPECT_EQ(dig(holder.port(), QStringLiteral("demo.lan"), QStringLiteral("SOA")), std::nullopt);
     QCoro::waitFor(service->refreshStatus());
     EXPECT_FALSE(service->isRunning());
 
-    // Once the port is free, the restarting job comes up by itself.
-    holder.release();
-    TRY_VERIFY_WITH_TIMEOUT(
-        dig(holder.port(), QStringLiteral("demo.lan"), QStringLiteral("SOA")).value_or(QString()).contains("demo.lan."),
-        20000);
-    QCoro::waitFor(service->refreshStatus());
-    EXPECT_TRUE(service->isRunning()) << probeInputs(holder.port());
+    // A start once the port is free comes up as usual.
+    start();
+    EXPECT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
     stop();
     EXPECT_FALSE(service->isRunning());
 }

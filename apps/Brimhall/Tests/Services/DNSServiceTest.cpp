@@ -195,6 +195,47 @@ TEST_F(DNSServiceTest, SaveWritesOnlyTheUsersCopy) {
     }
 }
 
+TEST_F(DNSServiceTest, SettingsTheServiceCannotRunWithAreNeverWritten) {
+    makeHost();
+    const dns::DNSServiceConfig good = service->config();
+    service->saveConfig();
+    const QByteArray saved = fileBytes(service->userConfigURL());
+    const struct {
+        const char* key;
+        std::function<void(dns::DNSServiceConfig&)> spoil;
+    } cases[] = {
+        {"dns.invalid.domain", [](dns::DNSServiceConfig& c) { c.domain = "bad domain"; }},
+        {"dns.invalid.listen", [](dns::DNSServiceConfig& c) { c.listenAddress = "10.0.0.300"; }},
+        {"dns.invalid.port", [](dns::DNSServiceConfig& c) { c.listenPort = 0; }},
+        {"dns.invalid.forwarders", [](dns::DNSServiceConfig& c) { c.forwarders = {"1.1.1.1 9.9.9.9"}; }},
+    };
+    LanguageScope english(AppLanguage::english);
+    for (const auto& c : cases) {
+        dns::DNSServiceConfig bad = good;
+        c.spoil(bad);
+        // A record change is what made the save: the record is kept in memory, the file keeps what it had.
+        bad.records.push_back(dns::DNSRecord{dns::Uuid::random(), dns::DNSRecordType::a, "new", "10.0.1.11", ""});
+        service->setConfig(bad);
+        const QString problem = LanguageManager::shared().t(QString::fromLatin1(c.key));
+        try {
+            service->saveConfig();
+            ADD_FAILURE() << "saved with " << c.key;
+        } catch (const DNSFileError& e) {
+            EXPECT_EQ(e.errorDescription(), problem) << c.key;
+        }
+        EXPECT_EQ(service->lastMessage(), QStringLiteral("配置未保存：") + problem) << c.key;
+        EXPECT_EQ(fileBytes(service->userConfigURL()), saved) << c.key;
+        EXPECT_EQ(service->config(), bad);
+
+        // A start saves first, so it ends there too: nothing is installed.
+        host->root.clearJournal();
+        start();
+        EXPECT_EQ(service->lastMessage(), QStringLiteral("配置未保存：") + problem) << c.key;
+        EXPECT_TRUE(host->rootCommands().isEmpty()) << c.key;
+        EXPECT_EQ(fileBytes(service->userConfigURL()), saved) << c.key;
+    }
+}
+
 TEST_F(DNSServiceTest, StartInstallsAndLoadsTheDaemonThenStopUnloadsIt) {
     makeHost();
     const QString program = builtProgram();
@@ -531,10 +572,10 @@ TEST(DNSServiceProbeParsing, ToolOutputs) {
         const char* listen;
         bool blocks;
     };
-    for (const Case& c : {Case{"*", "127.0.0.1", true}, Case{"127.0.0.1", "127.0.0.1", true},
-                          Case{"10.0.1.10", "0.0.0.0", true}, Case{"10.0.1.10", "", true},
-                          Case{"10.0.1.10", "127.0.0.1", false}, Case{"[::1]", "127.0.0.1", false},
-                          Case{"[::1]", "0.0.0.0", false}})
+    for (const Case& c :
+         {Case{"*", "127.0.0.1", true}, Case{"127.0.0.1", "127.0.0.1", true}, Case{"10.0.1.10", "0.0.0.0", true},
+          Case{"10.0.1.10", "", true}, Case{"10.0.1.10", "127.0.0.1", false}, Case{"[::1]", "127.0.0.1", false},
+          Case{"[::1]", "0.0.0.0", false}})
         EXPECT_EQ(blocksListenAddress(QLatin1String(c.holder), QLatin1String(c.listen)), c.blocks)
             << c.holder << " / " << c.listen;
 
