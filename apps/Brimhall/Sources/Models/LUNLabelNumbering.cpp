@@ -1,8 +1,9 @@
 #include "Models/LUNLabelNumbering.h"
 
-LUNLabelNumbering::LUNLabelNumbering(const QString& prefix, const QList<XsanLUN>& luns) : m_prefix(prefix) {
+LUNLabelNumbering::LUNLabelNumbering(const QString& prefix, const QList<XsanLUN>& luns, const QSet<QUuid>& relabelled)
+    : m_prefix(prefix) {
     for (const XsanLUN& lun : luns)
-        if (lun.isLabeled && !lun.label.trimmed().isEmpty())
+        if (lun.isLabeled && !lun.label.trimmed().isEmpty() && !relabelled.contains(lun.id))
             m_taken.insert(lun.label.trimmed().toCaseFolded());
 }
 

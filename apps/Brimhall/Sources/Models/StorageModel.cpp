@@ -4,6 +4,8 @@
 #include "Models/EnumTable.h"
 #include "Models/ModelHash.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr EnumTable::Case<VolumeState> kVolumeStates[] = {
@@ -97,6 +99,23 @@ bool XsanLUN::hasWarning() const {
     if (status == LUNStatus::warning || status == LUNStatus::offline)
         return true;
     return note.has_value();
+}
+
+std::optional<QString> XsanLUN::expectedLabel() const {
+    return note ? expectedLabelInNote(*note) : std::nullopt;
+}
+
+bool XsanLUN::isExpectedByVolume() const {
+    return isAssignedToVolume() || expectedLabel().has_value();
+}
+
+std::optional<QString> expectedLabelInNote(const QString& note) {
+    static const QRegularExpression pattern(QStringLiteral("期望标签\\s+([A-Za-z][A-Za-z0-9_-]*)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = pattern.match(note);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
 }
 
 size_t qHash(const StoragePool& p, size_t seed) {

@@ -92,6 +92,11 @@ struct XsanLUN {
     bool canRelabel() const { return !isAssignedToVolume(); }
     // Not online, or carrying a note (even an empty one).
     bool hasWarning() const;
+    // The label a volume configuration expects on this disk, as the scan's note names it ("期望标签 X").
+    std::optional<QString> expectedLabel() const;
+    // Some volume's configuration counts this disk as its own: it is on a volume, or the scan matched it to a
+    // configuration that expects another label on it. Such a disk never goes into a new volume.
+    bool isExpectedByVolume() const;
 
     bool operator==(const XsanLUN&) const = default;
 };
@@ -100,6 +105,9 @@ struct XsanLUN {
 inline quint64 saturatingAdd(quint64 a, quint64 b) {
     return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
 }
+
+// The label a scan note says a configuration expects ("…期望标签 Archive_D1，…"), or none.
+std::optional<QString> expectedLabelInNote(const QString& note);
 
 size_t qHash(const StoragePool& pool, size_t seed = 0);
 size_t qHash(const XsanVolume& volume, size_t seed = 0);

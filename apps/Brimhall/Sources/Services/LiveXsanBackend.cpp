@@ -87,14 +87,11 @@ bool isMountPoint(const QString& platformPath, const QStringList& mountTable) {
 
 // Every label and device path of a batch, checked before anything is run against a disk.
 void validateAssignments(const QList<LUNLabelAssignment>& labels) {
-    static const QRegularExpression labelRule(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_-]*")));
     static const QRegularExpression deviceRule(QRegularExpression::anchoredPattern(QStringLiteral("/dev/[^\\s]+")),
                                                QRegularExpression::UseUnicodePropertiesOption);
     for (const LUNLabelAssignment& a : labels) {
-        if (!labelRule.match(a.label).hasMatch())
-            throw BackendError::operationFailed(QStringLiteral("非法标签名「") + a.label +
-                                                QStringLiteral("」。需以字母开头，仅含字母、数字、连字符、下划线。"));
+        if (const std::optional<QString> refusal = LiveXsanBackend::lunLabelRefusal(a.label))
+            throw BackendError::operationFailed(*refusal);
         if (!deviceRule.match(a.devicePath).hasMatch() || hasControlCharacter(a.devicePath))
             throw BackendError::operationFailed(QStringLiteral("非法设备路径：") + a.devicePath);
     }
@@ -181,6 +178,15 @@ QString LiveXsanBackend::combinedOutput(const PrivilegedRunner::Result& result) 
     if (!result.stderrText.isEmpty())
         parts << result.stderrText;
     return parts.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> LiveXsanBackend::lunLabelRefusal(const QString& label) {
+    static const QRegularExpression labelRule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_-]*")));
+    if (!labelRule.match(label).hasMatch())
+        return QStringLiteral("非法标签名「") + label +
+               QStringLiteral("」。需以字母开头，仅含字母、数字、连字符、下划线。");
+    return std::nullopt;
 }
 
 QString LiveXsanBackend::shellQuote(const QString& text) {
@@ -351,6 +357,11 @@ QList<XsanVolume> LiveXsanBackend::parseVolumes(const QString& listing) {
             rest = pieces.mid(1).join(QLatin1Char(' '));
         }
         if (name.size() < 2 || name.toLower() == QLatin1String("name"))
+            continue;
+        // The tool's own warnings and errors share its output; only a name xsanctl could have made is a volume.
+        static const QStringList diagnostics{QStringLiteral("error"), QStringLiteral("warning"),
+                                             QStringLiteral("usage"), QStringLiteral("failed")};
+        if (volumeNameRefusal(name) || diagnostics.contains(name.toLower()))
             continue;
 
         XsanVolume volume;

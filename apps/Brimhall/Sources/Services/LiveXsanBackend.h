@@ -41,6 +41,14 @@ public:
     // Why `createVolume` would refuse this volume name (trimmed first), or nothing when it takes it. The Create
     // Volume wizard checks the name with it before anything is written.
     static std::optional<QString> volumeNameRefusal(const QString& name);
+    // Why `createVolume` would refuse the whole request (name, pools, labels), or nothing.
+    static std::optional<QString> volumeCreateRefusal(const VolumeCreateSpec& spec);
+    // Why the LUN labelling would refuse this label, or nothing.
+    static std::optional<QString> lunLabelRefusal(const QString& label);
+    // Why a value that stands alone in a root command line is refused (it begins with "-"), or nothing; `what`
+    // names the value in the message.
+    static std::optional<QString> optionLikeRefusal(const QString& what, const QString& value);
+    static constexpr int kVolumeNameMaxLength = 70;
     // The message of a failed run: trimmed error output and standard output, the non-empty ones joined by a line
     // feed, the operation's secrets masked, cut to 800 characters; or the exit status when both are empty.
     static QString xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets = {});

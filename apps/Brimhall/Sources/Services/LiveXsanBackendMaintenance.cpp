@@ -7,6 +7,7 @@
 #include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -34,6 +35,13 @@ QString tool(const char* platformPath) {
 QString parentFolder(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// A destination directly under "/" is what a blank folder becomes once the path is trimmed; a backup written
+// there as root would land in the system's root folder, not in a folder the user chose.
+void requireChosenFolder(const QString& destination) {
+    if (parentFolder(destination) == QLatin1String("/"))
+        throw BackendError::operationFailed(QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）"));
 }
 
 bool isLetterMarkOrNumber(uint scalar) {
@@ -79,6 +87,8 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
         if (!folder.isEmpty())
             arguments << QStringLiteral("--path") << folder;
     }
+    // Whole seconds: some file systems keep modification times no finer than that.
+    const qint64 started = QDateTime::currentSecsSinceEpoch();
     const PrivilegedRunner::Result result = co_await runAsRoot(xsanctl, arguments, kProfileTimeout);
     requireSuccess(result);
 
@@ -88,8 +98,13 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
         path = *saved;
     else if (const auto named = matchGroup(text, QStringLiteral("(/\\S+\\.mobileconfig)")))
         path = *named;
-    // Only a written file is a success; otherwise what the tool said is the failure.
-    if (!QFileInfo(path).isFile())
+    // Only a file this run wrote is a success (a profile left there by an earlier export is not); otherwise
+    // what the tool said is the failure.
+    const QFileInfo written(path);
+    if (written.isFile() && written.lastModified().toSecsSinceEpoch() < started)
+        throw BackendError::operationFailed(QStringLiteral("导出未写入描述文件：") + path +
+                                            QStringLiteral(" 是之前留下的旧文件"));
+    if (!written.isFile())
         throw BackendError::operationFailed(path.isEmpty()
                                                 ? QStringLiteral("未找到导出的描述文件（工具未给出文件路径）")
                                                 : xsanctlFailureMessage(result));
@@ -101,6 +116,7 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
     const QString destination = zipPath.trimmed();
     if (!destination.startsWith(QLatin1Char('/')) || !destination.toLower().endsWith(QStringLiteral(".zip")))
         throw BackendError::operationFailed(QStringLiteral("备份路径无效，需为绝对路径且以 .zip 结尾"));
+    requireChosenFolder(destination);
     if (!QFileInfo(Platform::systemPath(kXsanFolder)).isDir())
         throw BackendError::operationFailed(QStringLiteral("未找到 /Library/Preferences/Xsan，本机可能尚未配置 Xsan"));
 
@@ -140,6 +156,7 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
     const QString destination = sparseImagePath.trimmed();
     if (!destination.startsWith(QLatin1Char('/')))
         throw BackendError::operationFailed(QStringLiteral("备份路径无效，需为绝对路径"));
+    requireChosenFolder(destination);
     if (imagePassword.isEmpty())
         throw BackendError::operationFailed(QStringLiteral("请设置镜像加密密码（恢复时必须使用同一密码）"));
     // The password travels as one input line; a line break would cut it short or add a line.

@@ -28,11 +28,38 @@ QString roleFlag(VolumePoolRole role) {
     return {};
 }
 
+// The pools that list LUNs (a blank label counts), by role, each group in the request's order.
+struct PoolGroups {
+    QList<VolumePoolSpec> metadata, journal, data;
+};
+
+PoolGroups groupPools(const VolumeCreateSpec& spec) {
+    PoolGroups groups;
+    for (const VolumePoolSpec& pool : spec.pools) {
+        if (pool.lunLabels.isEmpty())
+            continue;
+        switch (pool.role) {
+        case VolumePoolRole::metadata:
+            groups.metadata << pool;
+            break;
+        case VolumePoolRole::journal:
+            groups.journal << pool;
+            break;
+        case VolumePoolRole::data:
+            groups.data << pool;
+            break;
+        }
+    }
+    return groups;
+}
+
 } // namespace
 
 QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
+    if (const auto refusal = optionLikeRefusal(QStringLiteral("卷名称"), name))
+        throw BackendError::operationFailed(*refusal);
 
     const QStringList startArguments{QStringLiteral("startVolume"), name};
     const PrivilegedRunner::Result first = co_await runAsRoot(xsanctl, startArguments, kVolumeRunTimeout);
@@ -58,6 +85,8 @@ QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
 QCoro::Task<void> LiveXsanBackend::stopVolume(QString name) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
+    if (const auto refusal = optionLikeRefusal(QStringLiteral("卷名称"), name))
+        throw BackendError::operationFailed(*refusal);
 
     const QStringList stopArguments{QStringLiteral("stopVolume"), name};
     const PrivilegedRunner::Result first = co_await runAsRoot(xsanctl, stopArguments, kVolumeRunTimeout);
@@ -94,6 +123,35 @@ std::optional<QString> LiveXsanBackend::volumeNameRefusal(const QString& name) {
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9._-]*")));
     if (!nameRule.match(trimmed).hasMatch())
         return QStringLiteral("卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符");
+    if (trimmed.size() > kVolumeNameMaxLength)
+        return QStringLiteral("卷名称过长：最多 %1 个字符").arg(kVolumeNameMaxLength);
+    return std::nullopt;
+}
+
+std::optional<QString> LiveXsanBackend::optionLikeRefusal(const QString& what, const QString& value) {
+    // xsanctl would read such a value as one of its options.
+    if (value.startsWith(QLatin1Char('-')))
+        return what + QStringLiteral("「") + value + QStringLiteral("」无效：不能以“-”开头");
+    return std::nullopt;
+}
+
+std::optional<QString> LiveXsanBackend::volumeCreateRefusal(const VolumeCreateSpec& spec) {
+    if (const std::optional<QString> refusal = volumeNameRefusal(spec.name))
+        return refusal;
+    const PoolGroups groups = groupPools(spec);
+    if (groups.metadata.isEmpty())
+        return QStringLiteral("至少需要一个 Metadata 存储池（含 LUN）");
+    if (groups.journal.size() != 1)
+        return QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）");
+    if (groups.data.isEmpty())
+        return QStringLiteral("至少需要一个 Data 存储池（含 LUN）");
+    for (const VolumePoolSpec& pool : spec.pools) {
+        if (const auto refusal = optionLikeRefusal(QStringLiteral("存储池名称"), pool.name.trimmed()))
+            return refusal;
+        for (const QString& label : pool.lunLabels)
+            if (const auto refusal = optionLikeRefusal(QStringLiteral("LUN 标签"), label.trimmed()))
+                return refusal;
+    }
     return std::nullopt;
 }
 
@@ -101,38 +159,16 @@ QCoro::Task<void> LiveXsanBackend::createVolume(VolumeCreateSpec spec) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
 
-    const QString name = spec.name.trimmed();
-    if (const std::optional<QString> refusal = volumeNameRefusal(name))
+    if (const std::optional<QString> refusal = volumeCreateRefusal(spec))
         throw BackendError::operationFailed(*refusal);
+    const QString name = spec.name.trimmed();
 
-    QList<VolumePoolSpec> metadata, journal, data;
-    for (const VolumePoolSpec& pool : spec.pools) {
-        if (pool.lunLabels.isEmpty())
-            continue;
-        switch (pool.role) {
-        case VolumePoolRole::metadata:
-            metadata << pool;
-            break;
-        case VolumePoolRole::journal:
-            journal << pool;
-            break;
-        case VolumePoolRole::data:
-            data << pool;
-            break;
-        }
-    }
-    if (metadata.isEmpty())
-        throw BackendError::operationFailed(QStringLiteral("至少需要一个 Metadata 存储池（含 LUN）"));
-    if (journal.size() != 1)
-        throw BackendError::operationFailed(QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）"));
-    if (data.isEmpty())
-        throw BackendError::operationFailed(QStringLiteral("至少需要一个 Data 存储池（含 LUN）"));
-
+    const PoolGroups groups = groupPools(spec);
     QStringList arguments{QStringLiteral("addVolume"), name};
     if (spec.aclsEnabled)
         arguments << QStringLiteral("--enableACLs");
     arguments << (spec.caseInsensitive ? QStringLiteral("--caseInsensitive") : QStringLiteral("--caseSensitive"));
-    for (const VolumePoolSpec& pool : metadata + journal + data) {
+    for (const VolumePoolSpec& pool : groups.metadata + groups.journal + groups.data) {
         const QString poolName = pool.name.trimmed();
         if (poolName.isEmpty())
             continue;

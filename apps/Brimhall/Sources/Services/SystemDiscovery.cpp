@@ -72,13 +72,18 @@ QStringList parseXsanMountPaths(const QString& mountOutput) {
     for (const QString& line : splitLines(mountOutput)) {
         if (!isXsanFileSystemType(mountLineType(line)))
             continue;
-        const qsizetype on = line.indexOf(QLatin1String(" on "));
+        // The mount point runs up to the type part, spaces included ("/Volumes/Media Archive (acfs, ...)").
+        const QString trimmed = trimSpacesTabs(line);
+        const qsizetype on = trimmed.indexOf(QLatin1String(" on "));
         if (on < 0)
             continue;
-        const QStringList pieces = line.mid(on + 4).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (pieces.isEmpty())
+        const bool parenthesised = trimmed.endsWith(QLatin1Char(')'));
+        const qsizetype end = trimmed.lastIndexOf(parenthesised ? QLatin1String(" (") : QLatin1String(" type "));
+        const qsizetype start = on + 4;
+        const QString mountPoint = trimSpacesTabs(end > start ? trimmed.mid(start, end - start) : trimmed.mid(start));
+        if (mountPoint.isEmpty())
             continue;
-        paths << pieces.first();
+        paths << mountPoint;
     }
     return paths;
 }

@@ -207,6 +207,19 @@ public:
     std::optional<DirectoryGroup> directoryGroup(const QUuid& id) const;
     std::optional<FileNode> fileNode(const QUuid& id) const;
 
+    // Holds the busy flag for one action or refresh; the flag clears when the last holder ends. The Quotas
+    // screen, which runs its changes itself, holds it too, so nothing that restarts the application runs meanwhile.
+    class BusyHold {
+    public:
+        explicit BusyHold(RadaVuvod* store);
+        ~BusyHold();
+        BusyHold(const BusyHold&) = delete;
+        BusyHold& operator=(const BusyHold&) = delete;
+
+    private:
+        QPointer<RadaVuvod> m_store;
+    };
+
     // --- Refresh ---------------------------------------------------------------------------------------
     // Never throws; the outcome is the status line.
     QCoro::Task<> refresh();
@@ -217,6 +230,13 @@ public:
     QCoro::Task<> startSelectedOrFirstVolume();
     QCoro::Task<> stopSelectedOrFirstVolume();
     QCoro::Task<> createVolume(VolumeCreateSpec spec);
+    // Why a new volume may not have this name: the command layer's rule, or a volume of that name exists.
+    std::optional<QString> newVolumeNameRefusal(const QString& name) const;
+    // Why `createVolume` refuses this request, or nothing: the name, the command layer's checks, and LUN labels
+    // of disks that a volume's configuration counts as its own.
+    std::optional<QString> volumeCreateRefusal(const VolumeCreateSpec& spec) const;
+    // Why numbered labelling with this prefix would be refused by the command layer, or nothing.
+    static std::optional<QString> labelPrefixRefusal(const QString& prefix);
     void openLabelLUNSheet(const QSet<QUuid>& focusIDs);
     QCoro::Task<> labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly);
     QCoro::Task<> restoreExpectedLabel(QUuid lunID);
@@ -323,18 +343,6 @@ signals:
     void aclPickerGroupsChanged();
 
 private:
-    // Holds the busy flag for one action or refresh; the flag clears when the last holder ends.
-    class BusyHold {
-    public:
-        explicit BusyHold(RadaVuvod* store);
-        ~BusyHold();
-        BusyHold(const BusyHold&) = delete;
-        BusyHold& operator=(const BusyHold&) = delete;
-
-    private:
-        QPointer<RadaVuvod> m_store;
-    };
-
     // Marks a LUN labelling or a volume start or stop as running for as long as it lives.
     class LabelOrVolumeActionHold {
     public:

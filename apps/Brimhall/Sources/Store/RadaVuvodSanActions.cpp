@@ -4,6 +4,7 @@
 #include "Models/LUNLabelNumbering.h"
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
+#include "Services/LiveXsanBackend.h"
 #include "Services/ProcessTimeout.h"
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvodSupport.h"
@@ -118,10 +119,52 @@ QCoro::Task<> RadaVuvod::stopSelectedOrFirstVolume() {
     }
 }
 
+std::optional<QString> RadaVuvod::newVolumeNameRefusal(const QString& name) const {
+    if (const std::optional<QString> refusal = LiveXsanBackend::volumeNameRefusal(name))
+        return refusal;
+    // Volume configurations are files named after the volume, on a file system that ignores letter case.
+    const QString trimmed = name.trimmed();
+    for (const XsanVolume& existing : m_volumes)
+        if (existing.name.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("已存在名为「") + existing.name + QStringLiteral("」的卷");
+    return std::nullopt;
+}
+
+std::optional<QString> RadaVuvod::volumeCreateRefusal(const VolumeCreateSpec& spec) const {
+    if (const std::optional<QString> refusal = newVolumeNameRefusal(spec.name))
+        return refusal;
+    if (const std::optional<QString> refusal = LiveXsanBackend::volumeCreateRefusal(spec))
+        return refusal;
+    QStringList reserved;
+    for (const VolumePoolSpec& pool : spec.pools) {
+        for (const QString& label : pool.lunLabels) {
+            const QString wanted = label.trimmed();
+            for (const XsanLUN& lun : m_luns) {
+                if (!lun.isLabeled || lun.label.trimmed() != wanted || !lun.isExpectedByVolume())
+                    continue;
+                const QString owner = lun.isAssignedToVolume() ? QStringLiteral("卷 ") + lun.volumeName->trimmed()
+                                                               : QStringLiteral("配置期望 ") + *lun.expectedLabel();
+                reserved.append(wanted + QStringLiteral("（") + owner + QStringLiteral("）"));
+                break;
+            }
+        }
+    }
+    if (!reserved.isEmpty())
+        return QStringLiteral("以下 LUN 已被其他卷的配置使用，禁止用于新卷：") + reserved.join(QStringLiteral("、"));
+    return std::nullopt;
+}
+
+std::optional<QString> RadaVuvod::labelPrefixRefusal(const QString& prefix) {
+    // Every numbered label has the prefix's shape; the first one stands for all.
+    return LiveXsanBackend::lunLabelRefusal(LUNLabelNumbering(prefix, {}).next());
+}
+
 QCoro::Task<> RadaVuvod::createVolume(VolumeCreateSpec spec) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
         refuse(QStringLiteral("尚未登录"));
+    if (const std::optional<QString> refusal = volumeCreateRefusal(spec))
+        refuse(*refusal);
     BusyHold busy(this);
     co_await backend->createVolume(spec);
     co_await refresh();
@@ -220,16 +263,7 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
 }
 
 std::optional<QString> RadaVuvod::parseExpectedLabel(const QString& note) {
-    static const QRegularExpression pattern(QStringLiteral("期望标签\\s+([A-Za-z][A-Za-z0-9_-]*)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch match = pattern.match(note);
-    if (!match.hasMatch())
-        return std::nullopt;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    const QStringList pieces = match.captured(0).split(blanks, Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return std::nullopt;
-    return pieces.last();
+    return expectedLabelInNote(note);
 }
 
 QCoro::Task<> RadaVuvod::restoreExpectedLabel(QUuid lunID) {
@@ -262,7 +296,7 @@ QList<RadaVuvod::ProposedLabel> RadaVuvod::proposedLabels(const QString& prefix,
     LUNLabelNumbering numbering(prefix, m_luns);
     QList<ProposedLabel> out;
     for (const XsanLUN& candidate : m_luns) {
-        if (candidate.isLabeled || ownedByVolume(candidate))
+        if (candidate.isLabeled || candidate.isExpectedByVolume())
             continue;
         // Without numbering every candidate gets the same label; the labelling refuses such a request.
         out.append({candidate.id, candidate.devicePath, autoIncrement ? numbering.next() : prefix.trimmed()});

@@ -52,8 +52,11 @@ TEST(MountTable, KeepsLinesByFileSystemType) {
         {"cvfs0 on /mnt/san type cvfs", "/mnt/san"},
         // The type without " on ": nothing to mount.
         {"/dev/disk5s1 at /Volumes/SanVol (acfs, local)", nullptr},
-        // The mount point ends at its first space.
-        {"/dev/disk5s1 on /Volumes/My SAN (acfs, local)", "/Volumes/My"},
+        // The mount point is read whole, spaces included.
+        {"/dev/disk5s1 on /Volumes/My SAN (acfs, local)", "/Volumes/My SAN"},
+        {"/dev/disk5s2 on /Volumes/Media Archive (acfs, local, journaled)", "/Volumes/Media Archive"},
+        {"/dev/disk5s3 on /Volumes/Macintosh HD - Data (acfs, local)", "/Volumes/Macintosh HD - Data"},
+        {"cvfs1 on /mnt/media archive type cvfs", "/mnt/media archive"},
     };
     for (const auto& c : cases) {
         const QStringList paths = parseXsanMountPaths(QString::fromUtf8(c.line) + QLatin1Char('\n'));
@@ -80,18 +83,19 @@ TEST(MountedVolumes, NamesAndSystemVolumesFromTheMountTable) {
                                                    "/dev/disk6s1 on /Volumes/Macintosh HD - Data (acfs, local)\n"
                                                    "/dev/disk6s2 on /Volumes/Data (acfs, local)\n"
                                                    "/dev/disk6s3 on /Volumes/data (acfs, local)\n"
-                                                   "/dev/disk8s1 on /Other/Media (acfs, local)\n")},
+                                                   "/dev/disk8s1 on /Other/Media (acfs, local)\n"
+                                                   "/dev/disk9s1 on /Volumes/Media Archive (acfs, local)\n")},
          {QStringLiteral("exit"), 0}});
     const QList<XsanVolume> volumes = discoverMountedXsanVolumes();
-    // "Macintosh HD - Data" is cut at its first space to "Macintosh", which is no system name; "Data" is one.
+    // Mount points are read whole: "Macintosh HD - Data" and "Data" are system names, "Media Archive" is a volume.
     QStringList names;
     for (const XsanVolume& v : volumes)
         names << v.name;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Media"), QStringLiteral("Macintosh"), QStringLiteral("data"),
-                                  QStringLiteral("Media")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Media"), QStringLiteral("data"), QStringLiteral("Media"),
+                                  QStringLiteral("Media Archive")}));
     const XsanVolume& media = volumes.first();
     EXPECT_EQ(media.id, stableID(QStringLiteral("volume:Media")));
-    EXPECT_EQ(volumes.last().id, media.id) << "two mount points with one name keep one identifier";
+    EXPECT_EQ(volumes[2].id, media.id) << "two mount points with one name keep one identifier";
     EXPECT_EQ(media.state, VolumeState::online);
     EXPECT_EQ(media.volumeType, QStringLiteral("Xsan"));
     EXPECT_EQ(media.ownerMDC, QStringLiteral("mdc1.demo.lan"));
@@ -100,7 +104,8 @@ TEST(MountedVolumes, NamesAndSystemVolumesFromTheMountTable) {
     EXPECT_TRUE(media.pools.isEmpty());
     EXPECT_GT(media.capacity, 0u) << "/Volumes/Media is a real folder of the root";
     EXPECT_EQ(media.capacity, media.used + media.free);
-    EXPECT_EQ(volumes[2].capacity, 0u) << "a mount point that does not exist has no sizes";
+    EXPECT_EQ(volumes[1].capacity, 0u) << "a mount point that does not exist has no sizes";
+    EXPECT_EQ(volumes.last().capacity, 0u) << "not the sizes of /Volumes/Media";
     EXPECT_EQ(root.journalFor(QStringLiteral("/scutil")).size(), 4) << "the host name is read once per volume";
 }
 

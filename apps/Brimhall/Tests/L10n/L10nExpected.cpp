@@ -590,6 +590,8 @@ constexpr const char* kKeys[] = {
     "wiz.vol.toggle.case",
     "wiz.vol.optionsHint",
     "wiz.vol.autoLabel",
+    "wiz.vol.autoLabelHint",
+    "wiz.vol.newLabel",
     "wiz.vol.col.label",
     "wiz.vol.col.size",
     "wiz.vol.col.device",

@@ -4,9 +4,9 @@
 #include "ContentView.h"
 #include "Views/Sheets/BackupODConfigSheet.h"
 #include "Views/Sheets/BackupSANConfigSheet.h"
-#include "Views/Wizards/ConfigureSANWizard.h"
 #include "Views/Sheets/ExportClientProfileSheet.h"
 #include "Views/Sheets/SetHostNameSheet.h"
+#include "Views/Wizards/ConfigureSANWizard.h"
 
 #include "Auth/AuthSession.h"
 
@@ -84,8 +84,9 @@ TEST_F(MaintenanceSheetsTest, DirectoryBackupPreviewsTheNameAndWaitsForMatchingP
         EXPECT_TRUE(confirmButton()->isEnabled()) << "the base name is not required";
     }
 
+    // A folder of spaces is no folder: once trimmed the backup would land in "/".
     field(QStringLiteral("sheetDirectory"))->setText(QStringLiteral("  "));
-    EXPECT_TRUE(confirmButton()->isEnabled());
+    EXPECT_FALSE(confirmButton()->isEnabled());
     field(QStringLiteral("sheetDirectory"))->clear();
     EXPECT_FALSE(confirmButton()->isEnabled());
     EXPECT_EQ(sheet->finalPath(), QStringLiteral("OD_20250304_20250305.sparseimage"));
@@ -224,6 +225,8 @@ TEST_F(MaintenanceSheetsTest, SanBackupNamesTheArchiveAfterTheSan) {
     field(QStringLiteral("sheetFileName"))->setText(QStringLiteral(" \t "));
     EXPECT_FALSE(confirmButton()->isEnabled());
     field(QStringLiteral("sheetFileName"))->setText(QStringLiteral("Xsan_Studio_backup"));
+    field(QStringLiteral("sheetDirectory"))->setText(QStringLiteral(" \t "));
+    EXPECT_FALSE(confirmButton()->isEnabled());
     field(QStringLiteral("sheetDirectory"))->clear();
     EXPECT_FALSE(confirmButton()->isEnabled());
 }

@@ -67,17 +67,15 @@ protected:
         root.reset();
     }
 
-    // Shows the screen and waits for the listings its appearance starts.
+    // Shows the screen and waits for the one listing its appearance starts.
     void show() {
         view = std::make_unique<QuotasView>(store.get(), auth.get(), &LanguageManager::shared());
         tester = std::make_unique<QAbstractItemModelTester>(view->table()->model(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
         QObject::connect(view->table()->model(), &QAbstractItemModel::modelReset, view.get(), [this] { ++resets; });
         view->resize(1100, 600);
-        const bool lists = !view->preferredVolumeName().isEmpty();
         view->show();
-        // Showing with a volume to choose starts two listings (the choice and the appearance); both must land.
-        ASSERT_TRUE(waitUntil([&] { return resets >= (lists ? 2 : 1); }));
+        ASSERT_TRUE(waitUntil([&] { return resets >= 1; }));
         settleListing();
     }
 
@@ -151,7 +149,7 @@ TEST_F(QuotasViewTest, ListsThePreferredVolumeWhenShownAndBackToNoVolume) {
     EXPECT_TRUE(button("quotasSet")->isEnabled());
     EXPECT_FALSE(button("quotasEdit")->isEnabled());
     EXPECT_FALSE(button("quotasClear")->isEnabled());
-    ASSERT_GE(listings(), 1);
+    EXPECT_EQ(listings(), 1) << "a screen shown once lists once";
     for (const auto& j : root->journalFor(kSnquota))
         EXPECT_TRUE(j.root);
 
@@ -305,6 +303,37 @@ TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
     ViewTest::settle();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(view->sheet(), nullptr);
+    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root”"));
+    EXPECT_TRUE(names().contains(QStringLiteral("root"))) << names().join(',').toStdString();
+}
+
+TEST_F(QuotasViewTest, ASaveRunsOnceHoldsTheStoreAndOwnsTheStatusLine) {
+    store->setVolumes({volume("Media", VolumeState::started)});
+    // The listing that showing the screen starts is slow; a save overtakes it.
+    root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"sleep", 2}, {"times", 1}});
+    view = std::make_unique<QuotasView>(store.get(), auth.get(), &LanguageManager::shared());
+    view->resize(1100, 600);
+    view->show();
+    ASSERT_TRUE(view->isLoading());
+    QTest::mouseClick(button("quotasSet"), Qt::LeftButton);
+    QPointer<QuotaEditorSheet> sheet = view->sheet();
+    ASSERT_TRUE(sheet);
+    child<QLineEdit>(sheet, QStringLiteral("quotaSheetName"))->setText(QStringLiteral("root"));
+    auto* save = child<QPushButton>(sheet, QStringLiteral("quotaSheetSave"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    // While snquota writes, the store is busy (so the language toggle cannot relaunch the application) and
+    // Save cannot start a second run.
+    EXPECT_TRUE(store->isBusy());
+    EXPECT_FALSE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+    settleListing();
+    int sets = 0;
+    for (const auto& j : root->journalFor(kSnquota))
+        sets += j.argv.contains(QStringLiteral("-S"));
+    EXPECT_EQ(sets, 1);
+    // The outdated first listing landed last and wrote nothing: the line shows the save's own result.
+    EXPECT_EQ(listings(), 2);
     EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root”"));
     EXPECT_TRUE(names().contains(QStringLiteral("root"))) << names().join(',').toStdString();
 }

@@ -1,18 +1,18 @@
 // The Create Volume wizard against the demo SAN of a laid-out root, with the live command layer: which disks a
 // Create labels, and what reaches xsanctl.
+#include "ScreensVolumesSupport.h"
 #include "TryWait.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
-#include "ScreensVolumesSupport.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
 
 #include <QAbstractItemModel>
 #include <QDialog>
 #include <QFile>
-#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -146,28 +146,28 @@ TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
     const XsanLUN disk13 = lunAt(QStringLiteral("/dev/rdisk13"));
     const XsanLUN disk23 = lunAt(QStringLiteral("/dev/rdisk23"));
 
-    // Disks of Media and Archive are never offered; every free one is, the blank ones under their coming labels.
-    // (Archive's data disk carries a label its configuration does not know, so it counts as free.)
+    // Disks of Media and Archive are never offered, Archive's data disk with its drifted label included; every
+    // free one is, the blank ones under their coming labels, marked as new.
     QStringList offered;
     for (const XsanLUN& l : wizard->availableLUNs())
         offered.append(l.devicePath + QLatin1Char('=') + l.label);
-    EXPECT_EQ(offered, (QStringList{"/dev/rdisk6=Archive_D1_old", "/dev/rdisk7=Spare_01", "/dev/rdisk8=LUN01",
-                                    "/dev/rdisk9=LUN02", "/dev/rdisk13=LUN03", "/dev/rdisk23=LUN04"}));
+    EXPECT_EQ(offered, (QStringList{"/dev/rdisk7=Spare_01", "/dev/rdisk8=LUN01", "/dev/rdisk9=LUN02 (new)",
+                                    "/dev/rdisk13=LUN03 (new)", "/dev/rdisk23=LUN04 (new)"}));
 
     wizard->assign(disk13.id, kMetadata);
     wizard->assign(disk23.id, kJournal);
     wizard->assign(lun01.id, kData);
     wizard->assign(spare.id, kData);
-    // Disks 13 and 23 preview distinct labels; the blank disk9 stays outside the volume and gets none.
+    // Every blank disk previews the label it gets when placed; only disks 13 and 23 are placed.
     const QStringList preview = labelColumn(wizard);
-    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk13=LUN03")));
-    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk23=LUN04")));
-    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk9=—")));
+    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk13=LUN03 (new)")));
+    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk23=LUN04 (new)")));
+    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk9=LUN02 (new)")));
     while (wizard->step() != CreateVolumeWizard::Step::summary)
         QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
     const auto pools = wizard->summaryRows()[1];
-    EXPECT_EQ(pools[0].second, QStringLiteral("LUN03"));
-    EXPECT_EQ(pools[1].second, QStringLiteral("LUN04"));
+    EXPECT_EQ(pools[0].second, QStringLiteral("LUN03 (new)"));
+    EXPECT_EQ(pools[1].second, QStringLiteral("LUN04 (new)"));
     EXPECT_EQ(pools[2].second, QStringLiteral("LUN01, Spare_01"));
 
     root->clearJournal();
@@ -195,20 +195,22 @@ TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
 
     const QList<QStringList> added = addVolumeRuns();
     ASSERT_EQ(added.size(), 1);
-    EXPECT_EQ(added[0], (QStringList{"addVolume", "NewVolume", "--enableACLs", "--caseInsensitive", "--storagePool",
-                                     "Metadata", "--metadata", "--addLUN", "LUN03", "--storagePool", "Journal",
-                                     "--journal", "--addLUN", "LUN04", "--storagePool", "Data", "--data", "--addLUN",
-                                     "LUN01", "--addLUN", "Spare_01"}));
+    EXPECT_EQ(added[0], (QStringList{"addVolume",     "NewVolume",     "--enableACLs",  "--caseInsensitive",
+                                     "--storagePool", "Metadata",      "--metadata",    "--addLUN",
+                                     "LUN03",         "--storagePool", "Journal",       "--journal",
+                                     "--addLUN",      "LUN04",         "--storagePool", "Data",
+                                     "--data",        "--addLUN",      "LUN01",         "--addLUN",
+                                     "Spare_01"}));
     EXPECT_EQ(lunAt(QStringLiteral("/dev/rdisk13")).volumeName, QStringLiteral("NewVolume"));
     EXPECT_FALSE(lunAt(QStringLiteral("/dev/rdisk9")).isLabeled);
 }
 
 TEST_F(LiveWizardTest, WithOnlyLabelledDisksPlacedNothingIsLabelled) {
     // Free blank disks abound, yet the volume goes on labelled disks only: no label is written at all.
-    ASSERT_EQ(StoreTestSupport::thrownBy(store->labelLUNAssignments(
-                  {{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
-                   {QStringLiteral("/dev/rdisk23"), QStringLiteral("Fast_2")}},
-                  false)),
+    ASSERT_EQ(StoreTestSupport::thrownBy(
+                  store->labelLUNAssignments({{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
+                                              {QStringLiteral("/dev/rdisk23"), QStringLiteral("Fast_2")}},
+                                             false)),
               std::nullopt);
     CreateVolumeWizard* wizard = openWizard();
     wizard->setVolumeName(QStringLiteral("Fast"));
@@ -254,6 +256,47 @@ TEST_F(LiveWizardTest, ForeignOrStaleIdentifiersNeverReachAddVolume) {
     EXPECT_EQ(diskLabels().value(13), QStringLiteral("LUN03"));
     EXPECT_EQ(diskLabels().value(23), QStringLiteral("LUN04"));
     EXPECT_EQ(diskLabels().value(8), QString());
+}
+
+TEST_F(LiveWizardTest, ADriftedDiskOfArchiveIsNeverFree) {
+    const XsanLUN drifted = lunAt(QStringLiteral("/dev/rdisk6"));
+    ASSERT_EQ(drifted.label, QStringLiteral("Archive_D1_old"));
+    ASSERT_FALSE(drifted.isAssignedToVolume());
+    EXPECT_TRUE(drifted.isExpectedByVolume());
+    CreateVolumeWizard* wizard = openWizard();
+    wizard->assign(drifted.id, kData);
+    EXPECT_TRUE(wizard->affinityAssignments().value(kData).isEmpty());
+
+    // Nor does the store let a request name it.
+    root->clearJournal();
+    const VolumeCreateSpec spec{QStringLiteral("Data2"),
+                                true,
+                                true,
+                                {{kMetadata, VolumePoolRole::metadata, {QStringLiteral("Spare_01")}},
+                                 {kJournal, VolumePoolRole::journal, {QStringLiteral("LUN_J")}},
+                                 {kData, VolumePoolRole::data, {QStringLiteral("Archive_D1_old")}}}};
+    EXPECT_EQ(StoreTestSupport::thrownBy(store->createVolume(spec)),
+              QStringLiteral("以下 LUN 已被其他卷的配置使用，禁止用于新卷：Archive_D1_old（配置期望 Archive_D1）"));
+    EXPECT_TRUE(root->journalFor(QStringLiteral("/xsanctl")).isEmpty());
+}
+
+TEST_F(LiveWizardTest, RefusedNamesAndPrefixesWriteNoLabel) {
+    for (const RefusedCreate& c : refusedCreates()) {
+        SCOPED_TRACE((c.name + QLatin1Char('/') + c.prefix).toStdString());
+        CreateVolumeWizard* wizard = openWizard();
+        wizard->assign(lunAt(QStringLiteral("/dev/rdisk13")).id, kMetadata);
+        wizard->assign(lunAt(QStringLiteral("/dev/rdisk23")).id, kJournal);
+        wizard->assign(lunAt(QStringLiteral("/dev/rdisk7")).id, kData);
+        wizard->setVolumeName(c.name);
+        wizard->setLabelPrefix(c.prefix);
+        root->clearJournal();
+        QCoro::waitFor(wizard->finishCreate());
+        EXPECT_EQ(wizard->step(), c.step);
+        EXPECT_EQ(labelWrites(), 0);
+        EXPECT_TRUE(addVolumeRuns().isEmpty());
+        EXPECT_EQ(diskLabels().value(13), QString());
+        EXPECT_EQ(diskLabels().value(23), QString());
+    }
 }
 
 } // namespace

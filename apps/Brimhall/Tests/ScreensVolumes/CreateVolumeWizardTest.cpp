@@ -159,31 +159,60 @@ TEST_F(CreateVolumeWizardTest, LabelStepPreviewsExactlyWhatCreateWrites) {
             out.append(table->model()->index(r, 0).data().toString());
         return out;
     };
+    auto* toggle = wizard->findChild<QAbstractButton*>(QStringLiteral("wizardAutoLabel"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Label the unlabeled LUNs placed in this volume's pools with a prefix"));
     // Labelled LUNs with a volume name (even an empty one) are left out, the unlabelled one on Archive is listed.
-    // Nothing is placed yet, so nothing will be written.
-    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "—", "—", "—"}));
-    // A placed unlabelled LUN shows the label the numbering gives it, counted over every free unlabelled LUN.
+    // Every free blank LUN shows, marked as new, the label Create writes once it is placed; typing the prefix
+    // changes them at once.
+    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "LUN01 (new)", "LUN02 (new)", "—"}));
     wizard->assign(blank2.id, kData);
-    EXPECT_EQ(column().mid(4), (QStringList{"—", "LUN02", "—"}));
+    EXPECT_EQ(column().mid(4), (QStringList{"LUN01 (new)", "LUN02 (new)", "—"}));
     auto* prefix = wizard->findChild<QLineEdit*>(QStringLiteral("wizardLabelPrefix"));
     QTest::keyClicks(prefix, QStringLiteral("X"));
-    EXPECT_EQ(column().mid(4), (QStringList{"—", "LUNX02", "—"}));
-    wizard->findChild<QAbstractButton*>(QStringLiteral("wizardAutoLabel"))->click();
+    EXPECT_EQ(column().mid(4), (QStringList{"LUNX01 (new)", "LUNX02 (new)", "—"}));
+    EXPECT_FALSE(wizard->prefixErrorLabel()->isVisibleTo(wizard.get()));
+    EXPECT_TRUE(wizard->continueButton()->isEnabled());
+
+    // A prefix whose labels the labelling would refuse is refused here, and offers no label.
+    const struct {
+        QString prefix;
+        const char* firstLabel;
+    } refused[] = {{QString(), "01"},
+                   {QStringLiteral("  "), "01"},
+                   {QStringLiteral("My LUN"), "My LUN01"},
+                   {QStringLiteral("-x"), "-x01"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.prefix.toStdString());
+        wizard->setLabelPrefix(c.prefix);
+        EXPECT_TRUE(wizard->prefixErrorLabel()->isVisibleTo(wizard.get()));
+        EXPECT_EQ(wizard->prefixErrorLabel()->text(),
+                  QStringLiteral("非法标签名「") + QString::fromUtf8(c.firstLabel) +
+                      QStringLiteral("」。需以字母开头，仅含字母、数字、连字符、下划线。"));
+        EXPECT_FALSE(wizard->continueButton()->isEnabled());
+        wizard->continueAction();
+        EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::labelLUNs);
+        EXPECT_EQ(column().mid(4), (QStringList{"—", "—", "—"}));
+    }
+
+    toggle->click();
     EXPECT_FALSE(wizard->autoLabel());
     EXPECT_FALSE(prefix->isEnabled());
-    EXPECT_EQ(prefix->text(), QStringLiteral("LUNX"));
+    EXPECT_EQ(prefix->text(), QStringLiteral("-x"));
+    EXPECT_FALSE(wizard->prefixErrorLabel()->isVisibleTo(wizard.get()));
+    EXPECT_TRUE(wizard->continueButton()->isEnabled());
     EXPECT_EQ(column().mid(4), (QStringList{"—", "—", "—"}));
 }
 
 TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     open();
-    // LUNs without any volume name: the labelled ones, and the unlabelled ones under the labels they will get.
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "D", "LUN01", "LUN02"}));
+    // LUNs without any volume name: the labelled ones, and the unlabelled ones under the labels they will get,
+    // marked as not written yet.
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "D", "LUN01 (new)", "LUN02 (new)"}));
 
     wizard->assign(a.id, kJournal);
     wizard->assign(b.id, kJournal);
     EXPECT_EQ(pool(kJournal), QList<QUuid>{b.id});
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "C", "D", "LUN01", "LUN02"}));
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "C", "D", "LUN01 (new)", "LUN02 (new)"}));
 
     wizard->assign(c.id, kData);
     wizard->assign(d.id, kData);
@@ -225,8 +254,8 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     EXPECT_EQ(spec.pools[0].name, kJournal);
     EXPECT_EQ(spec.pools[0].role, VolumePoolRole::journal);
     EXPECT_EQ(spec.pools[1].lunLabels, QStringList{"A"});
-    EXPECT_EQ(wizard->summaryRows()[1][0].second, QStringLiteral("LUN01"));
-    EXPECT_EQ(labelsOf(wizard->dropTarget(kMetadata)->luns()), QStringList{"LUN01"});
+    EXPECT_EQ(wizard->summaryRows()[1][0].second, QStringLiteral("LUN01 (new)"));
+    EXPECT_EQ(labelsOf(wizard->dropTarget(kMetadata)->luns()), QStringList{"LUN01 (new)"});
 
     // The drop zone and the summary list only the LUNs the store still knows; the placing stays.
     store->setLuns({a, b, c, d, onVolume, emptyVolumeName, blank2, blankOwned});
@@ -242,7 +271,7 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     QTest::mouseClick(remove, Qt::LeftButton);
     ViewTest::settle();
     EXPECT_TRUE(pool(kData).isEmpty());
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "LUN02"}));
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "LUN02 (new)"}));
     wizard->removeFromPool(a.id, QStringLiteral("Nowhere"));
     EXPECT_EQ(wizard->affinityAssignments().size(), 3);
 }
@@ -332,7 +361,7 @@ TEST_F(CreateVolumeWizardTest, CreateLabelsOnlyThePlacedUnlabelledLUNs) {
     content->assign(blank2.id, kData);
     while (content->step() != CreateVolumeWizard::Step::summary)
         QTest::mouseClick(content->continueButton(), Qt::LeftButton);
-    EXPECT_EQ(content->summaryRows()[1][2].second, QStringLiteral("C, LUN02"));
+    EXPECT_EQ(content->summaryRows()[1][2].second, QStringLiteral("C, LUN02 (new)"));
 
     QTest::mouseClick(content->continueButton(), Qt::LeftButton);
     EXPECT_TRUE(content->isWorking());
@@ -420,21 +449,31 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
 TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
     open();
     auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("wizardVolumeName"));
+    store->setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
+    const char* const rule = "卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符";
     const struct {
         QString name;
-        bool refused;
+        const char* refusal; // nullptr: taken
     } cases[] = {
-        {QStringLiteral("Vol\n1"), true}, {QStringLiteral("50%"), true},   {QStringLiteral("Vol 1"), true},
-        {QStringLiteral("1Vol"), true},   {QStringLiteral("Média"), true}, {QStringLiteral(" Vol-1.a_b "), false},
+        {QStringLiteral("Vol\n1"), rule},
+        {QStringLiteral("50%"), rule},
+        {QStringLiteral("Vol 1"), rule},
+        {QStringLiteral("1Vol"), rule},
+        {QStringLiteral("Média"), rule},
+        {QStringLiteral("-rf"), rule},
+        {QString(71, QLatin1Char('V')), "卷名称过长：最多 70 个字符"},
+        {QStringLiteral("Media"), "已存在名为「Media」的卷"},
+        {QStringLiteral(" media "), "已存在名为「Media」的卷"},
+        {QString(70, QLatin1Char('V')), nullptr},
+        {QStringLiteral(" Vol-1.a_b "), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         wizard->setVolumeName(c.name);
-        EXPECT_EQ(wizard->continueButton()->isEnabled(), !c.refused);
-        EXPECT_EQ(wizard->nameErrorLabel()->isVisibleTo(wizard.get()), c.refused);
-        if (c.refused) {
-            EXPECT_EQ(wizard->nameErrorLabel()->text(),
-                      QStringLiteral("卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符"));
+        EXPECT_EQ(wizard->continueButton()->isEnabled(), !c.refusal);
+        EXPECT_EQ(wizard->nameErrorLabel()->isVisibleTo(wizard.get()), c.refusal != nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(wizard->nameErrorLabel()->text(), QString::fromUtf8(c.refusal));
             wizard->continueAction();
             EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::nameAndOptions);
         }
@@ -448,4 +487,49 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
     EXPECT_TRUE(wizard->continueButton()->isEnabled());
     QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
     EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::labelLUNs);
+}
+
+TEST_F(CreateVolumeWizardTest, CreateChecksEverythingBeforeTheFirstLabel) {
+    // A disk Archive's configuration expects under another label, as the scan reports a drifted label.
+    XsanLUN drifted =
+        lun(QStringLiteral("/dev/disk10"), QStringLiteral("Archive_D1_old"), std::nullopt,
+            QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old（Unusable）"), LUNStatus::warning);
+    QList<XsanLUN> luns = all();
+    luns.append(drifted);
+    fake->snapshot.luns = luns;
+    activateFake(false);
+    store->setLuns(luns);
+    store->setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
+    open();
+
+    // Never offered, never placed, not even by a dropped identifier.
+    for (const XsanLUN& l : wizard->availableLUNs())
+        EXPECT_NE(l.id, drifted.id);
+    EXPECT_TRUE(wizard->dropTarget(kData)->dropStrings({AvailableLUNRow::dragText(drifted.id)}));
+    EXPECT_TRUE(pool(kData).isEmpty());
+
+    // Each refusal shows on the step where its value is entered, before any label is written.
+    for (const RefusedCreate& c : refusedCreates()) {
+        SCOPED_TRACE((c.name + QLatin1Char('/') + c.prefix).toStdString());
+        wizard->setVolumeName(QStringLiteral("Vol1"));
+        wizard->setLabelPrefix(QStringLiteral("LUN"));
+        goToSummary();
+        wizard->assign(blank2.id, kData);
+        wizard->setVolumeName(c.name);
+        wizard->setLabelPrefix(c.prefix);
+        QCoro::waitFor(wizard->finishCreate());
+        EXPECT_EQ(wizard->step(), c.step);
+        QLabel* shown =
+            c.step == CreateVolumeWizard::Step::nameAndOptions ? wizard->nameErrorLabel() : wizard->prefixErrorLabel();
+        EXPECT_TRUE(shown->isVisibleTo(wizard.get()));
+        EXPECT_FALSE(wizard->isWorking());
+        EXPECT_TRUE(fake->calls.isEmpty()) << fake->calls.join(QLatin1Char(',')).toStdString();
+    }
+
+    // With only labelled disks placed the prefix does not matter; the request then goes through.
+    wizard->removeFromPool(blank2.id, kData);
+    wizard->setVolumeName(QStringLiteral("Vol1"));
+    QCoro::waitFor(wizard->finishCreate());
+    EXPECT_EQ(wizard->errorMessage(), std::nullopt);
+    EXPECT_EQ(fake->calls, QStringList{"createVolume Vol1"});
 }

@@ -1,7 +1,7 @@
-#include "TryWait.h"
 #include "Views/LUNs/LUNsView.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/EmptyStateView.h"
+#include "TryWait.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/LUNs/LUNCellDelegate.h"
 #include "Views/LUNs/LUNTableModel.h"
@@ -74,8 +74,9 @@ TEST_F(LUNsViewTest, FiltersFollowLabelAndVolume) {
         {LUNsView::LUNFilter::all, {"2", "3", "4", "5", "6", "7"}},
         {LUNsView::LUNFilter::labeled, {"2", "3", "6"}},
         {LUNsView::LUNFilter::unlabeled, {"4", "5", "7"}},
-        // A volume name of spaces only counts as no volume.
-        {LUNsView::LUNFilter::free, {"2", "6"}},
+        // A volume name of spaces only counts as no volume, yet a disk whose note names the label a volume's
+        // configuration expects of it is that volume's disk, never available.
+        {LUNsView::LUNFilter::free, {"2"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(devices(LUNsView::filterLUNs(all(), c.filter)), c.devices) << int(c.filter);
@@ -155,6 +156,33 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
     QTest::mouseClick(view->labelUnlabeledButton(), Qt::LeftButton);
     EXPECT_TRUE(store->showLabelLUNSheet());
     EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+}
+
+TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
+    store->setLuns(all());
+    showView();
+    selectRows({freeLabelled.id});
+    EXPECT_EQ(view->selection(), QSet<QUuid>{freeLabelled.id});
+
+    // A chip that hides the selected row takes it out of the selection.
+    QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
+    ASSERT_EQ(view->filter(), LUNsView::LUNFilter::unlabeled);
+    EXPECT_TRUE(view->selection().isEmpty());
+    EXPECT_FALSE(view->labelSelectedButton()->isEnabled());
+
+    // A plain click selects the clicked row alone.
+    QTableView* table = view->table();
+    const QRect r =
+        table->visualRect(view->model()->index(view->model()->rowOf(unlabelledFree.id), LUNTableModel::size));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    EXPECT_EQ(view->selection(), QSet<QUuid>{unlabelledFree.id});
+    QTest::mouseClick(view->labelSelectedButton(), Qt::LeftButton);
+    EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{unlabelledFree.id});
+
+    // Back on All the hidden row does not come back selected.
+    QTest::mouseClick(view->chips()->chip(0), Qt::LeftButton);
+    EXPECT_EQ(view->selection(), QSet<QUuid>{unlabelledFree.id});
+    EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
 }
 
 TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {

@@ -122,6 +122,27 @@ TEST_F(LabelLUNSheetTest, FillAndTogglesActOnTheTickedRows) {
     EXPECT_FALSE(sheet->submitButton()->isEnabled());
 }
 
+TEST_F(LabelLUNSheetTest, FillDoesNotCountTheRowsOwnLabelsAsTaken) {
+    // Two LUNs labelled LUN01 and LUN02, opened for relabelling, beside a third LUN that holds LUN03.
+    XsanLUN first = lun(QStringLiteral("/dev/disk7"), QStringLiteral("LUN01"));
+    XsanLUN second = lun(QStringLiteral("/dev/disk8"), QStringLiteral("LUN02"));
+    XsanLUN other = lun(QStringLiteral("/dev/disk9"), QStringLiteral("LUN03"));
+    store->setLuns({first, second, other});
+    open({first.id, second.id});
+    EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
+    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
+
+    // An unticked row keeps its label, which stays taken; a label held outside the sheet stays taken too.
+    QTest::mouseClick(sheet->rowView(0)->includeSwitch(), Qt::LeftButton);
+    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
+    QTest::mouseClick(sheet->rowView(0)->includeSwitch(), Qt::LeftButton);
+    QTest::mouseClick(sheet->rowView(1)->includeSwitch(), Qt::LeftButton);
+    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
+}
+
 TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     fake->snapshot.luns = store->luns();
     activateFake(false);

@@ -7,6 +7,7 @@
 #include "../Views/ViewTestSupport.h"
 #include "Localization/LanguageManager.h"
 #include "Services/SystemDiscovery.h"
+#include "Views/Wizards/CreateVolumeWizard.h"
 
 #include <QAbstractItemModelTester>
 
@@ -37,6 +38,22 @@ inline StoragePool pool(const QString& volume, const QString& name, const QStrin
     p.capacity = 4ull << 40;
     p.used = 1ull << 40;
     return p;
+}
+
+// Names and prefixes that Create refuses before it writes any label (with Media an existing volume), and the step
+// where each refusal shows.
+struct RefusedCreate {
+    QString name;
+    QString prefix;
+    CreateVolumeWizard::Step step;
+};
+inline QList<RefusedCreate> refusedCreates() {
+    return {
+        {QString(80, QLatin1Char('V')), QStringLiteral("LUN"), CreateVolumeWizard::Step::nameAndOptions},
+        {QStringLiteral("Media"), QStringLiteral("LUN"), CreateVolumeWizard::Step::nameAndOptions},
+        {QStringLiteral("Vol1"), QStringLiteral(" "), CreateVolumeWizard::Step::labelLUNs},
+        {QStringLiteral("Vol1"), QStringLiteral("My LUN"), CreateVolumeWizard::Step::labelLUNs},
+    };
 }
 
 class Fixture : public StoreTestSupport::StoreFixture {

@@ -2,11 +2,11 @@
 #include "Localization/LanguageManager.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
+#include "Views/Main/MainToolbar.h"
 #include "Views/Volumes/ByteCountText.h"
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
 #include "Views/Volumes/VolumeTreeModel.h"
-#include "Views/Main/MainToolbar.h"
 
 #include <QMenu>
 #include <QTableView>
@@ -270,15 +270,30 @@ TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
     EXPECT_TRUE(actions[1]->isSeparator());
     EXPECT_EQ(actions[2]->text(), QStringLiteral("Start Volume"));
     EXPECT_EQ(actions[3]->text(), QStringLiteral("Stop Volume"));
-    actions[2]->trigger();
-    TRY_VERIFY_WITH_TIMEOUT(fake->calls.contains(QStringLiteral("startVolume Media")), 10000);
+    // Media runs already: it cannot be started again, only stopped. A volume is started from stopped only.
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_TRUE(actions[3]->isEnabled());
+    for (VolumeState state : {VolumeState::online, VolumeState::started, VolumeState::mounting, VolumeState::stopped}) {
+        XsanVolume changed = tree.media;
+        changed.state = state;
+        store->setVolumes({changed, tree.archive});
+        std::unique_ptr<QMenu> other(view->makeContextMenu({VolumeTreeSelection::volume(tree.media.id)}, view.get()));
+        EXPECT_EQ(other->actions()[2]->isEnabled(), state == VolumeState::stopped) << int(state);
+    }
+    store->setVolumes(tree.volumes());
+    std::unique_ptr<QMenu> archiveMenu(
+        view->makeContextMenu({VolumeTreeSelection::volume(tree.archive.id)}, view.get()));
+    QAction* startArchive = archiveMenu->actions()[2];
+    ASSERT_TRUE(startArchive->isEnabled());
+    startArchive->trigger();
+    TRY_VERIFY_WITH_TIMEOUT(fake->calls.contains(QStringLiteral("startVolume Archive")), 10000);
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
     // While the store is busy neither start nor stop can be chosen; the open menu follows the flag.
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
     store->refresh();
     EXPECT_TRUE(store->isBusy());
     EXPECT_FALSE(view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"))->isEnabled());
-    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_FALSE(startArchive->isEnabled());
     EXPECT_FALSE(actions[3]->isEnabled());
     EXPECT_TRUE(actions[0]->isEnabled());
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);

@@ -104,6 +104,9 @@ TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoice) {
 TEST_F(StoreSanActionsTest, CreateVolumeRethrowsOrRefreshesAndReports) {
     VolumeCreateSpec spec;
     spec.name = QStringLiteral("Projects");
+    spec.pools = {{QStringLiteral("Metadata"), VolumePoolRole::metadata, {QStringLiteral("Spare_01")}},
+                  {QStringLiteral("Journal"), VolumePoolRole::journal, {QStringLiteral("P_J")}},
+                  {QStringLiteral("Data"), VolumePoolRole::data, {QStringLiteral("P_D")}}};
     fake->failures.insert(QStringLiteral("createVolume"), FakeXsanBackend::failure(QStringLiteral("卷名称无效")));
     store->setLastOperationMessage(QStringLiteral("earlier"));
     EXPECT_EQ(thrownBy(store->createVolume(spec)), QStringLiteral("卷名称无效"));
@@ -117,6 +120,42 @@ TEST_F(StoreSanActionsTest, CreateVolumeRethrowsOrRefreshesAndReports) {
     EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_EQ(status(), QStringLiteral("已创建卷 Projects"));
     EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(StoreSanActionsTest, CreateVolumeRefusesBeforeTheCommandLayerRuns) {
+    const auto spec = [](const QString& name, const QString& data, const QString& pool = QStringLiteral("Data")) {
+        return VolumeCreateSpec{name,
+                                true,
+                                true,
+                                {{QStringLiteral("Metadata"), VolumePoolRole::metadata, {QStringLiteral("Spare_01")}},
+                                 {QStringLiteral("Journal"), VolumePoolRole::journal, {QStringLiteral("P_J")}},
+                                 {pool, VolumePoolRole::data, {data}}}};
+    };
+    const struct {
+        VolumeCreateSpec spec;
+        const char* refusal;
+    } cases[] = {
+        // A disk its configuration expects under another label, and one on a volume, whatever the spelling.
+        {spec(QStringLiteral("Projects"), QStringLiteral("Archive_D1_old")),
+         "以下 LUN 已被其他卷的配置使用，禁止用于新卷：Archive_D1_old（配置期望 Archive_D1）"},
+        {spec(QStringLiteral("Projects"), QStringLiteral(" Media_D1 ")),
+         "以下 LUN 已被其他卷的配置使用，禁止用于新卷：Media_D1（卷 Media）"},
+        {spec(QStringLiteral("media"), QStringLiteral("P_D")), "已存在名为「Media」的卷"},
+        {spec(QString(71, QLatin1Char('V')), QStringLiteral("P_D")), "卷名称过长：最多 70 个字符"},
+        {spec(QStringLiteral("--help"), QStringLiteral("P_D")),
+         "卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符"},
+        {spec(QStringLiteral("Projects"), QStringLiteral("--data")), "LUN 标签「--data」无效：不能以“-”开头"},
+        {spec(QStringLiteral("Projects"), QStringLiteral("P_D"), QStringLiteral("--enableACLs")),
+         "存储池名称「--enableACLs」无效：不能以“-”开头"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        EXPECT_EQ(store->volumeCreateRefusal(c.spec), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(thrownBy(store->createVolume(c.spec)), QString::fromUtf8(c.refusal));
+    }
+    EXPECT_TRUE(fake->calls.isEmpty());
+    EXPECT_FALSE(store->isBusy());
+    EXPECT_EQ(store->volumeCreateRefusal(spec(QStringLiteral("Projects"), QStringLiteral("P_D"))), std::nullopt);
 }
 
 TEST_F(StoreSanActionsTest, LabelSheetOpensOnlyForLUNsOutsideVolumes) {

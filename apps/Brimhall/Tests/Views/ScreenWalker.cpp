@@ -357,7 +357,8 @@ void ScreenWalker::walkCreateVolumeWizard() {
     settleData(dialog);
     visit(QStringLiteral("sheet-createVolume-1"), dialog);
     auditSheet(QStringLiteral("sheet-createVolume-1"), dialog);
-    wizard->setVolumeName(QStringLiteral("Media"));
+    // A name the demo SAN has no volume of: an existing name holds the wizard on its first step.
+    wizard->setVolumeName(QStringLiteral("Projects"));
     for (int step = 2; step <= CreateVolumeWizard::stepCount; ++step) {
         if (wizard->step() == CreateVolumeWizard::Step::affinities) {
             // One LUN for each pool, the rest to the last (data) pool.

@@ -159,6 +159,11 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
                                                      "Proj2 stopped, unmounted\n"
                                                      "Alias /Volumes/Media extra words\n"
                                                      "Loose\n"
+                                                     // The tool's own diagnostics are no volumes.
+                                                     "Warning: the SAN configuration is being updated\n"
+                                                     "Error\n"
+                                                     "error - could not reach fsmpm\n"
+                                                     "--help - mounted\n"
                                                      "Media - mounted\n"));
     const struct {
         const char* name;

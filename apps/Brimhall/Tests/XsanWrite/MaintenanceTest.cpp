@@ -3,6 +3,7 @@
 #include "XsanWriteSupport.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,13 +32,19 @@ protected:
 };
 
 TEST_F(Maintenance, ProfileExportFindsThePathInTheToolsOutput) {
-    // Only a path that names a written file is an answer; any other output is the failure's text.
+    // Only a path that names a file this run wrote is an answer; any other output is the failure's text. The
+    // files the run "wrote" carry a modification time after its start; the stale one an old time.
     QTemporaryDir written;
     const QString dir = written.path();
-    for (const char* name : {"x.mobileconfig", "DemoSAN.MobileConfig", "p.mobileconfig"}) {
+    const auto touch = [&dir](const char* name, qint64 secondsFromNow) {
         QFile f(dir + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow), QFileDevice::FileModificationTime));
+    };
+    for (const char* name : {"x.mobileconfig", "DemoSAN.MobileConfig", "p.mobileconfig"})
+        touch(name, 3600);
+    touch("stale.mobileconfig", -3600);
     const struct {
         QString out;
         QString err;
@@ -52,7 +59,8 @@ TEST_F(Maintenance, ProfileExportFindsThePathInTheToolsOutput) {
          {},
          dir + QStringLiteral("/DemoSAN.MobileConfig"),
          {}},
-        {QStringLiteral("done"), QStringLiteral("wrote ") + dir + QStringLiteral("/p.mobileconfig"),
+        {QStringLiteral("done"),
+         QStringLiteral("wrote ") + dir + QStringLiteral("/p.mobileconfig"),
          dir + QStringLiteral("/p.mobileconfig"),
          {}},
         // A blank inside the path: the piece found names no file.
@@ -65,6 +73,11 @@ TEST_F(Maintenance, ProfileExportFindsThePathInTheToolsOutput) {
          {},
          QStringLiteral("Profile saved at /nowhere/DemoSAN.mobileconfig")},
         {QStringLiteral("  nothing to report \n"), {}, {}, QStringLiteral("nothing to report")},
+        // A profile an earlier export left at the printed path is not this run's.
+        {QStringLiteral("Profile saved at ") + dir + QStringLiteral("/stale.mobileconfig"),
+         {},
+         {},
+         QStringLiteral("导出未写入描述文件：") + dir + QStringLiteral("/stale.mobileconfig 是之前留下的旧文件")},
         {{}, {}, {}, QStringLiteral("未找到导出的描述文件（工具未给出文件路径）")},
     };
     for (const auto& c : cases) {
@@ -105,6 +118,11 @@ TEST_F(Maintenance, SanBackupRefusesBadPathsAndAMissingXsanFolder) {
     for (const QString& path : {QStringLiteral("backup.zip"), QStringLiteral("/tmp/backup.tar"), QStringLiteral("  "),
                                 QStringLiteral("/tmp/zip")})
         EXPECT_EQ(errorOf(host.backend->backupSANConfig(path)), invalid) << path.toStdString();
+    // A folder of spaces joined to the file name trims to a file in "/": refused, nothing runs.
+    for (const QString& path : {QStringLiteral("   /Xsan_backup.zip"), QStringLiteral("/Xsan_backup.zip")})
+        EXPECT_EQ(errorOf(host.backend->backupSANConfig(path)),
+                  QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）"))
+            << path.toStdString();
     EXPECT_TRUE(host.root.journal().isEmpty());
 
     XsanHost bare(QStringLiteral("no-xsan"));
@@ -182,6 +200,8 @@ TEST_F(Maintenance, DirectoryBackupRefusesBadRequestsBeforeRunning) {
         {QStringLiteral("/tmp/od"), QString(), QStringLiteral("请设置镜像加密密码（恢复时必须使用同一密码）")},
         {QStringLiteral("/tmp/od"), QStringLiteral("two\nlines"), QStringLiteral("镜像加密密码不能包含换行符")},
         {QStringLiteral("/tmp/od"), QStringLiteral("ends\r"), QStringLiteral("镜像加密密码不能包含换行符")},
+        {QStringLiteral("  /od_20250101.sparseimage"), QStringLiteral("pw"),
+         QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(host.backend->backupODConfig(c.path, c.password)), c.message);

@@ -90,9 +90,29 @@ TEST_F(VolumeOperations, RequestsAreCheckedInOrderBeforeAnythingRuns) {
         {{QStringLiteral("V"), true, true, {md, pool("J", VolumePoolRole::journal, {}), d}},
          QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）")},
         {{QStringLiteral("V"), true, true, {md, j}}, QStringLiteral("至少需要一个 Data 存储池（含 LUN）")},
+        {{QString(71, QLatin1Char('V')), true, true, {md, j, d}}, QStringLiteral("卷名称过长：最多 70 个字符")},
+        // xsanctl would take these as its own options.
+        {{QStringLiteral("V"),
+          true,
+          true,
+          {pool("--enableACLs", VolumePoolRole::metadata, {QStringLiteral("A")}), j, d}},
+         QStringLiteral("存储池名称「--enableACLs」无效：不能以“-”开头")},
+        {{QStringLiteral("V"), true, true, {md, j, pool("D", VolumePoolRole::data, {QStringLiteral(" --data")})}},
+         QStringLiteral("LUN 标签「--data」无效：不能以“-”开头")},
+        {{QStringLiteral("V"), true, true, {md, pool("J", VolumePoolRole::journal, {QStringLiteral("-x")}), d}},
+         QStringLiteral("LUN 标签「-x」无效：不能以“-”开头")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(host.backend->createVolume(c.spec)), c.message) << c.spec.name.toStdString();
+    EXPECT_TRUE(host.root.journal().isEmpty());
+}
+
+TEST_F(VolumeOperations, StartAndStopRefuseANameXsanctlWouldTakeAsAnOption) {
+    for (const QString& name : {QStringLiteral("--help"), QStringLiteral("-rf")}) {
+        const QString refusal = QStringLiteral("卷名称「") + name + QStringLiteral("」无效：不能以“-”开头");
+        EXPECT_EQ(errorOf(host.backend->startVolume(name)), refusal);
+        EXPECT_EQ(errorOf(host.backend->stopVolume(name)), refusal);
+    }
     EXPECT_TRUE(host.root.journal().isEmpty());
 }
 

@@ -130,11 +130,8 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_syncing)
             return;
-        // Ids hidden by the filter stay selected; the visible rows are the table's to change.
+        // The selection is what the table shows selected, nothing a filter hides.
         QSet<QUuid> ids;
-        for (const QUuid& id : std::as_const(m_selection))
-            if (m_model->rowOf(id) < 0)
-                ids.insert(id);
         for (const QModelIndex& row : m_table->selectionModel()->selectedRows())
             ids.insert(m_model->lunAt(row.row()).id);
         setSelection(ids);
@@ -181,7 +178,7 @@ QList<XsanLUN> LUNsView::filterLUNs(const QList<XsanLUN>& luns, LUNFilter filter
             pass = !lun.isLabeled;
             break;
         case LUNFilter::free:
-            pass = lun.isLabeled && !lun.isAssignedToVolume();
+            pass = lun.isLabeled && !lun.isExpectedByVolume();
             break;
         }
         if (pass)
@@ -295,6 +292,13 @@ void LUNsView::rebuild() {
     m_syncing = true;
     m_model->setLUNs(filteredLUNs());
     m_syncing = false;
+    // Rows the filter now hides leave the selection: no action may reach a LUN the user cannot see selected.
+    QSet<QUuid> shown;
+    for (const QUuid& id : std::as_const(m_selection))
+        if (m_model->rowOf(id) >= 0)
+            shown.insert(id);
+    if (shown != m_selection)
+        setSelection(shown);
     syncTableSelection();
     m_content->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_empty) : m_table);
     // The reset's own delayed layout would paint the table a second time: laid out now, painted once.

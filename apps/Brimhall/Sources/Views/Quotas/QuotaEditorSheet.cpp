@@ -234,8 +234,14 @@ void QuotaEditorSheet::updateSaveButton() {
     m_save->setEnabled(canSave());
 }
 
+void QuotaEditorSheet::setSaving(bool saving) {
+    m_saving = saving;
+    updateSaveButton();
+}
+
 void QuotaEditorSheet::save() {
     if (!canSave() || !m_onSave)
         return;
+    setSaving(true);
     m_onSave(m_kind, resolvedName(), m_soft->text(), m_hard->text(), m_grace->text());
 }

@@ -30,7 +30,10 @@ public:
     bool isEditing() const { return m_entry.has_value(); }
     QuotaEntityKind kind() const { return m_kind; }
     QString resolvedName() const;
-    bool canSave() const { return !resolvedName().isEmpty(); }
+    bool canSave() const { return !m_saving && !resolvedName().isEmpty(); }
+    // While the caller runs a save the Save button stays disabled, so one sheet starts one save at a time.
+    bool isSaving() const { return m_saving; }
+    void setSaving(bool saving);
 
 private:
     void setKind(QuotaEntityKind kind);
@@ -68,4 +71,5 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     bool m_rebuildingPicker = false;
+    bool m_saving = false;
 };

@@ -312,9 +312,12 @@ void QuotasView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (m_selectedVolumeName.isEmpty())
+    // Choosing the preferred volume lists it already; the screen lists once.
+    const QString before = m_selectedVolumeName;
+    if (before.isEmpty())
         setSelectedVolumeName(preferredVolumeName());
-    reload();
+    if (m_selectedVolumeName == before)
+        reload();
 }
 
 void QuotasView::setLoading(bool loading) {
@@ -340,6 +343,7 @@ QCoro::Task<> QuotasView::reload() {
     }
     QPointer<QuotasView> self(this);
     const QString volume = m_selectedVolumeName;
+    const int operation = ++m_latestOperation;
     setLoading(true);
     std::optional<QList<QuotaEntry>> result;
     QString failure;
@@ -350,8 +354,8 @@ QCoro::Task<> QuotasView::reload() {
     }
     if (!self)
         co_return;
-    // A listing of a volume that is no longer chosen is dropped.
-    if (volume != m_selectedVolumeName) {
+    // A listing of a volume that is no longer chosen, or that a newer operation outdated, is dropped.
+    if (volume != m_selectedVolumeName || operation != m_latestOperation) {
         setLoading(false);
         co_return;
     }
@@ -367,7 +371,7 @@ QCoro::Task<> QuotasView::reload() {
     setLoading(false);
 }
 
-QCoro::Task<std::optional<QString>> QuotasView::relist(QString volume, bool clearSelection) {
+QCoro::Task<std::optional<QString>> QuotasView::relist(QString volume, bool clearSelection, int operation) {
     QPointer<QuotasView> self(this);
     std::optional<QList<QuotaEntry>> result;
     std::optional<QString> failure;
@@ -376,7 +380,7 @@ QCoro::Task<std::optional<QString>> QuotasView::relist(QString volume, bool clea
     } catch (...) {
         failure = RadaVuvodSupport::describeError(std::current_exception());
     }
-    if (!self || volume != m_selectedVolumeName)
+    if (!self || volume != m_selectedVolumeName || operation != m_latestOperation)
         co_return std::nullopt;
     if (result) {
         setEntries(*result, volume);
@@ -388,24 +392,38 @@ QCoro::Task<std::optional<QString>> QuotasView::relist(QString volume, bool clea
 
 QCoro::Task<> QuotasView::save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
                                QString grace) {
+    if (m_saving)
+        co_return;
     QPointer<QuotasView> self(this);
+    QPointer<QuotaEditorSheet> sheet(m_sheet);
+    const int operation = ++m_latestOperation;
+    m_saving = true;
     setLoading(true);
     std::optional<QString> failure;
-    try {
-        co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth.data());
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
+    {
+        // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile.
+        RadaVuvod::BusyHold busy(m_store);
+        try {
+            co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth.data());
+        } catch (...) {
+            failure = RadaVuvodSupport::describeError(std::current_exception());
+        }
     }
     if (!self)
         co_return;
+    m_saving = false;
     if (failure) {
-        m_statusMessage = *failure;
+        if (operation == m_latestOperation)
+            m_statusMessage = *failure;
+        if (sheet)
+            sheet->setSaving(false);
         setLoading(false);
         co_return;
     }
-    m_statusMessage = L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.updated")), title(kind), name);
+    if (operation == m_latestOperation)
+        m_statusMessage = L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.updated")), title(kind), name);
     closeSheet();
-    const std::optional<QString> relistFailure = co_await relist(m_selectedVolumeName, false);
+    const std::optional<QString> relistFailure = co_await relist(m_selectedVolumeName, false, operation);
     if (!self)
         co_return;
     if (relistFailure)
@@ -421,22 +439,30 @@ QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
         co_return;
     const QString volume = m_listedVolumeName;
     QPointer<QuotasView> self(this);
+    const int operation = ++m_latestOperation;
     setLoading(true);
     std::optional<QString> failure;
-    try {
-        co_await QuotaService::clearQuota(volume, entry.kind, entry.name, m_auth.data());
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
+    {
+        RadaVuvod::BusyHold busy(m_store);
+        try {
+            co_await QuotaService::clearQuota(volume, entry.kind, entry.name, m_auth.data());
+        } catch (...) {
+            failure = RadaVuvodSupport::describeError(std::current_exception());
+        }
     }
     if (!self)
         co_return;
+    if (operation != m_latestOperation) {
+        setLoading(false);
+        co_return;
+    }
     if (failure) {
         m_statusMessage = *failure;
         setLoading(false);
         co_return;
     }
     setStatus(L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.cleared")), title(entry.kind), entry.name));
-    const std::optional<QString> relistFailure = co_await relist(m_selectedVolumeName, true);
+    const std::optional<QString> relistFailure = co_await relist(m_selectedVolumeName, true, operation);
     if (!self)
         co_return;
     if (relistFailure)
@@ -563,7 +589,7 @@ void QuotasView::updateContent() {
     const bool hasSelection = selectedEntry().has_value();
     const bool loading = isLoading();
     m_refresh->setEnabled(!loading && !m_selectedVolumeName.isEmpty());
-    m_set->setEnabled(!m_selectedVolumeName.isEmpty() && toolPresent);
+    m_set->setEnabled(!m_selectedVolumeName.isEmpty() && toolPresent && !m_saving);
     m_edit->setEnabled(hasSelection && !loading);
     m_clear->setEnabled(hasSelection && !loading);
     m_spinner->setVisible(loading);

@@ -57,8 +57,9 @@ protected:
 
 private:
     QCoro::Task<> save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
-    // Lists `volume` again after a change; the rows are kept only while that volume is still the chosen one.
-    QCoro::Task<std::optional<QString>> relist(QString volume, bool clearSelection);
+    // Lists `volume` again after a change; the rows are kept only while that volume is still the chosen one and
+    // the change `operation` is still the latest.
+    QCoro::Task<std::optional<QString>> relist(QString volume, bool clearSelection, int operation);
     void setEntries(const QList<QuotaEntry>& entries, const QString& volume);
     void setLoading(bool loading);
     void setStatus(const QString& text);
@@ -79,6 +80,10 @@ private:
     QString m_listedVolumeName;
     // Operations under way; several may overlap (a listing while a change runs).
     int m_loadingCount = 0;
+    // Numbers each listing, set and clear as it starts; only the latest one writes the status line, and a listing
+    // that a newer operation outdated writes nothing.
+    int m_latestOperation = 0;
+    bool m_saving = false;
     std::optional<QString> m_statusMessage;
     std::optional<QuotaEntry> m_editingEntry;
     QPointer<QuotaEditorSheet> m_sheet;

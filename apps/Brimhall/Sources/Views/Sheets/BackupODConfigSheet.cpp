@@ -83,7 +83,7 @@ QString BackupODConfigSheet::confirmText() const {
 }
 
 bool BackupODConfigSheet::confirmEnabled() const {
-    return !isWorking() && passwordsMatch() && !passwordHasLineBreak() && !m_directory.isEmpty() &&
+    return !isWorking() && passwordsMatch() && !passwordHasLineBreak() && !m_directory.trimmed().isEmpty() &&
            FolderPicker::isPlainFileName(fileName());
 }
 

@@ -95,7 +95,7 @@ QString BackupSANConfigSheet::confirmText() const {
 }
 
 bool BackupSANConfigSheet::confirmEnabled() const {
-    return !isWorking() && !m_directory.isEmpty() && !trimmedOfBlanks(m_baseFileName).isEmpty() &&
+    return !isWorking() && !m_directory.trimmed().isEmpty() && !trimmedOfBlanks(m_baseFileName).isEmpty() &&
            FolderPicker::isPlainFileName(fileName());
 }
 

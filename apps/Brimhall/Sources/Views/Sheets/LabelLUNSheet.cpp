@@ -216,7 +216,11 @@ void LabelLUNSheet::applyPrefixToIncludedRows() {
     const QString base = m_prefix.trimmed();
     if (base.isEmpty())
         return;
-    LUNLabelNumbering numbering(base, m_store->luns());
+    QSet<QUuid> refilled;
+    for (const LUNLabelRow& row : std::as_const(m_rows))
+        if (row.included)
+            refilled.insert(row.id);
+    LUNLabelNumbering numbering(base, m_store->luns(), refilled);
     for (int i = 0; i < m_rows.size(); ++i) {
         if (!m_rows[i].included)
             continue;

@@ -285,9 +285,11 @@ QMenu* VolumesView::makeContextMenu(const QList<VolumeTreeSelection>& rows, QWid
             store->stopVolume(volumeID);
     });
     stop->setObjectName(QStringLiteral("volumeStop"));
-    // No start or stop begins while another action runs; the menu follows the busy flag while it is open.
-    const auto follow = [this, start, stop] {
-        start->setEnabled(!m_store->isBusy());
+    // No start or stop begins while another action runs, and a volume that runs already is not started again;
+    // the menu follows the busy flag while it is open.
+    const auto follow = [this, start, stop, volumeID] {
+        const std::optional<XsanVolume> volume = m_store->volume(volumeID);
+        start->setEnabled(!m_store->isBusy() && volume && volume->state == VolumeState::stopped);
         stop->setEnabled(!m_store->isBusy());
     };
     follow();

@@ -45,6 +45,11 @@ namespace {
 
 const QString kJournal = QStringLiteral("Journal");
 
+// On a volume, or expected by a volume's configuration under another label: never part of a new volume.
+bool belongsToAVolume(const XsanLUN& lun) {
+    return lun.volumeName.has_value() || lun.isExpectedByVolume();
+}
+
 ThemedLabel* secondaryLabel(const QString& text, TextStyles::Style style, QWidget* parent) {
     auto* label = new ThemedLabel(
         text, TextStyles::font(style), [] { return SystemColors::secondaryLabel(); }, parent);
@@ -55,6 +60,17 @@ ThemedLabel* secondaryLabel(const QString& text, TextStyles::Style style, QWidge
 QLabel* headline(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(TextStyles::font(TextStyles::Style::headline));
+    return label;
+}
+
+// A caption in red under a field, hidden until a value is refused.
+QLabel* refusalLabel(const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setFont(TextStyles::font(TextStyles::Style::caption));
+    SystemColors::setTextColor(label, SheetStyle::systemRed());
+    label->hide();
     return label;
 }
 
@@ -145,6 +161,7 @@ CreateVolumeWizard::CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, 
     connect(m_store, &RadaVuvod::lunsChanged, this, &CreateVolumeWizard::refresh);
     connect(m_store, &RadaVuvod::computersChanged, this, &CreateVolumeWizard::refresh);
     connect(m_store, &RadaVuvod::sanChanged, this, &CreateVolumeWizard::refresh);
+    connect(m_store, &RadaVuvod::volumesChanged, this, &CreateVolumeWizard::updateChrome);
     connect(m_lang, &LanguageManager::languageChanged, this, &CreateVolumeWizard::buildPages);
 
     buildPages();
@@ -184,6 +201,7 @@ void CreateVolumeWizard::setAutoLabel(bool on) {
     refreshLabelTable();
     refreshPools();
     refreshSummary();
+    updateChrome();
 }
 
 void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
@@ -193,6 +211,7 @@ void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
     refreshLabelTable();
     refreshPools();
     refreshSummary();
+    updateChrome();
 }
 
 void CreateVolumeWizard::selectAvailableLUN(const QUuid& id) {
@@ -210,7 +229,8 @@ QSet<QUuid> CreateVolumeWizard::assignedLUNIDs() const {
 
 QHash<QUuid, QString> CreateVolumeWizard::proposedLabels() const {
     QHash<QUuid, QString> out;
-    if (!m_autoLabel)
+    // A prefix the labelling refuses offers no label at all.
+    if (!m_autoLabel || prefixRefusal())
         return out;
     for (const RadaVuvod::ProposedLabel& proposal : m_store->proposedLabels(m_labelPrefix, true))
         if (!proposal.label.isEmpty())
@@ -220,14 +240,18 @@ QHash<QUuid, QString> CreateVolumeWizard::proposedLabels() const {
 
 bool CreateVolumeWizard::isPlaceable(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const {
     // Any volume name, even an empty one, keeps a LUN out of a new volume.
-    if (lun.volumeName.has_value())
+    if (belongsToAVolume(lun))
         return false;
     return lun.isLabeled || proposals.contains(lun.id);
 }
 
+QString CreateVolumeWizard::futureLabel(const QString& label) const {
+    return L10nFormat::format(m_lang->t(QStringLiteral("wiz.vol.newLabel")), label);
+}
+
 std::optional<QString> CreateVolumeWizard::labelToSend(const XsanLUN& lun,
                                                        const QHash<QUuid, QString>& proposals) const {
-    if (lun.volumeName.has_value())
+    if (belongsToAVolume(lun))
         return std::nullopt;
     if (lun.isLabeled)
         return lun.label.isEmpty() ? std::nullopt : std::optional<QString>(lun.label);
@@ -236,9 +260,9 @@ std::optional<QString> CreateVolumeWizard::labelToSend(const XsanLUN& lun,
     return std::nullopt;
 }
 
-XsanLUN CreateVolumeWizard::shownAs(XsanLUN lun, const QHash<QUuid, QString>& proposals) {
-    if (!lun.isLabeled)
-        lun.label = proposals.value(lun.id, lun.label);
+XsanLUN CreateVolumeWizard::shownAs(XsanLUN lun, const QHash<QUuid, QString>& proposals) const {
+    if (const auto it = proposals.constFind(lun.id); !lun.isLabeled && it != proposals.constEnd())
+        lun.label = futureLabel(*it);
     return lun;
 }
 
@@ -303,28 +327,36 @@ std::optional<QString> CreateVolumeWizard::affinityValidationError() const {
 }
 
 VolumeCreateSpec CreateVolumeWizard::makeVolumeCreateSpec() const {
+    return volumeCreateSpec({});
+}
+
+VolumeCreateSpec CreateVolumeWizard::plannedVolumeCreateSpec() const {
+    return volumeCreateSpec(proposedLabels());
+}
+
+VolumeCreateSpec CreateVolumeWizard::volumeCreateSpec(const QHash<QUuid, QString>& proposals) const {
     VolumeCreateSpec spec;
     spec.name = m_volumeName.trimmed();
     spec.aclsEnabled = m_acls;
     spec.caseInsensitive = m_caseInsensitive;
     for (const AffinityTag& tag : affinityTags()) {
         QStringList labels;
-        // A LUN that already belongs to a volume never goes into a new one.
+        // A LUN that belongs to a volume never goes into a new one.
         for (const QUuid& id : m_assignments.value(tag.title))
-            if (const auto lun = m_store->lun(id);
-                lun && lun->isLabeled && !lun->label.isEmpty() && !lun->volumeName.has_value())
-                labels.append(lun->label);
+            if (const auto lun = m_store->lun(id))
+                if (const auto label = labelToSend(*lun, proposals))
+                    labels.append(*label);
         if (!labels.isEmpty())
             spec.pools.append(VolumePoolSpec{tag.title, tag.role, labels});
     }
     return spec;
 }
 
-std::optional<QString> CreateVolumeWizard::placedLUNProblem() const {
+std::optional<QString> CreateVolumeWizard::placedLUNProblem(const QHash<QUuid, QString>& proposals) const {
     for (const AffinityTag& tag : affinityTags()) {
         for (const QUuid& id : m_assignments.value(tag.title)) {
             const std::optional<XsanLUN> lun = m_store->lun(id);
-            if (lun && lun->isLabeled && !lun->label.isEmpty() && !lun->volumeName.has_value())
+            if (lun && labelToSend(*lun, proposals))
                 continue;
             const QString name = lun ? (lun->label.isEmpty() ? lun->devicePath : lun->label) : m_placedNames.value(id);
             return QStringLiteral("LUN「") + name +
@@ -345,13 +377,34 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
         co_return;
     }
 
+    // Everything the store and the command layer will check is checked before the first label is written; a
+    // value entered on an earlier step is shown refused there.
+    if (nameRefusal()) {
+        goTo(Step::nameAndOptions);
+        setWorking(false);
+        co_return;
+    }
+    QSet<QUuid> toLabel;
+    for (const QUuid& id : assignedLUNIDs())
+        if (const auto lun = m_store->lun(id); lun && !lun->isLabeled && !belongsToAVolume(*lun))
+            toLabel.insert(id);
+    if (!toLabel.isEmpty() && prefixRefusal()) {
+        goTo(Step::labelLUNs);
+        setWorking(false);
+        co_return;
+    }
+    const QHash<QUuid, QString> proposals = proposedLabels();
+    std::optional<QString> refusal = placedLUNProblem(proposals);
+    if (!refusal)
+        refusal = m_store->volumeCreateRefusal(volumeCreateSpec(proposals));
+    if (refusal) {
+        setErrorMessage(refusal);
+        setWorking(false);
+        co_return;
+    }
+
     std::optional<QString> failure;
     // Only the unlabelled LUNs placed in this volume's pools are labelled; no other disk is touched.
-    QSet<QUuid> toLabel;
-    const QHash<QUuid, QString> proposals = proposedLabels();
-    for (const QUuid& id : assignedLUNIDs())
-        if (const auto lun = m_store->lun(id); lun && !lun->isLabeled && proposals.contains(id))
-            toLabel.insert(id);
     if (!toLabel.isEmpty()) {
         const QString prefix = m_labelPrefix;
         const std::optional<QSet<QUuid>> only = toLabel;
@@ -371,7 +424,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
 
     // Checked against the LUNs the labelling's refresh left: every placed LUN goes into the request, or nothing
     // is created.
-    if (const auto problem = placedLUNProblem()) {
+    if (const auto problem = placedLUNProblem({})) {
         setErrorMessage(problem);
         setWorking(false);
         co_return;
@@ -396,7 +449,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
 // ---- Navigation ---------------------------------------------------------------------------------------------
 
 void CreateVolumeWizard::continueAction() {
-    if (m_isWorking || nameRefusal())
+    if (m_isWorking || nameRefusal() || (m_step == Step::labelLUNs && prefixRefusal()))
         return;
     switch (m_step) {
     case Step::nameAndOptions:
@@ -465,22 +518,26 @@ QList<XsanLUN> CreateVolumeWizard::labelStepLUNs() const {
 }
 
 QString CreateVolumeWizard::labelStepLabel(const XsanLUN& lun) const {
-    return labelStepLabel(lun, assignedLUNIDs(), proposedLabels());
+    return labelStepLabel(lun, proposedLabels());
 }
 
-QString CreateVolumeWizard::labelStepLabel(const XsanLUN& lun, const QSet<QUuid>& placed,
-                                           const QHash<QUuid, QString>& proposals) const {
+QString CreateVolumeWizard::labelStepLabel(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const {
     if (!lun.label.isEmpty())
         return lun.label;
-    // What Create writes: only an unlabelled LUN placed in a pool gets a label.
-    if (placed.contains(lun.id))
-        if (const auto label = labelToSend(lun, proposals))
-            return *label;
+    // The label Create writes should the LUN be placed in a pool.
+    if (const auto it = proposals.constFind(lun.id); it != proposals.constEnd())
+        return futureLabel(*it);
     return kDash;
 }
 
 std::optional<QString> CreateVolumeWizard::nameRefusal() const {
-    return LiveXsanBackend::volumeNameRefusal(m_volumeName);
+    return m_store->newVolumeNameRefusal(m_volumeName);
+}
+
+std::optional<QString> CreateVolumeWizard::prefixRefusal() const {
+    if (!m_autoLabel)
+        return std::nullopt;
+    return RadaVuvod::labelPrefixRefusal(m_labelPrefix);
 }
 
 QList<XsanComputer> CreateVolumeWizard::controllers() const {
@@ -508,7 +565,7 @@ QList<QList<std::pair<QString, QString>>> CreateVolumeWizard::summaryRows() cons
         for (const QUuid& id : m_assignments.value(tag.title))
             if (const auto lun = m_store->lun(id))
                 if (const auto label = labelToSend(*lun, proposals))
-                    labels.append(*label);
+                    labels.append(lun->isLabeled ? *label : futureLabel(*label));
         pools.append({tag.title + QStringLiteral(" (") + rawValue(tag.role) + QLatin1Char(')'),
                       labels.isEmpty() ? kDash : labels.join(QStringLiteral(", "))});
     }
@@ -574,12 +631,7 @@ QWidget* CreateVolumeWizard::buildNamePage() {
     m_nameField->setObjectName(QStringLiteral("wizardVolumeName"));
     nameForm->addRow(m_lang->t(QStringLiteral("wiz.vol.field.name")), m_nameField);
     // The command layer's own refusal, shown while the name is typed.
-    m_nameError = new QLabel(nameBox);
-    m_nameError->setObjectName(QStringLiteral("wizardNameError"));
-    m_nameError->setWordWrap(true);
-    m_nameError->setFont(TextStyles::font(TextStyles::Style::caption));
-    SystemColors::setTextColor(m_nameError, SheetStyle::systemRed());
-    m_nameError->hide();
+    m_nameError = refusalLabel(QStringLiteral("wizardNameError"), nameBox);
     nameForm->addRow(m_nameError);
     column->addWidget(nameBox);
     column->addWidget(
@@ -624,6 +676,11 @@ QWidget* CreateVolumeWizard::buildLabelPage() {
     m_prefixField->setMaximumWidth(240);
     m_prefixField->setEnabled(m_autoLabel);
     column->addWidget(m_prefixField);
+    // The labelling's own refusal of the labels this prefix gives, shown while it is typed.
+    m_prefixError = refusalLabel(QStringLiteral("wizardPrefixError"), page);
+    column->addWidget(m_prefixError);
+    column->addWidget(
+        secondaryLabel(m_lang->t(QStringLiteral("wiz.vol.autoLabelHint")), TextStyles::Style::caption, page));
 
     m_labelModel = new QStandardItemModel(0, 4, page);
     m_labelModel->setHorizontalHeaderLabels(
@@ -779,13 +836,12 @@ void CreateVolumeWizard::refreshLabelTable() {
     if (!m_labelModel)
         return;
     const QList<XsanLUN> luns = labelStepLUNs();
-    const QSet<QUuid> placed = assignedLUNIDs();
     const QHash<QUuid, QString> proposals = proposedLabels();
     m_labelModel->setRowCount(int(luns.size()));
     const QFont mono = TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced);
     for (int row = 0; row < luns.size(); ++row) {
         const XsanLUN& lun = luns.at(row);
-        const QStringList cells{labelStepLabel(lun, placed, proposals), ByteCountText::format(lun.size), lun.devicePath,
+        const QStringList cells{labelStepLabel(lun, proposals), ByteCountText::format(lun.size), lun.devicePath,
                                 lun.wwn};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QStandardItem(cells.at(c));
@@ -907,7 +963,12 @@ void CreateVolumeWizard::updateChrome() {
         m_nameError->setText(show ? *refusal : QString());
         m_nameError->setVisible(show);
     }
-    m_continue->setEnabled(!m_isWorking && !refusal);
+    const std::optional<QString> prefix = prefixRefusal();
+    if (m_prefixError) {
+        m_prefixError->setText(prefix.value_or(QString()));
+        m_prefixError->setVisible(prefix.has_value());
+    }
+    m_continue->setEnabled(!m_isWorking && !refusal && !(m_step == Step::labelLUNs && prefix));
     m_continue->setText(
         m_lang->t(m_step == Step::summary ? QStringLiteral("wiz.create") : QStringLiteral("wiz.continue")));
 }

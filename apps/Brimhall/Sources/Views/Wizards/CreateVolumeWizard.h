@@ -86,9 +86,12 @@ public:
     QList<XsanLUN> labelStepLUNs() const;
     // The label column's text for a LUN of that table: its label, the label Create will write on it, or "—".
     QString labelStepLabel(const XsanLUN& lun) const;
-    // Why the command layer would refuse the volume name, or nothing.
+    // Why Create would refuse the volume name (the command layer's rule, or a volume of that name), or nothing.
     std::optional<QString> nameRefusal() const;
+    // With auto-label on: why the labelling would refuse the labels this prefix gives, or nothing.
+    std::optional<QString> prefixRefusal() const;
     QLabel* nameErrorLabel() const { return m_nameError; }
+    QLabel* prefixErrorLabel() const { return m_prefixError; }
     // The metadata controllers among the computers, in store order.
     QList<XsanComputer> controllers() const;
     // The summary's rows as (label, value) pairs, section by section.
@@ -125,18 +128,24 @@ private:
     void refreshFailover();
     void refreshSummary();
     void updateChrome();
-    QString labelStepLabel(const XsanLUN& lun, const QSet<QUuid>& placed, const QHash<QUuid, QString>& proposals) const;
+    QString labelStepLabel(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const;
     // The label the store's numbered labelling gives each unlabelled LUN on no volume (auto-label on only).
     QHash<QUuid, QString> proposedLabels() const;
-    // Labelled, or unlabelled with a proposed label; on no volume either way.
+    // Labelled, or unlabelled with a proposed label; no volume's configuration counts it as its own.
     bool isPlaceable(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const;
+    // A label that Create has still to write, marked as such.
+    QString futureLabel(const QString& label) const;
     // The label the request carries for a placed LUN: its own, or the one Create writes first; none when the LUN
     // will not be sent.
     std::optional<QString> labelToSend(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const;
-    // The LUN as the pools step shows it: an unlabelled one under its proposed label.
-    static XsanLUN shownAs(XsanLUN lun, const QHash<QUuid, QString>& proposals);
-    // The message naming the first placed LUN that cannot go into the volume as it stands now, or nothing.
-    std::optional<QString> placedLUNProblem() const;
+    // The LUN as the pools step shows it: an unlabelled one under its proposed label, marked as future.
+    XsanLUN shownAs(XsanLUN lun, const QHash<QUuid, QString>& proposals) const;
+    // The request as Create would send it once the placed unlabelled LUNs carry their proposed labels.
+    VolumeCreateSpec plannedVolumeCreateSpec() const;
+    VolumeCreateSpec volumeCreateSpec(const QHash<QUuid, QString>& proposals) const;
+    // The message naming the first placed LUN that cannot go into the volume as it stands now (with these labels
+    // still to be written), or nothing.
+    std::optional<QString> placedLUNProblem(const QHash<QUuid, QString>& proposals) const;
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;
@@ -170,6 +179,7 @@ private:
     QCheckBox* m_caseToggle = nullptr;
     QCheckBox* m_autoLabelToggle = nullptr;
     QLineEdit* m_prefixField = nullptr;
+    QLabel* m_prefixError = nullptr;
     QStandardItemModel* m_labelModel = nullptr;
     QTableView* m_labelTable = nullptr;
     QStackedWidget* m_availableStack = nullptr;
