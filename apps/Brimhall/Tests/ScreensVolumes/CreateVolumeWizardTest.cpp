@@ -434,7 +434,8 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
         EXPECT_EQ(wizard->nameErrorLabel()->isVisibleTo(wizard.get()), c.refused);
         if (c.refused) {
             EXPECT_EQ(wizard->nameErrorLabel()->text(),
-                      QStringLiteral("卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符"));
+                      QStringLiteral("Invalid volume name: it must start with a letter and may contain only letters, "
+                                     "digits, dots, underscores and hyphens"));
             wizard->continueAction();
             EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::nameAndOptions);
         }

@@ -1,5 +1,6 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SectionHeaderBar.h"
@@ -209,7 +210,8 @@ QWidget* OpenDirectoryView::makeHeader() {
     row->setContentsMargins(0, 0, 12, 0);
     row->setSpacing(12);
 
-    m_header = new SectionHeaderBar(m_lang->t(QStringLiteral("od.title")), m_store->directorySourceDescription(),
+    m_header = new SectionHeaderBar(m_lang->t(QStringLiteral("od.title")),
+                                    GeneratedText::localized(m_store->directorySourceDescription()),
                                     QStringLiteral("person.2.fill"), QColor::fromRgbF(0.42f, 0.38f, 0.72f), header);
     // The title keeps its full width; the search field gives way first.
     m_header->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
@@ -430,7 +432,7 @@ QMenu* OpenDirectoryView::makeGroupsContextMenu(const QSet<QUuid>& ids, QWidget*
 void OpenDirectoryView::updateHeader() {
     const bool authed = m_store->dirAdminAuthenticated();
     if (QLabel* subtitle = m_header->subtitleLabel())
-        subtitle->setText(m_store->directorySourceDescription());
+        subtitle->setText(GeneratedText::localized(m_store->directorySourceDescription()));
     m_authLabel->setVisible(authed);
     m_authAccount->setText(m_store->dirAdminAccount());
     m_authLabel->setToolTip(m_lang->t(QStringLiteral("od.help.authed")));
