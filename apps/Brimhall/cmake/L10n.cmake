@@ -13,5 +13,6 @@ if(TOLVANE_BUILD_TESTS)
         SOURCES ${BRIMHALL_TESTS}/L10n/L10nTableTest.cpp
                 ${BRIMHALL_TESTS}/L10n/L10nExpected.h
                 ${BRIMHALL_TESTS}/L10n/L10nExpected.cpp
-        LIBS BrimhallL10n)
+                ${BRIMHALL_TESTS}/L10n/GeneratedTextTest.cpp
+        LIBS BrimhallModel)
 endif()

@@ -8,6 +8,7 @@ endif()
 add_library(BrimhallScreenWalker STATIC
     ${BRIMHALL_TESTS}/Views/ScreenWalker.cpp
     ${BRIMHALL_TESTS}/Views/LayoutAudit.cpp
+    ${BRIMHALL_TESTS}/Views/LanguageAudit.cpp
     ${BRIMHALL_TESTS}/Views/SheetAudit.cpp
 )
 target_include_directories(BrimhallScreenWalker PUBLIC ${BRIMHALL_TESTS}/Views)

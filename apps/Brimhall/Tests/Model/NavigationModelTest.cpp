@@ -160,6 +160,7 @@ TEST(NavigationModelTest, GeneratedChineseTextsAreShownInTheCurrentLanguage) {
         const QString text = QString::fromUtf8(c.chinese);
         EXPECT_EQ(shownInEnglish(text), QString::fromUtf8(c.english)) << c.chinese;
         EXPECT_EQ(shownInChinese(text), text) << c.chinese;
+        EXPECT_EQ(shownInChinese(QString::fromUtf8(c.english)), text) << c.english;
     }
 
     // Detail goes through the same translation.
@@ -197,10 +198,14 @@ TEST(NavigationModelTest, CountedLUNTextsAreRecognisedByPattern) {
         EXPECT_EQ(shownInEnglish(text), c.english ? QString::fromUtf8(c.english) : text) << c.text;
     }
 
-    // Made in Chinese, shown in Chinese: the pattern's own wording comes back; English texts stay English.
+    // Made in Chinese, shown in Chinese: the pattern's own wording comes back. Made in English, shown in Chinese:
+    // the entry follows the interface too.
     EXPECT_EQ(shownInChinese(QStringLiteral("已加载 12 个 LUN(已标记 7)")),
               QStringLiteral("已加载 12 个 LUN（已标记 7）"));
-    EXPECT_EQ(shownInChinese(QStringLiteral("No Xsan volumes found")), QStringLiteral("No Xsan volumes found"));
+    EXPECT_EQ(shownInChinese(QStringLiteral("No Xsan volumes found")), QStringLiteral("未发现 Xsan 卷"));
+    EXPECT_EQ(shownInChinese(QStringLiteral("Loaded 12 LUNs (7 labeled)")),
+              QStringLiteral("已加载 12 个 LUN（已标记 7）"));
+    EXPECT_EQ(shownInChinese(QStringLiteral("xsanctl: Media running")), QStringLiteral("xsanctl: Media running"));
 }
 
 TEST(NavigationModelTest, LogEntriesCompareEveryField) {

@@ -1,4 +1,5 @@
 #include "DNSScreenTestSupport.h"
+#include "Localization/GeneratedText.h"
 #include "Services/DNSServiceProbe.h"
 #include "TryWait.h"
 #include "Views/DNS/DNSControlButton.h"
@@ -241,7 +242,8 @@ TEST_F(DNSStatusCardTest, SaveButtonWritesAndShowsTheManagersMessage) {
     EXPECT_EQ(savedConfig().domain, "saved.lan");
     ASSERT_TRUE(service->lastMessage().has_value());
     EXPECT_TRUE(message->isVisible());
-    EXPECT_EQ(message->text(), *service->lastMessage());
+    EXPECT_EQ(*service->lastMessage(), QStringLiteral("配置已保存"));
+    EXPECT_EQ(message->text(), QStringLiteral("Configuration saved"));
 }
 
 TEST_F(DNSStatusCardTest, ABusyStartDisablesEveryAction) {
@@ -262,7 +264,8 @@ TEST_F(DNSStatusCardTest, ABusyStartDisablesEveryAction) {
     EXPECT_EQ(busySeen, QList<bool>{true});
     EXPECT_TRUE(ViewTest::child<QWidget>(v, QStringLiteral("dnsStart"))->isEnabled());
     EXPECT_TRUE(service->lastMessage().has_value());
-    EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(), *service->lastMessage());
+    EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(),
+              GeneratedText::localized(*service->lastMessage(), AppLanguage::english));
 }
 
 TEST_F(DNSStatusCardTest, SettingsTheServiceCannotRunWithDisableSaveAndStart) {
@@ -303,11 +306,13 @@ TEST_F(DNSStatusCardTest, AFailedSaveShowsItsErrorInPlaceOfTheSavedLine) {
     v->show();
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
     auto* message = ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"));
-    EXPECT_EQ(message->text(), QStringLiteral("配置已保存"));
+    EXPECT_EQ(message->text(), QStringLiteral("Configuration saved"));
     QFile::remove(service->userConfigURL());
     QDir().mkpath(service->userConfigURL() + QStringLiteral("/blocked"));
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
-    EXPECT_TRUE(message->text().startsWith(QStringLiteral("配置保存失败："))) << message->text().toStdString();
+    EXPECT_TRUE(service->lastMessage()->startsWith(QStringLiteral("配置保存失败：")));
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Saving the configuration failed: ")))
+        << message->text().toStdString();
 }
 
 TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
@@ -353,7 +358,7 @@ TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
     ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
     EXPECT_EQ(state->text(), QStringLiteral("Service running"));
     EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(),
-              QStringLiteral("DNS 服务已启动，正在监听端口 %1").arg(port));
+              QStringLiteral("DNS service started, listening on port %1").arg(port));
     // The start's message takes the line kept for it: the records below do not move.
     ViewTest::settle();
     EXPECT_EQ(card->height(), stoppedHeight);

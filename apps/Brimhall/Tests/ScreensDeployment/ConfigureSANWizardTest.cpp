@@ -57,8 +57,7 @@ TEST_F(ConfigureSANWizardTest, OpensOnIntroductionWithDefaultsFromTheStoreAndThe
     EXPECT_FALSE(button(QStringLiteral("wizardBack"))->isEnabled());
     EXPECT_TRUE(primaryEnabled());
     EXPECT_EQ(button(QStringLiteral("wizardPrimary"))->text(), QStringLiteral("Continue"));
-    // The English welcome line keeps the product's Chinese title.
-    EXPECT_EQ(text(QStringLiteral("wizardWelcome")), QStringLiteral("Welcome to Tolvane丨存储网络管理"));
+    EXPECT_EQ(text(QStringLiteral("wizardWelcome")), QStringLiteral("Welcome to Tolvane丨Storage Network Admin"));
     EXPECT_EQ(wizard->hostNameHint(), QStringLiteral("mdc1.demo.lan"));
     // One unprivileged query when it opened.
     const QList<JournalEntry> queries = root.journalFor(QStringLiteral("/scutil"));
@@ -234,7 +233,7 @@ TEST_F(ConfigureSANWizardTest, AFailedSubmissionStaysOnTheSummaryWithTheError) {
     EXPECT_FALSE(closed());
     EXPECT_EQ(wizard->step(), Step::summary);
     EXPECT_TRUE(shown(QStringLiteral("wizardError")));
-    EXPECT_EQ(text(QStringLiteral("wizardError")), QStringLiteral("SAN 名称无效"));
+    EXPECT_EQ(text(QStringLiteral("wizardError")), QStringLiteral("Invalid SAN name"));
     EXPECT_TRUE(primaryEnabled());
 
     // Back clears the message; Continue returns to the summary without sending anything.

@@ -163,10 +163,12 @@ TEST_F(MaintenanceSheetsTest, DirectoryBackupFailureIsShownAndStartIsOfferedAgai
     struct Case {
         bool signedIn;
         QString error;
+        QString shown; // in the English interface
     };
     const QList<Case> cases{
-        {false, QStringLiteral("尚未登录")},
-        {true, QStringLiteral("目标已存在：/Users/admin/Desktop/OD_Master_20250305.sparseimage")},
+        {false, QStringLiteral("尚未登录"), QStringLiteral("Not signed in")},
+        {true, QStringLiteral("目标已存在：/Users/admin/Desktop/OD_Master_20250305.sparseimage"),
+         QStringLiteral("The destination already exists: /Users/admin/Desktop/OD_Master_20250305.sparseimage")},
     };
     for (const Case& c : cases) {
         if (c.signedIn) {
@@ -179,7 +181,7 @@ TEST_F(MaintenanceSheetsTest, DirectoryBackupFailureIsShownAndStartIsOfferedAgai
         click(QStringLiteral("sheetConfirm"));
         TRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage().has_value() && !sheet->isWorking(), kTimeout);
         ViewTest::settle();
-        EXPECT_EQ(text(QStringLiteral("sheetError")), c.error);
+        EXPECT_EQ(text(QStringLiteral("sheetError")), c.shown);
         EXPECT_FALSE(shown(QStringLiteral("sheetResultSection")));
         EXPECT_TRUE(confirmButton()->isEnabled());
         EXPECT_EQ(confirmButton()->text(), QStringLiteral("Start Backup"));
@@ -389,7 +391,8 @@ TEST_F(MaintenanceSheetsTest, ExportNeedsAFolderOnlyWhileTheToggleIsOn) {
     click(QStringLiteral("sheetConfirm"));
     TRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage().has_value(), kTimeout);
     ViewTest::settle();
-    EXPECT_EQ(text(QStringLiteral("sheetError")), QStringLiteral("本机未安装或未找到 Xsan 管理组件"));
+    EXPECT_EQ(text(QStringLiteral("sheetError")),
+              QStringLiteral("The Xsan admin tools are not installed or were not found on this Mac"));
     EXPECT_EQ(field(QStringLiteral("sheetDirectory"))->text(), QStringLiteral("   "));
     EXPECT_TRUE(confirmButton()->isEnabled());
 }
@@ -426,7 +429,8 @@ TEST_F(MaintenanceSheetsTest, HostNameAppliesAsTypedAndClosesOnlyOnSuccess) {
     click(QStringLiteral("sheetConfirm"));
     TRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage().has_value() && !sheet->isWorking(), kTimeout);
     ViewTest::settle();
-    EXPECT_EQ(text(QStringLiteral("sheetError")), QStringLiteral("主机名仅允许字母、数字、点与连字符"));
+    EXPECT_EQ(text(QStringLiteral("sheetError")),
+              QStringLiteral("Host names may contain only letters, digits, dots and hyphens"));
     EXPECT_EQ(field(QStringLiteral("sheetHostName"))->text(), QStringLiteral("bad name"));
     EXPECT_FALSE(closed());
 

@@ -170,7 +170,8 @@ TEST_F(SheetsTest, FailuresStayUnderTheFormAndKeepTheSheetOpen) {
     field(createUser.sheet, "odPassword")->setText(QStringLiteral("pw"));
     field(createUser.sheet, "odVerify")->setText(QStringLiteral("pw"));
     QTest::keyClick(field(createUser.sheet, "odVerify"), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return errorText(createUser.sheet) == QStringLiteral("尚未登录本机管理员"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return errorText(createUser.sheet) == QStringLiteral("The local administrator is not signed in"); }));
     EXPECT_EQ(userDismissed.count(), 0);
     EXPECT_TRUE(createUser.dialog->isVisible());
     EXPECT_EQ(field(createUser.sheet, "odShortName")->text(), QStringLiteral("kim"));
@@ -186,17 +187,18 @@ TEST_F(SheetsTest, FailuresStayUnderTheFormAndKeepTheSheetOpen) {
     EXPECT_TRUE(errorText(createGroup.sheet).isEmpty());
     field(createGroup.sheet, "odShortName")->setText(QStringLiteral("  "));
     QTest::mouseClick(confirm(createGroup.sheet), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return errorText(createGroup.sheet) == QStringLiteral("尚未登录本机管理员"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return errorText(createGroup.sheet) == QStringLiteral("The local administrator is not signed in"); }));
 
     store->setDirectoryUsers({user("alice", "Alice", 1025, "1099")});
     Presented<EditDirectoryUserSheet> edit(store->directoryUsers().first(), store.get(), lang);
     QTest::mouseClick(confirm(edit.sheet), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return errorText(edit.sheet) == QStringLiteral("未找到用户"); }));
+    ASSERT_TRUE(waitUntil([&] { return errorText(edit.sheet) == QStringLiteral("User not found"); }));
 
     store->setDirectoryGroups({group("editors", 1025, {"alice"})});
     Presented<EditGroupMembersSheet> members(store->directoryGroups().first(), store.get(), lang);
     QTest::mouseClick(confirm(members.sheet), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return errorText(members.sheet) == QStringLiteral("未找到用户组"); }));
+    ASSERT_TRUE(waitUntil([&] { return errorText(members.sheet) == QStringLiteral("Group not found"); }));
 
     // Cancel closes whatever happened before.
     QTest::mouseClick(field<QPushButton>(members.sheet, "sheetCancel"), Qt::LeftButton);
@@ -343,7 +345,7 @@ TEST_F(SheetsTest, DirAdminSignInEnablesOnAccountAndPassword) {
     EXPECT_FALSE(sheet->isWorking());
     EXPECT_EQ(field(sheet, "dirAuthAccount")->text(), QStringLiteral(" diradmin "));
     EXPECT_EQ(field(sheet, "dirAuthPassword")->text(), QStringLiteral("pw"));
-    EXPECT_EQ(field<QLabel>(sheet, "sheetError")->text(), QStringLiteral("尚未登录本机管理员"));
+    EXPECT_EQ(field<QLabel>(sheet, "sheetError")->text(), QStringLiteral("The local administrator is not signed in"));
     EXPECT_FALSE(store->dirAdminAuthenticated());
 }
 
@@ -383,7 +385,8 @@ TEST_F(SheetsTest, SheetsDriveTheDirectoryEndToEnd) {
             field(create.sheet, "odHome")->setText(QString::fromLatin1(home));
             QTest::mouseClick(confirm(create.sheet), Qt::LeftButton);
             ASSERT_TRUE(waitUntil([&] { return !errorText(create.sheet).isEmpty() && !store->isBusy(); })) << home;
-            EXPECT_EQ(errorText(create.sheet), QStringLiteral("用户主目录须为绝对路径，且不能包含“..”")) << home;
+            EXPECT_EQ(errorText(create.sheet), QStringLiteral("The home folder must be an absolute path without “..”"))
+                << home;
             EXPECT_FALSE(create.dialog.isNull());
         }
         for (const JournalEntry& e : root->journal())

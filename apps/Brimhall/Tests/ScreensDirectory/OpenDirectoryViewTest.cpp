@@ -183,7 +183,8 @@ TEST_F(OpenDirectoryViewTest, TablesShowTheStoreRows) {
 TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
     view->show();
     ViewTest::settle();
-    EXPECT_EQ(view->header()->findChild<QLabel*>(QStringLiteral("headerSubtitle"))->text(), QStringLiteral("未刷新"));
+    EXPECT_EQ(view->header()->findChild<QLabel*>(QStringLiteral("headerSubtitle"))->text(),
+              QStringLiteral("Not refreshed"));
     EXPECT_FALSE(view->authLabel()->isVisible());
     EXPECT_TRUE(view->authButton()->isVisible());
     EXPECT_EQ(view->authButton()->text(), QStringLiteral("Directory Admin Auth…"));

@@ -49,7 +49,7 @@ TEST_F(ComputersViewTest, RowsColumnsAndTooltips) {
     mdc.authenticated = true;
     XsanComputer client = computer(QStringLiteral("edit01.demo.lan"), ComputerStatus::warning);
     client.storageFabricDetail = QStringLiteral("光纤通道探测超时");
-    client.note = QStringLiteral("本机未安装 Xsan 组件");
+    client.note = QStringLiteral("来自 Xsan 配置");
     XsanComputer bare = computer(QStringLiteral("edit02.demo.lan"), ComputerStatus::offline, RoleKind::undeployed);
 
     ComputersView view(store.get(), &lang());
@@ -64,21 +64,24 @@ TEST_F(ComputersViewTest, RowsColumnsAndTooltips) {
     using C = ComputersTableModel::Column;
     EXPECT_EQ(model->index(0, C::system).data().toString(), QStringLiteral("Version 14.5 · "));
     EXPECT_EQ(model->index(0, C::publicIP).data().toString(), QStringLiteral("10.0.1.10"));
-    EXPECT_EQ(model->index(0, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("存储链路正常"));
+    EXPECT_EQ(model->index(0, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("Storage link OK"));
     EXPECT_EQ(model->index(0, C::auth).data(ComputersTableModel::SymbolRole).toString(),
               QStringLiteral("lock.open.fill"));
-    EXPECT_EQ(model->index(1, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("光纤通道探测超时"));
+    EXPECT_EQ(model->index(1, C::link).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Fibre Channel probe timed out"));
     EXPECT_EQ(model->index(1, C::link).data(ComputersTableModel::SymbolRole).toString(),
               QStringLiteral("exclamationmark.triangle.fill"));
-    EXPECT_EQ(model->index(1, C::name).data(ComputersTableModel::NoteRole).toString(), *client.note);
+    EXPECT_EQ(model->index(1, C::name).data(ComputersTableModel::NoteRole).toString(),
+              QStringLiteral("From the Xsan configuration"));
     EXPECT_FALSE(model->index(0, C::name).data(ComputersTableModel::NoteRole).isValid());
-    EXPECT_EQ(model->index(2, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("存储链路异常或未探测"));
+    EXPECT_EQ(model->index(2, C::link).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Storage link faulty or not probed"));
     EXPECT_EQ(model->index(2, C::auth).data(ComputersTableModel::SymbolRole).toString(), QStringLiteral("lock.fill"));
     EXPECT_EQ(RoleBadge::color(RoleKind::primaryMDC), XsanTheme::accent());
     EXPECT_EQ(RoleBadge::color(RoleKind::undeployed), XsanTheme::statusWarning());
     EXPECT_EQ(RoleBadge::color(RoleKind::client), QColor::fromRgbF(0.30f, 0.65f, 0.70f));
 
-    // The fallback tooltips are the same in Chinese and English; column titles follow the language.
+    // Tooltips and column titles follow the language.
     lang().setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(model->index(0, C::link).data(Qt::ToolTipRole).toString(), QStringLiteral("存储链路正常"));
     EXPECT_EQ(headerTitles(model).value(7), lang().t(QStringLiteral("computers.col.system")));

@@ -146,7 +146,7 @@ TEST_F(SANSummaryTest, StoredDetailsFollowTheLanguageWhenKnown) {
         {"未找到 Xsan 管理组件", "Xsan admin tools not found", "未找到 Xsan 管理组件"},
         {"SAN 已关联目录服务 ", "SAN 已关联目录服务 ", "SAN 已关联目录服务 "},
         {"主元数据控制器 · 运行中", "主元数据控制器 · 运行中", "主元数据控制器 · 运行中"},
-        {"Open Directory is configured", "Open Directory is configured", "Open Directory is configured"},
+        {"Open Directory is configured", "Open Directory is configured", "Open Directory 目录服务已配置"},
     };
     for (const auto& c : cases) {
         const QString stored = QString::fromUtf8(c.stored);
@@ -379,7 +379,7 @@ TEST_F(ComputerInspectorTest, ProbeTextsFollowTheLanguage) {
         {"iSCSI 已连接（个目标）", "iSCSI 已连接（个目标）", "iSCSI 已连接（个目标）"},
         {"iSCSI 已连接（３ 个目标）", "iSCSI 已连接（３ 个目标）", "iSCSI 已连接（３ 个目标）"},
         {"光纤通道在线 ", "光纤通道在线 ", "光纤通道在线 "},
-        {"Fibre Channel online", "Fibre Channel online", "Fibre Channel online"},
+        {"Fibre Channel online", "Fibre Channel online", "光纤通道在线"},
     };
     for (const auto& c : fabric) {
         const QString stored = QString::fromUtf8(c.stored);
@@ -424,7 +424,8 @@ TEST_F(ComputerInspectorTest, RowsAndTheNoteSection) {
     ComputerInspector inspector(&lang(), c);
     EXPECT_EQ(rowValue(&inspector, QStringLiteral("Storage Link")), QStringLiteral("OK"));
     EXPECT_EQ(sectionTitles(&inspector).value(3), QStringLiteral("Notes"));
-    EXPECT_EQ(text(&inspector, QStringLiteral("computerInspectorNote")), *c.note);
+    EXPECT_EQ(text(&inspector, QStringLiteral("computerInspectorNote")),
+              QStringLiteral("No Xsan metadata controller is deployed on this Mac yet"));
 }
 
 // --- Log inspector -------------------------------------------------------------------------------------------

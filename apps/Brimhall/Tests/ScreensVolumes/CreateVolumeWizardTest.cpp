@@ -450,7 +450,8 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
     open();
     auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("wizardVolumeName"));
     store->setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
-    const char* const rule = "卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符";
+    const char* const rule = "Invalid volume name: it must start with a letter and may contain only letters, digits, dots, "
+                             "underscores and hyphens";
     const struct {
         QString name;
         const char* refusal; // nullptr: taken
@@ -461,9 +462,9 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
         {QStringLiteral("1Vol"), rule},
         {QStringLiteral("Média"), rule},
         {QStringLiteral("-rf"), rule},
-        {QString(71, QLatin1Char('V')), "卷名称过长：最多 70 个字符"},
-        {QStringLiteral("Media"), "已存在名为「Media」的卷"},
-        {QStringLiteral(" media "), "已存在名为「Media」的卷"},
+        {QString(71, QLatin1Char('V')), "The volume name is too long: at most 70 characters"},
+        {QStringLiteral("Media"), "A volume named “Media” already exists"},
+        {QStringLiteral(" media "), "A volume named “Media” already exists"},
         {QString(70, QLatin1Char('V')), nullptr},
         {QStringLiteral(" Vol-1.a_b "), nullptr},
     };
@@ -473,6 +474,7 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
         EXPECT_EQ(wizard->continueButton()->isEnabled(), !c.refusal);
         EXPECT_EQ(wizard->nameErrorLabel()->isVisibleTo(wizard.get()), c.refusal != nullptr);
         if (c.refusal) {
+            // The interface is English: the store's refusal reaches the sheet translated.
             EXPECT_EQ(wizard->nameErrorLabel()->text(), QString::fromUtf8(c.refusal));
             wizard->continueAction();
             EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::nameAndOptions);

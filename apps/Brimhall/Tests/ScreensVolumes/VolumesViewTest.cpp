@@ -335,7 +335,7 @@ TEST_F(VolumesViewTest, FollowsTheLanguage) {
     showView();
     auto* refresh = view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"));
     EXPECT_EQ(refresh->text(), QStringLiteral("Refresh"));
-    EXPECT_EQ(refresh->toolTip(), QStringLiteral("重新读取卷列表与本机挂载容量"));
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("Reread the volume list and the capacity of local mounts"));
     const int metaRow = rowOf(VolumeTreeSelection::pool(tree.media.pools[0].id));
     EXPECT_EQ(view->model()->index(metaRow, VolumeTreeModel::type).data().toString(), QStringLiteral("Metadata"));
 

@@ -126,8 +126,8 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     typeAndSubmit(QStringLiteral("wrong-password"));
     auto* banner = ViewTest::child<QLabel>(window->loginView(), QStringLiteral("loginErrorText"));
     TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() && !window->loginView()->isBusy(), kSignInTimeout);
-    EXPECT_EQ(banner->text(), *app->auth()->lastError());
-    EXPECT_TRUE(banner->text().startsWith(QStringLiteral("登录失败：")));
+    EXPECT_TRUE(app->auth()->lastError()->startsWith(QStringLiteral("登录失败：")));
+    EXPECT_TRUE(banner->text().startsWith(QStringLiteral("Sign-in failed: "))) << banner->text().toStdString();
     EXPECT_NE(window->loginView(), nullptr);
 
     signIn();
@@ -378,7 +378,7 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
     store->setLastOperationMessage(QStringLiteral("卷 Media 已启动"));
     auto* caption = ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation"));
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->text(), QStringLiteral("卷 Media 已启动"));
+    EXPECT_EQ(caption->text(), QStringLiteral("Volume Media started"));
 
     // Create Network User from the Actions menu goes to Users & Groups first.
     QAction* createUser = toolbar->actionsMenu()->findChild<QAction*>(QStringLiteral("action.createUser"));

@@ -27,6 +27,8 @@ namespace {
 // Room for rounding between measuring and drawing.
 constexpr int kSlack = 1;
 
+} // namespace
+
 QString describe(const QWidget* w) {
     QString name = QString::fromLatin1(w->metaObject()->className());
     if (!w->objectName().isEmpty())
@@ -35,6 +37,8 @@ QString describe(const QWidget* w) {
         name += QStringLiteral(" in '") + p->objectName() + QLatin1Char('\'');
     return name;
 }
+
+namespace {
 
 // The part of `w` that its ancestors let show, in its own coordinates. Scrolled content is not clipped by the
 // scroll area's viewport: scrolling to it is the layout's intent.

@@ -14,4 +14,7 @@ namespace LayoutAudit {
 // One line per problem, naming the widget and what is wrong; empty when everything reads.
 QStringList problems(QWidget* window);
 
+// The widget's class and object name (or its parent's), as the problem lines name it.
+QString describe(const QWidget* w);
+
 } // namespace LayoutAudit

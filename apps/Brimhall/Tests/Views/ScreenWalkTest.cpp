@@ -5,18 +5,24 @@
 // against its rule, or shows field edges, check boxes or a selected segment below 3:1.
 #include "AppDelegate.h"
 #include "BrimhallApp.h"
+#include "LanguageAudit.h"
 #include "LayoutAudit.h"
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
+#include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
 
 #include <QFile>
+#include <QGlyphRun>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QRawFont>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,6 +35,18 @@ QString statePassword(const SimRoot& root, const QString& file) {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("password")).toString();
+}
+
+// What the demo SAN's people, groups and volumes are called: their names are theirs, in any interface language.
+QSet<QString> names(const RadaVuvod& store) {
+    QSet<QString> out;
+    for (const DirectoryUser& user : store.directoryUsers())
+        out << user.shortName << user.fullName;
+    for (const DirectoryGroup& group : store.directoryGroups())
+        out << group.shortName << group.fullName;
+    for (const XsanVolume& volume : store.volumes())
+        out << volume.name;
+    return out;
 }
 
 TEST(ControlTextTest, KeepsAmpersandsLiteralAndFindsStrayMarkers) {
@@ -85,6 +103,54 @@ TEST(SymbolGlyphTest, EverySymbolTheScreensNameIsADrawing) {
         EXPECT_GT(coverage, 0.04) << symbol.toStdString();
         EXPECT_LT(coverage, 0.62) << symbol.toStdString();
     }
+}
+
+// Reported: Chinese in the English interface, and in the Chinese interface English wording that a table would
+// have translated. Not reported: names, tool output, the product title's divider, the switch to Chinese.
+TEST(LanguageAuditTest, ReportsTextsOfTheOtherLanguage) {
+    constexpr AppLanguage en = AppLanguage::english;
+    constexpr AppLanguage zh = AppLanguage::zhHans;
+    const struct {
+        const char* text;
+        AppLanguage language;
+        bool reported;
+    } cases[] = {
+        {"配置已保存", en, true},
+        {"Welcome to Tolvane丨存储网络管理", en, true},
+        {"Volume Media started", en, false},
+        {"Welcome to Tolvane丨Storage Network Admin", en, false},
+        {"中", en, false},
+        {"Configuration saved", zh, true},
+        {"No Xsan volumes found", zh, true},
+        {"Select a log entry to view details.", zh, true},
+        {"Media", zh, false},
+        {"LUN", zh, false},
+        {"xsanctl: Media running on mdc1", zh, false},
+        {"卷 Media 已启动", zh, false},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Tolvane"));
+        auto* label = new QLabel(QString::fromUtf8(c.text), &window);
+        label->setObjectName(QStringLiteral("probe"));
+        window.show();
+        const QStringList problems = LanguageAudit::problems(&window, c.language);
+        EXPECT_EQ(problems.size(), c.reported ? 1 : 0)
+            << c.text << ": " << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A heading in Chinese is drawn with a face that has a bold weight, not with a regular one.
+TEST(ChineseFontTest, HeadingsRenderChineseBold) {
+    QTextLayout layout(QStringLiteral("存储网络管理"), TextStyles::font(TextStyles::Style::headline));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_FALSE(runs.isEmpty());
+    for (const QGlyphRun& run : runs)
+        EXPECT_GE(run.rawFont().weight(), int(QFont::DemiBold))
+            << run.rawFont().familyName().toStdString() << " " << run.rawFont().styleName().toStdString();
 }
 
 enum class Look { light, dark };
@@ -167,7 +233,10 @@ TEST_P(ScreenWalkTest, EveryTextReads) {
         *app, root.adminPassword(), statePassword(root, QStringLiteral("diradmin.json")),
         [&](const ScreenWalker::Stop& stop) {
             ++stops;
-            for (const QString& line : LayoutAudit::problems(stop.popup ? stop.popup : stop.window))
+            QWidget* shown = stop.popup ? stop.popup : stop.window;
+            for (const QString& line : LayoutAudit::problems(shown))
+                problems << stop.name + QStringLiteral(": ") + line;
+            for (const QString& line : LanguageAudit::problems(shown, language, names(*app->store())))
                 problems << stop.name + QStringLiteral(": ") + line;
         },
         GetParam().windowSize);

@@ -1,5 +1,6 @@
 #include "Views/Components/ToolbarSANStatusCard.h"
 
+#include "Localization/GeneratedText.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -119,8 +120,8 @@ void ToolbarSANStatusCard::setValues(const QString& sanName, const std::optional
                                      StatusLight::Kind connection, const std::optional<QString>& backendLabel) {
     m_connection = connection;
     m_san->setText(sanName);
-    m_host->setText(hostLine(hostName));
-    const QString word = statusWord(connection, backendLabel);
+    m_host->setText(GeneratedText::localized(hostLine(hostName)));
+    const QString word = GeneratedText::localized(statusWord(connection, backendLabel));
     m_chip->setState(connection, word);
     setAccessibleName(sanName + QStringLiteral("，") + word);
     update();

@@ -1,5 +1,6 @@
 #include "Views/Computers/ComputersTableModel.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolIcons.h"
@@ -30,7 +31,8 @@ QString ComputersTableModel::linkToolTip(const XsanComputer& computer) {
 }
 
 QString ComputersTableModel::systemText(const XsanComputer& computer) {
-    return computer.osVersion + QStringLiteral(" · ") + computer.xsanVersion;
+    return GeneratedText::localized(computer.osVersion) + QStringLiteral(" · ") +
+           GeneratedText::localized(computer.xsanVersion);
 }
 
 int ComputersTableModel::rowCount(const QModelIndex& parent) const {
@@ -54,7 +56,7 @@ QVariant ComputersTableModel::data(const QModelIndex& index, int role) const {
     case RoleKindRole:
         return int(c.role);
     case NoteRole:
-        return c.note ? QVariant(*c.note) : QVariant();
+        return c.note ? QVariant(GeneratedText::localized(*c.note)) : QVariant();
     case SymbolRole:
         if (column == auth)
             return c.authenticated ? QStringLiteral("lock.open.fill") : QStringLiteral("lock.fill");
@@ -71,7 +73,7 @@ QVariant ComputersTableModel::data(const QModelIndex& index, int role) const {
                                            c.fibreChannelOK ? XsanTheme::statusOnline() : XsanTheme::statusWarning());
         return {};
     case Qt::ToolTipRole:
-        return column == link ? QVariant(linkToolTip(c)) : QVariant();
+        return column == link ? QVariant(GeneratedText::localized(linkToolTip(c))) : QVariant();
     case Qt::FontRole:
         if (column == publicIP || column == metaIP)
             return TextStyles::font(TextStyles::Style::body, std::nullopt, TextStyles::Design::monospaced);

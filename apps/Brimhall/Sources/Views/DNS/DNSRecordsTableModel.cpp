@@ -1,5 +1,6 @@
 #include "Views/DNS/DNSRecordsTableModel.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -48,7 +49,8 @@ QVariant DNSRecordsTableModel::data(const QModelIndex& index, int role) const {
         case Column::value:
             return QString::fromStdString(record.value);
         case Column::note:
-            return QString::fromStdString(record.note);
+            // The suggested records' notes are written in the language of their day.
+            return GeneratedText::localized(QString::fromStdString(record.note));
         case Column::count:
             break;
         }

@@ -1,6 +1,7 @@
 #include "Views/DNS/DNSView.h"
 
 #include "Auth/AuthSession.h"
+#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Services/DNSService.h"
@@ -539,7 +540,8 @@ void DNSView::updateStatus() {
     const std::optional<QString> message = m_dns ? m_dns->lastMessage() : std::nullopt;
     m_message->setVisible(message.has_value());
     // An empty message still keeps its line.
-    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : *message) : QString());
+    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : GeneratedText::localized(*message))
+                               : QString());
     m_stop->setVisible(running);
     m_restart->setVisible(running);
     m_start->setVisible(!running);

@@ -5,6 +5,7 @@
 #include "FileNameText.h"
 #include "FileRowDelegate.h"
 #include "FileTreeModel.h"
+#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
@@ -714,7 +715,7 @@ void FileManagementView::updatePane() {
     m_owner->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.owner")), node->owner));
     m_group->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.group")), node->group));
     const std::optional<QString> message = m_store->lastOperationMessage();
-    m_message->setText(message ? *message : m_lang->t(QStringLiteral("files.footerHint")));
+    m_message->setText(message ? GeneratedText::localized(*message) : m_lang->t(QStringLiteral("files.footerHint")));
 }
 
 void FileManagementView::retranslate() {

@@ -1,5 +1,6 @@
 #include "Views/Inspector/ComputerInspector.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/StatusLight.h"
@@ -55,7 +56,7 @@ QString ComputerInspector::localizedFabricDetail(const QString& detail, const La
         if (const auto count = leadingNumber(detail.mid(iscsi.size())))
             return L10nFormat::format(lang.t(QStringLiteral("fabric.iscsi")), *count);
     }
-    return detail;
+    return GeneratedText::localized(detail, lang.language());
 }
 
 QString ComputerInspector::displayedXsanVersion(const QString& stored, const LanguageManager& lang) {
@@ -63,13 +64,13 @@ QString ComputerInspector::displayedXsanVersion(const QString& stored, const Lan
         return lang.t(QStringLiteral("software.installed"));
     if (stored == QStringLiteral("未安装") || stored == QLatin1String("Not installed"))
         return lang.t(QStringLiteral("software.notInstalled"));
-    return stored;
+    return GeneratedText::localized(stored, lang.language());
 }
 
 QString ComputerInspector::displayedOSVersion(const QString& stored, const LanguageManager& lang) {
     if (lang.language() != AppLanguage::english)
-        return stored;
-    QString text = stored;
+        return GeneratedText::localized(stored, lang.language());
+    QString text = GeneratedText::localized(stored, lang.language());
     return text.replace(QStringLiteral("版本 "), QStringLiteral("Version "));
 }
 
@@ -115,8 +116,8 @@ ComputerInspector::ComputerInspector(LanguageManager* lang, const XsanComputer& 
         auto* noteSection = new InspectorSection(t("insp.section.note"), this);
         noteSection->setObjectName(QStringLiteral("computerInspectorNoteSection"));
         auto* note = new ThemedLabel(
-            *computer.note, TextStyles::font(TextStyles::Style::callout), [] { return XsanTheme::statusWarning(); },
-            noteSection);
+            GeneratedText::localized(*computer.note), TextStyles::font(TextStyles::Style::callout),
+            [] { return XsanTheme::statusWarning(); }, noteSection);
         note->setObjectName(QStringLiteral("computerInspectorNote"));
         note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "Views/Inspector/SANSummaryInspector.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SymbolImage.h"
@@ -11,28 +12,13 @@
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
 
-#include <QHash>
 #include <QVBoxLayout>
 
 QString SANSummaryInspector::localizedDeploymentDetail(const QString& detail, const LanguageManager& lang) {
     if (detail.isEmpty())
         return kDash;
-    // The probe stores these in the language of its day; mapped back to keys they follow the current one.
-    static const QHash<QString, QString> keys = {
-        {QStringLiteral("尚未探测"), QStringLiteral("deploy.probing")},
-        {QStringLiteral("Not probed yet"), QStringLiteral("deploy.probing")},
-        {QStringLiteral("Open Directory 与 SAN 目录服务均已配置"), QStringLiteral("deploy.odAndSANConfigured")},
-        {QStringLiteral("Open Directory 目录服务已配置"), QStringLiteral("deploy.odConfigured")},
-        {QStringLiteral("Open Directory 主目录已配置，SAN 已关联目录服务"),
-         QStringLiteral("deploy.odMasterConfigured")},
-        {QStringLiteral("SAN 已关联目录服务"), QStringLiteral("deploy.odLinked")},
-        {QStringLiteral("未检测到 Open Directory 主目录或副本"), QStringLiteral("deploy.odMissing")},
-        {QStringLiteral("未找到 Xsan 管理组件"), QStringLiteral("deploy.noTools")},
-        {QStringLiteral("未发现 Xsan 控制器配置"), QStringLiteral("deploy.noController")},
-        {QStringLiteral("com.apple.xsan 正在运行"), QStringLiteral("deploy.xsanRunning")},
-    };
-    const auto it = keys.constFind(detail);
-    return it == keys.constEnd() ? detail : lang.t(*it);
+    // The probe stores these in the language of its day; the shared table shows them in the current one.
+    return GeneratedText::localized(detail, lang.language());
 }
 
 SANSummaryInspector::SANSummaryInspector(RadaVuvod* store, LanguageManager* lang, QWidget* parent) : QWidget(parent) {

@@ -1,6 +1,7 @@
 #include "Views/Login/LoginView.h"
 
 #include "Auth/AuthSession.h"
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/Appearance.h"
 #include "Theme/Drawing.h"
@@ -414,7 +415,7 @@ void LoginView::refreshFromSession() {
 
     const std::optional<QString> error = m_auth ? m_auth->lastError() : std::nullopt;
     if (error) {
-        m_bannerText->setText(*error);
+        m_bannerText->setText(GeneratedText::localized(*error));
         m_bannerText->setMinimumHeight(m_bannerText->heightForWidth(kBannerTextWidth));
         m_banner->show();
     } else {

@@ -1,6 +1,7 @@
 #include "Views/Main/MainToolbar.h"
 
 #include "Auth/AuthSession.h"
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
@@ -249,7 +250,7 @@ void MainToolbar::rebuildAccountMenu() {
         m_lang->t(ready ? QStringLiteral("account.sudoReady") : QStringLiteral("account.sudoNotReady")), body,
         QStringLiteral("accountPrivileges")));
     if (const auto message = m_store->lastOperationMessage())
-        m_accountMenu->addAction(infoRow(m_accountMenu, QString(), *message,
+        m_accountMenu->addAction(infoRow(m_accountMenu, QString(), GeneratedText::localized(*message),
                                          TextStyles::font(TextStyles::Style::caption),
                                          QStringLiteral("accountLastOperation")));
     m_accountMenu->addSeparator();

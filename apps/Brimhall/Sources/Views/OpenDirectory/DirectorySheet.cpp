@@ -1,5 +1,6 @@
 #include "Views/OpenDirectory/DirectorySheet.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
@@ -127,7 +128,7 @@ void DirectorySheet::setErrorMessage(const std::optional<QString>& message) {
     m_errorMessage = message;
     if (!m_errorLabel)
         return;
-    m_errorLabel->setText(message.value_or(QString()));
+    m_errorLabel->setText(GeneratedText::localized(message.value_or(QString())));
     m_errorLabel->setVisible(message.has_value());
 }
 

@@ -1,6 +1,7 @@
 #include "Views/Quotas/QuotasView.h"
 
 #include "Auth/AuthSession.h"
+#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Services/QuotaService.h"
@@ -619,7 +620,7 @@ void QuotasView::updateContent() {
         m_content->setCurrentWidget(m_table);
     }
     m_status->setVisible(m_statusMessage.has_value());
-    m_status->setText(m_statusMessage.value_or(QString()));
+    m_status->setText(GeneratedText::localized(m_statusMessage.value_or(QString())));
 }
 
 void QuotasView::retranslate() {

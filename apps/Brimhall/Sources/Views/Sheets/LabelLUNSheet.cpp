@@ -1,5 +1,6 @@
 #include "Views/Sheets/LabelLUNSheet.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Models/LUNLabelNumbering.h"
@@ -285,7 +286,7 @@ void LabelLUNSheet::setWorking(bool working) {
 
 void LabelLUNSheet::setErrorMessage(const std::optional<QString>& message) {
     m_errorMessage = message;
-    m_error->setText(message.value_or(QString()));
+    m_error->setText(GeneratedText::localized(message.value_or(QString())));
     m_errorArea->setVisible(message.has_value());
     if (!message)
         return;

@@ -1,5 +1,6 @@
 #include "Views/Sheets/MaintenanceSheet.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/TextStyles.h"
@@ -190,7 +191,7 @@ void MaintenanceSheet::addErrorSection(QVBoxLayout* form, bool selectable) {
         return;
     auto* section = new GroupedFormSection(QString(), this);
     section->setObjectName(QStringLiteral("sheetErrorSection"));
-    QLabel* text = SheetStyle::makeErrorText(*m_errorMessage, selectable, section);
+    QLabel* text = SheetStyle::makeErrorText(GeneratedText::localized(*m_errorMessage), selectable, section);
     text->setObjectName(QStringLiteral("sheetError"));
     section->addRow(text);
     form->addWidget(section);

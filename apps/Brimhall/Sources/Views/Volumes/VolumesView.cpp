@@ -1,5 +1,6 @@
 #include "Views/Volumes/VolumesView.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
@@ -55,7 +56,6 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     m_refresh->setAutoRaise(true);
     m_refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_refresh->setIcon(SymbolIcons::icon(QStringLiteral("arrow.clockwise")));
-    m_refresh->setToolTip(QStringLiteral("重新读取卷列表与本机挂载容量"));
     connect(m_refresh, &QToolButton::clicked, this, [this] { m_store->refresh(); });
     headerRow->addWidget(m_refresh, 0, Qt::AlignVCenter);
 
@@ -377,6 +377,7 @@ void VolumesView::retranslate() {
     if (QLabel* subtitle = m_header->subtitleLabel())
         subtitle->setText(m_lang->t(QStringLiteral("volumes.subtitle")));
     m_refresh->setText(m_lang->t(QStringLiteral("action.refresh")));
+    m_refresh->setToolTip(GeneratedText::localized(QStringLiteral("重新读取卷列表与本机挂载容量")));
     m_expandMenuButton->setText(m_lang->t(QStringLiteral("volumes.expand")));
     const QList<QAction*> actions = m_expandMenu->actions();
     actions.at(0)->setText(m_lang->t(QStringLiteral("volumes.expandAll")));

@@ -1,5 +1,6 @@
 #include "Views/Wizards/ConfigureSANWizard.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
@@ -35,9 +36,6 @@
 using TextStyles::Style;
 
 namespace {
-
-// The product title the welcome line names in both languages.
-const QString kProductTitle = QStringLiteral("Tolvane丨存储网络管理");
 
 // The radio mark of a mode card: a ring, filled with a centre dot when selected.
 class RadioMark : public QWidget {
@@ -418,7 +416,7 @@ void ConfigureSANWizard::rebuildPage() {
 void ConfigureSANWizard::updateControls() {
     m_stepTitle->setText(stepTitle(m_step, m_mode));
     m_error->setVisible(m_errorMessage.has_value());
-    m_error->setText(m_errorMessage.value_or(QString()));
+    m_error->setText(GeneratedText::localized(m_errorMessage.value_or(QString())));
     m_cancel->setEnabled(!m_isWorking);
     m_back->setEnabled(m_step != Step::introduction && !m_isWorking);
     if (m_step == Step::summary)
@@ -437,7 +435,7 @@ QWidget* ConfigureSANWizard::introductionStep() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     auto* welcome = new ThemedLabel(
-        L10nFormat::format(t(QStringLiteral("wiz.san.welcome")), kProductTitle),
+        L10nFormat::format(t(QStringLiteral("wiz.san.welcome")), t(QStringLiteral("brand.display"))),
         TextStyles::font(Style::title3, QFont::DemiBold), [] { return SystemColors::label(); }, page);
     welcome->setObjectName(QStringLiteral("wizardWelcome"));
     column->addWidget(welcome);

@@ -1,5 +1,6 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Services/LiveXsanBackend.h"
@@ -952,7 +953,7 @@ void CreateVolumeWizard::updateChrome() {
     m_stepLabel->setText(L10nFormat::format(m_lang->t(QStringLiteral("wiz.vol.stepFormat")), int(m_step) + 1, stepCount,
                                             stepTitle(m_step)));
     m_pips->setCurrent(int(m_step));
-    m_error->setText(m_errorMessage.value_or(QString()));
+    m_error->setText(GeneratedText::localized(m_errorMessage.value_or(QString())));
     m_error->setVisible(m_errorMessage.has_value());
     m_cancel->setEnabled(!m_isWorking);
     m_back->setEnabled(m_step != Step::nameAndOptions && !m_isWorking);
@@ -960,7 +961,7 @@ void CreateVolumeWizard::updateChrome() {
     if (m_nameError) {
         // A blank name only holds Continue back; a name typed wrong says why.
         const bool show = refusal && !m_volumeName.trimmed().isEmpty();
-        m_nameError->setText(show ? *refusal : QString());
+        m_nameError->setText(show ? GeneratedText::localized(*refusal) : QString());
         m_nameError->setVisible(show);
     }
     const std::optional<QString> prefix = prefixRefusal();
