@@ -145,6 +145,7 @@ constexpr GeneratedTextRow kRows[] = {
     {"登录失败：%m", "Sign-in failed: %m"},
     {"密码正确，但管理员权限预授权失败：%m", "The password is correct, but pre-authorizing administrator privileges failed: %m"},
     {"OpenDirectory: %@；目录验证：%m", "OpenDirectory: %@; directory check: %m"},
+    {"目录验证：%m", "Directory check: %m"},
     {"请输入管理员密码", "Enter the administrator password"},
     {"当前用户「%@」不是管理员，无法管理 Xsan", "The current user “%@” is not an administrator and cannot manage Xsan"},
     {"无法验证账户（%@）", "The account could not be verified (%@)"},

@@ -236,7 +236,7 @@ TEST_P(ScreenWalkTest, EveryTextReads) {
             QWidget* shown = stop.popup ? stop.popup : stop.window;
             for (const QString& line : LayoutAudit::problems(shown))
                 problems << stop.name + QStringLiteral(": ") + line;
-            for (const QString& line : LanguageAudit::problems(shown, language, names(*app->store())))
+            for (const QString& line : LanguageAudit::problems(shown, GetParam().language, names(*app->store())))
                 problems << stop.name + QStringLiteral(": ") + line;
         },
         GetParam().windowSize);
