@@ -8,7 +8,6 @@
 #include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
-#include "Theme/TextStyles.h"
 #include "Theme/ThemeStyle.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/FocusRing.h"
@@ -111,7 +110,6 @@ void BrimhallApp::configureApplication() {
     // Field edges, segments and focus rings that read in either appearance, over the desktop's own style.
     QApplication::setStyle(new ThemeStyle(QStyleFactory::create(QApplication::style()->name())));
     SymbolIcons::installThemeFallback();
-    QApplication::setFont(TextStyles::withChineseFallback(QApplication::font()));
 }
 
 int BrimhallApp::run(int argc, char** argv) {

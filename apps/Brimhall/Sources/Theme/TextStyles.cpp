@@ -5,40 +5,8 @@
 
 namespace TextStyles {
 
-namespace {
-
-// The first installed Simplified Chinese family with a bold face; empty where there is none (macOS's own
-// system font already covers Chinese in both weights).
-const QString& chineseFamily() {
-    static const QString family = [] {
-        for (const char* candidate : {"Noto Sans CJK SC", "Source Han Sans SC", "Noto Sans SC"}) {
-            const QString name = QString::fromLatin1(candidate);
-            if (QFontDatabase::hasFamily(name) && QFontDatabase::isSmoothlyScalable(name) &&
-                QFontDatabase::weight(name, QStringLiteral("Bold")) >= QFont::Bold)
-                return name;
-        }
-        return QString();
-    }();
-    return family;
-}
-
-} // namespace
-
-QFont withChineseFallback(QFont font) {
-    const QString& chinese = chineseFamily();
-    if (chinese.isEmpty() || font.families().contains(chinese))
-        return font;
-    QStringList families = font.families();
-    if (families.isEmpty())
-        families << font.family();
-    families << chinese;
-    font.setFamilies(families);
-    return font;
-}
-
 QFont systemFont(double pixelSize, QFont::Weight weight, Design design) {
-    QFont f = withChineseFallback(design == Design::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                                               : QApplication::font());
+    QFont f = design == Design::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setWeight(weight);
     if (design == Design::monospaced)

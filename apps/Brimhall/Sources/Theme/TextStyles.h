@@ -14,8 +14,5 @@ enum class Design { standard, rounded, monospaced };
 QFont font(Style style, std::optional<QFont::Weight> weight = std::nullopt, Design design = Design::standard);
 // The system font at `pixelSize`.
 QFont systemFont(double pixelSize, QFont::Weight weight = QFont::Normal, Design design = Design::standard);
-// `font` with a Chinese face that has a bold weight behind its own family, where the desktop has one; Chinese
-// headings otherwise fall back to a face without bold and never render bold.
-QFont withChineseFallback(QFont font);
 
 } // namespace TextStyles
