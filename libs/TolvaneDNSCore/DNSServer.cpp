@@ -22,8 +22,12 @@ using namespace DNSPacketCodec;
 
 namespace {
 
-constexpr std::size_t kBatchSize = 32;
+// A system call costs far more than answering one query, so a loaded server takes many queries per call.
+constexpr std::size_t kBatchSize = 128;
 constexpr std::size_t kReceiveSize = 4096;
+// Queries land in small slots side by side; only a rare longer one spills into its slot's overflow. A batch then
+// touches a few pages, not one per slot: fewer cache and TLB misses, and less resident memory.
+constexpr std::size_t kReceiveHead = 512;
 constexpr std::size_t kUpstreamSize = 65535;
 // Each relayed query holds a socket; beyond this the client gets a server failure at once.
 constexpr std::size_t kMaxPending = 512;
@@ -158,14 +162,21 @@ struct DNSServer::Pending {
 
 struct DNSServer::Batch {
     std::array<mmsghdr, kBatchSize> received{};
-    std::array<iovec, kBatchSize> receivedIov{};
+    std::array<std::array<iovec, 2>, kBatchSize> receivedIov{};
     std::array<sockaddr_in, kBatchSize> senders{};
     std::array<PacketInfo, kBatchSize> receivedInfo{};
     std::array<mmsghdr, kBatchSize> replies{};
     std::array<iovec, kBatchSize> replyIov{};
     std::array<PacketInfo, kBatchSize> replyInfo{};
-    std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kBatchSize * kReceiveSize);
-    std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kBatchSize * DNSResolver::kReplyBufferSize);
+    // Not zeroed, so pages no query reaches stay untouched.
+    std::unique_ptr<std::uint8_t[]> head = std::make_unique_for_overwrite<std::uint8_t[]>(kBatchSize * kReceiveHead);
+    std::unique_ptr<std::uint8_t[]> overflow =
+        std::make_unique_for_overwrite<std::uint8_t[]>(kBatchSize * (kReceiveSize - kReceiveHead));
+    std::unique_ptr<std::uint8_t[]> joined = std::make_unique_for_overwrite<std::uint8_t[]>(kReceiveSize);
+    // Replies packed one after another. None is larger than the resolver's UDP limit, so the last one still has a
+    // whole reply buffer to build in.
+    static constexpr std::size_t kOutSize = kBatchSize * DNSResolver::kMaxUdpPayload + DNSResolver::kReplyBufferSize;
+    std::unique_ptr<std::uint8_t[]> out = std::make_unique_for_overwrite<std::uint8_t[]>(kOutSize);
 };
 
 DNSServer::DNSServer(DNSServiceConfig config, DNSServerOptions options)
@@ -348,9 +359,11 @@ void DNSServer::serve() {
     upstreamBuffer_.resize(kUpstreamSize);
     replyBuffer_.resize(DNSResolver::kReplyBufferSize);
     for (std::size_t i = 0; i < kBatchSize; ++i) {
-        batch->receivedIov[i] = {batch->in.data() + i * kReceiveSize, kReceiveSize};
-        batch->received[i].msg_hdr.msg_iov = &batch->receivedIov[i];
-        batch->received[i].msg_hdr.msg_iovlen = 1;
+        batch->receivedIov[i][0] = {batch->head.get() + i * kReceiveHead, kReceiveHead};
+        batch->receivedIov[i][1] = {batch->overflow.get() + i * (kReceiveSize - kReceiveHead),
+                                    kReceiveSize - kReceiveHead};
+        batch->received[i].msg_hdr.msg_iov = batch->receivedIov[i].data();
+        batch->received[i].msg_hdr.msg_iovlen = 2;
         batch->received[i].msg_hdr.msg_name = &batch->senders[i];
         batch->replies[i].msg_hdr.msg_iov = &batch->replyIov[i];
         batch->replies[i].msg_hdr.msg_iovlen = 1;
@@ -386,14 +399,21 @@ void DNSServer::serve() {
 void DNSServer::handleBatch(Batch& batch, int count) {
     const bool canForward = !forwarders_.empty();
     unsigned replies = 0;
+    std::size_t used = 0;
     for (int i = 0; i < count; ++i) {
         const mmsghdr& message = batch.received[i];
         if (message.msg_hdr.msg_namelen != sizeof(sockaddr_in))
             continue;
         const sockaddr_in& sender = batch.senders[i];
-        const std::uint8_t* request = batch.in.data() + i * kReceiveSize;
         const std::size_t size = std::min<std::size_t>(message.msg_len, kReceiveSize);
-        std::uint8_t* out = batch.out.data() + replies * DNSResolver::kReplyBufferSize;
+        const std::uint8_t* request = batch.head.get() + i * kReceiveHead;
+        if (size > kReceiveHead) {
+            std::memcpy(batch.joined.get(), request, kReceiveHead);
+            std::memcpy(batch.joined.get() + kReceiveHead, batch.overflow.get() + i * (kReceiveSize - kReceiveHead),
+                        size - kReceiveHead);
+            request = batch.joined.get();
+        }
+        std::uint8_t* out = batch.out.get() + used;
         // A query that a forwarder relayed here goes no further: two servers forwarding to each other would loop.
         const bool mayForward = canForward && isLocalClient(sender) && !isForwarder(sender);
         const DNSReply reply = resolver_.respond({request, size}, mayForward, {out, DNSResolver::kReplyBufferSize});
@@ -402,6 +422,7 @@ void DNSServer::handleBatch(Batch& batch, int count) {
         const in_addr source = packetInfo_ ? arrivalAddress(message.msg_hdr) : in_addr{htonl(INADDR_ANY)};
         if (reply.kind == DNSReplyKind::reply) {
             batch.replyIov[replies] = {out, reply.size};
+            used += reply.size;
             msghdr& header = batch.replies[replies].msg_hdr;
             header.msg_iov = &batch.replyIov[replies]; // the last batch's order may have moved it
             header.msg_name = const_cast<sockaddr_in*>(&sender);

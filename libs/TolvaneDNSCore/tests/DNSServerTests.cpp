@@ -267,8 +267,14 @@ TEST(DNSServer, EveryClientOfABurstGetsItsOwnAnswers) {
     }
     for (int q = 0; q < kQueries; ++q) {
         for (int c = 0; c < kClients; ++c) {
-            const Bytes query = dnstest::buildQuery(
-                {.id = std::uint16_t(c << 8 | q), .questions = {{"host" + std::to_string(c) + ".example.lan", 1}}});
+            dnstest::QuerySpec spec{.id = std::uint16_t(c << 8 | q),
+                                    .questions = {{"host" + std::to_string(c) + ".example.lan", 1}}};
+            if (c == kClients - 1) {
+                // Longer than most queries, with its OPT record far in, so a batch mixes the two sizes.
+                spec.ednsPayload = 1232;
+                spec.filler = 700;
+            }
+            const Bytes query = dnstest::buildQuery(spec);
             ::sendto(clients[c], query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         }
     }
@@ -290,6 +296,7 @@ TEST(DNSServer, EveryClientOfABurstGetsItsOwnAnswers) {
             seen[reply->id & 0xFF] = true;
             ASSERT_EQ(reply->answers.size(), 1u);
             EXPECT_EQ(reply->answers[0].data, "10.0.0." + std::to_string(c + 1));
+            EXPECT_EQ(reply->ednsPayload.has_value(), c == kClients - 1);
         }
         // Loopback drops nothing with these buffers, so every query has its answer.
         EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kQueries);

@@ -168,12 +168,21 @@ Bytes buildQuery(const QuerySpec& spec) {
     put16(out, static_cast<std::uint16_t>(spec.questions.size()));
     put16(out, 0);
     put16(out, 0);
-    put16(out, spec.ednsPayload ? 1 : 0);
+    put16(out, static_cast<std::uint16_t>((spec.ednsPayload ? 1 : 0) + (spec.filler > 0 ? 1 : 0)));
     for (const QuestionSpec& question : spec.questions) {
         const Bytes name = wire(question.name);
         out.insert(out.end(), name.begin(), name.end());
         put16(out, question.type);
         put16(out, question.dnsClass);
+    }
+    if (spec.filler > 0) {
+        out.push_back(0);
+        put16(out, 10); // NULL
+        put16(out, 1);
+        put16(out, 0);
+        put16(out, 0);
+        put16(out, static_cast<std::uint16_t>(spec.filler));
+        out.insert(out.end(), spec.filler, 0);
     }
     if (spec.ednsPayload) {
         out.push_back(0);

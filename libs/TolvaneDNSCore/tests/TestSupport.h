@@ -26,6 +26,7 @@ struct QuerySpec {
     std::vector<QuestionSpec> questions;
     std::optional<std::uint16_t> ednsPayload;
     std::uint8_t ednsVersion = 0;
+    std::size_t filler = 0; // bytes of data of an additional NULL record ahead of the OPT record; 0: none
 };
 
 Bytes buildQuery(const QuerySpec& spec);
