@@ -25,24 +25,10 @@ const std::string kLong63(63, 'x');
 
 DNSServiceConfig zone(std::uint16_t port) {
     using dnstest::record;
-    std::vector<DNSRecord> records = {
-        record(T::a, "@", "10.0.0.1"),
-        record(T::a, "www", "10.0.0.7"),
-        record(T::aaaa, "www", "2001:db8::7"),
-        record(T::a, "web", "10.0.0.8"),
-        record(T::cname, "alias", "first"),
-        record(T::cname, "first", "web"),
-        record(T::cname, "gone", "missing"),
-        record(T::cname, "ext", "www.other.org."),
-        record(T::cname, "loop1", "loop2"),
-        record(T::cname, "loop2", "loop1"),
-        record(T::a, "host.sub.example.lan.", "10.0.0.9"),
-        record(T::aaaa, "v6only", "2001:db8::6"),
-        record(T::a, "printer", "10.0.0.20"),
-        record(T::ptr, "10.0.0.21", "scanner"),
-        record(T::ns, "deleg", "ns.other.org."),
-        record(T::a, kLong63, "10.0.0.30"),
-    };
+    std::vector<DNSRecord> records = dnstest::sampleRecords();
+    records.insert(records.end(), {record(T::cname, "gone", "missing"), record(T::cname, "ext", "www.other.org."),
+                                   record(T::cname, "loop1", "loop2"), record(T::cname, "loop2", "loop1"),
+                                   record(T::ns, "deleg", "ns.other.org."), record(T::a, kLong63, "10.0.0.30")});
     for (int i = 0; i < 40; ++i)
         records.push_back(record(T::a, "many", "10.1.0." + std::to_string(i)));
     DNSServiceConfig config{"127.0.0.1", port, "example.lan", 300, {}, records};

@@ -240,6 +240,22 @@ dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, const st
     return dns::DNSRecord{dns::Uuid::random(), type, name, value, ""};
 }
 
+std::vector<dns::DNSRecord> sampleRecords() {
+    using T = dns::DNSRecordType;
+    return {
+        record(T::a, "@", "10.0.0.1"),
+        record(T::a, "www", "10.0.0.7"),
+        record(T::aaaa, "www", "2001:db8::7"),
+        record(T::a, "web", "10.0.0.8"),
+        record(T::cname, "alias", "first"),
+        record(T::cname, "first", "web"),
+        record(T::a, "host.sub.example.lan.", "10.0.0.9"),
+        record(T::aaaa, "v6only", "2001:db8::6"),
+        record(T::a, "printer", "10.0.0.20"),
+        record(T::ptr, "10.0.0.21", "scanner"),
+    };
+}
+
 dns::DNSServiceConfig zoneConfig(std::vector<dns::DNSRecord> records, std::vector<std::string> forwarders) {
     return dns::DNSServiceConfig{"127.0.0.1", 0, "Example.LAN", 300, std::move(forwarders), std::move(records)};
 }

@@ -65,6 +65,9 @@ std::optional<Reply> parseReply(const Bytes& message);
 
 dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, const std::string& value);
 dns::DNSServiceConfig zoneConfig(std::vector<dns::DNSRecord> records, std::vector<std::string> forwarders = {});
+// A small zone of every kind: the apex, a name with A and AAAA, a CNAME chain, a name below a subdomain, an
+// AAAA-only name and a configured reverse name. Tests add their own records after these.
+std::vector<dns::DNSRecord> sampleRecords();
 
 // A UDP port free on every local address right now. It lies below the kernel's ephemeral range, so the client
 // sockets of tests running alongside (dig, stub forwarders) cannot take it before the server binds it.

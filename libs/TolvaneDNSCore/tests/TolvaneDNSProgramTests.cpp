@@ -89,21 +89,9 @@ private:
 };
 
 DNSServiceConfig fixture(std::uint16_t port) {
-    using dnstest::record;
-    std::vector<DNSRecord> records = {
-        record(T::a, "@", "10.0.0.1"),
-        record(T::a, "www", "10.0.0.7"),
-        record(T::aaaa, "www", "2001:db8::7"),
-        record(T::a, "web", "10.0.0.8"),
-        record(T::cname, "alias", "first"),
-        record(T::cname, "first", "web"),
-        record(T::a, "printer", "10.0.0.20"),
-        record(T::ptr, "10.0.0.21", "scanner"),
-        record(T::aaaa, "v6only", "2001:db8::6"),
-        record(T::a, "host.sub.example.lan.", "10.0.0.9"),
-    };
+    std::vector<DNSRecord> records = dnstest::sampleRecords();
     for (int i = 0; i < 60; ++i)
-        records.push_back(record(T::a, "many", "10.1.0." + std::to_string(i)));
+        records.push_back(dnstest::record(T::a, "many", "10.1.0." + std::to_string(i)));
     auto config = dnstest::zoneConfig(records);
     config.listenPort = port;
     return config;
