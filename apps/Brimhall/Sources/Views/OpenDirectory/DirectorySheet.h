@@ -22,7 +22,7 @@ public:
     DirectorySheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
     // The description of the last failure, shown in red under the form.
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const;
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -72,8 +72,6 @@ private:
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;
-    std::optional<QString> m_errorMessage;
-    QLabel* m_errorLabel = nullptr;
     QPushButton* m_confirm = nullptr;
     QPushButton* m_cancel = nullptr;
     SheetFrame* m_frame;

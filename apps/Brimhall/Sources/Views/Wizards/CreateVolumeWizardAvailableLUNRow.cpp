@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +27,8 @@ AvailableLUNRow::AvailableLUNRow(const XsanLUN& lun, bool isSelected, QWidget* p
     setObjectName(QStringLiteral("availableLUNRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::OpenHandCursor);
+    // Without a pointer, Tab reaches the row and Space selects it for the pools' Add buttons.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QString AvailableLUNRow::dragText(const QUuid& id) {
@@ -116,6 +119,14 @@ void AvailableLUNRow::mouseReleaseEvent(QMouseEvent* event) {
     if (click)
         emit clicked();
     QWidget::mouseReleaseEvent(event);
+}
+
+void AvailableLUNRow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QPixmap AvailableLUNRow::dragPreview() const {
