@@ -672,6 +672,8 @@ QWidget* CreateVolumeWizard::buildLabelPage() {
     m_labelTable->setModel(m_labelModel);
     m_labelTable->setSelectionMode(QAbstractItemView::NoSelection);
     m_labelTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A preview to read, not to edit: Tab goes on to the buttons instead of walking its cells.
+    m_labelTable->setTabKeyNavigation(false);
     m_labelTable->setShowGrid(false);
     m_labelTable->setAlternatingRowColors(true);
     m_labelTable->verticalHeader()->hide();
