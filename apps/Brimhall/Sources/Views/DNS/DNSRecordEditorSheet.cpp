@@ -4,6 +4,7 @@
 #include "Services/DNSServiceValidation.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Divider.h"
 #include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
@@ -32,16 +33,21 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     : QDialog(parent), m_record(std::move(record)), m_onSave(std::move(onSave)), m_lang(lang) {
     setObjectName(QStringLiteral("dnsRecordEditorSheet"));
     setFixedWidth(420);
-    auto* column = new QVBoxLayout(this);
+    auto* frame = new SheetFrame(this, [this] { reject(); });
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    const SheetFrame::Header header = SheetFrame::header(
+        this, QString(), {}, lang->t(m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle")),
+        QString());
+    header.title->setObjectName(QStringLiteral("dnsRecordTitle"));
+    setWindowTitle(header.title->text());
+    outer->addWidget(header.widget);
+    outer->addWidget(Divider::horizontal(this));
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
-
-    auto* title =
-        new QLabel(lang->t(m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle")), this);
-    title->setObjectName(QStringLiteral("dnsRecordTitle"));
-    setWindowTitle(title->text());
-    title->setFont(TextStyles::font(TextStyles::Style::headline));
-    column->addWidget(title);
+    outer->addLayout(column);
 
     auto* pickerRow = new QHBoxLayout;
     pickerRow->setSpacing(0);
@@ -82,19 +88,16 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     m_problem->hide();
     column->addWidget(m_problem);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     auto* cancel = new QPushButton(lang->t(QStringLiteral("action.cancel")), this);
     cancel->setObjectName(QStringLiteral("dnsRecordCancel"));
     cancel->setAutoDefault(false);
+    frame->setCancelButton(cancel);
     m_save = new QPushButton(lang->t(QStringLiteral("action.save")), this);
     m_save->setObjectName(QStringLiteral("dnsRecordSave"));
     SheetFrame::stylePrimary(m_save);
-    (new SheetFrame(this, [this] { reject(); }))->setPrimary(m_save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    frame->setPrimary(m_save);
+    outer->addWidget(Divider::horizontal(this));
+    outer->addLayout(frame->buttonBar({}, {cancel, m_save}));
     connect(m_save, &QPushButton::clicked, this, &DNSRecordEditorSheet::save);
     connect(m_name, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);
     connect(m_value, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);
