@@ -4,7 +4,6 @@
 #include "Services/DNSServiceValidation.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/Divider.h"
 #include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
@@ -34,20 +33,12 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     setObjectName(QStringLiteral("dnsRecordEditorSheet"));
     setFixedWidth(420);
     auto* frame = new SheetFrame(this, [this] { reject(); });
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     const SheetFrame::Header header = SheetFrame::header(
         this, QString(), {}, lang->t(m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle")),
         QString());
     header.title->setObjectName(QStringLiteral("dnsRecordTitle"));
     setWindowTitle(header.title->text());
-    outer->addWidget(header.widget);
-    outer->addWidget(Divider::horizontal(this));
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
-    outer->addLayout(column);
+    QVBoxLayout* column = frame->layOutForm(header.widget, 22, 16);
 
     auto* pickerRow = new QHBoxLayout;
     pickerRow->setSpacing(0);
@@ -96,8 +87,7 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     m_save->setObjectName(QStringLiteral("dnsRecordSave"));
     SheetFrame::stylePrimary(m_save);
     frame->setPrimary(m_save);
-    outer->addWidget(Divider::horizontal(this));
-    outer->addLayout(frame->buttonBar({}, {cancel, m_save}));
+    frame->addButtonBar({}, {cancel, m_save});
     connect(m_save, &QPushButton::clicked, this, &DNSRecordEditorSheet::save);
     connect(m_name, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);
     connect(m_value, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);

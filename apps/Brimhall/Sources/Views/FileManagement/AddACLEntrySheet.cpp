@@ -9,7 +9,6 @@
 #include "Theme/TextStyles.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
-#include "Views/Components/Divider.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
@@ -177,9 +176,6 @@ void AddACLEntrySheet::showEvent(QShowEvent* event) {
 
 void AddACLEntrySheet::build() {
     m_frame = new SheetFrame(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     // The sheets' one header; the target is a path, so it keeps the monospaced face.
     m_spinner = new BusySpinner(14, this);
     m_spinner->setObjectName(QStringLiteral("aclSheet.spinner"));
@@ -191,12 +187,7 @@ void AddACLEntrySheet::build() {
     m_target->setFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced));
     m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_target->show();
-    outer->addWidget(header.widget);
-    outer->addWidget(Divider::horizontal(this));
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-    outer->addLayout(column, 1);
+    QVBoxLayout* column = m_frame->layOutForm(header.widget, 20, 16);
 
     m_notice = new QFrame(this);
     m_notice->setObjectName(QStringLiteral("aclSheet.notice"));
@@ -314,8 +305,7 @@ void AddACLEntrySheet::build() {
     SheetFrame::stylePrimary(m_add);
     m_frame->setPrimary(m_add);
     connect(m_add, &QPushButton::clicked, this, [this] { addAndWrite(); });
-    outer->addWidget(Divider::horizontal(this));
-    outer->addLayout(m_frame->buttonBar({m_reload}, {m_cancel, m_add}));
+    m_frame->addButtonBar({m_reload}, {m_cancel, m_add});
 }
 
 void AddACLEntrySheet::updateControls() {

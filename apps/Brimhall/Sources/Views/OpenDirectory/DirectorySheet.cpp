@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
@@ -123,6 +124,25 @@ std::optional<QString> DirectorySheet::errorMessage() const {
 
 void DirectorySheet::setErrorMessage(const std::optional<QString>& message) {
     m_frame->setErrorMessage(message);
+}
+
+QCoro::Task<> DirectorySheet::submit(std::function<QCoro::Task<>()> work) {
+    if (!work)
+        co_return;
+    QPointer<DirectorySheet> self(this);
+    setErrorMessage(std::nullopt);
+    std::optional<QString> failure;
+    try {
+        co_await work();
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        setErrorMessage(failure);
+    else
+        dismiss();
 }
 
 QWidget* DirectorySheet::buttonRow(const QString& cancelKey, const QString& confirmKey, QWidget* leading) {

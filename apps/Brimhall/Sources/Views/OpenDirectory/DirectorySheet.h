@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class GroupedFormSection;
 class LanguageManager;
@@ -55,6 +57,9 @@ protected:
     // The red caption line; hidden while there is no error.
     QLabel* makeErrorLabel(int sideMargin);
     void setErrorMessage(const std::optional<QString>& message);
+    // Runs `work`, the sheet's one store call: the last error goes, a failure shows its description, success closes
+    // the sheet. An empty `work` runs nothing.
+    QCoro::Task<> submit(std::function<QCoro::Task<>()> work);
     // The red note shown while the chosen primary group has no numeric id; hidden at first.
     QLabel* makePrimaryGroupNote();
     // Cancel and the confirming button; with `leading` content (a count), Cancel moves beside the confirming one.

@@ -5,7 +5,6 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/Divider.h"
 #include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
@@ -54,9 +53,6 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
 
     auto* frame = new SheetFrame(this, [this] { reject(); });
     // The width stays fixed; the height follows the content (see fitHeight).
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     // The sheets' one header: the title over the volume line.
     const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
     m_title = header.title;
@@ -64,12 +60,7 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     m_volumeLine = header.subtitle;
     m_volumeLine->setObjectName(QStringLiteral("quotaSheetVolume"));
     m_volumeLine->show();
-    outer->addWidget(header.widget);
-    outer->addWidget(Divider::horizontal(this));
-    auto* column = new QVBoxLayout;
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
-    outer->addLayout(column);
+    QVBoxLayout* column = frame->layOutForm(header.widget, 22, 16);
 
     // Kind: a segmented row of three toggles.
     auto* segments = new QWidget;
@@ -149,8 +140,7 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     m_save->setObjectName(QStringLiteral("quotaSheetSave"));
     SheetFrame::stylePrimary(m_save);
     frame->setPrimary(m_save);
-    outer->addWidget(Divider::horizontal(this));
-    outer->addLayout(frame->buttonBar({}, {m_cancel, m_save}));
+    frame->addButtonBar({}, {m_cancel, m_save});
 
     connect(m_save, &QPushButton::clicked, this, &QuotaEditorSheet::save);
     connect(m_kindGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {

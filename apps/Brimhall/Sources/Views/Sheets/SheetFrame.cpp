@@ -7,6 +7,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Divider.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QAbstractButton>
@@ -282,6 +283,25 @@ void SheetFrame::closeOnCancelKeys(QWidget* window) {
         auto* shortcut = new QShortcut(keys, window);
         QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
     }
+}
+
+QVBoxLayout* SheetFrame::layOutForm(QWidget* header, int margin, int spacing) {
+    auto* outer = new QVBoxLayout(m_sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(header);
+    outer->addWidget(Divider::horizontal(m_sheet));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    outer->addLayout(column, 1);
+    return column;
+}
+
+void SheetFrame::addButtonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing) {
+    auto* outer = static_cast<QVBoxLayout*>(m_sheet->layout());
+    outer->addWidget(Divider::horizontal(m_sheet));
+    outer->addLayout(buttonBar(leading, trailing));
 }
 
 QHBoxLayout* SheetFrame::buttonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing) {

@@ -17,6 +17,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 class SheetFrame : public QObject {
@@ -83,6 +84,11 @@ public:
     static void stylePrimary(QPushButton* button);
     // Escape and Ctrl+W close `window` (the help and settings windows).
     static void closeOnCancelKeys(QWidget* window);
+    // Lays the sheet out as a column: `header`, a divider, then the returned form column with `margin` on every
+    // side and `spacing` between its rows; addButtonBar closes the column.
+    QVBoxLayout* layOutForm(QWidget* header, int margin, int spacing);
+    // A divider and the button bar under the form of layOutForm.
+    void addButtonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
     // The button bar padded by 16: `leading` at the leading edge, flexible space, then `trailing` in order. The
     // frame remembers its buttons, which Tab visits last.
     QHBoxLayout* buttonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
