@@ -565,9 +565,14 @@ TEST_F(CreateVolumeWizardTest, TabReadsEachStepBeforeTheButtons) {
     row = qobject_cast<AvailableLUNRow*>(QApplication::focusWidget());
     ASSERT_TRUE(row);
     EXPECT_EQ(row->lun().id, picked);
-    for (int i = 0; i < 20 && !QApplication::focusWidget()->objectName().startsWith(QStringLiteral("wizardAddTo")); ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("wizardAddTo.Metadata"));
+    // The rows after the first, then the Add buttons that the choice brought up.
+    std::string rest;
+    for (qsizetype i = 1; i < wizard->availableLUNs().size(); ++i)
+        rest += "availableLUNRow ";
+    ASSERT_EQ(ViewTest::tabWalk(int(wizard->availableLUNs().size())), rest + "wizardAddTo.Metadata");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(pool(kMetadata), QList<QUuid>{picked});
+    // Back in the list for the next one.
+    ViewTest::settle();
+    EXPECT_TRUE(qobject_cast<AvailableLUNRow*>(QApplication::focusWidget()));
 }

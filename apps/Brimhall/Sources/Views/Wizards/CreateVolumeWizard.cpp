@@ -40,6 +40,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -731,7 +732,14 @@ QWidget* CreateVolumeWizard::buildPoolsPage() {
         add->setObjectName(QStringLiteral("wizardAddTo.") + tag.title);
         add->setAutoDefault(false);
         const QString title = tag.title;
-        connect(add, &QPushButton::clicked, this, [this, title] { addSelectedTo(title); });
+        connect(add, &QPushButton::clicked, this, [this, title] {
+            addSelectedTo(title);
+            // The Add buttons hide with the choice; the focus goes back to the list, not on to Cancel, once the
+            // rows built afresh are shown.
+            if (QLayoutItem* first = m_availableLayout->itemAt(0); first && first->widget())
+                QTimer::singleShot(0, first->widget(),
+                                   [row = first->widget()] { row->setFocus(Qt::OtherFocusReason); });
+        });
         addRow->addWidget(add);
     }
     addRow->addStretch(1);
@@ -849,8 +857,11 @@ void CreateVolumeWizard::refreshPools() {
             row && m_availableList->isAncestorOf(row))
             focused = row->lun().id;
         clearLayout(m_availableLayout);
-        // Rows built afresh stand at the end of the Tab chain; they belong before the Add buttons.
+        // Rows built afresh stand at the end of the Tab chain; they belong before the Add buttons, after the last
+        // control ahead of them that can take the focus at all (the Tab order skips the others).
         QWidget* previous = m_addButtons->findChild<QPushButton*>()->previousInFocusChain();
+        while (previous->focusPolicy() == Qt::NoFocus && previous != this)
+            previous = previous->previousInFocusChain();
         for (const XsanLUN& lun : available) {
             auto* row = new AvailableLUNRow(lun, m_selectedAvailableLUNID == lun.id, m_availableList);
             QWidget::setTabOrder(previous, row);
