@@ -450,8 +450,9 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
     open();
     auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("wizardVolumeName"));
     store->setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
-    const char* const rule = "Invalid volume name: it must start with a letter and may contain only letters, digits, dots, "
-                             "underscores and hyphens";
+    const char* const rule =
+        "Invalid volume name: it must start with a letter and may contain only letters, digits, dots, "
+        "underscores and hyphens";
     const struct {
         QString name;
         const char* refusal; // nullptr: taken
@@ -534,4 +535,44 @@ TEST_F(CreateVolumeWizardTest, CreateChecksEverythingBeforeTheFirstLabel) {
     QCoro::waitFor(wizard->finishCreate());
     EXPECT_EQ(wizard->errorMessage(), std::nullopt);
     EXPECT_EQ(fake->calls, QStringList{"createVolume Vol1"});
+}
+
+TEST_F(CreateVolumeWizardTest, TabReadsEachStepBeforeTheButtons) {
+    const ViewTest::AppStyle style;
+    open();
+    ASSERT_EQ(QApplication::focusWidget(), wizard->findChild<QWidget*>(QStringLiteral("wizardVolumeName")));
+    // Back is disabled on the first step, so Tab passes it.
+    EXPECT_EQ(ViewTest::tabWalk(5), "wizardAcl wizardCase wizardCancel wizardContinue wizardVolumeName");
+    EXPECT_EQ(ViewTest::tabWalk(5, true), "wizardContinue wizardCancel wizardCase wizardAcl wizardVolumeName");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(wizard->step(), CreateVolumeWizard::Step::labelLUNs);
+    // The preview table is one stop, not a trap that walks its cells.
+    EXPECT_EQ(ViewTest::tabWalk(6),
+              "wizardLabelTable wizardCancel wizardBack wizardContinue wizardAutoLabel wizardLabelPrefix");
+    EXPECT_EQ(ViewTest::tabWalk(6, true),
+              "wizardAutoLabel wizardContinue wizardBack wizardCancel wizardLabelTable wizardLabelPrefix");
+
+    // Pools without a pointer: Space picks the focused LUN, Tab reaches an Add button, Space places it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(wizard->step(), CreateVolumeWizard::Step::affinities);
+    auto* row = qobject_cast<AvailableLUNRow*>(QApplication::focusWidget());
+    ASSERT_TRUE(row);
+    const QUuid picked = row->lun().id;
+    QTest::keyClick(row, Qt::Key_Space);
+    ViewTest::settle();
+    EXPECT_EQ(wizard->selectedAvailableLUNID(), picked);
+    row = qobject_cast<AvailableLUNRow*>(QApplication::focusWidget());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->lun().id, picked);
+    // The rows after the first, then the Add buttons that the choice brought up.
+    std::string rest;
+    for (qsizetype i = 1; i < wizard->availableLUNs().size(); ++i)
+        rest += "availableLUNRow ";
+    ASSERT_EQ(ViewTest::tabWalk(int(wizard->availableLUNs().size())), rest + "wizardAddTo.Metadata");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(pool(kMetadata), QList<QUuid>{picked});
+    // Back in the list for the next one.
+    ViewTest::settle();
+    EXPECT_TRUE(qobject_cast<AvailableLUNRow*>(QApplication::focusWidget()));
 }

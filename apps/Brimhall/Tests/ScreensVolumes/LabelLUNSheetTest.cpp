@@ -237,3 +237,16 @@ TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
     EXPECT_FALSE(field->visibleRegion().isEmpty());
     EXPECT_TRUE(content->submitButton()->isVisible());
 }
+
+TEST_F(LabelLUNSheetTest, TabReadsTheRowsBeforeTheButtons) {
+    const ViewTest::AppStyle style;
+    open({});
+    // Three rows, each a tick and a label field, built as the sheet is shown.
+    const std::string rows =
+        "labelRowInclude labelRowField labelRowInclude labelRowField labelRowInclude labelRowField";
+    EXPECT_EQ(ViewTest::tabWalk(12), "labelSheetAutoNumber labelSheetFill labelSheetThorough " + rows +
+                                         " labelSheetCancel labelSheetSubmit labelSheetPrefix");
+    EXPECT_EQ(ViewTest::tabWalk(12, true),
+              "labelSheetSubmit labelSheetCancel labelRowField labelRowInclude labelRowField labelRowInclude "
+              "labelRowField labelRowInclude labelSheetThorough labelSheetFill labelSheetAutoNumber labelSheetPrefix");
+}

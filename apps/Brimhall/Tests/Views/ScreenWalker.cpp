@@ -268,7 +268,8 @@ void ScreenWalker::closeDialog(QWidget* dialog) {
 }
 
 void ScreenWalker::auditSheet(const QString& name, QWidget* dialog) {
-    for (const QString& line : SheetAudit::focusProblems(dialog) + SheetAudit::contrastProblems(dialog))
+    for (const QString& line :
+         SheetAudit::focusProblems(dialog) + SheetAudit::tabProblems(dialog) + SheetAudit::contrastProblems(dialog))
         m_sheetProblems << name + QStringLiteral(": ") + line;
 }
 

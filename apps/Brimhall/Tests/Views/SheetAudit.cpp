@@ -4,10 +4,15 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyleOptionButton>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace SheetAudit {
 namespace {
@@ -56,6 +61,68 @@ QStringList focusProblems(QWidget* dialog) {
     if (!focus || !dialog->isAncestorOf(focus) || !focus->isVisible())
         return {QStringLiteral("no control has the focus when the sheet opens")};
     return {};
+}
+
+namespace {
+
+// The stops of one round from the focused control, that control last; empty when the round does not come back.
+QList<QWidget*> tabRound(QWidget* dialog, bool backward, QStringList& problems) {
+    QWidget* start = dialog->focusWidget();
+    QList<QWidget*> stops;
+    for (int i = 0; i < 200; ++i) {
+        QWidget* from = dialog->focusWidget();
+        QKeyEvent press(QEvent::KeyPress, backward ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backward ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(from, &press);
+        // The window's own focus: the walk's sheet need not be the active window.
+        QWidget* to = dialog->focusWidget();
+        if (!to || !dialog->isAncestorOf(to) || !to->isVisible()) {
+            problems << QStringLiteral("%1 from %2 leaves the sheet's visible controls")
+                            .arg(QLatin1String(backward ? "Shift+Tab" : "Tab"), nameOf(from));
+            start->setFocus(Qt::OtherFocusReason);
+            return {};
+        }
+        stops << to;
+        if (to == start)
+            return stops;
+    }
+    problems << QStringLiteral("%1 never comes back to %2")
+                    .arg(QLatin1String(backward ? "Shift+Tab" : "Tab"), nameOf(start));
+    start->setFocus(Qt::OtherFocusReason);
+    return {};
+}
+
+} // namespace
+
+QStringList tabProblems(QWidget* dialog) {
+    QStringList out;
+    if (!dialog->focusWidget())
+        return out;
+    const QList<QWidget*> forward = tabRound(dialog, false, out);
+    if (forward.isEmpty())
+        return out;
+    const QList<QWidget*> backward = tabRound(dialog, true, out);
+    if (backward.isEmpty())
+        return out;
+    QList<QWidget*> reversed(backward.rbegin() + 1, backward.rend());
+    reversed << backward.last();
+    if (reversed != forward)
+        out << QStringLiteral("Shift+Tab does not retrace Tab");
+    // From the confirming button, Tab goes round to the top of the form.
+    const auto above = [dialog](QWidget* a, QWidget* b) {
+        const QPoint pa = a->mapTo(dialog, QPoint(0, 0));
+        const QPoint pb = b->mapTo(dialog, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    };
+    QWidget* first = *std::min_element(forward.begin(), forward.end(), above);
+    for (qsizetype i = 0; i < forward.size(); ++i) {
+        auto* button = qobject_cast<QPushButton*>(forward.at(i));
+        QWidget* next = forward.at((i + 1) % forward.size());
+        if (button && button->isDefault() && next != first)
+            out << QStringLiteral("Tab goes from the confirming button %1 to %2, not to the top of the form, %3")
+                       .arg(nameOf(button), nameOf(next), nameOf(first));
+    }
+    return out;
 }
 
 QStringList contrastProblems(QWidget* dialog) {

@@ -15,6 +15,10 @@ double contrast(const QColor& a, const QColor& b);
 
 // One line per problem; empty when the sheet passes.
 QStringList focusProblems(QWidget* dialog);
+// Goes round the sheet with Tab and then with Shift+Tab from the control that has the focus: every stop is a
+// visible control of the sheet, both rounds come back to the start, the second is the first reversed, and Tab
+// goes from the confirming button to the top of the form.
+QStringList tabProblems(QWidget* dialog);
 QStringList contrastProblems(QWidget* dialog);
 
 } // namespace SheetAudit

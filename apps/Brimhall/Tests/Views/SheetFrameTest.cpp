@@ -7,9 +7,12 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,6 +95,71 @@ TEST(SheetFrame, ReturnConfirmsOnlyWhileTheButtonIsEnabledAndWorkRefusesToClose)
     s.frame->setWorking(false);
     s.dialog->close();
     EXPECT_FALSE(s.dialog->isVisible());
+}
+
+TEST(SheetFrame, AWorkingSheetKeepsCancelOffAndShowsItsErrorWhenTheRunEnds) {
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* frame = new SheetFrame(&dialog);
+    QLabel* error = frame->makeErrorLine(&dialog, QStringLiteral("error"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    frame->setCancelButton(cancel);
+    column->addWidget(new QLineEdit(&dialog));
+    column->addWidget(error);
+    column->addLayout(frame->buttonBar({cancel}, {}));
+    QSignalSpy dismissed(frame, &SheetFrame::dismissed);
+    dialog.show();
+    ViewTest::settle();
+
+    frame->setErrorMessage(QStringLiteral("the last run failed"));
+    EXPECT_TRUE(error->isVisible());
+    frame->beginWork();
+    EXPECT_FALSE(frame->errorMessage().has_value());
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_FALSE(cancel->isEnabled());
+    frame->cancel();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dismissed.count(), 0);
+
+    frame->endWork(QStringLiteral("it failed again"));
+    EXPECT_FALSE(frame->isWorking());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("it failed again"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(SheetFrame, TabReadsTheFormBeforeTheButtonBarBuiltAheadOfIt) {
+    QDialog dialog;
+    auto* column = new QVBoxLayout(&dialog);
+    auto* frame = new SheetFrame(&dialog);
+    // One field, then the bar, then the rest of the form: the way a sheet that adds rows once it is shown, or a
+    // wizard that builds its pages after its bar, makes them.
+    auto make = [&](auto* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    auto* name = make(new QLineEdit(&dialog), "name");
+    QPushButton* cancel = make(new QPushButton(QStringLiteral("Cancel"), &dialog), "cancel");
+    QPushButton* back = make(new QPushButton(QStringLiteral("Back"), &dialog), "back");
+    QPushButton* next = make(new QPushButton(QStringLiteral("Next"), &dialog), "next");
+    QHBoxLayout* bar = frame->buttonBar({cancel}, {back, next});
+    auto* option = make(new QCheckBox(QStringLiteral("Option"), &dialog), "option");
+    auto* note = make(new QLineEdit(&dialog), "note");
+    for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(option), static_cast<QWidget*>(note)})
+        column->addWidget(w);
+    column->addLayout(bar);
+    dialog.show();
+    ViewTest::settle();
+
+    ASSERT_EQ(dialog.focusWidget(), name);
+    EXPECT_EQ(ViewTest::tabWalk(6), "option note cancel back next name");
+    EXPECT_EQ(ViewTest::tabWalk(6, true), "next back cancel note option name");
 }
 
 TEST(ControlText, DrawnButtonsShowALiteralAmpersandOnce) {

@@ -32,16 +32,13 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     : QDialog(parent), m_record(std::move(record)), m_onSave(std::move(onSave)), m_lang(lang) {
     setObjectName(QStringLiteral("dnsRecordEditorSheet"));
     setFixedWidth(420);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
-
-    auto* title =
-        new QLabel(lang->t(m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle")), this);
-    title->setObjectName(QStringLiteral("dnsRecordTitle"));
-    setWindowTitle(title->text());
-    title->setFont(TextStyles::font(TextStyles::Style::headline));
-    column->addWidget(title);
+    auto* frame = new SheetFrame(this, [this] { reject(); });
+    const SheetFrame::Header header = SheetFrame::header(
+        this, QString(), {}, lang->t(m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle")),
+        QString());
+    header.title->setObjectName(QStringLiteral("dnsRecordTitle"));
+    setWindowTitle(header.title->text());
+    QVBoxLayout* column = frame->layOutForm(header.widget, 22, 16);
 
     auto* pickerRow = new QHBoxLayout;
     pickerRow->setSpacing(0);
@@ -82,19 +79,15 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     m_problem->hide();
     column->addWidget(m_problem);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     auto* cancel = new QPushButton(lang->t(QStringLiteral("action.cancel")), this);
     cancel->setObjectName(QStringLiteral("dnsRecordCancel"));
     cancel->setAutoDefault(false);
+    frame->setCancelButton(cancel);
     m_save = new QPushButton(lang->t(QStringLiteral("action.save")), this);
     m_save->setObjectName(QStringLiteral("dnsRecordSave"));
     SheetFrame::stylePrimary(m_save);
-    (new SheetFrame(this, [this] { reject(); }))->setPrimary(m_save);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    frame->setPrimary(m_save);
+    frame->addButtonBar({}, {cancel, m_save});
     connect(m_save, &QPushButton::clicked, this, &DNSRecordEditorSheet::save);
     connect(m_name, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);
     connect(m_value, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);

@@ -163,14 +163,7 @@ void AddACLEntrySheet::addAndWrite() {
     if (m_onAdd)
         m_onAdd(entry);
     if (self)
-        dismiss();
-}
-
-void AddACLEntrySheet::dismiss() {
-    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog != static_cast<QWidget*>(this))
-        dialog->reject();
-    else
-        close();
+        m_frame->dismiss();
 }
 
 void AddACLEntrySheet::showEvent(QShowEvent* event) {
@@ -182,29 +175,19 @@ void AddACLEntrySheet::showEvent(QShowEvent* event) {
 }
 
 void AddACLEntrySheet::build() {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-
-    auto* header = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("aclSheet.title"));
-    m_title->setFont(TextStyles::font(TextStyles::Style::headline));
-    m_target = new QLabel(this);
-    m_target->setObjectName(QStringLiteral("aclSheet.target"));
-    m_target->setFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced));
-    m_target->setWordWrap(true);
-    m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    SystemColors::setTextColor(m_target, SystemColors::secondaryLabel());
-    titles->addWidget(m_title);
-    titles->addWidget(m_target);
-    header->addLayout(titles, 1);
+    m_frame = new SheetFrame(this);
+    // The sheets' one header; the target is a path, so it keeps the monospaced face.
     m_spinner = new BusySpinner(14, this);
     m_spinner->setObjectName(QStringLiteral("aclSheet.spinner"));
-    header->addWidget(m_spinner, 0, Qt::AlignTop);
-    column->addLayout(header);
+    const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString(), m_spinner);
+    m_title = header.title;
+    m_title->setObjectName(QStringLiteral("aclSheet.title"));
+    m_target = header.subtitle;
+    m_target->setObjectName(QStringLiteral("aclSheet.target"));
+    m_target->setFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced));
+    m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_target->show();
+    QVBoxLayout* column = m_frame->layOutForm(header.widget, 20, 16);
 
     m_notice = new QFrame(this);
     m_notice->setObjectName(QStringLiteral("aclSheet.notice"));
@@ -313,21 +296,16 @@ void AddACLEntrySheet::build() {
     }
     column->addWidget(formFrame, 1);
 
-    auto* buttons = new QHBoxLayout;
     m_reload = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.reloadOD"), this);
     connect(m_reload, &QPushButton::clicked, this, [this] { reloadPrincipals(); });
-    buttons->addWidget(m_reload);
-    buttons->addStretch(1);
     m_cancel = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.cancel"), this);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { dismiss(); });
-    buttons->addWidget(m_cancel);
+    m_frame->setCancelButton(m_cancel);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("aclSheet.add"));
     SheetFrame::stylePrimary(m_add);
-    (new SheetFrame(this, [this] { dismiss(); }))->setPrimary(m_add);
+    m_frame->setPrimary(m_add);
     connect(m_add, &QPushButton::clicked, this, [this] { addAndWrite(); });
-    buttons->addWidget(m_add);
-    column->addLayout(buttons);
+    m_frame->addButtonBar({m_reload}, {m_cancel, m_add});
 }
 
 void AddACLEntrySheet::updateControls() {

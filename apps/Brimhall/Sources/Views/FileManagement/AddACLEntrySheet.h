@@ -23,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class BusySpinner;
 class RadaVuvod;
+class SheetFrame;
 
 class AddACLEntrySheet : public QWidget {
     Q_OBJECT
@@ -58,7 +59,6 @@ private:
     void setShowDirAdminAuth(bool show);
     bool addEnabled() const;
     void addAndWrite();
-    void dismiss();
     QString t(const QString& key) const;
 
     QPointer<RadaVuvod> m_store;
@@ -74,6 +74,7 @@ private:
     bool m_showDirAdminAuth = false;
     bool m_appeared = false;
 
+    SheetFrame* m_frame = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_target = nullptr;
     BusySpinner* m_spinner = nullptr;

@@ -3,7 +3,6 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 
 #include "Views/Sheets/GroupedFormSection.h"
 
@@ -68,21 +67,8 @@ void CreateDirectoryGroupSheet::updateConfirm() {
 }
 
 QCoro::Task<> CreateDirectoryGroupSheet::create() {
-    QPointer<CreateDirectoryGroupSheet> self(this);
-    QPointer<RadaVuvod> store(this->store());
-    setErrorMessage(std::nullopt);
-    const QString shortName = m_shortName->text();
-    const QString fullName = m_fullName->text();
-    std::optional<QString> failure;
-    try {
+    return submit([store = QPointer<RadaVuvod>(store()), shortName = m_shortName->text(),
+                   fullName = m_fullName->text()]() -> QCoro::Task<> {
         co_await store->createDirectoryGroup(shortName, fullName);
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        self->setErrorMessage(failure);
-    else
-        self->dismiss();
+    });
 }

@@ -3,7 +3,6 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
 #include "Views/Sheets/GroupedFormSection.h"
@@ -136,26 +135,11 @@ void CreateDirectoryUserSheet::updateConfirm() {
 }
 
 QCoro::Task<> CreateDirectoryUserSheet::create() {
-    QPointer<CreateDirectoryUserSheet> self(this);
-    QPointer<RadaVuvod> store(this->store());
     if (!primaryGroupResolves())
-        co_return;
-    setErrorMessage(std::nullopt);
-    const QString shortName = m_shortName->text();
-    const QString fullName = m_fullName->text();
-    const QString password = m_password->text();
-    const QString home = m_home->text();
-    const QString primaryGroup = resolvedPrimaryGroupID();
-    std::optional<QString> failure;
-    try {
+        return submit({});
+    return submit([store = QPointer<RadaVuvod>(store()), shortName = m_shortName->text(), fullName = m_fullName->text(),
+                   password = m_password->text(), home = m_home->text(),
+                   primaryGroup = resolvedPrimaryGroupID()]() -> QCoro::Task<> {
         co_await store->createDirectoryUser(shortName, fullName, password, home, primaryGroup);
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        self->setErrorMessage(failure);
-    else
-        self->dismiss();
+    });
 }

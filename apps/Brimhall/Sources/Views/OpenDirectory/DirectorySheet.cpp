@@ -1,8 +1,8 @@
 #include "Views/OpenDirectory/DirectorySheet.h"
 
-#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
@@ -11,7 +11,6 @@
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +20,8 @@ using TextStyles::Style;
 
 DirectorySheet::DirectorySheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     : QWidget(parent), m_store(store), m_lang(lang) {
-    m_frame = new SheetFrame(this, [this] { dismiss(); });
+    m_frame = new SheetFrame(this);
+    connect(m_frame, &SheetFrame::dismissed, this, &DirectorySheet::dismissed);
     connect(lang, &LanguageManager::languageChanged, this, &DirectorySheet::applyLanguage);
     connect(store, &RadaVuvod::isBusyChanged, this, [this] { updateConfirm(); });
 }
@@ -103,15 +103,9 @@ QLabel* DirectorySheet::addFooter(GroupedFormSection* section, const std::option
 }
 
 QLabel* DirectorySheet::makeErrorLabel(int sideMargin) {
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setObjectName(QStringLiteral("sheetError"));
-    m_errorLabel->setFont(TextStyles::font(Style::caption));
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_errorLabel->setContentsMargins(sideMargin, 4, sideMargin, 4);
-    SystemColors::setTextColor(m_errorLabel, SheetStyle::systemRed());
-    m_errorLabel->setVisible(false);
-    return m_errorLabel;
+    QLabel* line = m_frame->makeErrorLine(this, QStringLiteral("sheetError"), true);
+    line->setContentsMargins(sideMargin, 4, sideMargin, 4);
+    return line;
 }
 
 QLabel* DirectorySheet::makePrimaryGroupNote() {
@@ -124,12 +118,31 @@ QLabel* DirectorySheet::makePrimaryGroupNote() {
     return note;
 }
 
+std::optional<QString> DirectorySheet::errorMessage() const {
+    return m_frame->errorMessage();
+}
+
 void DirectorySheet::setErrorMessage(const std::optional<QString>& message) {
-    m_errorMessage = message;
-    if (!m_errorLabel)
-        return;
-    m_errorLabel->setText(GeneratedText::localized(message.value_or(QString())));
-    m_errorLabel->setVisible(message.has_value());
+    m_frame->setErrorMessage(message);
+}
+
+QCoro::Task<> DirectorySheet::submit(std::function<QCoro::Task<>()> work) {
+    if (!work)
+        co_return;
+    QPointer<DirectorySheet> self(this);
+    setErrorMessage(std::nullopt);
+    std::optional<QString> failure;
+    try {
+        co_await work();
+    } catch (...) {
+        failure = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        setErrorMessage(failure);
+    else
+        dismiss();
 }
 
 QWidget* DirectorySheet::buttonRow(const QString& cancelKey, const QString& confirmKey, QWidget* leading) {
@@ -145,21 +158,13 @@ QWidget* DirectorySheet::buttonRow(const QString& cancelKey, const QString& conf
     m_frame->setPrimary(m_confirm);
     // Leading content (a count) moves Cancel beside the confirming button.
     if (leading)
-        row->setLayout(SheetFrame::buttonBar({leading}, {m_cancel, m_confirm}));
+        row->setLayout(m_frame->buttonBar({leading}, {m_cancel, m_confirm}));
     else
-        row->setLayout(SheetFrame::buttonBar({m_cancel}, {m_confirm}));
-    connect(m_cancel, &QPushButton::clicked, this, &DirectorySheet::dismiss);
+        row->setLayout(m_frame->buttonBar({m_cancel}, {m_confirm}));
+    m_frame->setCancelButton(m_cancel);
     return row;
 }
 
 void DirectorySheet::dismiss() {
-    emit dismissed();
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(w)) {
-            dialog->reject();
-            return;
-        }
-    }
-    if (isWindow())
-        close();
+    m_frame->dismiss();
 }

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class GroupedFormSection;
 class LanguageManager;
@@ -22,7 +24,7 @@ public:
     DirectorySheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
     // The description of the last failure, shown in red under the form.
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const;
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -55,6 +57,9 @@ protected:
     // The red caption line; hidden while there is no error.
     QLabel* makeErrorLabel(int sideMargin);
     void setErrorMessage(const std::optional<QString>& message);
+    // Runs `work`, the sheet's one store call: the last error goes, a failure shows its description, success closes
+    // the sheet. An empty `work` runs nothing.
+    QCoro::Task<> submit(std::function<QCoro::Task<>()> work);
     // The red note shown while the chosen primary group has no numeric id; hidden at first.
     QLabel* makePrimaryGroupNote();
     // Cancel and the confirming button; with `leading` content (a count), Cancel moves beside the confirming one.
@@ -72,8 +77,6 @@ private:
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;
-    std::optional<QString> m_errorMessage;
-    QLabel* m_errorLabel = nullptr;
     QPushButton* m_confirm = nullptr;
     QPushButton* m_cancel = nullptr;
     SheetFrame* m_frame;

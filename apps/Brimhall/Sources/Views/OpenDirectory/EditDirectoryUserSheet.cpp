@@ -3,7 +3,6 @@
 #include "Localization/LanguageManager.h"
 #include "Services/OpenDirectoryService.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
@@ -145,32 +144,18 @@ void EditDirectoryUserSheet::updateConfirm() {
 }
 
 QCoro::Task<> EditDirectoryUserSheet::save() {
-    QPointer<EditDirectoryUserSheet> self(this);
-    QPointer<RadaVuvod> store(this->store());
     if (m_readOnly || !primaryGroupResolves())
-        co_return;
-    setErrorMessage(std::nullopt);
+        return submit({});
     const QString password = m_password->text();
     if (!password.isEmpty() && password != m_verify->text()) {
         setErrorMessage(t(QStringLiteral("od.passwordMismatch")));
-        co_return;
+        return submit({});
     }
-    const QUuid id = m_user.id;
-    const QString fullName = m_fullName->text().isEmpty() ? m_user.shortName : m_fullName->text();
-    const QString home = m_home->text();
-    const QString shell = m_shell->text();
-    const QString primaryGroupID = resolvedPrimaryGroupID();
     const std::optional<QString> newPassword = password.isEmpty() ? std::nullopt : std::optional<QString>(password);
-    std::optional<QString> failure;
-    try {
+    return submit([store = QPointer<RadaVuvod>(store()), id = m_user.id,
+                   fullName = m_fullName->text().isEmpty() ? m_user.shortName : m_fullName->text(),
+                   home = m_home->text(), shell = m_shell->text(), primaryGroupID = resolvedPrimaryGroupID(),
+                   newPassword]() -> QCoro::Task<> {
         co_await store->updateDirectoryUser(id, fullName, home, shell, primaryGroupID, newPassword);
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        self->setErrorMessage(failure);
-    else
-        self->dismiss();
+    });
 }

@@ -3,7 +3,6 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -164,21 +163,8 @@ void EditGroupMembersSheet::updateConfirm() {
 }
 
 QCoro::Task<> EditGroupMembersSheet::save() {
-    QPointer<EditGroupMembersSheet> self(this);
-    QPointer<RadaVuvod> store(this->store());
-    setErrorMessage(std::nullopt);
-    const QUuid id = m_group.id;
-    const QStringList names = sortedNames(m_model->selected());
-    std::optional<QString> failure;
-    try {
+    return submit([store = QPointer<RadaVuvod>(store()), id = m_group.id,
+                   names = sortedNames(m_model->selected())]() -> QCoro::Task<> {
         co_await store->updateDirectoryGroupMembers(id, names);
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        self->setErrorMessage(failure);
-    else
-        self->dismiss();
+    });
 }

@@ -51,20 +51,16 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     if (m_entry)
         m_kind = m_entry->kind;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(16);
+    auto* frame = new SheetFrame(this, [this] { reject(); });
     // The width stays fixed; the height follows the content (see fitHeight).
-
-    m_title = new QLabel(this);
+    // The sheets' one header: the title over the volume line.
+    const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
+    m_title = header.title;
     m_title->setObjectName(QStringLiteral("quotaSheetTitle"));
-    m_title->setFont(TextStyles::font(TextStyles::Style::headline));
-    column->addWidget(m_title);
-    m_volumeLine = new QLabel(this);
+    m_volumeLine = header.subtitle;
     m_volumeLine->setObjectName(QStringLiteral("quotaSheetVolume"));
-    m_volumeLine->setFont(TextStyles::font(TextStyles::Style::caption));
-    SystemColors::setTextColor(m_volumeLine, SystemColors::secondaryLabel());
-    column->addWidget(m_volumeLine);
+    m_volumeLine->show();
+    QVBoxLayout* column = frame->layOutForm(header.widget, 22, 16);
 
     // Kind: a segmented row of three toggles.
     auto* segments = new QWidget;
@@ -136,20 +132,16 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     SystemColors::setTextColor(m_hint, SystemColors::tertiaryLabel());
     column->addWidget(m_hint);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("quotaSheetCancel"));
     m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
+    frame->setCancelButton(m_cancel);
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("quotaSheetSave"));
     SheetFrame::stylePrimary(m_save);
-    (new SheetFrame(this, [this] { reject(); }))->setPrimary(m_save);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    frame->setPrimary(m_save);
+    frame->addButtonBar({}, {m_cancel, m_save});
 
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &QuotaEditorSheet::save);
     connect(m_kindGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         if (checked)

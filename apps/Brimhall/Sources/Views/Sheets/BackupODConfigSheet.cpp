@@ -3,7 +3,6 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
@@ -88,31 +87,21 @@ bool BackupODConfigSheet::confirmEnabled() const {
 }
 
 void BackupODConfigSheet::confirm() {
+    if (!m_store)
+        return;
+    if (!passwordsMatch()) {
+        setErrorMessage(t(QStringLiteral("wiz.backupOD.passwordMismatch")));
+        return;
+    }
+    if (passwordHasLineBreak() || !FolderPicker::isPlainFileName(fileName()))
+        return;
     runBackup();
 }
 
 QCoro::Task<> BackupODConfigSheet::runBackup() {
-    if (!m_store)
-        co_return;
-    if (!passwordsMatch()) {
-        setErrorMessage(t(QStringLiteral("wiz.backupOD.passwordMismatch")));
-        co_return;
-    }
-    if (passwordHasLineBreak() || !FolderPicker::isPlainFileName(fileName()))
-        co_return;
-    beginWork();
     // Read once: edits made while the backup runs belong to no run.
-    const QString path = finalPath();
-    const QString password = m_imagePassword;
-    QPointer<BackupODConfigSheet> self(this);
-    QPointer<RadaVuvod> store = m_store;
-    std::optional<QString> result;
-    std::optional<QString> error;
-    try {
-        result = co_await store->backupODConfig(path, password);
-    } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (self)
-        self->finishWork(result, error);
+    return runWork(
+        [store = m_store, path = finalPath(), password = m_imagePassword]() -> QCoro::Task<std::optional<QString>> {
+            co_return co_await store->backupODConfig(path, password);
+        });
 }

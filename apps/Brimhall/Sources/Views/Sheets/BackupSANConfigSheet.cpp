@@ -3,7 +3,6 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
@@ -100,23 +99,12 @@ bool BackupSANConfigSheet::confirmEnabled() const {
 }
 
 void BackupSANConfigSheet::confirm() {
-    runBackup();
+    if (FolderPicker::isPlainFileName(fileName()))
+        runBackup();
 }
 
 QCoro::Task<> BackupSANConfigSheet::runBackup() {
-    if (!m_store || !FolderPicker::isPlainFileName(fileName()))
-        co_return;
-    beginWork();
-    const QString path = finalPath();
-    QPointer<BackupSANConfigSheet> self(this);
-    QPointer<RadaVuvod> store = m_store;
-    std::optional<QString> result;
-    std::optional<QString> error;
-    try {
-        result = co_await store->backupSANConfig(path);
-    } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (self)
-        self->finishWork(result, error);
+    return runWork([store = m_store, path = finalPath()]() -> QCoro::Task<std::optional<QString>> {
+        co_return co_await store->backupSANConfig(path);
+    });
 }

@@ -2,7 +2,6 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/TextStyles.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetStyle.h"
@@ -67,24 +66,11 @@ void DirAdminAuthSheet::confirm() {
 }
 
 QCoro::Task<> DirAdminAuthSheet::unlock() {
-    if (!m_store)
-        co_return;
-    beginWork();
     // Sent untrimmed: the store trims the account it keeps; the password is never trimmed.
-    const QString account = m_account;
-    const QString password = m_password;
-    QPointer<DirAdminAuthSheet> self(this);
-    QPointer<RadaVuvod> store = m_store;
-    std::optional<QString> error;
-    try {
-        co_await store->authenticateDirectoryAdmin(account, password);
-    } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    // Working ends first: a working sheet refuses to close.
-    self->finishWork(std::nullopt, error);
-    if (!error)
-        self->dismiss();
+    return runWork(
+        [store = m_store, account = m_account, password = m_password]() -> QCoro::Task<std::optional<QString>> {
+            co_await store->authenticateDirectoryAdmin(account, password);
+            co_return std::nullopt;
+        },
+        true);
 }

@@ -2,7 +2,6 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
 #include <QCheckBox>
@@ -47,20 +46,9 @@ void ExportClientProfileSheet::confirm() {
 }
 
 QCoro::Task<> ExportClientProfileSheet::runExport() {
-    if (!m_store)
-        co_return;
-    beginWork();
     // The store trims the folder and treats a blank one as none.
     const std::optional<QString> folder = m_useCustomDirectory ? std::optional<QString>(m_directory) : std::nullopt;
-    QPointer<ExportClientProfileSheet> self(this);
-    QPointer<RadaVuvod> store = m_store;
-    std::optional<QString> result;
-    std::optional<QString> error;
-    try {
-        result = co_await store->exportClientProfile(folder);
-    } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (self)
-        self->finishWork(result, error);
+    return runWork([store = m_store, folder]() -> QCoro::Task<std::optional<QString>> {
+        co_return co_await store->exportClientProfile(folder);
+    });
 }

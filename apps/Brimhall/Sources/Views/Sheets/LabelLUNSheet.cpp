@@ -1,6 +1,5 @@
 #include "Views/Sheets/LabelLUNSheet.h"
 
-#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Models/LUNLabelNumbering.h"
@@ -11,10 +10,8 @@
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
 #include "Views/Sheets/SheetFrame.h"
-#include "Views/Sheets/SheetStyle.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -33,7 +30,8 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_frame = new SheetFrame(this, [this] { dismiss(); });
+    m_frame = new SheetFrame(this);
+    connect(m_frame, &SheetFrame::dismissed, this, &LabelLUNSheet::dismissed);
     const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
     m_title = header.title;
     m_subtitle = header.subtitle;
@@ -96,14 +94,9 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_errorArea->setMaximumHeight(90);
     m_errorArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_errorArea->setContentsMargins(16, 0, 16, 0);
-    m_error = new QLabel(m_errorArea);
-    m_error->setObjectName(QStringLiteral("labelSheetError"));
-    m_error->setWordWrap(true);
-    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_error = m_frame->makeErrorLine(m_errorArea, QStringLiteral("labelSheetError"), true);
     m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_error->setFont(TextStyles::font(TextStyles::Style::caption));
     m_error->setContentsMargins(16, 4, 16, 4);
-    SystemColors::setTextColor(m_error, SheetStyle::systemRed());
     m_errorArea->setWidget(m_error);
     m_errorArea->hide();
     column->addWidget(m_errorArea);
@@ -115,13 +108,15 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_submit->setObjectName(QStringLiteral("labelSheetSubmit"));
     SheetFrame::stylePrimary(m_submit);
     m_frame->setPrimary(m_submit);
-    column->addLayout(SheetFrame::buttonBar({m_cancel}, {m_submit}));
+    m_frame->setCancelButton(m_cancel);
+    column->addLayout(m_frame->buttonBar({m_cancel}, {m_submit}));
 
     connect(m_prefixField, &QLineEdit::textEdited, this, &LabelLUNSheet::setPrefix);
     connect(m_autoNumber, &QCheckBox::toggled, this, &LabelLUNSheet::setAutoIncrement);
     connect(m_thorough, &QCheckBox::toggled, this, &LabelLUNSheet::setThoroughly);
     connect(m_fill, &QPushButton::clicked, this, &LabelLUNSheet::applyPrefixToIncludedRows);
-    connect(m_cancel, &QPushButton::clicked, this, &LabelLUNSheet::dismiss);
+    connect(m_frame, &SheetFrame::workingChanged, this, &LabelLUNSheet::updateState);
+    connect(m_frame, &SheetFrame::errorMessageChanged, this, &LabelLUNSheet::showErrorArea);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_store, &RadaVuvod::labelLUNFocusIDsChanged, this, &LabelLUNSheet::updateState);
     connect(m_lang, &LanguageManager::languageChanged, this, &LabelLUNSheet::retranslate);
@@ -232,11 +227,18 @@ void LabelLUNSheet::applyPrefixToIncludedRows() {
     updateState();
 }
 
+std::optional<QString> LabelLUNSheet::errorMessage() const {
+    return m_frame->errorMessage();
+}
+
+bool LabelLUNSheet::isWorking() const {
+    return m_frame->isWorking();
+}
+
 QCoro::Task<> LabelLUNSheet::submit() {
-    if (m_isWorking)
+    if (m_frame->isWorking())
         co_return;
-    setWorking(true);
-    setErrorMessage(std::nullopt);
+    m_frame->beginWork();
     // The pairs are taken now; edits made while the store works are not sent.
     QList<LUNLabelAssignment> pairs;
     for (const LUNLabelRow& row : m_rows)
@@ -253,15 +255,12 @@ QCoro::Task<> LabelLUNSheet::submit() {
     }
     if (!self)
         co_return;
-    if (failure) {
-        setErrorMessage(failure);
-        setWorking(false);
+    m_frame->endWork(failure);
+    if (failure)
         co_return;
-    }
     if (store)
         store->setLabelLUNFocusIDs({});
-    setWorking(false);
-    dismiss();
+    m_frame->dismiss();
 }
 
 void LabelLUNSheet::showEvent(QShowEvent* event) {
@@ -272,26 +271,12 @@ void LabelLUNSheet::showEvent(QShowEvent* event) {
     }
 }
 
-void LabelLUNSheet::dismiss() {
-    emit dismissed();
-    if (auto* dialog = qobject_cast<QDialog*>(window()))
-        dialog->reject();
-}
-
-void LabelLUNSheet::setWorking(bool working) {
-    m_isWorking = working;
-    m_frame->setWorking(working);
-    updateState();
-}
-
-void LabelLUNSheet::setErrorMessage(const std::optional<QString>& message) {
-    m_errorMessage = message;
-    m_error->setText(GeneratedText::localized(message.value_or(QString())));
-    m_errorArea->setVisible(message.has_value());
-    if (!message)
+void LabelLUNSheet::showErrorArea() {
+    const bool shown = m_frame->errorMessage().has_value();
+    m_errorArea->setVisible(shown);
+    if (!shown)
         return;
-    // The error takes room from the form, whose batch fields fill what is left of the fixed frame: scroll the
-    // rows the message is about back into sight.
+    // The batch fields fill what is left of the fixed frame.
     if (QLayout* column = layout())
         column->activate();
     QWidget* rows = m_rowViews.isEmpty() ? static_cast<QWidget*>(m_rowsBox) : m_rowViews.first();
@@ -323,9 +308,9 @@ void LabelLUNSheet::updateState() {
     m_fill->setEnabled(!m_prefix.trimmed().isEmpty());
     m_hint->setText(
         m_lang->t(m_thoroughly ? QStringLiteral("wiz.label.thoroughHint") : QStringLiteral("wiz.label.normalHint")));
-    m_cancel->setEnabled(!m_isWorking);
-    m_submit->setEnabled(!m_isWorking && hasValidSelection());
-    m_submit->setText(m_lang->t(m_isWorking    ? QStringLiteral("wiz.working")
+    const bool working = m_frame->isWorking();
+    m_submit->setEnabled(!working && hasValidSelection());
+    m_submit->setText(m_lang->t(working        ? QStringLiteral("wiz.working")
                                 : m_thoroughly ? QStringLiteral("wiz.label.thoroughApply")
                                                : QStringLiteral("wiz.label.apply")));
 }

@@ -51,8 +51,8 @@ public:
     const QList<LUNLabelRow>& rows() const { return m_rows; }
     void setRowIncluded(int row, bool included);
     void setRowLabel(int row, const QString& label);
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
-    bool isWorking() const { return m_isWorking; }
+    std::optional<QString> errorMessage() const;
+    bool isWorking() const;
 
     QString headerSubtitle() const;
     bool hasValidSelection() const;
@@ -78,9 +78,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void dismiss();
-    void setWorking(bool working);
-    void setErrorMessage(const std::optional<QString>& message);
+    // The error takes room from the form: the rows it is about scroll back into sight.
+    void showErrorArea();
     void rebuildRowViews();
     void updateState();
     void retranslate();
@@ -92,8 +91,6 @@ private:
     bool m_autoIncrement = true;
     bool m_thoroughly = false;
     QList<LUNLabelRow> m_rows;
-    std::optional<QString> m_errorMessage;
-    bool m_isWorking = false;
     bool m_rowsBuilt = false;
 
     QLabel* m_title = nullptr;

@@ -3,6 +3,7 @@
 #include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodSupport.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +38,7 @@ MaintenanceSheet::MaintenanceSheet(RadaVuvod* store, LanguageManager* lang, Head
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
     setFixedSize(size);
-    m_frame = new SheetFrame(this, [this] { dismiss(); });
+    m_frame = new SheetFrame(this);
     connect(lang, &LanguageManager::languageChanged, this, &MaintenanceSheet::rebuild);
 }
 
@@ -86,7 +86,7 @@ void MaintenanceSheet::rebuild() {
     column->addWidget(Divider::horizontal(m_body));
     auto* buttons = new QWidget(m_body);
     m_cancel = SheetStyle::makePushButton(t(QStringLiteral("wiz.cancel")), QStringLiteral("sheetCancel"), buttons);
-    connect(m_cancel, &QPushButton::clicked, this, &MaintenanceSheet::dismiss);
+    m_frame->setCancelButton(m_cancel);
     m_confirm = new QPushButton(buttons);
     m_confirm->setObjectName(QStringLiteral("sheetConfirm"));
     SheetFrame::stylePrimary(m_confirm);
@@ -96,7 +96,7 @@ void MaintenanceSheet::rebuild() {
         else if (confirmEnabled())
             confirm();
     });
-    buttons->setLayout(SheetFrame::buttonBar({m_cancel}, {m_confirm}));
+    buttons->setLayout(m_frame->buttonBar({m_cancel}, {m_confirm}));
     m_frame->setPrimary(m_confirm);
     column->addWidget(buttons);
 
@@ -110,7 +110,6 @@ void MaintenanceSheet::rebuild() {
 void MaintenanceSheet::updateControls() {
     if (!m_confirm)
         return;
-    m_cancel->setEnabled(!m_isWorking);
     if (m_resultPath) {
         ControlText::set(m_confirm, t(QStringLiteral("wiz.done")));
         m_confirm->setEnabled(true);
@@ -121,11 +120,16 @@ void MaintenanceSheet::updateControls() {
     updateDynamic();
 }
 
+bool MaintenanceSheet::isWorking() const {
+    return m_frame->isWorking();
+}
+
+std::optional<QString> MaintenanceSheet::errorMessage() const {
+    return m_frame->errorMessage();
+}
+
 void MaintenanceSheet::dismiss() {
-    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog != static_cast<QWidget*>(this))
-        dialog->reject();
-    else
-        close();
+    m_frame->dismiss();
 }
 
 QLineEdit* MaintenanceSheet::makeTextField(const QString& objectName, QString* value, bool secure) {
@@ -187,11 +191,12 @@ void MaintenanceSheet::showInlineNote(QLabel* note, bool shown) {
 }
 
 void MaintenanceSheet::addErrorSection(QVBoxLayout* form, bool selectable) {
-    if (!m_errorMessage)
+    const std::optional<QString> message = m_frame->errorMessage();
+    if (!message)
         return;
     auto* section = new GroupedFormSection(QString(), this);
     section->setObjectName(QStringLiteral("sheetErrorSection"));
-    QLabel* text = SheetStyle::makeErrorText(GeneratedText::localized(*m_errorMessage), selectable, section);
+    QLabel* text = SheetStyle::makeErrorText(GeneratedText::localized(*message), selectable, section);
     text->setObjectName(QStringLiteral("sheetError"));
     section->addRow(text);
     form->addWidget(section);
@@ -219,25 +224,33 @@ void MaintenanceSheet::addResultSection(QVBoxLayout* form) {
     form->addWidget(section);
 }
 
-void MaintenanceSheet::beginWork() {
-    m_isWorking = true;
-    m_frame->setWorking(true);
-    m_errorMessage.reset();
+QCoro::Task<> MaintenanceSheet::runWork(std::function<QCoro::Task<std::optional<QString>>()> work,
+                                        bool closeOnSuccess) {
+    if (!m_store)
+        co_return;
     m_resultPath.reset();
+    m_frame->beginWork();
     rebuild();
-}
-
-void MaintenanceSheet::finishWork(const std::optional<QString>& result, const std::optional<QString>& error) {
+    QPointer<MaintenanceSheet> self(this);
+    std::optional<QString> result;
+    std::optional<QString> error;
+    try {
+        result = co_await work();
+    } catch (...) {
+        error = RadaVuvodSupport::describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
     if (result)
         m_resultPath = result;
-    m_errorMessage = error;
-    m_isWorking = false;
-    m_frame->setWorking(false);
+    m_frame->endWork(error);
     rebuild();
+    if (closeOnSuccess && !error)
+        dismiss();
 }
 
 void MaintenanceSheet::setErrorMessage(const std::optional<QString>& message) {
-    m_errorMessage = message;
+    m_frame->setErrorMessage(message);
     rebuild();
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class LanguageManager;
 class QCheckBox;
@@ -25,8 +26,8 @@ class SheetFrame;
 class MaintenanceSheet : public QWidget {
     Q_OBJECT
 public:
-    bool isWorking() const { return m_isWorking; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool isWorking() const;
+    std::optional<QString> errorMessage() const;
     // The file the last successful run wrote, as the store returned it.
     std::optional<QString> resultPath() const { return m_resultPath; }
 
@@ -77,10 +78,10 @@ protected:
     void addErrorSection(QVBoxLayout* form, bool selectable);
     void addResultSection(QVBoxLayout* form);
 
-    // A run starts: working, no message, no result.
-    void beginWork();
-    // A run ended with the written path or with an error's description.
-    void finishWork(const std::optional<QString>& result, const std::optional<QString>& error);
+    // Runs `work`, the sheet's one store call, as its run: working, no message and no result while it runs;
+    // then the path it wrote or its error's description. A sheet whose work writes no file passes
+    // `closeOnSuccess` and closes once it succeeds.
+    QCoro::Task<> runWork(std::function<QCoro::Task<std::optional<QString>>()> work, bool closeOnSuccess = false);
     void setErrorMessage(const std::optional<QString>& message);
 
     void showEvent(QShowEvent* event) override;
@@ -96,7 +97,5 @@ private:
     QPushButton* m_confirm = nullptr;
     SheetFrame* m_frame;
     bool m_framed = false;
-    bool m_isWorking = false;
-    std::optional<QString> m_errorMessage;
     std::optional<QString> m_resultPath;
 };

@@ -3,7 +3,6 @@
 #include "Localization/LanguageManager.h"
 #include "Services/SystemDiscoveryHost.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
@@ -51,23 +50,11 @@ void SetHostNameSheet::confirm() {
 }
 
 QCoro::Task<> SetHostNameSheet::apply() {
-    if (!m_store)
-        co_return;
-    beginWork();
     // Sent as typed; the store trims it.
-    const QString name = m_hostName;
-    QPointer<SetHostNameSheet> self(this);
-    QPointer<RadaVuvod> store = m_store;
-    std::optional<QString> error;
-    try {
-        co_await store->setHostName(name);
-    } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    // Working ends first: a working sheet refuses to close.
-    self->finishWork(std::nullopt, error);
-    if (!error)
-        self->dismiss();
+    return runWork(
+        [store = m_store, name = m_hostName]() -> QCoro::Task<std::optional<QString>> {
+            co_await store->setHostName(name);
+            co_return std::nullopt;
+        },
+        true);
 }

@@ -1,14 +1,19 @@
 #include "Views/Sheets/SheetFrame.h"
 
+#include "Localization/GeneratedText.h"
+#include "Localization/LanguageManager.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/Divider.h"
+#include "Views/Sheets/SheetStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -51,17 +56,84 @@ bool reachable(QWidget* w, QWidget* sheet) {
 SheetFrame::SheetFrame(QWidget* sheet, std::function<void()> cancel, Options options)
     : QObject(sheet), m_sheet(sheet), m_cancel(std::move(cancel)), m_options(options) {
     sheet->installEventFilter(this);
+    // The error line reads in the interface language.
+    connect(&LanguageManager::shared(), &LanguageManager::languageChanged, this,
+            [this] { setErrorMessage(m_errorMessage); });
+}
+
+SheetFrame::SheetFrame(QWidget* sheet, Options options) : SheetFrame(sheet, nullptr, options) {
+    m_cancel = [this] { dismiss(); };
 }
 
 void SheetFrame::setPrimary(QAbstractButton* button) {
     m_primary = button;
 }
 
+void SheetFrame::setCancelButton(QAbstractButton* button) {
+    m_cancelButton = button;
+    button->setEnabled(!m_working);
+    connect(button, &QAbstractButton::clicked, this, &SheetFrame::cancel);
+}
+
+void SheetFrame::cancel() {
+    if (!m_working && m_cancel)
+        m_cancel();
+}
+
+void SheetFrame::dismiss() {
+    emit dismissed();
+    for (QWidget* w = m_sheet; w; w = w->parentWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(w)) {
+            dialog->reject();
+            return;
+        }
+    }
+    m_sheet->window()->close();
+}
+
 void SheetFrame::setWorking(bool working) {
+    if (working == m_working)
+        return;
     m_working = working;
+    if (m_cancelButton)
+        m_cancelButton->setEnabled(!working);
+    emit workingChanged(working);
+}
+
+void SheetFrame::beginWork() {
+    setErrorMessage(std::nullopt);
+    setWorking(true);
+}
+
+void SheetFrame::endWork(const std::optional<QString>& error) {
+    setWorking(false);
+    setErrorMessage(error);
+}
+
+QLabel* SheetFrame::makeErrorLine(QWidget* parent, const QString& objectName, bool selectable) {
+    QLabel* line = SheetStyle::makeErrorText(QString(), false, parent);
+    line->setObjectName(objectName);
+    // Copied with the mouse; the line is no stop of the Tab chain.
+    if (selectable)
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorLine = line;
+    setErrorMessage(m_errorMessage);
+    return line;
+}
+
+void SheetFrame::setErrorMessage(const std::optional<QString>& message) {
+    const bool changed = message != m_errorMessage;
+    m_errorMessage = message;
+    if (m_errorLine) {
+        m_errorLine->setText(GeneratedText::localized(message.value_or(QString())));
+        m_errorLine->setVisible(message.has_value());
+    }
+    if (changed)
+        emit errorMessageChanged();
 }
 
 void SheetFrame::focusFirstField() {
+    orderTabs();
     QWidget* firstControl = nullptr;
     for (QWidget* w = m_sheet->nextInFocusChain(); w && w != m_sheet; w = w->nextInFocusChain()) {
         if (!m_sheet->isAncestorOf(w) || !reachable(w, m_sheet))
@@ -79,6 +151,26 @@ void SheetFrame::focusFirstField() {
         firstControl = m_primary;
     if (firstControl)
         firstControl->setFocus(Qt::OtherFocusReason);
+}
+
+void SheetFrame::orderTabs() {
+    QList<QWidget*> bar;
+    for (const QPointer<QWidget>& w : std::as_const(m_bar))
+        if (w && m_sheet->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            bar.append(w);
+    if (bar.isEmpty())
+        return;
+    // Widgets built after the bar (a page of a wizard, a form built afresh) stand behind it in creation order.
+    QWidget* last = nullptr;
+    for (QWidget* w = m_sheet->nextInFocusChain(); w && w != m_sheet; w = w->nextInFocusChain())
+        if (m_sheet->isAncestorOf(w) && !bar.contains(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    if (!last)
+        return;
+    for (QWidget* button : std::as_const(bar)) {
+        QWidget::setTabOrder(last, button);
+        last = button;
+    }
 }
 
 void SheetFrame::watchWindow() {
@@ -193,7 +285,29 @@ void SheetFrame::closeOnCancelKeys(QWidget* window) {
     }
 }
 
+QVBoxLayout* SheetFrame::layOutForm(QWidget* header, int margin, int spacing) {
+    auto* outer = new QVBoxLayout(m_sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(header);
+    outer->addWidget(Divider::horizontal(m_sheet));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    outer->addLayout(column, 1);
+    return column;
+}
+
+void SheetFrame::addButtonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing) {
+    auto* outer = static_cast<QVBoxLayout*>(m_sheet->layout());
+    outer->addWidget(Divider::horizontal(m_sheet));
+    outer->addLayout(buttonBar(leading, trailing));
+}
+
 QHBoxLayout* SheetFrame::buttonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing) {
+    m_bar.clear();
+    for (QWidget* w : leading + trailing)
+        m_bar.append(w);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(8);

@@ -1,6 +1,7 @@
 // What every sheet and wizard shares: the header (symbol, title, subtitle), the one style of the confirming
-// button, and the sheet's keyboard: the first field takes focus as it opens, Return runs the confirming button,
-// Escape and Ctrl+W cancel, and nothing closes the sheet while its work runs.
+// button, the red error line, closing, and the sheet's keyboard: the first field takes focus as it opens, Tab
+// visits the fields before the button bar, Return runs the confirming button, Escape and Ctrl+W cancel, and
+// nothing closes the sheet while its work runs.
 #pragma once
 
 #include <QColor>
@@ -9,12 +10,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 class SheetFrame : public QObject {
@@ -29,14 +32,39 @@ public:
     // `cancel` is what Escape and Ctrl+W run while the sheet is idle.
     SheetFrame(QWidget* sheet, std::function<void()> cancel, Options options);
     SheetFrame(QWidget* sheet, std::function<void()> cancel) : SheetFrame(sheet, std::move(cancel), Options{}) {}
+    // Cancelling dismisses the sheet.
+    SheetFrame(QWidget* sheet, Options options);
+    explicit SheetFrame(QWidget* sheet) : SheetFrame(sheet, Options{}) {}
 
     // The button Return clicks; Return does nothing while it is disabled.
     void setPrimary(QAbstractButton* button);
-    // While working, neither a key nor a close request ends the sheet.
+    // The cancel button: it cancels while idle and is disabled while working.
+    void setCancelButton(QAbstractButton* button);
+    // Runs the cancel action unless working.
+    void cancel();
+    // Closes the dialog that presents the sheet (its owner then clears the store flag), else the sheet's window.
+    void dismiss();
+
+    // While working, neither a key, the cancel button nor a close request ends the sheet.
     void setWorking(bool working);
     bool isWorking() const { return m_working; }
+    // A run starts: working, and the last error goes.
+    void beginWork();
+    // A run ended: working ends first (a working sheet refuses to close), then its error, if any, shows.
+    void endWork(const std::optional<QString>& error = std::nullopt);
+
+    // The sheet's error line: red caption text that wraps, hidden while there is no error. A sheet that builds its
+    // form again makes it again; the frame keeps the message.
+    QLabel* makeErrorLine(QWidget* parent, const QString& objectName, bool selectable = false);
+    // The description of the last failure, shown on the error line in the interface language.
+    void setErrorMessage(const std::optional<QString>& message);
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+
     // Gives focus to the first text field of the sheet in Tab order, else to its first focusable control.
     void focusFirstField();
+    // Puts the button bar after every other control of the sheet in the Tab chain, in the bar's visual order, so
+    // Tab reads the form first; run again after the sheet builds controls afresh.
+    void orderTabs();
 
     struct Header {
         QWidget* widget;
@@ -56,8 +84,20 @@ public:
     static void stylePrimary(QPushButton* button);
     // Escape and Ctrl+W close `window` (the help and settings windows).
     static void closeOnCancelKeys(QWidget* window);
-    // The button bar padded by 16: `leading` at the leading edge, flexible space, then `trailing` in order.
-    static QHBoxLayout* buttonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
+    // Lays the sheet out as a column: `header`, a divider, then the returned form column with `margin` on every
+    // side and `spacing` between its rows; addButtonBar closes the column.
+    QVBoxLayout* layOutForm(QWidget* header, int margin, int spacing);
+    // A divider and the button bar under the form of layOutForm.
+    void addButtonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
+    // The button bar padded by 16: `leading` at the leading edge, flexible space, then `trailing` in order. The
+    // frame remembers its buttons, which Tab visits last.
+    QHBoxLayout* buttonBar(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
+
+signals:
+    void workingChanged(bool working);
+    void errorMessageChanged();
+    // The sheet is about to close (Cancel, or its work succeeded).
+    void dismissed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +110,10 @@ private:
     std::function<void()> m_cancel;
     Options m_options;
     QPointer<QAbstractButton> m_primary;
+    QPointer<QAbstractButton> m_cancelButton;
+    QPointer<QLabel> m_errorLine;
+    std::optional<QString> m_errorMessage;
+    QList<QPointer<QWidget>> m_bar;
     QPointer<QWidget> m_window;
     bool m_working = false;
     bool m_focused = false;

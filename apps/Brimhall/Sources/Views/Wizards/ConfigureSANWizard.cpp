@@ -1,6 +1,5 @@
 #include "Views/Wizards/ConfigureSANWizard.h"
 
-#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
@@ -23,7 +22,6 @@
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,7 +139,8 @@ ConfigureSANWizard::ConfigureSANWizard(RadaVuvod* store, LanguageManager* lang, 
     setObjectName(QStringLiteral("configureSANWizard"));
     setMinimumSize(720, 560);
     // No button of the wizard answers Escape; Ctrl+W still closes it while idle.
-    m_frame = new SheetFrame(this, [this] { dismiss(); }, {.escapeCancels = false});
+    m_frame = new SheetFrame(this, {.escapeCancels = false});
+    connect(m_frame, &SheetFrame::workingChanged, this, &ConfigureSANWizard::updateControls);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
     rebuildAll();
@@ -258,12 +257,19 @@ JoinSanReplicaSpec ConfigureSANWizard::joinRequest() const {
 
 // --- Actions --------------------------------------------------------------------------------------------------
 
+bool ConfigureSANWizard::isWorking() const {
+    return m_frame->isWorking();
+}
+
+std::optional<QString> ConfigureSANWizard::errorMessage() const {
+    return m_frame->errorMessage();
+}
+
 QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
-    m_errorMessage.reset();
+    m_frame->setErrorMessage(std::nullopt);
     if (m_step != Step::summary) {
         if (m_step == Step::settings && m_mode == Mode::createNew && m_dirAdminPassword != m_dirAdminPasswordConfirm) {
-            m_errorMessage = t(QStringLiteral("wiz.san.passwordMismatch"));
-            updateControls();
+            m_frame->setErrorMessage(t(QStringLiteral("wiz.san.passwordMismatch")));
             co_return;
         }
         m_step = static_cast<Step>(static_cast<int>(m_step) + 1);
@@ -275,9 +281,7 @@ QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
     if (!m_store)
         co_return;
     // Set before the first suspension, so the disabled button keeps a second submission out.
-    m_isWorking = true;
-    m_frame->setWorking(true);
-    updateControls();
+    m_frame->beginWork();
     QPointer<ConfigureSANWizard> self(this);
     QPointer<RadaVuvod> store = m_store;
     std::optional<QString> error;
@@ -291,21 +295,15 @@ QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
     }
     if (!self)
         co_return;
-    // Working ends first: a working wizard refuses to close.
-    self->m_isWorking = false;
-    self->m_frame->setWorking(false);
-    if (error) {
-        self->m_errorMessage = error;
-        self->updateControls();
-    } else {
-        self->dismiss();
-    }
+    self->m_frame->endWork(error);
+    if (!error)
+        self->m_frame->dismiss();
 }
 
 void ConfigureSANWizard::goBack() {
-    if (m_step == Step::introduction || m_isWorking)
+    if (m_step == Step::introduction || m_frame->isWorking())
         return;
-    m_errorMessage.reset();
+    m_frame->setErrorMessage(std::nullopt);
     m_step = static_cast<Step>(static_cast<int>(m_step) - 1);
     rebuildPage();
     updateControls();
@@ -316,13 +314,6 @@ void ConfigureSANWizard::setMode(Mode mode) {
     m_mode = mode;
     rebuildPage();
     updateControls();
-}
-
-void ConfigureSANWizard::dismiss() {
-    if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && dialog != static_cast<QWidget*>(this))
-        dialog->reject();
-    else
-        close();
 }
 
 // --- Frame ----------------------------------------------------------------------------------------------------
@@ -359,14 +350,10 @@ void ConfigureSANWizard::rebuildAll() {
     auto* barColumn = new QVBoxLayout(bar);
     barColumn->setContentsMargins(16, 16, 16, 16);
     barColumn->setSpacing(8);
-    m_error = SheetStyle::makeErrorText(QString(), false, bar);
-    m_error->setObjectName(QStringLiteral("wizardError"));
+    m_error = m_frame->makeErrorLine(bar, QStringLiteral("wizardError"));
     barColumn->addWidget(m_error);
     m_cancel = SheetStyle::makePushButton(t(QStringLiteral("wiz.cancel")), QStringLiteral("wizardCancel"), bar);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_isWorking)
-            dismiss();
-    });
+    m_frame->setCancelButton(m_cancel);
     m_back = SheetStyle::makePushButton(t(QStringLiteral("wiz.back")), QStringLiteral("wizardBack"), bar);
     connect(m_back, &QPushButton::clicked, this, &ConfigureSANWizard::goBack);
     m_primary = new QPushButton(bar);
@@ -374,10 +361,10 @@ void ConfigureSANWizard::rebuildAll() {
     SheetFrame::stylePrimary(m_primary);
     m_frame->setPrimary(m_primary);
     connect(m_primary, &QPushButton::clicked, this, [this] {
-        if (!m_isWorking && canContinue())
+        if (!m_frame->isWorking() && canContinue())
             advanceOrFinish();
     });
-    QHBoxLayout* buttons = SheetFrame::buttonBar({m_cancel}, {m_back, m_primary});
+    QHBoxLayout* buttons = m_frame->buttonBar({m_cancel}, {m_back, m_primary});
     buttons->setContentsMargins(0, 0, 0, 0);
     barColumn->addLayout(buttons);
     column->addWidget(bar);
@@ -411,20 +398,19 @@ void ConfigureSANWizard::rebuildPage() {
     m_page->setObjectName(QStringLiteral("wizardPage"));
     GroupedFormSection::alignLabelColumns(m_page);
     m_pageHost->addWidget(m_page);
+    m_frame->orderTabs();
 }
 
 void ConfigureSANWizard::updateControls() {
     m_stepTitle->setText(stepTitle(m_step, m_mode));
-    m_error->setVisible(m_errorMessage.has_value());
-    m_error->setText(GeneratedText::localized(m_errorMessage.value_or(QString())));
-    m_cancel->setEnabled(!m_isWorking);
-    m_back->setEnabled(m_step != Step::introduction && !m_isWorking);
+    const bool working = m_frame->isWorking();
+    m_back->setEnabled(m_step != Step::introduction && !working);
     if (m_step == Step::summary)
         m_primary->setText(
             t(m_mode == Mode::createNew ? QStringLiteral("wiz.san.createSAN") : QStringLiteral("wiz.san.joinSAN")));
     else
         m_primary->setText(t(QStringLiteral("wiz.continue")));
-    m_primary->setEnabled(!m_isWorking && canContinue());
+    m_primary->setEnabled(!working && canContinue());
 }
 
 // --- Pages ----------------------------------------------------------------------------------------------------

@@ -34,8 +34,8 @@ public:
 
     Mode mode() const { return m_mode; }
     Step step() const { return m_step; }
-    bool isWorking() const { return m_isWorking; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool isWorking() const;
+    std::optional<QString> errorMessage() const;
     QString hostNameHint() const { return m_hostNameHint; }
 
 protected:
@@ -56,7 +56,6 @@ private:
     void rebuildAll();
     void rebuildPage();
     void updateControls();
-    void dismiss();
 
     QWidget* introductionStep();
     QWidget* settingsStep();
@@ -80,8 +79,6 @@ private:
     QString m_controllerUser;
     QString m_controllerPassword;
     QString m_odMaster;
-    bool m_isWorking = false;
-    std::optional<QString> m_errorMessage;
     QString m_hostNameHint;
     bool m_opened = false;
 

@@ -23,8 +23,8 @@
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
 #include "Views/Wizards/CreateVolumeWizardStepPips.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -40,6 +40,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,11 +67,8 @@ QLabel* headline(const QString& text, QWidget* parent) {
 
 // A caption in red under a field, hidden until a value is refused.
 QLabel* refusalLabel(const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    QLabel* label = SheetStyle::makeErrorText(QString(), false, parent);
     label->setObjectName(objectName);
-    label->setWordWrap(true);
-    label->setFont(TextStyles::font(TextStyles::Style::caption));
-    SystemColors::setTextColor(label, SheetStyle::systemRed());
     label->hide();
     return label;
 }
@@ -114,7 +112,8 @@ CreateVolumeWizard::CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_frame = new SheetFrame(this, [this] { cancel(); });
+    m_frame = new SheetFrame(this);
+    connect(m_frame, &SheetFrame::dismissed, this, &CreateVolumeWizard::dismissed);
     m_pips = new CreateVolumeWizardStepPips(stepCount, int(m_step), this);
     const SheetFrame::Header header = SheetFrame::header(
         this, QStringLiteral("externaldrive.badge.plus"), [] { return XsanTheme::accent(); }, QString(), QString(),
@@ -133,13 +132,8 @@ CreateVolumeWizard::CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, 
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(16, 16, 16, 16);
     footer->setSpacing(8);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("wizardError"));
-    m_error->setWordWrap(true);
-    m_error->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_error = m_frame->makeErrorLine(this, QStringLiteral("wizardError"));
     m_error->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    SystemColors::setTextColor(m_error, SheetStyle::systemRed());
-    m_error->hide();
     footer->addWidget(m_error);
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("wizardCancel"));
@@ -151,12 +145,13 @@ CreateVolumeWizard::CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, 
     m_continue->setObjectName(QStringLiteral("wizardContinue"));
     SheetFrame::stylePrimary(m_continue);
     m_frame->setPrimary(m_continue);
-    QHBoxLayout* buttons = SheetFrame::buttonBar({m_cancel}, {m_back, m_continue});
+    m_frame->setCancelButton(m_cancel);
+    QHBoxLayout* buttons = m_frame->buttonBar({m_cancel}, {m_back, m_continue});
     buttons->setContentsMargins(0, 0, 0, 0);
     footer->addLayout(buttons);
     column->addLayout(footer);
 
-    connect(m_cancel, &QPushButton::clicked, this, &CreateVolumeWizard::cancel);
+    connect(m_frame, &SheetFrame::workingChanged, this, &CreateVolumeWizard::updateChrome);
     connect(m_back, &QPushButton::clicked, this, &CreateVolumeWizard::back);
     connect(m_continue, &QPushButton::clicked, this, &CreateVolumeWizard::continueAction);
     connect(m_store, &RadaVuvod::lunsChanged, this, &CreateVolumeWizard::refresh);
@@ -176,6 +171,7 @@ void CreateVolumeWizard::setVolumeName(const QString& name) {
         m_nameField->setText(name);
     refreshSummary();
     updateChrome();
+    m_frame->orderTabs();
 }
 
 void CreateVolumeWizard::setAcls(bool on) {
@@ -203,6 +199,7 @@ void CreateVolumeWizard::setAutoLabel(bool on) {
     refreshPools();
     refreshSummary();
     updateChrome();
+    m_frame->orderTabs();
 }
 
 void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
@@ -213,6 +210,7 @@ void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
     refreshPools();
     refreshSummary();
     updateChrome();
+    m_frame->orderTabs();
 }
 
 void CreateVolumeWizard::selectAvailableLUN(const QUuid& id) {
@@ -370,11 +368,9 @@ std::optional<QString> CreateVolumeWizard::placedLUNProblem(const QHash<QUuid, Q
 QCoro::Task<> CreateVolumeWizard::finishCreate() {
     QPointer<CreateVolumeWizard> self(this);
     QPointer<RadaVuvod> store(m_store);
-    setWorking(true);
-    setErrorMessage(std::nullopt);
+    m_frame->beginWork();
     if (const auto problem = affinityValidationError()) {
-        setErrorMessage(problem);
-        setWorking(false);
+        m_frame->endWork(problem);
         co_return;
     }
 
@@ -382,7 +378,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
     // value entered on an earlier step is shown refused there.
     if (nameRefusal()) {
         goTo(Step::nameAndOptions);
-        setWorking(false);
+        m_frame->endWork();
         co_return;
     }
     QSet<QUuid> toLabel;
@@ -391,7 +387,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
             toLabel.insert(id);
     if (!toLabel.isEmpty() && prefixRefusal()) {
         goTo(Step::labelLUNs);
-        setWorking(false);
+        m_frame->endWork();
         co_return;
     }
     const QHash<QUuid, QString> proposals = proposedLabels();
@@ -399,8 +395,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
     if (!refusal)
         refusal = m_store->volumeCreateRefusal(volumeCreateSpec(proposals));
     if (refusal) {
-        setErrorMessage(refusal);
-        setWorking(false);
+        m_frame->endWork(refusal);
         co_return;
     }
 
@@ -417,8 +412,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
         if (!self)
             co_return;
         if (failure) {
-            setErrorMessage(failure);
-            setWorking(false);
+            m_frame->endWork(failure);
             co_return;
         }
     }
@@ -426,8 +420,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
     // Checked against the LUNs the labelling's refresh left: every placed LUN goes into the request, or nothing
     // is created.
     if (const auto problem = placedLUNProblem({})) {
-        setErrorMessage(problem);
-        setWorking(false);
+        m_frame->endWork(problem);
         co_return;
     }
     const VolumeCreateSpec spec = makeVolumeCreateSpec();
@@ -439,18 +432,17 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
     if (!self)
         co_return;
     if (failure) {
-        setErrorMessage(failure);
-        setWorking(false);
+        m_frame->endWork(failure);
         co_return;
     }
-    setWorking(false);
-    dismiss();
+    m_frame->endWork();
+    m_frame->dismiss();
 }
 
 // ---- Navigation ---------------------------------------------------------------------------------------------
 
 void CreateVolumeWizard::continueAction() {
-    if (m_isWorking || nameRefusal() || (m_step == Step::labelLUNs && prefixRefusal()))
+    if (m_frame->isWorking() || nameRefusal() || (m_step == Step::labelLUNs && prefixRefusal()))
         return;
     switch (m_step) {
     case Step::nameAndOptions:
@@ -460,9 +452,9 @@ void CreateVolumeWizard::continueAction() {
         break;
     case Step::affinities:
         if (const auto problem = affinityValidationError()) {
-            setErrorMessage(problem);
+            m_frame->setErrorMessage(problem);
         } else {
-            setErrorMessage(std::nullopt);
+            m_frame->setErrorMessage(std::nullopt);
             goTo(Step::failover);
         }
         break;
@@ -473,15 +465,13 @@ void CreateVolumeWizard::continueAction() {
 }
 
 void CreateVolumeWizard::back() {
-    if (m_isWorking || m_step == Step::nameAndOptions)
+    if (m_frame->isWorking() || m_step == Step::nameAndOptions)
         return;
     goTo(Step(int(m_step) - 1));
 }
 
 void CreateVolumeWizard::cancel() {
-    if (m_isWorking)
-        return;
-    dismiss();
+    m_frame->cancel();
 }
 
 void CreateVolumeWizard::goTo(Step step) {
@@ -491,21 +481,12 @@ void CreateVolumeWizard::goTo(Step step) {
     m_frame->focusFirstField();
 }
 
-void CreateVolumeWizard::dismiss() {
-    emit dismissed();
-    if (auto* dialog = qobject_cast<QDialog*>(window()))
-        dialog->reject();
+bool CreateVolumeWizard::isWorking() const {
+    return m_frame->isWorking();
 }
 
-void CreateVolumeWizard::setWorking(bool working) {
-    m_isWorking = working;
-    m_frame->setWorking(working);
-    updateChrome();
-}
-
-void CreateVolumeWizard::setErrorMessage(const std::optional<QString>& message) {
-    m_errorMessage = message;
-    updateChrome();
+std::optional<QString> CreateVolumeWizard::errorMessage() const {
+    return m_frame->errorMessage();
 }
 
 // ---- Lists the steps show -----------------------------------------------------------------------------------
@@ -692,6 +673,8 @@ QWidget* CreateVolumeWizard::buildLabelPage() {
     m_labelTable->setModel(m_labelModel);
     m_labelTable->setSelectionMode(QAbstractItemView::NoSelection);
     m_labelTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A preview to read, not to edit: Tab goes on to the buttons instead of walking its cells.
+    m_labelTable->setTabKeyNavigation(false);
     m_labelTable->setShowGrid(false);
     m_labelTable->setAlternatingRowColors(true);
     m_labelTable->verticalHeader()->hide();
@@ -749,7 +732,14 @@ QWidget* CreateVolumeWizard::buildPoolsPage() {
         add->setObjectName(QStringLiteral("wizardAddTo.") + tag.title);
         add->setAutoDefault(false);
         const QString title = tag.title;
-        connect(add, &QPushButton::clicked, this, [this, title] { addSelectedTo(title); });
+        connect(add, &QPushButton::clicked, this, [this, title] {
+            addSelectedTo(title);
+            // The Add buttons hide with the choice; the focus goes back to the list, not on to Cancel, once the
+            // rows built afresh are shown.
+            if (QLayoutItem* first = m_availableLayout->itemAt(0); first && first->widget())
+                QTimer::singleShot(0, first->widget(),
+                                   [row = first->widget()] { row->setFocus(Qt::OtherFocusReason); });
+        });
         addRow->addWidget(add);
     }
     addRow->addStretch(1);
@@ -831,6 +821,7 @@ void CreateVolumeWizard::refresh() {
     refreshFailover();
     refreshSummary();
     updateChrome();
+    m_frame->orderTabs();
 }
 
 void CreateVolumeWizard::refreshLabelTable() {
@@ -860,9 +851,23 @@ void CreateVolumeWizard::refreshPools() {
     // A row being dragged stays until its drag ends; the list follows right after.
     m_availablePending = AvailableLUNRow::dragInProgress();
     if (!m_availablePending) {
+        // A row chosen with the keyboard keeps the focus through the rebuild.
+        std::optional<QUuid> focused;
+        if (auto* row = qobject_cast<AvailableLUNRow*>(QApplication::focusWidget());
+            row && m_availableList->isAncestorOf(row))
+            focused = row->lun().id;
         clearLayout(m_availableLayout);
+        // Rows built afresh stand at the end of the Tab chain; they belong before the Add buttons, after the last
+        // control ahead of them that can take the focus at all (the Tab order skips the others).
+        QWidget* previous = m_addButtons->findChild<QPushButton*>()->previousInFocusChain();
+        while (previous->focusPolicy() == Qt::NoFocus && previous != this)
+            previous = previous->previousInFocusChain();
         for (const XsanLUN& lun : available) {
             auto* row = new AvailableLUNRow(lun, m_selectedAvailableLUNID == lun.id, m_availableList);
+            QWidget::setTabOrder(previous, row);
+            previous = row;
+            if (focused == lun.id)
+                row->setFocus(Qt::OtherFocusReason);
             const QUuid id = lun.id;
             connect(row, &AvailableLUNRow::clicked, this, [this, id] { selectAvailableLUN(id); });
             connect(row, &AvailableLUNRow::dragEnded, this, [this] {
@@ -882,6 +887,7 @@ void CreateVolumeWizard::refreshPools() {
                 luns.append(shownAs(*lun, proposals));
         target->setLUNs(luns);
     }
+    m_frame->orderTabs();
 }
 
 void CreateVolumeWizard::refreshFailover() {
@@ -953,10 +959,8 @@ void CreateVolumeWizard::updateChrome() {
     m_stepLabel->setText(L10nFormat::format(m_lang->t(QStringLiteral("wiz.vol.stepFormat")), int(m_step) + 1, stepCount,
                                             stepTitle(m_step)));
     m_pips->setCurrent(int(m_step));
-    m_error->setText(GeneratedText::localized(m_errorMessage.value_or(QString())));
-    m_error->setVisible(m_errorMessage.has_value());
-    m_cancel->setEnabled(!m_isWorking);
-    m_back->setEnabled(m_step != Step::nameAndOptions && !m_isWorking);
+    const bool working = m_frame->isWorking();
+    m_back->setEnabled(m_step != Step::nameAndOptions && !working);
     const std::optional<QString> refusal = nameRefusal();
     if (m_nameError) {
         // A blank name only holds Continue back; a name typed wrong says why.
@@ -969,7 +973,7 @@ void CreateVolumeWizard::updateChrome() {
         m_prefixError->setText(prefix.value_or(QString()));
         m_prefixError->setVisible(prefix.has_value());
     }
-    m_continue->setEnabled(!m_isWorking && !refusal && !(m_step == Step::labelLUNs && prefix));
+    m_continue->setEnabled(!working && !refusal && !(m_step == Step::labelLUNs && prefix));
     m_continue->setText(
         m_lang->t(m_step == Step::summary ? QStringLiteral("wiz.create") : QStringLiteral("wiz.continue")));
 }

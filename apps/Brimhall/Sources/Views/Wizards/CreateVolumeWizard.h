@@ -57,8 +57,8 @@ public:
     void setAutoLabel(bool on);
     QString labelPrefix() const { return m_labelPrefix; }
     void setLabelPrefix(const QString& prefix);
-    bool isWorking() const { return m_isWorking; }
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    bool isWorking() const;
+    std::optional<QString> errorMessage() const;
     const QHash<QString, QList<QUuid>>& affinityAssignments() const { return m_assignments; }
     std::optional<QUuid> selectedAvailableLUNID() const { return m_selectedAvailableLUNID; }
     void selectAvailableLUN(const QUuid& id);
@@ -111,10 +111,7 @@ signals:
     void dismissed();
 
 private:
-    void dismiss();
     void goTo(Step step);
-    void setWorking(bool working);
-    void setErrorMessage(const std::optional<QString>& message);
     void buildPages();
     QWidget* buildNamePage();
     QWidget* buildLabelPage();
@@ -156,8 +153,6 @@ private:
     bool m_caseInsensitive = true;
     bool m_autoLabel = true;
     QString m_labelPrefix = QStringLiteral("LUN");
-    bool m_isWorking = false;
-    std::optional<QString> m_errorMessage;
     QHash<QString, QList<QUuid>> m_assignments;
     std::optional<QUuid> m_selectedAvailableLUNID;
     // How each placed LUN was known when it was placed, to name it should it vanish.

@@ -4,11 +4,13 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Theme/ThemeStyle.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Volumes/ByteCountText.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +28,9 @@ AvailableLUNRow::AvailableLUNRow(const XsanLUN& lun, bool isSelected, QWidget* p
     setObjectName(QStringLiteral("availableLUNRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::OpenHandCursor);
+    // Without a pointer, Tab reaches the row and Space selects it for the pools' Add buttons; a click selects
+    // without taking the focus, so the ring shows only for the keyboard.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QString AvailableLUNRow::dragText(const QUuid& id) {
@@ -56,6 +61,8 @@ void AvailableLUNRow::paintEvent(QPaintEvent*) {
     p.fillPath(Drawing::roundedRect(r, 8), fill);
     if (m_selected)
         Drawing::strokeInside(p, QRectF(rect()), 8, SystemColors::withOpacity(XsanTheme::accent(), 0.45), 1.0);
+    if (hasFocus())
+        ThemeStyle::drawFocusRing(&p, QRectF(rect()), 8);
 
     const qreal dpr = devicePixelRatioF();
     const QPixmap icon = SymbolIcons::tinted(QStringLiteral("internaldrive.fill"), kIcon, XsanTheme::accent(), dpr);
@@ -116,6 +123,14 @@ void AvailableLUNRow::mouseReleaseEvent(QMouseEvent* event) {
     if (click)
         emit clicked();
     QWidget::mouseReleaseEvent(event);
+}
+
+void AvailableLUNRow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QPixmap AvailableLUNRow::dragPreview() const {

@@ -1,5 +1,5 @@
 // A LUN of the Create Volume wizard's available list: shows the LUN and whether it is the wizard's selection,
-// reports clicks, and drags the LUN's identifier as plain text.
+// reports clicks (or Space while it holds the focus), and drags the LUN's identifier as plain text.
 #pragma once
 
 #include "Models/StorageModel.h"
@@ -35,6 +35,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPixmap dragPreview() const;
