@@ -135,10 +135,17 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
     EXPECT_GE(window->minimumWidth(), 1180);
     EXPECT_GE(window->minimumHeight(), 760);
-    // Start and stop wait for the refresh that follows the sign-in.
+    // Start and stop wait for the refresh that follows the sign-in, then offer what the first volume allows:
+    // the demo's first volume runs, so it can be stopped and not started.
     TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kSignInTimeout);
-    for (QAction* a : app->menuActions())
-        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    ASSERT_FALSE(app->store()->volumes().isEmpty());
+    const bool firstRuns = app->store()->volumes().first().state != VolumeState::stopped;
+    for (QAction* a : app->menuActions()) {
+        const bool expected = a->objectName() == QStringLiteral("action.startVolume")  ? !firstRuns
+                              : a->objectName() == QStringLiteral("action.stopVolume") ? firstRuns
+                                                                                       : true;
+        EXPECT_EQ(a->isEnabled(), expected) << a->objectName().toStdString();
+    }
 
     // The inspector item names what it will do and flips the column.
     QAction* inspector = action(QStringLiteral("action.toggleInspector"));
