@@ -379,6 +379,15 @@ TEST(ColumnFit, SharesTheWidthByNeedAndNeverScrollsWhileTheTitlesFit) {
         EXPECT_EQ(sum(widths), qMax(c.available, sum(titles))) << c.available;
         EXPECT_EQ(widths, c.expected) << c.available;
     }
+    // A column kept whole has its content before any other column grows past its title.
+    QList<C::Column> badge = columns;
+    badge[3] = C::wholeContent(110);
+    for (int available : {300, 400}) {
+        const QList<int> widths = C::widths(badge, titles, contents, available);
+        EXPECT_EQ(widths.at(3), 124) << available;
+        EXPECT_EQ(sum(widths), available) << available;
+    }
+    EXPECT_EQ(C::widths(badge, titles, contents, 300), (QList<int>{60, 53, 63, 124}));
     // Wide enough for every content: no column is narrower than what it shows.
     int need = 0;
     for (int i = 0; i < columns.size(); ++i)
