@@ -132,6 +132,8 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
 
     signIn();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview"));
+    // The keyboard starts on the selected section, not nowhere.
+    EXPECT_EQ(window->focusWidget(), window->contentView()->sidebar()->row(SANAsset::overview));
     TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
     EXPECT_GE(window->minimumWidth(), 1180);
     EXPECT_GE(window->minimumHeight(), 760);
