@@ -263,6 +263,22 @@ void checkCutCellsReadWhole(const QAbstractItemView* view, const QHeaderView* he
     }
 }
 
+// Every table titles its columns flush left, over where its cells' text starts; a centred title reads as another
+// kind of table.
+void checkHeaderAlignment(const QAbstractItemView* view, const QHeaderView* header, QStringList& out) {
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QVariant own = view->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+        const Qt::Alignment alignment = own.isValid() ? Qt::Alignment(own.toInt()) : header->defaultAlignment();
+        if (!(alignment & Qt::AlignLeft)) {
+            out << QStringLiteral("%1: column title \"%2\" is not flush left")
+                       .arg(describe(view), view->model()->headerData(column, Qt::Horizontal).toString());
+            return;
+        }
+    }
+}
+
 // True when `layout`, or a layout nested in it, places `w`.
 bool places(const QLayout* layout, const QWidget* w) {
     for (int i = 0; i < layout->count(); ++i) {
@@ -320,6 +336,7 @@ void checkTable(const QAbstractItemView* view, QStringList& out) {
                    .arg(view->viewport()->width());
     checkElidedCells(view, header, out);
     checkCutCellsReadWhole(view, header, out);
+    checkHeaderAlignment(view, header, out);
     if (auto* table = qobject_cast<const QTableView*>(view)) {
         const int rows = qMin(table->model()->rowCount(), 40);
         for (int r = 0; r < rows; ++r) {
