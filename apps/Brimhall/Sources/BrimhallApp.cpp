@@ -9,6 +9,7 @@
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/ThemeStyle.h"
+#include "Views/Components/ContextMenuKey.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/FocusRing.h"
 #include "Views/Components/NeuralNetworkBackground.h"
@@ -128,6 +129,7 @@ BrimhallApp::BrimhallApp(QObject* parent)
     if (const auto& logo = TolvaneLogo::image())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
     new FocusRing(this);
+    new ContextMenuKey(this);
     buildMenus();
     connect(m_language, &LanguageManager::languageChanged, this, &BrimhallApp::buildMenus);
     connect(m_auth, &AuthSession::isAuthenticatedChanged, this, &BrimhallApp::updateMenuStates);

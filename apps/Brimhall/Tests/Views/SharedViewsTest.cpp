@@ -8,6 +8,7 @@
 #include "Views/Components/CachedTextItemDelegate.h"
 #include "Views/Components/CachedTextPainter.h"
 #include "Views/Components/ColumnFit.h"
+#include "Views/Components/ContextMenuKey.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/ResourceImage.h"
@@ -429,6 +430,50 @@ TEST(ColumnFit, FollowsTheTablesWidthAndItsRows) {
     ViewTest::settle();
     EXPECT_EQ(total(), table.viewport()->width());
     EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ContextMenuKey, ShiftF10OpensTheFocusedTablesMenuAtItsCurrentRow) {
+    ContextMenuKey key;
+    QStandardItemModel model(0, 2);
+    for (int r = 0; r < 6; ++r)
+        model.appendRow({new QStandardItem(QStringLiteral("LUN%1").arg(r)), new QStandardItem(QStringLiteral("x"))});
+    QTableView table;
+    table.setModel(&model);
+    table.setContextMenuPolicy(Qt::CustomContextMenu);
+    // The screens read the row under the given point, in the viewport's coordinates.
+    QList<int> rows;
+    QObject::connect(&table, &QWidget::customContextMenuRequested, &table,
+                     [&](const QPoint& at) { rows << table.indexAt(at).row(); });
+    table.resize(300, 300);
+    table.show();
+    QApplication::setActiveWindow(&table);
+    ViewTest::settle();
+    table.setFocus(Qt::TabFocusReason);
+    table.setCurrentIndex(model.index(4, 1));
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QList<int> rows;
+    } cases[] = {
+        {Qt::Key_F10, Qt::ShiftModifier, {4}},
+        {Qt::Key_F10, Qt::NoModifier, {}},
+        {Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier, {}},
+    };
+    for (const auto& c : cases) {
+        rows.clear();
+        QTest::keyClick(&table, c.key, c.modifiers);
+        EXPECT_EQ(rows, c.rows) << int(c.modifiers);
+    }
+    // A control without a menu is left alone.
+    table.setContextMenuPolicy(Qt::NoContextMenu);
+    rows.clear();
+    QTest::keyClick(&table, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(rows.isEmpty());
 }
 
 } // namespace
