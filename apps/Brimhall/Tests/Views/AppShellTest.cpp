@@ -300,6 +300,19 @@ TEST_F(StoreViewTest, SidebarIsOneTabStopThatTheArrowKeysMove) {
         EXPECT_EQ(store->selectedAsset(), step.expected) << int(step.key);
         EXPECT_EQ(focusable(), QList<SANAsset>{step.expected});
     }
+    // A section chosen elsewhere moves the focus with the selection, so the ring never stays on a stale row.
+    QApplication::setActiveWindow(&sidebar);
+    sidebar.row(SANAsset::overview)->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(sidebar.focusWidget(), sidebar.row(SANAsset::overview));
+    store->setSelectedAsset(SANAsset::luns);
+    EXPECT_EQ(sidebar.focusWidget(), sidebar.row(SANAsset::luns));
+    // Without the focus in the list, choosing a section does not pull the focus there.
+    auto* elsewhere = new QLineEdit(&sidebar);
+    elsewhere->show();
+    elsewhere->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(sidebar.focusWidget(), elsewhere);
+    store->setSelectedAsset(SANAsset::logs);
+    EXPECT_EQ(sidebar.focusWidget(), elsewhere);
 }
 
 TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
