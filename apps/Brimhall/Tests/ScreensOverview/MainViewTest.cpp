@@ -152,6 +152,8 @@ TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     auto* volumes = qobject_cast<VolumesView*>(view.sectionScreen());
     ASSERT_NE(volumes, nullptr);
     EXPECT_EQ(volumes->selection(), VolumeTreeSelection::volume(media.id));
+    // The card went with the Overview; the keyboard goes on from the section's row.
+    EXPECT_EQ(QApplication::focusWidget(), view.sidebar()->row(SANAsset::volumes));
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -345,6 +347,12 @@ void SidebarView::refreshSelection() {
     if (SidebarRow* selected = m_rows.value(m_store->selectedAsset());
         hadFocus && selected && window()->focusWidget() != selected)
         selected->setFocus(Qt::OtherFocusReason);
+    // A section chosen on its own screen (an Overview card) takes that screen, and its focused control, away: the
+    // keyboard goes on from the selected row, not from wherever the window's Tab chain left it.
+    QTimer::singleShot(0, this, [this, focusedBefore = QPointer<QWidget>(focused), hadAny = focused != nullptr] {
+        if (SidebarRow* row = m_rows.value(m_store->selectedAsset()); row && isVisible() && hadAny && !focusedBefore)
+            row->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
