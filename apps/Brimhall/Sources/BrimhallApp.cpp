@@ -9,6 +9,7 @@
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/ThemeStyle.h"
+#include "Views/Components/ContextMenuKey.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/FocusRing.h"
 #include "Views/Components/NeuralNetworkBackground.h"
@@ -128,11 +129,13 @@ BrimhallApp::BrimhallApp(QObject* parent)
     if (const auto& logo = TolvaneLogo::image())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
     new FocusRing(this);
+    new ContextMenuKey(this);
     buildMenus();
     connect(m_language, &LanguageManager::languageChanged, this, &BrimhallApp::buildMenus);
     connect(m_auth, &AuthSession::isAuthenticatedChanged, this, &BrimhallApp::updateMenuStates);
     connect(m_store, &RadaVuvod::showInspectorChanged, this, &BrimhallApp::updateMenuStates);
-    connect(m_store, &RadaVuvod::isBusyChanged, this, &BrimhallApp::updateMenuStates);
+    for (auto signal : {&RadaVuvod::isBusyChanged, &RadaVuvod::volumesChanged, &RadaVuvod::inspectorSelectionChanged})
+        connect(m_store, signal, this, &BrimhallApp::updateMenuStates);
     watchForBenchmark();
 }
 
@@ -290,8 +293,11 @@ void BrimhallApp::updateMenuStates() {
     const bool signedIn = m_auth->isAuthenticated();
     for (QAction* a : std::as_const(m_sessionActions))
         a->setEnabled(signedIn);
-    for (QAction* a : std::as_const(m_volumeRunActions))
-        a->setEnabled(signedIn && !m_store->isBusy());
+    // The same rule as the toolbar's and the volume tree's start and stop.
+    if (m_volumeRunActions.size() == 2) {
+        m_volumeRunActions[0]->setEnabled(signedIn && m_store->canStartSelectedOrFirstVolume());
+        m_volumeRunActions[1]->setEnabled(signedIn && m_store->canStopSelectedOrFirstVolume());
+    }
     if (m_inspectorAction)
         ControlText::set(m_inspectorAction,
                          m_language->t(m_store->showInspector() ? QStringLiteral("action.hideInspector")

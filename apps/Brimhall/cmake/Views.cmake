@@ -28,6 +28,8 @@ set(BRIMHALL_VIEWS_SOURCES
     ${BRIMHALL_SOURCES}/Views/Components/Divider.cpp
     ${BRIMHALL_SOURCES}/Views/Components/TableSelection.cpp
     ${BRIMHALL_SOURCES}/Views/Components/ColumnFit.cpp
+    ${BRIMHALL_SOURCES}/Views/Components/CutCellToolTip.cpp
+    ${BRIMHALL_SOURCES}/Views/Components/ContextMenuKey.cpp
     ${BRIMHALL_SOURCES}/Views/Components/SelectedRow.cpp
     ${BRIMHALL_SOURCES}/Views/Components/HeaderRow.cpp
     ${BRIMHALL_SOURCES}/Views/Components/CachedTextItemDelegate.cpp

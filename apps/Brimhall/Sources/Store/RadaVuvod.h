@@ -229,6 +229,13 @@ public:
     QCoro::Task<> stopVolume(QUuid id);
     QCoro::Task<> startSelectedOrFirstVolume();
     QCoro::Task<> stopSelectedOrFirstVolume();
+    // One rule for every control that starts or stops a volume: nothing while another action runs, a start only
+    // for a stopped volume, a stop only for one that is not stopped. It follows `isBusyChanged`,
+    // `volumesChanged` and, for the selected-or-first forms, `inspectorSelectionChanged`.
+    bool canStartVolume(const QUuid& id) const;
+    bool canStopVolume(const QUuid& id) const;
+    bool canStartSelectedOrFirstVolume() const;
+    bool canStopSelectedOrFirstVolume() const;
     QCoro::Task<> createVolume(VolumeCreateSpec spec);
     // Why a new volume may not have this name: the command layer's rule, or a volume of that name exists.
     std::optional<QString> newVolumeNameRefusal(const QString& name) const;
@@ -377,6 +384,9 @@ private:
     void writeActivationStatus();
     QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     QCoro::Task<> startOrStopVolume(QUuid id, bool start);
+    // The volume the selected-or-first start and stop act on, or nothing.
+    std::optional<QUuid> selectedOrFirstVolumeToStart() const;
+    std::optional<QUuid> selectedOrFirstVolumeToStop() const;
     QCoro::Task<> createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
                                         QString home, QString primaryGroup);
     QString writeNodePath() const;

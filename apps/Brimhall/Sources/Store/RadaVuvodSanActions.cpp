@@ -98,25 +98,51 @@ QCoro::Task<> RadaVuvod::startOrStopVolume(QUuid id, bool start) {
     setStatus(QStringLiteral("卷 ") + name + (start ? QStringLiteral(" 已启动") : QStringLiteral(" 已停止")));
 }
 
+std::optional<QUuid> RadaVuvod::selectedOrFirstVolumeToStart() const {
+    if (const auto selected = m_inspectorSelection.id(InspectorSelection::Kind::volume))
+        return selected;
+    if (!m_volumes.isEmpty())
+        return m_volumes.first().id;
+    return std::nullopt;
+}
+
+std::optional<QUuid> RadaVuvod::selectedOrFirstVolumeToStop() const {
+    if (const auto selected = m_inspectorSelection.id(InspectorSelection::Kind::volume))
+        return selected;
+    for (const XsanVolume& candidate : m_volumes)
+        if (candidate.state != VolumeState::stopped)
+            return candidate.id;
+    return std::nullopt;
+}
+
 QCoro::Task<> RadaVuvod::startSelectedOrFirstVolume() {
-    if (const auto selected = m_inspectorSelection.id(InspectorSelection::Kind::volume)) {
-        co_await startVolume(*selected);
-    } else if (!m_volumes.isEmpty()) {
-        co_await startVolume(m_volumes.first().id);
-    }
+    if (const auto target = selectedOrFirstVolumeToStart())
+        co_await startVolume(*target);
 }
 
 QCoro::Task<> RadaVuvod::stopSelectedOrFirstVolume() {
-    if (const auto selected = m_inspectorSelection.id(InspectorSelection::Kind::volume)) {
-        co_await stopVolume(*selected);
-        co_return;
-    }
-    for (const XsanVolume& candidate : m_volumes) {
-        if (candidate.state != VolumeState::stopped) {
-            co_await stopVolume(candidate.id);
-            co_return;
-        }
-    }
+    if (const auto target = selectedOrFirstVolumeToStop())
+        co_await stopVolume(*target);
+}
+
+bool RadaVuvod::canStartVolume(const QUuid& id) const {
+    const std::optional<XsanVolume> target = volume(id);
+    return !isBusy() && target && target->state == VolumeState::stopped;
+}
+
+bool RadaVuvod::canStopVolume(const QUuid& id) const {
+    const std::optional<XsanVolume> target = volume(id);
+    return !isBusy() && target && target->state != VolumeState::stopped;
+}
+
+bool RadaVuvod::canStartSelectedOrFirstVolume() const {
+    const std::optional<QUuid> target = selectedOrFirstVolumeToStart();
+    return target && canStartVolume(*target);
+}
+
+bool RadaVuvod::canStopSelectedOrFirstVolume() const {
+    const std::optional<QUuid> target = selectedOrFirstVolumeToStop();
+    return target && canStopVolume(*target);
 }
 
 std::optional<QString> RadaVuvod::newVolumeNameRefusal(const QString& name) const {

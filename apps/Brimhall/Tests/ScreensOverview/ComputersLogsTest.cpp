@@ -1,6 +1,7 @@
 #include "ScreensOverviewSupport.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Computers/ComputersTableModel.h"
 #include "Views/Computers/ComputersView.h"
@@ -10,10 +11,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QSet>
 #include <QTableView>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -129,6 +133,41 @@ TEST_F(ComputersViewTest, SeveralSelectedRowsShowTheFirstInTableOrder) {
         const int first = *std::min_element(rows.cbegin(), rows.cend());
         EXPECT_EQ(store->inspectorSelection(), InspectorSelection::computer(computers.at(first).id)) << rows.size();
     }
+}
+
+TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeOnHover) {
+    XsanComputer standby = computer(QStringLiteral("mdc2.demo.lan"), ComputerStatus::warning, RoleKind::standbyMDC);
+    standby.address = QStringLiteral("mdc2.demo.lan");
+    standby.metadataAddress = QStringLiteral("mdc2.demo.lan");
+    standby.osVersion = QStringLiteral("Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64");
+    standby.note = QStringLiteral("来自 Xsan 配置");
+    store->setComputers({standby});
+    ComputersView view(store.get(), &lang());
+    // The table's width beside the sidebar and the inspector at the window's minimum size.
+    view.resize(680, 400);
+    view.show();
+    ViewTest::settle();
+    QTableView* table = view.table();
+    using C = ComputersTableModel::Column;
+    EXPECT_GE(table->columnWidth(C::role), RoleBadge::badgeSize(RoleKind::standbyMDC).width() + 12);
+
+    const auto hover = [table](int column) {
+        QToolTip::hideText();
+        const QPoint at = table->visualRect(table->model()->index(0, column)).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    ASSERT_LT(table->columnWidth(C::system),
+              table->fontMetrics().horizontalAdvance(table->model()->index(0, C::system).data().toString()));
+    const QString system = table->model()->index(0, C::system).data().toString();
+    EXPECT_TRUE(system.startsWith(standby.osVersion));
+    EXPECT_EQ(hover(C::system), system);
+    ASSERT_TRUE(CutCellToolTip::isCut(table, table->model()->index(0, C::name)));
+    EXPECT_EQ(hover(C::name), QStringLiteral("mdc2.demo.lan\nFrom the Xsan configuration"));
+    // The link column keeps its own tooltip.
+    EXPECT_EQ(hover(C::link), QStringLiteral("Storage link faulty or not probed"));
+    QToolTip::hideText();
 }
 
 // --- Logs --------------------------------------------------------------------------------------------------------

@@ -1,15 +1,21 @@
 #include "Auth/AuthSession.h"
 #include "ContentView.h"
 #include "ScreensOverviewSupport.h"
+#include "Theme/ThemeStyle.h"
+#include "Views/Components/FocusRing.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/Inspector/InspectorPane.h"
 #include "Views/Inspector/LUNInspector.h"
 #include "Views/Inspector/VolumeInspector.h"
 #include "Views/Logs/LogsView.h"
+#include "Views/Main/SidebarView.h"
 #include "Views/Overview/OverviewView.h"
 #include "Views/Overview/VolumeOverviewCard.h"
 #include "Views/Volumes/VolumesView.h"
 
+#include <QAbstractScrollArea>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QToolButton>
 
@@ -98,6 +104,56 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     ViewTest::settle();
     ASSERT_NE(pane(view), nullptr);
     EXPECT_EQ(pane(view)->content()->objectName(), QStringLiteral("computerInspector"));
+}
+
+TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
+    const XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
+    store->setVolumes({media});
+    // The application's own style, which keeps scroll areas out of the Tab chain, and its focus ring.
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new ThemeStyle(QStyleFactory::create(styleName)));
+    const auto restoreStyle = qScopeGuard([styleName] { QApplication::setStyle(styleName); });
+    FocusRing ring;
+    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    view.resize(1440, 860);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ViewTest::settle();
+    view.sidebar()->row(SANAsset::overview)->setFocus(Qt::OtherFocusReason);
+
+    // One lap of Tab from the sidebar: every stop is a control a person can see holding the focus.
+    QStringList stops;
+    VolumeOverviewCard* card = nullptr;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        if (now == view.sidebar()->row(SANAsset::overview))
+            break;
+        stops << now->objectName();
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(now), nullptr) << now->objectName().toStdString();
+        // Flat tool buttons and self-painted controls show the focus only through the ring.
+        const auto* tool = qobject_cast<QToolButton*>(now);
+        if ((tool && tool->autoRaise()) || FocusRing::paintsItself(now))
+            EXPECT_EQ(ring.ringed(), now) << now->objectName().toStdString();
+        if (auto* c = qobject_cast<VolumeOverviewCard*>(now))
+            card = c;
+    }
+    for (const char* name : {"toolbarAdd", "toolbarActions", "toolbarInspector", "toolbarLanguage", "toolbarAccount",
+                             "quickAction.createVolume", "volumeOverviewCard", "inspectorClose"})
+        EXPECT_TRUE(stops.contains(QString::fromLatin1(name))) << name << " not in " << stops.join(' ').toStdString();
+
+    // The volume card opens like a click: Volumes, with the volume's row selected.
+    ASSERT_NE(card, nullptr);
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Space);
+    ViewTest::settle();
+    EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
+    auto* volumes = qobject_cast<VolumesView*>(view.sectionScreen());
+    ASSERT_NE(volumes, nullptr);
+    EXPECT_EQ(volumes->selection(), VolumeTreeSelection::volume(media.id));
+    // The card went with the Overview; the keyboard goes on from the section's row.
+    EXPECT_EQ(QApplication::focusWidget(), view.sidebar()->row(SANAsset::volumes));
 }
 
 } // namespace

@@ -309,24 +309,50 @@ TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Expand"));
 }
 
-TEST_F(VolumesViewTest, TheToolbarsStartAndStopWaitWhileTheStoreIsBusy) {
+TEST_F(VolumesViewTest, TheToolbarsStartAndStopFollowTheTreesRule) {
     fake->snapshot.volumes = tree.volumes();
     activateFake(false);
     store->setVolumes(tree.volumes());
+    store->setLuns(tree.luns());
+    showView();
+    TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
     MainToolbar toolbar(store.get(), auth.get(), &lang());
     QAction* start = toolbar.actionsMenu()->findChild<QAction*>(QStringLiteral("action.startVolume"));
     QAction* stop = toolbar.actionsMenu()->findChild<QAction*>(QStringLiteral("action.stopVolume"));
-    ASSERT_NE(start, nullptr);
-    ASSERT_NE(stop, nullptr);
-    EXPECT_TRUE(start->isEnabled() && stop->isEnabled());
+    QAction* refresh = toolbar.actionsMenu()->findChild<QAction*>(QStringLiteral("action.refresh"));
+    ASSERT_TRUE(start && stop && refresh);
+    // The toolbar offers what the selected volume's own row menu offers, and follows the selection and the state.
+    const auto expectSameAsRowMenu = [&](const QUuid& id, const char* when) {
+        std::unique_ptr<QMenu> row(view->makeContextMenu({VolumeTreeSelection::volume(id)}, view.get()));
+        EXPECT_EQ(start->isEnabled(), row->actions()[2]->isEnabled()) << when;
+        EXPECT_EQ(stop->isEnabled(), row->actions()[3]->isEnabled()) << when;
+    };
+    // Nothing selected: the first volume, Media, runs.
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    expectSameAsRowMenu(tree.media.id, "media running");
+    clickCell(rowOf(VolumeTreeSelection::volume(tree.archive.id)), VolumeTreeModel::controller);
+    ASSERT_EQ(store->inspectorSelection(), InspectorSelection::volume(tree.archive.id));
+    expectSameAsRowMenu(tree.archive.id, "archive selected");
+    for (VolumeState state : {VolumeState::online, VolumeState::started, VolumeState::mounting, VolumeState::stopped}) {
+        XsanVolume changed = tree.archive;
+        changed.state = state;
+        store->setVolumes({tree.media, changed});
+        EXPECT_EQ(start->isEnabled(), state == VolumeState::stopped) << int(state);
+        EXPECT_EQ(stop->isEnabled(), state != VolumeState::stopped) << int(state);
+        expectSameAsRowMenu(tree.archive.id, "archive changed");
+    }
+
+    // While the store is busy nothing starts, stops or refreshes, as on the screen.
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
     store->refresh();
     ASSERT_TRUE(store->isBusy());
-    EXPECT_FALSE(start->isEnabled());
-    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_FALSE(start->isEnabled() || stop->isEnabled() || refresh->isEnabled());
+    expectSameAsRowMenu(tree.archive.id, "busy");
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
-    EXPECT_TRUE(start->isEnabled() && stop->isEnabled());
-    EXPECT_TRUE(fake->calls.isEmpty());
+    EXPECT_TRUE(refresh->isEnabled());
+    expectSameAsRowMenu(tree.archive.id, "after refresh");
+    EXPECT_FALSE(fake->calls.contains(QStringLiteral("startVolume Media")));
 }
 
 TEST_F(VolumesViewTest, FollowsTheLanguage) {

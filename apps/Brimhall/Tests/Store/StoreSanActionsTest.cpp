@@ -74,22 +74,33 @@ TEST_F(StoreSanActionsTest, UnknownVolumeDoesNothing) {
     EXPECT_EQ(busy.count(), 0);
 }
 
-TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoice) {
+TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoiceAndWhenItCanRun) {
+    // Media is stopped and Archive started. `allowed` is what a menu offering the action shows: a start only for
+    // a stopped volume, a stop only for one that is not stopped; the actions themselves still run when called.
     const struct {
         InspectorSelection selection;
         bool start;
         QString call;
+        bool allowed;
     } cases[] = {
-        {InspectorSelection::none(), true, QStringLiteral("startVolume Media")},
-        {InspectorSelection::none(), false, QStringLiteral("stopVolume Archive")},
-        {InspectorSelection::lun(lunID(QStringLiteral("/dev/disk2"))), false, QStringLiteral("stopVolume Archive")},
-        {InspectorSelection::volume(volumeID(QStringLiteral("Archive"))), true, QStringLiteral("startVolume Archive")},
-        {InspectorSelection::volume(volumeID(QStringLiteral("Media"))), false, QStringLiteral("stopVolume Media")},
-        {InspectorSelection::volume(QUuid::createUuid()), true, QString()},
+        {InspectorSelection::none(), true, QStringLiteral("startVolume Media"), true},
+        {InspectorSelection::none(), false, QStringLiteral("stopVolume Archive"), true},
+        {InspectorSelection::lun(lunID(QStringLiteral("/dev/disk2"))), false, QStringLiteral("stopVolume Archive"),
+         true},
+        {InspectorSelection::volume(volumeID(QStringLiteral("Archive"))), true, QStringLiteral("startVolume Archive"),
+         false},
+        {InspectorSelection::volume(volumeID(QStringLiteral("Media"))), false, QStringLiteral("stopVolume Media"),
+         false},
+        {InspectorSelection::volume(volumeID(QStringLiteral("Media"))), true, QStringLiteral("startVolume Media"),
+         true},
+        {InspectorSelection::volume(QUuid::createUuid()), true, QString(), false},
+        {InspectorSelection::volume(QUuid::createUuid()), false, QString(), false},
     };
     for (const auto& c : cases) {
         fake->calls.clear();
         store->setInspectorSelection(c.selection);
+        EXPECT_EQ(c.start ? store->canStartSelectedOrFirstVolume() : store->canStopSelectedOrFirstVolume(), c.allowed)
+            << c.call.toStdString();
         QCoro::waitFor(c.start ? store->startSelectedOrFirstVolume() : store->stopSelectedOrFirstVolume());
         EXPECT_EQ(fake->calls, c.call.isNull() ? QStringList() : QStringList{c.call}) << c.call.toStdString();
     }
@@ -97,8 +108,14 @@ TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoice) {
     fake->calls.clear();
     store->setInspectorSelection(InspectorSelection::none());
     store->setVolumes({makeVolume(QStringLiteral("Media"), VolumeState::stopped)});
+    EXPECT_FALSE(store->canStopSelectedOrFirstVolume());
+    EXPECT_TRUE(store->canStartSelectedOrFirstVolume());
     QCoro::waitFor(store->stopSelectedOrFirstVolume());
     EXPECT_TRUE(fake->calls.isEmpty());
+
+    store->setVolumes({});
+    EXPECT_FALSE(store->canStartSelectedOrFirstVolume());
+    EXPECT_FALSE(store->canStopSelectedOrFirstVolume());
 }
 
 TEST_F(StoreSanActionsTest, CreateVolumeRethrowsOrRefreshesAndReports) {

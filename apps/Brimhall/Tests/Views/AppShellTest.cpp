@@ -132,13 +132,22 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
 
     signIn();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview"));
+    // The keyboard starts on the selected section, not nowhere.
+    EXPECT_EQ(window->focusWidget(), window->contentView()->sidebar()->row(SANAsset::overview));
     TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
     EXPECT_GE(window->minimumWidth(), 1180);
     EXPECT_GE(window->minimumHeight(), 760);
-    // Start and stop wait for the refresh that follows the sign-in.
+    // Start and stop wait for the refresh that follows the sign-in, then offer what the first volume allows:
+    // the demo's first volume runs, so it can be stopped and not started.
     TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kSignInTimeout);
-    for (QAction* a : app->menuActions())
-        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    ASSERT_FALSE(app->store()->volumes().isEmpty());
+    const bool firstRuns = app->store()->volumes().first().state != VolumeState::stopped;
+    for (QAction* a : app->menuActions()) {
+        const bool expected = a->objectName() == QStringLiteral("action.startVolume")  ? !firstRuns
+                              : a->objectName() == QStringLiteral("action.stopVolume") ? firstRuns
+                                                                                       : true;
+        EXPECT_EQ(a->isEnabled(), expected) << a->objectName().toStdString();
+    }
 
     // The inspector item names what it will do and flips the column.
     QAction* inspector = action(QStringLiteral("action.toggleInspector"));
@@ -291,6 +300,19 @@ TEST_F(StoreViewTest, SidebarIsOneTabStopThatTheArrowKeysMove) {
         EXPECT_EQ(store->selectedAsset(), step.expected) << int(step.key);
         EXPECT_EQ(focusable(), QList<SANAsset>{step.expected});
     }
+    // A section chosen elsewhere moves the focus with the selection, so the ring never stays on a stale row.
+    QApplication::setActiveWindow(&sidebar);
+    sidebar.row(SANAsset::overview)->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(sidebar.focusWidget(), sidebar.row(SANAsset::overview));
+    store->setSelectedAsset(SANAsset::luns);
+    EXPECT_EQ(sidebar.focusWidget(), sidebar.row(SANAsset::luns));
+    // Without the focus in the list, choosing a section does not pull the focus there.
+    auto* elsewhere = new QLineEdit(&sidebar);
+    elsewhere->show();
+    elsewhere->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(sidebar.focusWidget(), elsewhere);
+    store->setSelectedAsset(SANAsset::logs);
+    EXPECT_EQ(sidebar.focusWidget(), elsewhere);
 }
 
 TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {

@@ -1,11 +1,14 @@
 #include "LayoutAudit.h"
 
 #include "Views/Components/ControlText.h"
+#include "Views/Components/CutCellToolTip.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -19,6 +22,7 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace LayoutAudit {
@@ -229,6 +233,52 @@ void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, 
                    .arg(needAll);
 }
 
+// A cut cell whose whole text the pointer cannot bring up: hovering it must show a tooltip that holds its text.
+// One cell per column is enough to name the column.
+void checkCutCellsReadWhole(const QAbstractItemView* view, const QHeaderView* header, QStringList& out) {
+    const QAbstractItemModel* model = view->model();
+    QWidget* viewport = view->viewport();
+    const int rows = qMin(model->rowCount(), 200);
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const QRect cell = view->visualRect(index);
+            if (text.isEmpty() || !viewport->rect().contains(cell.center()) || !CutCellToolTip::isCut(view, index))
+                continue;
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, cell.center(), viewport->mapToGlobal(cell.center()));
+            QApplication::sendEvent(viewport, &help);
+            const bool shown = QToolTip::isVisible() && QToolTip::text().contains(text);
+            QToolTip::hideText();
+            if (!shown)
+                out << QStringLiteral(
+                           "%1: cell \"%2\" of column \"%3\" is cut and shows no tooltip with its whole text")
+                           .arg(describe(view), text,
+                                model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+            break;
+        }
+    }
+}
+
+// Every table titles its columns flush left, over where its cells' text starts; a centred title reads as another
+// kind of table.
+void checkHeaderAlignment(const QAbstractItemView* view, const QHeaderView* header, QStringList& out) {
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QVariant own = view->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+        const Qt::Alignment alignment = own.isValid() ? Qt::Alignment(own.toInt()) : header->defaultAlignment();
+        if (!(alignment & Qt::AlignLeft)) {
+            out << QStringLiteral("%1: column title \"%2\" is not flush left")
+                       .arg(describe(view), view->model()->headerData(column, Qt::Horizontal).toString());
+            return;
+        }
+    }
+}
+
 // True when `layout`, or a layout nested in it, places `w`.
 bool places(const QLayout* layout, const QWidget* w) {
     for (int i = 0; i < layout->count(); ++i) {
@@ -285,6 +335,8 @@ void checkTable(const QAbstractItemView* view, QStringList& out) {
                    .arg(header->length())
                    .arg(view->viewport()->width());
     checkElidedCells(view, header, out);
+    checkCutCellsReadWhole(view, header, out);
+    checkHeaderAlignment(view, header, out);
     if (auto* table = qobject_cast<const QTableView*>(view)) {
         const int rows = qMin(table->model()->rowCount(), 40);
         for (int r = 0; r < rows; ++r) {

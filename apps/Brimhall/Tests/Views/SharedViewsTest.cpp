@@ -8,6 +8,7 @@
 #include "Views/Components/CachedTextItemDelegate.h"
 #include "Views/Components/CachedTextPainter.h"
 #include "Views/Components/ColumnFit.h"
+#include "Views/Components/ContextMenuKey.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/ResourceImage.h"
@@ -379,6 +380,15 @@ TEST(ColumnFit, SharesTheWidthByNeedAndNeverScrollsWhileTheTitlesFit) {
         EXPECT_EQ(sum(widths), qMax(c.available, sum(titles))) << c.available;
         EXPECT_EQ(widths, c.expected) << c.available;
     }
+    // A column kept whole has its content before any other column grows past its title.
+    QList<C::Column> badge = columns;
+    badge[3] = C::wholeContent(110);
+    for (int available : {300, 400}) {
+        const QList<int> widths = C::widths(badge, titles, contents, available);
+        EXPECT_EQ(widths.at(3), 124) << available;
+        EXPECT_EQ(sum(widths), available) << available;
+    }
+    EXPECT_EQ(C::widths(badge, titles, contents, 300), (QList<int>{60, 53, 63, 124}));
     // Wide enough for every content: no column is narrower than what it shows.
     int need = 0;
     for (int i = 0; i < columns.size(); ++i)
@@ -420,6 +430,50 @@ TEST(ColumnFit, FollowsTheTablesWidthAndItsRows) {
     ViewTest::settle();
     EXPECT_EQ(total(), table.viewport()->width());
     EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ContextMenuKey, ShiftF10OpensTheFocusedTablesMenuAtItsCurrentRow) {
+    ContextMenuKey key;
+    QStandardItemModel model(0, 2);
+    for (int r = 0; r < 6; ++r)
+        model.appendRow({new QStandardItem(QStringLiteral("LUN%1").arg(r)), new QStandardItem(QStringLiteral("x"))});
+    QTableView table;
+    table.setModel(&model);
+    table.setContextMenuPolicy(Qt::CustomContextMenu);
+    // The screens read the row under the given point, in the viewport's coordinates.
+    QList<int> rows;
+    QObject::connect(&table, &QWidget::customContextMenuRequested, &table,
+                     [&](const QPoint& at) { rows << table.indexAt(at).row(); });
+    table.resize(300, 300);
+    table.show();
+    QApplication::setActiveWindow(&table);
+    ViewTest::settle();
+    table.setFocus(Qt::TabFocusReason);
+    table.setCurrentIndex(model.index(4, 1));
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QList<int> rows;
+    } cases[] = {
+        {Qt::Key_F10, Qt::ShiftModifier, {4}},
+        {Qt::Key_F10, Qt::NoModifier, {}},
+        {Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier, {}},
+    };
+    for (const auto& c : cases) {
+        rows.clear();
+        QTest::keyClick(&table, c.key, c.modifiers);
+        EXPECT_EQ(rows, c.rows) << int(c.modifiers);
+    }
+    // A control without a menu is left alone.
+    table.setContextMenuPolicy(Qt::NoContextMenu);
+    rows.clear();
+    QTest::keyClick(&table, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(rows.isEmpty());
 }
 
 } // namespace

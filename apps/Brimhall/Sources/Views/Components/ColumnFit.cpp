@@ -88,8 +88,8 @@ QList<int> ColumnFit::widths(const QList<Column>& columns, const QList<int>& tit
         const Column& c = columns.at(i);
         const int title = titles.value(i);
         const int content = c.measured ? contents.value(i) : 0;
-        tiers[0][i] = title;
-        tiers[1][i] = qMax(title, qMin(content, qMax(c.ideal, c.minimum)));
+        tiers[0][i] = c.whole ? qMax(title, content) : title;
+        tiers[1][i] = qMax(tiers[0][i], qMin(content, qMax(c.ideal, c.minimum)));
         tiers[2][i] = qMax(tiers[1][i], content);
         tiers[3][i] = qMax(tiers[2][i], c.minimum);
         tiers[4][i] = qMax(tiers[3][i], c.ideal);

@@ -16,10 +16,12 @@ public:
         int ideal = 0;
         bool stretches = false; // takes a share of the width left once every column has its ideal
         bool measured = true;   // its cells' content counts; not for text that wraps
+        bool whole = false;     // its content is never cut while the titles fit: a badge reads wrong in part
     };
     // A column of one width that grows only for content wider than that.
     static Column fixed(int width) { return {width, width, false, true}; }
     static Column flexible(int minimum, int ideal) { return {minimum, ideal, true, true}; }
+    static Column wholeContent(int width) { return {width, width, false, true, true}; }
 
     // Fits `view`'s columns (one entry per model column) whenever the table's width or rows change.
     static ColumnFit* attach(QTableView* view, QList<Column> columns);

@@ -20,8 +20,11 @@ FocusRing::FocusRing(QObject* parent) : QObject(parent) {
 bool FocusRing::paintsItself(const QWidget* widget) {
     if (!qobject_cast<const QAbstractButton*>(widget))
         return false;
-    return !qobject_cast<const QPushButton*>(widget) && !qobject_cast<const QToolButton*>(widget) &&
-           !qobject_cast<const QCheckBox*>(widget) && !qobject_cast<const QRadioButton*>(widget);
+    // A flat tool button (the toolbar's, a header's symbol) draws no focus of its own either.
+    if (const auto* tool = qobject_cast<const QToolButton*>(widget))
+        return tool->autoRaise();
+    return !qobject_cast<const QPushButton*>(widget) && !qobject_cast<const QCheckBox*>(widget) &&
+           !qobject_cast<const QRadioButton*>(widget);
 }
 
 QWidget* FocusRing::ringed() const {

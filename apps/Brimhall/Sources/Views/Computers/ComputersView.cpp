@@ -9,6 +9,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ColumnFit.h"
+#include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/SelectedRow.h"
 #include "Views/Components/TableSelection.h"
@@ -163,8 +164,13 @@ ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* p
     columns->setHighlightSections(false);
     // The address columns grow to the longest address rather than cut it.
     using C = ColumnFit;
-    C::attach(m_table, {C::fixed(50), C::flexible(180, 240), C::fixed(140), C::fixed(110), C::fixed(120), C::fixed(50),
-                        C::fixed(44), C::flexible(140, 180)});
+    C::attach(m_table, {C::fixed(50), C::flexible(180, 240), C::wholeContent(140), C::fixed(110), C::fixed(120),
+                        C::fixed(50), C::fixed(44), C::flexible(140, 180)});
+    CutCellToolTip::attach(m_table, [](const QModelIndex& index) {
+        const QString text = index.data().toString();
+        const QVariant note = index.data(ComputersTableModel::NoteRole);
+        return index.column() == Column::name && note.isValid() ? text + QLatin1Char('\n') + note.toString() : text;
+    });
     column->addWidget(m_table, 1);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ComputersView::selectionChanged);

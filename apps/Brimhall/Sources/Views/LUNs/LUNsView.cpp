@@ -1,5 +1,6 @@
 #include "Views/LUNs/LUNsView.h"
 
+#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/EmptyStateView.h"
@@ -8,6 +9,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ColumnFit.h"
+#include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/LUNs/LUNCellDelegate.h"
 #include "Views/LUNs/LUNTableModel.h"
@@ -124,6 +126,14 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     using C = ColumnFit;
     C::attach(m_table, {C::fixed(80), C::flexible(140, 220), C::fixed(90), C::flexible(100, 120), C::flexible(120, 150),
                         C::flexible(140, 180), C::flexible(100, 120), C::flexible(140, 170)});
+    // The label's cell shows its note under it, so its whole text holds both.
+    CutCellToolTip::attach(m_table, [this](const QModelIndex& index) {
+        const QString text = index.data().toString();
+        const XsanLUN& lun = m_model->lunAt(index.row());
+        if (index.column() != LUNTableModel::label || !lun.note)
+            return text;
+        return text + QLatin1Char('\n') + GeneratedText::localized(*lun.note);
+    });
     m_content->addWidget(m_table);
     column->addWidget(m_content, 1);
 

@@ -192,15 +192,17 @@ void MainToolbar::buildActionsMenu() {
     QAction* start = add(QStringLiteral("action.startVolume"), [store] { store->startSelectedOrFirstVolume(); });
     QAction* stop = add(QStringLiteral("action.stopVolume"), [store] { store->stopSelectedOrFirstVolume(); });
     menu->addSeparator();
-    add(
+    QAction* refresh = add(
         QStringLiteral("action.refresh"), [store] { refreshAction(store); }, QKeySequence(Qt::CTRL | Qt::Key_R));
-    // No start or stop begins while another action runs.
-    const auto follow = [this, start, stop] {
-        start->setEnabled(!m_store->isBusy());
-        stop->setEnabled(!m_store->isBusy());
+    // The same rules as the screens' own start, stop and refresh controls.
+    const auto follow = [this, start, stop, refresh] {
+        start->setEnabled(m_store->canStartSelectedOrFirstVolume());
+        stop->setEnabled(m_store->canStopSelectedOrFirstVolume());
+        refresh->setEnabled(!m_store->isBusy());
     };
     follow();
-    connect(m_store, &RadaVuvod::isBusyChanged, this, follow);
+    for (auto signal : {&RadaVuvod::isBusyChanged, &RadaVuvod::volumesChanged, &RadaVuvod::inspectorSelectionChanged})
+        connect(m_store, signal, this, follow);
 }
 
 QCoro::Task<> MainToolbar::refreshAction(QPointer<RadaVuvod> store) {

@@ -4,7 +4,9 @@
 #include "Auth/AuthSession.h"
 #include "ContentView.h"
 #include "Localization/LanguageManager.h"
+#include "Store/RadaVuvod.h"
 #include "Views/Login/LoginView.h"
+#include "Views/Main/SidebarView.h"
 
 #include <QTimer>
 
@@ -37,6 +39,9 @@ void MainWindow::rebuildContent() {
         auto* content = new ContentView(m_store, m_auth, m_dns, m_lang, this);
         connect(content, &ContentView::titleChanged, this, &MainWindow::updateTitle);
         setCentralWidget(content);
+        // The sign-in field that held the focus is gone: the keyboard starts on the selected section.
+        if (QWidget* row = content->sidebar()->row(m_store->selectedAsset()))
+            row->setFocus(Qt::OtherFocusReason);
         // The main view asks for its frame as it comes on screen.
         QTimer::singleShot(0, this, [] { AppDelegate::applyMainWindowDefaultSize(true); });
     } else {

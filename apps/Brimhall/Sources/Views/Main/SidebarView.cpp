@@ -17,7 +17,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using TextStyles::Design;
 using TextStyles::Style;
@@ -329,12 +333,26 @@ std::optional<SidebarRow::Badge> SidebarView::badgeFor(SANAsset asset, const Rad
 }
 
 void SidebarView::refreshSelection() {
+    // Read before the policies change: a row that stops being a Tab stop may lose the focus.
+    QWidget* focused = window()->focusWidget();
+    const bool hadFocus = focused && std::find(m_rows.cbegin(), m_rows.cend(), focused) != m_rows.cend();
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
         const bool selected = it.key() == m_store->selectedAsset();
         it.value()->setSelectedRow(selected);
         // The list is one Tab stop, at its selected row; the arrow keys move within it.
         it.value()->setFocusPolicy(selected ? Qt::StrongFocus : Qt::NoFocus);
     }
+    // A section chosen elsewhere (a menu, a card) while the list holds the focus: the focus follows the selection
+    // rather than staying on a row that is no longer a Tab stop.
+    if (SidebarRow* selected = m_rows.value(m_store->selectedAsset());
+        hadFocus && selected && window()->focusWidget() != selected)
+        selected->setFocus(Qt::OtherFocusReason);
+    // A section chosen on its own screen (an Overview card) takes that screen, and its focused control, away: the
+    // keyboard goes on from the selected row, not from wherever the window's Tab chain left it.
+    QTimer::singleShot(0, this, [this, focusedBefore = QPointer<QWidget>(focused), hadAny = focused != nullptr] {
+        if (SidebarRow* row = m_rows.value(m_store->selectedAsset()); row && isVisible() && hadAny && !focusedBefore)
+            row->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,7 @@
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Theme/ThemeStyle.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ElidedLabel.h"
@@ -18,6 +19,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -26,6 +28,10 @@ VolumeOverviewCard::VolumeOverviewCard(const XsanVolume& volume, LanguageManager
     : QWidget(parent), m_volume(volume) {
     setObjectName(QStringLiteral("volumeOverviewCard"));
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and opened with Space or Return like a button; a click does not take the focus, so the ring
+    // shows only for the keyboard.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(volume.name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
@@ -103,6 +109,22 @@ void VolumeOverviewCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     Drawing::drawPanel(p, QRectF(rect()), 12, SystemColors::controlBackground(), outlineColor());
+    if (hasFocus())
+        ThemeStyle::drawFocusRing(&p, QRectF(rect()), 12);
+}
+
+void VolumeOverviewCard::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            emit clicked();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void VolumeOverviewCard::mousePressEvent(QMouseEvent* event) {

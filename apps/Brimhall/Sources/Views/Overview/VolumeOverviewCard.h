@@ -17,11 +17,12 @@ public:
     QColor outlineColor() const;
 
 signals:
-    // A single click anywhere on the card.
+    // A single click anywhere on the card, or Space or Return while it has the focus.
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -209,6 +209,7 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const std::pair<Column, int> fixed[] = {{Column::status, 44}, {Column::type, 70},  {Column::hard, 80},
                                             {Column::soft, 80},   {Column::grace, 70}, {Column::used, 72}};
     for (auto [c, width] : fixed) {

@@ -8,6 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/SelectedRow.h"
 #include "Views/Volumes/ByteCountText.h"
 #include "Views/Volumes/VolumeTreeModel.h"
@@ -203,5 +204,7 @@ bool VolumeTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             m_lang->t(row->isExpanded ? QStringLiteral("vol.collapse") : QStringLiteral("vol.expandRow")), view);
         return true;
     }
+    if (CutCellToolTip::showWhole(event, view, index, index.data().toString()))
+        return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

@@ -285,15 +285,14 @@ QMenu* VolumesView::makeContextMenu(const QList<VolumeTreeSelection>& rows, QWid
             store->stopVolume(volumeID);
     });
     stop->setObjectName(QStringLiteral("volumeStop"));
-    // No start or stop begins while another action runs, and a volume that runs already is not started again;
-    // the menu follows the busy flag while it is open.
+    // The open menu follows the busy flag and the volume's state.
     const auto follow = [this, start, stop, volumeID] {
-        const std::optional<XsanVolume> volume = m_store->volume(volumeID);
-        start->setEnabled(!m_store->isBusy() && volume && volume->state == VolumeState::stopped);
-        stop->setEnabled(!m_store->isBusy());
+        start->setEnabled(m_store->canStartVolume(volumeID));
+        stop->setEnabled(m_store->canStopVolume(volumeID));
     };
     follow();
     connect(m_store, &RadaVuvod::isBusyChanged, menu, follow);
+    connect(m_store, &RadaVuvod::volumesChanged, menu, follow);
     return menu;
 }
 
