@@ -249,6 +249,28 @@ TEST_F(VolumesViewTest, OnlyVolumeAndLUNRowsReachTheInspector) {
     EXPECT_FALSE(view->selection().has_value());
 }
 
+TEST_F(VolumesViewTest, ArrowKeysOpenAndCloseTheCurrentVolume) {
+    store->setVolumes(tree.volumes());
+    store->setLuns(tree.luns());
+    showView();
+    ASSERT_EQ(view->model()->rowCount(), 7);
+    view->table()->setFocus();
+    view->table()->setCurrentIndex(view->model()->index(0, VolumeTreeModel::name));
+
+    QTest::keyClick(view->table(), Qt::Key_Left);
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_FALSE(view->expandedVolumeIDs().contains(tree.media.id));
+    EXPECT_EQ(view->table()->currentIndex().row(), 0);
+    QTest::keyClick(view->table(), Qt::Key_Right);
+    EXPECT_EQ(view->model()->rowCount(), 7);
+    EXPECT_TRUE(view->expandedVolumeIDs().contains(tree.media.id));
+
+    // On a row below a volume the keys change nothing.
+    view->table()->setCurrentIndex(view->model()->index(2, VolumeTreeModel::name));
+    QTest::keyClick(view->table(), Qt::Key_Left);
+    EXPECT_EQ(view->model()->rowCount(), 7);
+}
+
 TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
     fake->snapshot.volumes = tree.volumes();
     fake->snapshot.luns = tree.luns();

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -105,6 +106,7 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     C::attach(m_table, {C::flexible(240, 320), C::flexible(120, 160), C::flexible(80, 100), C::flexible(110, 140),
                         C::flexible(100, 140)});
     m_table->viewport()->installEventFilter(this);
+    m_table->installEventFilter(this);
     column->addWidget(m_table, 1);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -321,6 +323,20 @@ void VolumesView::applyAppearanceRule() {
 }
 
 bool VolumesView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = m_table->currentIndex();
+        const bool open = key->key() == Qt::Key_Right;
+        if ((open || key->key() == Qt::Key_Left) && key->modifiers() == Qt::NoModifier && current.isValid()) {
+            // As in any tree: Right opens a volume's pools, Left closes them.
+            const VolumeRow& row = m_model->rowAt(current.row());
+            if (row.isExpandable && row.isExpanded != open) {
+                const std::optional<QUuid> volumeID = row.volumeID;
+                toggleVolume(volumeID);
+                return true;
+            }
+        }
+    }
     if (watched == m_table->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
          event->type() == QEvent::MouseButtonDblClick)) {
