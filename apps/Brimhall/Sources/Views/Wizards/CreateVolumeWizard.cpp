@@ -171,7 +171,6 @@ void CreateVolumeWizard::setVolumeName(const QString& name) {
         m_nameField->setText(name);
     refreshSummary();
     updateChrome();
-    m_frame->orderTabs();
 }
 
 void CreateVolumeWizard::setAcls(bool on) {
@@ -199,7 +198,6 @@ void CreateVolumeWizard::setAutoLabel(bool on) {
     refreshPools();
     refreshSummary();
     updateChrome();
-    m_frame->orderTabs();
 }
 
 void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
@@ -210,7 +208,6 @@ void CreateVolumeWizard::setLabelPrefix(const QString& prefix) {
     refreshPools();
     refreshSummary();
     updateChrome();
-    m_frame->orderTabs();
 }
 
 void CreateVolumeWizard::selectAvailableLUN(const QUuid& id) {
