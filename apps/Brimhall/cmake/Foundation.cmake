@@ -5,7 +5,6 @@ add_library(BrimhallFoundation STATIC
     ${BRIMHALL_SOURCES}/Platform/UserAccount.cpp
     ${BRIMHALL_SOURCES}/Platform/LocalDirectory.cpp
     ${BRIMHALL_SOURCES}/Platform/PlatformError.h
-    ${BRIMHALL_SOURCES}/Platform/LocalizedError.h
     ${BRIMHALL_SOURCES}/Services/ProcessTimeout.cpp
     ${BRIMHALL_SOURCES}/Services/PrivilegedRunner.cpp
     ${BRIMHALL_SOURCES}/Services/SecretMask.h
@@ -18,7 +17,7 @@ add_library(BrimhallFoundation STATIC
     ${BRIMHALL_SOURCES}/Auth/AuthSession.cpp
 )
 target_include_directories(BrimhallFoundation PUBLIC ${BRIMHALL_SOURCES})
-target_link_libraries(BrimhallFoundation PUBLIC Qt6::Core Qt6::Concurrent QCoro6::Core QCoro6::Coro)
+target_link_libraries(BrimhallFoundation PUBLIC BrimhallL10n Qt6::Core Qt6::Concurrent QCoro6::Core QCoro6::Coro)
 
 # Compares ProcessTimeout with a bare spawn of the same tool (scripts/bench-runner); not a test.
 add_executable(bench_runner ${BRIMHALL_TESTS}/Foundation/BenchRunner.cpp)

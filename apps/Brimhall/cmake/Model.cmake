@@ -2,11 +2,7 @@
 add_library(BrimhallModel STATIC
     ${BRIMHALL_SOURCES}/Localization/LanguageManager.h
     ${BRIMHALL_SOURCES}/Localization/LanguageManager.cpp
-    ${BRIMHALL_SOURCES}/Localization/L10nFormat.h
-    ${BRIMHALL_SOURCES}/Localization/L10nFormat.cpp
-    ${BRIMHALL_SOURCES}/Localization/GeneratedText.h
-    ${BRIMHALL_SOURCES}/Localization/GeneratedText.cpp
-    ${BRIMHALL_SOURCES}/Localization/GeneratedTextRows.cpp
+    ${BRIMHALL_SOURCES}/Localization/UiTextCurrent.cpp
     ${BRIMHALL_SOURCES}/Models/Models.h
     ${BRIMHALL_SOURCES}/Models/ModelHash.h
     ${BRIMHALL_SOURCES}/Models/EnumTable.h

@@ -23,12 +23,12 @@ constexpr double kSessionCommandLimit = 30.0;
 
 } // namespace
 
-QString AuthError::errorDescription() const {
+UiText AuthError::message() const {
     switch (kind) {
     case Kind::invalidCredentials:
-        return QStringLiteral("登录失败：") + detail;
+        return UiText("auth.error.signInFailed", detail);
     case Kind::sudoPrimeFailed:
-        return QStringLiteral("密码正确，但管理员权限预授权失败：") + detail;
+        return UiText("auth.error.sudoPrimeFailed", detail);
     }
     return {};
 }
@@ -72,7 +72,7 @@ void AuthSession::setSudoReady(bool value) {
     emit sudoReadyChanged(value);
 }
 
-void AuthSession::setLastError(const std::optional<QString>& value) {
+void AuthSession::setLastError(const std::optional<UiText>& value) {
     if (m_lastError == value)
         return;
     m_lastError = value;
@@ -83,26 +83,26 @@ QCoro::Task<void> AuthSession::login(QString password) {
     setLastError(std::nullopt);
     const QString user = m_username;
     if (password.isEmpty()) {
-        setLastError(QStringLiteral("请输入管理员密码"));
+        setLastError(UiText("auth.error.passwordMissing"));
         co_return;
     }
     if (!m_isAdminUser) {
-        setLastError(QStringLiteral("当前用户「") + user + QStringLiteral("」不是管理员，无法管理 Xsan"));
+        setLastError(UiText("auth.error.notAdmin", user));
         co_return;
     }
 
     QPointer<AuthSession> self(this);
     QByteArray secret = password.toUtf8();
     // Futures held in variables: g++ 12 destroys a capturing lambda inside a co_await expression twice.
-    QFuture<std::optional<QString>> verifying = QtConcurrent::run([user, secret]() -> std::optional<QString> {
+    QFuture<std::optional<UiText>> verifying = QtConcurrent::run([user, secret]() -> std::optional<UiText> {
         try {
             verifyPassword(user, secret);
             return std::nullopt;
-        } catch (const LocalizedError& e) {
-            return e.errorDescription();
+        } catch (...) {
+            return describeError(std::current_exception());
         }
     });
-    const std::optional<QString> verifyFailure = co_await verifying;
+    const std::optional<UiText> verifyFailure = co_await verifying;
     if (!self) {
         Platform::wipe(secret);
         co_return;
@@ -118,15 +118,15 @@ QCoro::Task<void> AuthSession::login(QString password) {
 
     clearSecrets();
     m_sudoPassword = QByteArray(secret.constData(), secret.size());
-    QFuture<std::optional<QString>> priming = QtConcurrent::run([secret]() -> std::optional<QString> {
+    QFuture<std::optional<UiText>> priming = QtConcurrent::run([secret]() -> std::optional<UiText> {
         try {
             primeSudoCache(secret);
             return std::nullopt;
-        } catch (const LocalizedError& e) {
-            return e.errorDescription();
+        } catch (...) {
+            return describeError(std::current_exception());
         }
     });
-    const std::optional<QString> primeFailure = co_await priming;
+    const std::optional<UiText> primeFailure = co_await priming;
     Platform::wipe(secret); // the copies the checks were handed share this buffer
     if (!self)
         co_return;
@@ -169,8 +169,8 @@ bool AuthSession::checkIsAdmin(const QString& username) {
     return r.stdoutText.split(separators, Qt::SkipEmptyParts).contains(QStringLiteral("admin"));
 }
 
-std::optional<QString> AuthSession::dsclAuthOnly(const QString& username, const QByteArray& password) {
-    static const QString wrongPassword = QStringLiteral("密码不正确（请确认是 macOS 登录密码，不是 Apple ID）");
+std::optional<UiText> AuthSession::dsclAuthOnly(const QString& username, const QByteArray& password) {
+    const UiText wrongPassword("auth.error.wrongPassword");
     SecretMask mask;
     QString passwordText = QString::fromUtf8(password);
     for (const QString& form : DsclScript::secretForms(passwordText))
@@ -186,32 +186,33 @@ std::optional<QString> AuthSession::dsclAuthOnly(const QString& username, const 
     DsclScript::failOnReportedError(r);
     Platform::wipe(*input);
     if (r.exitCode == -1)
-        return QStringLiteral("无法验证账户（") + r.stderrText + QStringLiteral("）");
+        return UiText("auth.error.unverifiable", r.stderrText);
     if (r.exitCode == 0)
         return std::nullopt;
     const QString text = mask.apply(r.stderrText);
     if (text.isEmpty() || text.contains(QLatin1String("eDSAuthFailed"), Qt::CaseInsensitive) ||
         text.contains(QLatin1String("Authentication"), Qt::CaseInsensitive))
         return wrongPassword;
-    return text;
+    return UiText::raw(text);
 }
 
 void AuthSession::verifyPassword(const QString& username, const QByteArray& password) {
-    QStringList reasons;
+    std::optional<UiText> localFailure;
     // Where there is no local directory, its check did not run and has nothing to tell the user.
     if (Platform::hasLocalDirectory()) {
         try {
             Platform::verifyLocalPassword(username, password);
             return;
-        } catch (const LocalizedError& e) {
-            reasons << QStringLiteral("OpenDirectory: ") + e.errorDescription();
+        } catch (...) {
+            localFailure = describeError(std::current_exception());
         }
     }
-    const std::optional<QString> dsclFailure = dsclAuthOnly(username, password);
+    const std::optional<UiText> dsclFailure = dsclAuthOnly(username, password);
     if (!dsclFailure)
         return;
-    reasons << QStringLiteral("目录验证：") + *dsclFailure;
-    throw AuthError::invalidCredentials(reasons.join(QStringLiteral("；")));
+    if (localFailure)
+        throw AuthError::invalidCredentials(UiText("auth.error.bothChecks", *localFailure, *dsclFailure));
+    throw AuthError::invalidCredentials(UiText("auth.error.directoryCheck", *dsclFailure));
 }
 
 void AuthSession::primeSudoCache(const QByteArray& password) {
@@ -229,8 +230,5 @@ void AuthSession::primeSudoCache(const QByteArray& password) {
     SecretMask mask;
     mask.addUtf8(password);
     const QString text = mask.apply(r.stderrText);
-    throw AuthError::sudoPrimeFailed(!text.isEmpty()
-                                         ? text
-                                         : QStringLiteral("退出码 ") + QString::number(r.exitCode) +
-                                               QStringLiteral("。图形界面应用可能无法获取完整管理员权限。"));
+    throw AuthError::sudoPrimeFailed(!text.isEmpty() ? UiText::raw(text) : UiText("auth.error.sudoExit", r.exitCode));
 }

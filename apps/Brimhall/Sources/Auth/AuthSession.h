@@ -1,7 +1,7 @@
 // The signed-in state of the local administrator: password check, sudo's priming, kept password for sudo.
 #pragma once
 
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,14 +14,14 @@ class AuthError : public LocalizedError {
 public:
     enum class Kind { invalidCredentials, sudoPrimeFailed };
 
-    AuthError(Kind kind, QString detail) : kind(kind), detail(std::move(detail)) {}
-    static AuthError invalidCredentials(const QString& detail) { return {Kind::invalidCredentials, detail}; }
-    static AuthError sudoPrimeFailed(const QString& detail) { return {Kind::sudoPrimeFailed, detail}; }
+    AuthError(Kind kind, UiText detail) : kind(kind), detail(std::move(detail)) {}
+    static AuthError invalidCredentials(const UiText& detail) { return {Kind::invalidCredentials, detail}; }
+    static AuthError sudoPrimeFailed(const UiText& detail) { return {Kind::sudoPrimeFailed, detail}; }
 
-    QString errorDescription() const override;
+    UiText message() const override;
 
     Kind kind;
-    QString detail;
+    UiText detail;
 };
 
 // Lives on the main thread for the whole run; every property is read and written there.
@@ -32,7 +32,7 @@ class AuthSession : public QObject {
     Q_PROPERTY(QString username READ username NOTIFY usernameChanged)
     Q_PROPERTY(QString fullName READ fullName NOTIFY fullNameChanged)
     Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY isAdminUserChanged)
-    Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(std::optional<UiText> lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString displayIdentity READ displayIdentity NOTIFY displayIdentityChanged)
 
 public:
@@ -45,7 +45,7 @@ public:
     QString username() const { return m_username; }
     QString fullName() const { return m_fullName; }
     bool isAdminUser() const { return m_isAdminUser; }
-    std::optional<QString> lastError() const { return m_lastError; }
+    std::optional<UiText> lastError() const { return m_lastError; }
     // "Full Name（short）", or the short name alone when there is no full name.
     QString displayIdentity() const;
     static QString formatIdentity(const QString& fullName, const QString& username);
@@ -72,11 +72,11 @@ signals:
 private:
     void setIsAuthenticated(bool value);
     void setSudoReady(bool value);
-    void setLastError(const std::optional<QString>& value);
+    void setLastError(const std::optional<UiText>& value);
     void clearSecrets();
 
     static bool checkIsAdmin(const QString& username);
-    static std::optional<QString> dsclAuthOnly(const QString& username, const QByteArray& password);
+    static std::optional<UiText> dsclAuthOnly(const QString& username, const QByteArray& password);
     static void verifyPassword(const QString& username, const QByteArray& password);
     static void primeSudoCache(const QByteArray& password);
 
@@ -85,6 +85,6 @@ private:
     QString m_username;
     QString m_fullName;
     bool m_isAdminUser = false;
-    std::optional<QString> m_lastError;
+    std::optional<UiText> m_lastError;
     std::optional<QByteArray> m_sudoPassword; // a buffer of its own, shared with no copy
 };

@@ -6,13 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
+#include "Localization/AppLanguage.h"
+
 #include <atomic>
 #include <optional>
-
-enum class AppLanguage { zhHans, english };
-
-inline constexpr std::array<AppLanguage, 2> appLanguageAllCases{AppLanguage::zhHans, AppLanguage::english};
 
 // "zh-Hans" or "en".
 QString rawValue(AppLanguage language);

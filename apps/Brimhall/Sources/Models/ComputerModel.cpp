@@ -95,10 +95,8 @@ QString HostDeploymentStatus::odChipTitle() const {
 }
 
 const HostDeploymentStatus& HostDeploymentStatus::probing() {
-    static const HostDeploymentStatus value = [] {
-        const QString detail = LanguageManager::shared().t(QStringLiteral("deploy.probing"));
-        return HostDeploymentStatus{MDSStatus::unknown, ODStatus::unknown, std::nullopt, detail, detail};
-    }();
+    static const HostDeploymentStatus value{MDSStatus::unknown, ODStatus::unknown, std::nullopt,
+                                            UiText("deploy.probing"), UiText("deploy.probing")};
     return value;
 }
 

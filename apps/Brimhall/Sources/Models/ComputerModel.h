@@ -1,6 +1,8 @@
 // Who takes part in the SAN and what it is: computers with their roles, this Mac's deployment state, the SAN identity.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -32,12 +34,12 @@ struct XsanComputer {
     QString metadataAddress;
     RoleKind role = RoleKind::undeployed;
     ComputerStatus status = ComputerStatus::offline;
-    QString osVersion;
-    QString xsanVersion;
+    UiText osVersion;
+    UiText xsanVersion;
     bool authenticated = false;
     bool fibreChannelOK = false;
-    std::optional<QString> storageFabricDetail;
-    std::optional<QString> note;
+    std::optional<UiText> storageFabricDetail;
+    std::optional<UiText> note;
 
     bool operator==(const XsanComputer&) const = default;
 };
@@ -50,15 +52,14 @@ struct HostDeploymentStatus {
     MDSStatus mds = MDSStatus::unknown;
     ODStatus od = ODStatus::unknown;
     std::optional<QString> listedSanName;
-    QString mdsDetail; // already translated
-    QString odDetail;  // already translated
+    UiText mdsDetail;
+    UiText odDetail;
 
     // Short titles of each half alone, in the current language.
     QString mdsChipTitle() const;
     QString odChipTitle() const;
 
-    // The placeholder until the first probe: both halves unknown, details "deploy.probing" in the language
-    // current when it is first read (built once, then kept).
+    // The placeholder until the first probe: both halves unknown, details "deploy.probing".
     static const HostDeploymentStatus& probing();
 
     bool operator==(const HostDeploymentStatus&) const = default;

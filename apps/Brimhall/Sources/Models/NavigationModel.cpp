@@ -1,6 +1,5 @@
 #include "Models/NavigationModel.h"
 
-#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Models/EnumTable.h"
 #include "Models/ModelHash.h"
@@ -98,25 +97,6 @@ bool InspectorSelection::belongsTo(SANAsset asset) const {
         return asset == SANAsset::logs;
     }
     return false;
-}
-
-QString SANLogEntry::localizeGeneratedText(const QString& text) {
-    return GeneratedText::localized(text);
-}
-
-QString SANLogEntry::localizedTitle() const {
-    return localizeGeneratedText(title);
-}
-QString SANLogEntry::localizedDetail() const {
-    return localizeGeneratedText(detail);
-}
-
-QString SANLogEntry::localizedSource() const {
-    if (source == QStringLiteral("卷"))
-        return LanguageManager::shared().t(QStringLiteral("log.source.volume"));
-    if (source == QStringLiteral("统一日志"))
-        return LanguageManager::shared().t(QStringLiteral("log.source.unified"));
-    return source;
 }
 
 size_t qHash(const InspectorSelection& s, size_t seed) {

@@ -1,6 +1,8 @@
 // What ties the screens together and the SAN's log: sidebar sections, the inspector's selection, log entries.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -72,24 +74,20 @@ struct SANLogEntry {
     QUuid id; // stableID of a "log:", "xsanfile:", "unified:" or "op:" key
     QDateTime timestamp;
     SANLogSeverity severity = SANLogSeverity::info;
-    QString source;
-    QString title;
-    QString detail;
+    UiText source;
+    UiText title;
+    UiText detail;
     std::optional<SANAsset> relatedAsset;
 
     // Warnings and errors count as alerts.
     bool isAlert() const { return severity != SANLogSeverity::info; }
 
-    // The stored texts as the current language shows them: texts the system generated in Chinese are
-    // translated, everything else (read from logs, or made in English) is shown as written.
-    QString localizedTitle() const;
-    QString localizedDetail() const;
-    QString localizedSource() const;
+    // The texts in the current language; lines read from logs are shown as written.
+    QString localizedTitle() const { return title.render(); }
+    QString localizedDetail() const { return detail.render(); }
+    QString localizedSource() const { return source.render(); }
 
     bool operator==(const SANLogEntry&) const = default;
-
-private:
-    static QString localizeGeneratedText(const QString& text);
 };
 
 size_t qHash(const InspectorSelection& selection, size_t seed = 0);

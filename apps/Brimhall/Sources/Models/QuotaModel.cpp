@@ -163,22 +163,22 @@ std::optional<std::uint64_t> parseBytes(const QString& text) {
 
 } // namespace QuotaSize
 
-QString QuotaServiceError::errorDescription() const {
+UiText QuotaServiceError::message() const {
     switch (kind) {
     case Kind::failed:
-        return message;
+        return failure;
     case Kind::snquotaMissing:
-        return LanguageManager::shared().t(QStringLiteral("quotas.error.noTool"));
+        return UiText("quotas.error.noTool");
     case Kind::volumeRequired:
-        return LanguageManager::shared().t(QStringLiteral("quotas.error.volumeRequired"));
+        return UiText("quotas.error.volumeRequired");
     case Kind::emptyName:
-        return LanguageManager::shared().t(QStringLiteral("quotas.error.emptyName"));
+        return UiText("quotas.error.emptyName");
     case Kind::optionLike:
-        return LanguageManager::shared().t(QStringLiteral("quotas.error.optionLike"));
+        return UiText("quotas.error.optionLike");
     case Kind::invalidLimit:
-        return LanguageManager::shared().t(QStringLiteral("quotas.error.invalidLimit"));
+        return UiText("quotas.error.invalidLimit");
     case Kind::invalidGrace:
-        return LanguageManager::shared().t(QStringLiteral("quotas.error.invalidGrace"));
+        return UiText("quotas.error.invalidGrace");
     }
-    return message;
+    return failure;
 }

@@ -1,7 +1,7 @@
 // Quota records as the Xsan quota tool reports them, the reading of size texts, and the quota service's error.
 #pragma once
 
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 
 #include <QString>
 #include <QUuid>
@@ -78,7 +78,7 @@ class QuotaServiceError : public LocalizedError {
 public:
     enum class Kind { failed, snquotaMissing, volumeRequired, emptyName, optionLike, invalidLimit, invalidGrace };
 
-    static QuotaServiceError failed(const QString& message) { return QuotaServiceError(Kind::failed, message); }
+    static QuotaServiceError failed(const UiText& message) { return QuotaServiceError(Kind::failed, message); }
     static QuotaServiceError snquotaMissing() { return QuotaServiceError(Kind::snquotaMissing); }
     static QuotaServiceError volumeRequired() { return QuotaServiceError(Kind::volumeRequired); }
     static QuotaServiceError emptyName() { return QuotaServiceError(Kind::emptyName); }
@@ -87,11 +87,11 @@ public:
     static QuotaServiceError invalidLimit() { return QuotaServiceError(Kind::invalidLimit); }
     static QuotaServiceError invalidGrace() { return QuotaServiceError(Kind::invalidGrace); }
 
-    QString errorDescription() const override;
+    UiText message() const override;
 
     Kind kind;
-    QString message; // failed only
+    UiText failure; // failed only
 
 private:
-    explicit QuotaServiceError(Kind kind, QString message = {}) : kind(kind), message(std::move(message)) {}
+    explicit QuotaServiceError(Kind kind, UiText failure = {}) : kind(kind), failure(std::move(failure)) {}
 };

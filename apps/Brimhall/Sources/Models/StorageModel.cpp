@@ -109,13 +109,10 @@ bool XsanLUN::isExpectedByVolume() const {
     return isAssignedToVolume() || expectedLabel().has_value();
 }
 
-std::optional<QString> expectedLabelInNote(const QString& note) {
-    static const QRegularExpression pattern(QStringLiteral("期望标签\\s+([A-Za-z][A-Za-z0-9_-]*)"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch match = pattern.match(note);
-    if (!match.hasMatch())
+std::optional<QString> expectedLabelInNote(const UiText& note) {
+    if (note.key() != QLatin1String("lun.note.labelMismatch"))
         return std::nullopt;
-    return match.captured(1);
+    return note.rawArgument(0);
 }
 
 size_t qHash(const StoragePool& p, size_t seed) {

@@ -1,6 +1,8 @@
 // The SAN's storage as plain values: volumes with their storage pools, LUNs, and their state enumerations.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -67,7 +69,7 @@ struct XsanVolume {
     bool aclsEnabled = false;
     bool caseInsensitive = false;
     QList<StoragePool> pools;
-    std::optional<QString> failureReason;
+    std::optional<UiText> failureReason;
 
     bool operator==(const XsanVolume&) const = default;
 };
@@ -85,14 +87,14 @@ struct XsanLUN {
     std::optional<QString> volumeName;
     std::optional<QString> poolName;
     LUNStatus status = LUNStatus::online;
-    std::optional<QString> note;
+    std::optional<UiText> note;
 
     // A volume name that is present and not blank.
     bool isAssignedToVolume() const;
     bool canRelabel() const { return !isAssignedToVolume(); }
     // Not online, or carrying a note (even an empty one).
     bool hasWarning() const;
-    // The label a volume configuration expects on this disk, as the scan's note names it ("期望标签 X").
+    // The label a volume configuration expects on this disk, as the scan's note names it.
     std::optional<QString> expectedLabel() const;
     // Some volume's configuration counts this disk as its own: it is on a volume, or the scan matched it to a
     // configuration that expects another label on it. Such a disk never goes into a new volume.
@@ -106,8 +108,8 @@ inline quint64 saturatingAdd(quint64 a, quint64 b) {
     return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
 }
 
-// The label a scan note says a configuration expects ("…期望标签 Archive_D1，…"), or none.
-std::optional<QString> expectedLabelInNote(const QString& note);
+// The label a scan note says a configuration expects, or none.
+std::optional<QString> expectedLabelInNote(const UiText& note);
 
 size_t qHash(const StoragePool& pool, size_t seed = 0);
 size_t qHash(const XsanVolume& volume, size_t seed = 0);

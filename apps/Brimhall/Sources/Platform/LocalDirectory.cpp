@@ -8,7 +8,7 @@ bool hasLocalDirectory() {
 
 void verifyLocalPassword(const QString&, const QByteArray&) {
     // Linux has no local directory node to ask; the caller's second check (dscl -authonly) decides.
-    throw PlatformError(QStringLiteral("The directory service is not available on this system."));
+    throw PlatformError(QString());
 }
 
 } // namespace Platform

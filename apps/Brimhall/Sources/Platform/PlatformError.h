@@ -1,19 +1,16 @@
-// An error reported by a platform service (process launch, local directory), with its description.
+// An error reported by a platform service (process launch, local directory) in the platform's own words.
 #pragma once
-
-#include "Platform/LocalizedError.h"
 
 #include <QString>
 
+#include <stdexcept>
+
 namespace Platform {
 
-class PlatformError : public LocalizedError {
+class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(QString description) : m_description(std::move(description)) {}
-    QString errorDescription() const override { return m_description; }
-
-private:
-    QString m_description;
+    explicit PlatformError(const QString& description) : std::runtime_error(description.toStdString()) {}
+    QString description() const { return QString::fromUtf8(what()); }
 };
 
 } // namespace Platform

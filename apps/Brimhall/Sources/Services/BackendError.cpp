@@ -1,13 +1,13 @@
 #include "Services/BackendError.h"
 
-QString BackendError::errorDescription() const {
+UiText BackendError::message() const {
     switch (kind) {
     case Kind::operationFailed:
-        return message;
+        return failure;
     case Kind::toolchainMissing:
-        return QStringLiteral("本机未安装或未找到 Xsan 管理组件");
+        return UiText("error.toolchainMissing");
     case Kind::sudoRequired:
-        return QStringLiteral("需要管理员权限，请注销后重新登录管理员账户");
+        return UiText("error.sudoRequired");
     }
-    return message;
+    return failure;
 }

@@ -1,23 +1,21 @@
 // The error of every Xsan command-layer operation: a failed run or refused request, missing tools, missing rights.
 #pragma once
 
-#include "Platform/LocalizedError.h"
-
-#include <QString>
+#include "Localization/LocalizedError.h"
 
 class BackendError : public LocalizedError {
 public:
     enum class Kind { operationFailed, toolchainMissing, sudoRequired };
 
-    static BackendError operationFailed(const QString& message) { return BackendError(Kind::operationFailed, message); }
+    static BackendError operationFailed(const UiText& message) { return BackendError(Kind::operationFailed, message); }
     static BackendError toolchainMissing() { return BackendError(Kind::toolchainMissing); }
     static BackendError sudoRequired() { return BackendError(Kind::sudoRequired); }
 
-    QString errorDescription() const override;
+    UiText message() const override;
 
     Kind kind;
-    QString message; // operationFailed only
+    UiText failure; // operationFailed only
 
 private:
-    explicit BackendError(Kind kind, QString message = {}) : kind(kind), message(std::move(message)) {}
+    explicit BackendError(Kind kind, UiText failure = {}) : kind(kind), failure(std::move(failure)) {}
 };

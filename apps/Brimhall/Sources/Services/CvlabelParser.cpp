@@ -59,7 +59,8 @@ bool containsCI(const QString& haystack, const QString& needle) {
     return haystack.contains(needle, Qt::CaseInsensitive);
 }
 
-std::optional<QString> lookup(const DeviceMap& map, const QString& devicePath) {
+template <typename Value>
+std::optional<Value> lookup(const QHash<QString, Value>& map, const QString& devicePath) {
     if (auto it = map.constFind(devicePath); it != map.constEnd())
         return *it;
     for (const QString& alias : deviceAliases(devicePath))
@@ -68,7 +69,8 @@ std::optional<QString> lookup(const DeviceMap& map, const QString& devicePath) {
     return std::nullopt;
 }
 
-void setWithAliases(DeviceMap& map, const QString& devicePath, const QString& value, bool replace) {
+template <typename Value>
+void setWithAliases(QHash<QString, Value>& map, const QString& devicePath, const Value& value, bool replace) {
     QStringList keys{devicePath};
     keys += deviceAliases(devicePath);
     for (const QString& key : keys)
@@ -276,7 +278,7 @@ std::optional<XsanLUN> parseDeviceLine(const QString& line) {
     lun.wwn = group(quotedSerial, body).value_or(group(plainSerial, body).value_or(device));
     lun.size = parseSizeBytes(body);
     if (const auto reason = group(unusable, line)) {
-        lun.note = *reason;
+        lun.note = UiText::raw(*reason);
         lun.status = LUNStatus::warning;
     }
     return lun;
@@ -286,7 +288,7 @@ QList<XsanLUN> parseLongOrShortList(const QString& text) {
     static const QStringList complaints{QStringLiteral("insufficient administrative"),
                                         QStringLiteral("permission denied"), QStringLiteral("Usage:"),
                                         QStringLiteral("label verify failed"), QStringLiteral("expected <")};
-    const DeviceMap failures = parseVerifyFailures(text);
+    const NoteMap failures = parseVerifyFailures(text);
     QList<XsanLUN> luns;
     for (const QString& raw : splitLines(text)) {
         const QString line = trimBlanks(raw);
@@ -410,13 +412,13 @@ std::optional<QList<XsanLUN>> parseJSONList(const QString& text) {
     return luns;
 }
 
-DeviceMap parseVerifyFailures(const QString& text) {
+NoteMap parseVerifyFailures(const QString& text) {
     static const QRegularExpression deviceWord = compile(QStringLiteral("device\\s+(/dev/\\S+)"));
     static const QRegularExpression mismatch = compile(QStringLiteral("expected\\s*<([^>]+)>\\s*found\\s*<([^>]+)>"));
     static const QRegularExpression devicePattern = compile(QStringLiteral("^/dev/\\S+"), false);
     static const QRegularExpression unusable = compile(QStringLiteral("\\[Unusable:\\s*([^\\]]+)\\]"));
 
-    DeviceMap map;
+    NoteMap map;
     std::optional<QString> current;
     for (const QString& line : splitLines(text)) {
         if (const auto device = group(deviceWord, line)) {
@@ -428,13 +430,11 @@ DeviceMap parseVerifyFailures(const QString& text) {
             current = d;
         }
         if (const auto g = groups(mismatch, line); g && g->size() == 2 && current) {
-            const QString note = QStringLiteral("配置期望标签 ") + g->at(0) + QStringLiteral("，磁盘实际为 ") +
-                                 g->at(1) + QStringLiteral("（Unusable）");
-            setWithAliases(map, *current, note, true);
+            setWithAliases(map, *current, UiText("lun.note.labelMismatch", g->at(0), g->at(1)), true);
         }
         if (line.startsWith(QStringLiteral("/dev/")) && containsCI(line, QStringLiteral("[Unusable"))) {
             const QString device = devicePattern.match(line).captured(0);
-            setWithAliases(map, device, group(unusable, line).value_or(QStringLiteral("Unusable")), false);
+            setWithAliases(map, device, UiText::raw(group(unusable, line).value_or(QStringLiteral("Unusable"))), false);
         }
     }
     return map;
@@ -453,7 +453,7 @@ QList<XsanLUN> lunsFromTemplate(const QString& text) {
     static const QRegularExpression inquiryPattern = compile(QStringLiteral("\\[([^\\]]+)\\]"));
     static const QRegularExpression unusable = compile(QStringLiteral("\\[Unusable:\\s*([^\\]]+)\\]"));
 
-    const DeviceMap failures = parseVerifyFailures(text);
+    const NoteMap failures = parseVerifyFailures(text);
     QList<XsanLUN> luns;
     for (const TemplateLine& line : templateLines(text)) {
         const QString& label = line.words[0];
@@ -479,7 +479,7 @@ QList<XsanLUN> lunsFromTemplate(const QString& text) {
         if (auto it = failures.constFind(device); it != failures.constEnd())
             lun.note = *it;
         else if (containsCI(line.trimmed, QStringLiteral("[Unusable")))
-            lun.note = group(unusable, line.trimmed).value_or(QStringLiteral("Unusable"));
+            lun.note = UiText::raw(group(unusable, line.trimmed).value_or(QStringLiteral("Unusable")));
         lun.status = lun.note ? LUNStatus::warning : LUNStatus::online;
         luns.append(lun);
     }
@@ -499,9 +499,9 @@ QList<XsanLUN> applyTemplateLabels(QList<XsanLUN> luns, const DeviceMap& labelMa
 }
 
 QList<XsanLUN> applyVerifyNotes(QList<XsanLUN> luns, const QStringList& outputs) {
-    DeviceMap map;
+    NoteMap map;
     for (const QString& output : outputs) {
-        const DeviceMap one = parseVerifyFailures(output);
+        const NoteMap one = parseVerifyFailures(output);
         for (auto it = one.constBegin(); it != one.constEnd(); ++it)
             map.insert(it.key(), it.value());
     }

@@ -15,15 +15,17 @@
 // Pure functions: they never run a tool and never throw; text that fits no grammar is skipped.
 namespace CvlabelParser {
 
-// Device path (and each of its rdisk/disk aliases) to a note or a label.
+// Device path (and each of its rdisk/disk aliases) to a label.
 using DeviceMap = QHash<QString, QString>;
+// Device path (and each of its aliases) to the note shown on the LUN.
+using NoteMap = QHash<QString, UiText>;
 
 // "-L", "-l", "-L -a" and "-l -s" listings, in the order of the output (no de-duplication).
 QList<XsanLUN> parseLongOrShortList(const QString& text);
 // A "-j" run; none when the text is not usable JSON or yields no device.
 std::optional<QList<XsanLUN>> parseJSONList(const QString& text);
 // Device to the reason cvlabel calls it unusable or mislabelled; a mismatch note wins over an unusable reason.
-DeviceMap parseVerifyFailures(const QString& text);
+NoteMap parseVerifyFailures(const QString& text);
 // A "-c" run: device to the label the template assigns (unknown labels left out).
 DeviceMap parseTemplateLabelMap(const QString& text);
 // A "-c" run: one LUN per template line, unlabelled ones included.

@@ -1,7 +1,7 @@
 #include "Services/DNSService.h"
 
 #include "Localization/LanguageManager.h"
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 #include "Platform/SystemRoot.h"
 #include "Services/DNSServiceProbe.h"
 #include "Services/DNSServiceValidation.h"
@@ -143,7 +143,7 @@ void DNSService::setIsRunning(bool value) {
     emit isRunningChanged(value);
 }
 
-void DNSService::setLastMessage(const std::optional<QString>& value) {
+void DNSService::setLastMessage(const std::optional<UiText>& value) {
     if (value == m_lastMessage)
         return;
     m_lastMessage = value;
@@ -160,8 +160,8 @@ void DNSService::setIsBusy(bool value) {
 void DNSService::saveConfig() {
     // Whichever action saves (a record change too), settings the service cannot run with never reach the file.
     if (const std::optional<QString> problem = DNSServiceValidation::settingsProblem(m_config)) {
-        const QString description = LanguageManager::shared().t(*problem);
-        setLastMessage(QStringLiteral("配置未保存：") + description);
+        const UiText description = UiText::fromKey(*problem);
+        setLastMessage(UiText("dns.status.notSaved", description));
         throw DNSFileError(description);
     }
     try {
@@ -169,17 +169,17 @@ void DNSService::saveConfig() {
     } catch (const std::exception& e) {
         const QString description = QString::fromLocal8Bit(e.what());
         // The line must not keep saying an earlier save succeeded.
-        setLastMessage(QStringLiteral("配置保存失败：") + description);
+        setLastMessage(UiText("dns.status.saveFailed", description));
         throw DNSFileError(description);
     }
-    setLastMessage(QStringLiteral("配置已保存"));
+    setLastMessage(UiText("dns.status.saved"));
 }
 
 QCoro::Task<void> DNSService::start(AuthSession* auth) {
     // A late result never touches a manager that is gone.
     const QPointer<DNSService> self(this);
     setIsBusy(true);
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         saveConfig();
     } catch (const LocalizedError&) {
@@ -188,9 +188,8 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
     if (!failure) {
         const BinaryChoice binary = resolveBundledBinary();
         if (!binary.path) {
-            setLastMessage(binary.refused ? QStringLiteral("拒绝安装 TolvaneDNS 程序：") + *binary.refused +
-                                                QStringLiteral(" 不属于 root 或当前用户，或可被他人改写")
-                                          : QStringLiteral("找不到 TolvaneDNS 程序，请先用脚本重新构建应用"));
+            setLastMessage(binary.refused ? UiText("dns.status.programRefused", *binary.refused)
+                                          : UiText("dns.status.programMissing"));
             setIsBusy(false);
             co_return;
         }
@@ -249,24 +248,22 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
     }
     setIsRunning(found.running);
     if (found.running)
-        setLastMessage(QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(m_config.listenPort));
+        setLastMessage(UiText("dns.status.started", qint64(m_config.listenPort)));
     else if (found.startFailure)
-        setLastMessage(QStringLiteral("DNS 服务启动失败：") + *found.startFailure);
+        setLastMessage(UiText("dns.status.startFailedBecause", *found.startFailure));
     else if (found.job.lastExitStatus.value_or(0) != 0)
-        setLastMessage(QStringLiteral("DNS 服务启动失败(退出码 %1)").arg(*found.job.lastExitStatus));
+        setLastMessage(UiText("dns.status.startFailedExit", qint64(*found.job.lastExitStatus)));
     else if (found.otherHolder)
-        setLastMessage(QStringLiteral("DNS 服务启动失败：端口 %1 已被其他程序（进程 %2）占用")
-                           .arg(m_config.listenPort)
-                           .arg(*found.otherHolder));
+        setLastMessage(UiText("dns.status.portTaken", qint64(m_config.listenPort), qint64(*found.otherHolder)));
     else
-        setLastMessage(QStringLiteral("DNS 服务启动失败：未检测到服务在线，已撤销启动"));
+        setLastMessage(UiText("dns.status.startNotOnline"));
     setIsBusy(false);
 }
 
 QCoro::Task<void> DNSService::stop(AuthSession* auth) {
     const QPointer<DNSService> self(this);
     setIsBusy(true);
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         co_await bootoutDaemon(auth);
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));
@@ -282,7 +279,7 @@ QCoro::Task<void> DNSService::stop(AuthSession* auth) {
         co_return;
     setIsRunning(running);
     if (!failure)
-        setLastMessage(running ? QStringLiteral("停止请求已发出，服务仍在运行") : QStringLiteral("DNS 服务已停止"));
+        setLastMessage(running ? UiText("dns.status.stillRunning") : UiText("dns.status.stopped"));
     setIsBusy(false);
 }
 

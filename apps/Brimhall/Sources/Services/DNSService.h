@@ -2,7 +2,7 @@
 // program as a launch daemon, starting, stopping and probing it.
 #pragma once
 
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 #include "Services/DNSServiceProbe.h"
 
 #include <DNSServiceConfig.h>
@@ -16,14 +16,15 @@
 
 class AuthSession;
 
-// A file of the DNS configuration could not be written (or a staged file of the installation); the text is the
-// system's own description.
+// A file of the DNS configuration could not be written (or a staged file of the installation), or the settings
+// were refused before writing; the text is the system's own description or the refusal.
 class DNSFileError : public LocalizedError {
 public:
-    explicit DNSFileError(QString description) : description(std::move(description)) {}
-    QString errorDescription() const override { return description; }
+    explicit DNSFileError(const QString& systemDescription) : description(UiText::raw(systemDescription)) {}
+    explicit DNSFileError(UiText description) : description(std::move(description)) {}
+    UiText message() const override { return description; }
 
-    QString description;
+    UiText description;
 };
 
 // Lives on the main thread for the whole run; every property is read and written there.
@@ -31,7 +32,7 @@ class DNSService : public QObject {
     Q_OBJECT
     Q_PROPERTY(dns::DNSServiceConfig config READ config WRITE setConfig NOTIFY configChanged)
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
-    Q_PROPERTY(std::optional<QString> lastMessage READ lastMessage NOTIFY lastMessageChanged)
+    Q_PROPERTY(std::optional<UiText> lastMessage READ lastMessage NOTIFY lastMessageChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
 
 public:
@@ -48,7 +49,7 @@ public:
     const dns::DNSServiceConfig& config() const { return m_config; }
     void setConfig(const dns::DNSServiceConfig& config);
     bool isRunning() const { return m_isRunning; }
-    std::optional<QString> lastMessage() const { return m_lastMessage; }
+    std::optional<UiText> lastMessage() const { return m_lastMessage; }
     bool isBusy() const { return m_isBusy; }
 
     // Fixed locations. The user's file is a real path; the other three are the platform's names, mapped under
@@ -88,7 +89,7 @@ signals:
 
 private:
     void setIsRunning(bool value);
-    void setLastMessage(const std::optional<QString>& value);
+    void setLastMessage(const std::optional<UiText>& value);
     void setIsBusy(bool value);
 
     // The program to install, or the first candidate refused for its owner or mode.
@@ -107,7 +108,7 @@ private:
 
     dns::DNSServiceConfig m_config;
     bool m_isRunning = false;
-    std::optional<QString> m_lastMessage;
+    std::optional<UiText> m_lastMessage;
     bool m_isBusy = false;
     QString m_userConfigURL;
     QString m_systemConfigURL;

@@ -25,12 +25,8 @@ constexpr double kChmodTimeout = 8;
 
 const QString kOnlyInherit = QStringLiteral("only_inherit");
 
-QString t(const char* key) {
-    return LanguageManager::shared().t(QString::fromLatin1(key));
-}
-
 BackendError refusal(const char* key, const QString& argument) {
-    return BackendError::operationFailed(L10nFormat::format(t(key), argument));
+    return BackendError::operationFailed(UiText(key, argument));
 }
 
 // Words of the ACL syntax that grant nothing but say how an entry is handed on.
@@ -128,7 +124,7 @@ QCoro::Task<void> restore(QString path, QString onDisk, bool isDirectory, QStrin
 
 BackendError writeError(const ProcessTimeout::Result& answer) {
     const QString error = answer.stderrText.trimmed();
-    return BackendError::operationFailed(error.isEmpty() ? t("files.error.writeFailed") : error);
+    return BackendError::operationFailed(error.isEmpty() ? UiText("files.error.writeFailed") : UiText::raw(error));
 }
 
 } // namespace
@@ -226,8 +222,9 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
         const QStringList words = aclSpec(trimmed, isDirectory).section(QLatin1Char(' '), -1).split(QLatin1Char(','));
         const bool keepsOtherRights = trimmed.source && !std::all_of(words.begin(), words.end(), isInheritanceWord);
         if (trimmed.permissions.isEmpty() && !keepsOtherRights)
-            throw BackendError::operationFailed(QStringLiteral("ACL 条目未选择任何权限：") +
-                                                rawValue(trimmed.principalKind) + QLatin1Char(':') + trimmed.principal);
+            throw BackendError::operationFailed(UiText("files.error.noPermission",
+                                                       rawValue(trimmed.principalKind) + QLatin1Char(':') +
+                                                           trimmed.principal));
         written << trimmed;
     }
 

@@ -1,6 +1,8 @@
 // The outcome of the last LUN listing, with the texts the LUN screen shows when its list is empty.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QString>
 
 class LUNQueryStatus {
@@ -8,7 +10,7 @@ public:
     enum class Kind { failed, ok, idle, toolMissing, sudoRequired };
 
     LUNQueryStatus() = default; // idle
-    static LUNQueryStatus failed(const QString& text) { return {Kind::failed, text, 0}; }
+    static LUNQueryStatus failed(const UiText& reason) { return {Kind::failed, {}, 0, reason}; }
     static LUNQueryStatus ok(int count, const QString& command) { return {Kind::ok, command, count}; }
     static LUNQueryStatus idle() { return {}; }
     static LUNQueryStatus toolMissing() { return {Kind::toolMissing, {}, 0}; }
@@ -16,7 +18,7 @@ public:
 
     Kind kind() const { return m_kind; }
     // failed: why; ok: the command line that produced the LUNs.
-    QString text() const { return m_kind == Kind::failed ? m_text : QString(); }
+    UiText text() const { return m_kind == Kind::failed ? m_reason : UiText(); }
     QString command() const { return m_kind == Kind::ok ? m_text : QString(); }
     int count() const { return m_count; }
 
@@ -27,9 +29,11 @@ public:
     bool operator==(const LUNQueryStatus&) const = default;
 
 private:
-    LUNQueryStatus(Kind kind, QString text, int count) : m_kind(kind), m_text(std::move(text)), m_count(count) {}
+    LUNQueryStatus(Kind kind, QString text, int count, UiText reason = {})
+        : m_kind(kind), m_text(std::move(text)), m_count(count), m_reason(std::move(reason)) {}
 
     Kind m_kind = Kind::idle;
-    QString m_text;
+    QString m_text; // the command line
     int m_count = 0;
+    UiText m_reason;
 };

@@ -33,8 +33,8 @@ namespace {
 using TextRules::hasControlCharacter;
 using TextRules::prefixCharacters;
 
-QString t(const char* key) {
-    return LanguageManager::shared().t(QString::fromLatin1(key));
+UiText t(const char* key) {
+    return UiText(key);
 }
 
 // Seconds since 1970 as the shortest decimal text of the double.
@@ -42,8 +42,8 @@ QString unixTimeText() {
     return QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'g', QLocale::FloatingPointShortest);
 }
 
-SANLogEntry makeEntry(const QString& idKey, SANLogSeverity severity, const QString& source, const QString& title,
-                      const QString& detail, SANAsset asset) {
+SANLogEntry makeEntry(const QString& idKey, SANLogSeverity severity, const UiText& source, const UiText& title,
+                      const UiText& detail, SANAsset asset) {
     SANLogEntry entry;
     entry.id = SystemDiscovery::stableID(idKey);
     entry.timestamp = QDateTime::currentDateTime();
@@ -55,7 +55,7 @@ SANLogEntry makeEntry(const QString& idKey, SANLogSeverity severity, const QStri
     return entry;
 }
 
-SANLogEntry lunEntry(const QString& idKey, SANLogSeverity severity, const QString& title, const QString& detail) {
+SANLogEntry lunEntry(const QString& idKey, SANLogSeverity severity, const UiText& title, const UiText& detail) {
     return makeEntry(idKey, severity, t("log.source.lun"), title, detail, SANAsset::luns);
 }
 
@@ -90,10 +90,10 @@ void validateAssignments(const QList<LUNLabelAssignment>& labels) {
     static const QRegularExpression deviceRule(QRegularExpression::anchoredPattern(QStringLiteral("/dev/[^\\s]+")),
                                                QRegularExpression::UseUnicodePropertiesOption);
     for (const LUNLabelAssignment& a : labels) {
-        if (const std::optional<QString> refusal = LiveXsanBackend::lunLabelRefusal(a.label))
+        if (const std::optional<UiText> refusal = LiveXsanBackend::lunLabelRefusal(a.label))
             throw BackendError::operationFailed(*refusal);
         if (!deviceRule.match(a.devicePath).hasMatch() || hasControlCharacter(a.devicePath))
-            throw BackendError::operationFailed(QStringLiteral("非法设备路径：") + a.devicePath);
+            throw BackendError::operationFailed(UiText("lun.error.badDevice", a.devicePath));
     }
     // Two disks with one label would leave the SAN unable to tell them apart.
     QHash<QString, QString> firstSpelling;
@@ -106,7 +106,7 @@ void validateAssignments(const QList<LUNLabelAssignment>& labels) {
             repeated << firstSpelling.value(key);
     }
     if (!repeated.isEmpty())
-        throw BackendError::operationFailed(QStringLiteral("标签重复：") + repeated.join(QStringLiteral("、")));
+        throw BackendError::operationFailed(UiText("lun.error.duplicateLabels", repeated));
 }
 
 // The label list handed to cvlabel, in a folder only this user can enter; removed with the object, whatever
@@ -116,7 +116,7 @@ public:
     explicit LabelListFile(const QByteArray& contents) {
         QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tolvane-cvlabels-XXXXXX"));
         if (!::mkdtemp(pattern.data()))
-            throw BackendError::operationFailed(QStringLiteral("无法创建临时文件夹：") + QDir::tempPath());
+            throw BackendError::operationFailed(UiText("error.tempFolder", QDir::tempPath()));
         m_folder = QFile::decodeName(pattern);
         m_path = m_folder + QStringLiteral("/tolvane-cvlabels-") +
                  QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".txt");
@@ -124,7 +124,7 @@ public:
         if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
             const QString reason = file.errorString();
             QDir(m_folder).removeRecursively();
-            throw BackendError::operationFailed(reason);
+            throw BackendError::operationFailed(UiText::raw(reason));
         }
     }
     ~LabelListFile() { QDir(m_folder).removeRecursively(); }
@@ -159,7 +159,7 @@ LiveXsanBackend::LiveXsanBackend(AuthSession* auth) : m_auth(auth) {}
 
 // MARK: - Frame
 
-QString LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets) {
+UiText LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets) {
     QStringList parts;
     for (const QString& s : {result.stderrText.trimmed(), result.stdoutText.trimmed()})
         if (!s.isEmpty())
@@ -167,8 +167,8 @@ QString LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& r
     // Masked before the cut, so that no cut-off piece of a secret stays readable.
     const QString joined = secrets.apply(parts.join(QLatin1Char('\n')));
     if (!joined.isEmpty())
-        return prefixCharacters(joined, 800);
-    return QStringLiteral("操作失败（退出码 ") + QString::number(result.exitCode) + QStringLiteral("）");
+        return UiText::raw(prefixCharacters(joined, 800));
+    return UiText("error.operationExit", result.exitCode);
 }
 
 QString LiveXsanBackend::combinedOutput(const PrivilegedRunner::Result& result) {
@@ -180,12 +180,11 @@ QString LiveXsanBackend::combinedOutput(const PrivilegedRunner::Result& result) 
     return parts.join(QLatin1Char('\n'));
 }
 
-std::optional<QString> LiveXsanBackend::lunLabelRefusal(const QString& label) {
+std::optional<UiText> LiveXsanBackend::lunLabelRefusal(const QString& label) {
     static const QRegularExpression labelRule(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_-]*")));
     if (!labelRule.match(label).hasMatch())
-        return QStringLiteral("非法标签名「") + label +
-               QStringLiteral("」。需以字母开头，仅含字母、数字、连字符、下划线。");
+        return UiText("lun.error.badLabel", label);
     return std::nullopt;
 }
 
@@ -247,8 +246,9 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
         try {
             result = co_await PrivilegedRunner::run(*xsanctl, arguments, m_auth, asRoot, kListTimeout);
         } catch (const PrivilegedRunner::RunnerError& error) {
-            const QString description = error.errorDescription();
-            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-err:") + description, SANLogSeverity::warning,
+            const UiText description = error.message();
+            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-err:") + description.render(AppLanguage::zhHans),
+                                            SANLogSeverity::warning,
                                             t("log.source.volume"), t("log.volumes.refreshFailed"), description,
                                             SANAsset::volumes));
         }
@@ -262,7 +262,7 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
                 snapshot.volumes = mergeVolumes(listed, snapshot.volumes);
             snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-list:") + unixTimeText(), SANLogSeverity::info,
                                             t("log.source.volume"), t("log.volumes.refreshed"),
-                                            prefixCharacters(listing, 400), SANAsset::volumes));
+                                            UiText::raw(prefixCharacters(listing, 400)), SANAsset::volumes));
         }
     }
 
@@ -319,7 +319,7 @@ QList<XsanComputer> LiveXsanBackend::applyDeployment(QList<XsanComputer> compute
             computer.role = RoleKind::primaryMDC;
             computer.status = ComputerStatus::online;
             if (deployment.listedSanName)
-                computer.note = L10nFormat::format(t("computer.note.san"), *deployment.listedSanName);
+                computer.note = UiText("computer.note.san", *deployment.listedSanName);
             else
                 computer.note.reset();
         } else {
@@ -461,7 +461,7 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
     };
 
     QStringList outputs;
-    QString lastError;
+    UiText lastError;
     QString command;
     QList<XsanLUN> luns;
 
@@ -474,7 +474,7 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
         try {
             result = co_await runAsRoot(*cvlabel, form, *limit);
         } catch (const PrivilegedRunner::RunnerError& error) {
-            lastError = error.errorDescription();
+            lastError = error.message();
             hung = error.kind == PrivilegedRunner::RunnerError::Kind::timedOut;
         }
         // A tool that hung once hangs again: no further listing form.
@@ -485,7 +485,7 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
         const QString output = combinedOutput(*result);
         outputs << output;
         if (output.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive)) {
-            lastError = output.trimmed();
+            lastError = UiText::raw(output.trimmed());
             continue;
         }
         const QList<XsanLUN> parsed = form == QStringList{QStringLiteral("-j")}
@@ -497,9 +497,9 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
             break;
         }
         if (result->exitCode != 0 && !result->stderrText.isEmpty())
-            lastError = result->stderrText;
+            lastError = UiText::raw(result->stderrText);
         else
-            lastError = prefixCharacters(output, 200);
+            lastError = UiText::raw(prefixCharacters(output, 200));
     }
     if (luns.isEmpty())
         command = QStringLiteral("cvlabel");
@@ -513,7 +513,7 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
             result = co_await runAsRoot(*cvlabel, templateArguments, *limit);
         } catch (const PrivilegedRunner::RunnerError& error) {
             if (lastError.isEmpty())
-                lastError = error.errorDescription();
+                lastError = error.message();
         }
         if (result) {
             const QString output = combinedOutput(*result);
@@ -521,7 +521,7 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
             if (output.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive) ||
                 output.contains(QStringLiteral("Usage:"), Qt::CaseInsensitive)) {
                 if (lastError.isEmpty())
-                    lastError = output.trimmed();
+                    lastError = UiText::raw(output.trimmed());
             } else {
                 labelMap = CvlabelParser::parseTemplateLabelMap(output);
                 if (luns.isEmpty()) {
@@ -543,13 +543,14 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
         const QString commandText = addition.isEmpty() ? command : command + QStringLiteral(" + ") + addition;
         snapshot.lunQueryStatus = LUNQueryStatus::ok(count, commandText);
         snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-merge:") + unixTimeText(), SANLogSeverity::info,
-                                       L10nFormat::format(t("log.luns.loaded"), count, labeled),
-                                       L10nFormat::format(t("log.luns.loadedDetail"), count, labeled)));
+                                       UiText("log.luns.loaded", count, labeled),
+                                       UiText("log.luns.loadedDetail", count, labeled)));
         co_return luns;
     }
-    const QString message = lastError.isEmpty() ? t("log.luns.noOutput") : lastError;
+    const UiText message = lastError.isEmpty() ? t("log.luns.noOutput") : lastError;
     snapshot.lunQueryStatus = LUNQueryStatus::failed(message);
-    snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-fail:") + lastError, SANLogSeverity::warning,
+    snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-fail:") + lastError.render(AppLanguage::zhHans),
+                                   SANLogSeverity::warning,
                                    t("log.luns.scanFailed"), message));
     co_return {};
 }
@@ -629,27 +630,23 @@ QCoro::Task<void> LiveXsanBackend::thoroughlyRelabelLUNs(QList<LUNLabelAssignmen
     const QString listing = combinedOutput(recheck);
     for (const LUNLabelAssignment& a : labels) {
         if (listsDeviceUnusable(listing, a.devicePath))
-            throw BackendError::operationFailed(QStringLiteral(
-                "已清除并重写标签，但 SAN 配置仍与磁盘标签不一致。\n说明磁盘标签已更新，但某处配置仍引用旧名。\n"
-                "可选：1) 把标签改回配置期望的旧名；2) 在卷配置中更新对该 LUN 的引用后再刷新。"));
+            throw BackendError::operationFailed(UiText("lun.error.stillMismatched"));
     }
 }
 
-QString LiveXsanBackend::friendlyCvlabelError(const QString& output) {
+UiText LiveXsanBackend::friendlyCvlabelError(const QString& output) {
     const QString text = output.trimmed();
     if (text.isEmpty())
-        return QStringLiteral("LUN 标记失败（无详细说明）");
+        return UiText("lun.error.labelFailed");
     if (text.contains(QStringLiteral("Usage:"), Qt::CaseInsensitive))
-        return QStringLiteral("标记参数无效。请检查标签名与设备。");
+        return UiText("lun.error.labelUsage");
     if (text.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive))
-        return QStringLiteral("权限不足：请确认管理员权限已就绪后重试。");
+        return UiText("lun.error.labelPrivileges");
     if (const auto expected = matchGroup(text, QStringLiteral("expected\\s*<([^>]+)>"))) {
         if (const auto found = matchGroup(text, QStringLiteral("found\\s*<([^>]+)>")))
-            return QStringLiteral("磁盘已写入标签「") + *found + QStringLiteral("」，但 SAN 配置仍期望「") + *expected +
-                   QStringLiteral("」，因此显示不可用。\n处理：把标签改回「") + *expected +
-                   QStringLiteral("」，或更新卷配置里对该 LUN 的引用后再刷新。");
+            return UiText("lun.error.labelExpected", *found, *expected, *expected);
     }
     if (text.contains(QStringLiteral("Unusable"), Qt::CaseInsensitive))
-        return QStringLiteral("标记可能已写入，但配置期望的标签与磁盘不一致。请刷新查看详情。");
-    return prefixCharacters(text, 400);
+        return UiText("lun.error.labelUnusable");
+    return UiText::raw(prefixCharacters(text, 400));
 }

@@ -40,20 +40,20 @@ public:
 
     // Why `createVolume` would refuse this volume name (trimmed first), or nothing when it takes it. The Create
     // Volume wizard checks the name with it before anything is written.
-    static std::optional<QString> volumeNameRefusal(const QString& name);
+    static std::optional<UiText> volumeNameRefusal(const QString& name);
     // Why `createVolume` would refuse the whole request (name, pools, labels), or nothing.
-    static std::optional<QString> volumeCreateRefusal(const VolumeCreateSpec& spec);
+    static std::optional<UiText> volumeCreateRefusal(const VolumeCreateSpec& spec);
     // Why the LUN labelling would refuse this label, or nothing.
-    static std::optional<QString> lunLabelRefusal(const QString& label);
+    static std::optional<UiText> lunLabelRefusal(const QString& label);
     // Why a value that stands alone in a root command line is refused (it begins with "-"), or nothing; `what`
     // names the value in the message.
-    static std::optional<QString> optionLikeRefusal(const QString& what, const QString& value);
+    static std::optional<UiText> optionLikeRefusal(const UiText& what, const QString& value);
     static constexpr int kVolumeNameMaxLength = 70;
     // The message of a failed run: trimmed error output and standard output, the non-empty ones joined by a line
     // feed, the operation's secrets masked, cut to 800 characters; or the exit status when both are empty.
-    static QString xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets = {});
+    static UiText xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets = {});
     // cvlabel's output as a message for the administrator.
-    static QString friendlyCvlabelError(const QString& output);
+    static UiText friendlyCvlabelError(const QString& output);
     // Capture group 1 of the first case-insensitive match; none without a match or when the pattern is invalid.
     static std::optional<QString> matchGroup(const QString& text, const QString& pattern);
     // A text as one single-quoted word for "/bin/bash -c" scripts.

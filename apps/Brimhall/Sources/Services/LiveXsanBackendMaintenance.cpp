@@ -41,8 +41,11 @@ QString parentFolder(const QString& path) {
 // there as root would land in the system's root folder, not in a folder the user chose.
 void requireChosenFolder(const QString& destination) {
     if (parentFolder(destination) == QLatin1String("/"))
-        throw BackendError::operationFailed(QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）"));
+        throw BackendError::operationFailed(UiText("backup.error.noFolder"));
 }
+
+// The backup script's exit status when the destination is already there (EX_CANTCREAT).
+constexpr int kDestinationTaken = 73;
 
 bool isLetterMarkOrNumber(uint scalar) {
     switch (QChar::category(char32_t(scalar))) {
@@ -102,11 +105,10 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
     // what the tool said is the failure.
     const QFileInfo written(path);
     if (written.isFile() && written.lastModified().toSecsSinceEpoch() < started)
-        throw BackendError::operationFailed(QStringLiteral("导出未写入描述文件：") + path +
-                                            QStringLiteral(" 是之前留下的旧文件"));
+        throw BackendError::operationFailed(UiText("profile.error.stale", path));
     if (!written.isFile())
         throw BackendError::operationFailed(path.isEmpty()
-                                                ? QStringLiteral("未找到导出的描述文件（工具未给出文件路径）")
+                                                ? UiText("profile.error.notFound")
                                                 : xsanctlFailureMessage(result));
     co_return path;
 }
@@ -115,10 +117,10 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
     requireSudo();
     const QString destination = zipPath.trimmed();
     if (!destination.startsWith(QLatin1Char('/')) || !destination.toLower().endsWith(QStringLiteral(".zip")))
-        throw BackendError::operationFailed(QStringLiteral("备份路径无效，需为绝对路径且以 .zip 结尾"));
+        throw BackendError::operationFailed(UiText("backup.error.zipPath"));
     requireChosenFolder(destination);
     if (!QFileInfo(Platform::systemPath(kXsanFolder)).isDir())
-        throw BackendError::operationFailed(QStringLiteral("未找到 /Library/Preferences/Xsan，本机可能尚未配置 Xsan"));
+        throw BackendError::operationFailed(UiText("backup.error.noXsanFolder"));
 
     const QString archiveName = QStringLiteral("tolvane-xsan-") +
                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".zip");
@@ -155,13 +157,13 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
     requireSudo();
     const QString destination = sparseImagePath.trimmed();
     if (!destination.startsWith(QLatin1Char('/')))
-        throw BackendError::operationFailed(QStringLiteral("备份路径无效，需为绝对路径"));
+        throw BackendError::operationFailed(UiText("backup.error.path"));
     requireChosenFolder(destination);
     if (imagePassword.isEmpty())
-        throw BackendError::operationFailed(QStringLiteral("请设置镜像加密密码（恢复时必须使用同一密码）"));
+        throw BackendError::operationFailed(UiText("backup.error.passwordMissing"));
     // The password travels as one input line; a line break would cut it short or add a line.
     if (imagePassword.contains(QLatin1Char('\n')) || imagePassword.contains(QLatin1Char('\r')))
-        throw BackendError::operationFailed(QStringLiteral("镜像加密密码不能包含换行符"));
+        throw BackendError::operationFailed(UiText("backup.error.passwordLineBreak"));
 
     // The image password arrives on standard input after sudo's line and is handed on by the shell's own
     // printf, so it stands in no script text and no argument vector.
@@ -169,8 +171,7 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
         QStringLiteral("set -e"),
         tool("/bin/mkdir") + QStringLiteral(" -p ") + q(parentFolder(destination)),
         QStringLiteral("if [ -e ") + q(destination) + QStringLiteral(" ]; then"),
-        QStringLiteral("  printf '%s\\n' '目标已存在：'") + q(destination) + QStringLiteral(" >&2"),
-        QStringLiteral("  exit 1"),
+        QStringLiteral("  exit ") + QString::number(kDestinationTaken),
         QStringLiteral("fi"),
         QStringLiteral("pw=''"),
         QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do pw=$line; done"),
@@ -183,6 +184,8 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
     const SecretMask secrets = secretsOf({imagePassword});
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
     const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kDirectoryBackupTimeout, input);
+    if (result.exitCode == kDestinationTaken)
+        throw BackendError::operationFailed(UiText("backup.error.destinationExists", destination));
     requireSuccess(result, secrets);
 
     if (QFileInfo::exists(destination))
@@ -198,9 +201,9 @@ QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
     requireSudo();
     const QString name = hostName.trimmed();
     if (name.isEmpty())
-        throw BackendError::operationFailed(QStringLiteral("主机名不能为空"));
+        throw BackendError::operationFailed(UiText("hostName.error.empty"));
     if (!isValidHostName(name))
-        throw BackendError::operationFailed(QStringLiteral("主机名仅允许字母、数字、点与连字符"));
+        throw BackendError::operationFailed(UiText("hostName.error.invalid"));
 
     const QStringList pieces = name.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     const QString localHostName = pieces.isEmpty() ? name : pieces.first();
@@ -221,8 +224,8 @@ QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
                 parts << part;
         const QString text = parts.join(QLatin1Char('\n'));
         if (text.isEmpty())
-            throw BackendError::operationFailed(QStringLiteral("设置 ") + key + QStringLiteral(" 失败"));
-        throw BackendError::operationFailed(QStringLiteral("设置 ") + key + QStringLiteral(" 失败：") +
-                                            TextRules::prefixCharacters(text, 400));
+            throw BackendError::operationFailed(UiText("hostName.error.setFailed", key));
+        throw BackendError::operationFailed(
+            UiText("hostName.error.setFailedBecause", key, TextRules::prefixCharacters(text, 400)));
     }
 }

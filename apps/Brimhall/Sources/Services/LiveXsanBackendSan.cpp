@@ -26,7 +26,7 @@ const QString kInstalledPlist = QStringLiteral("/Library/Preferences/Xsan/Tolvan
 QString validSanName(const QString& raw) {
     const QString name = raw.trimmed();
     if (name.isEmpty() || name.startsWith(QLatin1Char('-')))
-        throw BackendError::operationFailed(QStringLiteral("SAN 名称无效"));
+        throw BackendError::operationFailed(UiText("san.error.nameInvalid"));
     return name;
 }
 
@@ -47,7 +47,7 @@ QByteArray sanInfoPlist(const SANInfo& info) {
     plist_to_xml(dict, &xml, &length);
     plist_free(dict);
     if (!xml)
-        throw Platform::PlatformError(QStringLiteral("无法编码 SAN 信息属性列表"));
+        throw BackendError::operationFailed(UiText("san.error.plistEncoding"));
     QByteArray bytes(xml, qsizetype(length));
     plist_to_xml_free(xml);
     return bytes;
@@ -59,7 +59,7 @@ public:
     StagingFolder() {
         QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tolvane-san-XXXXXX"));
         if (!::mkdtemp(pattern.data()))
-            throw Platform::PlatformError(QStringLiteral("无法创建临时文件夹：") + QDir::tempPath());
+            throw BackendError::operationFailed(UiText("error.tempFolder", QDir::tempPath()));
         m_path = QFile::decodeName(pattern);
     }
     ~StagingFolder() { QDir(m_path).removeRecursively(); }
@@ -142,6 +142,7 @@ QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
     const PrivilegedRunner::Result result = co_await runAsRoot(cp, arguments, kCopyTimeout);
     if (result.exitCode != 0) {
         const QString error = result.stderrText.trimmed();
-        throw BackendError::operationFailed(error.isEmpty() ? QStringLiteral("无法写入 ") + kInstalledPlist : error);
+        throw BackendError::operationFailed(error.isEmpty() ? UiText("error.writeFailed", kInstalledPlist)
+                                                            : UiText::raw(error));
     }
 }

@@ -58,7 +58,7 @@ PoolGroups groupPools(const VolumeCreateSpec& spec) {
 QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
-    if (const auto refusal = optionLikeRefusal(QStringLiteral("卷名称"), name))
+    if (const auto refusal = optionLikeRefusal(UiText("volume.field.name"), name))
         throw BackendError::operationFailed(*refusal);
 
     const QStringList startArguments{QStringLiteral("startVolume"), name};
@@ -75,17 +75,16 @@ QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
     const QStringList mountArguments{QStringLiteral("mount"), name};
     const PrivilegedRunner::Result mount = co_await runAsRoot(xsanctl, mountArguments, kVolumeRunTimeout);
     if (mount.exitCode != 0) {
-        const QString message = xsanctlFailureMessage(mount);
-        if (message.contains(QStringLiteral("already"), Qt::CaseInsensitive))
+        if ((mount.stderrText + mount.stdoutText).contains(QStringLiteral("already"), Qt::CaseInsensitive))
             co_return;
-        throw BackendError::operationFailed(QStringLiteral("卷已启动，但挂载失败：") + message);
+        throw BackendError::operationFailed(UiText("volume.error.mountFailed", xsanctlFailureMessage(mount)));
     }
 }
 
 QCoro::Task<void> LiveXsanBackend::stopVolume(QString name) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
-    if (const auto refusal = optionLikeRefusal(QStringLiteral("卷名称"), name))
+    if (const auto refusal = optionLikeRefusal(UiText("volume.field.name"), name))
         throw BackendError::operationFailed(*refusal);
 
     const QStringList stopArguments{QStringLiteral("stopVolume"), name};
@@ -115,41 +114,41 @@ QCoro::Task<void> LiveXsanBackend::activateFSM(QString name) {
     Q_UNUSED(ignored);
 }
 
-std::optional<QString> LiveXsanBackend::volumeNameRefusal(const QString& name) {
+std::optional<UiText> LiveXsanBackend::volumeNameRefusal(const QString& name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        return QStringLiteral("卷名称不能为空");
+        return UiText("volume.error.nameEmpty");
     static const QRegularExpression nameRule(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9._-]*")));
     if (!nameRule.match(trimmed).hasMatch())
-        return QStringLiteral("卷名称无效：需以英文字母开头，仅可包含字母、数字、点、下划线与连字符");
+        return UiText("volume.error.nameInvalid");
     if (trimmed.size() > kVolumeNameMaxLength)
-        return QStringLiteral("卷名称过长：最多 %1 个字符").arg(kVolumeNameMaxLength);
+        return UiText("volume.error.nameTooLong", kVolumeNameMaxLength);
     return std::nullopt;
 }
 
-std::optional<QString> LiveXsanBackend::optionLikeRefusal(const QString& what, const QString& value) {
+std::optional<UiText> LiveXsanBackend::optionLikeRefusal(const UiText& what, const QString& value) {
     // xsanctl would read such a value as one of its options.
     if (value.startsWith(QLatin1Char('-')))
-        return what + QStringLiteral("「") + value + QStringLiteral("」无效：不能以“-”开头");
+        return UiText("volume.error.optionLike", what, value);
     return std::nullopt;
 }
 
-std::optional<QString> LiveXsanBackend::volumeCreateRefusal(const VolumeCreateSpec& spec) {
-    if (const std::optional<QString> refusal = volumeNameRefusal(spec.name))
+std::optional<UiText> LiveXsanBackend::volumeCreateRefusal(const VolumeCreateSpec& spec) {
+    if (const std::optional<UiText> refusal = volumeNameRefusal(spec.name))
         return refusal;
     const PoolGroups groups = groupPools(spec);
     if (groups.metadata.isEmpty())
-        return QStringLiteral("至少需要一个 Metadata 存储池（含 LUN）");
+        return UiText("volume.error.noMetadataPool");
     if (groups.journal.size() != 1)
-        return QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）");
+        return UiText("volume.error.journalPoolCount");
     if (groups.data.isEmpty())
-        return QStringLiteral("至少需要一个 Data 存储池（含 LUN）");
+        return UiText("volume.error.noDataPool");
     for (const VolumePoolSpec& pool : spec.pools) {
-        if (const auto refusal = optionLikeRefusal(QStringLiteral("存储池名称"), pool.name.trimmed()))
+        if (const auto refusal = optionLikeRefusal(UiText("volume.field.poolName"), pool.name.trimmed()))
             return refusal;
         for (const QString& label : pool.lunLabels)
-            if (const auto refusal = optionLikeRefusal(QStringLiteral("LUN 标签"), label.trimmed()))
+            if (const auto refusal = optionLikeRefusal(UiText("volume.field.lunLabel"), label.trimmed()))
                 return refusal;
     }
     return std::nullopt;
@@ -159,7 +158,7 @@ QCoro::Task<void> LiveXsanBackend::createVolume(VolumeCreateSpec spec) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
 
-    if (const std::optional<QString> refusal = volumeCreateRefusal(spec))
+    if (const std::optional<UiText> refusal = volumeCreateRefusal(spec))
         throw BackendError::operationFailed(*refusal);
     const QString name = spec.name.trimmed();
 
@@ -190,7 +189,5 @@ QCoro::Task<void> LiveXsanBackend::createVolume(VolumeCreateSpec spec) {
         startError = std::current_exception();
     }
     if (startError)
-        throw BackendError::operationFailed(QStringLiteral("卷配置已创建，但未能激活或挂载：") +
-                                            describeError(startError) +
-                                            QStringLiteral("。可在「卷」页面尝试手动启动该卷。"));
+        throw BackendError::operationFailed(UiText("volume.error.createdNotStarted", describeError(startError)));
 }

@@ -72,7 +72,7 @@ PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r) {
 }
 
 ProcessTimeout::Result unformedScript() {
-    return ProcessTimeout::Result{-1, QString(), QStringLiteral("目录命令的值不能包含换行符"), false};
+    return ProcessTimeout::Result{kUnformedScriptStatus, QString(), QString(), false};
 }
 
 SecretMask secretsOf(const DirAdminCredentials& dirAdmin, AuthSession* auth, const QStringList& more) {
@@ -83,21 +83,25 @@ SecretMask secretsOf(const DirAdminCredentials& dirAdmin, AuthSession* auth, con
     return mask;
 }
 
-QString failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets) {
+UiText failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets) {
+    if (r.exitCode == kUnformedScriptStatus)
+        return UiText("directory.error.lineBreak");
     QStringList parts;
     if (const QString e = r.stderrText.trimmed(); !e.isEmpty())
         parts << e;
     if (const QString o = r.stdoutText.trimmed(); !o.isEmpty())
         parts << o;
     if (!parts.isEmpty())
-        return secrets.apply(parts.join(QLatin1Char('\n'))).left(800);
+        return UiText::raw(secrets.apply(parts.join(QLatin1Char('\n'))).left(800));
     if (r.timedOut)
-        return QStringLiteral("命令超时：/usr/bin/dscl");
-    return QStringLiteral("操作失败（退出码 %1）").arg(r.exitCode);
+        return UiText("error.commandTimedOut", QStringLiteral("/usr/bin/dscl"));
+    return UiText("error.operationExit", r.exitCode);
 }
 
-QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const SecretMask& secrets) {
-    return r.stderrText.isEmpty() ? fallback : secrets.apply(r.stderrText);
+UiText errorOr(const PrivilegedRunner::Result& r, const UiText& fallback, const SecretMask& secrets) {
+    if (r.exitCode == kUnformedScriptStatus)
+        return UiText("directory.error.lineBreak");
+    return r.stderrText.isEmpty() ? fallback : UiText::raw(secrets.apply(r.stderrText));
 }
 
 } // namespace Frame

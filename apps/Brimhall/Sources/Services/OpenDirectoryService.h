@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Models/DirectoryModel.h"
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 #include "Services/PrivilegedRunner.h"
 
 #include <QList>
@@ -22,14 +22,14 @@ class ServiceError : public LocalizedError {
 public:
     enum class Kind { createFailed, dirAdminAuthFailed, missingName, passwordMismatch, dirAdminRequired };
 
-    explicit ServiceError(Kind kind, QString text = {}) : kind(kind), text(std::move(text)) {}
-    static ServiceError createFailed(const QString& text) { return ServiceError(Kind::createFailed, text); }
-    static ServiceError dirAdminAuthFailed(const QString& text) { return ServiceError(Kind::dirAdminAuthFailed, text); }
+    explicit ServiceError(Kind kind, UiText text = {}) : kind(kind), text(std::move(text)) {}
+    static ServiceError createFailed(const UiText& text) { return ServiceError(Kind::createFailed, text); }
+    static ServiceError dirAdminAuthFailed(const UiText& text) { return ServiceError(Kind::dirAdminAuthFailed, text); }
 
-    QString errorDescription() const override;
+    UiText message() const override;
 
     Kind kind;
-    QString text; // createFailed, dirAdminAuthFailed
+    UiText text; // createFailed, dirAdminAuthFailed
 };
 
 // The directory administrator's account and password, as typed; passed by value, never kept.

@@ -37,6 +37,8 @@ QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString 
 
 PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r);
 
+// The exit status of a script that could not be formed (a value held a line break); nothing ran.
+inline constexpr int32_t kUnformedScriptStatus = -2;
 // The result of a script that could not be formed.
 ProcessTimeout::Result unformedScript();
 
@@ -46,8 +48,8 @@ SecretMask secretsOf(const DirAdminCredentials& dirAdmin, AuthSession* auth, con
 
 // A failed run's message: trimmed error output and standard output, joined by a line feed, the secrets masked,
 // cut to 800 characters; or the time-out or exit status when both are empty.
-QString failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets);
+UiText failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets);
 // A failed run's error output with the secrets masked, or the fallback when it printed none.
-QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const SecretMask& secrets);
+UiText errorOr(const PrivilegedRunner::Result& r, const UiText& fallback, const SecretMask& secrets);
 
 } // namespace OpenDirectoryService::Frame

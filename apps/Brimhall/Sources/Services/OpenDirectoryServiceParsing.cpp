@@ -22,17 +22,17 @@ bool isPromptLine(const QString& line) {
 
 } // namespace
 
-QString ServiceError::errorDescription() const {
+UiText ServiceError::message() const {
     switch (kind) {
     case Kind::createFailed:
     case Kind::dirAdminAuthFailed:
         return text;
     case Kind::missingName:
-        return QStringLiteral("请填写短名称");
+        return UiText("directory.error.missingName");
     case Kind::passwordMismatch:
-        return QStringLiteral("两次输入的密码不一致");
+        return UiText("directory.error.passwordMismatch");
     case Kind::dirAdminRequired:
-        return QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组");
+        return UiText("directory.error.dirAdminRequired");
     }
     return text;
 }
@@ -253,7 +253,7 @@ bool isValidHomePath(const QString& home) {
 
 void requireValidHomePath(const QString& home) {
     if (!isValidHomePath(home))
-        throw ServiceError::createFailed(QStringLiteral("用户主目录须为绝对路径，且不能包含“..”"));
+        throw ServiceError::createFailed(UiText("directory.error.homePath"));
 }
 
 bool isUnreadRecord(const DirectoryUser& user) {

@@ -33,7 +33,7 @@ bool succeeded(const std::optional<PrivilegedRunner::Result>& r) {
 }
 
 // Nothing when the node accepts the credentials, else the error text of its refusal.
-QCoro::Task<std::optional<QString>> tryAuthonly(QString node, DirAdminCredentials credentials,
+QCoro::Task<std::optional<UiText>> tryAuthonly(QString node, DirAdminCredentials credentials,
                                                 QPointer<AuthSession> auth) {
     // Scripts are built before each co_await: GCC 12 cannot keep a braced list across a suspension.
     const QStringList authonly{QStringLiteral("authonly"), credentials.account, credentials.password};
@@ -50,13 +50,16 @@ QCoro::Task<std::optional<QString>> tryAuthonly(QString node, DirAdminCredential
     const auto form3 = co_await runDsclAsRootIfAllowed(node, script3, auth, 10);
     if (succeeded(form3))
         co_return std::nullopt;
+    for (const auto& form : {form1, form2, form3})
+        if (form && form->exitCode == kUnformedScriptStatus)
+            co_return UiText("directory.error.lineBreak");
     const SecretMask secrets = secretsOf(credentials, auth.data());
     const QList<QString> texts{form1 ? form1->stderrText : QString(), form1 ? form1->stdoutText : QString(),
                                form2 ? form2->stderrText : QString(), form3 ? form3->stderrText : QString()};
     for (const QString& text : texts)
         if (!text.trimmed().isEmpty())
-            co_return secrets.apply(text.trimmed());
-    co_return QStringLiteral("鉴权失败");
+            co_return UiText::raw(secrets.apply(text.trimmed()));
+    co_return UiText("directory.error.authFailed");
 }
 
 bool isHiddenPrincipal(const QString& name) {
@@ -118,20 +121,18 @@ QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials,
     if (!auth || !auth->sudoReady())
         throw BackendError::sudoRequired();
     if (credentials.account.trimmed().isEmpty() || credentials.password.isEmpty())
-        throw ServiceError::dirAdminAuthFailed(QStringLiteral("请填写目录管理员账户与密码"));
+        throw ServiceError::dirAdminAuthFailed(UiText("directory.error.credentialsMissing"));
 
     const QStringList nodes = co_await discoverLDAPNodes(odMaster, auth.data());
-    QStringList failures;
+    QList<UiText> failures;
     for (const QString& node : nodes) {
-        const std::optional<QString> refusal = co_await tryAuthonly(node, credentials, auth);
+        const std::optional<UiText> refusal = co_await tryAuthonly(node, credentials, auth);
         if (!refusal)
             co_return node;
-        failures << node + QStringLiteral("：") + *refusal;
+        failures << UiText("directory.signIn.nodeFailure", node, *refusal);
     }
-    QString text = QStringLiteral("目录管理员鉴权失败。若密码无误，可能是目录服务节点不可用。\n已尝试 %1 个节点。\n\n")
-                       .arg(nodes.size());
-    text += failures.mid(0, 6).join(QLatin1Char('\n'));
-    throw ServiceError::dirAdminAuthFailed(text);
+    throw ServiceError::dirAdminAuthFailed(UiText("directory.error.signInFailed", qsizetype(nodes.size()),
+                                                  UiText::list(failures.mid(0, 6), UiText::Join::lines)));
 }
 
 QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, QString searchPath,

@@ -18,8 +18,7 @@ QString writeNode(const QString& nodePath) {
 
 void requireValidName(const QString& name) {
     if (!isValidRecordName(name))
-        throw ServiceError::createFailed(
-            QStringLiteral("名称「%1」无效：只能使用字母、数字、“_”、“.”、“-”，且须以字母或“_”开头").arg(name));
+        throw ServiceError::createFailed(UiText("directory.error.badName", name));
 }
 
 // A step of a create: one root run of 8 seconds; the runner's refusals and time-out are thrown as they are.
@@ -71,7 +70,7 @@ QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString short
         {QStringLiteral("-passwd"), path, password},
     };
     const SecretMask secrets = secretsOf(dirAdmin, auth.data(), {password});
-    const QString fallback = QStringLiteral("创建用户失败");
+    const UiText fallback("directory.error.createUserFailed");
     CreateUserOutcome outcome;
     for (const QStringList& step : steps) {
         const PrivilegedRunner::Result result = co_await rootStep(auth, nodePath, dirAdmin, step);
@@ -105,7 +104,7 @@ QCoro::Task<void> createGroupViaDscl(QString nodePath, QString shortName, QStrin
     for (const QStringList& step : steps) {
         const PrivilegedRunner::Result result = co_await rootStep(auth, nodePath, dirAdmin, step);
         if (runFailed(result))
-            throw ServiceError::createFailed(errorOr(result, QStringLiteral("创建组失败"), secrets));
+            throw ServiceError::createFailed(errorOr(result, UiText("directory.error.createGroupFailed"), secrets));
     }
 }
 
@@ -133,7 +132,7 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
             co_return;
         const PrivilegedRunner::Result append = co_await runDscl(node, dirAdmin, auth.data(), appendCommand);
         if (runFailed(append))
-            throw ServiceError::createFailed(errorOr(append, QStringLiteral("无法停用账户"), secrets));
+            throw ServiceError::createFailed(errorOr(append, UiText("directory.error.disableFailed"), secrets));
         co_return;
     }
 
@@ -143,11 +142,10 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
     const PrivilegedRunner::Result again = co_await runDscl(node, dirAdmin, auth.data(), readCommand);
     requireReadable(again, secrets);
     if (saysDisabled(again))
-        throw ServiceError::createFailed(errorOr(remove, QStringLiteral("无法启用账户"), secrets));
+        throw ServiceError::createFailed(errorOr(remove, UiText("directory.error.enableFailed"), secrets));
     if (again.stdoutText.contains(QLatin1String("No such key"), Qt::CaseInsensitive) ||
         again.stdoutText.trimmed().isEmpty())
-        throw ServiceError::createFailed(
-            QStringLiteral("已去掉停用标记，但认证信息已丢失。请打开「编辑用户」重设密码以恢复登录。"));
+        throw ServiceError::createFailed(UiText("directory.error.authDataLost"));
 }
 
 QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShortNames, QStringList managedShortNames,
@@ -190,13 +188,13 @@ QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShor
         const QStringList command{QStringLiteral("-append"), path, attribute, name};
         const PrivilegedRunner::Result r = co_await runDscl(node, dirAdmin, auth.data(), command);
         if (runFailed(r))
-            throw ServiceError::createFailed(errorOr(r, QStringLiteral("无法添加成员 ") + name, secrets));
+            throw ServiceError::createFailed(errorOr(r, UiText("directory.error.addMemberFailed", name), secrets));
     }
     for (const QString& name : removals) {
         const QStringList command{QStringLiteral("-delete"), path, attribute, name};
         const PrivilegedRunner::Result r = co_await runDscl(node, dirAdmin, auth.data(), command);
         if (runFailed(r))
-            throw ServiceError::createFailed(errorOr(r, QStringLiteral("无法移除成员 ") + name, secrets));
+            throw ServiceError::createFailed(errorOr(r, UiText("directory.error.removeMemberFailed", name), secrets));
     }
 }
 

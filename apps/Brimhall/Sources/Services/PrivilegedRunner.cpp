@@ -33,18 +33,18 @@ RunnerError RunnerError::sudoNotReady() {
     return RunnerError(Kind::sudoNotReady);
 }
 
-QString RunnerError::errorDescription() const {
+UiText RunnerError::message() const {
     switch (kind) {
     case Kind::timedOut:
-        return QStringLiteral("命令超时：") + path;
+        return UiText("error.commandTimedOut", path);
     case Kind::failed:
         if (!stderrText.isEmpty())
-            return stderrText;
-        return QStringLiteral("命令失败(退出码 ") + QString::number(exitCode) + QStringLiteral(")");
+            return UiText::raw(stderrText);
+        return UiText("error.commandFailed", exitCode);
     case Kind::notAuthenticated:
-        return QStringLiteral("尚未登录管理员账户");
+        return UiText("error.notSignedInAdmin");
     case Kind::sudoNotReady:
-        return QStringLiteral("管理员权限未就绪，请注销后重新登录");
+        return UiText("error.sudoNotReady");
     }
     return {};
 }

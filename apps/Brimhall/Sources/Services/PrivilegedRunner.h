@@ -1,7 +1,7 @@
 // Runs a tool for the signed-in administrator, as the user or as root through sudo, under a time limit.
 #pragma once
 
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 #include "Services/ProcessTimeout.h"
 
 #include <QByteArray>
@@ -39,7 +39,7 @@ public:
     static RunnerError notAuthenticated();
     static RunnerError sudoNotReady();
 
-    QString errorDescription() const override;
+    UiText message() const override;
 
     Kind kind;
     QString path;         // timedOut: the tool's path as the caller gave it

@@ -201,9 +201,8 @@ QList<QuotaEntry> parseListJSON(const QString& text) {
         const double code = returnCode.toDouble();
         if (std::trunc(code) == code && code != 0) {
             const QJsonValue errorText = object.value(QLatin1String("errorText"));
-            throw QuotaServiceError::failed(
-                sanitize(errorText.isString() ? errorText.toString()
-                                              : LanguageManager::shared().t(QStringLiteral("quotas.error.failed"))));
+            throw QuotaServiceError::failed(errorText.isString() ? sanitize(errorText.toString())
+                                                                 : UiText("quotas.error.failed"));
         }
     }
     for (const char* key : {"quotas", "entities", "items", "QuotaList"})
@@ -264,15 +263,15 @@ QList<QuotaEntry> parseListText(const QString& text) {
     return entries;
 }
 
-QString sanitize(const QString& message) {
+UiText sanitize(const QString& message) {
     QString text = message;
     text.remove(QStringLiteral("snquota:"));
     text = text.trimmed();
     if (text.contains(QLatin1String("unable to determine mount point")))
-        return LanguageManager::shared().t(QStringLiteral("quotas.error.noMount"));
+        return UiText("quotas.error.noMount");
     if (!text.isEmpty())
-        return text;
-    return LanguageManager::shared().t(QStringLiteral("quotas.error.failed"));
+        return UiText::raw(text);
+    return UiText("quotas.error.failed");
 }
 
 QString preferMessage(const QString& stdoutText, const QString& stderrText) {

@@ -40,7 +40,7 @@ QStringList clearArguments(const QString& volume, QuotaEntityKind kind, const QS
 QList<QuotaEntry> parseListJSON(const QString& text);
 std::optional<QuotaEntry> entryFromJSONObject(const QJsonObject& object);
 QList<QuotaEntry> parseListText(const QString& text);
-QString sanitize(const QString& message);
+UiText sanitize(const QString& message);
 QString preferMessage(const QString& stdoutText, const QString& stderrText);
 // A limit as the tool reads it: a number with an optional 1024-based unit letter K to P.
 bool isLimitText(const QString& text);

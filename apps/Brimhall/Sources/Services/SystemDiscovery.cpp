@@ -142,9 +142,9 @@ SnapshotData collectLocalSnapshot() {
         warning.id = stableID(QStringLiteral("log:no-volumes"));
         warning.timestamp = QDateTime::currentDateTime();
         warning.severity = SANLogSeverity::warning;
-        warning.source = QStringLiteral("Tolvane");
-        warning.title = tr(QStringLiteral("log.volumes.none"));
-        warning.detail = tr(QStringLiteral("log.volumes.noneDetail"));
+        warning.source = UiText::raw(QStringLiteral("Tolvane"));
+        warning.title = tr("log.volumes.none");
+        warning.detail = tr("log.volumes.noneDetail");
         warning.relatedAsset = SANAsset::volumes;
         snapshot.logs.prepend(warning);
     }

@@ -1,6 +1,5 @@
 #include "Services/SystemDiscoveryComputers.h"
 
-#include "Localization/L10nFormat.h"
 #include "Platform/SystemRoot.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
@@ -21,7 +20,7 @@ namespace {
 const QStringList kComputerFolders{QStringLiteral("/Library/Preferences/Xsan"),
                                    QStringLiteral("/Library/Filesystems/Xsan/config")};
 
-XsanComputer remoteComputer(const QString& name, RoleKind role, const QString& note) {
+XsanComputer remoteComputer(const QString& name, RoleKind role, const UiText& note) {
     XsanComputer c;
     c.id = stableID(QStringLiteral("computer:") + name);
     c.name = name;
@@ -29,11 +28,11 @@ XsanComputer remoteComputer(const QString& name, RoleKind role, const QString& n
     c.metadataAddress = name;
     c.role = role;
     c.status = ComputerStatus::warning;
-    c.osVersion = QStringLiteral("未知");
-    c.xsanVersion = QStringLiteral("未知");
+    c.osVersion = UiText("computer.version.unknown");
+    c.xsanVersion = UiText("computer.version.unknown");
     c.authenticated = false;
     c.fibreChannelOK = false;
-    c.storageFabricDetail = QStringLiteral("远程主机未探测链路");
+    c.storageFabricDetail = UiText("fabric.remoteNotProbed");
     c.note = note;
     return c;
 }
@@ -77,7 +76,7 @@ std::optional<QList<XsanComputer>> parseComputersFromPlist(const QVariant& plist
         return std::nullopt;
     QList<XsanComputer> computers;
     for (const QString& name : names)
-        computers << remoteComputer(name, RoleKind::client, QStringLiteral("来自 Xsan 配置"));
+        computers << remoteComputer(name, RoleKind::client, UiText("computer.note.fromXsanConfig"));
     return computers;
 }
 
@@ -103,7 +102,7 @@ std::optional<QList<XsanComputer>> parseComputersFromText(const QString& text, c
         if (name.isEmpty())
             continue;
         computers << remoteComputer(name, mdc ? RoleKind::standbyMDC : RoleKind::client,
-                                    QStringLiteral("来自配置 ") + fileName);
+                                    UiText("computer.note.fromConfig", fileName));
     }
     if (computers.isEmpty())
         return std::nullopt;
@@ -141,14 +140,14 @@ StorageFabricProbe storageFabricFromOutputs(const QString& systemProfilerOutput,
         ++targets;
 
     if (online)
-        return {true, tr(QStringLiteral("fabric.fcOnline"))};
+        return {true, tr("fabric.fcOnline")};
     if (targets >= 1)
-        return {true, L10nFormat::format(tr(QStringLiteral("fabric.iscsi")), targets)};
+        return {true, UiText("fabric.iscsi", targets)};
     if (hardware)
-        return {false, tr(QStringLiteral("fabric.fcHardware"))};
+        return {false, tr("fabric.fcHardware")};
     if (systemProfilerTimedOut)
-        return {false, tr(QStringLiteral("fabric.fcTimeout"))};
-    return {false, tr(QStringLiteral("fabric.none"))};
+        return {false, tr("fabric.fcTimeout")};
+    return {false, tr("fabric.none")};
 }
 
 StorageFabricProbe probeLocalStorageFabric() {
@@ -163,14 +162,14 @@ StorageFabricProbe probeLocalStorageFabric() {
     return storageFabricFromOutputs(profiler.stdoutText, profiler.timedOut, ioreg.stdoutText);
 }
 
-QString detectXsanVersion() {
+UiText detectXsanVersion() {
     const std::optional<QString> xsanctl = XsanCLI::xsanctlPath();
     if (!xsanctl)
-        return tr(QStringLiteral("software.notInstalled"));
+        return tr("software.notInstalled");
     const QString version = trimmedText(runTool(*xsanctl, {QStringLiteral("version")}, 2).stdoutText);
     if (version.isEmpty())
-        return tr(QStringLiteral("software.installed"));
-    return prefixCharacters(version, 80);
+        return tr("software.installed");
+    return UiText::raw(prefixCharacters(version, 80));
 }
 
 QList<XsanComputer> discoverComputers() {
@@ -185,11 +184,11 @@ QList<XsanComputer> discoverComputers() {
         local.status = ComputerStatus::online;
     } else {
         local.status = ComputerStatus::warning;
-        local.note = QStringLiteral("本机尚未部署 Xsan 元数据控制器");
+        local.note = UiText("computer.note.noController");
     }
     const StorageFabricProbe fabric = probeLocalStorageFabric();
     local.xsanVersion = detectXsanVersion();
-    local.osVersion = QSysInfo::prettyProductName();
+    local.osVersion = UiText::raw(QSysInfo::prettyProductName());
     local.authenticated = true;
     local.fibreChannelOK = fabric.linkOK;
     local.storageFabricDetail = fabric.detail;

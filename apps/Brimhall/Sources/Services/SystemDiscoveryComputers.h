@@ -13,7 +13,7 @@ namespace SystemDiscovery {
 
 struct StorageFabricProbe {
     bool linkOK = false; // Fibre Channel online or at least one iSCSI target
-    QString detail;
+    UiText detail;
 
     bool operator==(const StorageFabricProbe&) const = default;
 };
@@ -30,6 +30,6 @@ StorageFabricProbe probeLocalStorageFabric();
 StorageFabricProbe storageFabricFromOutputs(const QString& systemProfilerOutput, bool systemProfilerTimedOut,
                                             const QString& ioregOutput);
 // `xsanctl version`, cut to 80 characters, or "Installed" / "Not installed" in the current language.
-QString detectXsanVersion();
+UiText detectXsanVersion();
 
 } // namespace SystemDiscovery

@@ -1,6 +1,5 @@
 #include "Services/SystemDiscoveryDeployment.h"
 
-#include "Localization/L10nFormat.h"
 #include "Platform/SystemRoot.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
@@ -59,7 +58,7 @@ QStringList parseListSanNames(const QString& listing) {
     return names;
 }
 
-std::pair<HostDeploymentStatus::ODStatus, QString> probeODStatus(const std::optional<QString>& privilegedStyle,
+std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optional<QString>& privilegedStyle,
                                                                  const QStringList& xsanConfigURLs) {
     using OD = HostDeploymentStatus::ODStatus;
     const bool ldapURL = hasLDAPURL(xsanConfigURLs);
@@ -68,25 +67,25 @@ std::pair<HostDeploymentStatus::ODStatus, QString> probeODStatus(const std::opti
         const QString lower = style.toLower();
         if (!style.isEmpty()) {
             if (lower.contains(QLatin1String("master")))
-                return {OD::master, style};
+                return {OD::master, UiText::raw(style)};
             if (lower.contains(QLatin1String("replica")))
-                return {OD::replica, style};
+                return {OD::replica, UiText::raw(style)};
             if (lower.contains(QLatin1String("standalone")) || lower.contains(QLatin1String("not configured")) ||
                 lower.contains(QLatin1String("none"))) {
                 if (ldapURL)
-                    return {OD::master, tr(QStringLiteral("deploy.odMasterConfigured"))};
-                return {OD::notDeployed, style};
+                    return {OD::master, tr("deploy.odMasterConfigured")};
+                return {OD::notDeployed, UiText::raw(style)};
             }
         }
     }
     const bool ldapFolder = QFileInfo::exists(Platform::systemPath(kLDAPv3Folder));
     if (ldapURL && ldapFolder)
-        return {OD::master, tr(QStringLiteral("deploy.odAndSANConfigured"))};
+        return {OD::master, tr("deploy.odAndSANConfigured")};
     if (ldapURL)
-        return {OD::master, tr(QStringLiteral("deploy.odLinked"))};
+        return {OD::master, tr("deploy.odLinked")};
     if (ldapFolder)
-        return {OD::master, tr(QStringLiteral("deploy.odConfigured"))};
-    return {OD::notDeployed, tr(QStringLiteral("deploy.odMissing"))};
+        return {OD::master, tr("deploy.odConfigured")};
+    return {OD::notDeployed, tr("deploy.odMissing")};
 }
 
 HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODStyle,
@@ -100,12 +99,12 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
     bool evidence = false;
     if (config && (config->role.toUpper().contains(QLatin1String("CONTROLLER")) || !config->sanName.isEmpty())) {
         status.mds = MDS::controller;
-        const QString state = config->state.isEmpty() ? tr(QStringLiteral("deploy.unknownState")) : config->state;
-        status.mdsDetail = L10nFormat::format(tr(QStringLiteral("deploy.roleState")), config->role, state);
+        const UiText state = config->state.isEmpty() ? tr("deploy.unknownState") : UiText::raw(config->state);
+        status.mdsDetail = UiText("deploy.roleState", config->role, state);
         evidence = true;
     } else if (isXsandRunning()) {
         status.mds = MDS::controller;
-        status.mdsDetail = tr(QStringLiteral("deploy.xsanRunning"));
+        status.mdsDetail = tr("deploy.xsanRunning");
         evidence = true;
     } else {
         status.mds = MDS::unknown;
@@ -129,17 +128,16 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
                 status.listedSanName = names.first();
             status.mds = MDS::controller;
             if (status.mdsDetail.isEmpty())
-                status.mdsDetail =
-                    L10nFormat::format(tr(QStringLiteral("deploy.registeredSAN")), names.join(QStringLiteral(", ")));
+                status.mdsDetail = UiText("deploy.registeredSAN", names);
         } else if (!evidence) {
             status.mds = MDS::notDeployed;
             status.mdsDetail = listing.toLower().contains(QLatin1String("no existing san"))
-                                   ? prefixCharacters(listing, 200)
-                                   : tr(QStringLiteral("deploy.noController"));
+                                   ? UiText::raw(prefixCharacters(listing, 200))
+                                   : tr("deploy.noController");
         }
     } else if (!evidence) {
         status.mds = MDS::toolsMissing;
-        status.mdsDetail = tr(QStringLiteral("deploy.noTools"));
+        status.mdsDetail = tr("deploy.noTools");
     }
 
     const std::optional<LocalXsanConfig> again = readLocalXsanConfig();

@@ -19,7 +19,7 @@ bool isXsandRunning();
 // The SAN names of an `xsanctl listSan` text, in line order.
 QStringList parseListSanNames(const QString& listing);
 // Open Directory from the directory style text when usable, else from the LDAPv3 folder and the URLs.
-std::pair<HostDeploymentStatus::ODStatus, QString> probeODStatus(const std::optional<QString>& privilegedStyle,
+std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optional<QString>& privilegedStyle,
                                                                  const QStringList& xsanConfigURLs);
 // primaryMDC or undeployed.
 RoleKind detectLocalRole();

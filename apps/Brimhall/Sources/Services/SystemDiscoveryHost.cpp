@@ -133,7 +133,7 @@ std::optional<QString> primaryIPv4Address() {
     return parsePrimaryIPv4(runTool(kIfconfig, {QStringLiteral("en0")}, 2).stdoutText);
 }
 
-QString parseMetadataNetwork(const QString& ifconfigOutput) {
+std::optional<QString> parseMetadataNetwork(const QString& ifconfigOutput) {
     for (const QString& raw : splitLines(ifconfigOutput)) {
         const QString line = trimSpacesTabs(raw);
         if (!line.startsWith(QLatin1String("inet ")) || line.contains(QLatin1String("127.0.0.1")))
@@ -145,10 +145,10 @@ QString parseMetadataNetwork(const QString& ifconfigOutput) {
         const qsizetype dot = address.lastIndexOf(QLatin1Char('.'));
         return dot < 0 ? address : address.left(dot) + QStringLiteral(".0/24");
     }
-    return QStringLiteral("未检测到");
+    return std::nullopt;
 }
 
-QString detectMetadataNetwork() {
+std::optional<QString> detectMetadataNetwork() {
     return parseMetadataNetwork(runTool(kIfconfig, {QStringLiteral("-a")}, 2).stdoutText);
 }
 
@@ -192,7 +192,7 @@ SANInfo defaultSANInfo() {
     if (const auto stored = storedText(settings, kMetadataNetworkKey))
         info.metadataNetwork = *stored;
     else
-        info.metadataNetwork = detectMetadataNetwork();
+        info.metadataNetwork = detectMetadataNetwork().value_or(QString());
 
     const QVariant created = settings.value(kCreatedAtKey);
     info.createdAt = created.typeId() == QMetaType::QDateTime ? created.toDateTime() : QDateTime::currentDateTime();

@@ -29,8 +29,8 @@ std::optional<LocalXsanConfig> readLocalXsanConfig();
 std::optional<LocalXsanConfig> localXsanConfigFromPlist(const QVariant& plist);
 // The first IPv4 address of en0 that is not the loopback address.
 std::optional<QString> primaryIPv4Address();
-// The first non-loopback IPv4 address of any interface as a.b.c.0/24, or "未检测到".
-QString detectMetadataNetwork();
+// The first non-loopback IPv4 address of any interface as a.b.c.0/24, or none.
+std::optional<QString> detectMetadataNetwork();
 // A configuration URL's host, else the first server entry of the LDAPv3 folder, else the host name.
 QString detectODMaster();
 // The stored SAN identity completed from Xsan's configuration and this Mac's probes.
@@ -41,7 +41,7 @@ void persistSANInfo(const SANInfo& info);
 // Parsers of the probes above.
 bool isUsableHostNameAnswer(const QString& trimmedOutput);
 std::optional<QString> parsePrimaryIPv4(const QString& ifconfigOutput);
-QString parseMetadataNetwork(const QString& ifconfigOutput);
+std::optional<QString> parseMetadataNetwork(const QString& ifconfigOutput);
 // The host of a text that parses as a URL, when it has a non-empty one.
 std::optional<QString> urlHost(const QString& url);
 

@@ -38,8 +38,8 @@ std::optional<QDateTime> localDateTime(int year, int month, int day, const QStri
     return at;
 }
 
-SANLogEntry entry(const QString& key, const QDateTime& at, SANLogSeverity severity, const QString& source,
-                  const QString& title, const QString& detail, SANAsset related) {
+SANLogEntry entry(const QString& key, const QDateTime& at, SANLogSeverity severity, const UiText& source,
+                  const UiText& title, const UiText& detail, SANAsset related) {
     SANLogEntry e;
     e.id = stableID(key);
     e.timestamp = at;
@@ -209,15 +209,16 @@ QList<SANLogEntry> parseXsanLogLines(const QString& source, const QString& outpu
             if (debug && !notable)
                 continue;
         }
-        entries << entry(QStringLiteral("xsanfile:") + source + QLatin1Char(':') + line, at, severity, source,
-                         prefixCharacters(message, 100), line, relatedAssetForXsanLog(message));
+        entries << entry(QStringLiteral("xsanfile:") + source + QLatin1Char(':') + line, at, severity,
+                         UiText::raw(source), UiText::raw(prefixCharacters(message, 100)), UiText::raw(line),
+                         relatedAssetForXsanLog(message));
     }
     return entries;
 }
 
 QList<SANLogEntry> parseUnifiedLogLines(const QString& output, int limit, const QDateTime& now) {
     QList<SANLogEntry> entries;
-    const QString source = tr(QStringLiteral("log.source.unified"));
+    const UiText source = tr("log.source.unified");
     for (const QString& line : splitLines(output).mid(0, std::max(limit, 0))) {
         if (trimmedText(line).isEmpty())
             continue;
@@ -226,8 +227,8 @@ QList<SANLogEntry> parseUnifiedLogLines(const QString& output, int limit, const 
                                             ? SANLogSeverity::error
                                         : lower.contains(QLatin1String("warn")) ? SANLogSeverity::warning
                                                                                 : SANLogSeverity::info;
-        entries << entry(QStringLiteral("unified:") + line, now, severity, source, prefixCharacters(line, 80), line,
-                         relatedAssetForXsanLog(line));
+        entries << entry(QStringLiteral("unified:") + line, now, severity, source,
+                         UiText::raw(prefixCharacters(line, 80)), UiText::raw(line), relatedAssetForXsanLog(line));
     }
     return entries;
 }
@@ -247,17 +248,18 @@ QList<SANLogEntry> discoverXsanLogs(int limit) {
     for (const SANLogEntry& e : std::as_const(collected)) {
         if (kept.size() >= limit)
             break;
-        const QString key = e.source + QLatin1Char('|') + e.title + QLatin1Char('|') + prefixCharacters(e.detail, 120);
+        const QString key = e.source.render(AppLanguage::zhHans) + QLatin1Char('|') + e.title.render(AppLanguage::zhHans) +
+                            QLatin1Char('|') + prefixCharacters(e.detail.render(AppLanguage::zhHans), 120);
         if (seen.contains(key))
             continue;
         seen.insert(key);
         kept << e;
     }
     if (kept.isEmpty()) {
-        const QString detail = XsanCLI::isToolchainAvailable() ? tr(QStringLiteral("log.xsan.notFoundDetail"))
-                                                               : tr(QStringLiteral("log.xsan.notFoundNoTools"));
+        const UiText detail =
+            XsanCLI::isToolchainAvailable() ? tr("log.xsan.notFoundDetail") : tr("log.xsan.notFoundNoTools");
         kept << entry(QStringLiteral("log:placeholder-no-xsan"), QDateTime::currentDateTime(), SANLogSeverity::info,
-                      QStringLiteral("Tolvane"), tr(QStringLiteral("log.xsan.notFound")), detail, SANAsset::logs);
+                      UiText::raw(QStringLiteral("Tolvane")), tr("log.xsan.notFound"), detail, SANAsset::logs);
     }
     return kept;
 }

@@ -77,8 +77,8 @@ ProcessTimeout::Result runTool(const QString& platformExecutable, const QStringL
     return result;
 }
 
-QString tr(const QString& key) {
-    return LanguageManager::shared().t(key);
+UiText tr(const char* key) {
+    return UiText(key);
 }
 
 } // namespace detail

@@ -2,6 +2,7 @@
 // the one place where discovery starts a tool.
 #pragma once
 
+#include "Localization/UiText.h"
 #include "Services/ProcessTimeout.h"
 #include "Services/TextRules.h"
 
@@ -32,7 +33,7 @@ bool canListFolder(const QString& platformFolder);
 // run observer.
 ProcessTimeout::Result runTool(const QString& platformExecutable, const QStringList& arguments, double timeout);
 
-// The key's text in the shared language manager's current language.
-QString tr(const QString& key);
+// The key as a text of the interface, rendered where it is shown.
+UiText tr(const char* key);
 
 } // namespace SystemDiscovery::detail

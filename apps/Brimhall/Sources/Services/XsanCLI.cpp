@@ -67,19 +67,19 @@ bool isToolchainAvailable() {
     return xsanctlPath() || cvadminPath() || cvlabelPath() || snquotaPath();
 }
 
-QString describeToolchain() {
-    QStringList labels;
+UiText describeToolchain() {
+    QList<UiText> labels;
     if (xsanctlPath())
-        labels << QStringLiteral("SAN 管理");
+        labels << UiText("toolchain.sanManagement");
     if (cvadminPath())
-        labels << QStringLiteral("卷控制");
+        labels << UiText("toolchain.volumeControl");
     if (cvlabelPath())
-        labels << QStringLiteral("存储标签");
+        labels << UiText("toolchain.storageLabels");
     if (snquotaPath())
-        labels << QStringLiteral("配额");
+        labels << UiText("toolchain.quotas");
     if (labels.isEmpty())
-        return QStringLiteral("未检测到 Xsan 管理组件");
-    return QStringLiteral("已就绪：") + labels.join(QStringLiteral("、"));
+        return UiText("toolchain.none");
+    return UiText("toolchain.ready", labels);
 }
 
 } // namespace XsanCLI

@@ -1,6 +1,8 @@
 // Where Apple's four Xsan command-line tools may be installed, and which of them this computer has.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,6 +23,6 @@ std::optional<QString> cvlabelPath();
 std::optional<QString> snquotaPath();
 
 bool isToolchainAvailable();
-QString describeToolchain();
+UiText describeToolchain();
 
 } // namespace XsanCLI

@@ -47,7 +47,7 @@ std::optional<QString> odMasterFromConfigURL(const QString& url) {
 struct HostFacts {
     QString hostName;
     std::optional<SystemDiscovery::LocalXsanConfig> config;
-    QString toolchainDescription;
+    UiText toolchainDescription;
     bool toolchainAvailable = false;
 
     static HostFacts read() {
@@ -149,7 +149,7 @@ void RadaVuvod::CreateGate::release() {
 
 RadaVuvod::RadaVuvod(QObject* parent)
     : QObject(parent), m_deployment(HostDeploymentStatus::probing()),
-      m_directorySourceDescription(QStringLiteral("未刷新")) {
+      m_directorySourceDescription(UiText("directory.source.notRefreshed")) {
     m_hostName = SystemDiscovery::scutilHostName();
     m_toolchainDescription = XsanCLI::describeToolchain();
     m_toolchainAvailable = XsanCLI::isToolchainAvailable();
@@ -180,11 +180,11 @@ AuthSession* RadaVuvod::auth() const {
 void RadaVuvod::writeActivationStatus() {
     const bool sudoReady = m_auth && m_auth->sudoReady();
     if (!sudoReady)
-        setStatus(QStringLiteral("已连接本机数据源；管理员权限未就绪，部分操作将失败"));
+        setStatus(UiText("status.connectedNoSudo"));
     else if (m_toolchainAvailable)
-        setStatus(QStringLiteral("已连接本机 SAN 管理"));
+        setStatus(UiText("status.connectedSan"));
     else
-        setStatus(QStringLiteral("已连接：磁盘/挂载/目录可用；未检测到 Xsan 组件"));
+        setStatus(UiText("status.connectedNoXsan"));
 }
 
 // ---- Selection and lookups -------------------------------------------------------------------------------
@@ -226,7 +226,7 @@ int RadaVuvod::alertLogCount() const {
 QCoro::Task<> RadaVuvod::refresh() {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend) {
-        setStatus(QStringLiteral("尚未登录，无法刷新"));
+        setStatus(UiText("status.refreshNotSignedIn"));
         co_return;
     }
     BusyHold busy(this);
@@ -254,7 +254,7 @@ QCoro::Task<> RadaVuvod::refresh() {
     }
 
     std::optional<SnapshotData> snapshot;
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         snapshot = co_await withTimeout(m_snapshotTimeoutSeconds, backend);
     } catch (...) {
@@ -263,7 +263,7 @@ QCoro::Task<> RadaVuvod::refresh() {
     if (superseded())
         co_return;
     if (failure) {
-        setStatus(QStringLiteral("刷新部分失败：") + *failure + QStringLiteral("（已保留 MDS/OD 探测）"));
+        setStatus(UiText("status.refreshPartlyFailed", *failure));
         co_return;
     }
     // The host facts read after the snapshot (a command and files) are gathered off the main thread, so the
@@ -300,27 +300,25 @@ QCoro::Task<> RadaVuvod::refresh() {
     const LUNQueryStatus& status = m_lunQueryStatus;
     switch (status.kind()) {
     case LUNQueryStatus::Kind::failed:
-        setStatus(QStringLiteral("LUN 查询失败：") + status.text());
+        setStatus(UiText("status.lunQueryFailed", status.text()));
         break;
     case LUNQueryStatus::Kind::ok:
-        setStatus(status.count() > 0
-                      ? QStringLiteral("已加载 ") + QString::number(status.count()) + QStringLiteral(" 个 LUN")
-                      : QStringLiteral("已扫描存储设备，当前未发现 LUN"));
+        setStatus(status.count() > 0 ? UiText("status.lunsLoaded", status.count()) : UiText("status.lunsNone"));
         break;
     case LUNQueryStatus::Kind::toolMissing:
-        setStatus(QStringLiteral("LUN 未查询：缺少存储标签组件"));
+        setStatus(UiText("status.lunsToolMissing"));
         break;
     case LUNQueryStatus::Kind::sudoRequired:
-        setStatus(QStringLiteral("LUN 未查询：需要管理员权限"));
+        setStatus(UiText("status.lunsNeedSudo"));
         break;
     case LUNQueryStatus::Kind::idle:
         if (m_volumes.isEmpty() && !m_toolchainAvailable)
-            setStatus(QStringLiteral("本机尚未部署 Xsan：显示本机主机信息，卷为空属正常"));
+            setStatus(UiText("status.xsanNotDeployed"));
         break;
     }
     if (m_deployment.mds == HostDeploymentStatus::MDSStatus::controller) {
         const QString name = m_deployment.listedSanName ? *m_deployment.listedSanName : m_san.name;
-        setStatus(QStringLiteral("元数据控制器已部署（") + name + QStringLiteral("）· ") + m_deployment.odChipTitle());
+        setStatus(UiText("status.controllerDeployed", name, UiText::fromKey(chipTitleKey(m_deployment.od))));
     }
 }
 
@@ -333,8 +331,8 @@ QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr
     QObject::connect(&race->timer, &QTimer::timeout, [raw, seconds] {
         if (raw->settled)
             return;
-        raw->error = std::make_exception_ptr(BackendError::operationFailed(
-            QStringLiteral("刷新超时（") + QString::number(qint64(seconds)) + QStringLiteral("s），已停止等待")));
+        raw->error =
+            std::make_exception_ptr(BackendError::operationFailed(UiText("status.refreshTimedOut", qint64(seconds))));
         raw->settle();
     });
     race->timer.start(std::chrono::milliseconds(qint64(seconds * 1000.0)));
@@ -433,16 +431,16 @@ void RadaVuvod::setHostNameValue(const QString& value) {
 void RadaVuvod::setDeployment(const HostDeploymentStatus& value) {
     assign(this, m_deployment, value, &RadaVuvod::deploymentChanged);
 }
-void RadaVuvod::setToolchainDescription(const QString& value) {
+void RadaVuvod::setToolchainDescription(const UiText& value) {
     assign(this, m_toolchainDescription, value, &RadaVuvod::toolchainDescriptionChanged);
 }
 void RadaVuvod::setToolchainAvailable(bool value) {
     assign(this, m_toolchainAvailable, value, &RadaVuvod::toolchainAvailableChanged);
 }
-void RadaVuvod::setLastOperationMessage(const std::optional<QString>& value) {
+void RadaVuvod::setLastOperationMessage(const std::optional<UiText>& value) {
     assign(this, m_lastOperationMessage, value, &RadaVuvod::lastOperationMessageChanged);
 }
-void RadaVuvod::setDirectorySourceDescription(const QString& value) {
+void RadaVuvod::setDirectorySourceDescription(const UiText& value) {
     assign(this, m_directorySourceDescription, value, &RadaVuvod::directorySourceDescriptionChanged);
 }
 void RadaVuvod::setLunQueryStatus(const LUNQueryStatus& value) {

@@ -73,14 +73,14 @@ class RadaVuvod : public QObject {
                    showDirAdminAuthSheetChanged)
     Q_PROPERTY(QString hostName READ hostName WRITE setHostNameValue NOTIFY hostNameChanged)
     Q_PROPERTY(HostDeploymentStatus deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
-    Q_PROPERTY(QString toolchainDescription READ toolchainDescription WRITE setToolchainDescription NOTIFY
+    Q_PROPERTY(UiText toolchainDescription READ toolchainDescription WRITE setToolchainDescription NOTIFY
                    toolchainDescriptionChanged)
     Q_PROPERTY(
         bool toolchainAvailable READ toolchainAvailable WRITE setToolchainAvailable NOTIFY toolchainAvailableChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
-    Q_PROPERTY(std::optional<QString> lastOperationMessage READ lastOperationMessage WRITE setLastOperationMessage
+    Q_PROPERTY(std::optional<UiText> lastOperationMessage READ lastOperationMessage WRITE setLastOperationMessage
                    NOTIFY lastOperationMessageChanged)
-    Q_PROPERTY(QString directorySourceDescription READ directorySourceDescription WRITE setDirectorySourceDescription
+    Q_PROPERTY(UiText directorySourceDescription READ directorySourceDescription WRITE setDirectorySourceDescription
                    NOTIFY directorySourceDescriptionChanged)
     Q_PROPERTY(LUNQueryStatus lunQueryStatus READ lunQueryStatus WRITE setLunQueryStatus NOTIFY lunQueryStatusChanged)
     Q_PROPERTY(QString dirAdminAccount READ dirAdminAccount WRITE setDirAdminAccount NOTIFY dirAdminAccountChanged)
@@ -131,11 +131,11 @@ public:
     bool showDirAdminAuthSheet() const { return m_showDirAdminAuthSheet; }
     QString hostName() const { return m_hostName; }
     HostDeploymentStatus deployment() const { return m_deployment; }
-    QString toolchainDescription() const { return m_toolchainDescription; }
+    UiText toolchainDescription() const { return m_toolchainDescription; }
     bool toolchainAvailable() const { return m_toolchainAvailable; }
     bool isBusy() const { return m_busyCount > 0; }
-    std::optional<QString> lastOperationMessage() const { return m_lastOperationMessage; }
-    QString directorySourceDescription() const { return m_directorySourceDescription; }
+    std::optional<UiText> lastOperationMessage() const { return m_lastOperationMessage; }
+    UiText directorySourceDescription() const { return m_directorySourceDescription; }
     LUNQueryStatus lunQueryStatus() const { return m_lunQueryStatus; }
     QString dirAdminAccount() const { return m_dirAdminAccount; }
     bool dirAdminAuthenticated() const { return m_dirAdminAuthenticated; }
@@ -176,10 +176,10 @@ public:
     // Only the stored value; `setHostName(name)` is the action that renames this Mac.
     void setHostNameValue(const QString& value);
     void setDeployment(const HostDeploymentStatus& value);
-    void setToolchainDescription(const QString& value);
+    void setToolchainDescription(const UiText& value);
     void setToolchainAvailable(bool value);
-    void setLastOperationMessage(const std::optional<QString>& value);
-    void setDirectorySourceDescription(const QString& value);
+    void setLastOperationMessage(const std::optional<UiText>& value);
+    void setDirectorySourceDescription(const UiText& value);
     void setLunQueryStatus(const LUNQueryStatus& value);
     void setDirAdminAccount(const QString& value);
     void setDirAdminAuthenticated(bool value);
@@ -238,12 +238,12 @@ public:
     bool canStopSelectedOrFirstVolume() const;
     QCoro::Task<> createVolume(VolumeCreateSpec spec);
     // Why a new volume may not have this name: the command layer's rule, or a volume of that name exists.
-    std::optional<QString> newVolumeNameRefusal(const QString& name) const;
+    std::optional<UiText> newVolumeNameRefusal(const QString& name) const;
     // Why `createVolume` refuses this request, or nothing: the name, the command layer's checks, and LUN labels
     // of disks that a volume's configuration counts as its own.
-    std::optional<QString> volumeCreateRefusal(const VolumeCreateSpec& spec) const;
+    std::optional<UiText> volumeCreateRefusal(const VolumeCreateSpec& spec) const;
     // Why numbered labelling with this prefix would be refused by the command layer, or nothing.
-    static std::optional<QString> labelPrefixRefusal(const QString& prefix);
+    static std::optional<UiText> labelPrefixRefusal(const QString& prefix);
     void openLabelLUNSheet(const QSet<QUuid>& focusIDs);
     QCoro::Task<> labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly);
     QCoro::Task<> restoreExpectedLabel(QUuid lunID);
@@ -380,7 +380,7 @@ private:
     };
 
     void setBusyCount(int count);
-    void setStatus(const QString& text) { setLastOperationMessage(text); }
+    void setStatus(const UiText& text) { setLastOperationMessage(text); }
     void writeActivationStatus();
     QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     QCoro::Task<> startOrStopVolume(QUuid id, bool start);
@@ -397,14 +397,14 @@ private:
     void zeroDirAdminPassword();
     void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
     // Why the ACL of this node must not be written, if it must not.
-    std::optional<QString> fileWriteRefusal(const FileNode& node) const;
+    std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
     QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
     // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
     QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
                                    QString password);
 
-    static std::optional<QString> parseExpectedLabel(const QString& note);
+    static std::optional<QString> parseExpectedLabel(const UiText& note);
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
     static QList<FileNode> mapFileTree(const QList<FileNode>& nodes,
                                        const std::function<FileNode(const FileNode&)>& transform);
@@ -438,11 +438,11 @@ private:
     bool m_showDirAdminAuthSheet = false;
     QString m_hostName;
     HostDeploymentStatus m_deployment;
-    QString m_toolchainDescription;
+    UiText m_toolchainDescription;
     bool m_toolchainAvailable = false;
     int m_busyCount = 0;
-    std::optional<QString> m_lastOperationMessage;
-    QString m_directorySourceDescription;
+    std::optional<UiText> m_lastOperationMessage;
+    UiText m_directorySourceDescription;
     LUNQueryStatus m_lunQueryStatus;
     QString m_dirAdminAccount;
     bool m_dirAdminAuthenticated = false;

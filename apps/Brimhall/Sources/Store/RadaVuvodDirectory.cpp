@@ -18,12 +18,12 @@ using OpenDirectoryService::ServiceError;
 namespace {
 
 const QString kLDAPPrefix = QStringLiteral("/LDAPv3/");
-const QString kSignInNeededCaption = QStringLiteral("需 diradmin 鉴权");
-const QString kSignInNeededStatus = QStringLiteral("请先「目录管理员鉴权」后再刷新网络用户/组（本机管理员不能代替）");
+const UiText kSignInNeededCaption("directory.source.signInNeeded");
+const UiText kSignInNeededStatus("status.directory.signInNeeded");
 constexpr qint64 kFirstNetworkID = 1025;
 constexpr qint64 kLargestID = std::numeric_limits<qint32>::max();
 
-[[noreturn]] void refuse(const QString& text) {
+[[noreturn]] void refuse(const UiText& text) {
     throw BackendError::operationFailed(text);
 }
 
@@ -149,20 +149,18 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
     }
     if (!listing) {
         if (m_directoryUsers.isEmpty() && m_directoryGroups.isEmpty())
-            setDirectorySourceDescription(QStringLiteral("目录服务读取失败"));
-        setStatus(QStringLiteral("目录管理员已登录，但无法读取用户与组，请检查 Open Directory 服务"));
+            setDirectorySourceDescription(UiText("directory.source.readFailed"));
+        setStatus(UiText("status.directory.unreadable"));
         co_return;
     }
     const OpenDirectoryService::ListedDirectory stripped = OpenDirectoryService::stripSystemAccounts(*listing);
     setDirectoryUsers(stripped.users);
     setDirectoryGroups(stripped.groups);
-    setDirectorySourceDescription(stripped.source);
+    setDirectorySourceDescription(UiText::raw(stripped.source));
     if (stripped.users.isEmpty() && stripped.groups.isEmpty())
-        setStatus(QStringLiteral("已用 ") + credentials->account + QStringLiteral(" 连接 ") + stripped.source +
-                  QStringLiteral("，尚无网络用户/组"));
+        setStatus(UiText("status.directory.connectedEmpty", credentials->account, stripped.source));
     else
-        setStatus(QStringLiteral("已用 ") + credentials->account + QStringLiteral(" 从 ") + stripped.source +
-                  QStringLiteral(" 刷新"));
+        setStatus(UiText("status.directory.refreshed", credentials->account, stripped.source));
 }
 
 // ---- Directory administrator ------------------------------------------------------------------------------
@@ -170,13 +168,13 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
 QCoro::Task<> RadaVuvod::authenticateDirectoryAdmin(QString account, QString password) {
     const QPointer<AuthSession> session = m_auth;
     if (!session)
-        refuse(QStringLiteral("尚未登录本机管理员"));
+        refuse(UiText("status.localAdminNotSignedIn"));
     // Named before the await: g++ 12 destroys a braced temporary of a co_await operand twice.
     const DirAdminCredentials typed{account, password};
     const QString node =
         co_await OpenDirectoryService::authenticateDirectoryAdmin(typed, m_san.odMaster, session.data());
     rememberDirectoryAdmin(account, password, node);
-    setStatus(QStringLiteral("目录管理员 ") + m_dirAdminAccount + QStringLiteral(" 已鉴权"));
+    setStatus(UiText("status.directory.signedIn", m_dirAdminAccount));
     co_await refreshDirectory();
 }
 
@@ -184,14 +182,14 @@ void RadaVuvod::clearDirectoryAdminCredentials() {
     zeroDirAdminPassword();
     setDirAdminAuthenticated(false);
     setResolvedLDAPNodePath(std::nullopt);
-    setStatus(QStringLiteral("已清除目录管理员会话凭据"));
+    setStatus(UiText("status.directory.cleared"));
 }
 
 QCoro::Task<> RadaVuvod::loadACLPrincipals() {
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     const QPointer<AuthSession> session = m_auth;
     if (!credentials || !session) {
-        setStatus(QStringLiteral("请先完成目录管理员鉴权，才能加载网络用户与组"));
+        setStatus(UiText("status.directory.principalsNeedSignIn"));
         co_return;
     }
     const std::optional<OpenDirectoryService::ACLPrincipals> principals =
@@ -199,15 +197,14 @@ QCoro::Task<> RadaVuvod::loadACLPrincipals() {
                                                           *credentials,
                                                           m_resolvedLDAPNodePath.value_or(defaultLDAPNodePath));
     if (!principals) {
-        setStatus(QStringLiteral("无法从目录服务加载网络用户与组"));
+        setStatus(UiText("status.directory.principalsFailed"));
         co_return;
     }
     setAclPickerUsers(principals->users);
     setAclPickerGroups(principals->groups);
     if (m_directoryUsers.isEmpty() || m_directoryGroups.isEmpty())
         co_await refreshDirectory();
-    setStatus(QStringLiteral("已加载 ") + QString::number(m_aclPickerUsers.size()) + QStringLiteral(" 个网络用户 / ") +
-              QString::number(m_aclPickerGroups.size()) + QStringLiteral(" 个用户组"));
+    setStatus(UiText("status.directory.principalsLoaded", m_aclPickerUsers.size(), m_aclPickerGroups.size()));
 }
 
 // ---- Creating users and groups ---------------------------------------------------------------------------
@@ -225,7 +222,7 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
                                                QString home, QString primaryGroup) {
     const QPointer<AuthSession> session = m_auth;
     if (!session)
-        refuse(QStringLiteral("尚未登录本机管理员"));
+        refuse(UiText("status.localAdminNotSignedIn"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
     BusyHold busy(this);
     const QString node = writeNodePath();
@@ -261,8 +258,7 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
             taken.append(u.uid);
     const std::optional<qint64> newID = nextFreeID(taken);
     if (!newID)
-        throw ServiceError::createFailed(isGroup ? QStringLiteral("没有可用的用户组 ID（已到 32 位上限）")
-                                                 : QStringLiteral("没有可用的用户 ID（已到 32 位上限）"));
+        throw ServiceError::createFailed(isGroup ? UiText("directory.error.noGroupID") : UiText("directory.error.noUserID"));
 
     bool primaryGroupFellBack = false;
     if (isGroup) {
@@ -287,7 +283,7 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
             listedOrProvisional(m_directoryGroups, provisional,
                                 [this](const QList<DirectoryGroup>& groups) { setDirectoryGroups(groups); });
         setInspectorSelection(InspectorSelection::directoryGroup(id));
-        setStatus(QStringLiteral("已创建网络用户组 ") + name);
+        setStatus(UiText("status.directory.groupCreated", name));
     } else {
         DirectoryUser provisional;
         provisional.id = SystemDiscovery::stableID(QStringLiteral("user:") + name);
@@ -303,10 +299,9 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
                                              [this](const QList<DirectoryUser>& users) { setDirectoryUsers(users); });
         setInspectorSelection(InspectorSelection::directoryUser(id));
         if (primaryGroupFellBack)
-            setStatus(QStringLiteral("已创建网络用户 ") + name + QStringLiteral("（主组 ") + primaryGroup +
-                      QStringLiteral(" 未被接受，已改用组 20）"));
+            setStatus(UiText("status.directory.userCreatedGroup20", name, primaryGroup));
         else
-            setStatus(QStringLiteral("已创建网络用户 ") + name);
+            setStatus(UiText("status.directory.userCreated", name));
     }
 }
 
@@ -341,18 +336,18 @@ QCoro::Task<> RadaVuvod::setDirectoryUserEnabled(QUuid id, bool enabled) {
     if (!session || !user)
         co_return;
     if (isDirectoryAdministrator(*user)) {
-        setStatus(QStringLiteral("不能停用目录管理员 ") + user->shortName);
+        setStatus(UiText("status.directory.cannotDisableAdmin", user->shortName));
         co_return;
     }
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
         setShowDirAdminAuthSheet(true);
-        setStatus(ServiceError(ServiceError::Kind::dirAdminRequired).errorDescription());
+        setStatus(ServiceError(ServiceError::Kind::dirAdminRequired).message());
         co_return;
     }
     BusyHold busy(this);
     const QString node = writeNodePath();
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         co_await OpenDirectoryService::setUserEnabled(*user, enabled, session.data(), *credentials, node);
     } catch (...) {
@@ -368,7 +363,8 @@ QCoro::Task<> RadaVuvod::setDirectoryUserEnabled(QUuid id, bool enabled) {
             listed.state = enabled ? DirectoryAccountState::active : DirectoryAccountState::disabled;
     setDirectoryUsers(users);
     co_await refreshDirectory();
-    setStatus((enabled ? QStringLiteral("已启用 ") : QStringLiteral("已停用 ")) + user->shortName);
+    setStatus(enabled ? UiText("status.directory.enabled", user->shortName)
+                      : UiText("status.directory.disabled", user->shortName));
 }
 
 QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell,
@@ -376,7 +372,7 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
     const QPointer<AuthSession> session = m_auth;
     const std::optional<DirectoryUser> user = directoryUser(id);
     if (!session || !user)
-        refuse(QStringLiteral("未找到用户"));
+        refuse(UiText("directory.error.userNotFound"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
     BusyHold busy(this);
     const QString node = writeNodePath();
@@ -399,12 +395,12 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
         attributes.append({QStringLiteral("UserShell"), newShell});
     if (primaryGroupID != user->primaryGroup) {
         if (!OpenDirectoryService::parseSignedDecimal(primaryGroupID))
-            throw ServiceError::createFailed(QStringLiteral("主组 ID 无效：") + primaryGroupID);
+            throw ServiceError::createFailed(UiText("directory.error.badPrimaryGroup", primaryGroupID));
         attributes.append({QStringLiteral("PrimaryGroupID"), primaryGroupID});
     }
     const bool passwordGiven = newPassword && !newPassword->isEmpty();
     if (attributes.isEmpty() && !passwordGiven) {
-        setStatus(QStringLiteral("未更改用户 ") + user->shortName + QStringLiteral("：没有需要写入的内容"));
+        setStatus(UiText("status.directory.userUnchanged", user->shortName));
         co_return;
     }
     for (const auto& [attribute, value] : attributes) {
@@ -413,7 +409,7 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
             co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);
         if (runFailed(result))
             throw ServiceError::createFailed(
-                OpenDirectoryService::Frame::errorOr(result, QStringLiteral("更新用户失败"), secrets));
+                OpenDirectoryService::Frame::errorOr(result, UiText("directory.error.updateUserFailed"), secrets));
     }
     if (passwordGiven) {
         const QStringList command{QStringLiteral("-passwd"), recordPath, *newPassword};
@@ -421,17 +417,17 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
             co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);
         if (runFailed(result))
             throw ServiceError::createFailed(
-                OpenDirectoryService::Frame::errorOr(result, QStringLiteral("重设密码失败"), secrets));
+                OpenDirectoryService::Frame::errorOr(result, UiText("directory.error.resetPasswordFailed"), secrets));
     }
     co_await refreshDirectory();
-    setStatus(QStringLiteral("已更新用户 ") + user->shortName);
+    setStatus(UiText("status.directory.userUpdated", user->shortName));
 }
 
 QCoro::Task<> RadaVuvod::updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames) {
     const QPointer<AuthSession> session = m_auth;
     const std::optional<DirectoryGroup> group = directoryGroup(id);
     if (!session || !group)
-        refuse(QStringLiteral("未找到用户组"));
+        refuse(UiText("directory.error.groupNotFound"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
     BusyHold busy(this);
     const QString node = writeNodePath();
@@ -442,5 +438,5 @@ QCoro::Task<> RadaVuvod::updateDirectoryGroupMembers(QUuid id, QStringList membe
     co_await OpenDirectoryService::setGroupMembers(group->shortName, memberShortNames, managed, session.data(),
                                                    credentials, node);
     co_await refreshDirectory();
-    setStatus(QStringLiteral("已更新组 ") + group->shortName + QStringLiteral(" 的成员"));
+    setStatus(UiText("status.directory.membersUpdated", group->shortName));
 }

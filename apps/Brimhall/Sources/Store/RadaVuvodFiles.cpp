@@ -1,9 +1,7 @@
-// The store's file tree and ACL actions; their status lines read in the interface language.
+// The store's file tree and ACL actions.
 #include "Store/RadaVuvod.h"
 
 #include "Auth/AuthSession.h"
-#include "Localization/L10nFormat.h"
-#include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
 #include "Services/FileACLService.h"
 #include "Services/SystemDiscovery.h"
@@ -25,13 +23,9 @@ using namespace RadaVuvodSupport;
 
 namespace {
 
-QString localized(const QString& key) {
-    return LanguageManager::shared().t(key);
-}
-
 // A line break in a path (by the application's one rule) would let the tools' line-based output be misread for
 // another item.
-const QString kLineBreakRefusal = QStringLiteral("路径含有换行符，已拒绝读写其 ACL");
+const UiText kLineBreakRefusal("files.error.lineBreak");
 
 // One item a propagation writes.
 struct PropagationTarget {
@@ -104,8 +98,8 @@ bool exists(const QString& path) {
     return ::lstat(QFile::encodeName(Platform::systemPath(path)).constData(), &info) == 0;
 }
 
-QString refusalText(const char* key, const QString& path) {
-    return L10nFormat::format(localized(QString::fromLatin1(key)), path);
+UiText refusalText(const char* key, const QString& path) {
+    return UiText(key, path);
 }
 
 // Progress of a propagation in the status line, at most a few times a second so a large tree is not slowed by
@@ -120,8 +114,7 @@ public:
 
 private:
     void show(int count) {
-        m_store->setLastOperationMessage(
-            L10nFormat::format(localized(QStringLiteral("files.status.propagating")), count, m_total));
+        m_store->setLastOperationMessage(UiText("files.status.propagating", count, m_total));
         m_clock.restart();
     }
     RadaVuvod* m_store;
@@ -174,9 +167,9 @@ QCoro::Task<> RadaVuvod::refreshFileRoots() {
     const QList<FileNode> roots = co_await discovering;
     setFileRoots(roots);
     if (roots.isEmpty())
-        setStatus(localized(QStringLiteral("files.status.noMounted")));
+        setStatus(UiText("files.status.noMounted"));
     else
-        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.refreshed")), roots.size()));
+        setStatus(UiText("files.status.refreshed", roots.size()));
 }
 
 void RadaVuvod::reloadFileACL(const QUuid& id) {
@@ -200,9 +193,9 @@ void RadaVuvod::reloadFileACL(const QUuid& id) {
             changed.group = group;
     });
     if (entries.isEmpty())
-        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.readEmpty")), node->name));
+        setStatus(UiText("files.status.readEmpty", node->name));
     else
-        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.readCount")), node->name, entries.size()));
+        setStatus(UiText("files.status.readCount", node->name, entries.size()));
 }
 
 void RadaVuvod::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
@@ -211,7 +204,7 @@ void RadaVuvod::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
 }
 
-std::optional<QString> RadaVuvod::fileWriteRefusal(const FileNode& node) const {
+std::optional<UiText> RadaVuvod::fileWriteRefusal(const FileNode& node) const {
     if (TextRules::containsLineBreak(node.absolutePath))
         return kLineBreakRefusal;
     // A missing item is the writer's to report.
@@ -223,7 +216,7 @@ std::optional<QString> RadaVuvod::fileWriteRefusal(const FileNode& node) const {
         if (findFileNode(node.id, {root}))
             return staysOnVolume(node.absolutePath, canonicalPath(root.absolutePath))
                        ? std::nullopt
-                       : std::optional<QString>(refusalText("files.error.outsideVolume", node.absolutePath));
+                       : std::optional<UiText>(refusalText("files.error.outsideVolume", node.absolutePath));
     return refusalText("files.error.outsideVolume", node.absolutePath);
 }
 
@@ -231,21 +224,21 @@ QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
-    if (const std::optional<QString> refused = fileWriteRefusal(*node)) {
+    if (const std::optional<UiText> refused = fileWriteRefusal(*node)) {
         setStatus(*refused);
         co_return;
     }
     BusyHold busy(this);
     const QString path = node->absolutePath;
     if (co_await writeFileACL(id, path, node->aclEntries))
-        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.applied")), path));
+        setStatus(UiText("files.status.applied", path));
 }
 
 QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
-    if (const std::optional<QString> refused = fileWriteRefusal(*node)) {
+    if (const std::optional<UiText> refused = fileWriteRefusal(*node)) {
         setStatus(*refused);
         co_return;
     }
@@ -261,11 +254,11 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
 
     BusyHold busy(this);
     if (co_await writeFileACL(id, node->absolutePath, entries))
-        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.added")), entry.principal));
+        setStatus(UiText("files.status.added", entry.principal));
 }
 
 QCoro::Task<bool> RadaVuvod::writeFileACL(QUuid id, QString path, QList<ACLEntry> entries) {
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         co_await FileACLService::applyACL(path, entries, m_auth.data());
     } catch (...) {
@@ -284,7 +277,7 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
     const std::optional<FileNode> folder = fileNode(id);
     if (!folder || !folder->isDirectory || m_propagating)
         co_return;
-    if (const std::optional<QString> refused = fileWriteRefusal(*folder)) {
+    if (const std::optional<UiText> refused = fileWriteRefusal(*folder)) {
         setStatus(*refused);
         co_return;
     }
@@ -325,7 +318,7 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
     }
 
     PropagationProgress progress(this, total);
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         co_await FileACLService::applyACL(folderPath, entries, m_auth.data());
     } catch (...) {
@@ -361,5 +354,5 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
         progress.written(written + 1);
     }
     reloadFileACL(id);
-    setStatus(L10nFormat::format(localized(QStringLiteral("files.status.propagated")), written));
+    setStatus(UiText("files.status.propagated", written));
 }

@@ -28,12 +28,12 @@ const XsanLUN* lunWithDevicePath(const QList<XsanLUN>& luns, const QString& devi
     return nullptr;
 }
 
-[[noreturn]] void refuse(const QString& text) {
+[[noreturn]] void refuse(const UiText& text) {
     throw BackendError::operationFailed(text);
 }
 
 // Two writers of cvlabel or xsanctl at once would race over the same disks and configurations.
-const QString kActionRunning = QStringLiteral("另一项 LUN 标记或卷启停操作正在进行，请稍候再试");
+const UiText kActionRunning("status.actionRunning");
 
 // This computer's user-visible name as the system reports it (scutil's ComputerName), empty when it has none.
 QString localizedComputerName() {
@@ -81,7 +81,7 @@ QCoro::Task<> RadaVuvod::startOrStopVolume(QUuid id, bool start) {
     }
     LabelOrVolumeActionHold running(this);
     BusyHold busy(this);
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         if (start)
             co_await backend->startVolume(name);
@@ -95,7 +95,7 @@ QCoro::Task<> RadaVuvod::startOrStopVolume(QUuid id, bool start) {
         co_return;
     }
     co_await refresh();
-    setStatus(QStringLiteral("卷 ") + name + (start ? QStringLiteral(" 已启动") : QStringLiteral(" 已停止")));
+    setStatus(start ? UiText("status.volumeStarted", name) : UiText("status.volumeStopped", name));
 }
 
 std::optional<QUuid> RadaVuvod::selectedOrFirstVolumeToStart() const {
@@ -145,42 +145,42 @@ bool RadaVuvod::canStopSelectedOrFirstVolume() const {
     return target && canStopVolume(*target);
 }
 
-std::optional<QString> RadaVuvod::newVolumeNameRefusal(const QString& name) const {
-    if (const std::optional<QString> refusal = LiveXsanBackend::volumeNameRefusal(name))
+std::optional<UiText> RadaVuvod::newVolumeNameRefusal(const QString& name) const {
+    if (const std::optional<UiText> refusal = LiveXsanBackend::volumeNameRefusal(name))
         return refusal;
     // Volume configurations are files named after the volume, on a file system that ignores letter case.
     const QString trimmed = name.trimmed();
     for (const XsanVolume& existing : m_volumes)
         if (existing.name.compare(trimmed, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("已存在名为「") + existing.name + QStringLiteral("」的卷");
+            return UiText("volume.error.nameTaken", existing.name);
     return std::nullopt;
 }
 
-std::optional<QString> RadaVuvod::volumeCreateRefusal(const VolumeCreateSpec& spec) const {
-    if (const std::optional<QString> refusal = newVolumeNameRefusal(spec.name))
+std::optional<UiText> RadaVuvod::volumeCreateRefusal(const VolumeCreateSpec& spec) const {
+    if (const std::optional<UiText> refusal = newVolumeNameRefusal(spec.name))
         return refusal;
-    if (const std::optional<QString> refusal = LiveXsanBackend::volumeCreateRefusal(spec))
+    if (const std::optional<UiText> refusal = LiveXsanBackend::volumeCreateRefusal(spec))
         return refusal;
-    QStringList reserved;
+    QList<UiText> reserved;
     for (const VolumePoolSpec& pool : spec.pools) {
         for (const QString& label : pool.lunLabels) {
             const QString wanted = label.trimmed();
             for (const XsanLUN& lun : m_luns) {
                 if (!lun.isLabeled || lun.label.trimmed() != wanted || !lun.isExpectedByVolume())
                     continue;
-                const QString owner = lun.isAssignedToVolume() ? QStringLiteral("卷 ") + lun.volumeName->trimmed()
-                                                               : QStringLiteral("配置期望 ") + *lun.expectedLabel();
-                reserved.append(wanted + QStringLiteral("（") + owner + QStringLiteral("）"));
+                reserved.append(lun.isAssignedToVolume()
+                                    ? UiText("lun.reserved.byVolume", wanted, lun.volumeName->trimmed())
+                                    : UiText("lun.reserved.byConfig", wanted, *lun.expectedLabel()));
                 break;
             }
         }
     }
     if (!reserved.isEmpty())
-        return QStringLiteral("以下 LUN 已被其他卷的配置使用，禁止用于新卷：") + reserved.join(QStringLiteral("、"));
+        return UiText("volume.error.lunsReserved", reserved);
     return std::nullopt;
 }
 
-std::optional<QString> RadaVuvod::labelPrefixRefusal(const QString& prefix) {
+std::optional<UiText> RadaVuvod::labelPrefixRefusal(const QString& prefix) {
     // Every numbered label has the prefix's shape; the first one stands for all.
     return LiveXsanBackend::lunLabelRefusal(LUNLabelNumbering(prefix, {}).next());
 }
@@ -188,13 +188,13 @@ std::optional<QString> RadaVuvod::labelPrefixRefusal(const QString& prefix) {
 QCoro::Task<> RadaVuvod::createVolume(VolumeCreateSpec spec) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
-        refuse(QStringLiteral("尚未登录"));
-    if (const std::optional<QString> refusal = volumeCreateRefusal(spec))
+        refuse(UiText("status.notSignedIn"));
+    if (const std::optional<UiText> refusal = volumeCreateRefusal(spec))
         refuse(*refusal);
     BusyHold busy(this);
     co_await backend->createVolume(spec);
     co_await refresh();
-    setStatus(QStringLiteral("已创建卷 ") + spec.name);
+    setStatus(UiText("status.volumeCreated", spec.name));
 }
 
 // ---- LUN labels ------------------------------------------------------------------------------------------
@@ -212,7 +212,7 @@ void RadaVuvod::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
             kept.insert(id);
     }
     if (kept.isEmpty()) {
-        setStatus(QStringLiteral("所选 LUN 均已被卷使用，禁止重新标记"));
+        setStatus(UiText("status.lunsAllOwned"));
         return;
     }
     setLabelLUNFocusIDs(kept);
@@ -222,7 +222,7 @@ void RadaVuvod::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
 QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
-        refuse(QStringLiteral("尚未登录"));
+        refuse(UiText("status.notSignedIn"));
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
 
@@ -233,23 +233,23 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
             pairs.append({a.devicePath, label});
     }
     if (pairs.isEmpty())
-        refuse(QStringLiteral("请至少为一个 LUN 填写标签名"));
+        refuse(UiText("lun.error.noLabels"));
 
-    QStringList owned;
+    QList<UiText> owned;
     QStringList unknownDevices;
     for (const LUNLabelAssignment& pair : pairs) {
         const XsanLUN* listed = lunWithDevicePath(m_luns, pair.devicePath);
         if (!listed)
             unknownDevices.append(pair.devicePath);
         else if (ownedByVolume(*listed))
-            owned.append((listed->label.isEmpty() ? pair.devicePath : listed->label) + QStringLiteral("（卷 ") +
-                         *listed->volumeName + QStringLiteral("）"));
+            owned.append(UiText("lun.reserved.byVolume", listed->label.isEmpty() ? pair.devicePath : listed->label,
+                                *listed->volumeName));
     }
     if (!owned.isEmpty())
-        refuse(QStringLiteral("以下 LUN 已被卷使用，禁止重新标记：") + owned.join(QStringLiteral("、")));
+        refuse(UiText("lun.error.owned", owned));
     // A device the last scan did not list cannot be checked against volumes: it is not labelled blindly.
     if (!unknownDevices.isEmpty())
-        refuse(QStringLiteral("以下设备不在 LUN 列表中，禁止标记：") + unknownDevices.join(QStringLiteral("、")));
+        refuse(UiText("lun.error.unknownDevices", unknownDevices));
 
     // Two disks with one label make the SAN pick either of them for a volume.
     QHash<QString, int> seen;
@@ -260,47 +260,47 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
             repeated.append(pair.label);
     }
     if (!repeated.isEmpty())
-        refuse(QStringLiteral("标签重复：") + repeated.join(QStringLiteral("、")));
+        refuse(UiText("lun.error.duplicateLabels", repeated));
 
-    QStringList taken;
+    QList<UiText> taken;
     for (const LUNLabelAssignment& pair : pairs) {
         for (const XsanLUN& other : m_luns) {
             if (other.devicePath != pair.devicePath && other.isLabeled &&
                 other.label.trimmed().compare(pair.label, Qt::CaseInsensitive) == 0) {
-                taken.append(pair.label + QStringLiteral("（") + other.devicePath + QStringLiteral("）"));
+                taken.append(UiText("lun.taken.item", pair.label, other.devicePath));
                 break;
             }
         }
     }
     if (!taken.isEmpty())
-        refuse(QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：") + taken.join(QStringLiteral("、")));
+        refuse(UiText("lun.error.labelsTaken", taken));
 
     LabelOrVolumeActionHold running(this);
     BusyHold busy(this);
-    const QString count = QString::number(pairs.size());
+    const qsizetype count = pairs.size();
     if (thoroughly) {
         co_await backend->thoroughlyRelabelLUNs(pairs);
-        setStatus(QStringLiteral("已彻底重标记 ") + count + QStringLiteral(" 个 LUN（先清除再写入），列表已刷新"));
+        setStatus(UiText("status.lunsRelabeled", count));
     } else {
         co_await backend->labelLUNs(pairs);
-        setStatus(QStringLiteral("已标记 ") + count + QStringLiteral(" 个 LUN，列表已刷新"));
+        setStatus(UiText("status.lunsLabeled", count));
     }
     co_await refresh();
 }
 
-std::optional<QString> RadaVuvod::parseExpectedLabel(const QString& note) {
+std::optional<QString> RadaVuvod::parseExpectedLabel(const UiText& note) {
     return expectedLabelInNote(note);
 }
 
 QCoro::Task<> RadaVuvod::restoreExpectedLabel(QUuid lunID) {
     const std::optional<XsanLUN> target = lun(lunID);
     if (!target)
-        refuse(QStringLiteral("未找到该 LUN"));
+        refuse(UiText("lun.error.notFound"));
     if (ownedByVolume(*target))
-        refuse(QStringLiteral("LUN 已归属卷「") + *target->volumeName + QStringLiteral("」，禁止改写标签"));
+        refuse(UiText("lun.error.ownedByVolume", *target->volumeName));
     const std::optional<QString> expected = target->note ? parseExpectedLabel(*target->note) : std::nullopt;
     if (!expected)
-        refuse(QStringLiteral("无法从异常信息中解析期望标签"));
+        refuse(UiText("lun.error.noExpectedLabel"));
     // Built before the await: g++ 12 cannot keep a braced list alive across a co_await.
     const QList<LUNLabelAssignment> pair{{target->devicePath, *expected}};
     co_await labelLUNAssignments(pair, true);
@@ -308,7 +308,7 @@ QCoro::Task<> RadaVuvod::restoreExpectedLabel(QUuid lunID) {
 
 QCoro::Task<> RadaVuvod::restoreExpectedLabelReportingFailure(QUuid lunID) {
     QPointer<RadaVuvod> self(this);
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         co_await restoreExpectedLabel(lunID);
     } catch (...) {
@@ -343,7 +343,7 @@ QCoro::Task<> RadaVuvod::labelLUNs(QString prefix, bool autoIncrement, std::opti
 QCoro::Task<> RadaVuvod::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
-        refuse(QStringLiteral("尚未登录"));
+        refuse(UiText("status.notSignedIn"));
     BusyHold busy(this);
     co_await backend->createSan(spec);
 
@@ -353,14 +353,13 @@ QCoro::Task<> RadaVuvod::createSan(CreateSanMasterSpec spec) {
     info.adminEmail = spec.certAdminEmail;
     info.odMaster = SystemDiscovery::scutilHostName();
     co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
-    setStatus(QStringLiteral("已创建 SAN「") + spec.sanName +
-              QStringLiteral("」（主 MDS + OD Master）；目录管理员已接入本会话"));
+    setStatus(UiText("status.sanCreated", spec.sanName));
 }
 
 QCoro::Task<> RadaVuvod::joinSan(JoinSanReplicaSpec spec) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
-        refuse(QStringLiteral("尚未登录"));
+        refuse(UiText("status.notSignedIn"));
     BusyHold busy(this);
     co_await backend->joinSan(spec);
 
@@ -368,8 +367,7 @@ QCoro::Task<> RadaVuvod::joinSan(JoinSanReplicaSpec spec) {
     info.name = spec.sanName;
     info.odMaster = spec.odMaster;
     co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
-    setStatus(QStringLiteral("已加入 SAN「") + spec.sanName +
-              QStringLiteral("」（备 MDS + OD Replica）；目录管理员已接入本会话"));
+    setStatus(UiText("status.sanJoined", spec.sanName));
 }
 
 QCoro::Task<> RadaVuvod::adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
@@ -387,37 +385,37 @@ QCoro::Task<> RadaVuvod::adoptDeployedSan(std::shared_ptr<XsanBackend> backend, 
 QCoro::Task<QString> RadaVuvod::exportClientProfile(std::optional<QString> outputDirectory) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
-        refuse(QStringLiteral("尚未登录"));
+        refuse(UiText("status.notSignedIn"));
     BusyHold busy(this);
     const QString path = co_await backend->exportClientProfile(outputDirectory);
-    setStatus(QStringLiteral("已导出客户端描述文件"));
+    setStatus(UiText("status.profileExported"));
     co_return path;
 }
 
 QCoro::Task<QString> RadaVuvod::backupSANConfig(QString zipPath) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
-        refuse(QStringLiteral("尚未登录"));
+        refuse(UiText("status.notSignedIn"));
     BusyHold busy(this);
     const QString path = co_await backend->backupSANConfig(zipPath);
-    setStatus(QStringLiteral("SAN 配置已备份"));
+    setStatus(UiText("status.sanBackedUp"));
     co_return path;
 }
 
 QCoro::Task<QString> RadaVuvod::backupODConfig(QString sparseImagePath, QString imagePassword) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
-        refuse(QStringLiteral("尚未登录"));
+        refuse(UiText("status.notSignedIn"));
     BusyHold busy(this);
     const QString path = co_await backend->backupODConfig(sparseImagePath, imagePassword);
-    setStatus(QStringLiteral("Open Directory 配置已备份"));
+    setStatus(UiText("status.odBackedUp"));
     co_return path;
 }
 
 QCoro::Task<> RadaVuvod::setHostName(QString name) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
-        refuse(QStringLiteral("尚未登录"));
+        refuse(UiText("status.notSignedIn"));
     BusyHold busy(this);
     const QString requested = name.trimmed();
     const QString previousHostName = m_hostName;
@@ -439,7 +437,7 @@ QCoro::Task<> RadaVuvod::setHostName(QString name) {
     }
     co_await refresh();
     setHostNameValue(SystemDiscovery::scutilHostName());
-    setStatus(QStringLiteral("已设置主机名：") + m_hostName);
+    setStatus(UiText("status.hostNameSet", m_hostName));
 }
 
 void RadaVuvod::rememberDirectoryAdmin(const QString& account, const QString& password,

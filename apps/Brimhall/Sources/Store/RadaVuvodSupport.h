@@ -1,7 +1,7 @@
 // Small helpers shared by the store's action sources.
 #pragma once
 
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 
 #include <QList>
 #include <QString>

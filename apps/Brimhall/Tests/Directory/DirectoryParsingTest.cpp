@@ -1,4 +1,5 @@
 // dscl output parsing, account state, hidden accounts, candidate nodes and name rules: pure functions.
+#include "ChineseText.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
 
@@ -221,12 +222,12 @@ TEST(DirectoryParsing, RecordNamesOfTheClient) {
 }
 
 TEST(DirectoryParsing, ServiceErrorTexts) {
-    EXPECT_EQ(ServiceError(ServiceError::Kind::missingName).errorDescription(), QStringLiteral("请填写短名称"));
-    EXPECT_EQ(ServiceError(ServiceError::Kind::passwordMismatch).errorDescription(),
+    EXPECT_EQ(ServiceError(ServiceError::Kind::missingName).message().render(AppLanguage::zhHans), QStringLiteral("请填写短名称"));
+    EXPECT_EQ(ServiceError(ServiceError::Kind::passwordMismatch).message().render(AppLanguage::zhHans),
               QStringLiteral("两次输入的密码不一致"));
-    EXPECT_EQ(ServiceError(ServiceError::Kind::dirAdminRequired).errorDescription(),
+    EXPECT_EQ(ServiceError(ServiceError::Kind::dirAdminRequired).message().render(AppLanguage::zhHans),
               QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
-    EXPECT_EQ(ServiceError::createFailed(QStringLiteral(" raw\ttext ")).errorDescription(),
+    EXPECT_EQ(ServiceError::createFailed(UiText::raw(QStringLiteral(" raw\ttext "))).message().render(AppLanguage::zhHans),
               QStringLiteral(" raw\ttext "));
-    EXPECT_EQ(ServiceError::dirAdminAuthFailed(QStringLiteral("x")).errorDescription(), QStringLiteral("x"));
+    EXPECT_EQ(ServiceError::dirAdminAuthFailed(UiText::raw(QStringLiteral("x"))).message().render(AppLanguage::zhHans), QStringLiteral("x"));
 }

@@ -104,7 +104,7 @@ TEST_F(DirectoryTest, SignInRefusalsComeBeforeAnyCommand) {
               QStringLiteral("请填写目录管理员账户与密码"));
     AuthSession signedOut;
     EXPECT_EQ(errorOf<BackendError>(authenticateDirectoryAdmin({QString(), QString()}, QString(), &signedOut)),
-              BackendError::sudoRequired().errorDescription());
+              BackendError::sudoRequired().message().render(AppLanguage::zhHans));
     EXPECT_TRUE(dscl().isEmpty());
 
     // A password of blanks is a password: it is tried.

@@ -1,6 +1,7 @@
 // A laid-out demo root with a signed-in administrator session and the directory administrator's credentials.
 #pragma once
 
+#include "ChineseText.h"
 #include "Auth/AuthSession.h"
 #include "Services/OpenDirectoryService.h"
 #include "SimRoot.h"
@@ -97,7 +98,7 @@ protected:
             try {
                 co_await std::move(task);
             } catch (const LocalizedError& e) {
-                failure = e.errorDescription();
+                failure = e.message().render(AppLanguage::zhHans);
             }
             if (failure)
                 ADD_FAILURE() << "unexpected error: " << failure->toStdString();
@@ -107,7 +108,7 @@ protected:
             try {
                 value = co_await std::move(task);
             } catch (const LocalizedError& e) {
-                failure = e.errorDescription();
+                failure = e.message().render(AppLanguage::zhHans);
             }
             if (failure)
                 ADD_FAILURE() << "unexpected error: " << failure->toStdString();
@@ -127,9 +128,9 @@ template <typename Error, typename T> QCoro::Task<std::optional<QString>> catchE
     try {
         co_await std::move(task);
     } catch (const Error& e) {
-        text = e.errorDescription();
+        text = e.message().render(AppLanguage::zhHans);
     } catch (const LocalizedError& e) {
-        text = QStringLiteral("another kind of error: ") + e.errorDescription();
+        text = QStringLiteral("another kind of error: ") + e.message().render(AppLanguage::zhHans);
     }
     co_return text;
 }

@@ -86,7 +86,7 @@ TEST_F(DirectoryTest, CreateRefusesBeforeAnyCommand) {
     const std::optional<QString> notSignedIn = errorOf<PrivilegedRunner::RunnerError>(
         createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"), QStringLiteral("pw"),
                           QStringLiteral("/Users/zoe"), QStringLiteral("20"), 1040, &signedOut, dirAdmin));
-    EXPECT_EQ(notSignedIn, PrivilegedRunner::RunnerError::notAuthenticated().errorDescription());
+    EXPECT_EQ(notSignedIn, PrivilegedRunner::RunnerError::notAuthenticated().message().render(AppLanguage::zhHans));
 
     for (const char* bad : {"-rf", ".hidden", "a b", "../Groups/admin", ""}) {
         const QString name = QString::fromUtf8(bad);
@@ -202,7 +202,7 @@ TEST_F(DirectoryTest, AFailedReadOfTheCurrentStateFailsTheOperation) {
 TEST_F(DirectoryTest, PrivilegesNotReadyRefuseEnableAndMembers) {
     AuthSession signedOut;
     root.clearJournal();
-    const QString want = BackendError::sudoRequired().errorDescription();
+    const QString want = BackendError::sudoRequired().message().render(AppLanguage::zhHans);
     EXPECT_EQ(errorOf<BackendError>(
                   setUserEnabled(userFromRecord(QStringLiteral("alice"), {}), false, &signedOut, dirAdmin, kNode)),
               want);

@@ -98,7 +98,7 @@ TEST(HostFacts, IfconfigReadings) {
     EXPECT_EQ(parseMetadataNetwork(QStringLiteral("\tinet \n\tinet 192.168.10.25 netmask 0xffffff00\n")),
               QStringLiteral("192.168.10.0/24"));
     EXPECT_EQ(parseMetadataNetwork(QStringLiteral("\tinet fe80 x\n")), QStringLiteral("fe80"));
-    EXPECT_EQ(parseMetadataNetwork(QString()), QStringLiteral("未检测到"));
+    EXPECT_EQ(parseMetadataNetwork(QString()), std::nullopt);
 }
 
 TEST(HostFacts, DemoAddresses) {

@@ -1,4 +1,5 @@
 // Xsan log files and the unified log: stamps, severity, stripping, related sections, merging.
+#include "ChineseText.h"
 #include "SimRoot.h"
 
 #include "Localization/LanguageManager.h"
@@ -155,7 +156,7 @@ TEST(LogFiles, LinesToEntries) {
     EXPECT_EQ(entries[0].timestamp, local(2025, 6, 2, 9, 12, 4));
     EXPECT_EQ(entries[0].source, QStringLiteral("cvlog/Media"));
     EXPECT_EQ(entries[0].relatedAsset, SANAsset::volumes);
-    EXPECT_EQ(entries[0].id, stableID(QStringLiteral("xsanfile:cvlog/Media:") + entries[0].detail));
+    EXPECT_EQ(entries[0].id, stableID(QStringLiteral("xsanfile:cvlog/Media:") + zh(entries[0].detail)));
     EXPECT_EQ(entries[1].severity, S::warning) << "a debug line that mentions a failure is kept";
     EXPECT_EQ(entries[2].timestamp, kNow);
     EXPECT_EQ(entries[2].title, QStringLiteral("no stamp on this line"));
@@ -166,8 +167,8 @@ TEST(LogFiles, LinesToEntries) {
         many += QStringLiteral("line %1 %2\n").arg(i).arg(QString(120, QLatin1Char('x')));
     const QList<SANLogEntry> last = parseXsanLogLines(QStringLiteral("ras/raslog"), many, 50, kNow);
     ASSERT_EQ(last.size(), 50);
-    EXPECT_TRUE(last.first().detail.startsWith(QStringLiteral("line 150 ")));
-    EXPECT_EQ(last.first().title.size(), 100);
+    EXPECT_TRUE(zh(last.first().detail).startsWith(QStringLiteral("line 150 ")));
+    EXPECT_EQ(zh(last.first().title).size(), 100);
 }
 
 TEST(UnifiedLog, LinesToEntries) {
@@ -220,8 +221,8 @@ TEST(XsanLogs, PlaceholderDependsOnTheToolChain) {
         EXPECT_EQ(logs[0].id, stableID(QStringLiteral("log:placeholder-no-xsan")));
         EXPECT_EQ(logs[0].severity, S::info);
         EXPECT_EQ(logs[0].source, QStringLiteral("Tolvane"));
-        EXPECT_EQ(logs[0].title, QStringLiteral("No Xsan logs found"));
-        EXPECT_TRUE(logs[0].detail.startsWith(QStringLiteral("No recent entries in /Library/Logs/Xsan")));
+        EXPECT_EQ(en(logs[0].title), QStringLiteral("No Xsan logs found"));
+        EXPECT_TRUE(en(logs[0].detail).startsWith(QStringLiteral("No recent entries in /Library/Logs/Xsan")));
         EXPECT_EQ(logs[0].relatedAsset, SANAsset::logs);
     }
     {

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "SnapshotDump.h"
 
 #include "Localization/LanguageManager.h"
@@ -93,6 +94,15 @@ void dumpNode(QTextStream& out, const FileNode& node, int depth) {
         dumpNode(out, child, depth + 1);
 }
 
+// A text of the interface as the current language shows it.
+QString shown(const UiText& text) {
+    return text.render(LanguageManager::shared().language());
+}
+
+std::optional<QString> shown(const std::optional<UiText>& text) {
+    return text ? std::optional<QString>(shown(*text)) : std::nullopt;
+}
+
 } // namespace
 
 QString dump(const SnapshotData& s, const QDateTime& takenFrom) {
@@ -109,7 +119,7 @@ QString dump(const SnapshotData& s, const QDateTime& takenFrom) {
             << " free=" << (mounted ? QStringLiteral("<fs>") : QString::number(v.free)) << " blockSize=" << v.blockSize
             << " allocation=" << rawValue(v.allocationStrategy) << " spotlight=" << flag(v.spotlightEnabled)
             << " acls=" << flag(v.aclsEnabled) << " caseInsensitive=" << flag(v.caseInsensitive)
-            << " failure=" << opt(v.failureReason) << " id=" << uuid(v.id) << '\n';
+            << " failure=" << opt(shown(v.failureReason)) << " id=" << uuid(v.id) << '\n';
         if (mounted && v.capacity == 0)
             out << "    (mounted volume without capacity)\n";
         for (const StoragePool& p : v.pools) {
@@ -126,18 +136,18 @@ QString dump(const SnapshotData& s, const QDateTime& takenFrom) {
     for (const XsanComputer& c : s.computers) {
         out << "  computer " << machineMasked(c.name) << " address=" << c.address << " metadata=" << c.metadataAddress
             << " role=" << rawValue(c.role) << " status=" << rawValue(c.status)
-            << " os=" << (c.osVersion == QSysInfo::prettyProductName() ? QStringLiteral("<os>") : c.osVersion)
-            << " xsan=\"" << c.xsanVersion << "\" authenticated=" << flag(c.authenticated)
-            << " fibreChannel=" << flag(c.fibreChannelOK) << " fabric=" << opt(c.storageFabricDetail)
-            << " note=" << opt(c.note) << " id=" << uuid(c.id) << '\n';
+            << " os=" << (shown(c.osVersion) == QSysInfo::prettyProductName() ? QStringLiteral("<os>") : shown(c.osVersion))
+            << " xsan=\"" << shown(c.xsanVersion) << "\" authenticated=" << flag(c.authenticated)
+            << " fibreChannel=" << flag(c.fibreChannelOK) << " fabric=" << opt(shown(c.storageFabricDetail))
+            << " note=" << opt(shown(c.note)) << " id=" << uuid(c.id) << '\n';
     }
     out << "logs\n";
     for (const SANLogEntry& e : s.logs) {
         const bool now = e.timestamp >= takenFrom;
-        const bool unified = maskClock(e.detail) != e.detail;
+        const bool unified = maskClock(shown(e.detail)) != shown(e.detail);
         out << "  " << (now ? QStringLiteral("<now>") : e.timestamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-            << " " << rawValue(e.severity) << " [" << e.source << "] " << maskClock(e.title)
-            << "\n      detail: " << maskClock(e.detail)
+            << " " << rawValue(e.severity) << " [" << shown(e.source) << "] " << maskClock(shown(e.title))
+            << "\n      detail: " << maskClock(shown(e.detail))
             << "\n      related=" << (e.relatedAsset ? rawValue(*e.relatedAsset) : QStringLiteral("-"))
             << " id=" << (unified ? QStringLiteral("<id>") : uuid(e.id)) << '\n';
     }
@@ -146,8 +156,8 @@ QString dump(const SnapshotData& s, const QDateTime& takenFrom) {
         dumpNode(out, root, 0);
     out << "lunQueryStatus " << (s.lunQueryStatus == LUNQueryStatus::idle() ? "idle" : "not idle") << '\n';
     out << "deployment mds=" << mdsName(s.deployment.mds) << " od=" << odName(s.deployment.od)
-        << " listedSanName=" << opt(s.deployment.listedSanName) << "\n  mdsDetail: " << s.deployment.mdsDetail
-        << "\n  odDetail: " << s.deployment.odDetail << '\n';
+        << " listedSanName=" << opt(s.deployment.listedSanName) << "\n  mdsDetail: " << shown(s.deployment.mdsDetail)
+        << "\n  odDetail: " << shown(s.deployment.odDetail) << '\n';
     out.flush();
     return text;
 }

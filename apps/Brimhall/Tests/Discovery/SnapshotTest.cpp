@@ -1,4 +1,5 @@
 // The local snapshot of each fixture root against its reviewed expectation (expected/*.txt), in both languages.
+#include "ChineseText.h"
 #include "SimRoot.h"
 #include "SnapshotDump.h"
 
@@ -125,9 +126,9 @@ TEST(LocalSnapshot, IdentifiersComeFromTheirKeys) {
     for (qsizetype i = 1; i < s.computers.size(); ++i)
         EXPECT_EQ(s.computers[i].id, stableID(QStringLiteral("computer:") + s.computers[i].name));
     for (const SANLogEntry& e : s.logs) {
-        const QString key = e.source == QLatin1String("Unified Log") || e.source == QStringLiteral("统一日志")
-                                ? QStringLiteral("unified:") + e.detail
-                                : QStringLiteral("xsanfile:") + e.source + QLatin1Char(':') + e.detail;
+        const QString key = e.source == UiText("log.source.unified")
+                                ? QStringLiteral("unified:") + zh(e.detail)
+                                : QStringLiteral("xsanfile:") + zh(e.source) + QLatin1Char(':') + zh(e.detail);
         EXPECT_EQ(e.id, stableID(key)) << qPrintable(key);
     }
     for (const FileNode& r : s.fileRoots)

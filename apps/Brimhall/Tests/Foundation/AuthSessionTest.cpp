@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Auth/AuthSession.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
@@ -70,8 +71,8 @@ TEST(AuthSessionIdentity, FullNameWithShortNameInFullWidthParentheses) {
 }
 
 TEST(AuthSessionErrors, DescriptionsAreTheFixedTexts) {
-    EXPECT_EQ(AuthError::invalidCredentials(QStringLiteral("x")).errorDescription(), QStringLiteral("登录失败：x"));
-    EXPECT_EQ(AuthError::sudoPrimeFailed(QStringLiteral("y")).errorDescription(),
+    EXPECT_EQ(AuthError::invalidCredentials(UiText::raw(QStringLiteral("x"))).message().render(AppLanguage::zhHans), QStringLiteral("登录失败：x"));
+    EXPECT_EQ(AuthError::sudoPrimeFailed(UiText::raw(QStringLiteral("y"))).message().render(AppLanguage::zhHans),
               QStringLiteral("密码正确，但管理员权限预授权失败：y"));
 }
 
@@ -202,7 +203,7 @@ TEST_F(AuthSessionTest, DirectoryCheckTextsReachTheSignInError) {
     root.clearFaults();
     QFile::remove(root.file(QStringLiteral("/usr/bin/dscl")));
     QCoro::waitFor(session.login(root.adminPassword()));
-    const QString error = session.lastError().value_or(QString());
+    const QString error = session.lastError().value_or(UiText()).render(AppLanguage::zhHans);
     EXPECT_TRUE(error.startsWith(QStringLiteral("登录失败：目录验证：无法验证账户（"))) << qPrintable(error);
     EXPECT_TRUE(error.endsWith(QStringLiteral("）")));
 }

@@ -36,7 +36,7 @@ QCoro::Task<Outcome> runCatchingTask(QString executable, QStringList args, AuthS
         o.result = co_await PrivilegedRunner::run(executable, args, auth, asRoot, timeout, extra);
     } catch (const RunnerError& e) {
         o.error = e.kind;
-        o.description = e.errorDescription();
+        o.description = e.message().render(AppLanguage::zhHans);
     }
     co_return o;
 }
@@ -47,13 +47,13 @@ Outcome runCatching(const QString& executable, const QStringList& args, AuthSess
 }
 
 TEST(RunnerError, DescriptionsAreTheFixedTexts) {
-    EXPECT_EQ(RunnerError::timedOut(QStringLiteral("/usr/sbin/xsanctl")).errorDescription(),
+    EXPECT_EQ(RunnerError::timedOut(QStringLiteral("/usr/sbin/xsanctl")).message().render(AppLanguage::zhHans),
               QStringLiteral("命令超时：/usr/sbin/xsanctl"));
-    EXPECT_EQ(RunnerError::failed(2, QString()).errorDescription(), QStringLiteral("命令失败(退出码 2)"));
-    EXPECT_EQ(RunnerError::failed(2, QStringLiteral("launchctl: no such job")).errorDescription(),
+    EXPECT_EQ(RunnerError::failed(2, QString()).message().render(AppLanguage::zhHans), QStringLiteral("命令失败(退出码 2)"));
+    EXPECT_EQ(RunnerError::failed(2, QStringLiteral("launchctl: no such job")).message().render(AppLanguage::zhHans),
               QStringLiteral("launchctl: no such job"));
-    EXPECT_EQ(RunnerError::notAuthenticated().errorDescription(), QStringLiteral("尚未登录管理员账户"));
-    EXPECT_EQ(RunnerError::sudoNotReady().errorDescription(), QStringLiteral("管理员权限未就绪，请注销后重新登录"));
+    EXPECT_EQ(RunnerError::notAuthenticated().message().render(AppLanguage::zhHans), QStringLiteral("尚未登录管理员账户"));
+    EXPECT_EQ(RunnerError::sudoNotReady().message().render(AppLanguage::zhHans), QStringLiteral("管理员权限未就绪，请注销后重新登录"));
     EXPECT_STREQ(RunnerError::notAuthenticated().what(), "尚未登录管理员账户");
 }
 

@@ -1,5 +1,6 @@
 #include "Models/ComputerModel.h"
 #include "ModelTestSupport.h"
+#include "ChineseText.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,10 @@ TEST(ComputerModelTest, ChipTitlesLookAtTheirOwnHalfOnly) {
         {MDS::unknown, OD::unknown, "MDS status unknown", "OD status unknown", "MDS 状态未知", "OD 状态未知"},
     };
     for (const auto& c : cases) {
-        HostDeploymentStatus status{c.mds, c.od, QStringLiteral("DemoSAN"), QStringLiteral("a"), QStringLiteral("b")};
-        HostDeploymentStatus otherDetails{c.mds, c.od, std::nullopt, QStringLiteral("c"), QStringLiteral("d")};
+        HostDeploymentStatus status{c.mds, c.od, QStringLiteral("DemoSAN"), UiText::raw(QStringLiteral("a")),
+                                    UiText::raw(QStringLiteral("b"))};
+        HostDeploymentStatus otherDetails{c.mds, c.od, std::nullopt, UiText::raw(QStringLiteral("c")),
+                                          UiText::raw(QStringLiteral("d"))};
         EXPECT_NE(status, otherDetails);
         {
             LanguageScope english(AppLanguage::english);
@@ -114,8 +117,8 @@ TEST(ComputerModelTest, EqualityAndHashingCoverEveryField) {
                                 QStringLiteral("10.0.10.21"),
                                 RoleKind::client,
                                 ComputerStatus::online,
-                                QStringLiteral("macOS 14.5"),
-                                QStringLiteral("8.0"),
+                                UiText::raw(QStringLiteral("macOS 14.5")),
+                                UiText::raw(QStringLiteral("8.0")),
                                 true,
                                 true,
                                 std::nullopt,
@@ -123,7 +126,7 @@ TEST(ComputerModelTest, EqualityAndHashingCoverEveryField) {
     XsanComputer copy = computer;
     EXPECT_EQ(computer, copy);
     EXPECT_EQ(qHash(computer), qHash(copy));
-    copy.note = QString();
+    copy.note = UiText::raw(QString());
     EXPECT_NE(computer, copy);
 
     const QDateTime created(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
@@ -140,7 +143,7 @@ TEST(ComputerModelTest, EqualityAndHashingCoverEveryField) {
     later.createdAt = created.addMSecs(1);
     EXPECT_NE(info, later);
 
-    const HostDeploymentStatus status{MDS::controller, OD::master, std::nullopt, QStringLiteral("x"),
-                                      QStringLiteral("y")};
+    const HostDeploymentStatus status{MDS::controller, OD::master, std::nullopt, UiText::raw(QStringLiteral("x")),
+                                      UiText::raw(QStringLiteral("y"))};
     EXPECT_EQ(qHash(status), qHash(HostDeploymentStatus(status)));
 }

@@ -7,7 +7,7 @@
 namespace {
 
 XsanLUN lun(std::optional<QString> volumeName, LUNStatus status = LUNStatus::online,
-            std::optional<QString> note = std::nullopt) {
+            std::optional<UiText> note = std::nullopt) {
     return XsanLUN{QUuid::createUuid(),
                    QStringLiteral("Media_D1"),
                    1ULL << 40,
@@ -137,12 +137,12 @@ TEST(StorageModelTest, AssignmentAndRelabellingDependOnANonBlankVolumeName) {
 TEST(StorageModelTest, WarningComesFromStatusOrAnyNote) {
     const struct {
         LUNStatus status;
-        std::optional<QString> note;
+        std::optional<UiText> note;
         bool warning;
     } cases[] = {
         {LUNStatus::online, std::nullopt, false},
-        {LUNStatus::online, QString(), true},
-        {LUNStatus::online, QStringLiteral("verify failed"), true},
+        {LUNStatus::online, UiText::raw(QString()), true},
+        {LUNStatus::online, UiText::raw(QStringLiteral("verify failed")), true},
         {LUNStatus::warning, std::nullopt, true},
         {LUNStatus::offline, std::nullopt, true},
     };
@@ -163,7 +163,7 @@ TEST(StorageModelTest, EqualityAndHashingCoverEveryFieldInOrder) {
     EXPECT_NE(volume({metadata, data}), volume({data, metadata}));
 
     XsanVolume reason = a;
-    reason.failureReason = QString();
+    reason.failureReason = UiText::raw(QString());
     EXPECT_NE(a, reason); // absent is not empty
 
     StoragePool reordered = data;

@@ -525,7 +525,7 @@ int main(int argc, char** argv) {
             [&] {
                 QList<XsanLUN> changed = luns;
                 if (!changed.isEmpty())
-                    changed[changed.size() / 2].note = QStringLiteral("changed");
+                    changed[changed.size() / 2].note = UiText::raw(QStringLiteral("changed"));
                 store.setLuns(changed);
             });
         store.setLuns(luns);
@@ -550,7 +550,7 @@ int main(int argc, char** argv) {
             [&] {
                 QList<XsanComputer> changed = computers;
                 if (!changed.isEmpty())
-                    changed[changed.size() / 2].note = QStringLiteral("changed");
+                    changed[changed.size() / 2].note = UiText::raw(QStringLiteral("changed"));
                 store.setComputers(changed);
             });
         store.setComputers(computers);
@@ -562,7 +562,7 @@ int main(int argc, char** argv) {
             [&] {
                 QList<SANLogEntry> changed = logs;
                 if (!changed.isEmpty())
-                    changed[changed.size() / 2].detail += QStringLiteral(" (changed)");
+                    changed[changed.size() / 2].detail = UiText::raw(QStringLiteral("changed"));
                 store.setLogs(changed);
             });
         store.setLogs(logs);
@@ -613,7 +613,7 @@ int main(int argc, char** argv) {
             propagateBare = bareTotal(root, calls, sample);
             printf("propagate %s: %d items, %.1f s wall, longest stall %.0f ms; status: %s\n",
                    qPrintable(propagateFolder), items, propagateWall / 1000, propagateStall,
-                   qPrintable(store.lastOperationMessage().value_or(QString())));
+                   qPrintable(store.lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans)));
             printf("  commands: %s\n", qPrintable(propagateCalls));
             printf("  per item: %.1f ms in the application, %.1f ms bare; ratio %.3f (target <= 1.2); "
                    "10,020 items would take about %.0f s\n",

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "DNSScreenTestSupport.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
@@ -174,7 +175,7 @@ TEST_F(DNSRecordsTest, ARecordChangeNeverWritesSettingsTheServiceCannotRunWith) 
     EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{a});
     EXPECT_EQ(savedConfig().domain, "demo.lan");
     EXPECT_EQ(savedConfig().records, (std::vector<dns::DNSRecord>{a, b}));
-    EXPECT_TRUE(service->lastMessage().value_or(QString()).startsWith(QStringLiteral("配置未保存：")));
+    EXPECT_TRUE(service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).startsWith(QStringLiteral("配置未保存：")));
 
     // Put right, the next record change writes everything.
     domain->selectAll();

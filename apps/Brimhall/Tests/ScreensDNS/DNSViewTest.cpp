@@ -1,5 +1,6 @@
+#include "ChineseText.h"
 #include "DNSScreenTestSupport.h"
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Services/DNSServiceProbe.h"
 #include "TryWait.h"
 #include "Views/DNS/DNSControlButton.h"
@@ -82,7 +83,7 @@ TEST_F(DNSSeedingTest, ZoneAndRecordsFromTheHostNameAndComputers) {
         if (c.domainAfter.empty()) {
             // A zone the service cannot run with is shown for the administrator to put right, never written.
             EXPECT_NE(savedConfig().domain, "");
-            EXPECT_TRUE(service->lastMessage().value_or(QString()).startsWith(QStringLiteral("配置未保存：")));
+            EXPECT_TRUE(service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).startsWith(QStringLiteral("配置未保存：")));
         } else {
             EXPECT_EQ(savedConfig(), after);
         }
@@ -265,7 +266,7 @@ TEST_F(DNSStatusCardTest, ABusyStartDisablesEveryAction) {
     EXPECT_TRUE(ViewTest::child<QWidget>(v, QStringLiteral("dnsStart"))->isEnabled());
     EXPECT_TRUE(service->lastMessage().has_value());
     EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(),
-              GeneratedText::localized(*service->lastMessage(), AppLanguage::english));
+              service->lastMessage()->render(AppLanguage::english));
 }
 
 TEST_F(DNSStatusCardTest, SettingsTheServiceCannotRunWithDisableSaveAndStart) {
@@ -310,7 +311,7 @@ TEST_F(DNSStatusCardTest, AFailedSaveShowsItsErrorInPlaceOfTheSavedLine) {
     QFile::remove(service->userConfigURL());
     QDir().mkpath(service->userConfigURL() + QStringLiteral("/blocked"));
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
-    EXPECT_TRUE(service->lastMessage()->startsWith(QStringLiteral("配置保存失败：")));
+    EXPECT_TRUE(service->lastMessage()->render(AppLanguage::zhHans).startsWith(QStringLiteral("配置保存失败：")));
     EXPECT_TRUE(message->text().startsWith(QStringLiteral("Saving the configuration failed: ")))
         << message->text().toStdString();
 }
@@ -355,7 +356,7 @@ TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsStart"))->click();
     TRY_VERIFY_WITH_TIMEOUT(service->isBusy(), 5000);
     TRY_VERIFY_WITH_TIMEOUT(!service->isBusy(), 60000);
-    ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
+    ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     EXPECT_EQ(state->text(), QStringLiteral("Service running"));
     EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(),
               QStringLiteral("DNS service started, listening on port %1").arg(port));

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "DeploymentTestSupport.h"
 #include "TryWait.h"
 
@@ -283,7 +284,7 @@ TEST_F(MaintenanceSheetsTest, SanBackupOfAHostileSanNameWritesInsideTheChosenFol
     ASSERT_TRUE(confirmButton()->isEnabled());
     click(QStringLiteral("sheetConfirm"));
     TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);
-    ASSERT_TRUE(sheet->resultPath().has_value()) << sheet->errorMessage().value_or(QString()).toStdString();
+    ASSERT_TRUE(sheet->resultPath().has_value()) << sheet->errorMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     const QString written = chosen + QStringLiteral("/Xsan__.._escape_backup_20250305.zip");
     EXPECT_EQ(*sheet->resultPath(), written);
     EXPECT_TRUE(QFileInfo(written).isFile());
@@ -302,7 +303,7 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     ASSERT_TRUE(auth->sudoReady());
     store->activate(auth.get());
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 60000);
-    const QString before = store->lastOperationMessage().value_or(QString());
+    const QString before = store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans);
     const struct {
         const char* output;
         QString error;
@@ -325,7 +326,7 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
         EXPECT_FALSE(shown(QStringLiteral("sheetResultSection")));
         EXPECT_EQ(text(QStringLiteral("sheetError")), c.error);
         EXPECT_EQ(confirmButton()->text(), QStringLiteral("Export"));
-        EXPECT_EQ(store->lastOperationMessage().value_or(QString()), before);
+        EXPECT_EQ(store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans), before);
         delete dialog.data();
     }
 
@@ -336,7 +337,7 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     field(QStringLiteral("sheetDirectory"))->setText(folder.path());
     click(QStringLiteral("sheetConfirm"));
     TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);
-    ASSERT_TRUE(sheet->resultPath().has_value()) << sheet->errorMessage().value_or(QString()).toStdString();
+    ASSERT_TRUE(sheet->resultPath().has_value()) << sheet->errorMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     EXPECT_TRUE(QFileInfo(*sheet->resultPath()).isFile());
     EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已导出客户端描述文件"));
 }

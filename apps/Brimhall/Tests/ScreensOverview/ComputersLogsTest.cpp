@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
@@ -47,13 +48,13 @@ TEST_F(ComputersViewTest, RowsColumnsAndTooltips) {
     XsanComputer mdc = computer(QStringLiteral("mdc1.demo.lan"), ComputerStatus::online, RoleKind::primaryMDC);
     mdc.address = QStringLiteral("10.0.1.10");
     mdc.metadataAddress = QStringLiteral("10.0.10.10");
-    mdc.osVersion = QStringLiteral("Version 14.5");
-    mdc.xsanVersion = QString();
+    mdc.osVersion = UiText::raw(QStringLiteral("Version 14.5"));
+    mdc.xsanVersion = UiText::raw(QString());
     mdc.fibreChannelOK = true;
     mdc.authenticated = true;
     XsanComputer client = computer(QStringLiteral("edit01.demo.lan"), ComputerStatus::warning);
-    client.storageFabricDetail = QStringLiteral("光纤通道探测超时");
-    client.note = QStringLiteral("来自 Xsan 配置");
+    client.storageFabricDetail = UiText::raw(QStringLiteral("光纤通道探测超时"));
+    client.note = UiText::raw(QStringLiteral("来自 Xsan 配置"));
     XsanComputer bare = computer(QStringLiteral("edit02.demo.lan"), ComputerStatus::offline, RoleKind::undeployed);
 
     ComputersView view(store.get(), &lang());
@@ -139,8 +140,8 @@ TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeO
     XsanComputer standby = computer(QStringLiteral("mdc2.demo.lan"), ComputerStatus::warning, RoleKind::standbyMDC);
     standby.address = QStringLiteral("mdc2.demo.lan");
     standby.metadataAddress = QStringLiteral("mdc2.demo.lan");
-    standby.osVersion = QStringLiteral("Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64");
-    standby.note = QStringLiteral("来自 Xsan 配置");
+    standby.osVersion = UiText::raw(QStringLiteral("Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64"));
+    standby.note = UiText::raw(QStringLiteral("来自 Xsan 配置"));
     store->setComputers({standby});
     ComputersView view(store.get(), &lang());
     // The table's width beside the sidebar and the inspector at the window's minimum size.
@@ -161,7 +162,7 @@ TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeO
     ASSERT_LT(table->columnWidth(C::system),
               table->fontMetrics().horizontalAdvance(table->model()->index(0, C::system).data().toString()));
     const QString system = table->model()->index(0, C::system).data().toString();
-    EXPECT_TRUE(system.startsWith(standby.osVersion));
+    EXPECT_TRUE(system.startsWith(en(standby.osVersion)));
     EXPECT_EQ(hover(C::system), system);
     ASSERT_TRUE(CutCellToolTip::isCut(table, table->model()->index(0, C::name)));
     EXPECT_EQ(hover(C::name), QStringLiteral("mdc2.demo.lan\nFrom the Xsan configuration"));
@@ -188,7 +189,7 @@ TEST(LogsOrderTest, NewestFirstStableAndFiltered) {
     auto titles = [](const QList<SANLogEntry>& entries) {
         QStringList out;
         for (const auto& e : entries)
-            out.append(e.title);
+            out.append(zh(e.title));
         return out;
     };
     EXPECT_EQ(titles(LogsTableModel::filteredLogs(logs, std::nullopt)), (QStringList{"new", "tie1", "tie2", "old"}));

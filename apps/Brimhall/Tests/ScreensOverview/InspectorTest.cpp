@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "../Store/FakeXsanBackend.h"
 #include "Auth/AuthSession.h"
 #include "ScreensOverviewSupport.h"
@@ -133,29 +134,32 @@ TEST_F(SANSummaryTest, ShowsTheProbingStateAndCountsBeforeTheFirstRefresh) {
                                                     QStringLiteral("Resource Summary")}));
 }
 
-TEST_F(SANSummaryTest, StoredDetailsFollowTheLanguageWhenKnown) {
+TEST_F(SANSummaryTest, DetailsFollowTheLanguageAndToolWordsStayAsTheyAre) {
     const struct {
-        const char* stored;
+        UiText stored;
         const char* english;
         const char* chinese;
     } cases[] = {
-        {"", "—", "—"},
-        {"尚未探测", "Not probed yet", "尚未探测"},
-        {"Not probed yet", "Not probed yet", "尚未探测"},
-        {"SAN 已关联目录服务", "SAN linked to directory service", "SAN 已关联目录服务"},
-        {"未找到 Xsan 管理组件", "Xsan admin tools not found", "未找到 Xsan 管理组件"},
-        {"SAN 已关联目录服务 ", "SAN 已关联目录服务 ", "SAN 已关联目录服务 "},
-        {"主元数据控制器 · 运行中", "主元数据控制器 · 运行中", "主元数据控制器 · 运行中"},
-        {"Open Directory is configured", "Open Directory is configured", "Open Directory 目录服务已配置"},
+        {UiText(), "—", "—"},
+        {UiText("deploy.probing"), "Not probed yet", "尚未探测"},
+        {UiText("deploy.odLinked"), "SAN linked to directory service", "SAN 已关联目录服务"},
+        {UiText("deploy.roleState", QStringLiteral("CONTROLLER"), UiText("deploy.unknownState")), nullptr, nullptr},
+        {UiText::raw(QStringLiteral("主元数据控制器 · 运行中")), "主元数据控制器 · 运行中", "主元数据控制器 · 运行中"},
+        {UiText::raw(QStringLiteral("Open Directory Master")), "Open Directory Master", "Open Directory Master"},
     };
     for (const auto& c : cases) {
-        const QString stored = QString::fromUtf8(c.stored);
         lang().setLanguage(AppLanguage::english);
-        EXPECT_EQ(SANSummaryInspector::localizedDeploymentDetail(stored, lang()), QString::fromUtf8(c.english))
-            << c.stored;
+        const QString english = SANSummaryInspector::localizedDeploymentDetail(c.stored, lang());
         lang().setLanguage(AppLanguage::zhHans);
-        EXPECT_EQ(SANSummaryInspector::localizedDeploymentDetail(stored, lang()), QString::fromUtf8(c.chinese))
-            << c.stored;
+        const QString chinese = SANSummaryInspector::localizedDeploymentDetail(c.stored, lang());
+        if (c.english) {
+            EXPECT_EQ(english, QString::fromUtf8(c.english));
+            EXPECT_EQ(chinese, QString::fromUtf8(c.chinese));
+        } else {
+            EXPECT_EQ(english, en(c.stored));
+            EXPECT_EQ(chinese, zh(c.stored));
+            EXPECT_NE(english, chinese);
+        }
     }
 }
 
@@ -181,7 +185,7 @@ TEST_F(VolumeInspectorTest, StateLightAndTitleFollowTheVolumeState) {
         EXPECT_EQ(ViewTest::child<QLabel>(&inspector, QStringLiteral("volumeInspectorFailure")), nullptr);
     }
     XsanVolume failed = volume(QStringLiteral("Archive"), VolumeState::stopped);
-    failed.failureReason = QStringLiteral("FSM not running");
+    failed.failureReason = UiText::raw(QStringLiteral("FSM not running"));
     VolumeInspector inspector(&lang(), failed);
     EXPECT_EQ(text(&inspector, QStringLiteral("volumeInspectorFailure")), QStringLiteral("FSM not running"));
 }
@@ -292,7 +296,7 @@ TEST_F(LUNInspectorTest, LabelledUnlabelledAndAssignedLUNs) {
         XsanLUN l = lun(QStringLiteral("/dev/disk2"), QStringLiteral("Media_D1"));
         l.volumeName = QStringLiteral("Media");
         l.poolName = pool;
-        l.note = QStringLiteral("期望标签 Media_D1");
+        l.note = UiText("lun.note.labelMismatch", QStringLiteral("Media_D1"), QStringLiteral("Media_D1_old"));
         LUNInspector inspector(store.get(), &lang(), l);
         EXPECT_FALSE(button(&inspector, "lunInspectorLabel")->isEnabled());
         EXPECT_EQ(button(&inspector, "lunInspectorLabel")->toolTip(),
@@ -315,7 +319,7 @@ TEST_F(LUNInspectorTest, LabelledUnlabelledAndAssignedLUNs) {
 
 TEST_F(LUNInspectorTest, ANoteOffersTheRestoreAndTheLabelButtonOpensTheSheet) {
     XsanLUN l = lun(QStringLiteral("/dev/disk5"), QStringLiteral("Archive_D1_old"), LUNStatus::offline);
-    l.note = QStringLiteral("label mismatch");
+    l.note = UiText::raw(QStringLiteral("label mismatch"));
     store->setLuns({l});
     LUNInspector inspector(store.get(), &lang(), l);
     EXPECT_EQ(text(&inspector, QStringLiteral("lunInspectorNote")), QStringLiteral("label mismatch"));
@@ -338,7 +342,7 @@ TEST_F(LUNInspectorTest, ANoteOffersTheRestoreAndTheLabelButtonOpensTheSheet) {
 
 TEST_F(LUNInspectorTest, LabelAndRestoreWaitWhileTheStoreIsBusy) {
     XsanLUN spare = lun(QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01"));
-    spare.note = QStringLiteral("配置期望标签 Spare_02，磁盘实际为 Spare_01");
+    spare.note = UiText("lun.note.labelMismatch", QStringLiteral("Spare_02"), QStringLiteral("Spare_01"));
     auto fake = std::make_shared<FakeXsanBackend>();
     SnapshotData data;
     data.luns = {spare};
@@ -367,41 +371,44 @@ TEST_F(LUNInspectorTest, LabelAndRestoreWaitWhileTheStoreIsBusy) {
 
 class ComputerInspectorTest : public Fixture {};
 
+// Every label's text under the widget.
+QStringList labelTexts(const QWidget* root) {
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
+
 TEST_F(ComputerInspectorTest, ProbeTextsFollowTheLanguage) {
+    XsanComputer c = computer(QStringLiteral("mdc1.demo.lan"), ComputerStatus::warning, RoleKind::primaryMDC);
     const struct {
-        const char* stored;
+        UiText fabric;
+        UiText xsanVersion;
         const char* english;
         const char* chinese;
-    } fabric[] = {
-        {"光纤通道在线", "Fibre Channel online", "光纤通道在线"},
-        {"未检测到 FC 或 iSCSI 存储链路", "No FC or iSCSI storage link detected", "未检测到 FC 或 iSCSI 存储链路"},
-        {"iSCSI 已连接（3 个目标）", "iSCSI connected (3 targets)", "iSCSI 已连接（3 个目标）"},
-        {"iSCSI 已连接（个目标）", "iSCSI 已连接（个目标）", "iSCSI 已连接（个目标）"},
-        {"iSCSI 已连接（３ 个目标）", "iSCSI 已连接（３ 个目标）", "iSCSI 已连接（３ 个目标）"},
-        {"光纤通道在线 ", "光纤通道在线 ", "光纤通道在线 "},
-        {"Fibre Channel online", "Fibre Channel online", "光纤通道在线"},
+    } cases[] = {
+        {UiText("fabric.fcOnline"), UiText("software.installed"), "Fibre Channel online|Installed", "光纤通道在线|已安装"},
+        {UiText("fabric.iscsi", 3), UiText("software.notInstalled"), "iSCSI connected (3 targets)|Not installed",
+         "iSCSI 已连接（3 个目标）|未安装"},
+        {UiText("fabric.none"), UiText::raw(QStringLiteral("Xsan 5.0")),
+         "No FC or iSCSI storage link detected|Xsan 5.0", "未检测到 FC 或 iSCSI 存储链路|Xsan 5.0"},
     };
-    for (const auto& c : fabric) {
-        const QString stored = QString::fromUtf8(c.stored);
-        lang().setLanguage(AppLanguage::english);
-        EXPECT_EQ(ComputerInspector::localizedFabricDetail(stored, lang()), QString::fromUtf8(c.english)) << c.stored;
-        lang().setLanguage(AppLanguage::zhHans);
-        EXPECT_EQ(ComputerInspector::localizedFabricDetail(stored, lang()), QString::fromUtf8(c.chinese)) << c.stored;
+    c.osVersion = UiText::raw(QStringLiteral("版本 14.5（版本 23F79）"));
+    for (const auto& k : cases) {
+        c.storageFabricDetail = k.fabric;
+        c.xsanVersion = k.xsanVersion;
+        for (const AppLanguage language : appLanguageAllCases) {
+            lang().setLanguage(language);
+            ComputerInspector inspector(&lang(), c);
+            const QStringList texts = labelTexts(&inspector);
+            const QStringList expected =
+                QString::fromUtf8(language == AppLanguage::english ? k.english : k.chinese).split(QLatin1Char('|'));
+            for (const QString& text : expected)
+                EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+            // The system's own version string is shown as the system wrote it.
+            EXPECT_TRUE(texts.contains(QStringLiteral("版本 14.5（版本 23F79）")));
+        }
     }
-
-    lang().setLanguage(AppLanguage::zhHans);
-    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("Installed"), lang()), QStringLiteral("已安装"));
-    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("Not installed"), lang()),
-              QStringLiteral("未安装"));
-    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("installed"), lang()),
-              QStringLiteral("installed"));
-    EXPECT_EQ(ComputerInspector::displayedOSVersion(QStringLiteral("版本 14.5（版本 23F79）"), lang()),
-              QStringLiteral("版本 14.5（版本 23F79）"));
-    lang().setLanguage(AppLanguage::english);
-    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("已安装"), lang()), QStringLiteral("Installed"));
-    EXPECT_EQ(ComputerInspector::displayedXsanVersion(QStringLiteral("Xsan 5.0"), lang()), QStringLiteral("Xsan 5.0"));
-    EXPECT_EQ(ComputerInspector::displayedOSVersion(QStringLiteral("版本 14.5（版本 23F79）"), lang()),
-              QStringLiteral("Version 14.5（Version 23F79）"));
 }
 
 TEST_F(ComputerInspectorTest, RowsAndTheNoteSection) {
@@ -420,7 +427,7 @@ TEST_F(ComputerInspectorTest, RowsAndTheNoteSection) {
         EXPECT_EQ(sectionTitles(&inspector).size(), 3);
     }
     c.fibreChannelOK = true;
-    c.note = QStringLiteral("本机尚未部署 Xsan 元数据控制器");
+    c.note = UiText::raw(QStringLiteral("本机尚未部署 Xsan 元数据控制器"));
     ComputerInspector inspector(&lang(), c);
     EXPECT_EQ(rowValue(&inspector, QStringLiteral("Storage Link")), QStringLiteral("OK"));
     EXPECT_EQ(sectionTitles(&inspector).value(3), QStringLiteral("Notes"));

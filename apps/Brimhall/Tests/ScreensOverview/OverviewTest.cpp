@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "TryWait.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/CapacityBar.h"
@@ -188,7 +189,7 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
                          computer(QStringLiteral("b"), ComputerStatus::online),
                          computer(QStringLiteral("c"), ComputerStatus::offline)});
     XsanLUN noted = lun(QStringLiteral("/dev/disk2"), QString());
-    noted.note = QString();
+    noted.note = UiText::raw(QString());
     store->setLuns({lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"), LUNStatus::warning), noted,
                     lun(QStringLiteral("/dev/disk3"), QStringLiteral("B"))});
     const QDateTime at = QDateTime::currentDateTime();
@@ -220,7 +221,7 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
 TEST_F(OverviewTest, VolumeCardsSelectTheirVolume) {
     XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
     XsanVolume archive = volume(QStringLiteral("Archive"), VolumeState::stopped, 2048, 0);
-    archive.failureReason = QStringLiteral("FSM stopped");
+    archive.failureReason = UiText::raw(QStringLiteral("FSM stopped"));
     store->setVolumes({media, archive});
     auto view = makeView();
     const auto cards = view->findChildren<VolumeOverviewCard*>();

@@ -2,6 +2,7 @@
 // filled by hand, and lookups of the widgets the screens build.
 #pragma once
 
+#include "ChineseText.h"
 #include "../Views/ViewTestSupport.h"
 #include "Localization/LanguageManager.h"
 #include "Services/SystemDiscovery.h"
@@ -62,9 +63,9 @@ inline SANLogEntry logEntry(const QString& key, const QDateTime& at, SANLogSever
     e.id = idOf(QStringLiteral("op:") + key);
     e.timestamp = at;
     e.severity = severity;
-    e.source = QStringLiteral("Tolvane");
-    e.title = title;
-    e.detail = title + QStringLiteral(" detail");
+    e.source = UiText::raw(QStringLiteral("Tolvane"));
+    e.title = UiText::raw(title);
+    e.detail = UiText::raw(title + QStringLiteral(" detail"));
     e.relatedAsset = related;
     return e;
 }

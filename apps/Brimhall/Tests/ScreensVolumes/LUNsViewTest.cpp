@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Views/LUNs/LUNsView.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/EmptyStateView.h"
@@ -226,7 +227,7 @@ TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
 
     // No restore for a LUN on a volume, even with a note; the empty area offers only what needs no rows.
     XsanLUN owned = onVolume;
-    owned.note = QStringLiteral("卷配置期望标签 Media_D1");
+    owned.note = UiText::raw(QStringLiteral("卷配置期望标签 Media_D1"));
     store->setLuns({freeLabelled, owned, unlabelledOnVolume, unlabelledFree, mismatch, offline});
     std::unique_ptr<QMenu> menu(view->makeContextMenu({owned.id}, view.get()));
     EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected")), nullptr);
@@ -246,7 +247,7 @@ TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
     // A failing restore says why in the status line.
     fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
-    store->setLastOperationMessage(QStringLiteral("before"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("before")));
     menu.reset(view->makeContextMenu({mismatch.id}, view.get()));
     menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"))->trigger();
     TRY_COMPARE_WITH_TIMEOUT(store->lastOperationMessage(), std::optional<QString>(QStringLiteral("boom")), 10000);

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Views/Sheets/LabelLUNSheet.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
@@ -167,7 +168,7 @@ TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     QTest::mouseClick(content->submitButton(), Qt::LeftButton);
     TRY_VERIFY_WITH_TIMEOUT(!content->isWorking(), 10000);
     ASSERT_TRUE(content->errorMessage().has_value());
-    EXPECT_TRUE(content->errorMessage()->startsWith(QStringLiteral("cvlabel 失败：")));
+    EXPECT_TRUE(content->errorMessage()->render(AppLanguage::zhHans).startsWith(QStringLiteral("cvlabel 失败：")));
     EXPECT_TRUE(content->errorArea()->isVisibleTo(content));
     EXPECT_LE(content->errorArea()->maximumHeight(), 90);
     EXPECT_TRUE(dialog.isVisible());

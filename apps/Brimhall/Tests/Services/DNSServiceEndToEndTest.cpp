@@ -2,6 +2,7 @@
 // launchctl stand-in's supervisor, dig asks the started daemon on its port, a stop silences it, and a port that
 // another process holds is reported as a failed start that leaves no job loaded. Also the supervisor's own rules:
 // restarts with a back-off, last exit status, and KILL for a program that ignores TERM.
+#include "ChineseText.h"
 #include "Services/DNSService.h"
 #include "Services/DNSServiceProbe.h"
 #include "ServicesTestSupport.h"
@@ -181,7 +182,7 @@ TEST_F(DNSServiceEndToEnd, StartedServiceAnswersDigAndStopSilencesIt) {
 
     // Started again, it answers again: the stop left the installed files in place.
     start();
-    EXPECT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(service->isRunning()) << service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     EXPECT_EQ(dig(port, QStringLiteral("mdc1.demo.lan"), QStringLiteral("A")), QStringLiteral("10.0.1.10"));
 }
 
@@ -208,7 +209,7 @@ TEST_F(DNSServiceEndToEnd, APortAlreadyTakenIsReportedAsFailedAndLeavesNoJobLoad
 
     // A start once the port is free comes up as usual.
     start();
-    EXPECT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
+    EXPECT_TRUE(service->isRunning()) << service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     stop();
     EXPECT_FALSE(service->isRunning());
 }

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Services/DNSService.h"
 #include "Platform/SystemRoot.h"
 #include "ServicesTestSupport.h"
@@ -189,9 +190,9 @@ TEST_F(DNSServiceTest, SaveWritesOnlyTheUsersCopy) {
         failing.saveConfig();
         ADD_FAILURE() << "saved over a folder";
     } catch (const DNSFileError& e) {
-        EXPECT_FALSE(e.errorDescription().isEmpty());
+        EXPECT_FALSE(e.message().render(AppLanguage::zhHans).isEmpty());
         // The failure shows on the status line, in place of any earlier "saved".
-        EXPECT_EQ(failing.lastMessage(), QStringLiteral("配置保存失败：") + e.errorDescription());
+        EXPECT_EQ(failing.lastMessage(), QStringLiteral("配置保存失败：") + e.message().render(AppLanguage::zhHans));
     }
 }
 
@@ -221,7 +222,7 @@ TEST_F(DNSServiceTest, SettingsTheServiceCannotRunWithAreNeverWritten) {
             service->saveConfig();
             ADD_FAILURE() << "saved with " << c.key;
         } catch (const DNSFileError& e) {
-            EXPECT_EQ(e.errorDescription(), problem) << c.key;
+            EXPECT_EQ(e.message().render(AppLanguage::zhHans), problem) << c.key;
         }
         EXPECT_EQ(service->lastMessage(), QStringLiteral("配置未保存：") + problem) << c.key;
         EXPECT_EQ(fileBytes(service->userConfigURL()), saved) << c.key;
@@ -445,8 +446,8 @@ TEST_F(DNSServiceTest, AFailingInstallCommandEndsTheStartWithItsError) {
     blocker.close();
     start();
     ASSERT_TRUE(service->lastMessage());
-    EXPECT_TRUE(service->lastMessage()->contains(QStringLiteral("mkdir: cannot create directory")))
-        << service->lastMessage()->toStdString();
+    EXPECT_TRUE(service->lastMessage()->render(AppLanguage::zhHans).contains(QStringLiteral("mkdir: cannot create directory")))
+        << service->lastMessage()->render(AppLanguage::zhHans).toStdString();
     EXPECT_EQ(host->rootCommands().size(), 1);
     EXPECT_FALSE(service->isRunning());
 }
@@ -534,7 +535,7 @@ TEST_F(DNSServiceTest, OnlyALiveServiceThatAnswersCountsAsRunning) {
     // A real daemon is found; the same daemon beside another holder of its port is not.
     host->root.clearFaults();
     start();
-    ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
+    ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     EXPECT_TRUE(refreshed());
     host->fault(QStringLiteral("lsof"), {},
                 out(QStringLiteral("mDNSRespo 1 _mdns 3u IPv4 0x1 0t0 UDP *:") + portText + QLatin1Char('\n')));

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Models/QuotaModel.h"
 #include "ServicesTestSupport.h"
 
@@ -114,15 +115,15 @@ TEST(QuotaLimitStatus, ToolWordsAndTitles) {
 TEST(QuotaServiceError, Descriptions) {
     {
         LanguageScope english(AppLanguage::english);
-        EXPECT_EQ(QuotaServiceError::volumeRequired().errorDescription(), QStringLiteral("Select a volume first"));
-        EXPECT_EQ(QuotaServiceError::emptyName().errorDescription(), QStringLiteral("Enter a name"));
-        EXPECT_EQ(QuotaServiceError::snquotaMissing().errorDescription(),
+        EXPECT_EQ(QuotaServiceError::volumeRequired().message().render(AppLanguage::zhHans), QStringLiteral("Select a volume first"));
+        EXPECT_EQ(QuotaServiceError::emptyName().message().render(AppLanguage::zhHans), QStringLiteral("Enter a name"));
+        EXPECT_EQ(QuotaServiceError::snquotaMissing().message().render(AppLanguage::zhHans),
                   QStringLiteral("Quota management component not found. Confirm Xsan is installed."));
     }
     LanguageScope chinese(AppLanguage::zhHans);
-    EXPECT_EQ(QuotaServiceError::snquotaMissing().errorDescription(),
+    EXPECT_EQ(QuotaServiceError::snquotaMissing().message().render(AppLanguage::zhHans),
               QStringLiteral("未找到配额管理组件，请确认本机已安装 Xsan"));
-    EXPECT_EQ(QuotaServiceError::failed(QStringLiteral("as given")).errorDescription(), QStringLiteral("as given"));
+    EXPECT_EQ(QuotaServiceError::failed(UiText::raw(QStringLiteral("as given"))).message().render(AppLanguage::zhHans), QStringLiteral("as given"));
 }
 
 TEST(QuotaEntry, EqualityAndHashCoverEveryField) {

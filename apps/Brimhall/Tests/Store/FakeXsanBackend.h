@@ -1,6 +1,7 @@
 // A scripted command layer for the store's tests: records every call, answers from its fields, fails on request.
 #pragma once
 
+#include "ChineseText.h"
 #include "Services/BackendError.h"
 #include "Services/XsanBackend.h"
 
@@ -45,7 +46,7 @@ public:
     std::optional<QString> lastOutputDirectory;
 
     static std::exception_ptr failure(const QString& text) {
-        return std::make_exception_ptr(BackendError::operationFailed(text));
+        return std::make_exception_ptr(BackendError::operationFailed(UiText::raw(text)));
     }
 
     QCoro::Task<SnapshotData> refreshSnapshot() override {

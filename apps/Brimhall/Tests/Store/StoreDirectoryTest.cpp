@@ -1,4 +1,5 @@
 // The directory refresh and the administration of users and groups, against the simulated directory master.
+#include "ChineseText.h"
 #include "Services/OpenDirectoryService.h"
 #include "StoreTestSupport.h"
 
@@ -95,7 +96,7 @@ TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) 
     DirectoryUser kept;
     kept.shortName = QStringLiteral("earlier");
     store->setDirectoryUsers({kept});
-    store->setDirectorySourceDescription(QStringLiteral("caption"));
+    store->setDirectorySourceDescription(UiText::raw(QStringLiteral("caption")));
     QCoro::waitFor(store->refreshDirectory());
     EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("caption"));
     EXPECT_EQ(store->directoryUsers().size(), 1);
@@ -170,9 +171,9 @@ TEST_F(StoreDirectoryTest, SignInRemembersTheAdministratorAndListsTheDirectory) 
     EXPECT_TRUE(userNamed(QStringLiteral("alice")).has_value());
     EXPECT_FALSE(userNamed(QStringLiteral("_ldap_replicator")).has_value());
     EXPECT_TRUE(groupNamed(QStringLiteral("editors")).has_value());
-    EXPECT_TRUE(store->directorySourceDescription().endsWith(QStringLiteral(" · diradmin")));
+    EXPECT_TRUE(zh(store->directorySourceDescription()).endsWith(QStringLiteral(" · diradmin")));
     EXPECT_EQ(status(),
-              QStringLiteral("已用 diradmin 从 ") + store->directorySourceDescription() + QStringLiteral(" 刷新"));
+              QStringLiteral("已用 diradmin 从 ") + zh(store->directorySourceDescription()) + QStringLiteral(" 刷新"));
     EXPECT_FALSE(store->isBusy());
 }
 

@@ -1,4 +1,5 @@
 // File trees and ACL actions against the demo volume of a laid-out root, through the real ACL writer.
+#include "ChineseText.h"
 #include "StoreTestSupport.h"
 
 #include "Platform/SystemRoot.h"
@@ -100,7 +101,7 @@ TEST_F(StoreFilesTest, ReloadReadsEntriesAndOwnership) {
     store->reloadFileACL(shared);
     EXPECT_EQ(status(), QStringLiteral("已读取 Shared：无 ACL 条目"));
 
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     store->reloadFileACL(QUuid::createUuid());
     EXPECT_EQ(status(), QStringLiteral("earlier"));
 }
@@ -109,7 +110,7 @@ TEST_F(StoreFilesTest, InMemoryEditsTouchOnlyTheNode) {
     const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
     const QList<FileNode> before = store->fileRoots();
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     store->updateFileACL(shared, {entry(admin())});
     EXPECT_EQ(store->fileNode(shared)->aclEntries.size(), 1);
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -199,7 +200,7 @@ TEST_F(StoreFilesTest, PropagationOfAnEmptyFolderOrAFile) {
 
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
     root->clearJournal();
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     QCoro::waitFor(store->propagateFileACL(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf"))));
     QCoro::waitFor(store->propagateFileACL(QUuid::createUuid()));
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -229,7 +230,7 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
         roots.first().children.append(bad);
         store->setFileRoots(roots);
         for (int action = 0; action < 4; ++action) {
-            store->setLastOperationMessage(QStringLiteral("earlier"));
+            store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
             switch (action) {
             case 0:
                 QCoro::waitFor(store->applyFileACL(bad.id));
@@ -341,7 +342,7 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
     store->updateFileACL(id, {entry(admin())});
 
     int asked = 0;
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     QCoro::waitFor(store->propagateFileACL(id, answer(false, &asked)));
     EXPECT_EQ(asked, 5); // the folder and the four items below it
     EXPECT_EQ(aclWrites(), 0);

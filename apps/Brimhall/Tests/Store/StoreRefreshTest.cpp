@@ -1,4 +1,5 @@
 // The refresh cycle with a scripted command layer: status lines, failures, the time limit and overlapping refreshes.
+#include "ChineseText.h"
 #include "TryWait.h"
 #include "StoreTestSupport.h"
 
@@ -32,7 +33,7 @@ TEST_F(StoreRefreshTest, StatusLineFollowsTheLUNListing) {
         LUNQueryStatus status;
         QString line;
     } cases[] = {
-        {LUNQueryStatus::failed(QStringLiteral("cvlabel 超时")), QStringLiteral("LUN 查询失败：cvlabel 超时")},
+        {LUNQueryStatus::failed(UiText::raw(QStringLiteral("cvlabel 超时"))), QStringLiteral("LUN 查询失败：cvlabel 超时")},
         {LUNQueryStatus::ok(8, QStringLiteral("cvlabel -l")), QStringLiteral("已加载 8 个 LUN")},
         {LUNQueryStatus::ok(0, QStringLiteral("cvlabel -l")), QStringLiteral("已扫描存储设备，当前未发现 LUN")},
         {LUNQueryStatus::toolMissing(), QStringLiteral("LUN 未查询：缺少存储标签组件")},
@@ -62,7 +63,7 @@ TEST_F(StoreRefreshTest, ReplacesTheInventoriesWithTheSnapshot) {
                                 true,
                                 {},
                                 {}}};
-    s.logs = {SANLogEntry{QUuid::createUuid(), {}, SANLogSeverity::error, {}, QStringLiteral("t"), {}, {}}};
+    s.logs = {SANLogEntry{QUuid::createUuid(), {}, SANLogSeverity::error, {}, UiText::raw(QStringLiteral("t")), {}, {}}};
     s.fileRoots = {FileNode{SystemDiscovery::stableID(QStringLiteral("file:/Volumes/Media")),
                             QStringLiteral("Media"),
                             QStringLiteral("/Volumes/Media"),
@@ -107,7 +108,7 @@ TEST_F(StoreRefreshTest, ControllerLineReplacesTheLUNLine) {
 
 TEST_F(NoXsanStoreRefreshTest, IdleListingExplainsAnUndeployedMacOnly) {
     activateFake();
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
     fake->snapshot.volumes = {makeVolume(QStringLiteral("Media"))};
     QCoro::waitFor(store->refresh());
@@ -120,7 +121,7 @@ TEST_F(NoXsanStoreRefreshTest, IdleListingExplainsAnUndeployedMacOnly) {
 
 TEST_F(StoreRefreshTest, IdleListingWithToolsLeavesTheStatusLine) {
     activateFake();
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(status(), QStringLiteral("earlier"));

@@ -1,4 +1,5 @@
 // Volume, LUN and SAN actions with a scripted command layer: refusals, status lines, refreshes, busy flag.
+#include "ChineseText.h"
 #include "StoreTestSupport.h"
 
 #include <QSignalSpy>
@@ -24,7 +25,7 @@ protected:
             makeLUN(QStringLiteral("/dev/disk5"), QString()),
             makeLUN(QStringLiteral("/dev/disk6"), QString()),
             makeLUN(QStringLiteral("/dev/disk7"), QStringLiteral("Archive_D1_old"), std::nullopt,
-                    QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old")),
+                    UiText("lun.note.labelMismatch", QStringLiteral("Archive_D1"), QStringLiteral("Archive_D1_old"))),
         };
         fake->snapshot.volumes = {makeVolume(QStringLiteral("Media"), VolumeState::stopped),
                                   makeVolume(QStringLiteral("Archive"), VolumeState::started)};
@@ -67,7 +68,7 @@ TEST_F(StoreSanActionsTest, FailedStartReportsTheErrorWithoutRefreshing) {
 
 TEST_F(StoreSanActionsTest, UnknownVolumeDoesNothing) {
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     QCoro::waitFor(store->startVolume(QUuid::createUuid()));
     EXPECT_TRUE(fake->calls.isEmpty());
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -125,7 +126,7 @@ TEST_F(StoreSanActionsTest, CreateVolumeRethrowsOrRefreshesAndReports) {
                   {QStringLiteral("Journal"), VolumePoolRole::journal, {QStringLiteral("P_J")}},
                   {QStringLiteral("Data"), VolumePoolRole::data, {QStringLiteral("P_D")}}};
     fake->failures.insert(QStringLiteral("createVolume"), FakeXsanBackend::failure(QStringLiteral("卷名称无效")));
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     EXPECT_EQ(thrownBy(store->createVolume(spec)), QStringLiteral("卷名称无效"));
     EXPECT_EQ(status(), QStringLiteral("earlier"));
     EXPECT_EQ(fake->snapshotCalls, 0);
@@ -261,7 +262,7 @@ TEST_F(StoreSanActionsTest, LabellingWritesTrimmedPairsThenRefreshes) {
 
 TEST_F(StoreSanActionsTest, FailedLabellingRethrowsWithoutRefreshOrStatus) {
     fake->failures.insert(QStringLiteral("labelLUNs"), FakeXsanBackend::failure(QStringLiteral("cvlabel: 设备忙")));
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               QStringLiteral("cvlabel: 设备忙"));
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -270,22 +271,23 @@ TEST_F(StoreSanActionsTest, FailedLabellingRethrowsWithoutRefreshOrStatus) {
 }
 
 TEST_F(StoreSanActionsTest, RestoringTheExpectedLabel) {
-    const auto withNote = [&](const std::optional<QString>& note) {
+    const auto withNote = [&](const std::optional<UiText>& note) {
         QList<XsanLUN> luns = store->luns();
         luns[5].note = note;
         store->setLuns(luns);
         return luns[5].id;
     };
     const struct {
-        std::optional<QString> note;
+        std::optional<UiText> note;
         std::optional<QString> label; // none: refused
     } cases[] = {
-        {QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old"), QStringLiteral("Archive_D1")},
-        {QStringLiteral("期望标签\tX-2_b 其他"), QStringLiteral("X-2_b")},
+        {UiText("lun.note.labelMismatch", QStringLiteral("Archive_D1"), QStringLiteral("Archive_D1_old")),
+         QStringLiteral("Archive_D1")},
+        {UiText("lun.note.labelMismatch", QStringLiteral("X-2_b"), QStringLiteral("Y")), QStringLiteral("X-2_b")},
         {std::nullopt, std::nullopt},
-        {QStringLiteral("磁盘标签不一致"), std::nullopt},
-        {QStringLiteral("配置期望标签Archive_D1"), std::nullopt},
-        {QStringLiteral("配置期望标签 1abc"), std::nullopt},
+        {UiText::raw(QStringLiteral("label mismatch")), std::nullopt},
+        // A tool's words that merely read like the note are not the note.
+        {UiText::raw(QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old（Unusable）")), std::nullopt},
     };
     for (const auto& c : cases) {
         fake->calls.clear();
@@ -389,7 +391,7 @@ TEST_F(StoreSanActionsTest, FailedCreateOrJoinChangesNothing) {
 }
 
 TEST_F(StoreSanActionsTest, ExportsAndBackupsReturnThePathAndDoNotRefresh) {
-    store->setLastOperationMessage(QStringLiteral("earlier"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     PathOutcome outcome = pathOutcome(store->exportClientProfile(QStringLiteral("/Users/admin/Desktop")));
     EXPECT_EQ(outcome.path, fake->returnedPath);
     EXPECT_EQ(fake->lastOutputDirectory, QStringLiteral("/Users/admin/Desktop"));

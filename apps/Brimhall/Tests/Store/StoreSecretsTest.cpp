@@ -2,6 +2,7 @@
 // stand-in that echoes its arguments and standard input into its error output. No secret, however short, may
 // reach the error text the user sees, the status line, the logs or the journal; none stands in an argument
 // vector but xsanctl's.
+#include "ChineseText.h"
 #include "StoreTestSupport.h"
 
 #include <QFile>
@@ -67,7 +68,7 @@ protected:
     QString logsText() const {
         QString text;
         for (const SANLogEntry& e : store->logs())
-            text += e.title + QLatin1Char('\n') + e.detail + QLatin1Char('\n');
+            text += zh(e.title) + QLatin1Char('\n') + zh(e.detail) + QLatin1Char('\n');
         return text;
     }
 
@@ -99,7 +100,7 @@ TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
     const auto signIn = []() -> std::optional<QString> {
         AuthSession session;
         QCoro::waitFor(session.login(kLocalPassword));
-        return session.lastError();
+        return zh(session.lastError());
     };
     CreateSanMasterSpec create{QStringLiteral("NewSAN"),    QStringLiteral("CA"),       QStringLiteral("a@b.c"),
                                QStringLiteral("Dir Admin"), QStringLiteral("diradmin"), QStringLiteral("Hunter2x")};
@@ -122,7 +123,7 @@ TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
              for (const XsanVolume& v : store->volumes())
                  if (v.name == QStringLiteral("Media"))
                      QCoro::waitFor(store->stopVolume(v.id));
-             return store->lastOperationMessage();
+             return zh(store->lastOperationMessage());
          },
          local},
         {"create SAN", nothing,
@@ -177,7 +178,7 @@ TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
          echoing(QStringLiteral("dscl"), {{QStringLiteral("contains"), QStringLiteral("\nappend")}}),
          [this]() {
              QCoro::waitFor(store->setDirectoryUserEnabled(userNamed(QStringLiteral("alice")), false));
-             return store->lastOperationMessage();
+             return zh(store->lastOperationMessage());
          },
          dirOnly},
         {"group members", directory,
@@ -200,7 +201,7 @@ TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
         ASSERT_TRUE(shown.has_value());
         // The echoing tool was reached and its words reach the user, masked.
         EXPECT_TRUE(shown->contains(QStringLiteral("********"))) << shown->toStdString();
-        const QString status = store->lastOperationMessage().value_or(QString());
+        const QString status = store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans);
         const QString journal = rawJournal();
         const QString logs = logsText();
         for (const QString& secret : flow.secrets()) {

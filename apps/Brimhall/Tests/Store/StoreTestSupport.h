@@ -1,6 +1,7 @@
 // Shared fixture of the store's tests: a laid-out root, a store, a session and a scripted command layer.
 #pragma once
 
+#include "ChineseText.h"
 #include "Auth/AuthSession.h"
 #include "FakeXsanBackend.h"
 #include "Services/SystemDiscovery.h"
@@ -28,7 +29,7 @@ template <typename T> QCoro::Task<std::optional<QString>> errorOfTask(QCoro::Tas
     try {
         co_await task;
     } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
+        error = zh(RadaVuvodSupport::describeError(std::current_exception()));
     }
     co_return error;
 }
@@ -48,7 +49,7 @@ inline QCoro::Task<PathOutcome> pathOutcomeOfTask(QCoro::Task<QString> task) {
     try {
         outcome.path = co_await task;
     } catch (...) {
-        outcome.error = RadaVuvodSupport::describeError(std::current_exception());
+        outcome.error = zh(RadaVuvodSupport::describeError(std::current_exception()));
     }
     co_return outcome;
 }
@@ -66,7 +67,7 @@ inline XsanVolume makeVolume(const QString& name, VolumeState state = VolumeStat
 }
 
 inline XsanLUN makeLUN(const QString& devicePath, const QString& label, std::optional<QString> volumeName = {},
-                       std::optional<QString> note = {}) {
+                       std::optional<UiText> note = {}) {
     XsanLUN l;
     l.id = SystemDiscovery::stableID(QStringLiteral("lun:") + devicePath);
     l.devicePath = devicePath;
@@ -123,7 +124,7 @@ protected:
         store->activate(auth.get(), fake);
     }
 
-    QString status() const { return store->lastOperationMessage().value_or(QStringLiteral("<none>")); }
+    QString status() const { return zh(store->lastOperationMessage().value_or(UiText::raw(QStringLiteral("<none>")))); }
 
     std::unique_ptr<SimRoot> root;
     std::unique_ptr<RadaVuvod> store;

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "AppDelegate.h"
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
@@ -126,7 +127,7 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     typeAndSubmit(QStringLiteral("wrong-password"));
     auto* banner = ViewTest::child<QLabel>(window->loginView(), QStringLiteral("loginErrorText"));
     TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() && !window->loginView()->isBusy(), kSignInTimeout);
-    EXPECT_TRUE(app->auth()->lastError()->startsWith(QStringLiteral("登录失败：")));
+    EXPECT_TRUE(app->auth()->lastError()->render(AppLanguage::zhHans).startsWith(QStringLiteral("登录失败：")));
     EXPECT_TRUE(banner->text().startsWith(QStringLiteral("Sign-in failed: "))) << banner->text().toStdString();
     EXPECT_NE(window->loginView(), nullptr);
 
@@ -231,7 +232,8 @@ XsanLUN lun(LUNStatus status, std::optional<QString> note) {
     XsanLUN l;
     l.id = QUuid::createUuid();
     l.status = status;
-    l.note = std::move(note);
+    if (note)
+        l.note = UiText::raw(*note);
     return l;
 }
 
@@ -397,7 +399,7 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
 
     toolbar->rebuildAccountMenu();
     EXPECT_EQ(ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation")), nullptr);
-    store->setLastOperationMessage(QStringLiteral("卷 Media 已启动"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("卷 Media 已启动")));
     auto* caption = ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Volume Media started"));
@@ -433,7 +435,7 @@ TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     EXPECT_EQ(view.toolchainText(), QStringLiteral("Not detected"));
     store->setLastOperationMessage(std::nullopt);
     EXPECT_FALSE(view.lastOperationShown());
-    store->setLastOperationMessage(QStringLiteral("刷新完成"));
+    store->setLastOperationMessage(UiText::raw(QStringLiteral("刷新完成")));
     EXPECT_TRUE(view.lastOperationShown());
     EXPECT_EQ(view.lastOperationText(), QStringLiteral("刷新完成"));
 }

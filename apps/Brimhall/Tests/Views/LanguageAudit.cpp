@@ -1,7 +1,6 @@
 #include "LanguageAudit.h"
 
 #include "LayoutAudit.h"
-#include "Localization/GeneratedText.h"
 #include "Localization/L10nTable.h"
 
 #include <QAbstractButton>
@@ -137,7 +136,7 @@ bool isInLanguage(const QString& text, AppLanguage language) {
         return !hasHan(trimmed);
     if (hasHan(trimmed))
         return true;
-    return !englishSentences().contains(trimmed) && GeneratedText::localized(trimmed, AppLanguage::zhHans) == trimmed;
+    return !englishSentences().contains(trimmed);
 }
 
 QStringList problems(QWidget* window, AppLanguage language, const QSet<QString>& data) {

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "TryWait.h"
 #include "Views/Login/LoginView.h"
 #include "Auth/AuthSession.h"
@@ -83,7 +84,7 @@ TEST_F(LoginViewTest, WrongPasswordShowsTheSessionsTextAndKeepsWhatWasTyped) {
     QTest::mouseClick(submitButton(), Qt::LeftButton);
     TRY_VERIFY_WITH_TIMEOUT(!view->isBusy() && bannerShown(), 15000);
     ASSERT_TRUE(auth->lastError().has_value());
-    EXPECT_TRUE(auth->lastError()->startsWith(QStringLiteral("登录失败：")));
+    EXPECT_TRUE(auth->lastError()->render(AppLanguage::zhHans).startsWith(QStringLiteral("登录失败：")));
     EXPECT_EQ(bannerText()->text(), *auth->lastError());
     EXPECT_EQ(field()->text(), QStringLiteral("not-the-password"));
     EXPECT_TRUE(field()->isEnabled());

@@ -1,5 +1,6 @@
 // The keyboard every sheet shares: where focus starts, which keys cancel or confirm, and that a working sheet
 // stays open.
+#include "ChineseText.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "ViewTestSupport.h"
 #include "Views/Components/BorderedButton.h"
@@ -111,7 +112,7 @@ TEST(SheetFrame, AWorkingSheetKeepsCancelOffAndShowsItsErrorWhenTheRunEnds) {
     dialog.show();
     ViewTest::settle();
 
-    frame->setErrorMessage(QStringLiteral("the last run failed"));
+    frame->setErrorMessage(UiText::raw(QStringLiteral("the last run failed")));
     EXPECT_TRUE(error->isVisible());
     frame->beginWork();
     EXPECT_FALSE(frame->errorMessage().has_value());
@@ -123,7 +124,7 @@ TEST(SheetFrame, AWorkingSheetKeepsCancelOffAndShowsItsErrorWhenTheRunEnds) {
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dismissed.count(), 0);
 
-    frame->endWork(QStringLiteral("it failed again"));
+    frame->endWork(UiText::raw(QStringLiteral("it failed again")));
     EXPECT_FALSE(frame->isWorking());
     EXPECT_TRUE(cancel->isEnabled());
     EXPECT_TRUE(error->isVisible());

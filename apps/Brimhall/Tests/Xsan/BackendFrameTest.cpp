@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Services/BackendError.h"
 #include "Services/LUNQueryStatus.h"
 #include "XsanTestSupport.h"
@@ -43,10 +44,10 @@ TEST(BackendFrame, FailureMessageJoinsTrimmedOutputsOrNamesTheExitStatus) {
 }
 
 TEST(BackendFrame, ErrorsDescribeThemselves) {
-    EXPECT_EQ(BackendError::operationFailed(QStringLiteral("卷名称不能为空")).errorDescription(),
+    EXPECT_EQ(BackendError::operationFailed(UiText("volume.error.nameEmpty")).message().render(AppLanguage::zhHans),
               QStringLiteral("卷名称不能为空"));
-    EXPECT_EQ(BackendError::toolchainMissing().errorDescription(), kToolsMissing);
-    EXPECT_EQ(BackendError::sudoRequired().errorDescription(), kSudoRequired);
+    EXPECT_EQ(BackendError::toolchainMissing().message().render(AppLanguage::zhHans), kToolsMissing);
+    EXPECT_EQ(BackendError::sudoRequired().message().render(AppLanguage::zhHans), kSudoRequired);
     EXPECT_EQ(BackendError::sudoRequired().kind, BackendError::Kind::sudoRequired);
     EXPECT_STREQ(BackendError::toolchainMissing().what(), "本机未安装或未找到 Xsan 管理组件");
 }
@@ -93,7 +94,7 @@ TEST(BackendFrame, LunQueryStatusTextsFollowTheLanguage) {
         const char* zhTitle;
         const char* zhMessage;
     } cases[] = {
-        {LUNQueryStatus::failed(QStringLiteral("boom")), "LUN scan failed", "Failed to scan storage devices: boom",
+        {LUNQueryStatus::failed(UiText::raw(QStringLiteral("boom"))), "LUN scan failed", "Failed to scan storage devices: boom",
          "LUN 扫描失败", "扫描存储设备失败：boom"},
         {LUNQueryStatus::ok(3, QStringLiteral("cvlabel -L + cvlabel -c")), "No LUNs", "Loaded 3 LUNs.", "暂无 LUN",
          "已加载 3 个 LUN。"},
@@ -120,7 +121,7 @@ TEST(BackendFrame, LunQueryStatusTextsFollowTheLanguage) {
     EXPECT_EQ(LUNQueryStatus(), LUNQueryStatus::idle());
     EXPECT_EQ(LUNQueryStatus::ok(2, QStringLiteral("a")), LUNQueryStatus::ok(2, QStringLiteral("a")));
     EXPECT_NE(LUNQueryStatus::ok(2, QStringLiteral("a")), LUNQueryStatus::ok(2, QStringLiteral("b")));
-    EXPECT_NE(LUNQueryStatus::failed(QStringLiteral("a")), LUNQueryStatus::ok(0, QStringLiteral("a")));
+    EXPECT_NE(LUNQueryStatus::failed(UiText::raw(QStringLiteral("a"))), LUNQueryStatus::ok(0, QStringLiteral("a")));
 }
 
 TEST(BackendFrame, LabellingChecksPrivilegesThenTheToolBeforeAnything) {

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Services/CvlabelParser.h"
 #include "Services/SystemDiscovery.h"
 
@@ -176,7 +177,7 @@ TEST(CvlabelParser, ListingSkipsComplaintsAndAttachesVerifyNotesThroughTwins) {
 }
 
 TEST(CvlabelParser, VerifyFailuresKeepMismatchesOverUnusableReasons) {
-    const DeviceMap map =
+    const NoteMap map =
         parseVerifyFailures(QStringLiteral("/dev/rdisk6 [Promise VTrak] acfs-EFI \"Old\" [Unusable: label mismatch]\n"
                                            "Label verify failed on device /dev/rdisk6!!\n"
                                            "expected <Archive_D1> found <Old>\n"

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Services/SystemDiscovery.h"
 #include "XsanTestSupport.h"
 
@@ -137,7 +138,7 @@ TEST(LUNScan, AllListingFormsFailingTakesSixRuns) {
                                      {QStringLiteral("exit"), 1}});
         host.cvlabelFault(args({"-c"}), fails("Usage: cvlabel -c"));
         const Scan s = scan(host);
-        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(QStringLiteral("no devices 5")));
+        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(UiText::raw(QStringLiteral("no devices 5"))));
         EXPECT_EQ(s.snapshot.logs[0].id, SystemDiscovery::stableID(QStringLiteral("op:cvlabel-fail:no devices 5")));
         EXPECT_EQ(s.snapshot.logs[0].detail, QStringLiteral("no devices 5"));
     }
@@ -148,7 +149,7 @@ TEST(LUNScan, AllListingFormsFailingTakesSixRuns) {
             host.cvlabelFault(form, prints(QString()));
         const Scan s = scan(host);
         EXPECT_EQ(host.cvlabelRuns().size(), 6);
-        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(QStringLiteral("No output")));
+        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(UiText::raw(QStringLiteral("No output"))));
         const SANLogEntry& e = s.snapshot.logs[0];
         EXPECT_EQ(e.id, SystemDiscovery::stableID(QStringLiteral("op:cvlabel-fail:")));
         EXPECT_EQ(e.severity, SANLogSeverity::warning);
@@ -184,7 +185,7 @@ TEST(LUNScan, AHungToolIsNotAskedForTheOtherListingsAndTheScanKeepsItsBudget) {
         host.cvlabelFault(args({"-c"}), fails("Usage: cvlabel -c"));
         const Scan s = scan(host);
         EXPECT_EQ(host.cvlabelRuns(), argLists({{"-L"}, {"-c"}}));
-        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(QStringLiteral("命令超时：") + host.cvlabelPath()));
+        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(UiText("error.commandTimedOut", host.cvlabelPath())));
     }
     {
         XsanHost host;

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Services/SystemDiscovery.h"
 #include "XsanTestSupport.h"
 
@@ -219,7 +220,7 @@ TEST(SnapshotRefresh, MarksThisMacFromTheDeployment) {
     LanguageScope english(AppLanguage::english);
     XsanComputer self;
     self.id = SystemDiscovery::stableID(QStringLiteral("computer:local"));
-    self.note = QStringLiteral("old");
+    self.note = UiText::raw(QStringLiteral("old"));
     XsanComputer other;
     other.id = SystemDiscovery::stableID(QStringLiteral("computer:mdc2.demo.lan"));
     other.role = RoleKind::standbyMDC;
@@ -237,7 +238,7 @@ TEST(SnapshotRefresh, MarksThisMacFromTheDeployment) {
 
     HostDeploymentStatus none;
     none.mds = HostDeploymentStatus::MDSStatus::notDeployed;
-    none.mdsDetail = QStringLiteral("No Xsan controller configuration found");
+    none.mdsDetail = UiText::raw(QStringLiteral("No Xsan controller configuration found"));
     out = LiveXsanBackend::applyDeployment({self}, none);
     EXPECT_EQ(out[0].role, RoleKind::undeployed);
     EXPECT_EQ(out[0].status, ComputerStatus::warning);

@@ -1,7 +1,8 @@
+#include "ChineseText.h"
 #include "XsanTestSupport.h"
 
 #include "Localization/LanguageManager.h"
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -77,7 +78,7 @@ std::optional<QString> failureOf(QCoro::Task<void> task) {
         try {
             co_await task;
         } catch (const LocalizedError& error) {
-            failure = error.errorDescription();
+            failure = error.message().render(AppLanguage::zhHans);
         }
         done = true;
         loop.quit();

@@ -1,6 +1,7 @@
+#include "ChineseText.h"
 #include "XsanWriteSupport.h"
 
-#include "Platform/LocalizedError.h"
+#include "Localization/LocalizedError.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -47,7 +48,7 @@ QCoro::Task<std::optional<QString>> catching(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (const LocalizedError& e) {
-        error = e.errorDescription();
+        error = e.message().render(AppLanguage::zhHans);
     }
     co_return error;
 }
@@ -59,7 +60,7 @@ QCoro::Task<std::optional<QString>> catching(QCoro::Task<QString> task, QString*
         if (value)
             *value = result;
     } catch (const LocalizedError& e) {
-        error = e.errorDescription();
+        error = e.message().render(AppLanguage::zhHans);
     }
     co_return error;
 }

@@ -1,6 +1,6 @@
 #include "Views/Components/ToolbarSANStatusCard.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -94,36 +94,36 @@ ToolbarSANStatusCard::ToolbarSANStatusCard(const QString& sanName, const std::op
     setValues(sanName, hostName, connection, backendLabel);
 }
 
-QString ToolbarSANStatusCard::statusWord(StatusLight::Kind connection, const std::optional<QString>& backendLabel) {
+UiText ToolbarSANStatusCard::statusWord(StatusLight::Kind connection, const std::optional<QString>& backendLabel) {
     if (backendLabel)
-        return *backendLabel;
+        return UiText::raw(*backendLabel);
     switch (connection) {
     case StatusLight::Kind::online:
-        return QStringLiteral("已连接");
+        return UiText("sanCard.connected");
     case StatusLight::Kind::warning:
-        return QStringLiteral("降级");
+        return UiText("sanCard.degraded");
     case StatusLight::Kind::offline:
-        return QStringLiteral("未连接");
+        return UiText("sanCard.disconnected");
     case StatusLight::Kind::idle:
         break;
     }
-    return QStringLiteral("空闲");
+    return UiText("sanCard.idle");
 }
 
-QString ToolbarSANStatusCard::hostLine(const std::optional<QString>& hostName) {
+UiText ToolbarSANStatusCard::hostLine(const std::optional<QString>& hostName) {
     if (hostName && !hostName->isEmpty())
-        return *hostName;
-    return QStringLiteral("存储网络");
+        return UiText::raw(*hostName);
+    return UiText("sanCard.storageNetwork");
 }
 
 void ToolbarSANStatusCard::setValues(const QString& sanName, const std::optional<QString>& hostName,
                                      StatusLight::Kind connection, const std::optional<QString>& backendLabel) {
     m_connection = connection;
     m_san->setText(sanName);
-    m_host->setText(GeneratedText::localized(hostLine(hostName)));
-    const QString word = GeneratedText::localized(statusWord(connection, backendLabel));
-    m_chip->setState(connection, word);
-    setAccessibleName(sanName + QStringLiteral("，") + word);
+    m_host->setText(hostLine(hostName).render());
+    const UiText word = statusWord(connection, backendLabel);
+    m_chip->setState(connection, word.render());
+    setAccessibleName(UiText("sanCard.accessibleName", sanName, word).render());
     update();
 }
 

@@ -1,6 +1,7 @@
 // The toolbar's compact SAN card: icon, SAN name, host name and a status chip coloured by the connection state.
 #pragma once
 
+#include "Localization/UiText.h"
 #include "Theme/StatusLight.h"
 
 #include <QWidget>
@@ -19,9 +20,9 @@ public:
                    const std::optional<QString>& backendLabel);
 
     // The chip's word: the backend label when given (even empty), else the fixed word of the state.
-    static QString statusWord(StatusLight::Kind connection, const std::optional<QString>& backendLabel);
-    // "存储网络" when the host name is absent or empty.
-    static QString hostLine(const std::optional<QString>& hostName);
+    static UiText statusWord(StatusLight::Kind connection, const std::optional<QString>& backendLabel);
+    // "Storage network" when the host name is absent or empty.
+    static UiText hostLine(const std::optional<QString>& hostName);
 
     QString sanNameText() const;
     QString hostText() const;

@@ -1,6 +1,6 @@
 #include "Views/Computers/ComputersTableModel.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolIcons.h"
@@ -24,15 +24,14 @@ void ComputersTableModel::setComputers(const QList<XsanComputer>& computers) {
     endResetModel();
 }
 
-QString ComputersTableModel::linkToolTip(const XsanComputer& computer) {
+UiText ComputersTableModel::linkToolTip(const XsanComputer& computer) {
     if (computer.storageFabricDetail)
         return *computer.storageFabricDetail;
-    return computer.fibreChannelOK ? QStringLiteral("存储链路正常") : QStringLiteral("存储链路异常或未探测");
+    return computer.fibreChannelOK ? UiText("computers.link.ok") : UiText("computers.link.faulty");
 }
 
 QString ComputersTableModel::systemText(const XsanComputer& computer) {
-    return GeneratedText::localized(computer.osVersion) + QStringLiteral(" · ") +
-           GeneratedText::localized(computer.xsanVersion);
+    return computer.osVersion.render() + QStringLiteral(" · ") + computer.xsanVersion.render();
 }
 
 int ComputersTableModel::rowCount(const QModelIndex& parent) const {
@@ -56,7 +55,7 @@ QVariant ComputersTableModel::data(const QModelIndex& index, int role) const {
     case RoleKindRole:
         return int(c.role);
     case NoteRole:
-        return c.note ? QVariant(GeneratedText::localized(*c.note)) : QVariant();
+        return c.note ? QVariant(c.note->render()) : QVariant();
     case SymbolRole:
         if (column == auth)
             return c.authenticated ? QStringLiteral("lock.open.fill") : QStringLiteral("lock.fill");
@@ -73,7 +72,7 @@ QVariant ComputersTableModel::data(const QModelIndex& index, int role) const {
                                            c.fibreChannelOK ? XsanTheme::statusOnline() : XsanTheme::statusWarning());
         return {};
     case Qt::ToolTipRole:
-        return column == link ? QVariant(GeneratedText::localized(linkToolTip(c))) : QVariant();
+        return column == link ? QVariant(linkToolTip(c).render()) : QVariant();
     case Qt::FontRole:
         if (column == publicIP || column == metaIP)
             return TextStyles::font(TextStyles::Style::body, std::nullopt, TextStyles::Design::monospaced);

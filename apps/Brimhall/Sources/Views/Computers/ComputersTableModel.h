@@ -29,7 +29,7 @@ public:
     const QList<XsanComputer>& computers() const { return m_computers; }
 
     // The tooltip of the link column: the stored detail, else a fixed word for the link flag.
-    static QString linkToolTip(const XsanComputer& computer);
+    static UiText linkToolTip(const XsanComputer& computer);
     // "OS · Xsan" as stored.
     static QString systemText(const XsanComputer& computer);
 

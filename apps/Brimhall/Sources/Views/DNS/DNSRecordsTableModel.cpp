@@ -1,6 +1,6 @@
 #include "Views/DNS/DNSRecordsTableModel.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -50,7 +50,7 @@ QVariant DNSRecordsTableModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(record.value);
         case Column::note:
             // The suggested records' notes are written in the language of their day.
-            return GeneratedText::localized(QString::fromStdString(record.note));
+            return QString::fromStdString(record.note);
         case Column::count:
             break;
         }

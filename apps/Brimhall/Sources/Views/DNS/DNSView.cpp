@@ -1,7 +1,7 @@
 #include "Views/DNS/DNSView.h"
 
 #include "Auth/AuthSession.h"
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Services/DNSService.h"
@@ -537,10 +537,10 @@ void DNSView::updateStatus() {
     } else {
         m_listening->setText(m_lang->t(QStringLiteral("dns.notListening")));
     }
-    const std::optional<QString> message = m_dns ? m_dns->lastMessage() : std::nullopt;
+    const std::optional<UiText> message = m_dns ? m_dns->lastMessage() : std::nullopt;
     m_message->setVisible(message.has_value());
     // An empty message still keeps its line.
-    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : GeneratedText::localized(*message))
+    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->render())
                                : QString());
     m_stop->setVisible(running);
     m_restart->setVisible(running);

@@ -5,7 +5,7 @@
 #include "FileNameText.h"
 #include "FileRowDelegate.h"
 #include "FileTreeModel.h"
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
@@ -714,8 +714,8 @@ void FileManagementView::updatePane() {
     m_posix->setText(QStringLiteral("POSIX ") + node->posixMode);
     m_owner->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.owner")), node->owner));
     m_group->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.group")), node->group));
-    const std::optional<QString> message = m_store->lastOperationMessage();
-    m_message->setText(message ? GeneratedText::localized(*message) : m_lang->t(QStringLiteral("files.footerHint")));
+    const std::optional<UiText> message = m_store->lastOperationMessage();
+    m_message->setText(message ? message->render() : m_lang->t(QStringLiteral("files.footerHint")));
 }
 
 void FileManagementView::retranslate() {

@@ -1,6 +1,6 @@
 #include "Views/Inspector/LUNInspector.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
@@ -95,7 +95,7 @@ LUNInspector::LUNInspector(RadaVuvod* store, LanguageManager* lang, const XsanLU
     identity->addRow(QStringLiteral("WWN"), lun.wwn);
     if (lun.note) {
         auto* note = caption(
-            GeneratedText::localized(*lun.note), TextStyles::Style::caption, [] { return XsanTheme::statusWarning(); },
+            lun.note->render(), TextStyles::Style::caption, [] { return XsanTheme::statusWarning(); },
             identity);
         note->setObjectName(QStringLiteral("lunInspectorNote"));
         identity->addWidget(note);

@@ -1,6 +1,5 @@
 #include "Views/Inspector/SANSummaryInspector.h"
 
-#include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SymbolImage.h"
@@ -14,11 +13,10 @@
 
 #include <QVBoxLayout>
 
-QString SANSummaryInspector::localizedDeploymentDetail(const QString& detail, const LanguageManager& lang) {
+QString SANSummaryInspector::localizedDeploymentDetail(const UiText& detail, const LanguageManager& lang) {
     if (detail.isEmpty())
         return kDash;
-    // The probe stores these in the language of its day; the shared table shows them in the current one.
-    return GeneratedText::localized(detail, lang.language());
+    return detail.render(lang.language());
 }
 
 SANSummaryInspector::SANSummaryInspector(RadaVuvod* store, LanguageManager* lang, QWidget* parent) : QWidget(parent) {

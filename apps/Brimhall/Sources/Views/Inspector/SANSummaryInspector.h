@@ -2,6 +2,8 @@
 // directory state, and how many volumes, LUNs and computers the last refresh found.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QWidget>
 
 class LanguageManager;
@@ -12,7 +14,7 @@ class SANSummaryInspector : public QWidget {
 public:
     SANSummaryInspector(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-    // A stored deployment detail in the current language: the probe's fixed texts follow the language, an empty
+    // A deployment detail in the current language; an empty
     // detail is "—", anything else is shown as stored.
-    static QString localizedDeploymentDetail(const QString& detail, const LanguageManager& lang);
+    static QString localizedDeploymentDetail(const UiText& detail, const LanguageManager& lang);
 };

@@ -1,6 +1,6 @@
 #include "Views/Inspector/VolumeInspector.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/CapacityBar.h"
@@ -70,7 +70,7 @@ VolumeInspector::VolumeInspector(LanguageManager* lang, const XsanVolume& volume
     status->addRow(t("insp.type"), volume.volumeType);
     if (volume.failureReason) {
         auto* reason = new ThemedLabel(
-            GeneratedText::localized(*volume.failureReason), TextStyles::font(TextStyles::Style::caption),
+            volume.failureReason->render(), TextStyles::font(TextStyles::Style::caption),
             [] { return XsanTheme::statusOffline(); }, status);
         reason->setObjectName(QStringLiteral("volumeInspectorFailure"));
         reason->setTextFormat(Qt::PlainText);

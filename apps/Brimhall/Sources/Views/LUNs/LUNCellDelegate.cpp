@@ -1,6 +1,6 @@
 #include "Views/LUNs/LUNCellDelegate.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -76,7 +76,7 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const int noteHeight = QFontMetrics(noteFont).height();
         // At most two lines, the second elided.
         const QStringList noteLines =
-            lun.note ? m_text.clampedLines(GeneratedText::localized(*lun.note), noteFont, cell.width(), 2)
+            lun.note ? m_text.clampedLines(lun.note->render(), noteFont, cell.width(), 2)
                      : QStringList();
         const int block = lineHeight + int(noteLines.size()) * (noteHeight + 1) + (noteLines.isEmpty() ? 0 : 2);
         int y = cell.center().y() - block / 2;

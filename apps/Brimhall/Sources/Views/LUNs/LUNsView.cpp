@@ -1,6 +1,6 @@
 #include "Views/LUNs/LUNsView.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/EmptyStateView.h"
@@ -132,7 +132,7 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
         const XsanLUN& lun = m_model->lunAt(index.row());
         if (index.column() != LUNTableModel::label || !lun.note)
             return text;
-        return text + QLatin1Char('\n') + GeneratedText::localized(*lun.note);
+        return text + QLatin1Char('\n') + lun.note->render();
     });
     m_content->addWidget(m_table);
     column->addWidget(m_content, 1);

@@ -1,7 +1,7 @@
 #include "Views/Login/LoginView.h"
 
 #include "Auth/AuthSession.h"
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/Appearance.h"
 #include "Theme/Drawing.h"
@@ -413,9 +413,9 @@ void LoginView::refreshFromSession() {
     m_adminStatus->setText(m_lang->t(admin ? QStringLiteral("login.localAdmin") : QStringLiteral("login.notAdmin")));
     SystemColors::setTextColor(m_adminStatus, statusColor);
 
-    const std::optional<QString> error = m_auth ? m_auth->lastError() : std::nullopt;
+    const std::optional<UiText> error = m_auth ? m_auth->lastError() : std::nullopt;
     if (error) {
-        m_bannerText->setText(GeneratedText::localized(*error));
+        m_bannerText->setText(error->render());
         m_bannerText->setMinimumHeight(m_bannerText->heightForWidth(kBannerTextWidth));
         m_banner->show();
     } else {

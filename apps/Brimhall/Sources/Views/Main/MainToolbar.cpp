@@ -1,7 +1,7 @@
 #include "Views/Main/MainToolbar.h"
 
 #include "Auth/AuthSession.h"
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
@@ -252,7 +252,7 @@ void MainToolbar::rebuildAccountMenu() {
         m_lang->t(ready ? QStringLiteral("account.sudoReady") : QStringLiteral("account.sudoNotReady")), body,
         QStringLiteral("accountPrivileges")));
     if (const auto message = m_store->lastOperationMessage())
-        m_accountMenu->addAction(infoRow(m_accountMenu, QString(), GeneratedText::localized(*message),
+        m_accountMenu->addAction(infoRow(m_accountMenu, QString(), message->render(),
                                          TextStyles::font(TextStyles::Style::caption),
                                          QStringLiteral("accountLastOperation")));
     m_accountMenu->addSeparator();

@@ -118,11 +118,11 @@ QLabel* DirectorySheet::makePrimaryGroupNote() {
     return note;
 }
 
-std::optional<QString> DirectorySheet::errorMessage() const {
+std::optional<UiText> DirectorySheet::errorMessage() const {
     return m_frame->errorMessage();
 }
 
-void DirectorySheet::setErrorMessage(const std::optional<QString>& message) {
+void DirectorySheet::setErrorMessage(const std::optional<UiText>& message) {
     m_frame->setErrorMessage(message);
 }
 
@@ -131,7 +131,7 @@ QCoro::Task<> DirectorySheet::submit(std::function<QCoro::Task<>()> work) {
         co_return;
     QPointer<DirectorySheet> self(this);
     setErrorMessage(std::nullopt);
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         co_await work();
     } catch (...) {

@@ -2,6 +2,8 @@
 // grouped form, the red error line, the sheet keyboard, and closing the dialog that holds the sheet.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -24,7 +26,7 @@ public:
     DirectorySheet(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
     // The description of the last failure, shown in red under the form.
-    std::optional<QString> errorMessage() const;
+    std::optional<UiText> errorMessage() const;
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -56,7 +58,7 @@ protected:
     QLabel* addFooter(GroupedFormSection* section, const std::optional<QString>& key = std::nullopt);
     // The red caption line; hidden while there is no error.
     QLabel* makeErrorLabel(int sideMargin);
-    void setErrorMessage(const std::optional<QString>& message);
+    void setErrorMessage(const std::optional<UiText>& message);
     // Runs `work`, the sheet's one store call: the last error goes, a failure shows its description, success closes
     // the sheet. An empty `work` runs nothing.
     QCoro::Task<> submit(std::function<QCoro::Task<>()> work);

@@ -148,7 +148,7 @@ QCoro::Task<> EditDirectoryUserSheet::save() {
         return submit({});
     const QString password = m_password->text();
     if (!password.isEmpty() && password != m_verify->text()) {
-        setErrorMessage(t(QStringLiteral("od.passwordMismatch")));
+        setErrorMessage(UiText("od.passwordMismatch"));
         return submit({});
     }
     const std::optional<QString> newPassword = password.isEmpty() ? std::nullopt : std::optional<QString>(password);

@@ -1,6 +1,6 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SectionHeaderBar.h"
@@ -196,7 +196,7 @@ QList<DirectoryGroup> OpenDirectoryView::filteredGroups(const QList<DirectoryGro
 
 QWidget* OpenDirectoryView::makeHeader() {
     m_header = new SectionHeaderBar(m_lang->t(QStringLiteral("od.title")),
-                                    GeneratedText::localized(m_store->directorySourceDescription()),
+                                    m_store->directorySourceDescription().render(),
                                     QStringLiteral("person.2.fill"), QColor::fromRgbF(0.42f, 0.38f, 0.72f), this);
     m_header->setMinimumWidth(160);
     m_header->setMaximumWidth(360);
@@ -418,7 +418,7 @@ QMenu* OpenDirectoryView::makeGroupsContextMenu(const QSet<QUuid>& ids, QWidget*
 void OpenDirectoryView::updateHeader() {
     const bool authed = m_store->dirAdminAuthenticated();
     if (QLabel* subtitle = m_header->subtitleLabel())
-        subtitle->setText(GeneratedText::localized(m_store->directorySourceDescription()));
+        subtitle->setText(m_store->directorySourceDescription().render());
     m_authLabel->setVisible(authed);
     m_authAccount->setText(m_store->dirAdminAccount());
     m_authLabel->setToolTip(m_lang->t(QStringLiteral("od.help.authed")));

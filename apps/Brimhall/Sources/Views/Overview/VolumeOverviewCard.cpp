@@ -1,6 +1,6 @@
 #include "Views/Overview/VolumeOverviewCard.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/CapacityBar.h"
@@ -59,7 +59,7 @@ VolumeOverviewCard::VolumeOverviewCard(const XsanVolume& volume, LanguageManager
 
     if (volume.failureReason) {
         auto* reason = new ThemedLabel(
-            GeneratedText::localized(*volume.failureReason), TextStyles::font(TextStyles::Style::caption2),
+            volume.failureReason->render(), TextStyles::font(TextStyles::Style::caption2),
             [] { return XsanTheme::statusOffline(); }, this);
         reason->setObjectName(QStringLiteral("volumeCardFailure"));
         reason->setTextFormat(Qt::PlainText);

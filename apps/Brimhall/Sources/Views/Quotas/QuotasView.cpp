@@ -1,7 +1,7 @@
 #include "Views/Quotas/QuotasView.h"
 
 #include "Auth/AuthSession.h"
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Services/QuotaService.h"
@@ -327,7 +327,7 @@ void QuotasView::setLoading(bool loading) {
     updateContent();
 }
 
-void QuotasView::setStatus(const QString& text) {
+void QuotasView::setStatus(const UiText& text) {
     m_statusMessage = text;
     updateContent();
 }
@@ -348,7 +348,7 @@ QCoro::Task<> QuotasView::reload() {
     const int operation = ++m_latestOperation;
     setLoading(true);
     std::optional<QList<QuotaEntry>> result;
-    QString failure;
+    UiText failure;
     try {
         result = co_await QuotaService::listQuotas(volume, m_auth.data());
     } catch (...) {
@@ -363,8 +363,7 @@ QCoro::Task<> QuotasView::reload() {
     }
     if (result) {
         setEntries(*result, volume);
-        m_statusMessage =
-            L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.loaded")), int(result->size()), volume);
+        m_statusMessage = UiText("quotas.status.loaded", result->size(), volume);
         m_table->clearSelection();
     } else {
         setEntries({}, QString());
@@ -373,10 +372,10 @@ QCoro::Task<> QuotasView::reload() {
     setLoading(false);
 }
 
-QCoro::Task<std::optional<QString>> QuotasView::relist(QString volume, bool clearSelection, int operation) {
+QCoro::Task<std::optional<UiText>> QuotasView::relist(QString volume, bool clearSelection, int operation) {
     QPointer<QuotasView> self(this);
     std::optional<QList<QuotaEntry>> result;
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         result = co_await QuotaService::listQuotas(volume, m_auth.data());
     } catch (...) {
@@ -401,7 +400,7 @@ QCoro::Task<> QuotasView::save(QString volume, QuotaEntityKind kind, QString nam
     const int operation = ++m_latestOperation;
     m_saving = true;
     setLoading(true);
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     {
         // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile.
         RadaVuvod::BusyHold busy(m_store);
@@ -423,9 +422,9 @@ QCoro::Task<> QuotasView::save(QString volume, QuotaEntityKind kind, QString nam
         co_return;
     }
     if (operation == m_latestOperation)
-        m_statusMessage = L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.updated")), title(kind), name);
+        m_statusMessage = UiText("quotas.status.updated", UiText::fromKey(titleKey(kind)), name);
     closeSheet();
-    const std::optional<QString> relistFailure = co_await relist(m_selectedVolumeName, false, operation);
+    const std::optional<UiText> relistFailure = co_await relist(m_selectedVolumeName, false, operation);
     if (!self)
         co_return;
     if (relistFailure)
@@ -443,7 +442,7 @@ QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
     QPointer<QuotasView> self(this);
     const int operation = ++m_latestOperation;
     setLoading(true);
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     {
         RadaVuvod::BusyHold busy(m_store);
         try {
@@ -463,8 +462,8 @@ QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
         setLoading(false);
         co_return;
     }
-    setStatus(L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.cleared")), title(entry.kind), entry.name));
-    const std::optional<QString> relistFailure = co_await relist(m_selectedVolumeName, true, operation);
+    setStatus(UiText("quotas.status.cleared", UiText::fromKey(titleKey(entry.kind)), entry.name));
+    const std::optional<UiText> relistFailure = co_await relist(m_selectedVolumeName, true, operation);
     if (!self)
         co_return;
     if (relistFailure)
@@ -621,7 +620,7 @@ void QuotasView::updateContent() {
         m_content->setCurrentWidget(m_table);
     }
     m_status->setVisible(m_statusMessage.has_value());
-    m_status->setText(GeneratedText::localized(m_statusMessage.value_or(QString())));
+    m_status->setText(m_statusMessage.value_or(UiText()).render());
 }
 
 void QuotasView::retranslate() {

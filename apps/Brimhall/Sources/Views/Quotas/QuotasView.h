@@ -2,6 +2,8 @@
 // service with the signed-in session; it reports in a status line of its own.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include "Models/QuotaModel.h"
 
 #include <QPointer>
@@ -42,7 +44,7 @@ public:
     // The volume the shown rows were listed from; clear and edit act on it.
     QString listedVolumeName() const { return m_listedVolumeName; }
     bool isLoading() const { return m_loadingCount > 0; }
-    std::optional<QString> statusMessage() const { return m_statusMessage; }
+    std::optional<UiText> statusMessage() const { return m_statusMessage; }
     QTableView* table() const { return m_table; }
     QuotaEditorSheet* sheet() const; // the open editor sheet, if any
 
@@ -59,10 +61,10 @@ private:
     QCoro::Task<> save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
     // Lists `volume` again after a change; the rows are kept only while that volume is still the chosen one and
     // the change `operation` is still the latest.
-    QCoro::Task<std::optional<QString>> relist(QString volume, bool clearSelection, int operation);
+    QCoro::Task<std::optional<UiText>> relist(QString volume, bool clearSelection, int operation);
     void setEntries(const QList<QuotaEntry>& entries, const QString& volume);
     void setLoading(bool loading);
-    void setStatus(const QString& text);
+    void setStatus(const UiText& text);
     void openCreateSheet();
     void openEditSheet(const QuotaEntry& entry);
     void presentSheet();
@@ -84,7 +86,7 @@ private:
     // that a newer operation outdated writes nothing.
     int m_latestOperation = 0;
     bool m_saving = false;
-    std::optional<QString> m_statusMessage;
+    std::optional<UiText> m_statusMessage;
     std::optional<QuotaEntry> m_editingEntry;
     QPointer<QuotaEditorSheet> m_sheet;
 

@@ -1,6 +1,6 @@
 #include "Views/Settings/SettingsView.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/Drawing.h"
@@ -227,10 +227,10 @@ void SettingsView::refreshFromStore() {
     const bool tools = m_store->toolchainAvailable();
     m_toolchain->setText(english ? (tools ? QStringLiteral("Available") : QStringLiteral("Not detected"))
                                  : (tools ? QStringLiteral("可用") : QStringLiteral("未检测到")));
-    m_toolchainCaption->setText(GeneratedText::localized(m_store->toolchainDescription()));
-    m_directory->setText(GeneratedText::localized(m_store->directorySourceDescription()));
+    m_toolchainCaption->setText(m_store->toolchainDescription().render());
+    m_directory->setText(m_store->directorySourceDescription().render());
     const auto message = m_store->lastOperationMessage();
-    m_lastOperation->setText(GeneratedText::localized(message.value_or(QString())));
+    m_lastOperation->setText(message.value_or(UiText()).render());
     m_lastOperation->setVisible(message.has_value());
     // The row rule above a hidden caption goes with it.
 }

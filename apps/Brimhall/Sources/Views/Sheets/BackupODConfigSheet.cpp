@@ -90,7 +90,7 @@ void BackupODConfigSheet::confirm() {
     if (!m_store)
         return;
     if (!passwordsMatch()) {
-        setErrorMessage(t(QStringLiteral("wiz.backupOD.passwordMismatch")));
+        setErrorMessage(UiText("wiz.backupOD.passwordMismatch"));
         return;
     }
     if (passwordHasLineBreak() || !FolderPicker::isPlainFileName(fileName()))

@@ -227,7 +227,7 @@ void LabelLUNSheet::applyPrefixToIncludedRows() {
     updateState();
 }
 
-std::optional<QString> LabelLUNSheet::errorMessage() const {
+std::optional<UiText> LabelLUNSheet::errorMessage() const {
     return m_frame->errorMessage();
 }
 
@@ -247,7 +247,7 @@ QCoro::Task<> LabelLUNSheet::submit() {
     QPointer<LabelLUNSheet> self(this);
     QPointer<RadaVuvod> store(m_store);
     const bool thoroughly = m_thoroughly;
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     try {
         co_await store->labelLUNAssignments(pairs, thoroughly);
     } catch (...) {

@@ -2,6 +2,8 @@
 // thorough relabelling, and one hand-over of the ticked rows' (device, label) pairs to the store.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -51,7 +53,7 @@ public:
     const QList<LUNLabelRow>& rows() const { return m_rows; }
     void setRowIncluded(int row, bool included);
     void setRowLabel(int row, const QString& label);
-    std::optional<QString> errorMessage() const;
+    std::optional<UiText> errorMessage() const;
     bool isWorking() const;
 
     QString headerSubtitle() const;

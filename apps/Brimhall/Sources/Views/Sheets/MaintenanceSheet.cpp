@@ -1,6 +1,6 @@
 #include "Views/Sheets/MaintenanceSheet.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
@@ -124,7 +124,7 @@ bool MaintenanceSheet::isWorking() const {
     return m_frame->isWorking();
 }
 
-std::optional<QString> MaintenanceSheet::errorMessage() const {
+std::optional<UiText> MaintenanceSheet::errorMessage() const {
     return m_frame->errorMessage();
 }
 
@@ -191,12 +191,12 @@ void MaintenanceSheet::showInlineNote(QLabel* note, bool shown) {
 }
 
 void MaintenanceSheet::addErrorSection(QVBoxLayout* form, bool selectable) {
-    const std::optional<QString> message = m_frame->errorMessage();
+    const std::optional<UiText> message = m_frame->errorMessage();
     if (!message)
         return;
     auto* section = new GroupedFormSection(QString(), this);
     section->setObjectName(QStringLiteral("sheetErrorSection"));
-    QLabel* text = SheetStyle::makeErrorText(GeneratedText::localized(*message), selectable, section);
+    QLabel* text = SheetStyle::makeErrorText(message->render(), selectable, section);
     text->setObjectName(QStringLiteral("sheetError"));
     section->addRow(text);
     form->addWidget(section);
@@ -233,7 +233,7 @@ QCoro::Task<> MaintenanceSheet::runWork(std::function<QCoro::Task<std::optional<
     rebuild();
     QPointer<MaintenanceSheet> self(this);
     std::optional<QString> result;
-    std::optional<QString> error;
+    std::optional<UiText> error;
     try {
         result = co_await work();
     } catch (...) {
@@ -249,7 +249,7 @@ QCoro::Task<> MaintenanceSheet::runWork(std::function<QCoro::Task<std::optional<
         dismiss();
 }
 
-void MaintenanceSheet::setErrorMessage(const std::optional<QString>& message) {
+void MaintenanceSheet::setErrorMessage(const std::optional<UiText>& message) {
     m_frame->setErrorMessage(message);
     rebuild();
 }

@@ -3,6 +3,8 @@
 // sheet except while a run is under way; the sheet keeps its own state and redraws it in the current language.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QSize>
@@ -27,7 +29,7 @@ class MaintenanceSheet : public QWidget {
     Q_OBJECT
 public:
     bool isWorking() const;
-    std::optional<QString> errorMessage() const;
+    std::optional<UiText> errorMessage() const;
     // The file the last successful run wrote, as the store returned it.
     std::optional<QString> resultPath() const { return m_resultPath; }
 
@@ -82,7 +84,7 @@ protected:
     // then the path it wrote or its error's description. A sheet whose work writes no file passes
     // `closeOnSuccess` and closes once it succeeds.
     QCoro::Task<> runWork(std::function<QCoro::Task<std::optional<QString>>()> work, bool closeOnSuccess = false);
-    void setErrorMessage(const std::optional<QString>& message);
+    void setErrorMessage(const std::optional<UiText>& message);
 
     void showEvent(QShowEvent* event) override;
 

@@ -1,6 +1,6 @@
 #include "Views/Sheets/SheetFrame.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
@@ -105,7 +105,7 @@ void SheetFrame::beginWork() {
     setWorking(true);
 }
 
-void SheetFrame::endWork(const std::optional<QString>& error) {
+void SheetFrame::endWork(const std::optional<UiText>& error) {
     setWorking(false);
     setErrorMessage(error);
 }
@@ -121,11 +121,11 @@ QLabel* SheetFrame::makeErrorLine(QWidget* parent, const QString& objectName, bo
     return line;
 }
 
-void SheetFrame::setErrorMessage(const std::optional<QString>& message) {
+void SheetFrame::setErrorMessage(const std::optional<UiText>& message) {
     const bool changed = message != m_errorMessage;
     m_errorMessage = message;
     if (m_errorLine) {
-        m_errorLine->setText(GeneratedText::localized(message.value_or(QString())));
+        m_errorLine->setText(message.value_or(UiText()).render());
         m_errorLine->setVisible(message.has_value());
     }
     if (changed)

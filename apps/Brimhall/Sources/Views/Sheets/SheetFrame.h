@@ -4,6 +4,8 @@
 // nothing closes the sheet while its work runs.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -51,14 +53,14 @@ public:
     // A run starts: working, and the last error goes.
     void beginWork();
     // A run ended: working ends first (a working sheet refuses to close), then its error, if any, shows.
-    void endWork(const std::optional<QString>& error = std::nullopt);
+    void endWork(const std::optional<UiText>& error = std::nullopt);
 
     // The sheet's error line: red caption text that wraps, hidden while there is no error. A sheet that builds its
     // form again makes it again; the frame keeps the message.
     QLabel* makeErrorLine(QWidget* parent, const QString& objectName, bool selectable = false);
     // The description of the last failure, shown on the error line in the interface language.
-    void setErrorMessage(const std::optional<QString>& message);
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const std::optional<UiText>& message);
+    std::optional<UiText> errorMessage() const { return m_errorMessage; }
 
     // Gives focus to the first text field of the sheet in Tab order, else to its first focusable control.
     void focusFirstField();
@@ -112,7 +114,7 @@ private:
     QPointer<QAbstractButton> m_primary;
     QPointer<QAbstractButton> m_cancelButton;
     QPointer<QLabel> m_errorLine;
-    std::optional<QString> m_errorMessage;
+    std::optional<UiText> m_errorMessage;
     QList<QPointer<QWidget>> m_bar;
     QPointer<QWidget> m_window;
     bool m_working = false;

@@ -1,6 +1,5 @@
 #include "Views/Volumes/VolumesView.h"
 
-#include "Localization/GeneratedText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
@@ -392,7 +391,7 @@ void VolumesView::retranslate() {
     if (QLabel* subtitle = m_header->subtitleLabel())
         subtitle->setText(m_lang->t(QStringLiteral("volumes.subtitle")));
     m_refresh->setText(m_lang->t(QStringLiteral("action.refresh")));
-    m_refresh->setToolTip(GeneratedText::localized(QStringLiteral("重新读取卷列表与本机挂载容量")));
+    m_refresh->setToolTip(m_lang->t(QStringLiteral("volumes.refreshToolTip")));
     m_expandMenuButton->setText(m_lang->t(QStringLiteral("volumes.expand")));
     const QList<QAction*> actions = m_expandMenu->actions();
     actions.at(0)->setText(m_lang->t(QStringLiteral("volumes.expandAll")));

@@ -261,7 +261,7 @@ bool ConfigureSANWizard::isWorking() const {
     return m_frame->isWorking();
 }
 
-std::optional<QString> ConfigureSANWizard::errorMessage() const {
+std::optional<UiText> ConfigureSANWizard::errorMessage() const {
     return m_frame->errorMessage();
 }
 
@@ -269,7 +269,7 @@ QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
     m_frame->setErrorMessage(std::nullopt);
     if (m_step != Step::summary) {
         if (m_step == Step::settings && m_mode == Mode::createNew && m_dirAdminPassword != m_dirAdminPasswordConfirm) {
-            m_frame->setErrorMessage(t(QStringLiteral("wiz.san.passwordMismatch")));
+            m_frame->setErrorMessage(UiText("wiz.san.passwordMismatch"));
             co_return;
         }
         m_step = static_cast<Step>(static_cast<int>(m_step) + 1);
@@ -284,7 +284,7 @@ QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
     m_frame->beginWork();
     QPointer<ConfigureSANWizard> self(this);
     QPointer<RadaVuvod> store = m_store;
-    std::optional<QString> error;
+    std::optional<UiText> error;
     try {
         if (m_mode == Mode::createNew)
             co_await store->createSan(createRequest());

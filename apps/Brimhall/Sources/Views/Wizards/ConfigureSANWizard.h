@@ -3,6 +3,8 @@
 // collects the parameters, shows what to check and a summary, then hands one request to the store and waits.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -35,7 +37,7 @@ public:
     Mode mode() const { return m_mode; }
     Step step() const { return m_step; }
     bool isWorking() const;
-    std::optional<QString> errorMessage() const;
+    std::optional<UiText> errorMessage() const;
     QString hostNameHint() const { return m_hostNameHint; }
 
 protected:

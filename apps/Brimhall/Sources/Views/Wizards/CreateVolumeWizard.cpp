@@ -1,6 +1,6 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
 
-#include "Localization/GeneratedText.h"
+#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Services/LiveXsanBackend.h"
@@ -312,13 +312,13 @@ void CreateVolumeWizard::addSelectedTo(const QString& tag) {
     assign(id, tag);
 }
 
-std::optional<QString> CreateVolumeWizard::affinityValidationError() const {
+std::optional<UiText> CreateVolumeWizard::affinityValidationError() const {
     if (m_assignments.value(QStringLiteral("Metadata")).isEmpty())
-        return m_lang->t(QStringLiteral("wiz.vol.err.metadata"));
+        return UiText("wiz.vol.err.metadata");
     if (m_assignments.value(kJournal).isEmpty())
-        return m_lang->t(QStringLiteral("wiz.vol.err.journal"));
+        return UiText("wiz.vol.err.journal");
     if (m_assignments.value(QStringLiteral("Data")).isEmpty())
-        return m_lang->t(QStringLiteral("wiz.vol.err.data"));
+        return UiText("wiz.vol.err.data");
     return std::nullopt;
 }
 
@@ -348,15 +348,14 @@ VolumeCreateSpec CreateVolumeWizard::volumeCreateSpec(const QHash<QUuid, QString
     return spec;
 }
 
-std::optional<QString> CreateVolumeWizard::placedLUNProblem(const QHash<QUuid, QString>& proposals) const {
+std::optional<UiText> CreateVolumeWizard::placedLUNProblem(const QHash<QUuid, QString>& proposals) const {
     for (const AffinityTag& tag : affinityTags()) {
         for (const QUuid& id : m_assignments.value(tag.title)) {
             const std::optional<XsanLUN> lun = m_store->lun(id);
             if (lun && labelToSend(*lun, proposals))
                 continue;
             const QString name = lun ? (lun->label.isEmpty() ? lun->devicePath : lun->label) : m_placedNames.value(id);
-            return QStringLiteral("LUN「") + name +
-                   QStringLiteral("」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整");
+            return UiText("wiz.vol.err.lunGone", name);
         }
     }
     return std::nullopt;
@@ -388,7 +387,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
         co_return;
     }
     const QHash<QUuid, QString> proposals = proposedLabels();
-    std::optional<QString> refusal = placedLUNProblem(proposals);
+    std::optional<UiText> refusal = placedLUNProblem(proposals);
     if (!refusal)
         refusal = m_store->volumeCreateRefusal(volumeCreateSpec(proposals));
     if (refusal) {
@@ -396,7 +395,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
         co_return;
     }
 
-    std::optional<QString> failure;
+    std::optional<UiText> failure;
     // Only the unlabelled LUNs placed in this volume's pools are labelled; no other disk is touched.
     if (!toLabel.isEmpty()) {
         const QString prefix = m_labelPrefix;
@@ -482,7 +481,7 @@ bool CreateVolumeWizard::isWorking() const {
     return m_frame->isWorking();
 }
 
-std::optional<QString> CreateVolumeWizard::errorMessage() const {
+std::optional<UiText> CreateVolumeWizard::errorMessage() const {
     return m_frame->errorMessage();
 }
 
@@ -509,11 +508,11 @@ QString CreateVolumeWizard::labelStepLabel(const XsanLUN& lun, const QHash<QUuid
     return kDash;
 }
 
-std::optional<QString> CreateVolumeWizard::nameRefusal() const {
+std::optional<UiText> CreateVolumeWizard::nameRefusal() const {
     return m_store->newVolumeNameRefusal(m_volumeName);
 }
 
-std::optional<QString> CreateVolumeWizard::prefixRefusal() const {
+std::optional<UiText> CreateVolumeWizard::prefixRefusal() const {
     if (!m_autoLabel)
         return std::nullopt;
     return RadaVuvod::labelPrefixRefusal(m_labelPrefix);
@@ -958,16 +957,16 @@ void CreateVolumeWizard::updateChrome() {
     m_pips->setCurrent(int(m_step));
     const bool working = m_frame->isWorking();
     m_back->setEnabled(m_step != Step::nameAndOptions && !working);
-    const std::optional<QString> refusal = nameRefusal();
+    const std::optional<UiText> refusal = nameRefusal();
     if (m_nameError) {
         // A blank name only holds Continue back; a name typed wrong says why.
         const bool show = refusal && !m_volumeName.trimmed().isEmpty();
-        m_nameError->setText(show ? GeneratedText::localized(*refusal) : QString());
+        m_nameError->setText(show ? refusal->render() : QString());
         m_nameError->setVisible(show);
     }
-    const std::optional<QString> prefix = prefixRefusal();
+    const std::optional<UiText> prefix = prefixRefusal();
     if (m_prefixError) {
-        m_prefixError->setText(prefix.value_or(QString()));
+        m_prefixError->setText(prefix.value_or(UiText()).render());
         m_prefixError->setVisible(prefix.has_value());
     }
     m_continue->setEnabled(!working && !refusal && !(m_step == Step::labelLUNs && prefix));

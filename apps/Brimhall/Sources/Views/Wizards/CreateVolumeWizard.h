@@ -2,6 +2,8 @@
 // data pools, the controllers that will host the volume, and a summary whose Create hands one request to the store.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include "Models/Models.h"
 #include "Services/VolumeCreateSpec.h"
 
@@ -58,7 +60,7 @@ public:
     QString labelPrefix() const { return m_labelPrefix; }
     void setLabelPrefix(const QString& prefix);
     bool isWorking() const;
-    std::optional<QString> errorMessage() const;
+    std::optional<UiText> errorMessage() const;
     const QHash<QString, QList<QUuid>>& affinityAssignments() const { return m_assignments; }
     std::optional<QUuid> selectedAvailableLUNID() const { return m_selectedAvailableLUNID; }
     void selectAvailableLUN(const QUuid& id);
@@ -73,7 +75,7 @@ public:
     void removeFromPool(const QUuid& lunID, const QString& tag);
     // The Add button of a pool: places the selected LUN there and clears the selection.
     void addSelectedTo(const QString& tag);
-    std::optional<QString> affinityValidationError() const;
+    std::optional<UiText> affinityValidationError() const;
     VolumeCreateSpec makeVolumeCreateSpec() const;
     QCoro::Task<> finishCreate();
 
@@ -87,9 +89,9 @@ public:
     // The label column's text for a LUN of that table: its label, the label Create will write on it, or "—".
     QString labelStepLabel(const XsanLUN& lun) const;
     // Why Create would refuse the volume name (the command layer's rule, or a volume of that name), or nothing.
-    std::optional<QString> nameRefusal() const;
+    std::optional<UiText> nameRefusal() const;
     // With auto-label on: why the labelling would refuse the labels this prefix gives, or nothing.
-    std::optional<QString> prefixRefusal() const;
+    std::optional<UiText> prefixRefusal() const;
     QLabel* nameErrorLabel() const { return m_nameError; }
     QLabel* prefixErrorLabel() const { return m_prefixError; }
     // The metadata controllers among the computers, in store order.
@@ -142,7 +144,7 @@ private:
     VolumeCreateSpec volumeCreateSpec(const QHash<QUuid, QString>& proposals) const;
     // The message naming the first placed LUN that cannot go into the volume as it stands now (with these labels
     // still to be written), or nothing.
-    std::optional<QString> placedLUNProblem(const QHash<QUuid, QString>& proposals) const;
+    std::optional<UiText> placedLUNProblem(const QHash<QUuid, QString>& proposals) const;
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;

@@ -1,0 +1,95 @@
+#include "Localization/UiText.h"
+
+#include "Localization/L10nFormat.h"
+#include "Localization/L10nTable.h"
+#include "Localization/LocalizedError.h"
+
+UiText UiText::fromKey(const QString& key, const QVariantList& args) {
+    UiText text;
+    text.m_kind = Kind::key;
+    text.m_text = key;
+    text.m_args = args;
+    return text;
+}
+
+UiText UiText::raw(const QString& value) {
+    UiText text;
+    text.m_kind = Kind::raw;
+    text.m_text = value;
+    return text;
+}
+
+UiText UiText::list(const QList<UiText>& items, Join join) {
+    UiText text;
+    text.m_kind = Kind::list;
+    text.m_join = join;
+    for (const UiText& item : items)
+        text.m_args << QVariant::fromValue(item);
+    return text;
+}
+
+UiText UiText::list(const QStringList& rawItems, Join join) {
+    QList<UiText> items;
+    for (const QString& item : rawItems)
+        items << raw(item);
+    return list(items, join);
+}
+
+QString UiText::rawArgument(qsizetype index) const {
+    if (index < 0 || index >= m_args.size() || m_args.at(index).canConvert<UiText>())
+        return {};
+    return m_args.at(index).toString();
+}
+
+QString UiText::separator(Join join, AppLanguage language) {
+    if (join == Join::lines)
+        return QStringLiteral("\n");
+    return language == AppLanguage::english ? QStringLiteral(", ") : QStringLiteral("、");
+}
+
+QString UiText::render(AppLanguage language) const {
+    switch (m_kind) {
+    case Kind::none:
+        return {};
+    case Kind::raw:
+        return m_text;
+    case Kind::list: {
+        QStringList shown;
+        for (const QVariant& item : m_args)
+            shown << item.value<UiText>().render(language);
+        return shown.join(separator(m_join, language));
+    }
+    case Kind::key:
+        break;
+    }
+    const auto& table = language == AppLanguage::english ? L10nTable::en() : L10nTable::zh();
+    const auto& fallback = language == AppLanguage::english ? L10nTable::zh() : L10nTable::en();
+    const QString pattern = table.value(m_text, fallback.value(m_text, m_text));
+    QVariantList filled;
+    filled.reserve(m_args.size());
+    for (const QVariant& argument : m_args)
+        filled << (argument.metaType() == QMetaType::fromType<UiText>() ? QVariant(argument.value<UiText>().render(language))
+                                                                       : argument);
+    return L10nFormat::format(pattern, filled);
+}
+
+size_t qHash(const UiText& text, size_t seed) {
+    seed = qHashMulti(seed, int(text.m_kind), text.m_text, int(text.m_join));
+    for (const QVariant& argument : text.m_args)
+        seed = argument.metaType() == QMetaType::fromType<UiText>() ? qHash(argument.value<UiText>(), seed)
+                                                                   : qHashMulti(seed, argument.toString());
+    return seed;
+}
+
+UiText describeError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LocalizedError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        if (*e.what())
+            return UiText::raw(QString::fromUtf8(e.what()));
+    } catch (...) {
+    }
+    return UiText("error.unknown");
+}

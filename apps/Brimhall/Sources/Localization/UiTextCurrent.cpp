@@ -1,0 +1,6 @@
+#include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
+
+QString UiText::render() const {
+    return render(LanguageManager::shared().language());
+}
