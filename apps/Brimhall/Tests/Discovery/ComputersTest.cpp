@@ -1,4 +1,5 @@
 // Computer lists (property list and text), the storage link and the Xsan version.
+#include "ChineseText.h"
 #include "SimRoot.h"
 
 #include "Localization/LanguageManager.h"

@@ -1,4 +1,5 @@
 // Host facts, the SAN identity defaults and the deployment probe.
+#include "ChineseText.h"
 #include "SimRoot.h"
 
 #include "Localization/LanguageManager.h"
@@ -227,28 +228,36 @@ TEST(Launchd, RunningJobText) {
         launchctlSaysRunning(QStringLiteral("Could not find service \"com.apple.xsan\" in domain for system")));
 }
 
+// The probe's answer as the English interface shows it.
+std::pair<HostDeploymentStatus::ODStatus, QString> shownPair(const std::pair<HostDeploymentStatus::ODStatus, UiText>& p) {
+    return {p.first, en(p.second)};
+}
+std::pair<HostDeploymentStatus::ODStatus, QString> shownPair(HostDeploymentStatus::ODStatus od, const QString& text) {
+    return {od, text};
+}
+
 TEST(ODStatus, StyleThenFileSystem) {
     SimRoot root({QStringLiteral("--profile"), QStringLiteral("bare")});
     ASSERT_TRUE(root.ok());
     English english;
     const QStringList ldaps{QStringLiteral("LDAPS://mdc1.demo.lan")};
-    EXPECT_EQ(probeODStatus(QStringLiteral(" Open Directory Master\n"), {}),
-              std::pair(OD::master, QStringLiteral("Open Directory Master")));
+    EXPECT_EQ(shownPair(probeODStatus(QStringLiteral(" Open Directory Master\n"), {})),
+              shownPair(OD::master, QStringLiteral("Open Directory Master")));
     EXPECT_EQ(probeODStatus(QStringLiteral("Open Directory Replica"), {}).first, OD::replica);
     EXPECT_EQ(
-        probeODStatus(QStringLiteral("standalone"), ldaps),
-        std::pair(OD::master, QStringLiteral("Open Directory master configured; SAN linked to directory service")));
-    EXPECT_EQ(probeODStatus(QStringLiteral("standalone"), {}),
-              std::pair(OD::notDeployed, QStringLiteral("standalone")));
-    EXPECT_EQ(probeODStatus(QStringLiteral(" \n"), {}),
-              std::pair(OD::notDeployed, QStringLiteral("Open Directory master or replica not detected")));
-    EXPECT_EQ(probeODStatus(std::nullopt, ldaps),
-              std::pair(OD::master, QStringLiteral("SAN linked to directory service")));
+        shownPair(probeODStatus(QStringLiteral("standalone"), ldaps)),
+        shownPair(OD::master, QStringLiteral("Open Directory master configured; SAN linked to directory service")));
+    EXPECT_EQ(shownPair(probeODStatus(QStringLiteral("standalone"), {})),
+              shownPair(OD::notDeployed, QStringLiteral("standalone")));
+    EXPECT_EQ(shownPair(probeODStatus(QStringLiteral(" \n"), {})),
+              shownPair(OD::notDeployed, QStringLiteral("Open Directory master or replica not detected")));
+    EXPECT_EQ(shownPair(probeODStatus(std::nullopt, ldaps)),
+              shownPair(OD::master, QStringLiteral("SAN linked to directory service")));
     QDir().mkpath(root.file(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/LDAPv3")));
-    EXPECT_EQ(probeODStatus(QStringLiteral("something else"), {}),
-              std::pair(OD::master, QStringLiteral("Open Directory is configured")));
-    EXPECT_EQ(probeODStatus(std::nullopt, ldaps),
-              std::pair(OD::master, QStringLiteral("Open Directory and SAN directory services are configured")));
+    EXPECT_EQ(shownPair(probeODStatus(QStringLiteral("something else"), {})),
+              shownPair(OD::master, QStringLiteral("Open Directory is configured")));
+    EXPECT_EQ(shownPair(probeODStatus(std::nullopt, ldaps)),
+              shownPair(OD::master, QStringLiteral("Open Directory and SAN directory services are configured")));
 }
 
 TEST(Deployment, DecisionRows) {

@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Services/XsanCLI.h"
 #include "Platform/SystemRoot.h"
 #include "SimRoot.h"

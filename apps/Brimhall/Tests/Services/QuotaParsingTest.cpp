@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Services/QuotaService.h"
 #include "ServicesTestSupport.h"
 

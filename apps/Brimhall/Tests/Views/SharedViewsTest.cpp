@@ -1,3 +1,4 @@
+#include "ChineseText.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
