@@ -56,6 +56,8 @@ public:
     static QString friendlyCvlabelError(const QString& output);
     // Capture group 1 of the first case-insensitive match; none without a match or when the pattern is invalid.
     static std::optional<QString> matchGroup(const QString& text, const QString& pattern);
+    // The profile path xsanctl names in its output ("saved at" first), read to the end of its line, or nothing.
+    static std::optional<QString> profilePathInOutput(const QString& output);
     // A text as one single-quoted word for "/bin/bash -c" scripts.
     static QString shellQuote(const QString& text);
     // Standard output and error output of a run, the non-empty ones joined by a line feed.
@@ -98,6 +100,8 @@ private:
     // Best effort: asks cvadmin to activate the volume's file system manager; only runner errors escape.
     QCoro::Task<void> activateFSM(QString name);
     QCoro::Task<void> labelLUNs(QList<LUNLabelAssignment> labels, bool forceRelabel, bool treatVerifyMismatchAsError);
+    // The export when no folder is given: xsanctl chooses where the profile goes.
+    QCoro::Task<QString> exportClientProfileToToolsFolder(QString xsanctl);
 
     AuthSession* m_auth;
 };
