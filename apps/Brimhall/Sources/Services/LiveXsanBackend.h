@@ -65,8 +65,14 @@ public:
 
     // Steps of the refresh, exposed for their tests.
     static QList<XsanComputer> applyDeployment(QList<XsanComputer> computers, const HostDeploymentStatus& deployment);
+    // What `xsanctl list` said: the volumes of its valid lines, and every other line, which makes the listing a
+    // failure.
+    struct VolumeListing {
+        QList<XsanVolume> volumes;
+        QStringList diagnostics;
+    };
     // Blocking: reads the host name, the mount table and file-system sizes.
-    static QList<XsanVolume> parseVolumes(const QString& listing);
+    static VolumeListing parseVolumes(const QString& listing);
     static QList<XsanVolume> mergeVolumes(const QList<XsanVolume>& listed, const QList<XsanVolume>& mounted);
     // The LUN scan: sets the snapshot's LUN status, adds one log entry at its front and returns the LUNs; never
     // raises.
@@ -97,6 +103,8 @@ protected:
 
 private:
     QCoro::Task<HostDeploymentStatus> probeHostDeployment();
+    // The volume's state as `xsanctl list` (as root) gives it, or nothing when the listing fails or lacks it.
+    QCoro::Task<std::optional<VolumeState>> listedVolumeState(QString xsanctl, QString name);
     // Best effort: asks cvadmin to activate the volume's file system manager; only runner errors escape.
     QCoro::Task<void> activateFSM(QString name);
     QCoro::Task<void> labelLUNs(QList<LUNLabelAssignment> labels, bool forceRelabel, bool treatVerifyMismatchAsError);
