@@ -1,6 +1,8 @@
 // Volume, LUN and SAN actions with a scripted command layer: refusals, status lines, refreshes, busy flag.
 #include "StoreTestSupport.h"
 
+#include <QMap>
+#include <QProcess>
 #include <QSignalSpy>
 
 using namespace StoreTestSupport;
@@ -620,6 +622,70 @@ TEST_F(StoreSanActionsTest, TheScreensRestorePutsItsFailureInTheStatusLine) {
     QCoro::waitFor(store->restoreExpectedLabelReportingFailure(lunID(QStringLiteral("/dev/disk7"))));
     EXPECT_EQ(status(), QStringLiteral("boom"));
     EXPECT_FALSE(store->isBusy());
+}
+
+} // namespace
+
+namespace {
+
+// The live command layer against the demo root, where the stand-ins can be made to fail part-way.
+class StoreSanActionsLiveTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        auth = std::make_unique<AuthSession>();
+        QCoro::waitFor(auth->login(root->adminPassword()));
+        ASSERT_TRUE(auth->sudoReady());
+        store->setSnapshotTimeoutForTesting(45);
+        store->activate(auth.get());
+        QCoro::waitFor(store->refresh());
+    }
+
+    // The label each disk carries as the store lists it, by device path.
+    QMap<QString, QString> labels() const {
+        QMap<QString, QString> out;
+        for (const XsanLUN& lun : store->luns())
+            out.insert(lun.devicePath, lun.isLabeled ? lun.label : QString());
+        return out;
+    }
+};
+
+TEST_F(StoreSanActionsLiveTest, ALabelWriteThatFailsOnTheThirdDiskLeavesNoStalePictureAndNoDuplicate) {
+    // Three blank disks: the demo's two, and its spare with its label removed by cvlabel as root.
+    QProcess unlabel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SIMHOST_ROOT_PRIVILEGES"), QStringLiteral("1"));
+    unlabel.setProcessEnvironment(env);
+    unlabel.start(root->file(QStringLiteral("/System/Library/Filesystems/acfs.fs/Contents/bin/cvlabel")),
+                  {QStringLiteral("-f"), QStringLiteral("-U"), QStringLiteral("/dev/disk7")});
+    ASSERT_TRUE(unlabel.waitForFinished());
+    ASSERT_EQ(unlabel.exitCode(), 0);
+    QCoro::waitFor(store->refresh());
+    const QList<RadaVuvod::ProposedLabel> proposed = store->proposedLabels(QStringLiteral("LUN"), true);
+    ASSERT_EQ(proposed.size(), 3);
+    const QString first = proposed[0].devicePath, second = proposed[1].devicePath, third = proposed[2].devicePath;
+
+    root->addFault({{QStringLiteral("tool"), QStringLiteral("cvlabel")}, {QStringLiteral("failWritingDevice"), third}});
+    const std::optional<QString> error = thrownBy(store->labelLUNs(QStringLiteral("LUN"), true));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(QStringLiteral("Input/output error"))) << error->toStdString();
+    // The table shows what the disks now carry, and Fill proposes only what is still free.
+    EXPECT_EQ(labels().value(first), QStringLiteral("LUN01"));
+    EXPECT_EQ(labels().value(second), QStringLiteral("LUN02"));
+    EXPECT_EQ(labels().value(third), QString());
+    EXPECT_EQ(store->proposedLabels(QStringLiteral("LUN"), true),
+              (QList<RadaVuvod::ProposedLabel>{{proposed[2].lunID, third, QStringLiteral("LUN03")}}));
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{third, QStringLiteral("LUN01")}}, false)),
+              QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：LUN01（") + first + QStringLiteral("）"));
+
+    root->clearFaults();
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true)), std::nullopt);
+    EXPECT_EQ(labels().value(third), QStringLiteral("LUN03"));
+    QStringList held;
+    for (const QString& label : labels())
+        if (!label.isEmpty())
+            held << label.toLower();
+    EXPECT_EQ(QSet<QString>(held.begin(), held.end()).size(), held.size()) << held.join(' ').toStdString();
 }
 
 } // namespace
