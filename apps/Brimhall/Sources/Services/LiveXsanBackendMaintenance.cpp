@@ -47,37 +47,6 @@ std::optional<struct timespec> changeTime(const QString& path) {
 #endif
 }
 
-bool isLetterMarkOrNumber(uint scalar) {
-    switch (QChar::category(char32_t(scalar))) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Letters, marks and digits of any script, "." and "-"; no leading "-" (scutil would read it as an option)
-// and no empty label.
-bool isValidHostName(const QString& name) {
-    const QList<uint> scalars = name.toUcs4();
-    if (!std::all_of(scalars.begin(), scalars.end(),
-                     [](uint s) { return s == '.' || s == '-' || isLetterMarkOrNumber(s); }))
-        return false;
-    if (name.startsWith(QLatin1Char('-')))
-        return false;
-    return !name.split(QLatin1Char('.')).contains(QString());
-}
-
 } // namespace
 
 std::optional<QString> LiveXsanBackend::profilePathInOutput(const QString& output) {
@@ -227,10 +196,8 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
 QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
     requireSudo();
     const QString name = hostName.trimmed();
-    if (name.isEmpty())
-        throw BackendError::operationFailed(QStringLiteral("主机名不能为空"));
-    if (!isValidHostName(name))
-        throw BackendError::operationFailed(QStringLiteral("主机名仅允许字母、数字、点与连字符"));
+    if (const std::optional<QString> refusal = TextRules::hostNameRefusal(name))
+        throw BackendError::operationFailed(*refusal);
 
     const QStringList pieces = name.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     const QString localHostName = pieces.isEmpty() ? name : pieces.first();

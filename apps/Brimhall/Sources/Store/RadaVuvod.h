@@ -261,6 +261,9 @@ public:
     QList<ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
     // Labels the proposed LUNs; with `onlyIDs` only those of them, each keeping its proposed label.
     QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs = std::nullopt);
+    // The device path of a LUN other than `devicePath` that holds `label` (letter case ignored), or nothing: the one
+    // rule for what the labelling accepts and what the label sheet's Fill proposes.
+    std::optional<QString> otherLUNHoldingLabel(const QString& label, const QString& devicePath) const;
     // True while a LUN labelling, a volume creation, start or stop runs, with the read of the SAN after it; the
     // store refuses a second one meanwhile.
     bool labelOrVolumeActionRunning() const { return m_labelOrVolumeActionRunning; }

@@ -321,15 +321,9 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
         refuse(QStringLiteral("标签重复：") + repeated.join(QStringLiteral("、")));
 
     QStringList taken;
-    for (const LUNLabelAssignment& pair : pairs) {
-        for (const XsanLUN& other : m_luns) {
-            if (other.devicePath != pair.devicePath && other.isLabeled &&
-                other.label.trimmed().compare(pair.label, Qt::CaseInsensitive) == 0) {
-                taken.append(pair.label + QStringLiteral("（") + other.devicePath + QStringLiteral("）"));
-                break;
-            }
-        }
-    }
+    for (const LUNLabelAssignment& pair : pairs)
+        if (const std::optional<QString> holder = otherLUNHoldingLabel(pair.label, pair.devicePath))
+            taken.append(pair.label + QStringLiteral("（") + *holder + QStringLiteral("）"));
     if (!taken.isEmpty())
         refuse(QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：") + taken.join(QStringLiteral("、")));
 
@@ -346,6 +340,14 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
     setStatus(thoroughly
                   ? QStringLiteral("已彻底重标记 ") + count + QStringLiteral(" 个 LUN（先清除再写入），列表已刷新")
                   : QStringLiteral("已标记 ") + count + QStringLiteral(" 个 LUN，列表已刷新"));
+}
+
+std::optional<QString> RadaVuvod::otherLUNHoldingLabel(const QString& label, const QString& devicePath) const {
+    for (const XsanLUN& other : m_luns)
+        if (other.devicePath != devicePath && other.isLabeled &&
+            other.label.trimmed().compare(label.trimmed(), Qt::CaseInsensitive) == 0)
+            return other.devicePath;
+    return std::nullopt;
 }
 
 std::optional<QString> RadaVuvod::parseExpectedLabel(const QString& note) {

@@ -327,11 +327,13 @@ TEST_F(Maintenance, HostNamesAreCheckedThenSetInOrder) {
         {QStringLiteral("  \n"), QStringLiteral("主机名不能为空")},
         {QStringLiteral("my host"), characters},
         {QStringLiteral("my_host"), characters},
-        {QStringLiteral("-host.lan"), characters},
-        {QStringLiteral("a..b"), characters},
-        {QStringLiteral(".lan"), characters},
-        {QStringLiteral("host."), characters},
-        {QStringLiteral("..."), characters},
+        // Each refusal names the real fault.
+        {QStringLiteral("-host.lan"), QStringLiteral("主机名不能以连字符开头")},
+        {QStringLiteral("a..b"), QStringLiteral("主机名中不能有空段（不能有连续的点）")},
+        {QStringLiteral(".mac.lan"), QStringLiteral("主机名的第一段不能为空（不能以点开头）")},
+        {QStringLiteral(".lan"), QStringLiteral("主机名的第一段不能为空（不能以点开头）")},
+        {QStringLiteral("host."), QStringLiteral("主机名的最后一段不能为空（不能以点结尾）")},
+        {QStringLiteral("..."), QStringLiteral("主机名的第一段不能为空（不能以点开头）")},
     };
     for (const auto& [name, message] : refused)
         EXPECT_EQ(errorOf(host.backend->setHostName(name)), message) << name.toStdString();
