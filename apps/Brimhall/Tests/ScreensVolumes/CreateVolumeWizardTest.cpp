@@ -207,8 +207,7 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     open();
     // LUNs on no volume (a blank volume name is none, as in the store and the LUN table): the labelled ones, and
     // the unlabelled ones under the labels they will get, marked as not written yet.
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()),
-              (QStringList{"A", "B", "C", "D", "E", "LUN01 (new)", "LUN02 (new)"}));
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "D", "E", "LUN01 (new)", "LUN02 (new)"}));
 
     wizard->assign(a.id, kJournal);
     wizard->assign(b.id, kJournal);
