@@ -304,6 +304,9 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     // what provoked it.
     std::size_t position = 12;
     WireName name;
+    // An opcode spoken here is checked with its question below; any other is not implemented, question or not.
+    if (opcode != 0 && opcode != kOpcodeNotify && opcode != kOpcodeUpdate && readU16(q + 4) == 0)
+        return finish(DNSRcode::notImp);
     if (readU16(q + 4) != 1 || !readName(q, n, position, name) || n - position < 4)
         return finish(DNSRcode::formErr);
     const std::uint16_t type = readU16(q + position);

@@ -23,8 +23,7 @@ struct DNSReply {
 
 class DNSResolver {
 public:
-    // Largest UDP reply we build; a client's bigger EDNS size is capped to it.
-    static constexpr std::size_t kMaxUdpPayload = 1232;
+    static constexpr std::size_t kMaxUdpPayload = DNSPacketCodec::kMaxUdpPayload;
     // Output buffers given to respond() hold at least this many bytes.
     static constexpr std::size_t kReplyBufferSize = 4096;
 

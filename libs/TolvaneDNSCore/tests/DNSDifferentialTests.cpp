@@ -379,6 +379,26 @@ std::vector<Probe> battery() {
     };
     for (const auto& [label, bytes] : raw)
         probes.push_back({label, bytes, "", 0});
+    for (const std::uint16_t opcode : {1, 2, 4, 5, 15})
+        probes.push_back({"QDCOUNT 0, opcode " + std::to_string(opcode),
+                          withHeader(std::uint16_t(opcode << 11), 0, 0, 0, {}), "", 0});
+    // An option whose length runs past the OPT data, and an option header cut short.
+    const Bytes longOption = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 6, 0, 10, 0, 8, 1, 2};
+    const Bytes cutOption = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 2, 0, 10};
+    const Bytes goodOption = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 6, 0, 0x0F, 0, 2, 0, 0};
+    probes.push_back({"EDNS option past the data", withHeader(0x0100, 1, 0, 1, cat({www, typeA, longOption})), "", 0});
+    probes.push_back({"EDNS option header cut", withHeader(0x0100, 1, 0, 1, cat({www, typeA, cutOption})), "", 0});
+    probes.push_back({"EDNS option that fits", withHeader(0x0100, 1, 0, 1, cat({www, typeA, goodOption})), "", 0});
+    // Queries longer than 4096 bytes: a large additional record ahead of the OPT record, and without EDNS.
+    for (const std::size_t filler : {4100, 9000}) {
+        for (const bool withEdns : {false, true}) {
+            dnstest::QuerySpec spec{.questions = {{"www.example.lan", 1}}, .filler = filler};
+            if (withEdns)
+                spec.ednsPayload = 1232;
+            probes.push_back({"query of " + std::to_string(filler) + " bytes" + (withEdns ? " with EDNS" : ""),
+                              dnstest::buildQuery(spec), "www.example.lan.", 1});
+        }
+    }
     return probes;
 }
 
