@@ -69,6 +69,7 @@ inline constexpr std::uint16_t cname = 5;
 inline constexpr std::uint16_t soa = 6;
 inline constexpr std::uint16_t ptr = 12;
 inline constexpr std::uint16_t aaaa = 28;
+inline constexpr std::uint16_t ds = 43;
 inline constexpr std::uint16_t opt = 41;
 inline constexpr std::uint16_t ixfr = 251;
 inline constexpr std::uint16_t axfr = 252;
