@@ -65,7 +65,7 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
     : apex_(config.normalizedDomain() + "."), ttl_(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)) {
     using dns::DNSRecordType;
     // Records whose owner lies in none of the zones are left out.
-    const auto at = [&](const std::string& owner) -> Node* { return zoneOf(owner) ? &nodes_[owner] : nullptr; };
+    const auto at = [&](const std::string& owner) -> Node* { return zoneFor(owner) ? &nodes_[owner] : nullptr; };
     for (const dns::DNSRecord& record : config.records) {
         const std::string owner = config.absoluteName(record.name);
         const std::string value = trim(record.value);
@@ -76,7 +76,7 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
                 break;
             if (const auto text = addressText(AF_INET, value))
                 addOnce(n->a, *text);
-            if (const auto reverse = reverseName(value); reverse && zoneOf(*reverse) && !nodes_[*reverse].ptr)
+            if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse) && !nodes_[*reverse].ptr)
                 nodes_[*reverse].ptr = owner;
             break;
         }
@@ -118,7 +118,7 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
     for (const auto& [name, n] : nodes_)
         names.push_back(name);
     for (const std::string& name : names) {
-        const std::string zone = *zoneOf(name);
+        const std::string zone = *zoneFor(name);
         zones_.insert(zone);
         if (zone != apex_)
             nodes_[zone].ns = nodes_[apex_].ns;
@@ -130,6 +130,11 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
 }
 
 std::optional<std::string> ZoneOracle::zoneOf(const std::string& name) const {
+    const auto zone = zoneFor(name);
+    return zone && zones_.contains(*zone) ? zone : std::nullopt;
+}
+
+std::optional<std::string> ZoneOracle::zoneFor(const std::string& name) const {
     if (name == apex_ || (name.size() > apex_.size() && name.ends_with("." + apex_)))
         return apex_;
     if (!name.ends_with(".in-addr.arpa.") || labels(name) < 3)

@@ -44,7 +44,9 @@ private:
         std::optional<std::string> cname, ptr;
     };
 
-    // The apex of the zone a name falls in: the configured zone, or the /24 reverse zone of a reverse name.
+    // The apex of the zone a name would fall in: the configured zone, or the /24 reverse zone of a reverse name.
+    std::optional<std::string> zoneFor(const std::string& name) const;
+    // The same, for the zones held: the configured zone and the reverse zones of its records.
     std::optional<std::string> zoneOf(const std::string& name) const;
     // The topmost name between the apex (excluded) and the name (included) that holds NS records, if any.
     std::optional<std::string> cutAbove(const std::string& name) const;
