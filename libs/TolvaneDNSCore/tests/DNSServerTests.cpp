@@ -642,6 +642,40 @@ TEST(DNSServer, ForwardingLoopsEndWithinAFewDatagrams) {
     }
 }
 
+// One client asking many outside names while the first forwarder is silent holds only its share of the questions
+// relayed; another client's question still gets a place and its answer.
+TEST(DNSServer, OneClientCannotFillTheRelayTable) {
+    Upstreams upstreams;
+    FakeUpstream silent("127.0.0.2", upstreams.port, FakeUpstream::Mode::silent);
+    FakeUpstream good("127.0.0.4", upstreams.port, FakeUpstream::Mode::good);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.2", "127.0.0.4"}),
+                         DNSServerOptions{upstreams.port, 300ms});
+    const int flooding = boundSocket("127.0.0.1", 0);
+    const int buffer = 1 << 20;
+    ::setsockopt(flooding, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port());
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    constexpr int kQueries = 600; // more than the whole table holds
+    for (int i = 0; i < kQueries; ++i) {
+        const Bytes query = dnstest::buildQuery("host" + std::to_string(i) + ".other.org", 1);
+        ::sendto(flooding, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    const auto other = askFrom("127.0.0.5", "127.0.0.1", server.port(), dnstest::buildQuery("mail.other.org", 1));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->rcode(), 0);
+    EXPECT_EQ(other->answers.size(), 1u);
+    int replies = 0;
+    for (Bytes reply(4096);; ++replies) {
+        pollfd p{flooding, POLLIN, 0};
+        if (::poll(&p, 1, 2000) != 1 || ::recv(flooding, reply.data(), reply.size(), 0) < 12)
+            break;
+    }
+    ::close(flooding);
+    EXPECT_EQ(replies, kQueries) << "each query answered or failed at once, none dropped";
+}
+
 TEST(DNSServer, NeverForwardsToItself) {
     const std::uint16_t port = dnstest::freeUdpPort();
     RunningServer server(configOn(port, {"127.0.0.1"}), DNSServerOptions{port});
