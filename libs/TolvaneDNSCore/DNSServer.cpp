@@ -160,9 +160,8 @@ struct DNSServer::PendingClient {
 };
 
 struct DNSServer::Pending {
-    using Client = PendingClient;
     // The first is the client whose query went upstream; the others asked the same while it was out.
-    std::vector<Client> clients;
+    std::vector<PendingClient> clients;
     std::vector<std::uint8_t> request; // as received; the id is replaced per attempt
     std::string question;              // the question section, folded
     std::uint8_t shape = 0;            // replyShape of the request
