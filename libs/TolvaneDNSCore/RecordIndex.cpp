@@ -264,8 +264,10 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
             if (reverse == apex_ || reverseDraft.present[RecordNode::soa])
                 continue;
             setOne(reverseDraft, RecordNode::soa, soa, DNSWireType::soa);
-            reverseDraft.present[RecordNode::ns] = true;
-            reverseDraft.sets[RecordNode::ns] = apexNs;
+            if (!reverseDraft.present[RecordNode::ns]) {
+                reverseDraft.present[RecordNode::ns] = true;
+                reverseDraft.sets[RecordNode::ns] = apexNs;
+            }
         }
 
         // Every name of a zone exists, and so does each name between it and the zone's apex.

@@ -120,7 +120,7 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
     for (const std::string& name : names) {
         const std::string zone = *zoneFor(name);
         zones_.insert(zone);
-        if (zone != apex_)
+        if (zone != apex_ && nodes_[zone].ns.empty())
             nodes_[zone].ns = nodes_[apex_].ns;
         for (std::string above = name; above != zone;) {
             above = parent(above);

@@ -136,6 +136,20 @@ TEST(DNSResolver, ReverseZonesAnswerTheirOwnSoa) {
     ASSERT_EQ(soa.answers.size(), 1u);
     EXPECT_EQ(soa.answers[0].owner, "0.0.10.in-addr.arpa.");
     EXPECT_EQ(soa.answers[0].data.substr(0, 38), "ns1.example.lan. hostmaster.example.la");
+
+    // Name servers configured for a reverse zone are its own; one below its apex delegates part of it.
+    using dnstest::record;
+    const DNSResolver configured(dnstest::zoneConfig({
+        record(T::a, "www", "10.0.0.7"),
+        record(T::ns, "0.0.10.in-addr.arpa.", "ns.other.org."),
+        record(T::ns, "128.0.0.10.in-addr.arpa.", "ns.other.org."),
+    }));
+    const Reply ns = ask(dnstest::buildQuery("0.0.10.in-addr.arpa", 2), false, configured);
+    EXPECT_TRUE(ns.aa());
+    EXPECT_EQ(describe(ns.answers), std::vector<std::string>{"0.0.10.in-addr.arpa. 2 ns.other.org."});
+    const Reply below = ask(dnstest::buildQuery("1.128.0.0.10.in-addr.arpa", 12), false, configured);
+    EXPECT_FALSE(below.aa());
+    EXPECT_EQ(describe(below.authority), std::vector<std::string>{"128.0.0.10.in-addr.arpa. 2 ns.other.org."});
 }
 
 // NS records below the apex hand their names to other servers: a referral there, never an answer or a denial.
