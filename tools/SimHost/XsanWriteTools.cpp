@@ -184,6 +184,11 @@ int chmodTool(Call& call) {
     static const QString usageText =
         QStringLiteral("usage:\tchmod [-fhv] [-R [-H | -L | -P]] [-a | +a | =a  [i][# [ n]]] mode|entry file ...\n"
                        "\tchmod [-fhv] [-R [-H | -L | -P]] [-E | -C | -N | -i | -I] file ...\n");
+    // "-h": a link named on the command line is acted on itself, never its target. The simulated host keeps no ACL
+    // on a link, so ACL changes to a link are refused.
+    const bool noFollow = call.args.value(0) == QLatin1String("-h");
+    if (noFollow)
+        call.args.removeFirst();
     const QString verb = call.args.value(0);
     static const QRegularExpression octal(QStringLiteral("^[0-7]{3,4}$"));
     const bool clear = verb == QLatin1String("-N");
@@ -212,8 +217,13 @@ int chmodTool(Call& call) {
     for (const QString& shown : call.args.mid(firstPath)) {
         const QString file = resolveHostPath(call, shown);
         struct stat st {};
-        if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+        if ((noFollow ? ::lstat : ::stat)(QFile::encodeName(file).constData(), &st) != 0) {
             call.err(QStringLiteral("chmod: %1: No such file or directory\n").arg(shown));
+            status = 1;
+            continue;
+        }
+        if (noFollow && S_ISLNK(st.st_mode)) {
+            call.err(QStringLiteral("chmod: %1: Operation not supported\n").arg(shown));
             status = 1;
             continue;
         }

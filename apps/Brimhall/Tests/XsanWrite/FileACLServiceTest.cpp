@@ -70,7 +70,15 @@ protected:
         return FileACLService::applyACL(path, entries, auth);
     }
     QList<JournalEntry> chmods() const { return host.root.journalFor(QStringLiteral("/bin/chmod")); }
-    QList<QStringList> chmodRuns() const { return runsOf(host.root, QStringLiteral("/bin/chmod")); }
+    // The writer's runs, each checked to act on a link itself, never on where it points; "-h" is left out.
+    QList<QStringList> chmodRuns() const {
+        QList<QStringList> runs = runsOf(host.root, QStringLiteral("/bin/chmod"));
+        for (QStringList& run : runs) {
+            EXPECT_EQ(run.value(0), QStringLiteral("-h")) << run.join(QLatin1Char(' ')).toStdString();
+            run.removeFirst();
+        }
+        return runs;
+    }
     QString onDisk(const QString& path) const { return host.root.file(path); }
 };
 
@@ -98,7 +106,7 @@ TEST_F(ACLWriter, AnEmptyListOnlyClears) {
 TEST_F(ACLWriter, AFailingRemovalStopsTheWriteAndTheItemKeepsItsEntries) {
     const QStringList before = meanings(SystemDiscovery::readACLEntries(projects));
     ASSERT_EQ(before.size(), 2);
-    fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-N")}}},
+    fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-N")}}},
           exits(1, QStringLiteral("chmod: cannot clear")));
     EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead, false)}, host.session.get())),
               QStringLiteral("chmod: cannot clear"));
@@ -114,7 +122,7 @@ TEST_F(ACLWriter, AFailingRemovalStopsTheWriteAndTheItemKeepsItsEntries) {
     ASSERT_EQ(listed.size(), 3);
     host.root.clearJournal();
     fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("args"), QJsonArray{QStringLiteral("-a#"), QStringLiteral("0"), onDisk(promo)}}},
+          {{QStringLiteral("args"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-a#"), QStringLiteral("0"), onDisk(promo)}}},
           exits(1, QStringLiteral("chmod: cannot remove entry 0")));
     EXPECT_EQ(errorOf(apply(promo, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
               QStringLiteral("chmod: cannot remove entry 0"));
@@ -163,7 +171,7 @@ TEST_F(ACLWriter, AnEntryWithoutRightsIsRefusedBeforeAnythingChanges) {
 
 TEST_F(ACLWriter, AUserRunThatFailsIsRepeatedAsRoot) {
     fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("+a")}}, {QStringLiteral("root"), false}},
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("+a")}}, {QStringLiteral("root"), false}},
           exits(1, QStringLiteral("chmod: Failed to set ACL on file: Operation not permitted")));
     EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("bob"), kRead)},
                             host.session.get())),
@@ -200,7 +208,7 @@ TEST_F(ACLWriter, AnItemOfAnotherOwnerNeedsRoot) {
 }
 
 TEST_F(ACLWriter, WithoutRootTheUserRunDecidesAndAnEmptyErrorGetsTheFixedText) {
-    fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("+a")}}},
+    fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("+a")}}},
           exits(1));
     LanguageScope english(AppLanguage::english);
     EXPECT_EQ(errorOf(FileACLService::applyACL(readme, {entry(QStringLiteral("alice"), kRead)}, nullptr)),
