@@ -471,7 +471,7 @@ constexpr L10nRow kRows[] = {
     {"files.error.replaced", "%@ was replaced while its ACL was being written; nothing more was written to it"},
     {"files.error.notRestored", "%@ The entries it had could not be put back."},
     {"files.error.writeInProgress", "The ACL of %@ is being written; wait until that write has ended"},
-    {"files.status.nowHolds", "%@ %@ now holds: %@"},
+    {"files.status.nowHolds", "%@ It now holds: %@"},
     {"files.status.holdsNothing", "no explicit entries"},
     {"files.status.holdsUnread", "entries that could not be read"},
     {"files.status.propagating", "Propagating ACL: %d of %d items written"},

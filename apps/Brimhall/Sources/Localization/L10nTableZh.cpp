@@ -471,7 +471,7 @@ constexpr L10nRow kRows[] = {
     {"files.error.replaced", "%@ 在写入 ACL 期间被替换，未再向其写入任何内容"},
     {"files.error.notRestored", "%@ 原有条目未能恢复。"},
     {"files.error.writeInProgress", "正在写入 %@ 的 ACL，请等这次写入结束"},
-    {"files.status.nowHolds", "%@ %@ 现有：%@"},
+    {"files.status.nowHolds", "%@ 现有：%@"},
     {"files.status.holdsNothing", "无显式条目"},
     {"files.status.holdsUnread", "无法读取的条目"},
     {"files.status.propagating", "正在传播 ACL：已写入 %d / %d 项"},

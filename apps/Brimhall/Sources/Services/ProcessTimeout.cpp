@@ -4,15 +4,15 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <mutex>
-#include <set>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <set>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>

@@ -119,7 +119,7 @@ QString writeKey(const QString& path) {
 QCoro::Task<QString> withWhatItHolds(QString message, QString path) {
     QFuture<QString> reading = QtConcurrent::run([path] { return FileACLService::describeHeld(path); });
     const QString held = co_await reading;
-    co_return L10nFormat::format(localized(QStringLiteral("files.status.nowHolds")), message, path, held);
+    co_return L10nFormat::format(localized(QStringLiteral("files.status.nowHolds")), message, held);
 }
 
 // Progress of a propagation in the status line, at most a few times a second so a large tree is not slowed by
