@@ -235,7 +235,7 @@ constexpr GeneratedTextRow kRows[] = {
     // The DNS service manager.
     {"配置保存失败：%@", "Saving the configuration failed: %@"},
     {"配置已保存", "Configuration saved"},
-    {"拒绝安装 TolvaneDNS 程序：%@ 不属于 root 或当前用户，或可被他人改写", "Refused to install the TolvaneDNS program: %@ is not owned by root or the current user, or others can change it"},
+    {"拒绝安装 TolvaneDNS 程序：%@ 不属于 root 或当前用户，或它及其所在文件夹可被他人改写", "Refused to install the TolvaneDNS program: %@ is not owned by root or the current user, or others can change it"},
     {"找不到 TolvaneDNS 程序，请先用脚本重新构建应用", "The TolvaneDNS program was not found; rebuild the app with the build script first"},
     {"DNS 服务已启动，正在监听端口 %d", "DNS service started, listening on port %d"},
     {"DNS 服务启动失败：端口 %d 已被其他程序（进程 %d）占用", "The DNS service failed to start: port %d is held by another program (process %d)"},

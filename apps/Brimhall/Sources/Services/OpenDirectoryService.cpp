@@ -118,7 +118,8 @@ double within(double limit, const QDeadlineTimer& deadline, const QString& what)
         return limit;
     const qint64 left = deadline.remainingTime();
     if (left <= 0)
-        throw ServiceError::readFailed(QStringLiteral("读取%1时超出目录读取时限（%2 秒）").arg(what).arg(directoryReadSeconds));
+        throw ServiceError::readFailed(
+            QStringLiteral("读取%1时超出目录读取时限（%2 秒）").arg(what).arg(directoryReadSeconds));
     return std::min(limit, double(left) / 1000.0);
 }
 
@@ -139,7 +140,8 @@ QCoro::Task<T> readWithRule(QString nodePath, QStringList command, QPointer<Auth
         co_return *value;
     QString failure = runFailed(first) ? failedRunMessage(first, secrets) : QString();
     const double rootLimit = within(limit, deadline, what);
-    const std::optional<PrivilegedRunner::Result> root = co_await runDsclAsRootIfAllowed(nodePath, script, auth, rootLimit);
+    const std::optional<PrivilegedRunner::Result> root =
+        co_await runDsclAsRootIfAllowed(nodePath, script, auth, rootLimit);
     if (root && !runFailed(*root))
         value = answer(root->stdoutText);
     if (value)
@@ -166,8 +168,7 @@ QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSessi
                                        DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
     const QStringList command{QStringLiteral("-list"), path};
     const QPointer<AuthSession> auth(localAuth);
-    co_return co_await readWithRule<QStringList>(nodePath, command, auth, dirAdmin,
-                                                 deadline, kListLimit, path,
+    co_return co_await readWithRule<QStringList>(nodePath, command, auth, dirAdmin, deadline, kListLimit, path,
                                                  [](const QString& out) { return parseDsclNameList(out); });
 }
 
@@ -176,15 +177,15 @@ QCoro::Task<DirectoryUser> dsclReadUser(QString nodePath, QString shortName, Aut
     const QString recordPath = QStringLiteral("/Users/") + shortName;
     const QStringList command{QStringLiteral("-read"), recordPath};
     const QPointer<AuthSession> auth(localAuth);
-    const DsclRecord record = co_await readWithRule<DsclRecord>(
-        nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
-        [](const QString& out) -> std::optional<DsclRecord> {
-            const std::optional<DsclRecord> record = firstRecord(out);
-            if (!record || !hasNumber(*record, QStringLiteral("UniqueID")) ||
-                !hasNumber(*record, QStringLiteral("PrimaryGroupID")))
-                return std::nullopt;
-            return record;
-        });
+    const DsclRecord record =
+        co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
+                                          [](const QString& out) -> std::optional<DsclRecord> {
+                                              const std::optional<DsclRecord> record = firstRecord(out);
+                                              if (!record || !hasNumber(*record, QStringLiteral("UniqueID")) ||
+                                                  !hasNumber(*record, QStringLiteral("PrimaryGroupID")))
+                                                  return std::nullopt;
+                                              return record;
+                                          });
     co_return userFromRecord(shortName, record);
 }
 
@@ -193,14 +194,14 @@ QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, A
     const QString recordPath = QStringLiteral("/Groups/") + shortName;
     const QStringList command{QStringLiteral("-read"), recordPath};
     const QPointer<AuthSession> auth(localAuth);
-    const DsclRecord record = co_await readWithRule<DsclRecord>(
-        nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
-        [](const QString& out) -> std::optional<DsclRecord> {
-            const std::optional<DsclRecord> record = firstRecord(out);
-            if (!record || !hasNumber(*record, QStringLiteral("PrimaryGroupID")))
-                return std::nullopt;
-            return record;
-        });
+    const DsclRecord record =
+        co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
+                                          [](const QString& out) -> std::optional<DsclRecord> {
+                                              const std::optional<DsclRecord> record = firstRecord(out);
+                                              if (!record || !hasNumber(*record, QStringLiteral("PrimaryGroupID")))
+                                                  return std::nullopt;
+                                              return record;
+                                          });
     co_return groupFromRecord(shortName, record);
 }
 

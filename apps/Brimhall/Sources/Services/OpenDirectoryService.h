@@ -5,8 +5,8 @@
 #include "Platform/LocalizedError.h"
 #include "Services/PrivilegedRunner.h"
 
-#include <QList>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>

@@ -67,7 +67,8 @@ void requireRootReady(const QPointer<AuthSession>& auth) {
 // A record is only ever created where none stood: a create on an existing name would change that record, and
 // undoing a failed one would then delete it.
 QCoro::Task<void> requireAbsent(QString node, QString path, QPointer<AuthSession> auth, DirAdminCredentials dirAdmin) {
-    const std::optional<QByteArray> script = dsclInput(dirAdmin, {QStringLiteral("-read"), path, QStringLiteral("RecordName")});
+    const std::optional<QByteArray> script =
+        dsclInput(dirAdmin, {QStringLiteral("-read"), path, QStringLiteral("RecordName")});
     auto notFound = [](const PrivilegedRunner::Result& r) {
         return (r.stdoutText + r.stderrText).contains(QLatin1String("eDSRecordNotFound"));
     };
@@ -142,8 +143,7 @@ QCoro::Task<void> runCreateSteps(QPointer<AuthSession> auth, QString node, DirAd
 
 bool isWritableValue(const QString& value) {
     return std::none_of(value.begin(), value.end(), [](QChar c) {
-        return TextRules::isLineBreak(c) || c.category() == QChar::Other_Control ||
-               c.category() == QChar::Other_Format;
+        return TextRules::isLineBreak(c) || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
     });
 }
 

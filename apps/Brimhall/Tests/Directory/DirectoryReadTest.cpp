@@ -110,8 +110,7 @@ TEST_F(DirectoryTest, ARecordReadThatTimesOutFails) {
     const QDeadlineTimer deadline(std::chrono::seconds(4));
     const std::optional<QString> fetch = errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin, deadline));
     ASSERT_TRUE(fetch.has_value());
-    EXPECT_TRUE(fetch->contains(QStringLiteral("/Users/alice")) ||
-                fetch->contains(QStringLiteral("超出目录读取时限")))
+    EXPECT_TRUE(fetch->contains(QStringLiteral("/Users/alice")) || fetch->contains(QStringLiteral("超出目录读取时限")))
         << fetch->toStdString();
 }
 

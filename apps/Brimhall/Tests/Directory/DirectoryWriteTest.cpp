@@ -110,11 +110,12 @@ TEST_F(DirectoryTest, EveryValueIsCheckedBeforeTheFirstWrite) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.fullName + QLatin1Char('|') + c.password + QLatin1Char('|') + c.home).toStdString());
-        const std::optional<QString> error = errorOf<ServiceError>(createUserViaDscl(
-            kNode, QStringLiteral("zoe"), c.fullName, c.password, c.home, QStringLiteral("20"), 1040, session.get(),
-            dirAdmin));
+        const std::optional<QString> error =
+            errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("zoe"), c.fullName, c.password, c.home,
+                                                    QStringLiteral("20"), 1040, session.get(), dirAdmin));
         ASSERT_TRUE(error.has_value());
-        EXPECT_TRUE(error->contains(QStringLiteral("不能包含换行符、控制字符或不可见的格式字符"))) << error->toStdString();
+        EXPECT_TRUE(error->contains(QStringLiteral("不能包含换行符、控制字符或不可见的格式字符")))
+            << error->toStdString();
     }
     EXPECT_TRUE(errorOf<ServiceError>(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("V\u2028FX"),
                                                          1029, session.get(), dirAdmin))
@@ -172,10 +173,10 @@ TEST_F(DirectoryTest, CreateGroupRunsThreeStepsAsRoot) {
     run(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("Visual Effects"), 1029, session.get(),
                            dirAdmin));
     const QString p = QStringLiteral("/Groups/vfx");
-    EXPECT_EQ(dsclVectors(), (QList<QStringList>{frame() + QStringList{"read", p, "RecordName"},
-                                                 frame() + QStringList{"create", p},
-                                                 frame() + QStringList{"create", p, "RealName", "Visual Effects"},
-                                                 frame() + QStringList{"create", p, "PrimaryGroupID", "1029"}}));
+    EXPECT_EQ(dsclVectors(),
+              (QList<QStringList>{frame() + QStringList{"read", p, "RecordName"}, frame() + QStringList{"create", p},
+                                  frame() + QStringList{"create", p, "RealName", "Visual Effects"},
+                                  frame() + QStringList{"create", p, "PrimaryGroupID", "1029"}}));
     for (const JournalEntry& e : dscl().mid(1))
         EXPECT_TRUE(e.root);
 

@@ -433,11 +433,11 @@ TEST_F(StoreDirectoryTest, AFailedReadFailsTheRefreshAndKeepsWhatWasListed) {
     EXPECT_EQ(userNamed(QStringLiteral("bob"))->fullName, QStringLiteral("Bob Martin"));
 
     root->clearFaults();
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
-                               {QStringLiteral("contains"), QStringLiteral("list /Users")},
-                               {QStringLiteral("stdout"),
-                                QStringLiteral("alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\nbob\n")},
-                               {QStringLiteral("exit"), 0}});
+    root->addFault(QJsonObject{
+        {QStringLiteral("tool"), QStringLiteral("dscl")},
+        {QStringLiteral("contains"), QStringLiteral("list /Users")},
+        {QStringLiteral("stdout"), QStringLiteral("alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\nbob\n")},
+        {QStringLiteral("exit"), 0}});
     QCoro::waitFor(store->refreshDirectory());
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Users失败")))
         << status().toStdString();
