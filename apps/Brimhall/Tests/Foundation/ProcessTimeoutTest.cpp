@@ -233,8 +233,9 @@ TEST(ProcessTimeout, EndingAllRunsEndsEveryGroupStillRunning) {
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->timedOut);
     EXPECT_NE(result->exitCode, 0);
+    // Killed, the background child is gone as soon as the kernel has finished it.
     for (const pid_t pid : ProcessProbe::pidsIn(pids))
-        EXPECT_FALSE(ProcessProbe::isRunning(pid)) << pid;
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return !ProcessProbe::isRunning(pid); }, 5000)) << pid;
     ProcessTimeout::endAllRuns(); // nothing left: returns at once
 }
 
