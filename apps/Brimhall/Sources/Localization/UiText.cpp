@@ -44,6 +44,8 @@ QString UiText::rawArgument(qsizetype index) const {
 QString UiText::separator(Join join, AppLanguage language) {
     if (join == Join::lines)
         return QStringLiteral("\n");
+    if (join == Join::entries)
+        return language == AppLanguage::english ? QStringLiteral("; ") : QStringLiteral("；");
     return language == AppLanguage::english ? QStringLiteral(", ") : QStringLiteral("、");
 }
 

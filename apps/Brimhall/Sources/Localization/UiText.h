@@ -16,8 +16,9 @@
 
 class UiText {
 public:
-    // How the items of a list are joined: the language's list separator ("、" / ", ") or one per line.
-    enum class Join { list, lines };
+    // How the items of a list are joined: the language's list separator ("、" / ", "), one per line, or "；" / "; "
+    // for items that hold commas themselves.
+    enum class Join { list, lines, entries };
 
     UiText() = default;
 

@@ -1,6 +1,7 @@
 // The result of one refresh: everything the screens show of the SAN, as plain values.
 #pragma once
 
+#include "Localization/UiText.h"
 #include "Models/ComputerModel.h"
 #include "Models/DirectoryModel.h"
 #include "Models/NavigationModel.h"
@@ -8,6 +9,9 @@
 #include "Services/LUNQueryStatus.h"
 
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 struct SnapshotData {
     QList<XsanVolume> volumes;
@@ -17,6 +21,8 @@ struct SnapshotData {
     QList<FileNode> fileRoots;
     LUNQueryStatus lunQueryStatus;
     HostDeploymentStatus deployment;
+    // Why `xsanctl list` could not be read: the volumes' states are then not known.
+    std::optional<UiText> volumeListingFailure;
 
     bool operator==(const SnapshotData&) const = default;
 };

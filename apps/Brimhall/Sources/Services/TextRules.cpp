@@ -109,4 +109,45 @@ bool isValidUtf8(const QByteArray& bytes) {
     return valid;
 }
 
+namespace {
+
+bool isLetterMarkOrNumber(uint scalar) {
+    switch (QChar::category(char32_t(scalar))) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<UiText> hostNameRefusal(const QString& name) {
+    if (name.isEmpty())
+        return UiText("hostName.error.empty");
+    const QList<uint> scalars = name.toUcs4();
+    if (!std::all_of(scalars.begin(), scalars.end(),
+                     [](uint s) { return s == '.' || s == '-' || isLetterMarkOrNumber(s); }))
+        return UiText("hostName.error.invalid");
+    if (name.startsWith(QLatin1Char('.')))
+        return UiText("hostName.error.leadingDot");
+    if (name.endsWith(QLatin1Char('.')))
+        return UiText("hostName.error.trailingDot");
+    if (name.contains(QStringLiteral("..")))
+        return UiText("hostName.error.emptyLabel");
+    if (name.startsWith(QLatin1Char('-')))
+        return UiText("hostName.error.leadingHyphen");
+    return std::nullopt;
+}
+
 } // namespace TextRules

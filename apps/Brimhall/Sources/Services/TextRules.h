@@ -1,6 +1,8 @@
 // Text rules the services share when they read tool output and check what the user typed.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,5 +29,9 @@ bool hasControlCharacter(const QString& text);
 std::optional<QString> decodeUtf8(const QByteArray& bytes);
 // Whether the bytes are valid UTF-8. The decoded copy is wiped: the bytes may be a password.
 bool isValidUtf8(const QByteArray& bytes);
+
+// Why a host name (already trimmed) is refused, naming the first real fault, or nothing: letters, marks and digits
+// of any script, "." and "-" only; no leading "-" (scutil would read it as an option); no empty label.
+std::optional<UiText> hostNameRefusal(const QString& name);
 
 } // namespace TextRules

@@ -274,7 +274,10 @@ QCoro::Task<> RadaVuvod::refresh() {
         co_return;
     m_lastAppliedRefresh = ticket;
 
-    setVolumes(snapshot->volumes);
+    m_disksUnread = false;
+    m_volumeListingFailure = snapshot->volumeListingFailure;
+    setVolumes(m_volumeListingFailure ? withLastKnownVolumeStates(snapshot->volumes)
+                                      : snapshot->volumes);
     setLuns(snapshot->luns);
     setComputers(snapshot->computers);
     setLogs(snapshot->logs);
@@ -320,6 +323,8 @@ QCoro::Task<> RadaVuvod::refresh() {
         const QString name = m_deployment.listedSanName ? *m_deployment.listedSanName : m_san.name;
         setStatus(UiText("status.controllerDeployed", name, UiText::fromKey(chipTitleKey(m_deployment.od))));
     }
+    if (m_volumeListingFailure)
+        setStatus(UiText("status.volumeListingStale", *m_volumeListingFailure));
 }
 
 QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanBackend> backend) {

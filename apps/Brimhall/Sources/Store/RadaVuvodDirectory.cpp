@@ -9,6 +9,9 @@
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvodSupport.h"
 
+#include <QDeadlineTimer>
+
+#include <chrono>
 #include <limits>
 
 using namespace RadaVuvodSupport;
@@ -121,18 +124,27 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
     const QPointer<AuthSession> session = m_auth;
     const QString preferred = m_resolvedLDAPNodePath.value_or(defaultLDAPNodePath);
 
+    // The first node read whole is the answer; a read that fails in any part gives nothing of that node. All
+    // nodes together have one deadline, so a slow directory never holds the refresh for long.
     std::optional<OpenDirectoryService::ListedDirectory> listing;
+    std::optional<UiText> readFailure;
     if (session && session->sudoReady()) {
         QStringList candidates = OpenDirectoryService::ldapNodeCandidates(odMaster, searchPath);
         if (preferred.startsWith(kLDAPPrefix)) {
             candidates.removeAll(preferred);
             candidates.prepend(preferred);
         }
+        const QDeadlineTimer deadline(std::chrono::seconds(OpenDirectoryService::directoryReadSeconds));
         for (const QString& node : candidates) {
             if (!node.startsWith(kLDAPPrefix))
                 continue;
-            listing = co_await OpenDirectoryService::fetchViaDscl(node, session.data(), *credentials);
-            if (listing)
+            try {
+                listing = co_await OpenDirectoryService::fetchViaDscl(node, session.data(), *credentials, deadline);
+                break;
+            } catch (const ServiceError& e) {
+                readFailure = e.message();
+            }
+            if (deadline.hasExpired())
                 break;
         }
     }
@@ -148,9 +160,11 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
         co_return;
     }
     if (!listing) {
+        // What was listed before stays: a failed read says nothing about the directory.
         if (m_directoryUsers.isEmpty() && m_directoryGroups.isEmpty())
             setDirectorySourceDescription(UiText("directory.source.readFailed"));
-        setStatus(UiText("status.directory.unreadable"));
+        setStatus(readFailure ? UiText("status.directory.unreadableKeptLast", *readFailure)
+                              : UiText("status.directory.unreadable"));
         co_return;
     }
     const OpenDirectoryService::ListedDirectory stripped = OpenDirectoryService::stripSystemAccounts(*listing);
@@ -382,8 +396,14 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
     const QString recordPath = QStringLiteral("/Users/") + user->shortName;
     const SecretMask secrets =
         OpenDirectoryService::Frame::secretsOf(credentials, session.data(), {newPassword.value_or(QString())});
-    // Only what differs from the listed values is written: a value the listing never read stays untouched.
+    // Every value is checked before the first write. Only what differs from the listed values is written: a value
+    // the listing never read stays untouched.
     const QString newShell = shell.isEmpty() ? QStringLiteral("/bin/zsh") : shell;
+    OpenDirectoryService::requireWritableValue(UiText("od.fullName"), fullName);
+    OpenDirectoryService::requireWritableValue(UiText("od.col.home"), home);
+    OpenDirectoryService::requireWritableValue(UiText("directory.field.shell"), newShell);
+    OpenDirectoryService::requireWritableValue(UiText("directory.field.primaryGroupID"), primaryGroupID);
+    OpenDirectoryService::requireWritableValue(UiText("od.password"), newPassword.value_or(QString()));
     QList<std::pair<QString, QString>> attributes;
     if (fullName != user->fullName)
         attributes.append({QStringLiteral("RealName"), fullName});
@@ -403,23 +423,37 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
         setStatus(UiText("status.directory.userUnchanged", user->shortName));
         co_return;
     }
+    QList<QStringList> commands;
+    QList<UiText> names;
     for (const auto& [attribute, value] : attributes) {
-        const QStringList command{QStringLiteral("-create"), recordPath, attribute, value};
-        const PrivilegedRunner::Result result =
-            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);
-        if (runFailed(result))
-            throw ServiceError::createFailed(
-                OpenDirectoryService::Frame::errorOr(result, UiText("directory.error.updateUserFailed"), secrets));
+        commands.append({QStringLiteral("-create"), recordPath, attribute, value});
+        names << UiText::raw(attribute);
     }
     if (passwordGiven) {
-        const QStringList command{QStringLiteral("-passwd"), recordPath, *newPassword};
-        const PrivilegedRunner::Result result =
-            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);
-        if (runFailed(result))
-            throw ServiceError::createFailed(
-                OpenDirectoryService::Frame::errorOr(result, UiText("directory.error.resetPasswordFailed"), secrets));
+        commands.append({QStringLiteral("-passwd"), recordPath, *newPassword});
+        names << UiText("od.password");
     }
+    QList<UiText> written;
+    std::optional<UiText> failure;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const PrivilegedRunner::Result result =
+            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), commands[i]);
+        if (runFailed(result)) {
+            failure = OpenDirectoryService::Frame::errorOr(result, UiText("directory.error.updateUserFailed"), secrets);
+            break;
+        }
+        written << names[i];
+    }
+    // What the record holds now is read again whatever happened.
     co_await refreshDirectory();
+    if (failure) {
+        const UiText done =
+            written.isEmpty() ? UiText("directory.update.nothingWritten") : UiText("directory.update.written", written);
+        const UiText message =
+            UiText("status.directory.updateFailed", user->shortName, done, names.mid(written.size()), *failure);
+        setStatus(message);
+        throw ServiceError::createFailed(message);
+    }
     setStatus(UiText("status.directory.userUpdated", user->shortName));
 }
 

@@ -17,10 +17,6 @@ using namespace RadaVuvodSupport;
 
 namespace {
 
-bool ownedByVolume(const XsanLUN& lun) {
-    return lun.isAssignedToVolume();
-}
-
 const XsanLUN* lunWithDevicePath(const QList<XsanLUN>& luns, const QString& devicePath) {
     for (const XsanLUN& lun : luns)
         if (lun.devicePath == devicePath)
@@ -34,6 +30,25 @@ const XsanLUN* lunWithDevicePath(const QList<XsanLUN>& luns, const QString& devi
 
 // Two writers of cvlabel or xsanctl at once would race over the same disks and configurations.
 const UiText kActionRunning("status.actionRunning");
+// After a write whose outcome was not read back, the lists may show labels and volumes the disks no longer have.
+const UiText kDisksUnread("status.disksUnread");
+const UiText kVolumeStateStale("volume.stateStale");
+
+// What a start or stop did, told by the state read after it.
+UiText startOrStopOutcome(const QString& name, bool start, const std::optional<XsanVolume>& after, bool stateKnown,
+                          const std::optional<UiText>& failure) {
+    if (!stateKnown || !after)
+        return failure ? UiText(start ? "status.volumeStartUnknownBecause" : "status.volumeStopUnknownBecause", name,
+                                *failure)
+                       : UiText(start ? "status.volumeStartUnknown" : "status.volumeStopUnknown", name);
+    const bool stopped = after->state == VolumeState::stopped;
+    if (start && !stopped)
+        return failure ? *failure : UiText("status.volumeStarted", name);
+    if (!start && stopped)
+        return UiText("status.volumeStopped", name);
+    return UiText(start ? "status.volumeNotStarted" : "status.volumeNotStopped", name,
+                  failure.value_or(start ? UiText("volume.error.stillStopped") : UiText("volume.error.stillRunning")));
+}
 
 // This computer's user-visible name as the system reports it (scutil's ComputerName), empty when it has none.
 QString localizedComputerName() {
@@ -75,27 +90,29 @@ QCoro::Task<> RadaVuvod::startOrStopVolume(QUuid id, bool start) {
     if (!target)
         co_return;
     const QString name = target->name;
-    if (m_labelOrVolumeActionRunning) {
-        setStatus(kActionRunning);
+    if (m_labelOrVolumeActionRunning || m_disksUnread) {
+        setStatus(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
         co_return;
     }
-    LabelOrVolumeActionHold running(this);
-    BusyHold busy(this);
     std::optional<UiText> failure;
     try {
-        if (start)
-            co_await backend->startVolume(name);
-        else
-            co_await backend->stopVolume(name);
+        // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
+        const std::function<QCoro::Task<>()> write = [backend, name, start]() -> QCoro::Task<> {
+            if (start)
+                co_await backend->startVolume(name);
+            else
+                co_await backend->stopVolume(name);
+        };
+        co_await writeDisksThenRefresh(write);
     } catch (...) {
         failure = describeError(std::current_exception());
     }
-    if (failure) {
-        setStatus(*failure);
-        co_return;
-    }
-    co_await refresh();
-    setStatus(start ? UiText("status.volumeStarted", name) : UiText("status.volumeStopped", name));
+    // The tool's exit status alone does not tell: a start can exit 0 and leave the volume stopped.
+    std::optional<XsanVolume> after;
+    for (const XsanVolume& v : std::as_const(m_volumes))
+        if (v.name == name)
+            after = v;
+    setStatus(startOrStopOutcome(name, start, after, !m_volumeListingFailure && !m_disksUnread, failure));
 }
 
 std::optional<QUuid> RadaVuvod::selectedOrFirstVolumeToStart() const {
@@ -127,12 +144,44 @@ QCoro::Task<> RadaVuvod::stopSelectedOrFirstVolume() {
 
 bool RadaVuvod::canStartVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = volume(id);
-    return !isBusy() && target && target->state == VolumeState::stopped;
+    return !isBusy() && !m_volumeListingFailure && target && target->state == VolumeState::stopped;
 }
 
 bool RadaVuvod::canStopVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = volume(id);
-    return !isBusy() && target && target->state != VolumeState::stopped;
+    return !isBusy() && !m_volumeListingFailure && target && target->state != VolumeState::stopped;
+}
+
+QList<XsanVolume> RadaVuvod::withLastKnownVolumeStates(QList<XsanVolume> volumes) const {
+    for (XsanVolume& v : volumes) {
+        for (const XsanVolume& known : std::as_const(m_volumes))
+            if (known.name == v.name)
+                v.state = known.state;
+        v.failureReason = kVolumeStateStale;
+    }
+    return volumes;
+}
+
+QCoro::Task<> RadaVuvod::writeDisksThenRefresh(std::function<QCoro::Task<>()> write) {
+    if (m_labelOrVolumeActionRunning)
+        refuse(kActionRunning);
+    if (m_disksUnread)
+        refuse(kDisksUnread);
+    LabelOrVolumeActionHold running(this);
+    BusyHold busy(this);
+    std::exception_ptr failure;
+    try {
+        co_await write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A write that failed half-way has changed disks all the same: what is offered next must see them.
+    const quint64 appliedBefore = m_lastAppliedRefresh;
+    co_await refresh();
+    if (m_lastAppliedRefresh == appliedBefore)
+        m_disksUnread = true;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool RadaVuvod::canStartSelectedOrFirstVolume() const {
@@ -189,12 +238,18 @@ QCoro::Task<> RadaVuvod::createVolume(VolumeCreateSpec spec) {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend)
         refuse(UiText("status.notSignedIn"));
+    // A label write in flight may be taking a label off one of the volume's disks.
+    if (m_labelOrVolumeActionRunning)
+        refuse(kActionRunning);
     if (const std::optional<UiText> refusal = volumeCreateRefusal(spec))
         refuse(*refusal);
-    BusyHold busy(this);
-    co_await backend->createVolume(spec);
-    co_await refresh();
-    setStatus(UiText("status.volumeCreated", spec.name));
+    const std::function<QCoro::Task<>()> write = [backend, spec]() -> QCoro::Task<> {
+        co_await backend->createVolume(spec);
+    };
+    co_await writeDisksThenRefresh(write);
+    // Without the read back, the refresh's failure stays in the status line.
+    if (!m_disksUnread)
+        setStatus(UiText("status.volumeCreated", spec.name));
 }
 
 // ---- LUN labels ------------------------------------------------------------------------------------------
@@ -208,7 +263,7 @@ void RadaVuvod::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
     QSet<QUuid> kept;
     for (const QUuid& id : focusIDs) {
         const std::optional<XsanLUN> found = lun(id);
-        if (found && !ownedByVolume(*found))
+        if (found && !found->isAssignedToVolume())
             kept.insert(id);
     }
     if (kept.isEmpty()) {
@@ -225,6 +280,8 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
         refuse(UiText("status.notSignedIn"));
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
+    if (m_disksUnread)
+        refuse(kDisksUnread);
 
     QList<LUNLabelAssignment> pairs;
     for (const LUNLabelAssignment& a : assignments) {
@@ -241,7 +298,7 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
         const XsanLUN* listed = lunWithDevicePath(m_luns, pair.devicePath);
         if (!listed)
             unknownDevices.append(pair.devicePath);
-        else if (ownedByVolume(*listed))
+        else if (listed->isAssignedToVolume())
             owned.append(UiText("lun.reserved.byVolume", listed->label.isEmpty() ? pair.devicePath : listed->label,
                                 *listed->volumeName));
     }
@@ -263,29 +320,31 @@ QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignmen
         refuse(UiText("lun.error.duplicateLabels", repeated));
 
     QList<UiText> taken;
-    for (const LUNLabelAssignment& pair : pairs) {
-        for (const XsanLUN& other : m_luns) {
-            if (other.devicePath != pair.devicePath && other.isLabeled &&
-                other.label.trimmed().compare(pair.label, Qt::CaseInsensitive) == 0) {
-                taken.append(UiText("lun.taken.item", pair.label, other.devicePath));
-                break;
-            }
-        }
-    }
+    for (const LUNLabelAssignment& pair : pairs)
+        if (const std::optional<QString> holder = otherLUNHoldingLabel(pair.label, pair.devicePath))
+            taken.append(UiText("lun.taken.item", pair.label, *holder));
     if (!taken.isEmpty())
         refuse(UiText("lun.error.labelsTaken", taken));
 
-    LabelOrVolumeActionHold running(this);
-    BusyHold busy(this);
+    const std::function<QCoro::Task<>()> write = [backend, pairs, thoroughly]() -> QCoro::Task<> {
+        if (thoroughly)
+            co_await backend->thoroughlyRelabelLUNs(pairs);
+        else
+            co_await backend->labelLUNs(pairs);
+    };
+    co_await writeDisksThenRefresh(write);
+    if (m_disksUnread)
+        co_return;
     const qsizetype count = pairs.size();
-    if (thoroughly) {
-        co_await backend->thoroughlyRelabelLUNs(pairs);
-        setStatus(UiText("status.lunsRelabeled", count));
-    } else {
-        co_await backend->labelLUNs(pairs);
-        setStatus(UiText("status.lunsLabeled", count));
-    }
-    co_await refresh();
+    setStatus(thoroughly ? UiText("status.lunsRelabeled", count) : UiText("status.lunsLabeled", count));
+}
+
+std::optional<QString> RadaVuvod::otherLUNHoldingLabel(const QString& label, const QString& devicePath) const {
+    for (const XsanLUN& other : m_luns)
+        if (other.devicePath != devicePath && other.isLabeled &&
+            other.label.trimmed().compare(label.trimmed(), Qt::CaseInsensitive) == 0)
+            return other.devicePath;
+    return std::nullopt;
 }
 
 std::optional<QString> RadaVuvod::parseExpectedLabel(const UiText& note) {
@@ -296,7 +355,7 @@ QCoro::Task<> RadaVuvod::restoreExpectedLabel(QUuid lunID) {
     const std::optional<XsanLUN> target = lun(lunID);
     if (!target)
         refuse(UiText("lun.error.notFound"));
-    if (ownedByVolume(*target))
+    if (target->isAssignedToVolume())
         refuse(UiText("lun.error.ownedByVolume", *target->volumeName));
     const std::optional<QString> expected = target->note ? parseExpectedLabel(*target->note) : std::nullopt;
     if (!expected)
@@ -447,7 +506,9 @@ void RadaVuvod::rememberDirectoryAdmin(const QString& account, const QString& pa
         trimmedAccount = QStringLiteral("diradmin");
     setDirAdminAccount(trimmedAccount);
     zeroDirAdminPassword();
-    m_dirAdminPassword = QString(password.constData(), password.size()); // the store's own buffer, zeroed at sign-out
+    // The store's own buffer; zeroed when the directory administrator's credentials are cleared or replaced and when
+    // the store goes, not when the local administrator signs out.
+    m_dirAdminPassword = QString(password.constData(), password.size());
     setDirAdminAuthenticated(!password.isEmpty());
     if (nodePath && nodePath->startsWith(QStringLiteral("/LDAPv3/")))
         setResolvedLDAPNodePath(*nodePath);
