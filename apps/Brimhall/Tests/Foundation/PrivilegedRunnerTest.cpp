@@ -54,7 +54,8 @@ TEST(RunnerError, DescriptionsAreTheFixedTexts) {
               QStringLiteral("launchctl: no such job"));
     EXPECT_EQ(RunnerError::notAuthenticated().message().render(AppLanguage::zhHans), QStringLiteral("尚未登录管理员账户"));
     EXPECT_EQ(RunnerError::sudoNotReady().message().render(AppLanguage::zhHans), QStringLiteral("管理员权限未就绪，请注销后重新登录"));
-    EXPECT_STREQ(RunnerError::notAuthenticated().what(), "尚未登录管理员账户");
+    // The C++ description is the English rendering, for logs and callers that know no interface language.
+    EXPECT_STREQ(RunnerError::notAuthenticated().what(), "The administrator account is not signed in");
 }
 
 class PrivilegedRunnerTest : public ::testing::Test {

@@ -27,6 +27,7 @@ const QSet<QString> kSameInBothLanguages = {
     "log.source.lun",    "luns.col.wwn",          "od.col.uid",
     "od.col.gid",        "wiz.san.section.san",   "wiz.vol.col.wwn",
     "wiz.vol.label.acl", "wiz.vol.section.san",   "wiz.dirAuth.section",
+    "directory.field.shell",
 };
 
 QStringList placeholders(const QString& text) {
