@@ -1,15 +1,19 @@
 #include "Theme/ThemeStyle.h"
 
+#include "Theme/Appearance.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QFocusFrame>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QToolButton>
+#include <QtMath>
 
 namespace {
 
@@ -97,12 +101,34 @@ void ThemeStyle::polish(QWidget* widget) {
     // outline nobody sees.
     if (qobject_cast<QScrollArea*>(widget))
         widget->setFocusPolicy(Qt::NoFocus);
+    // Every table, tree and list is one stop of the Tab chain: the arrows move inside it, Tab and Shift+Tab leave.
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        view->setTabKeyNavigation(false);
 }
 
-void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& rect, qreal radius) {
+double ThemeStyle::contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : qPow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor ThemeStyle::focusRingColor(const QColor& fill) {
+    const QColor accent = XsanTheme::accentMark();
+    if (!fill.isValid() || fill.alpha() == 0 || contrast(accent, fill) >= 3)
+        return accent;
+    // On an accent fill: deep navy over the light window, white over the dark one; both hold 3:1 against the fill
+    // and the window alike.
+    return Appearance::isDark() ? QColor(Qt::white) : QColor(8, 28, 66);
+}
+
+void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& rect, qreal radius, const QColor& fill) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(XsanTheme::accentMark(), 2));
+    painter->setPen(QPen(focusRingColor(fill), 2));
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
     painter->restore();
@@ -145,7 +171,9 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
     if (element == CE_FocusFrame) {
-        drawFocusRing(painter, option->rect, 7);
+        const auto* frame = qobject_cast<const QFocusFrame*>(widget);
+        const QWidget* ringed = frame ? frame->widget() : nullptr;
+        drawFocusRing(painter, option->rect, 7, ringed ? ringed->property(ringFillProperty).value<QColor>() : QColor());
         return;
     }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
@@ -165,7 +193,7 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
     QProxyStyle::drawControl(element, option, painter, widget);
     painter->restore();
     if ((button->state & State_HasFocus) && enabled)
-        drawFocusRing(painter, button->rect, kSegmentRadius);
+        drawFocusRing(painter, button->rect, kSegmentRadius, button->palette.button().color());
 }
 
 template <typename Option>
@@ -180,7 +208,8 @@ void ThemeStyle::drawSegmentButton(const Option& option, ControlElement labelEle
         label.palette.setColor(QPalette::ButtonText, Qt::white);
     proxy()->drawControl(labelElement, &label, painter, widget);
     if ((option.state & State_HasFocus) && enabled)
-        drawFocusRing(painter, option.rect, kSegmentRadius);
+        drawFocusRing(painter, option.rect, kSegmentRadius,
+                      selected ? XsanTheme::accentFill() : SystemColors::textBackground());
 }
 
 void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

@@ -23,6 +23,9 @@ bool FocusRing::paintsItself(const QWidget* widget) {
     // A flat tool button (the toolbar's, a header's symbol) draws no focus of its own either.
     if (const auto* tool = qobject_cast<const QToolButton*>(widget))
         return tool->autoRaise();
+    // Nor does a flat push button drawn as a link.
+    if (const auto* push = qobject_cast<const QPushButton*>(widget); push && push->isFlat())
+        return true;
     return !qobject_cast<const QPushButton*>(widget) && !qobject_cast<const QCheckBox*>(widget) &&
            !qobject_cast<const QRadioButton*>(widget);
 }

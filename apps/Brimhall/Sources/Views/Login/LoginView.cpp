@@ -8,6 +8,7 @@
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Theme/ThemeStyle.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BorderedButton.h"
@@ -161,6 +162,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_spinner->setColor([] { return QColor(255, 255, 255, 220); });
+        setProperty(ThemeStyle::ringFillProperty, XsanTheme::accent());
         m_spinner->hide();
     }
     void setBusy(bool busy) {
@@ -225,7 +227,8 @@ LoginView::LoginView(AuthSession* auth, LanguageManager* lang, QWidget* parent)
     languageButton->setObjectName(QStringLiteral("loginLanguageButton"));
     languageButton->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
                                        : QStringLiteral("Switch to English (restarts app for menu bar)"));
-    languageButton->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, so the language can change before signing in without the mouse.
+    languageButton->setFocusPolicy(Qt::StrongFocus);
     connect(languageButton, &QAbstractButton::clicked, this, [lang] { lang->toggle(); });
     top->addWidget(languageButton);
     column->addLayout(top);
@@ -388,7 +391,7 @@ QWidget* LoginView::makeCard() {
     m_submit = new ProminentButton(card);
     m_submit->setObjectName(QStringLiteral("loginSubmit"));
     ControlText::set(m_submit, m_lang->t(QStringLiteral("login.submit")));
-    m_submit->setFocusPolicy(Qt::NoFocus);
+    m_submit->setFocusPolicy(Qt::StrongFocus);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { submit(); });
     v->addWidget(m_submit);
 
