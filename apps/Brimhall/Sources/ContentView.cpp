@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -127,7 +128,12 @@ bool ContentView::focusNextPrevChild(bool next) {
     const qsizetype at = focus ? stops.indexOf(focus) : -1;
     const qsizetype count = stops.size();
     const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* stop = stops.at(to);
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Coming from outside a scrolled pane, the pane does not bring the control into view itself.
+    for (QWidget* up = stop->parentWidget(); up && up != this; up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(stop, 0, 0);
     return true;
 }
 

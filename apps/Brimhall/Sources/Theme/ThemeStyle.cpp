@@ -6,10 +6,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QFocusFrame>
+#include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QToolButton>
@@ -48,8 +49,13 @@ void drawSegment(QPainter* p, const QRect& rect, bool selected, bool enabled) {
     p->restore();
 }
 
-// A box or circle of an unchecked control: the field fill inside a border that holds 3:1.
-void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool partial, bool enabled) {
+bool focused(const QStyleOption* option) {
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_Enabled);
+}
+
+// A box or circle of an unchecked control: the field fill inside a border that holds 3:1. While the control has the
+// keyboard, a ring takes the place of the border.
+void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool partial, bool enabled, bool focus) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (!enabled)
@@ -63,10 +69,13 @@ void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool par
         path.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
     else
         path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    // The dark appearance's light blue leaves no ring colour 3:1 from both it and the dark window: a focused box
+    // takes the deeper blue, which a white ring stands out from.
+    const QColor boxFill = focus && Appearance::isDark() ? XsanTheme::accentFill() : XsanTheme::accentMark();
     if (on || partial) {
-        p->fillPath(path, XsanTheme::accentMark());
+        p->fillPath(path, boxFill);
         // White on the light appearance's dark blue, the field fill on the dark appearance's light blue.
-        const QColor mark = qGray(XsanTheme::accentMark().rgb()) > 140 ? SystemColors::textBackground() : Qt::white;
+        const QColor mark = qGray(boxFill.rgb()) > 140 ? SystemColors::textBackground() : Qt::white;
         p->setPen(QPen(mark, side / 7.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p->setBrush(mark);
         if (round) {
@@ -87,6 +96,16 @@ void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool par
         p->fillPath(path, SystemColors::textBackground());
         p->setPen(QPen(SystemColors::controlBorder(), 1));
         p->drawPath(path);
+    }
+    if (focus) {
+        QPainterPath ring;
+        if (round)
+            ring.addEllipse(box.adjusted(1, 1, -1, -1));
+        else
+            ring.addRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
+        p->setBrush(Qt::NoBrush);
+        p->setPen(QPen(ThemeStyle::focusRingColor(on || partial ? boxFill : SystemColors::textBackground()), 2));
+        p->drawPath(ring);
     }
     p->restore();
 }
@@ -117,7 +136,8 @@ double ThemeStyle::contrast(const QColor& a, const QColor& b) {
 }
 
 QColor ThemeStyle::focusRingColor(const QColor& fill) {
-    const QColor accent = XsanTheme::accentMark();
+    // In the dark appearance a paler blue than the accent's mark, which holds 3:1 on the mid-grey of a button too.
+    const QColor accent = Appearance::isDark() ? QColor::fromRgbF(0.55f, 0.78f, 1.0f) : XsanTheme::accentMark();
     if (!fill.isValid() || fill.alpha() == 0 || contrast(accent, fill) >= 3)
         return accent;
     // On an accent fill: deep navy over the light window, white over the dark one; both hold 3:1 against the fill
@@ -151,15 +171,17 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     }
     case PE_IndicatorCheckBox:
         drawIndicator(painter, option->rect, false, option->state & State_On, option->state & State_NoChange,
-                      option->state & State_Enabled);
+                      option->state & State_Enabled, focused(option));
         return;
     case PE_IndicatorRadioButton:
-        drawIndicator(painter, option->rect, true, option->state & State_On, false, option->state & State_Enabled);
+        drawIndicator(painter, option->rect, true, option->state & State_On, false, option->state & State_Enabled,
+                      focused(option));
         return;
     case PE_FrameFocusRect:
-        // Push and tool buttons carry their ring on their edge (drawn with the button); a second one around the
-        // label would only crowd it.
-        if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget))
+        // Push and tool buttons carry their ring on their edge (drawn with the button), check boxes and radio
+        // buttons on their box, which a label need not have; a second one around the label would only crowd it.
+        if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget) ||
+            qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
             return;
         drawFocusRing(painter, option->rect, 4);
         return;
@@ -170,12 +192,6 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
-    if (element == CE_FocusFrame) {
-        const auto* frame = qobject_cast<const QFocusFrame*>(widget);
-        const QWidget* ringed = frame ? frame->widget() : nullptr;
-        drawFocusRing(painter, option->rect, 7, ringed ? ringed->property(ringFillProperty).value<QColor>() : QColor());
-        return;
-    }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (element != CE_PushButton || !button) {
         QProxyStyle::drawControl(element, option, painter, widget);
@@ -214,6 +230,12 @@ void ThemeStyle::drawSegmentButton(const Option& option, ControlElement labelEle
 
 void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                     const QWidget* widget) const {
+    if (control == CC_ComboBox) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (focused(option))
+            drawFocusRing(painter, option->rect, kSegmentRadius, option->palette.button().color());
+        return;
+    }
     const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
     if (control != CC_ToolButton || !tool || !isSegment(option, widget)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);

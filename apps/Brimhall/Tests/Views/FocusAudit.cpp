@@ -112,14 +112,18 @@ QStringList indicatorProblems(QWidget* window, QWidget* control) {
     QStringList out;
     const QString name = nameOf(control);
     const QRect rect(control->mapTo(window, QPoint(0, 0)), control->size());
-    // What the panes it sits in let show of it.
-    QRect shown = rect;
+    // What the panes it sits in let show of it. One larger than its pane shows in part, and its ring where it shows.
+    QRect clip = window->rect();
     for (QWidget* up = control->parentWidget(); up && up != window; up = up->parentWidget())
-        shown &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+        clip &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+    const QRect shown = rect & clip;
     if (shown.isEmpty())
         return {name + QStringLiteral(": focused but out of view")};
-    if (shown != rect)
+    const bool fits = rect.width() <= clip.width() && rect.height() <= clip.height();
+    if (shown != rect && fits)
         out << name + QStringLiteral(": focused but partly out of view");
+    const bool cut[4] = {rect.top() < shown.top(), rect.bottom() > shown.bottom(), rect.left() < shown.left(),
+                         rect.right() > shown.right()};
     const QRect area = rect.adjusted(-kBand, -kBand, kBand, kBand).intersected(window->rect());
 
     const QImage focused = grabArea(window, area);
@@ -131,46 +135,62 @@ QStringList indicatorProblems(QWidget* window, QWidget* control) {
 
     const QRect inner = rect.translated(-area.topLeft());
     QHash<QRgb, int> ring, fill, around;
-    // Changed pixels near each side: top, bottom, left, right.
-    int sides[4] = {0, 0, 0, 0};
-    int changed = 0;
+    QList<QPoint> marks;
     for (int y = 0; y < area.height(); ++y) {
         for (int x = 0; x < area.width(); ++x) {
             const QPoint at(x, y);
             const QRgb before = plain.pixel(at);
-            const bool inside = inner.contains(at);
-            const bool nearEdge = !inner.adjusted(kBand, kBand, -kBand, -kBand).contains(at) &&
-                                  inner.adjusted(-kBand, -kBand, kBand, kBand).contains(at);
-            if (inside && !nearEdge)
-                ++fill[before];
-            if (!inside)
+            if (!inner.contains(at))
                 ++around[before];
             const QRgb after = focused.pixel(at);
-            if (!nearEdge || ThemeStyle::contrast(QColor(before), QColor(after)) < kChanged)
+            if (ThemeStyle::contrast(QColor(before), QColor(after)) < kChanged)
                 continue;
-            ++changed;
-            ++ring[after];
-            const bool midX = x > inner.left() + inner.width() / 4 && x < inner.right() - inner.width() / 4;
-            const bool midY = y > inner.top() + inner.height() / 4 && y < inner.bottom() - inner.height() / 4;
-            if (midX && qAbs(y - inner.top()) <= kBand)
-                ++sides[0];
-            if (midX && qAbs(y - inner.bottom()) <= kBand)
-                ++sides[1];
-            if (midY && qAbs(x - inner.left()) <= kBand)
-                ++sides[2];
-            if (midY && qAbs(x - inner.right()) <= kBand)
-                ++sides[3];
+            marks << at;
         }
     }
-    if (changed < (rect.width() + rect.height()) / 2) {
+    // About the outline of a small box: less is a flicker, not a ring.
+    if (marks.size() < 40) {
         out << name + QStringLiteral(": no focus indicator to be seen");
         return out;
     }
+    // A whole ring shows along the middle of each side of the box it spans; one cut off by what it sits in shows
+    // only the ends of the sides that run into the cut.
+    QRect box = QRect(marks.first(), QSize(1, 1));
+    for (const QPoint& at : std::as_const(marks))
+        box |= QRect(at, QSize(1, 1));
+    // The ring's colour is read on its band; a selected text or a caret inside is no part of it.
+    for (const QPoint& at : std::as_const(marks))
+        if (!box.adjusted(3, 3, -3, -3).contains(at))
+            ++ring[focused.pixel(at)];
+    const QColor ringColour(mostCommon(ring));
+    // The control's fill as it shows while focused, next to the ring on its inner side (a selected text further in
+    // lies on the fill, not beside the ring).
+    const QRect within = box.adjusted(3, 3, -3, -3) & inner;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (!box.adjusted(5, 5, -5, -5).contains(x, y) &&
+                ThemeStyle::contrast(QColor(focused.pixel(x, y)), ringColour) >= 1.3)
+                ++fill[focused.pixel(x, y)];
+    // Along the middle of each side, the ring's colour shows (where the control's own edge already had it, as a
+    // chosen row's bar, it need not have changed).
+    int sides[4] = {0, 0, 0, 0};
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (box.adjusted(3, 3, -3, -3).contains(x, y) ||
+                ThemeStyle::contrast(QColor(focused.pixel(x, y)), ringColour) > 1.3)
+                continue;
+            const bool midX = x > box.left() + box.width() / 4 && x < box.right() - box.width() / 4;
+            const bool midY = y > box.top() + box.height() / 4 && y < box.bottom() - box.height() / 4;
+            sides[0] += midX && y - box.top() < 3;
+            sides[1] += midX && box.bottom() - y < 3;
+            sides[2] += midY && x - box.left() < 3;
+            sides[3] += midY && box.right() - x < 3;
+        }
+    }
     const char* sideNames[4] = {"top", "bottom", "left", "right"};
     for (int s = 0; s < 4; ++s)
-        if (sides[s] == 0)
+        if (sides[s] == 0 && !cut[s])
             out << name + QStringLiteral(": focus indicator cut off at the %1").arg(QLatin1String(sideNames[s]));
-    const QColor ringColour(mostCommon(ring));
     const auto check = [&](const QHash<QRgb, int>& counts, const char* what) {
         if (counts.isEmpty())
             return;

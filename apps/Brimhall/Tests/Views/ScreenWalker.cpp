@@ -485,8 +485,9 @@ void ScreenWalker::walkConfigureSANWizard() {
             if (step == 2)
                 auditSheet(base + QStringLiteral("2"), dialog);
         }
+        QPointer<QWidget> guard(dialog);
         pressEscape(base, dialog, true);
-        closeDialog(dialog);
+        closeDialog(guard);
     }
 }
 

@@ -295,9 +295,12 @@ void NeuralNetworkBackground::drawAuroraRibbons(QPainter& p, QSizeF size, double
             const double u = k / 48.0;
             path.lineTo(u * w, ribbonY(r, i, u, t, h));
         }
+        // The glow is wide and faint: its edges need no antialiasing, which would cost more than the rest of the frame.
         QPen glow(withAlpha(r.hue, o.ribbonGlow), 6 * r.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         glow.setMiterLimit(10);
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.strokePath(path, glow);
+        p.setRenderHint(QPainter::Antialiasing, true);
         QPen line(withAlpha(r.hue, o.ribbonLine), r.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         line.setMiterLimit(10);
         p.strokePath(path, line);
