@@ -52,10 +52,22 @@ public:
         setObjectName(QStringLiteral("loginBackdrop"));
         setOpacity(0.7, 0.55);
     }
-    // The card's shadow falls on the backdrop, outside the card's own bounds.
-    void setShadowed(QWidget* card) { m_card = card; }
+    // The card's shadow falls on the backdrop, outside the card's own bounds, and follows the card's frame.
+    void setShadowed(QWidget* card) {
+        m_card = card;
+        // The card moves with the column that holds it, too.
+        for (QWidget* w = card; w && w != parentWidget(); w = w->parentWidget())
+            w->installEventFilter(this);
+        stillLayersChanged();
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched->isWidgetType() && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                        event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            stillLayersChanged();
+        return NeuralNetworkBackground::eventFilter(watched, event);
+    }
     void drawOverlay(QPainter& p, QSizeF, bool dark) override {
         if (!m_card || !m_card->isVisible())
             return;
