@@ -261,8 +261,15 @@ public:
     QList<ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
     // Labels the proposed LUNs; with `onlyIDs` only those of them, each keeping its proposed label.
     QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs = std::nullopt);
-    // True while a LUN labelling or a volume start or stop runs; the store refuses a second one meanwhile.
+    // The device path of a LUN other than `devicePath` that holds `label` (letter case ignored), or nothing: the one
+    // rule for what the labelling accepts and what the label sheet's Fill proposes.
+    std::optional<QString> otherLUNHoldingLabel(const QString& label, const QString& devicePath) const;
+    // True while a LUN labelling, a volume creation, start or stop runs, with the read of the SAN after it; the
+    // store refuses a second one meanwhile.
     bool labelOrVolumeActionRunning() const { return m_labelOrVolumeActionRunning; }
+    // Why the last volume listing failed, or nothing: the volumes then show their last known state, marked as
+    // possibly stale, and none can be started or stopped.
+    std::optional<QString> volumeListingFailure() const { return m_volumeListingFailure; }
 
     // --- SAN deployment and maintenance ----------------------------------------------------------------
     QCoro::Task<> createSan(CreateSanMasterSpec spec);
@@ -384,6 +391,11 @@ private:
     void writeActivationStatus();
     QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     QCoro::Task<> startOrStopVolume(QUuid id, bool start);
+    // Runs a write that may change disks or volumes, then reads the SAN again whatever its outcome, before
+    // anything else is offered; the write's error comes after that read. One such write at a time.
+    QCoro::Task<> writeDisksThenRefresh(std::function<QCoro::Task<>()> write);
+    // The volumes of a snapshot whose listing failed keep the states the store last knew, marked as stale.
+    QList<XsanVolume> withLastKnownVolumeStates(QList<XsanVolume> volumes) const;
     // The volume the selected-or-first start and stop act on, or nothing.
     std::optional<QUuid> selectedOrFirstVolumeToStart() const;
     std::optional<QUuid> selectedOrFirstVolumeToStop() const;
@@ -460,5 +472,8 @@ private:
     quint64 m_lastAppliedRefresh = 0;
     double m_snapshotTimeoutSeconds = 45.0;
     bool m_labelOrVolumeActionRunning = false;
+    // Set when the read after a disk write did not arrive: no further disk write until a refresh is applied.
+    bool m_disksUnread = false;
+    std::optional<QString> m_volumeListingFailure;
     CreateGate m_createGate;
 };
