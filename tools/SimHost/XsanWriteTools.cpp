@@ -184,7 +184,8 @@ int chmodTool(Call& call) {
     static const QString usageText =
         QStringLiteral("usage:\tchmod [-fhv] [-R [-H | -L | -P]] [-a | +a | =a  [i][# [ n]]] mode|entry file ...\n"
                        "\tchmod [-fhv] [-R [-H | -L | -P]] [-E | -C | -N | -i | -I] file ...\n");
-    // "-h": a link named on the line keeps its target's mode (Linux cannot give a link a mode of its own).
+    // "-h": a link named on the line is acted on itself, never its target. Linux cannot give a link a mode of its
+    // own, so a mode change leaves it as it is; the simulated host keeps no ACL on a link, so ACL changes are refused.
     const bool noFollow = call.args.value(0) == QLatin1String("-h");
     if (noFollow)
         call.args.removeFirst();
@@ -216,14 +217,18 @@ int chmodTool(Call& call) {
     for (const QString& shown : call.args.mid(firstPath)) {
         const QString file = resolveHostPath(call, shown);
         struct stat st {};
-        const QByteArray native = QFile::encodeName(file);
-        if ((noFollow ? ::lstat(native.constData(), &st) : ::stat(native.constData(), &st)) != 0) {
+        if ((noFollow ? ::lstat : ::stat)(QFile::encodeName(file).constData(), &st) != 0) {
             call.err(QStringLiteral("chmod: %1: No such file or directory\n").arg(shown));
             status = 1;
             continue;
         }
-        if (noFollow && S_ISLNK(st.st_mode))
+        if (noFollow && S_ISLNK(st.st_mode)) {
+            if (mode)
+                continue;
+            call.err(QStringLiteral("chmod: %1: Operation not supported\n").arg(shown));
+            status = 1;
             continue;
+        }
         if (!call.privileged && ownerOf(st) != caller) {
             call.err(
                 mode ? QStringLiteral("chmod: Unable to change file mode on %1: Operation not permitted\n").arg(shown)

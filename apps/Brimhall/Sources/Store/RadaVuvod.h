@@ -305,6 +305,8 @@ public:
     void updateFileACL(const QUuid& id, const QList<ACLEntry>& entries);
     QCoro::Task<> applyFileACL(QUuid id);
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
+    // Whether the item's ACL is being written now: one write per item at a time, a second one is refused.
+    bool isWritingFileACL(const QUuid& id) const;
     // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
     // false writes nothing.
     using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;
@@ -412,6 +414,9 @@ private:
     std::optional<QString> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
     QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
+    // The item's ACL is written by one act at a time: false, with the refusal shown, while another writes it.
+    bool beginFileACLWrite(const QString& path);
+    void endFileACLWrite(const QString& path);
     // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
     QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
                                    QString password);
@@ -429,6 +434,7 @@ private:
     QList<DirectoryGroup> m_directoryGroups;
     QList<FileNode> m_fileRoots;
     bool m_propagating = false;
+    QSet<QString> m_fileACLWrites; // the items whose ACL is being written, by their resolved paths
     QList<SANLogEntry> m_logs;
     SANAsset m_selectedAsset = SANAsset::overview;
     InspectorSelection m_inspectorSelection;

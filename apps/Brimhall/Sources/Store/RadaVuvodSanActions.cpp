@@ -511,7 +511,9 @@ void RadaVuvod::rememberDirectoryAdmin(const QString& account, const QString& pa
         trimmedAccount = QStringLiteral("diradmin");
     setDirAdminAccount(trimmedAccount);
     zeroDirAdminPassword();
-    m_dirAdminPassword = QString(password.constData(), password.size()); // the store's own buffer, zeroed at sign-out
+    // The store's own buffer; zeroed when the directory administrator's credentials are cleared or replaced and when
+    // the store goes, not when the local administrator signs out.
+    m_dirAdminPassword = QString(password.constData(), password.size());
     setDirAdminAuthenticated(!password.isEmpty());
     if (nodePath && nodePath->startsWith(QStringLiteral("/LDAPv3/")))
         setResolvedLDAPNodePath(*nodePath);

@@ -18,6 +18,7 @@
 #include "Views/Components/ColumnFit.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/HeaderRow.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -655,7 +656,8 @@ void FileManagementView::updatePane() {
         return;
     const std::optional<FileNode> node = selectedNode();
     const bool busy = m_store->isBusy();
-    const bool writable = node && !node->isSymbolicLink;
+    // While the item's ACL is being written, a second write is not offered (the store would refuse it).
+    const bool writable = node && !node->isSymbolicLink && !m_store->isWritingFileACL(node->id);
     // A selection refers to an entry the node lists now, so Delete never acts on a stale one. A tree refresh is
     // let through to its reread, which decides.
     const bool selectionListed = m_selectedACLID && node &&
@@ -770,11 +772,9 @@ void FileManagementView::openAddSheet(const QUuid& id) {
     if (m_addDialog || !m_store)
         return;
     m_addACLTarget = id;
-    auto* dialog = new QDialog(window());
+    QDialog* dialog = SheetFrame::makeDialog(this);
     dialog->setObjectName(QStringLiteral("addACLDialog"));
     dialog->setWindowTitle(m_lang->t(QStringLiteral("files.addSheetTitle")));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->setFixedSize(460, 560);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -847,7 +847,7 @@ QCoro::Task<bool> FileManagementView::confirmPropagation(int items) {
     cancel->setObjectName(QStringLiteral("files.propagateConfirm.cancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    box->setWindowModality(Qt::WindowModal);
+    SheetFrame::frameDialog(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
 
     // The answer also comes when the box goes away unanswered (its window closed), so the store is never left
