@@ -217,21 +217,28 @@ TEST_F(DNSServiceTest, SettingsTheServiceCannotRunWithAreNeverWritten) {
         // A record change is what made the save: the record is kept in memory, the file keeps what it had.
         bad.records.push_back(dns::DNSRecord{dns::Uuid::random(), dns::DNSRecordType::a, "new", "10.0.1.11", ""});
         service->setConfig(bad);
-        const QString problem = LanguageManager::shared().t(QString::fromLatin1(c.key));
+        const UiText problem(c.key);
+        const UiText notSaved("dns.status.notSaved", problem);
         try {
             service->saveConfig();
             ADD_FAILURE() << "saved with " << c.key;
         } catch (const DNSFileError& e) {
-            EXPECT_EQ(e.message().render(AppLanguage::zhHans), problem) << c.key;
+            EXPECT_EQ(e.message(), problem) << c.key;
         }
-        EXPECT_EQ(service->lastMessage(), QStringLiteral("配置未保存：") + problem) << c.key;
+        // The status line is the key with the problem inside, so it reads whole in either language.
+        EXPECT_EQ(service->lastMessage(), notSaved) << c.key;
+        EXPECT_EQ(service->lastMessage()->render(), QStringLiteral("Configuration not saved: ") + problem.render())
+            << c.key;
+        EXPECT_EQ(service->lastMessage()->render(AppLanguage::zhHans),
+                  QStringLiteral("配置未保存：") + problem.render(AppLanguage::zhHans))
+            << c.key;
         EXPECT_EQ(fileBytes(service->userConfigURL()), saved) << c.key;
         EXPECT_EQ(service->config(), bad);
 
         // A start saves first, so it ends there too: nothing is installed.
         host->root.clearJournal();
         start();
-        EXPECT_EQ(service->lastMessage(), QStringLiteral("配置未保存：") + problem) << c.key;
+        EXPECT_EQ(service->lastMessage(), notSaved) << c.key;
         EXPECT_TRUE(host->rootCommands().isEmpty()) << c.key;
         EXPECT_EQ(fileBytes(service->userConfigURL()), saved) << c.key;
     }

@@ -121,7 +121,7 @@ TEST(QuotaServiceError, Descriptions) {
                   QStringLiteral("Quota management component not found. Confirm Xsan is installed."));
     }
     LanguageScope chinese(AppLanguage::zhHans);
-    EXPECT_EQ(QuotaServiceError::snquotaMissing().message().render(AppLanguage::english),
+    EXPECT_EQ(QuotaServiceError::snquotaMissing().message().render(),
               QStringLiteral("未找到配额管理组件，请确认本机已安装 Xsan"));
     EXPECT_EQ(QuotaServiceError::failed(UiText::raw(QStringLiteral("as given"))).message().render(AppLanguage::zhHans), QStringLiteral("as given"));
 }

@@ -112,7 +112,7 @@ TEST(QuotaListJSON, NonZeroReturnCodeIsAnError) {
             ADD_FAILURE() << "no error for " << json;
         } catch (const QuotaServiceError& e) {
             EXPECT_EQ(e.kind, QuotaServiceError::Kind::failed);
-            EXPECT_EQ(e.message().render(AppLanguage::zhHans), QString::fromUtf8(message)) << json;
+            EXPECT_EQ(e.message().render(), QString::fromUtf8(message)) << json;
         }
     }
 }

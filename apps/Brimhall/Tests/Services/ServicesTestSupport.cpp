@@ -68,13 +68,13 @@ template <typename T> QCoro::Task<Outcome<T>> catching(QCoro::Task<T> task) {
     try {
         outcome.value = co_await std::move(task);
     } catch (const QuotaServiceError& e) {
-        outcome.error = e.message().render(AppLanguage::zhHans);
+        outcome.error = e.message().render();
         outcome.quotaError = e.kind;
     } catch (const RunnerError& e) {
-        outcome.error = e.message().render(AppLanguage::zhHans);
+        outcome.error = e.message().render();
         outcome.runnerError = e.kind;
     } catch (const LocalizedError& e) {
-        outcome.error = e.message().render(AppLanguage::zhHans);
+        outcome.error = e.message().render();
     }
     co_return outcome;
 }
@@ -85,13 +85,13 @@ QCoro::Task<Outcome<Done>> catchingVoid(QCoro::Task<void> task) {
         co_await std::move(task);
         outcome.value = Done{};
     } catch (const QuotaServiceError& e) {
-        outcome.error = e.message().render(AppLanguage::zhHans);
+        outcome.error = e.message().render();
         outcome.quotaError = e.kind;
     } catch (const RunnerError& e) {
-        outcome.error = e.message().render(AppLanguage::zhHans);
+        outcome.error = e.message().render();
         outcome.runnerError = e.kind;
     } catch (const LocalizedError& e) {
-        outcome.error = e.message().render(AppLanguage::zhHans);
+        outcome.error = e.message().render();
     }
     co_return outcome;
 }

@@ -49,7 +49,7 @@ TEST(BackendFrame, ErrorsDescribeThemselves) {
     EXPECT_EQ(BackendError::toolchainMissing().message().render(AppLanguage::zhHans), kToolsMissing);
     EXPECT_EQ(BackendError::sudoRequired().message().render(AppLanguage::zhHans), kSudoRequired);
     EXPECT_EQ(BackendError::sudoRequired().kind, BackendError::Kind::sudoRequired);
-    EXPECT_STREQ(BackendError::toolchainMissing().what(), "本机未安装或未找到 Xsan 管理组件");
+    EXPECT_STREQ(BackendError::toolchainMissing().what(), "The Xsan admin tools are not installed or were not found on this Mac");
 }
 
 TEST(BackendFrame, CvlabelOutputBecomesAFriendlyMessage) {

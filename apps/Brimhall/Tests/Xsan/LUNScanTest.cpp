@@ -149,7 +149,8 @@ TEST(LUNScan, AllListingFormsFailingTakesSixRuns) {
             host.cvlabelFault(form, prints(QString()));
         const Scan s = scan(host);
         EXPECT_EQ(host.cvlabelRuns().size(), 6);
-        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(UiText::raw(QStringLiteral("No output"))));
+        EXPECT_EQ(s.snapshot.lunQueryStatus.kind(), LUNQueryStatus::Kind::failed);
+        EXPECT_EQ(s.snapshot.lunQueryStatus.text().render(), QStringLiteral("No output"));
         const SANLogEntry& e = s.snapshot.logs[0];
         EXPECT_EQ(e.id, SystemDiscovery::stableID(QStringLiteral("op:cvlabel-fail:")));
         EXPECT_EQ(e.severity, SANLogSeverity::warning);

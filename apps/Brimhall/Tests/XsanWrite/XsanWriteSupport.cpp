@@ -48,7 +48,7 @@ QCoro::Task<std::optional<QString>> catching(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (const LocalizedError& e) {
-        error = e.message().render(AppLanguage::zhHans);
+        error = e.message().render();
     }
     co_return error;
 }
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<QString>> catching(QCoro::Task<QString> task, QString*
         if (value)
             *value = result;
     } catch (const LocalizedError& e) {
-        error = e.message().render(AppLanguage::zhHans);
+        error = e.message().render();
     }
     co_return error;
 }
