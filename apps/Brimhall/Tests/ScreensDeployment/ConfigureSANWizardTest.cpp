@@ -222,7 +222,7 @@ TEST_F(ConfigureSANWizardTest, JoinFallsBackToThePrimaryHostForTheDirectoryMaste
 
 TEST_F(ConfigureSANWizardTest, AFailedSubmissionStaysOnTheSummaryWithTheError) {
     activate();
-    fake->failures.insert(QStringLiteral("createSan"), FakeXsanBackend::failure(QStringLiteral("SAN 名称无效")));
+    fake->failures.insert(QStringLiteral("createSan"), FakeXsanBackend::failure(UiText("san.error.nameInvalid")));
     ConfigureSANWizard* wizard = open();
     next();
     fillCreate();

@@ -163,12 +163,12 @@ TEST_F(MaintenanceSheetsTest, DirectoryBackupRunsOnceShowsTheReturnedFileAndThen
 TEST_F(MaintenanceSheetsTest, DirectoryBackupFailureIsShownAndStartIsOfferedAgain) {
     struct Case {
         bool signedIn;
-        QString error;
+        UiText error;
         QString shown; // in the English interface
     };
     const QList<Case> cases{
-        {false, QStringLiteral("尚未登录"), QStringLiteral("Not signed in")},
-        {true, QStringLiteral("目标已存在：/Users/admin/Desktop/OD_Master_20250305.sparseimage"),
+        {false, UiText("status.notSignedIn"), QStringLiteral("Not signed in")},
+        {true, UiText("backup.error.destinationExists", QStringLiteral("/Users/admin/Desktop/OD_Master_20250305.sparseimage")),
          QStringLiteral("The destination already exists: /Users/admin/Desktop/OD_Master_20250305.sparseimage")},
     };
     for (const Case& c : cases) {
@@ -380,7 +380,7 @@ TEST_F(MaintenanceSheetsTest, ExportNamesTheFolderOnlyWhenAskedTo) {
 TEST_F(MaintenanceSheetsTest, ExportNeedsAFolderOnlyWhileTheToggleIsOn) {
     activate();
     fake->failures.insert(QStringLiteral("exportClientProfile"),
-                          FakeXsanBackend::failure(QStringLiteral("本机未安装或未找到 Xsan 管理组件")));
+                          FakeXsanBackend::failure(UiText("error.toolchainMissing")));
     auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
     field(QStringLiteral("sheetDirectory"))->clear();
     EXPECT_FALSE(confirmButton()->isEnabled());
@@ -424,7 +424,7 @@ TEST_F(MaintenanceSheetsTest, HostNameIsPrefilledOnlyWithABackend) {
 TEST_F(MaintenanceSheetsTest, HostNameAppliesAsTypedAndClosesOnlyOnSuccess) {
     activate();
     fake->failures.insert(QStringLiteral("setHostName"),
-                          FakeXsanBackend::failure(QStringLiteral("主机名仅允许字母、数字、点与连字符")));
+                          FakeXsanBackend::failure(UiText("hostName.error.invalid")));
     auto* sheet = present(new SetHostNameSheet(store.get(), lang()));
     field(QStringLiteral("sheetHostName"))->setText(QStringLiteral("bad name"));
     click(QStringLiteral("sheetConfirm"));

@@ -53,8 +53,8 @@ TEST_F(ComputersViewTest, RowsColumnsAndTooltips) {
     mdc.fibreChannelOK = true;
     mdc.authenticated = true;
     XsanComputer client = computer(QStringLiteral("edit01.demo.lan"), ComputerStatus::warning);
-    client.storageFabricDetail = UiText::raw(QStringLiteral("光纤通道探测超时"));
-    client.note = UiText::raw(QStringLiteral("来自 Xsan 配置"));
+    client.storageFabricDetail = UiText("fabric.fcTimeout");
+    client.note = UiText("computer.note.fromXsanConfig");
     XsanComputer bare = computer(QStringLiteral("edit02.demo.lan"), ComputerStatus::offline, RoleKind::undeployed);
 
     ComputersView view(store.get(), &lang());
@@ -141,7 +141,7 @@ TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeO
     standby.address = QStringLiteral("mdc2.demo.lan");
     standby.metadataAddress = QStringLiteral("mdc2.demo.lan");
     standby.osVersion = UiText::raw(QStringLiteral("Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64"));
-    standby.note = UiText::raw(QStringLiteral("来自 Xsan 配置"));
+    standby.note = UiText("computer.note.fromXsanConfig");
     store->setComputers({standby});
     ComputersView view(store.get(), &lang());
     // The table's width beside the sidebar and the inspector at the window's minimum size.
@@ -201,7 +201,7 @@ TEST(LogsOrderTest, NewestFirstStableAndFiltered) {
 }
 
 TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
-    const SANLogEntry info = logEntry(QStringLiteral("i"), base, SANLogSeverity::info, QStringLiteral("已刷新卷列表"));
+    const SANLogEntry info = logEntry(QStringLiteral("i"), base, SANLogSeverity::info, UiText("log.volumes.refreshed"));
     const SANLogEntry error = logEntry(QStringLiteral("e"), base.addSecs(5), SANLogSeverity::error,
                                        QStringLiteral("boom"), SANAsset::volumes);
     store->setLogs({info, error});
@@ -212,9 +212,8 @@ TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
     using C = LogsTableModel::Column;
     EXPECT_EQ(view.model()->index(0, C::summary).data().toString(), QStringLiteral("boom"));
     EXPECT_EQ(view.model()->index(0, C::level).data().toString(), QStringLiteral("Error"));
-    // Generated Chinese titles show in English.
-    EXPECT_EQ(view.model()->index(1, C::summary).data().toString(), info.localizedTitle());
-    EXPECT_NE(info.localizedTitle(), info.title);
+    // A title the app made shows in the interface language.
+    EXPECT_EQ(view.model()->index(1, C::summary).data().toString(), QStringLiteral("Volume list refreshed"));
 
     FilterChipBar* chips = view.chips();
     ASSERT_EQ(chips->count(), 4);

@@ -427,7 +427,7 @@ TEST_F(ComputerInspectorTest, RowsAndTheNoteSection) {
         EXPECT_EQ(sectionTitles(&inspector).size(), 3);
     }
     c.fibreChannelOK = true;
-    c.note = UiText::raw(QStringLiteral("本机尚未部署 Xsan 元数据控制器"));
+    c.note = UiText("computer.note.noController");
     ComputerInspector inspector(&lang(), c);
     EXPECT_EQ(rowValue(&inspector, QStringLiteral("Storage Link")), QStringLiteral("OK"));
     EXPECT_EQ(sectionTitles(&inspector).value(3), QStringLiteral("Notes"));
@@ -458,10 +458,9 @@ TEST_F(LogInspectorTest, SeverityTimeAndTheWayToTheRelatedSection) {
     }
 
     SANLogEntry related =
-        logEntry(QStringLiteral("b"), at, SANLogSeverity::error, QStringLiteral("LUN 刷新失败"), SANAsset::luns);
+        logEntry(QStringLiteral("b"), at, SANLogSeverity::error, UiText("log.luns.refreshFailed"), SANAsset::luns);
     LogInspector inspector(store.get(), &lang(), related);
-    EXPECT_EQ(headerTitle(&inspector), related.localizedTitle());
-    EXPECT_NE(headerTitle(&inspector), related.title);
+    EXPECT_EQ(headerTitle(&inspector), QStringLiteral("Failed to refresh LUNs"));
     auto* detail = ViewTest::child<QLabel>(&inspector, QStringLiteral("logInspectorDetail"));
     EXPECT_TRUE(detail->textInteractionFlags() & Qt::TextSelectableByMouse);
     auto* go = ViewTest::child<QPushButton>(&inspector, QStringLiteral("logInspectorGoto"));

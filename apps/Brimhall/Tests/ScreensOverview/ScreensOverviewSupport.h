@@ -57,16 +57,24 @@ inline XsanComputer computer(const QString& name, ComputerStatus status, RoleKin
     return c;
 }
 
-inline SANLogEntry logEntry(const QString& key, const QDateTime& at, SANLogSeverity severity, const QString& title,
+inline SANLogEntry logEntry(const QString& key, const QDateTime& at, SANLogSeverity severity, const UiText& title,
                             std::optional<SANAsset> related = std::nullopt) {
     SANLogEntry e;
     e.id = idOf(QStringLiteral("op:") + key);
     e.timestamp = at;
     e.severity = severity;
     e.source = UiText::raw(QStringLiteral("Tolvane"));
-    e.title = UiText::raw(title);
-    e.detail = UiText::raw(title + QStringLiteral(" detail"));
+    e.title = title;
+    e.detail = title;
     e.relatedAsset = related;
+    return e;
+}
+
+// A log entry whose title is a line read from a log, shown as written.
+inline SANLogEntry logEntry(const QString& key, const QDateTime& at, SANLogSeverity severity, const QString& title,
+                            std::optional<SANAsset> related = std::nullopt) {
+    SANLogEntry e = logEntry(key, at, severity, UiText::raw(title), related);
+    e.detail = UiText::raw(title + QStringLiteral(" detail"));
     return e;
 }
 

@@ -187,8 +187,9 @@ TEST_F(CreateVolumeWizardTest, LabelStepPreviewsExactlyWhatCreateWrites) {
         wizard->setLabelPrefix(c.prefix);
         EXPECT_TRUE(wizard->prefixErrorLabel()->isVisibleTo(wizard.get()));
         EXPECT_EQ(wizard->prefixErrorLabel()->text(),
-                  QStringLiteral("非法标签名「") + QString::fromUtf8(c.firstLabel) +
-                      QStringLiteral("」。需以字母开头，仅含字母、数字、连字符、下划线。"));
+                  QStringLiteral("Invalid label “") + QString::fromUtf8(c.firstLabel) +
+                      QStringLiteral("”. It must start with a letter and contain only letters, digits, hyphens and "
+                                     "underscores."));
         EXPECT_FALSE(wizard->continueButton()->isEnabled());
         wizard->continueAction();
         EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::labelLUNs);
@@ -400,11 +401,11 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
     fake->calls.clear();
     wizard->setAutoLabel(false);
     fake->failures.insert(QStringLiteral("createVolume"),
-                          FakeXsanBackend::failure(QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）")));
+                          FakeXsanBackend::failure(UiText("volume.error.journalPoolCount")));
     QSignalSpy dismissed(wizard.get(), &CreateVolumeWizard::dismissed);
     QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
     TRY_VERIFY_WITH_TIMEOUT(!wizard->isWorking(), 10000);
-    EXPECT_EQ(wizard->errorMessage(), QStringLiteral("必须恰好有一个 Journal 存储池（含 LUN）"));
+    EXPECT_EQ(wizard->errorMessage(), UiText("volume.error.journalPoolCount"));
     EXPECT_EQ(fake->calls, QStringList{"createVolume NewVolume"});
     EXPECT_EQ(dismissed.count(), 0);
     EXPECT_TRUE(wizard->errorLabel()->isVisibleTo(wizard.get()));
@@ -497,7 +498,8 @@ TEST_F(CreateVolumeWizardTest, CreateChecksEverythingBeforeTheFirstLabel) {
     // A disk Archive's configuration expects under another label, as the scan reports a drifted label.
     XsanLUN drifted =
         lun(QStringLiteral("/dev/disk10"), QStringLiteral("Archive_D1_old"), std::nullopt,
-            QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old（Unusable）"), LUNStatus::warning);
+            UiText("lun.note.labelMismatch", QStringLiteral("Archive_D1"), QStringLiteral("Archive_D1_old")),
+            LUNStatus::warning);
     QList<XsanLUN> luns = all();
     luns.append(drifted);
     fake->snapshot.luns = luns;

@@ -25,7 +25,8 @@ protected:
     XsanLUN unlabelledOnVolume = lun(QStringLiteral("/dev/disk4"), QString(), QStringLiteral("Media"));
     XsanLUN unlabelledFree = lun(QStringLiteral("/dev/disk5"), QString());
     XsanLUN mismatch = lun(QStringLiteral("/dev/disk6"), QStringLiteral("Archive_D1_old"), QStringLiteral("  "),
-                           QStringLiteral("卷配置期望标签 Archive_D1，实际为 Archive_D1_old"), LUNStatus::warning);
+                           UiText("lun.note.labelMismatch", QStringLiteral("Archive_D1"), QStringLiteral("Archive_D1_old")),
+                           LUNStatus::warning);
     XsanLUN offline = lun(QStringLiteral("/dev/disk7"), QString(), {}, {}, LUNStatus::offline);
     std::unique_ptr<LUNsView> view;
     std::unique_ptr<QAbstractItemModelTester> tester;
@@ -90,7 +91,7 @@ TEST_F(LUNsViewTest, FiltersFollowLabelAndVolume) {
         {freeLabelled, StatusLight::Kind::online, ""},
         {mismatch, StatusLight::Kind::warning, "insp.anomaly"},
         {offline, StatusLight::Kind::idle, "insp.offline"},
-        {lun(QStringLiteral("/dev/disk9"), QStringLiteral("X"), {}, QString(), LUNStatus::offline),
+        {lun(QStringLiteral("/dev/disk9"), QStringLiteral("X"), {}, UiText(), LUNStatus::offline),
          StatusLight::Kind::offline, "insp.anomaly"},
     };
     for (const auto& c : cells) {
@@ -227,7 +228,7 @@ TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
 
     // No restore for a LUN on a volume, even with a note; the empty area offers only what needs no rows.
     XsanLUN owned = onVolume;
-    owned.note = UiText::raw(QStringLiteral("卷配置期望标签 Media_D1"));
+    owned.note = UiText("lun.note.labelMismatch", QStringLiteral("Media_D1"), QStringLiteral("Media_D0"));
     store->setLuns({freeLabelled, owned, unlabelledOnVolume, unlabelledFree, mismatch, offline});
     std::unique_ptr<QMenu> menu(view->makeContextMenu({owned.id}, view.get()));
     EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected")), nullptr);

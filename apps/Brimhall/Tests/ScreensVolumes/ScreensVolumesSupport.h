@@ -18,9 +18,8 @@ inline QUuid lunID(const QString& devicePath) {
 }
 
 inline XsanLUN lun(const QString& devicePath, const QString& label, std::optional<QString> volumeName = {},
-                   std::optional<QString> note = {}, LUNStatus status = LUNStatus::online) {
-    XsanLUN l = StoreTestSupport::makeLUN(devicePath, label, volumeName,
-                                          note ? std::optional<UiText>(UiText::raw(*note)) : std::nullopt);
+                   std::optional<UiText> note = {}, LUNStatus status = LUNStatus::online) {
+    XsanLUN l = StoreTestSupport::makeLUN(devicePath, label, volumeName, note);
     l.status = status;
     l.size = 2ull << 40;
     l.vendor = QStringLiteral("Promise");

@@ -45,8 +45,10 @@ public:
     QList<SANInfo> appliedInfos;
     std::optional<QString> lastOutputDirectory;
 
-    static std::exception_ptr failure(const QString& text) {
-        return std::make_exception_ptr(BackendError::operationFailed(UiText::raw(text)));
+    // A failure in a tool's own words, or one of the app's messages.
+    static std::exception_ptr failure(const QString& text) { return failure(UiText::raw(text)); }
+    static std::exception_ptr failure(const UiText& text) {
+        return std::make_exception_ptr(BackendError::operationFailed(text));
     }
 
     QCoro::Task<SnapshotData> refreshSnapshot() override {

@@ -76,7 +76,7 @@ TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
          FakeXsanBackend::failure(QStringLiteral("xsanctl: no such volume")), VolumeState::stopped, false,
          QStringLiteral("卷 Media 未能启动：xsanctl: no such volume")},
         {"start fails at the mount, volume runs", true, media,
-         FakeXsanBackend::failure(QStringLiteral("卷已启动，但挂载失败：busy")), VolumeState::started, false,
+         FakeXsanBackend::failure(UiText("volume.error.mountFailed", QStringLiteral("busy"))), VolumeState::started, false,
          QStringLiteral("卷已启动，但挂载失败：busy")},
         {"stop fails, volume runs", false, archive, std::make_exception_ptr(BackendError::sudoRequired()),
          VolumeState::started, false,
