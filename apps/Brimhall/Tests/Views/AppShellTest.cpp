@@ -433,7 +433,7 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
 
     toolbar->rebuildAccountMenu();
     EXPECT_EQ(ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation")), nullptr);
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("卷 Media 已启动")));
+    store->setLastOperationMessage(UiText("status.volumeStarted", QStringLiteral("Media")));
     auto* caption = ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Volume Media started"));
