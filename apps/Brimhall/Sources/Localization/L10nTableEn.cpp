@@ -1012,6 +1012,10 @@ constexpr L10nRow kRows[] = {
     {"status.volumeNotStopped", "Volume %@ did not stop: %@"},
     {"volume.error.stillStopped", "the command ran, but the volume is still stopped"},
     {"volume.error.stillRunning", "the command ran, but the volume is still running"},
+    {"backup.error.notPlainFile", "The destination is not a regular file (a link, folder or device); nothing was written: %@"},
+    {"profile.error.notWritten", "xsanctl wrote no profile"},
+    {"backup.error.noImage", "slapconfig made no backup image"},
+    {"log.volumes.item", "%@: %@"},
     // End of messages.
 };
 // clang-format on

@@ -1012,6 +1012,10 @@ constexpr L10nRow kRows[] = {
     {"status.volumeNotStopped", "卷 %@ 未能停止：%@"},
     {"volume.error.stillStopped", "命令已执行，但卷仍处于停止状态"},
     {"volume.error.stillRunning", "命令已执行，但卷仍在运行"},
+    {"backup.error.notPlainFile", "目标不是普通文件（符号链接、文件夹或设备），已拒绝写入：%@"},
+    {"profile.error.notWritten", "xsanctl 未写入描述文件"},
+    {"backup.error.noImage", "slapconfig 未生成备份镜像"},
+    {"log.volumes.item", "%@：%@"},
     // End of messages.
 };
 // clang-format on

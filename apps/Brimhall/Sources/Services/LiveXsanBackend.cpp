@@ -6,6 +6,7 @@
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
 #include "Services/CvlabelParser.h"
+#include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
@@ -160,6 +161,13 @@ LiveXsanBackend::LiveXsanBackend(AuthSession* auth) : m_auth(auth) {}
 // MARK: - Frame
 
 UiText LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets) {
+    // A root script that stopped on purpose says why by a code; the tool's own output follows as it was written.
+    if (const std::optional<UiText> refusal = RootFileWriter::refusalIn(result.stderrText)) {
+        const QString output = secrets.apply(result.stdoutText.trimmed());
+        return output.isEmpty()
+                   ? *refusal
+                   : UiText::list({*refusal, UiText::raw(prefixCharacters(output, 800))}, UiText::Join::lines);
+    }
     QStringList parts;
     for (const QString& s : {result.stderrText.trimmed(), result.stdoutText.trimmed()})
         if (!s.isEmpty())
@@ -269,11 +277,14 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
             } else {
                 if (!listed.volumes.isEmpty())
                     snapshot.volumes = mergeVolumes(listed.volumes, snapshot.volumes);
-                snapshot.logs.prepend(makeEntry(
-                    QStringLiteral("op:xsanctl-list:") + unixTimeText(), SANLogSeverity::info, t("log.source.volume"),
-                    t("log.volumes.refreshed"),
-                    listing.trimmed().isEmpty() ? UiText() : UiText::raw(prefixCharacters(listing, 400)),
-                    SANAsset::volumes));
+                // What was read, one volume a line in the interface language, not the tool's English.
+                QList<UiText> read;
+                for (const XsanVolume& volume : listed.volumes)
+                    read << UiText("log.volumes.item", volume.name, UiText::fromKey(titleKey(volume.state)));
+                snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-list:") + unixTimeText(),
+                                                SANLogSeverity::info, t("log.source.volume"),
+                                                t("log.volumes.refreshed"), UiText::list(read, UiText::Join::lines),
+                                                SANAsset::volumes));
             }
         }
         if (failure) {

@@ -73,8 +73,8 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
     lines << RootFileWriter::prepareLines(folder)
           << q(xsanctl) + QStringLiteral(" exportClientProfile --path \"$stage\"")
           << QStringLiteral("set -- \"$stage\"/*.mobileconfig")
-          << QStringLiteral("if [ $# -ne 1 ] || [ ! -f \"$1\" ] || [ -L \"$1\" ]; then printf '%s\\n' ") +
-                 q(QStringLiteral("xsanctl 未写入描述文件")) + QStringLiteral(" >&2; exit 1; fi")
+          << RootFileWriter::failLine(QStringLiteral("[ $# -ne 1 ] || [ ! -f \"$1\" ] || [ -L \"$1\" ]"),
+                                      RootFileWriter::noProfile, QStringLiteral("''"))
           << QStringLiteral("name=${1##*/}")
           << RootFileWriter::placeLines(QStringLiteral("\"$name\""), QStringLiteral("\"$name\""), QStringLiteral("644"),
                                         m_auth->username(), RootFileWriter::Existing::replaceRegularFile);
@@ -173,8 +173,8 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
                  QStringLiteral(" -backupdb \"$stage\"/") + q(name)
           << QStringLiteral("if [ -f \"$stage\"/") + q(name) + QStringLiteral(" ]; then image=") + q(name) +
                  QStringLiteral("; elif [ -f \"$stage\"/") + q(withExtension) + QStringLiteral(" ]; then image=") +
-                 q(withExtension) + QStringLiteral("; else printf '%s\\n' ") +
-                 q(QStringLiteral("slapconfig 未生成备份镜像")) + QStringLiteral(" >&2; exit 1; fi")
+                 q(withExtension) + QStringLiteral("; else image=''; fi")
+          << RootFileWriter::failLine(QStringLiteral("[ -z \"$image\" ]"), RootFileWriter::noImage, QStringLiteral("''"))
           << RootFileWriter::placeLines(QStringLiteral("\"$image\""), QStringLiteral("\"$image\""),
                                         QStringLiteral("600"), QString(), RootFileWriter::Existing::refuse);
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};

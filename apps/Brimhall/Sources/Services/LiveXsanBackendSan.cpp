@@ -153,6 +153,6 @@ QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
     if (result.exitCode != 0) {
         const QString error = result.stderrText.trimmed();
         throw BackendError::operationFailed(error.isEmpty() ? UiText("error.writeFailed", kInstalledPlist)
-                                                            : UiText::raw(error));
+                                                            : xsanctlFailureMessage(result));
     }
 }

@@ -11,9 +11,19 @@
 
 namespace {
 
-const QString kBlankFolder = QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）");
-const QString kNotAPlainFile = QStringLiteral("目标不是普通文件（符号链接、文件夹或设备），已拒绝写入：");
-const QString kTaken = QStringLiteral("目标已存在：");
+// What a script says when it stops on purpose: "refused:<reason>:<value>" on standard error. The reasons and the
+// texts they stand for; the interface shows the text in its own language, never what the script printed.
+const QString kRefusedPrefix = QStringLiteral("refused:");
+const QString kBlankFolder = QStringLiteral("root-folder");
+const QString kNotAPlainFile = QStringLiteral("not-plain");
+const QString kTaken = QStringLiteral("taken");
+const std::pair<const QString*, const char*> kRefusalKeys[] = {
+    {&kBlankFolder, "backup.error.noFolder"},
+    {&kNotAPlainFile, "backup.error.notPlainFile"},
+    {&kTaken, "backup.error.destinationExists"},
+    {&RootFileWriter::noProfile, "profile.error.notWritten"},
+    {&RootFileWriter::noImage, "backup.error.noImage"},
+};
 
 QString q(const QString& text) {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
@@ -23,15 +33,30 @@ QString tool(const char* platformPath) {
     return q(Platform::systemPath(QString::fromLatin1(platformPath)));
 }
 
-// A line that writes `message` and then the value of the shell word `word` to standard error and stops the script.
-QString failLine(const QString& condition, const QString& message, const QString& word) {
-    return QStringLiteral("if ") + condition + QStringLiteral("; then printf '%s%s\\n' ") + q(message) +
-           QLatin1Char(' ') + word + QStringLiteral(" >&2; exit 1; fi");
-}
-
 } // namespace
 
 namespace RootFileWriter {
+
+QString failLine(const QString& condition, const QString& reason, const QString& word) {
+    return QStringLiteral("if ") + condition + QStringLiteral("; then printf '%s%s\\n' ") +
+           q(kRefusedPrefix + reason + QLatin1Char(':')) + QLatin1Char(' ') + word +
+           QStringLiteral(" >&2; exit 1; fi");
+}
+
+std::optional<UiText> refusalIn(const QString& errorOutput) {
+    // The first line of the shape wins; its value runs to the end of the line.
+    static const QRegularExpression line(QStringLiteral("^refused:([a-z-]+):(.*)$"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(errorOutput);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString reason = m.captured(1);
+    const QString value = m.captured(2);
+    for (const auto& [known, key] : kRefusalKeys)
+        if (*known == reason)
+            return value.isEmpty() ? UiText(key) : UiText(key, value);
+    return std::nullopt;
+}
 
 QString folderOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

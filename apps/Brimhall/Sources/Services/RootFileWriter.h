@@ -11,6 +11,18 @@
 
 namespace RootFileWriter {
 
+// Reasons a root script gives when the tool it ran left no file behind.
+inline const QString noProfile = QStringLiteral("no-profile");
+inline const QString noImage = QStringLiteral("no-image");
+
+// A script line that stops the script when `condition` holds, saying `reason` and the value of the shell word
+// `word` on standard error in the form `refusalIn` reads back.
+QString failLine(const QString& condition, const QString& reason, const QString& word);
+
+// The message, in the interface's terms, for the refusal a root script stopped with; nothing when its error output
+// holds none.
+std::optional<UiText> refusalIn(const QString& errorOutput);
+
 // What a destination may hold before the file is placed: nothing at all, or at most a regular file it replaces.
 enum class Existing { refuse, replaceRegularFile };
 

@@ -69,13 +69,14 @@ std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optio
         if (!read.lines.isEmpty()) {
             const QString style = read.lines.first();
             const QString kind = styleLine.match(style).captured(1).toLower();
+            // The style line was read by its shape; what it says is shown in the interface language.
             if (kind == QLatin1String("master"))
-                return {OD::master, UiText::raw(style)};
+                return {OD::master, tr("wiz.san.section.odMaster")};
             if (kind == QLatin1String("replica"))
-                return {OD::replica, UiText::raw(style)};
+                return {OD::replica, tr("wiz.san.section.odReplica")};
             if (ldapURL)
                 return {OD::master, tr("deploy.odMasterConfigured")};
-            return {OD::notDeployed, UiText::raw(style)};
+            return {OD::notDeployed, tr("deploy.odMissing")};
         }
     }
     const bool ldapFolder = QFileInfo::exists(Platform::systemPath(kLDAPv3Folder));

@@ -264,14 +264,18 @@ TEST(ODStatus, StyleThenFileSystem) {
     ASSERT_TRUE(root.ok());
     English english;
     const QStringList ldaps{QStringLiteral("LDAPS://mdc1.demo.lan")};
+    // The style is read by its shape and shown in the interface language, never as slapconfig wrote it.
     EXPECT_EQ(shownPair(probeODStatus(QStringLiteral(" Open Directory Master\n"), {})),
-              shownPair(OD::master, QStringLiteral("Open Directory Master")));
-    EXPECT_EQ(probeODStatus(QStringLiteral("Open Directory Replica"), {}).first, OD::replica);
+              shownPair(OD::master, QStringLiteral("Open Directory master")));
+    EXPECT_EQ(zh(probeODStatus(QStringLiteral(" Open Directory Master\n"), {}).second),
+              QStringLiteral("Open Directory 主目录"));
+    EXPECT_EQ(shownPair(probeODStatus(QStringLiteral("Open Directory Replica"), {})),
+              shownPair(OD::replica, QStringLiteral("Open Directory replica")));
     EXPECT_EQ(
         shownPair(probeODStatus(QStringLiteral("standalone"), ldaps)),
         shownPair(OD::master, QStringLiteral("Open Directory master configured; SAN linked to directory service")));
     EXPECT_EQ(shownPair(probeODStatus(QStringLiteral("standalone"), {})),
-              shownPair(OD::notDeployed, QStringLiteral("standalone")));
+              shownPair(OD::notDeployed, QStringLiteral("Open Directory master or replica not detected")));
     EXPECT_EQ(shownPair(probeODStatus(QStringLiteral(" \n"), {})),
               shownPair(OD::notDeployed, QStringLiteral("Open Directory master or replica not detected")));
     EXPECT_EQ(shownPair(probeODStatus(std::nullopt, ldaps)),

@@ -1049,6 +1049,10 @@ constexpr const char* kKeys[] = {
     "status.volumeNotStopped",
     "volume.error.stillStopped",
     "volume.error.stillRunning",
+    "backup.error.notPlainFile",
+    "profile.error.notWritten",
+    "backup.error.noImage",
+    "log.volumes.item",
     // End of messages.
 };
 

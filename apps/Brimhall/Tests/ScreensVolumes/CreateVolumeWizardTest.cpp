@@ -138,8 +138,12 @@ TEST_F(CreateVolumeWizardTest, OpensFreshAndWalksTheSteps) {
     const auto rows = wizard->summaryRows();
     EXPECT_EQ(rows[0][0].second, QStringLiteral("  Vol1 "));
     EXPECT_EQ(rows[0][1].second, QStringLiteral("On"));
-    EXPECT_EQ(rows[1][0], (std::pair<QString, QString>{QStringLiteral("Metadata (metadata)"), QStringLiteral("A")}));
-    EXPECT_EQ(rows[1][1].first, QStringLiteral("Journal (journal)"));
+    // Each pool is named by its role in the interface language.
+    EXPECT_EQ(rows[1][0], (std::pair<QString, QString>{QStringLiteral("Metadata"), QStringLiteral("A")}));
+    EXPECT_EQ(rows[1][1].first, QStringLiteral("Journal"));
+    lang().setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(wizard->summaryRows()[1][1].first, QStringLiteral("日志"));
+    lang().setLanguage(AppLanguage::english);
     EXPECT_EQ(rows[2][1].second, QStringLiteral("—"));
     // Back goes one step with nothing lost.
     QTest::mouseClick(wizard->backButton(), Qt::LeftButton);

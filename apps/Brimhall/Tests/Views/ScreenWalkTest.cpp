@@ -9,6 +9,7 @@
 #include "LayoutAudit.h"
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
+#include "Services/DNSService.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
@@ -220,6 +221,9 @@ protected:
 TEST_P(ScreenWalkTest, EveryTextReads) {
     SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
     ASSERT_TRUE(root.ok());
+    // Each walk is a first launch: the DNS records are seeded in the walk's language. Notes saved by an earlier
+    // walk are the administrator's data and keep the language they were written in.
+    QFile::remove(DNSService().userConfigURL());
     LanguageManager::shared().setLanguage(GetParam().language);
     qputenv("TOLVANE_APPEARANCE", GetParam().look == Look::dark ? "dark" : "light");
     BrimhallApp::configureApplication();

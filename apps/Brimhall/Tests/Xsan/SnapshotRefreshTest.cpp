@@ -85,7 +85,9 @@ TEST(SnapshotRefresh, ProbesAsRootMergesTheListingAndScansLuns) {
     EXPECT_EQ(s.logs[1].severity, SANLogSeverity::info);
     EXPECT_EQ(s.logs[1].source, QStringLiteral("Volume"));
     EXPECT_EQ(s.logs[1].title, QStringLiteral("Volume list refreshed"));
-    EXPECT_EQ(s.logs[1].detail, QStringLiteral("Volumes:\nArchive - started, not mounted\nMedia - mounted\n"));
+    // What was read, a volume a line, in each language; never the tool's own English.
+    EXPECT_EQ(en(s.logs[1].detail), QStringLiteral("Archive: Started\nMedia: Online"));
+    EXPECT_EQ(zh(s.logs[1].detail), QStringLiteral("Archive：已启动\nMedia：在线"));
     EXPECT_EQ(s.logs[1].relatedAsset, SANAsset::volumes);
     EXPECT_EQ(s.luns.size(), 8);
 }

@@ -293,6 +293,12 @@ TEST_F(Maintenance, DirectoryBackupHandsThePasswordOnlyThroughInput) {
     ASSERT_TRUE(QFile(destination).open(QIODevice::WriteOnly));
     EXPECT_EQ(errorOf(host.backend->backupODConfig(destination, password)),
               QStringLiteral("目标已存在：") + destination);
+    {
+        // The root script says why by a code, so the refusal reads in the interface language.
+        LanguageScope english(AppLanguage::english);
+        EXPECT_EQ(errorOf(host.backend->backupODConfig(destination, password)),
+                  QStringLiteral("The destination already exists: ") + destination);
+    }
     EXPECT_TRUE(readFile(destination).isEmpty());
     EXPECT_TRUE(runsOf(host.root, QStringLiteral("/slapconfig")).isEmpty());
 }

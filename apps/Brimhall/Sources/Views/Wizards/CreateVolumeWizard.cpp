@@ -539,7 +539,8 @@ QList<QList<std::pair<QString, QString>>> CreateVolumeWizard::summaryRows() cons
             if (const auto lun = m_store->lun(id))
                 if (const auto label = labelToSend(*lun, proposals))
                     labels.append(lun->isLabeled ? *label : futureLabel(*label));
-        pools.append({tag.title + QStringLiteral(" (") + rawValue(tag.role) + QLatin1Char(')'),
+        // The pool's role in the interface language; the pool keeps its name in the configuration.
+        pools.append({m_lang->t(QStringLiteral("pool.use.") + rawValue(tag.role)),
                       labels.isEmpty() ? kDash : labels.join(QStringLiteral(", "))});
     }
     QString primary = kDash;
