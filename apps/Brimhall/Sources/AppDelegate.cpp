@@ -71,7 +71,8 @@ bool AppDelegate::isSizedWindow(const QWidget* window) {
         return false;
     if (window->minimumSize() == window->maximumSize())
         return false;
-    return !window->windowTitle().contains(QStringLiteral("设置"), Qt::CaseInsensitive);
+    // The settings window sizes itself to its form.
+    return !window->inherits("SettingsWindow");
 }
 
 QSize AppDelegate::contentMinimumSize(const QWidget* window) {

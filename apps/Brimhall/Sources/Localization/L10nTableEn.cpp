@@ -1016,6 +1016,18 @@ constexpr L10nRow kRows[] = {
     {"profile.error.notWritten", "xsanctl wrote no profile"},
     {"backup.error.noImage", "slapconfig made no backup image"},
     {"log.volumes.item", "%@: %@"},
+    {"settings.windowTitle", "Tolvane Settings"},
+    {"settings.email", "Email"},
+    {"settings.toolchain", "Toolchain"},
+    {"settings.toolchainAvailable", "Available"},
+    {"settings.toolchainMissing", "Not detected"},
+    {"settings.directorySource", "Directory"},
+    {"settings.mode", "Mode"},
+    {"luns.help.oneToOne", "Label only the currently selected LUNs one-to-one"},
+    {"luns.help.partly", "Will label %d LUNs not assigned to volumes (skipped volume-owned)"},
+    {"bytes.zero", "Zero KB"},
+    {"bytes.one", "1 byte"},
+    {"bytes.count", "%d bytes"},
     // End of messages.
 };
 // clang-format on

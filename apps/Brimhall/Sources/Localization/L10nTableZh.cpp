@@ -1016,6 +1016,18 @@ constexpr L10nRow kRows[] = {
     {"profile.error.notWritten", "xsanctl 未写入描述文件"},
     {"backup.error.noImage", "slapconfig 未生成备份镜像"},
     {"log.volumes.item", "%@：%@"},
+    {"settings.windowTitle", "Tolvane 设置"},
+    {"settings.email", "邮箱"},
+    {"settings.toolchain", "工具链"},
+    {"settings.toolchainAvailable", "可用"},
+    {"settings.toolchainMissing", "未检测到"},
+    {"settings.directorySource", "目录源"},
+    {"settings.mode", "阶段"},
+    {"luns.help.oneToOne", "仅为当前选中的 LUN 一对一填写标签"},
+    {"luns.help.partly", "将仅标记未归属卷的 %d 个 LUN（已跳过卷占用项）"},
+    {"bytes.zero", "零 KB"},
+    {"bytes.one", "1 字节"},
+    {"bytes.count", "%d 字节"},
     // End of messages.
 };
 // clang-format on

@@ -1053,6 +1053,18 @@ constexpr const char* kKeys[] = {
     "profile.error.notWritten",
     "backup.error.noImage",
     "log.volumes.item",
+    "settings.windowTitle",
+    "settings.email",
+    "settings.toolchain",
+    "settings.toolchainAvailable",
+    "settings.toolchainMissing",
+    "settings.directorySource",
+    "settings.mode",
+    "luns.help.oneToOne",
+    "luns.help.partly",
+    "bytes.zero",
+    "bytes.one",
+    "bytes.count",
     // End of messages.
 };
 

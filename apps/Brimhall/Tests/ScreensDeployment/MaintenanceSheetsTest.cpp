@@ -308,9 +308,10 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
         const char* output;
         QString error;
     } cases[] = {
-        {"Exporting client profile...\n", QStringLiteral("xsanctl 未写入描述文件\nExporting client profile...")},
+        // The script's refusal reads in the English interface; the tool's own words follow as written.
+        {"Exporting client profile...\n", QStringLiteral("xsanctl wrote no profile\nExporting client profile...")},
         {"Profile saved at /nowhere/DemoSAN.mobileconfig\n",
-         QStringLiteral("xsanctl 未写入描述文件\nProfile saved at /nowhere/DemoSAN.mobileconfig")},
+         QStringLiteral("xsanctl wrote no profile\nProfile saved at /nowhere/DemoSAN.mobileconfig")},
     };
     for (const auto& c : cases) {
         root.clearFaults();

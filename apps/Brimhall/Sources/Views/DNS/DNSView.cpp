@@ -153,8 +153,9 @@ QWidget* labeledField(QWidget* parent, QLabel* label, QWidget* control) {
 
 // The default configuration's sample record as it was made; the only record seeding may drop on its own.
 bool isUntouchedSample(const dns::DNSRecord& record) {
-    return record.type == dns::DNSRecordType::a && record.name == "@" && record.value == "127.0.0.1" &&
-           record.note == "本机示例";
+    static const dns::DNSRecord sample = dns::DNSServiceConfig::defaultConfig().records.front();
+    return record.type == sample.type && record.name == sample.name && record.value == sample.value &&
+           record.note == sample.note;
 }
 
 // A computer entry that names this Mac: the same host name, or the same first label where one side has only that.

@@ -221,21 +221,12 @@ bool LUNsView::hasUnlabeledFreeLUN() const {
 }
 
 QString LUNsView::selectionHelp() const {
-    const bool english = m_lang->language() == AppLanguage::english;
-    const QString oneToOne = english ? QStringLiteral("Label only the currently selected LUNs one-to-one")
-                                     : QStringLiteral("仅为当前选中的 LUN 一对一填写标签");
-    if (m_selection.isEmpty())
-        return oneToOne;
     const qsizetype n = labelableSelection().size();
+    if (m_selection.isEmpty() || n >= m_selection.size())
+        return UiText("luns.help.oneToOne").render(m_lang->language());
     if (n == 0)
-        return english ? QStringLiteral("Selected LUNs are all in use by volumes; relabel is not allowed")
-                       : QStringLiteral("所选 LUN 均已被卷使用，禁止重新标记");
-    if (n >= m_selection.size())
-        return oneToOne;
-    return english ? QStringLiteral("Will label ") + QString::number(n) +
-                         QStringLiteral(" LUNs not assigned to volumes (skipped volume-owned)")
-                   : QStringLiteral("将仅标记未归属卷的 ") + QString::number(n) +
-                         QStringLiteral(" 个 LUN（已跳过卷占用项）");
+        return UiText("status.lunsAllOwned").render(m_lang->language());
+    return UiText("luns.help.partly", n).render(m_lang->language());
 }
 
 void LUNsView::setFilter(LUNFilter filter) {

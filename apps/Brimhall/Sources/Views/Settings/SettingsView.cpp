@@ -81,9 +81,6 @@ ThemedLabel* captionLabel(QWidget* parent) {
 SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     : QWidget(parent), m_store(store), m_lang(lang) {
     setObjectName(QStringLiteral("settingsView"));
-    const bool english = lang->language() == AppLanguage::english;
-    const auto pair = [english](const char* en, const char* zh) { return QString::fromUtf8(english ? en : zh); };
-
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(20, 16, 20, 16);
     form->setSpacing(6);
@@ -117,7 +114,7 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
         labelledRow(identity, QStringLiteral("SAN"), textField(Field::name, QStringLiteral("settings.san.name"))));
     identity->addRow(labelledRow(identity, lang->t(QStringLiteral("inspector.admin")),
                                  textField(Field::adminName, QStringLiteral("settings.san.adminName"))));
-    identity->addRow(labelledRow(identity, QStringLiteral("Email"),
+    identity->addRow(labelledRow(identity, lang->t(QStringLiteral("settings.email")),
                                  textField(Field::adminEmail, QStringLiteral("settings.san.adminEmail"))));
 
     FormGroup* network = section(lang->t(QStringLiteral("settings.network")));
@@ -133,13 +130,13 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     FormGroup* source = section(lang->t(QStringLiteral("settings.localSource")));
     m_toolchain = valueLabel(source);
     m_toolchain->setObjectName(QStringLiteral("settingsToolchain"));
-    source->addRow(labelledRow(source, pair("Toolchain", "工具链"), m_toolchain));
+    source->addRow(labelledRow(source, lang->t(QStringLiteral("settings.toolchain")), m_toolchain));
     m_toolchainCaption = captionLabel(source);
     m_toolchainCaption->setObjectName(QStringLiteral("settingsToolchainCaption"));
     source->addRow(m_toolchainCaption);
     m_directory = valueLabel(source);
     m_directory->setObjectName(QStringLiteral("settingsDirectory"));
-    source->addRow(labelledRow(source, pair("Directory", "目录源"), m_directory));
+    source->addRow(labelledRow(source, lang->t(QStringLiteral("settings.directorySource")), m_directory));
     m_lastOperation = captionLabel(source);
     m_lastOperation->setObjectName(QStringLiteral("settingsLastOperation"));
     source->addRow(m_lastOperation);
@@ -172,7 +169,7 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     about->addRow(labelledRow(about, lang->t(QStringLiteral("settings.app")), app));
     auto* mode = valueLabel(about);
     mode->setText(lang->t(QStringLiteral("settings.realData")));
-    about->addRow(labelledRow(about, pair("Mode", "阶段"), mode));
+    about->addRow(labelledRow(about, lang->t(QStringLiteral("settings.mode")), mode));
     form->addStretch(1);
 
     for (auto signal :
@@ -223,10 +220,8 @@ void SettingsView::refreshFromStore() {
         if (e->text() != it.value())
             e->setText(it.value());
     }
-    const bool english = m_lang->language() == AppLanguage::english;
-    const bool tools = m_store->toolchainAvailable();
-    m_toolchain->setText(english ? (tools ? QStringLiteral("Available") : QStringLiteral("Not detected"))
-                                 : (tools ? QStringLiteral("可用") : QStringLiteral("未检测到")));
+    m_toolchain->setText(m_lang->t(m_store->toolchainAvailable() ? QStringLiteral("settings.toolchainAvailable")
+                                                                  : QStringLiteral("settings.toolchainMissing")));
     m_toolchainCaption->setText(m_store->toolchainDescription().render());
     m_directory->setText(m_store->directorySourceDescription().render());
     const auto message = m_store->lastOperationMessage();

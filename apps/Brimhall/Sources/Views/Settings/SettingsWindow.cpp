@@ -24,8 +24,7 @@ SettingsWindow::SettingsWindow(RadaVuvod* store, AuthSession* auth, LanguageMana
 }
 
 QString SettingsWindow::titleFor(LanguageManager* lang) {
-    return lang->language() == AppLanguage::english ? QStringLiteral("Tolvane Settings")
-                                                    : QStringLiteral("Tolvane 设置");
+    return lang->t(QStringLiteral("settings.windowTitle"));
 }
 
 void SettingsWindow::rebuild() {

@@ -1,6 +1,6 @@
 #include "Views/Volumes/ByteCountText.h"
 
-#include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 
 #include <cmath>
 #include <limits>
@@ -11,13 +11,12 @@ QString format(quint64 bytes) {
     // The platform's formatter takes a signed count.
     const quint64 count = std::min<quint64>(bytes, quint64(std::numeric_limits<qint64>::max()));
     // The words follow the interface language, as the platform's formatter does; the unit names stay.
-    const bool chinese = LanguageManager::shared().language() == AppLanguage::zhHans;
     if (count == 0)
-        return chinese ? QStringLiteral("零 KB") : QStringLiteral("Zero KB");
+        return UiText("bytes.zero").render();
     if (count == 1)
-        return chinese ? QStringLiteral("1 字节") : QStringLiteral("1 byte");
+        return UiText("bytes.one").render();
     if (count < 1024)
-        return QString::number(count) + (chinese ? QStringLiteral(" 字节") : QStringLiteral(" bytes"));
+        return UiText("bytes.count", count).render();
 
     static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
     double value = double(count) / 1024.0;
