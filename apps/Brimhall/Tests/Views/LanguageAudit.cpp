@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QTextDocument>
 
 namespace LanguageAudit {
@@ -37,21 +39,78 @@ bool hasHan(const QString& text) {
     return false;
 }
 
-// English wordings of the string tables whose Chinese differs, of two words or more: single words are often
-// names the Chinese interface keeps too ("Metadata", "LUN").
-const QSet<QString>& englishSentences() {
-    static const QSet<QString> sentences = [] {
-        QSet<QString> out;
+// The string tables' placeholders: "%@", "%d", "%lld" and their positional forms.
+const QRegularExpression& placeholder() {
+    static const QRegularExpression re(QStringLiteral("%(?:\\d+\\$)?(?:@|l{0,2}d|l{0,2}u)"));
+    return re;
+}
+
+// Words of two letters or more in the fixed part of an English wording.
+int wordCount(const QString& fixedText) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    int n = 0;
+    for (auto it = word.globalMatch(fixedText); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+// The English wordings of the string tables whose Chinese differs, of two words or more: single words are often
+// names the Chinese interface keeps too ("Metadata", "LUN"). Wordings with parameters count by their fixed part.
+struct EnglishWordings {
+    QSet<QString> sentences;           // without parameters, matched whole
+    QStringList embeddable;            // of three words or more, found inside a Chinese text too
+    QRegularExpression withParameters; // any filled-in wording with parameters, matched whole
+};
+
+const EnglishWordings& englishWordings() {
+    static const EnglishWordings wordings = [] {
+        EnglishWordings out;
+        QStringList alternatives;
         const QHash<QString, QString>& zh = L10nTable::zh();
         for (const L10nRow& row : L10nTable::enRows()) {
             const QString en = QString::fromUtf8(row.text);
-            if (en.contains(QLatin1Char(' ')) && !en.contains(QLatin1Char('%')) &&
-                zh.value(QString::fromUtf8(row.key)) != en)
-                out.insert(en);
+            if (zh.value(QString::fromUtf8(row.key)) == en)
+                continue;
+            QString fixedText = en;
+            fixedText.replace(placeholder(), QStringLiteral(" "));
+            const int words = wordCount(fixedText);
+            if (words < 2)
+                continue;
+            if (!placeholder().match(en).hasMatch()) {
+                out.sentences.insert(en);
+                if (words >= 3)
+                    out.embeddable << en;
+                continue;
+            }
+            // Each fixed piece literally, each placeholder as one or more characters of anything.
+            QString pattern;
+            qsizetype at = 0;
+            for (auto it = placeholder().globalMatch(en); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                pattern += QRegularExpression::escape(en.mid(at, m.capturedStart() - at)) + QStringLiteral(".+?");
+                at = m.capturedEnd();
+            }
+            pattern += QRegularExpression::escape(en.mid(at));
+            alternatives << QStringLiteral("(?:") + pattern + QLatin1Char(')');
         }
+        out.withParameters = QRegularExpression(
+            QRegularExpression::anchoredPattern(alternatives.join(QLatin1Char('|'))),
+            QRegularExpression::DotMatchesEverythingOption);
         return out;
     }();
-    return sentences;
+    return wordings;
+}
+
+bool readsAsEnglishWording(const QString& text) {
+    const EnglishWordings& wordings = englishWordings();
+    if (wordings.sentences.contains(text) || wordings.withParameters.match(text).hasMatch())
+        return true;
+    // A Chinese frame around an English message is half translated.
+    if (hasHan(text))
+        for (const QString& sentence : wordings.embeddable)
+            if (text.contains(sentence))
+                return true;
+    return false;
 }
 
 QString plain(const QString& text, Qt::TextFormat format) {
@@ -123,6 +182,8 @@ QStringList textsOf(QWidget* w) {
         collectModel(view, out);
     else if (auto* menu = qobject_cast<QMenu*>(w))
         collectActions(menu->actions(), out);
+    else if (auto* browser = qobject_cast<QTextBrowser*>(w))
+        out << browser->toPlainText().split(QLatin1Char('\n'));
     return out;
 }
 
@@ -134,9 +195,7 @@ bool isInLanguage(const QString& text, AppLanguage language) {
         return true;
     if (language == AppLanguage::english)
         return !hasHan(trimmed);
-    if (hasHan(trimmed))
-        return true;
-    return !englishSentences().contains(trimmed);
+    return !readsAsEnglishWording(trimmed);
 }
 
 QStringList problems(QWidget* window, AppLanguage language, const QSet<QString>& data) {

@@ -107,7 +107,8 @@ TEST(SymbolGlyphTest, EverySymbolTheScreensNameIsADrawing) {
 }
 
 // Reported: Chinese in the English interface, and in the Chinese interface English wording that a table would
-// have translated. Not reported: names, tool output, the product title's divider, the switch to Chinese.
+// have translated, with its parameters filled in or inside a Chinese sentence. Not reported: names, tool output,
+// the product title's divider, the switch to Chinese.
 TEST(LanguageAuditTest, ReportsTextsOfTheOtherLanguage) {
     constexpr AppLanguage en = AppLanguage::english;
     constexpr AppLanguage zh = AppLanguage::zhHans;
@@ -128,6 +129,16 @@ TEST(LanguageAuditTest, ReportsTextsOfTheOtherLanguage) {
         {"LUN", zh, false},
         {"xsanctl: Media running on mdc1", zh, false},
         {"卷 Media 已启动", zh, false},
+        // Texts with parameters, either way round.
+        {"未更改用户 alice：未写入任何值", en, true},
+        {"Volume Media started", zh, true},
+        {"Volume 卷 started", zh, true},
+        {"Configuration not saved: Zone domain: enter a valid domain such as xsan.local", zh, true},
+        {"OD principals: 3 users · 2 groups (Directory)", zh, true},
+        // Half translated: a Chinese frame around an English message.
+        {"配置未保存：Zone domain: enter a valid domain such as xsan.local", zh, true},
+        {"配置未保存：区域域名：请填写有效域名，如 xsan.local", zh, false},
+        {"OD 主体：3 用户 · 2 组（Directory）", zh, false},
     };
     for (const auto& c : cases) {
         QWidget window;
