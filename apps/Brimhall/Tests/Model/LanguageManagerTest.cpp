@@ -113,6 +113,22 @@ TEST_F(LanguageManagerTest, StoredPreferenceIsAppliedBeforeLaunch) {
     }
 }
 
+// Only a bundle restarts on a toggle; a program that merely bears the product's name switches in place.
+TEST_F(LanguageManagerTest, OnlyAnApplicationBundleCountsAsBundled) {
+    const struct {
+        const char* path;
+        bool bundled;
+    } cases[] = {
+        {"/Applications/Tolvane.app/Contents/MacOS/Tolvane", true},
+        {"/Users/a/build/Tolvane.app/Contents/MacOS/Tolvane", true},
+        {"/usr/local/bin/Tolvane", false},
+        {"/work/build/apps/Brimhall/Tolvane", false},
+        {"/opt/Tolvane.app/Tolvane", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageManager::isInApplicationBundle(QString::fromUtf8(c.path)), c.bundled) << c.path;
+}
+
 TEST_F(LanguageManagerTest, FailedRestartKeepsThisInstance) {
     EXPECT_FALSE(LanguageManager::startNewInstance(QStringLiteral("/nonexistent/dir/Tolvane"), {}));
 }
