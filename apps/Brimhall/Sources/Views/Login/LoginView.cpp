@@ -176,7 +176,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = XsanTheme::accent();
+        // The darker accent keeps its white title at 4.5:1.
+        QColor fill = XsanTheme::accentFill();
         if (isDown())
             fill = fill.darker(115);
         if (!isEnabled())

@@ -140,7 +140,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
                                  ? SystemColors::withOpacity(XsanTheme::statusWarning(), 0.18)
                                  : SystemColors::withOpacity(XsanTheme::statusOffline(), 0.16);
             p.fillPath(Drawing::capsule(br), c);
-            p.setPen(SystemColors::secondaryLabel());
+            p.setPen(SystemColors::readable(SystemColors::secondaryLabel(), c));
         } else {
             p.setPen(SystemColors::tertiaryLabel());
         }

@@ -536,7 +536,7 @@ QWidget* OverviewView::volumeSection(QWidget* parent) {
     viewAll->setFlat(true);
     viewAll->setCursor(Qt::PointingHandCursor);
     viewAll->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                               .arg(XsanTheme::accent().name()));
+                               .arg(SystemColors::readable(XsanTheme::accent()).name()));
     QPointer<RadaVuvod> store(m_store);
     connect(viewAll, &QPushButton::clicked, this, [store] {
         if (store)
