@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTabBar>
@@ -227,10 +228,18 @@ void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, 
                          .arg(widest)
                          .arg(header->sectionSize(column));
     }
-    if (!elided.isEmpty() && needAll <= view->viewport()->width())
+    // The room the table could have: its own, and what the panes beside it in a splitter hold beyond their minimum.
+    int room = view->viewport()->width();
+    for (const QWidget* child = view; child->parentWidget() && !child->isWindow(); child = child->parentWidget())
+        if (auto* split = qobject_cast<const QSplitter*>(child->parentWidget());
+            split && split->orientation() == Qt::Horizontal)
+            for (int i = 0; i < split->count(); ++i)
+                if (const QWidget* pane = split->widget(i); pane != child && pane->isVisible())
+                    room += qMax(0, pane->width() - qMax(pane->minimumWidth(), pane->minimumSizeHint().width()));
+    if (!elided.isEmpty() && needAll <= room)
         out << QStringLiteral("%1: %2 cut off while all columns fit in %3 (they need %4)")
                    .arg(describe(view), elided)
-                   .arg(view->viewport()->width())
+                   .arg(room)
                    .arg(needAll);
 }
 

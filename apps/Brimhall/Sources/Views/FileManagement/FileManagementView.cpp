@@ -49,7 +49,7 @@
 namespace {
 
 // The tree pane's ideal width; its minimum is set on the pane.
-constexpr int kTreeIdealWidth = 520;
+constexpr int kTreeIdealWidth = 360;
 
 QColor filesTint() {
     return QColor::fromRgbF(0.85f, 0.55f, 0.2f, 1.0f);
@@ -105,7 +105,7 @@ FileManagementView::FileManagementView(RadaVuvod* store, LanguageManager* lang, 
     split->setObjectName(QStringLiteral("files.split"));
     split->setChildrenCollapsible(false);
     QWidget* browser = makeFileBrowser();
-    browser->setMinimumWidth(420);
+    browser->setMinimumWidth(300);
     split->addWidget(browser);
     m_aclStack = new QStackedWidget(split);
     m_aclStack->setMinimumWidth(320);

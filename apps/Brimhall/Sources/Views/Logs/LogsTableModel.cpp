@@ -53,8 +53,15 @@ void LogsTableModel::prepareTexts() {
     m_texts.clear();
     m_texts.reserve(m_all.size());
     for (const SANLogEntry& e : std::as_const(m_all))
-        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(), e.localizedTitle(),
+        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(), summaryText(e),
                         e.localizedDetail()});
+}
+
+QString LogsTableModel::summaryText(const SANLogEntry& entry) {
+    const QString title = entry.localizedTitle();
+    if (entry.detail.size() > entry.title.size() && entry.detail.startsWith(entry.title))
+        return title.trimmed() + QStringLiteral("…");
+    return title;
 }
 
 void LogsTableModel::retranslate() {

@@ -70,7 +70,7 @@ public:
         symbol->setObjectName(QStringLiteral("heroChipSymbol"));
         row->addWidget(symbol);
         m_label = new ThemedLabel(
-            text, font, [tint] { return tint; }, this);
+            text, font, [tint] { return SystemColors::readable(tint, SystemColors::withOpacity(tint, 0.12)); }, this);
         m_label->setObjectName(QStringLiteral("heroChipText"));
         m_label->setTextFormat(Qt::PlainText);
         row->addWidget(m_label);
