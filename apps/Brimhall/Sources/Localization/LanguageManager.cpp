@@ -81,6 +81,11 @@ QString LanguageManager::t(const QString& key) const {
     return key;
 }
 
+QString LanguageManager::t(const QString& key, qint64 n) const {
+    const QString one = key + QStringLiteral(".one");
+    return n == 1 && L10nTable::en().contains(one) ? t(one) : t(key);
+}
+
 void LanguageManager::toggle() {
     setLanguage(other(language()));
     relaunchApplicationForMenuBar();

@@ -41,6 +41,10 @@ public:
     // The key's text in the current language, else Chinese, else English, else the key itself. Any thread.
     QString t(const QString& key) const;
 
+    // The key's text for a count of `n`: its singular form (the key with ".one") when `n` is 1 and the tables have
+    // one, else the key's own text.
+    QString t(const QString& key, qint64 n) const;
+
     // Switches to the other language; the views redraw in it where they stand. Only an application bundle, whose
     // system-drawn menu bar follows the language at launch alone, restarts as well.
     void toggle();

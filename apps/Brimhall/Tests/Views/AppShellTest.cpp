@@ -409,6 +409,9 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
 TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     SettingsView view(store.get(), lang);
     view.show();
+    // Every field has its frame, an empty one too.
+    for (QLineEdit* field : view.findChildren<QLineEdit*>())
+        EXPECT_TRUE(field->hasFrame()) << field->objectName().toStdString();
     QLineEdit* name = view.field(SettingsView::Field::name);
     name->clear();
     SANInfo san = store->san();

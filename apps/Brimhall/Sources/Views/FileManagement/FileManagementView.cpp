@@ -690,7 +690,8 @@ void FileManagementView::updatePane() {
     m_propagate->setEnabled(writable && node->isDirectory && !busy);
     m_apply->setEnabled(writable && !busy);
 
-    m_entryCount->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.entryCount")), node->aclEntries.size()));
+    m_entryCount->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.entryCount"), node->aclEntries.size()),
+                                             node->aclEntries.size()));
     const bool empty = node->aclEntries.isEmpty();
     m_noEntries->setVisible(empty);
     m_table->setVisible(!empty);
