@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <fcntl.h>
 #include <random>
 #include <stdexcept>
@@ -55,15 +55,13 @@ std::string stringMember(const Json& object, const char* key, const std::string&
 
 std::uint64_t unsignedMember(const Json& object, const char* key, const std::string& where, std::uint64_t maximum) {
     const Json& value = member(object, key, where);
+    // Written as digits only: 53.0 or 1e3 is a number that another reader may take differently.
+    if (value.is_number_float())
+        fail(where + key, "is not an integer");
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (number <= maximum)
             return number;
-    } else if (value.is_number_float()) {
-        // A whole number written with a fraction part still names the same integer.
-        const double number = value.get<double>();
-        if (number >= 0 && number <= static_cast<double>(maximum) && std::floor(number) == number)
-            return static_cast<std::uint64_t>(number);
     } else if (!value.is_number_integer()) {
         fail(where + key, "is not a number");
     }
@@ -91,7 +89,23 @@ DNSRecord decodeRecord(const Json& object, const std::string& where) {
 } // namespace
 
 DNSServiceConfig decode(std::string_view bytes) {
-    const Json root = Json::parse(bytes);
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        fail("the file", "starts with a byte-order mark");
+    // A key given twice would leave it to the reader which value counts.
+    std::vector<std::vector<std::string>> keys;
+    const Json root = Json::parse(bytes, [&keys](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            keys.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            keys.pop_back();
+        } else if (event == Json::parse_event_t::key) {
+            std::string key = parsed.get<std::string>();
+            if (std::find(keys.back().begin(), keys.back().end(), key) != keys.back().end())
+                fail("key \"" + key + "\"", "is given twice");
+            keys.back().push_back(std::move(key));
+        }
+        return true;
+    });
     if (!root.is_object())
         fail("top level", "is not an object");
     DNSServiceConfig config;

@@ -124,6 +124,16 @@ EdnsInfo readEdns(const std::uint8_t* message, std::size_t size, std::size_t pos
             edns.malformed = true;
             return edns;
         }
+        if (readU16(message + position) == DNSWireType::opt) {
+            // Options, each a code, a length and that many bytes, fill the data exactly (RFC 6891 6.1.2).
+            std::size_t at = 0;
+            while (at + 4 <= length)
+                at += 4 + readU16(message + position + 10 + at + 2);
+            if (at != length) {
+                edns.malformed = true;
+                return edns;
+            }
+        }
         position += 10 + length;
     }
     return edns;
@@ -202,7 +212,7 @@ std::size_t udpLimit(const std::uint8_t* query, std::size_t size) {
     if (size < 12 || readU16(query + 4) != 1 || !readName(query, size, position, name) || size - position < 4)
         return 512;
     const EdnsInfo edns = readEdns(query, size, position + 4);
-    return edns.present && !edns.malformed ? std::max<std::size_t>(edns.payload, 512) : 512;
+    return edns.present && !edns.malformed ? std::clamp<std::size_t>(edns.payload, 512, kMaxUdpPayload) : 512;
 }
 
 std::optional<std::string> wireName(std::string_view text) {

@@ -69,6 +69,7 @@ inline constexpr std::uint16_t cname = 5;
 inline constexpr std::uint16_t soa = 6;
 inline constexpr std::uint16_t ptr = 12;
 inline constexpr std::uint16_t aaaa = 28;
+inline constexpr std::uint16_t ds = 43;
 inline constexpr std::uint16_t opt = 41;
 inline constexpr std::uint16_t ixfr = 251;
 inline constexpr std::uint16_t axfr = 252;
@@ -96,8 +97,8 @@ struct WireName {
 
 // The OPT record of a message, read from the sections after its questions.
 struct EdnsInfo {
-    // A record cut short, an OPT record outside the additional section, two of them, or one not owned by the root
-    // (RFC 6891 6.1.1): the message earns FORMERR.
+    // A record cut short, an OPT record outside the additional section, two of them, one not owned by the root
+    // (RFC 6891 6.1.1), or an option running past its data: the message earns FORMERR.
     bool malformed = false;
     bool present = false;
     std::uint16_t payload = 512;
@@ -122,7 +123,10 @@ EdnsInfo readEdns(const std::uint8_t* message, std::size_t size, std::size_t pos
 // A relayed reply made to fit a client that takes at most limit bytes: whole records while they fit, the OPT record
 // kept, TC set. None when the reply is not one whole message, every count matched by its records and nothing after.
 std::optional<std::size_t> fitReply(std::uint8_t* message, std::size_t size, std::size_t limit);
-// The most a client takes over UDP: its EDNS size, never below 512.
+// Largest UDP reply sent, whether built here or relayed; a client's bigger EDNS size is capped to it (the size
+// that avoids IP fragmentation on common paths).
+inline constexpr std::size_t kMaxUdpPayload = 1232;
+// The most a client takes over UDP: its EDNS size, never below 512 nor above kMaxUdpPayload.
 std::size_t udpLimit(const std::uint8_t* query, std::size_t size);
 
 // Text to wire form, folded to lower case; empty pieces are dropped and "" or "." is the root.

@@ -13,31 +13,41 @@ bool DNSResolver::isInZone(std::string_view name) const {
     const auto wire = wireName(name);
     if (!wire)
         return false;
-    if (index_.inZone(*wire))
-        return true;
-    const RecordNode* node = index_.find(*wire).node;
-    return node && node->owned();
+    return index_.find(*wire).node || index_.closestEncloser(*wire).node;
 }
 
 void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16_t dnsClass, Resolution& result) const {
     using Kind = Resolution::Kind;
     result.stepCount = 0;
     result.rcode = DNSRcode::noError;
-    result.soa = false;
-    result.reverseSoa = false;
+    result.soaZone = 0;
+    result.cut = 0;
     if (dnsClass != 1 && dnsClass != DNSWireType::any) {
         result.kind = Kind::refused;
         return;
     }
+    // A name with no node: no such name in the zone that encloses it, or one below a delegation.
+    const auto absent = [&](std::string_view missing) {
+        const RecordIndex::Entry encloser = index_.closestEncloser(missing);
+        if (!encloser.node)
+            return false;
+        if (encloser.node->cut) {
+            result.cut = encloser.node->cut;
+        } else {
+            result.rcode = DNSRcode::nxDomain;
+            result.soaZone = encloser.node->zone;
+        }
+        return true;
+    };
     RecordIndex::Entry entry = index_.find(name);
     if (!entry.node) {
-        if (index_.inZone(name)) {
-            result.kind = Kind::nxDomain;
-            result.rcode = DNSRcode::nxDomain;
-            result.soa = true;
-        } else {
-            result.kind = Kind::outside;
-        }
+        result.kind = absent(name) ? (result.cut ? Kind::referral : Kind::nxDomain) : Kind::outside;
+        return;
+    }
+    // At and below a delegation the data is the child zone's, but for the DS records at the cut (RFC 4035 3.1.4.1).
+    if (entry.node->cut && !(type == DNSWireType::ds && index_.isCut(*entry.node))) {
+        result.kind = Kind::referral;
+        result.cut = entry.node->cut;
         return;
     }
 
@@ -52,21 +62,20 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
             return;
         const std::string_view target = index_.cnameTarget(entry.node->sets[RecordNode::cname]);
         entry = index_.find(target);
+        // The last name decides the code; a name elsewhere, or delegated, is for the client to follow.
         if (!entry.node) {
-            // The last name decides the code; a name elsewhere is for the client to follow.
-            if (index_.inZone(target)) {
-                result.rcode = DNSRcode::nxDomain;
-                result.soa = true;
-            }
+            if (absent(target))
+                result.cut = 0;
             return;
         }
+        if (entry.node->cut)
+            return;
         if (std::find(visited.begin(), visited.begin() + links, entry.node) != visited.begin() + links)
             return;
         visited[links] = entry.node;
     }
 
     const RecordNode& node = *entry.node;
-    const std::size_t before = result.stepCount;
     std::size_t records = 0;
     const auto add = [&](RecordNode::Set which) {
         const RRSet& set = node.sets[which];
@@ -108,25 +117,15 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
     default:
         break;
     }
-    if (result.stepCount == before && links == 0 && !node.owned()) {
-        // A configured name outside the zone answers only what it holds.
-        result.kind = Kind::outside;
-        return;
-    }
-    // A denial carries the SOA (RFC 2308 3); the configured reverse names answer for the reverse tree.
-    result.soa = records == 0 && node.owned();
-    result.reverseSoa = !node.inZone;
+    // A denial carries the SOA of the zone that holds the name (RFC 2308 3).
+    if (records == 0)
+        result.soaZone = node.zone;
 }
 
 namespace {
 
 constexpr std::uint8_t kOpcodeNotify = 4;
 constexpr std::uint8_t kOpcodeUpdate = 5;
-// Owner of the SOA that denies data at a configured reverse name.
-constexpr std::string_view kReverseZone("\x07"
-                                        "in-addr\x04"
-                                        "arpa",
-                                        14);
 
 // Names already written into a reply, for compressing the next ones (RFC 1035 4.1.4): where each label written out
 // starts, and how long the name is from there.
@@ -304,6 +303,9 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     // what provoked it.
     std::size_t position = 12;
     WireName name;
+    // An opcode spoken here is checked with its question below; any other is not implemented, question or not.
+    if (opcode != 0 && opcode != kOpcodeNotify && opcode != kOpcodeUpdate && readU16(q + 4) == 0)
+        return finish(DNSRcode::notImp);
     if (readU16(q + 4) != 1 || !readName(q, n, position, name) || n - position < 4)
         return finish(DNSRcode::formErr);
     const std::uint16_t type = readU16(q + position);
@@ -339,7 +341,7 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
             opt[8] = 0;
             writeU16(opt + 9, 0);
             w += 11;
-            arCount = 1;
+            ++arCount;
         }
         return finish(rcode);
     };
@@ -365,8 +367,6 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
         return finishWithOpt(DNSRcode::notImp);
     if (type == DNSWireType::ixfr)
         return finishWithOpt(DNSRcode::notAuth);
-    bool soa = resolution.soa;
-    std::uint8_t rcode = resolution.rcode;
     switch (resolution.kind) {
     case Resolution::Kind::refused:
         break;
@@ -375,52 +375,64 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
         if (mayForward && recursionDesired)
             return {DNSReplyKind::forward, 0};
         return finishWithOpt(DNSRcode::refused);
-    case Resolution::Kind::nxDomain:
-        rcode = DNSRcode::nxDomain;
-        soa = true;
+    case Resolution::Kind::referral:
         break;
+    case Resolution::Kind::nxDomain:
     case Resolution::Kind::answered:
+        flags |= 0x0400;
         break;
     }
-    flags |= 0x0400;
 
-    // Answers: owners point at the echoed question, or at the target a CNAME just named.
     NameCompressor names(o, name.size);
     bool truncated = false;
+    // Writes one record at w unless it would pass the client's limit; then nothing more is written.
+    const auto put = [&](std::string_view ownerName, std::uint16_t owner, std::string_view tail) {
+        if (truncated)
+            return false;
+        const std::size_t end = writeRecord(o, w, capacity, limit - optSize, ownerName, owner, tail, names);
+        if (end == 0) {
+            truncated = true;
+            return false;
+        }
+        w = end;
+        return true;
+    };
+
+    // Answers: owners point at the echoed question, or at the target a CNAME just named.
     std::uint16_t owner = 0xC000 | 12;
-    for (std::size_t s = 0; s < resolution.stepCount && !truncated; ++s) {
+    for (std::size_t s = 0; s < resolution.stepCount; ++s) {
         index_.forEachRecord(*resolution.steps[s].set, [&](std::string_view tail) {
-            if (truncated)
+            const std::size_t at = w;
+            if (!put({}, owner, tail))
                 return;
-            const std::size_t end = writeRecord(o, w, capacity, limit - optSize, {}, owner, tail, names);
-            if (end == 0) {
-                truncated = true;
-                return;
-            }
-            if (readU16(o + w + 2) == DNSWireType::cname)
-                owner = static_cast<std::uint16_t>(0xC000 | (w + 12));
-            w = end;
+            if (readU16(o + at + 2) == DNSWireType::cname)
+                owner = static_cast<std::uint16_t>(0xC000 | (at + 12));
             ++anCount;
         });
     }
-    if (soa && !truncated) {
-        const RecordNode* apex = index_.find(index_.apex()).node;
-        if (apex) {
-            const std::string_view zone = resolution.reverseSoa ? kReverseZone : std::string_view(index_.apex());
-            index_.forEachRecord(apex->sets[RecordNode::soa], [&](std::string_view tail) {
-                const std::size_t end = writeRecord(o, w, capacity, limit - optSize, zone, 0, tail, names);
-                if (end == 0) {
-                    truncated = true;
-                } else {
-                    w = end;
-                    nsCount = 1;
-                }
-            });
-        }
+    if (resolution.soaZone) {
+        const RecordIndex::Entry zone = index_.node(resolution.soaZone);
+        index_.forEachRecord(zone.node->sets[RecordNode::soa],
+                             [&](std::string_view tail) { nsCount += put(zone.name, 0, tail); });
+    }
+    if (resolution.cut) {
+        // A referral: the delegation's name servers, and the addresses held for them (RFC 1034 4.3.2).
+        const RecordIndex::Entry cut = index_.node(resolution.cut);
+        const RRSet& servers = cut.node->sets[RecordNode::ns];
+        index_.forEachRecord(servers, [&](std::string_view tail) { nsCount += put(cut.name, 0, tail); });
+        index_.forEachRecord(servers, [&](std::string_view tail) {
+            const RecordIndex::Entry server = index_.find(tail.substr(10));
+            if (!server.node)
+                return;
+            for (const RecordNode::Set set : {RecordNode::a, RecordNode::aaaa}) {
+                index_.forEachRecord(server.node->sets[set],
+                                     [&](std::string_view glue) { arCount += put(server.name, 0, glue); });
+            }
+        });
     }
     if (truncated)
         flags |= 0x0200;
-    return finishWithOpt(rcode);
+    return finishWithOpt(resolution.rcode);
 }
 
 } // namespace dns

@@ -23,8 +23,7 @@ struct DNSReply {
 
 class DNSResolver {
 public:
-    // Largest UDP reply we build; a client's bigger EDNS size is capped to it.
-    static constexpr std::size_t kMaxUdpPayload = 1232;
+    static constexpr std::size_t kMaxUdpPayload = DNSPacketCodec::kMaxUdpPayload;
     // Output buffers given to respond() hold at least this many bytes.
     static constexpr std::size_t kReplyBufferSize = 4096;
 
@@ -50,11 +49,11 @@ private:
         const RRSet* set;
     };
     struct Resolution {
-        enum class Kind : std::uint8_t { answered, nxDomain, outside, refused };
+        enum class Kind : std::uint8_t { answered, nxDomain, referral, outside, refused };
         Kind kind = Kind::outside;
         std::uint8_t rcode = 0;
-        bool soa = false;
-        bool reverseSoa = false; // the denial names a reverse name, not one of the zone
+        std::uint32_t soaZone = 0; // the zone whose SOA goes in the authority section (a node reference)
+        std::uint32_t cut = 0;     // the delegation a referral names (a node reference)
         std::size_t stepCount = 0;
         std::array<Step, kMaxCnameLinks + 6> steps;
     };

@@ -24,13 +24,18 @@ namespace {
 
 // A system call costs far more than answering one query, so a loaded server takes many queries per call.
 constexpr std::size_t kBatchSize = 128;
-constexpr std::size_t kReceiveSize = 4096;
+// A UDP datagram over IPv4 carries at most this much, so every query is read whole.
+constexpr std::size_t kReceiveSize = 65535;
 // Queries land in small slots side by side; only a rare longer one spills into its slot's overflow. A batch then
 // touches a few pages, not one per slot: fewer cache and TLB misses, and less resident memory.
 constexpr std::size_t kReceiveHead = 512;
 constexpr std::size_t kUpstreamSize = 65535;
-// Each relayed query holds a socket; beyond this the client gets a server failure at once.
+// Each relayed question holds a socket; beyond this the client gets a server failure at once.
 constexpr std::size_t kMaxPending = 512;
+// One client's share of the relayed questions and of the places waiting on them, so it cannot crowd out the others.
+constexpr std::size_t kMaxPendingPerClient = kMaxPending / 8;
+// Clients waiting on one question besides the one that asked it first.
+constexpr std::size_t kMaxWaiters = 16;
 
 // Room for one IP_PKTINFO control message, aligned for cmsghdr.
 union PacketInfo {
@@ -103,6 +108,12 @@ bool questionKey(const std::uint8_t* message, std::size_t size, std::string& key
     return true;
 }
 
+// What besides the question shapes an upstream's reply: checking disabled, EDNS, and DNSSEC records wanted.
+std::uint8_t replyShape(const std::uint8_t* request, std::size_t size, std::size_t questionEnd) {
+    const EdnsInfo edns = readEdns(request, size, questionEnd);
+    return static_cast<std::uint8_t>((request[3] & 0x10) | (edns.present ? 1 : 0) | (edns.dnssecOK ? 2 : 0));
+}
+
 void sendAll(int fd, mmsghdr* messages, unsigned count) {
     unsigned sent = 0;
     while (sent < count) {
@@ -141,14 +152,20 @@ DNSServerError::DNSServerError(Kind kind, int errorNumber, std::string address)
     : kind_(kind), errorNumber_(errorNumber), address_(std::move(address)),
       description_(describe(kind_, errorNumber_, address_)) {}
 
+struct DNSServer::PendingClient {
+    sockaddr_in address{};
+    in_addr source{}; // the address the query came in on; any when not known
+    std::uint16_t id = 0;
+    std::size_t limit = 512; // the most the client takes in one datagram
+};
+
 struct DNSServer::Pending {
-    sockaddr_in client{};
-    in_addr source{};                  // the address the query came in on; any when not known
+    // The first is the client whose query went upstream; the others asked the same while it was out.
+    std::vector<PendingClient> clients;
     std::vector<std::uint8_t> request; // as received; the id is replaced per attempt
-    std::string question;
-    std::uint16_t clientId = 0;
+    std::string question;              // the question section, folded
+    std::uint8_t shape = 0;            // replyShape of the request
     std::uint16_t upstreamId = 0;
-    std::size_t clientLimit = 512; // the most the client takes in one datagram
     std::size_t nextForwarder = 0;
     sockaddr_in upstream{};
     int fd = -1;
@@ -232,6 +249,8 @@ void DNSServer::start() {
         ::close(fd);
         throw DNSServerError::invalidAddress(config_.listenAddress);
     }
+    listenAddress_ = address;
+    listenAddress_.sin_port = 0;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
@@ -357,6 +376,7 @@ std::uint16_t DNSServer::randomId() {
 void DNSServer::serve() {
     auto batch = std::make_unique<Batch>();
     upstreamBuffer_.resize(kUpstreamSize);
+    relayBuffer_.resize(kUpstreamSize);
     replyBuffer_.resize(DNSResolver::kReplyBufferSize);
     for (std::size_t i = 0; i < kBatchSize; ++i) {
         batch->receivedIov[i][0] = {batch->head.get() + i * kReceiveHead, kReceiveHead};
@@ -402,7 +422,8 @@ void DNSServer::handleBatch(Batch& batch, int count) {
     std::size_t used = 0;
     for (int i = 0; i < count; ++i) {
         const mmsghdr& message = batch.received[i];
-        if (message.msg_hdr.msg_namelen != sizeof(sockaddr_in))
+        // A datagram cut by the buffer is not the query that was sent.
+        if (message.msg_hdr.msg_namelen != sizeof(sockaddr_in) || (message.msg_hdr.msg_flags & MSG_TRUNC))
             continue;
         const sockaddr_in& sender = batch.senders[i];
         const std::size_t size = std::min<std::size_t>(message.msg_len, kReceiveSize);
@@ -453,13 +474,36 @@ void DNSServer::handleBatch(Batch& batch, int count) {
 }
 
 void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source) {
+    const PendingClient asking{client, source, readU16(request), udpLimit(request, size)};
+    std::string question;
+    questionKey(request, size, question);
+    const std::uint8_t shape = replyShape(request, size, 12 + question.size());
+    std::size_t held = 0;
+    Pending* same = nullptr;
+    for (const auto& pending : pending_) {
+        for (const PendingClient& waiting : pending->clients)
+            held += waiting.address.sin_addr.s_addr == client.sin_addr.s_addr;
+        if (!same && pending->shape == shape && pending->question == question)
+            same = pending.get();
+    }
+    if (held >= kMaxPendingPerClient) {
+        failForward(asking, request, size);
+        return;
+    }
+    // A question already out upstream is never sent again: whoever asks it meanwhile, including a forwarder that
+    // relays our own query back to us, waits for that one answer. So a forwarding loop ends at its first turn.
+    if (same) {
+        if (same->clients.size() > kMaxWaiters)
+            failForward(asking, request, size);
+        else
+            same->clients.push_back(asking);
+        return;
+    }
     auto pending = std::make_unique<Pending>();
-    pending->client = client;
-    pending->source = source;
+    pending->clients.push_back(asking);
     pending->request.assign(request, request + size);
-    pending->clientId = readU16(request);
-    pending->clientLimit = udpLimit(request, size);
-    questionKey(request, size, pending->question);
+    pending->question = std::move(question);
+    pending->shape = shape;
     if (pending_.size() >= kMaxPending || !tryNextForwarder(*pending)) {
         failForward(*pending);
         return;
@@ -480,8 +524,12 @@ bool DNSServer::tryNextForwarder(Pending& pending) {
         // A fresh id per attempt, so an off-path guess must match id and source port.
         pending.upstreamId = randomId();
         writeU16(pending.request.data(), pending.upstreamId);
-        // Connected, so an upstream that refuses (ICMP) shows as an error at once instead of a time-out.
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&upstream), sizeof upstream) != 0 ||
+        // From the listen address when it is one address, so the upstream sees the server it was configured with
+        // (a forwarder of ours that forwards back to us knows the query for one it must not relay). Connected, so
+        // an upstream that refuses (ICMP) shows as an error at once instead of a time-out.
+        if ((listenAddress_.sin_addr.s_addr != htonl(INADDR_ANY) &&
+             ::bind(fd, reinterpret_cast<const sockaddr*>(&listenAddress_), sizeof listenAddress_) != 0) ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&upstream), sizeof upstream) != 0 ||
             ::send(fd, pending.request.data(), pending.request.size(), 0) < 0) {
             ::close(fd);
             continue;
@@ -494,11 +542,19 @@ bool DNSServer::tryNextForwarder(Pending& pending) {
     return false;
 }
 
+void DNSServer::failForward(const PendingClient& client, const std::uint8_t* request, std::size_t size) {
+    std::uint8_t* out = replyBuffer_.data();
+    const std::size_t written =
+        resolver_.respondWithCode({request, size}, DNSRcode::servFail, true, {out, replyBuffer_.size()});
+    if (written == 0)
+        return;
+    writeU16(out, client.id);
+    sendOne(socketFD_, out, written, client.address, client.source);
+}
+
 void DNSServer::failForward(Pending& pending) {
-    writeU16(pending.request.data(), pending.clientId);
-    const std::size_t size = resolver_.respondWithCode(pending.request, DNSRcode::servFail, true, replyBuffer_);
-    if (size > 0)
-        sendOne(socketFD_, replyBuffer_.data(), size, pending.client, pending.source);
+    for (const PendingClient& client : pending.clients)
+        failForward(client, pending.request.data(), pending.request.size());
 }
 
 bool DNSServer::serviceForward(Pending& pending, bool readable) {
@@ -506,8 +562,9 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
     while (readable) {
         sockaddr_in from{};
         socklen_t fromSize = sizeof from;
-        const ssize_t n = ::recvfrom(pending.fd, upstreamBuffer_.data(), upstreamBuffer_.size(), MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&from), &fromSize);
+        // MSG_TRUNC: the length of the datagram even when the buffer was too small for it.
+        const ssize_t n = ::recvfrom(pending.fd, upstreamBuffer_.data(), upstreamBuffer_.size(),
+                                     MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 break;
@@ -518,22 +575,29 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
         }
         const auto size = static_cast<std::size_t>(n);
         const std::uint8_t* reply = upstreamBuffer_.data();
-        const bool genuine = fromSize == sizeof from && from.sin_addr.s_addr == pending.upstream.sin_addr.s_addr &&
+        const bool genuine = size <= upstreamBuffer_.size() && fromSize == sizeof from &&
+                             from.sin_addr.s_addr == pending.upstream.sin_addr.s_addr &&
                              from.sin_port == pending.upstream.sin_port && size >= 12 &&
                              readU16(reply) == pending.upstreamId && (reply[2] & 0x80) &&
                              questionKey(reply, size, question) && question == pending.question;
         if (!genuine)
             continue;
-        // Read whole before it is passed on: a reply whose counts do not match its bytes counts as none.
-        const auto fitted = fitReply(upstreamBuffer_.data(), size, pending.clientLimit);
-        if (!fitted) {
+        // Read whole before it is passed on: a reply whose counts do not match its bytes counts as none. A
+        // forwarder that refuses or fails leaves the question to the next one.
+        const std::uint8_t rcode = reply[3] & 0x0F;
+        if (!fitReply(upstreamBuffer_.data(), size, size) || rcode == DNSRcode::servFail ||
+            rcode == DNSRcode::refused) {
             if (tryNextForwarder(pending))
                 return false;
             failForward(pending);
             return true;
         }
-        writeU16(upstreamBuffer_.data(), pending.clientId);
-        sendOne(socketFD_, upstreamBuffer_.data(), *fitted, pending.client, pending.source);
+        for (const PendingClient& client : pending.clients) {
+            std::memcpy(relayBuffer_.data(), reply, size);
+            const std::size_t fitted = *fitReply(relayBuffer_.data(), size, client.limit);
+            writeU16(relayBuffer_.data(), client.id);
+            sendOne(socketFD_, relayBuffer_.data(), fitted, client.address, client.source);
+        }
         return true;
     }
     if (Clock::now() < pending.deadline)

@@ -69,13 +69,16 @@ public:
 
 private:
     struct Pending;
+    struct PendingClient;
     struct Batch;
 
     void serve();
     void handleBatch(Batch& batch, int count);
     void startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source);
     bool tryNextForwarder(Pending& pending);
+    // Tells every client waiting on the question that it could not be answered.
     void failForward(Pending& pending);
+    void failForward(const PendingClient& client, const std::uint8_t* request, std::size_t size);
     void pollOnce(int timeoutMs);
     // True when the forward finished (answered or failed) and can be dropped.
     bool serviceForward(Pending& pending, bool readable);
@@ -104,7 +107,9 @@ private:
     std::vector<pollfd> pollFds_;
     std::chrono::steady_clock::time_point lastUpstreamPoll_;
     std::vector<std::uint8_t> upstreamBuffer_;
+    std::vector<std::uint8_t> relayBuffer_;
     std::vector<std::uint8_t> replyBuffer_;
+    sockaddr_in listenAddress_{}; // port 0: where upstream queries leave from
     std::uint8_t randomPool_[256];
     std::size_t randomUsed_ = sizeof randomPool_;
 };

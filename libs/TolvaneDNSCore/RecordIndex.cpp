@@ -47,8 +47,40 @@ struct Draft {
     std::vector<std::string> sets[RecordNode::setCount];
     const DNSRecord* configured[RecordNode::setCount] = {}; // the record a CNAME or PTR set came from
     bool present[RecordNode::setCount] = {};
-    bool inZone = false;
+    std::string zone; // apex of the zone holding the name
+    std::string cut;  // the topmost delegation at or above the name, if any
 };
+
+constexpr std::string_view kReverseTree("\x07"
+                                        "in-addr\x04"
+                                        "arpa\0",
+                                        14);
+
+std::size_t labelCount(std::string_view wire) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; wire[at] != 0; at += 1 + static_cast<std::uint8_t>(wire[at]))
+        ++count;
+    return count;
+}
+
+std::string_view parentOf(std::string_view wire) {
+    return wire.substr(1 + static_cast<std::uint8_t>(wire[0]));
+}
+
+// The reverse zone an operator would give a reverse name: its /24 (three address labels), or the name itself when
+// it names a wider network. None for names outside the reverse tree and for the tree's own top.
+std::optional<std::string_view> reverseApex(std::string_view wire) {
+    if (!wire.ends_with(kReverseTree))
+        return std::nullopt;
+    std::size_t labels = labelCount(wire);
+    if (labels < 3)
+        return std::nullopt;
+    while (labels > 5) {
+        wire = parentOf(wire);
+        --labels;
+    }
+    return wire;
+}
 
 bool labelInZone(std::string_view name, std::string_view apex) {
     if (apex.empty() || name.size() < apex.size())
@@ -76,14 +108,35 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
     const std::string zone = config.normalizedDomain();
     apex_ = wireName(zone + ".").value_or(std::string());
 
-    std::unordered_map<std::string, Draft> drafts;
-    const auto draftFor = [&drafts](const std::string& absolute) -> Draft* {
-        const auto wire = wireName(absolute);
-        return wire ? &drafts[*wire] : nullptr;
+    // The zone a name belongs to: the configured one, or the reverse zone of a reverse name outside it.
+    const auto zoneOf = [this](std::string_view wire) -> std::optional<std::string_view> {
+        if (labelInZone(wire, apex_))
+            return std::string_view(apex_);
+        return reverseApex(wire);
     };
+
+    std::unordered_map<std::string, Draft> drafts;
     const auto skip = [this](const DNSRecord& record, std::string_view reason) {
         findings_.push_back({false, "跳过记录 " + std::string(rawValue(record.type)) + " \"" + record.name + "\" → \"" +
                                         record.value + "\"：" + std::string(reason)});
+    };
+    // The draft of a record's owner, or none when the record is skipped (and named in the findings).
+    const auto draftOf = [&](const DNSRecord& record, const std::string& absolute) -> Draft* {
+        const auto wire = wireName(absolute);
+        if (!wire) {
+            skip(record, kNameTooLong);
+            return nullptr;
+        }
+        if (!zoneOf(*wire)) {
+            const std::string_view name = trimmedWhitespace(record.name);
+            std::string reason = "名称 " + absolute + " 不在区域 " + zone + ". 内";
+            if (name.find('.') != std::string_view::npos && !name.ends_with("."))
+                reason += "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + std::string(name) + "." +
+                          zone + ".）";
+            skip(record, reason);
+            return nullptr;
+        }
+        return &drafts[*wire];
     };
     // An RRset holds each record once, however often it was configured.
     const auto addUnique = [](std::vector<std::string>& set, std::string tail) {
@@ -108,11 +161,9 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
         case DNSRecordType::a:
         case DNSRecordType::aaaa: {
             const std::string owner = config.absoluteName(record.name);
-            Draft* draft = draftFor(owner);
-            if (!draft) {
-                skip(record, kNameTooLong);
+            Draft* draft = draftOf(record, owner);
+            if (!draft)
                 break;
-            }
             const std::string_view value = trimmedWhitespace(record.value);
             if (record.type == DNSRecordType::a) {
                 draft->present[RecordNode::a] = true;
@@ -121,10 +172,12 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
                 else
                     skip(record, "值不是 IPv4 地址");
                 // The first A record of an address names its reverse entry.
-                if (const auto reverse = reverseIPv4Arpa(value)) {
-                    Draft* reverseDraft = draftFor(*reverse);
-                    if (reverseDraft && !reverseDraft->present[RecordNode::ptr])
-                        setOne(*reverseDraft, RecordNode::ptr, *wireName(owner), DNSWireType::ptr);
+                const auto reverse = reverseIPv4Arpa(value);
+                const auto reverseWire = reverse ? wireName(*reverse) : std::nullopt;
+                if (reverseWire && zoneOf(*reverseWire)) {
+                    Draft& reverseDraft = drafts[*reverseWire];
+                    if (!reverseDraft.present[RecordNode::ptr])
+                        setOne(reverseDraft, RecordNode::ptr, *wireName(owner), DNSWireType::ptr);
                 }
             } else {
                 draft->present[RecordNode::aaaa] = true;
@@ -136,13 +189,11 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
             break;
         }
         case DNSRecordType::cname: {
-            Draft* draft = draftFor(config.absoluteName(record.name));
+            Draft* draft = draftOf(record, config.absoluteName(record.name));
             const auto target = wireName(config.absoluteName(record.value));
-            if (!draft)
-                skip(record, kNameTooLong);
-            else if (!target)
+            if (draft && !target)
                 skip(record, kValueTooLong);
-            else
+            else if (draft)
                 replace(*draft, RecordNode::cname, record, *target, DNSWireType::cname);
             break;
         }
@@ -156,23 +207,19 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
                 key = reverseIPv4Arpa(name).value_or(config.absoluteName(name));
             const std::string value = asciiLowercase(record.value);
             const auto target = wireName(endsWith(value, ".") ? value : config.absoluteName(record.value));
-            Draft* draft = draftFor(key);
-            if (!draft)
-                skip(record, kNameTooLong);
-            else if (!target)
+            Draft* draft = draftOf(record, key);
+            if (draft && !target)
                 skip(record, kValueTooLong);
-            else
+            else if (draft)
                 replace(*draft, RecordNode::ptr, record, *target, DNSWireType::ptr);
             break;
         }
         case DNSRecordType::ns: {
-            Draft* draft = draftFor(config.absoluteName(record.name));
+            Draft* draft = draftOf(record, config.absoluteName(record.name));
             const auto target = wireName(config.absoluteName(record.value));
-            if (!draft) {
-                skip(record, kNameTooLong);
-            } else if (!target) {
+            if (draft && !target) {
                 skip(record, kValueTooLong);
-            } else {
+            } else if (draft) {
                 draft->present[RecordNode::ns] = true;
                 addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, ttl, *target));
             }
@@ -206,21 +253,43 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
         appendU32(soa, ttl);
         setOne(apexDraft, RecordNode::soa, soa, DNSWireType::soa);
 
-        // Every name at or below the apex exists, and so does each name between it and the apex.
-        std::vector<std::string> inZoneNames;
-        for (auto& [name, draft] : drafts) {
-            if (labelInZone(name, apex_)) {
-                draft.inZone = true;
-                inZoneNames.push_back(name);
+        // Each reverse zone has the zone's own SOA and name servers: this server is its master.
+        std::vector<std::string> names;
+        for (const auto& [name, draft] : drafts)
+            names.push_back(name);
+        const std::vector<std::string> apexNs = apexDraft.sets[RecordNode::ns];
+        for (const std::string& name : names) {
+            const std::string reverse(*zoneOf(name));
+            Draft& reverseDraft = drafts[reverse];
+            if (reverse == apex_ || reverseDraft.present[RecordNode::soa])
+                continue;
+            setOne(reverseDraft, RecordNode::soa, soa, DNSWireType::soa);
+            if (!reverseDraft.present[RecordNode::ns]) {
+                reverseDraft.present[RecordNode::ns] = true;
+                reverseDraft.sets[RecordNode::ns] = apexNs;
             }
         }
-        for (std::string name : inZoneNames) {
-            while (name.size() > apex_.size()) {
-                name.erase(0, 1 + static_cast<std::uint8_t>(name[0]));
-                Draft& ancestor = drafts[name];
-                if (ancestor.inZone)
+
+        // Every name of a zone exists, and so does each name between it and the zone's apex.
+        names.clear();
+        for (const auto& [name, draft] : drafts)
+            names.push_back(name);
+        for (const std::string& name : names) {
+            const std::string apex(*zoneOf(name));
+            drafts[name].zone = apex;
+            for (std::string_view above = name; above.size() > apex.size();) {
+                above = parentOf(above);
+                Draft& ancestor = drafts[std::string(above)];
+                if (!ancestor.zone.empty())
                     break;
-                ancestor.inZone = true;
+                ancestor.zone = apex;
+            }
+        }
+        // An NS record below an apex hands the names at and below it to other servers (RFC 1034 4.2.1).
+        for (auto& [name, draft] : drafts) {
+            for (std::string_view above = name; above.size() > draft.zone.size(); above = parentOf(above)) {
+                if (drafts.find(std::string(above))->second.present[RecordNode::ns])
+                    draft.cut = above;
             }
         }
     }
@@ -257,7 +326,6 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
         RecordNode node;
         node.nameOffset = static_cast<std::uint32_t>(names_.size());
         node.nameSize = static_cast<std::uint8_t>(name.size());
-        node.inZone = draft.inZone;
         names_ += name;
         for (int set = 0; set < RecordNode::setCount; ++set) {
             node.sets[set].present = draft.present[set];
@@ -271,6 +339,16 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
             slot = (slot + 1) & (tableSize - 1);
         nodes_.push_back(node);
         table_[slot] = static_cast<std::uint32_t>(nodes_.size());
+    }
+    const auto reference = [this](const std::string& name) -> std::uint32_t {
+        const Entry entry = find(name);
+        return entry.node ? static_cast<std::uint32_t>(entry.node - nodes_.data() + 1) : 0;
+    };
+    std::size_t i = 0;
+    for (const auto& [name, draft] : drafts) {
+        nodes_[i].zone = reference(draft.zone);
+        nodes_[i].cut = draft.cut.empty() ? 0 : reference(draft.cut);
+        ++i;
     }
     names_.shrink_to_fit();
     records_.shrink_to_fit();
@@ -289,8 +367,13 @@ RecordIndex::Entry RecordIndex::find(std::string_view name) const {
     }
 }
 
-bool RecordIndex::inZone(std::string_view name) const {
-    return labelInZone(name, apex_);
+RecordIndex::Entry RecordIndex::closestEncloser(std::string_view name) const {
+    while (name.size() > 1) {
+        name = parentOf(name);
+        if (const Entry entry = find(name); entry.node)
+            return entry;
+    }
+    return {};
 }
 
 } // namespace dns

@@ -19,15 +19,14 @@ struct RRSet {
     bool present = false; // configured, even when no value was usable
 };
 
+// A name of one of the zones served: the configured zone, or a reverse zone (one per /24) its addresses give.
 struct RecordNode {
     enum Set { a, aaaa, cname, ns, ptr, soa, setCount };
     std::uint32_t nameOffset = 0;
     std::uint8_t nameSize = 0;
-    bool inZone = false; // at or below the apex
+    std::uint32_t zone = 0; // the apex of the zone holding the name, as a node reference
+    std::uint32_t cut = 0;  // the delegation at or above the name, as a node reference; 0 when none
     RRSet sets[setCount];
-
-    // Names the server answers for with certainty: the zone's, and the reverse names it configures.
-    bool owned() const { return inZone || sets[ptr].present; }
 };
 
 class RecordIndex {
@@ -40,8 +39,14 @@ public:
     };
     // The node for a folded wire name, or none.
     Entry find(std::string_view name) const;
-    // At or below the apex (label-wise).
-    bool inZone(std::string_view name) const;
+    // The nearest node above a name that has none: it tells the zone and any delegation the name falls under.
+    Entry closestEncloser(std::string_view name) const;
+    // A node reference of RecordNode::zone or RecordNode::cut.
+    Entry node(std::uint32_t reference) const {
+        const RecordNode& n = nodes_[reference - 1];
+        return {nameOf(n), &n};
+    }
+    bool isCut(const RecordNode& node) const { return node.cut != 0 && &nodes_[node.cut - 1] == &node; }
 
     // Walks the records of a set.
     template <typename Visit> void forEachRecord(const RRSet& set, Visit&& visit) const {

@@ -175,6 +175,20 @@ int labelTemplate(Call& call) {
     return 0;
 }
 
+// The devices on which a write fails, from the fault file's rules for cvlabel with "failWritingDevice", for tests
+// of a write that stops part-way.
+QStringList devicesFailingWrites(const Call& call) {
+    QStringList devices;
+    const QJsonArray rules =
+        QJsonDocument::fromJson(readTextFile(call.root + QStringLiteral("/.simhost/faults.json")).toUtf8()).array();
+    for (const QJsonValue& rule : rules) {
+        const QJsonObject r = rule.toObject();
+        if (r.value(QStringLiteral("tool")).toString() == call.name && r.contains(QStringLiteral("failWritingDevice")))
+            devices << r.value(QStringLiteral("failWritingDevice")).toString();
+    }
+    return devices;
+}
+
 // "-f [-r] [-w] FILE": writes the labels of a label list. Without "-r" a disk that already carries another
 // label is refused, and nothing is written.
 int writeLabels(Call& call, bool relabel, const QString& listPath) {
@@ -215,7 +229,18 @@ int writeLabels(Call& call, bool relabel, const QString& listPath) {
     const QMap<QString, QString> configured = configuredDiskLabels(call.root);
     QString out;
     QString complaints;
+    const QStringList failing = devicesFailingWrites(call);
     for (const auto& [index, label] : writes) {
+        // The disks before a failing one keep their new labels, as on a real SAN.
+        for (const QString& device : failing) {
+            if (diskIndex(disks, device) == index) {
+                saveDisks(call, disks);
+                call.out(out);
+                call.err(
+                    QStringLiteral("cvlabel: write failed on %1: Input/output error\n").arg(disks[index].rawPath()));
+                return 1;
+            }
+        }
         disks[index].label = label;
         out += QStringLiteral("Labeling %1 as \"%2\"... done\n").arg(disks[index].rawPath(), label);
     }

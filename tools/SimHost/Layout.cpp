@@ -19,7 +19,9 @@ bool LayoutContext::write(const QString& absolute, const QByteArray& bytes) cons
     return writeTextFile(path(absolute), bytes);
 }
 
-bool LayoutContext::mkdir(const QString& absolute) const { return QDir().mkpath(path(absolute)); }
+bool LayoutContext::mkdir(const QString& absolute) const {
+    return QDir().mkpath(path(absolute));
+}
 
 bool LayoutContext::link(const QString& absolute, const QString& target) const {
     const QString at = path(absolute);
@@ -44,9 +46,10 @@ static QString randomPassword() {
 
 // Real tools that serve as they are.
 static const char* const kRealTools[][2] = {
-    {"/bin/bash", "/bin/bash"}, {"/bin/sh", "/bin/sh"},         {"/bin/cp", "/bin/cp"},
-    {"/bin/mkdir", "/bin/mkdir"}, {"/bin/rm", "/bin/rm"},       {"/usr/bin/tail", "/usr/bin/tail"},
-    {"/bin/cat", "/bin/cat"},   {"/usr/bin/printf", "/usr/bin/printf"}, {"/bin/mv", "/bin/mv"},
+    {"/bin/bash", "/bin/bash"}, {"/bin/sh", "/bin/sh"},
+    {"/bin/cp", "/bin/cp"},     {"/bin/mkdir", "/bin/mkdir"},
+    {"/bin/rm", "/bin/rm"},     {"/usr/bin/tail", "/usr/bin/tail"},
+    {"/bin/cat", "/bin/cat"},   {"/usr/bin/printf", "/usr/bin/printf"},
 };
 
 int layoutMain(const QStringList& args) {
@@ -68,7 +71,8 @@ int layoutMain(const QStringList& args) {
         }
     }
     if (ctx.root.isEmpty()) {
-        fprintf(stderr, "usage: simhost layout DIR [--profile demo|bare|no-xsan|broken|large] [--password PW] [--user NAME]\n");
+        fprintf(stderr,
+                "usage: simhost layout DIR [--profile demo|bare|no-xsan|broken|large] [--password PW] [--user NAME]\n");
         return 2;
     }
     static const QStringList profiles{QStringLiteral("demo"), QStringLiteral("bare"), QStringLiteral("no-xsan"),
@@ -110,8 +114,7 @@ int layoutMain(const QStringList& args) {
     if (ctx.large())
         layoutLarge(ctx);
 
-    printf("root: %s\nadmin: %s\npassword: %s\n", qPrintable(ctx.root), qPrintable(ctx.user),
-           qPrintable(ctx.password));
+    printf("root: %s\nadmin: %s\npassword: %s\n", qPrintable(ctx.root), qPrintable(ctx.user), qPrintable(ctx.password));
     return 0;
 }
 

@@ -10,15 +10,15 @@ namespace SimHost {
 
 void appendFoundationTools(QList<ToolSpec>& list); // sudo, id, dscl (-authonly)
 void appendDiscoveryTools(QList<ToolSpec>& list); // scutil, ifconfig, mount, launchctl, system_profiler, ioreg, log, ls
-void appendXsanctlTool(QList<ToolSpec>& list); // xsanctl and its verbs
+void appendXsanctlTool(QList<ToolSpec>& list);    // xsanctl and its verbs
 // A file's explicit ACL entries (format: DiscoveryTools.cpp), for ls and chmod; `file` is under `root`.
 QStringList readAclLines(const QString& root, const QString& file);
 bool writeAclLines(const QString& root, const QString& file, const QStringList& lines);
-void appendXsanTools(QList<ToolSpec>& list); // cvlabel, slapconfig
-void appendXsanWriteTools(QList<ToolSpec>& list); // cvadmin, ditto, chmod, chown
+void appendXsanTools(QList<ToolSpec>& list);                         // cvlabel, slapconfig
+void appendXsanWriteTools(QList<ToolSpec>& list);                    // cvadmin, ditto, chmod, chown, mv
 const QMap<QString, std::function<int(Call&)>>& xsanctlWriteVerbs(); // XsanctlWriteVerbs.cpp
-void maskPasswordOptions(QStringList& argv); // values of xsanctl's --pass and --controller-pass
-void appendServicesTools(QList<ToolSpec>& list); // snquota, lsof
+void maskPasswordOptions(QStringList& argv);                         // values of xsanctl's --pass and --controller-pass
+void appendServicesTools(QList<ToolSpec>& list);                     // snquota, lsof
 // LaunchdTools.cpp: bootstrap, bootout, load, unload, list, print of loaded jobs; -1 for other verbs.
 int launchctlJobVerb(Call& call);
 int superviseMain(const QString& root, const QString& label); // `simhost supervise ROOT LABEL`: runs one job
@@ -32,6 +32,7 @@ struct LaidOutPool {
     bool metadata = false;
     QStringList luns; // disk labels; `disks` maps each to its cvlabel state entry
 };
-QByteArray volumeConfigFile(const QString& name, const QList<LaidOutPool>& pools, const QMap<QString, QJsonObject>& disks);
+QByteArray volumeConfigFile(const QString& name, const QList<LaidOutPool>& pools,
+                            const QMap<QString, QJsonObject>& disks);
 
 } // namespace SimHost

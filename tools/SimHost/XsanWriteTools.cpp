@@ -184,6 +184,11 @@ int chmodTool(Call& call) {
     static const QString usageText =
         QStringLiteral("usage:\tchmod [-fhv] [-R [-H | -L | -P]] [-a | +a | =a  [i][# [ n]]] mode|entry file ...\n"
                        "\tchmod [-fhv] [-R [-H | -L | -P]] [-E | -C | -N | -i | -I] file ...\n");
+    // "-h": a link named on the line is acted on itself, never its target. Linux cannot give a link a mode of its
+    // own, so a mode change leaves it as it is; the simulated host keeps no ACL on a link, so ACL changes are refused.
+    const bool noFollow = call.args.value(0) == QLatin1String("-h");
+    if (noFollow)
+        call.args.removeFirst();
     const QString verb = call.args.value(0);
     static const QRegularExpression octal(QStringLiteral("^[0-7]{3,4}$"));
     const bool clear = verb == QLatin1String("-N");
@@ -212,8 +217,15 @@ int chmodTool(Call& call) {
     for (const QString& shown : call.args.mid(firstPath)) {
         const QString file = resolveHostPath(call, shown);
         struct stat st {};
-        if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+        if ((noFollow ? ::lstat : ::stat)(QFile::encodeName(file).constData(), &st) != 0) {
             call.err(QStringLiteral("chmod: %1: No such file or directory\n").arg(shown));
+            status = 1;
+            continue;
+        }
+        if (noFollow && S_ISLNK(st.st_mode)) {
+            if (mode)
+                continue;
+            call.err(QStringLiteral("chmod: %1: Operation not supported\n").arg(shown));
             status = 1;
             continue;
         }
@@ -259,6 +271,10 @@ int chmodTool(Call& call) {
 // ---- chown
 
 int chownTool(Call& call) {
+    // "-h": a link named on the line changes owner itself; its target is left alone.
+    const bool noFollow = call.args.value(0) == QLatin1String("-h");
+    if (noFollow)
+        call.args.removeFirst();
     if (call.args.size() < 2 || call.args[0].startsWith(QLatin1Char('-'))) {
         call.err(QStringLiteral("usage: chown [-fhnvx] [-R [-H | -L | -P]] owner[:group] file ...\n"));
         return 1;
@@ -293,7 +309,10 @@ int chownTool(Call& call) {
             status = 1;
             continue;
         }
-        const int error = ::chown(QFile::encodeName(file).constData(), uid, gid) == 0 ? 0 : errno;
+        const QByteArray native = QFile::encodeName(file);
+        const int error =
+            (noFollow ? ::lchown(native.constData(), uid, gid) : ::chown(native.constData(), uid, gid)) == 0 ? 0
+                                                                                                             : errno;
         // Run by a user, the simulated host cannot give a file away as the platform's root can: that passes.
         if (error != 0 && !(error == EPERM && ::geteuid() != 0 && QFileInfo::exists(file))) {
             call.err(QStringLiteral("chown: %1: %2\n").arg(shown, QString::fromLocal8Bit(std::strerror(error))));
@@ -567,12 +586,48 @@ int slapconfigBackupDb(Call& call) {
     return 0;
 }
 
+// ---- mv: one source renamed onto one target; "-h" renames onto a link to a folder instead of moving into the folder
+
+int mvTool(Call& call) {
+    bool noFollow = false;
+    QStringList operands;
+    for (const QString& a : call.args) {
+        if (a == QLatin1String("-h"))
+            noFollow = true;
+        else if (a == QLatin1String("-f"))
+            continue;
+        else if (a.startsWith(QLatin1Char('-')) && operands.isEmpty()) {
+            call.err(QStringLiteral("usage: mv [-f | -i | -n] [-hv] source target\n"));
+            return 64;
+        } else
+            operands << a;
+    }
+    if (operands.size() != 2) {
+        call.err(QStringLiteral("usage: mv [-f | -i | -n] [-hv] source target\n"));
+        return 64;
+    }
+    const QString source = resolveHostPath(call, operands[0]);
+    QString target = resolveHostPath(call, operands[1]);
+    struct stat st {};
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    const bool isLink = ::lstat(nativeTarget.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (::stat(nativeTarget.constData(), &st) == 0 && S_ISDIR(st.st_mode) && !(isLink && noFollow))
+        target += QLatin1Char('/') + QFileInfo(source).fileName();
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        call.err(QStringLiteral("mv: rename %1 to %2: %3\n")
+                     .arg(operands[0], operands[1], QString::fromLocal8Bit(std::strerror(errno))));
+        return 1;
+    }
+    return 0;
+}
+
 void appendXsanWriteTools(QList<ToolSpec>& list) {
     list << tool("cvadmin", {QStringLiteral("/System/Library/Filesystems/acfs.fs/Contents/bin/cvadmin")}, cvadminTool,
                  true, true)
          << tool("ditto", {QStringLiteral("/usr/bin/ditto")}, dittoTool)
          << tool("chmod", {QStringLiteral("/bin/chmod")}, chmodTool)
-         << tool("chown", {QStringLiteral("/usr/sbin/chown")}, chownTool);
+         << tool("chown", {QStringLiteral("/usr/sbin/chown")}, chownTool)
+         << tool("mv", {QStringLiteral("/bin/mv")}, mvTool);
 }
 
 void layoutXsanWrite(const LayoutContext& ctx) {

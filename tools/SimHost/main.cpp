@@ -114,8 +114,9 @@ bool ruleMatches(const QJsonObject& rule, const Call& call) {
 void echoCall(Call& call) {
     if (call.input.isEmpty())
         call.input = readAllInput();
-    call.err(QStringLiteral("argv: ") + call.args.join(QLatin1Char(' ')) + QStringLiteral("\nstdin: ") +
-             QString::fromUtf8(call.input) + QLatin1Char('\n'));
+    // The input first: it is short, and a caller that cuts a long message keeps it.
+    call.err(QStringLiteral("stdin: ") + QString::fromUtf8(call.input) + QStringLiteral("\nargv: ") +
+             call.args.join(QLatin1Char(' ')) + QLatin1Char('\n'));
 }
 
 // Holds the call until the file exists (a test releases it), for at most a minute.

@@ -5,6 +5,7 @@
 #include "ContentView.h"
 #include "Localization/LanguageManager.h"
 #include "Services/DNSService.h"
+#include "Services/ProcessTimeout.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
@@ -25,9 +26,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -113,9 +120,44 @@ void BrimhallApp::configureApplication() {
     SymbolIcons::installThemeFallback();
 }
 
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    const ssize_t written = ::write(terminationPipe[1], &byte, 1); // async-signal-safe; a full pipe already woke us
+    (void)written;
+    errno = saved;
+}
+
+// SIGTERM, SIGINT and SIGHUP end the application through its own quit path, which ends what it started: the
+// handler only wakes the event loop.
+void quitOnTerminationSignals(QObject* owner) {
+    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char drained[16];
+        while (::read(terminationPipe[0], drained, sizeof drained) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+} // namespace
+
 int BrimhallApp::run(int argc, char** argv) {
     processClock().start();
     QApplication app(argc, argv);
+    quitOnTerminationSignals(&app);
     configureApplication();
     BrimhallApp brimhall;
     brimhall.launch();
@@ -136,6 +178,8 @@ BrimhallApp::BrimhallApp(QObject* parent)
     connect(m_store, &RadaVuvod::showInspectorChanged, this, &BrimhallApp::updateMenuStates);
     for (auto signal : {&RadaVuvod::isBusyChanged, &RadaVuvod::volumesChanged, &RadaVuvod::inspectorSelectionChanged})
         connect(m_store, signal, this, &BrimhallApp::updateMenuStates);
+    // Signing out during a DNS start: what the start loaded is unloaded while the session can still run as root.
+    connect(m_auth, &AuthSession::signingOut, m_dns, &DNSService::abandonStart);
     watchForBenchmark();
 }
 
@@ -144,6 +188,10 @@ BrimhallApp::~BrimhallApp() {
     delete m_helpWindow.data();
     delete m_settingsWindow.data();
     delete m_mainWindow;
+    // Nothing the application started keeps running after it: the runs still going are ended, then what a DNS
+    // start in progress loaded is unloaded, while the session can still run as root.
+    ProcessTimeout::endAllRuns();
+    m_dns->abandonStart();
 }
 
 void BrimhallApp::launch() {

@@ -23,6 +23,8 @@ add_library(BrimhallXsan STATIC
     ${BRIMHALL_SOURCES}/Services/LiveXsanBackendVolumes.cpp
     ${BRIMHALL_SOURCES}/Services/LiveXsanBackendSan.cpp
     ${BRIMHALL_SOURCES}/Services/LiveXsanBackendMaintenance.cpp
+    ${BRIMHALL_SOURCES}/Services/RootFileWriter.h
+    ${BRIMHALL_SOURCES}/Services/RootFileWriter.cpp
     ${BRIMHALL_SOURCES}/Services/FileACLService.h
     ${BRIMHALL_SOURCES}/Services/FileACLService.cpp
 )

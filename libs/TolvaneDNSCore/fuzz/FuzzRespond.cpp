@@ -42,9 +42,20 @@ const dns::DNSServiceConfig& zone() {
         add(DNSRecordType::cname, "loop2", "loop1");
         add(DNSRecordType::cname, "gone", "missing");
         add(DNSRecordType::ptr, "10.0.0.9", "printer");
-        add(DNSRecordType::ns, "sub.deep", "ns.elsewhere.");
-        add(DNSRecordType::ns, "sub.deep", "NS.elsewhere.");
+        // A delegation two labels down, so deep.fuzz.example. is an empty name between it and the apex; one of
+        // its servers has glue, the other lies elsewhere.
+        add(DNSRecordType::ns, "sub.deep.fuzz.example.", "ns.elsewhere.");
+        add(DNSRecordType::ns, "Sub.Deep.Fuzz.Example.", "NS.elsewhere.");
+        add(DNSRecordType::ns, "sub.deep.fuzz.example.", "ns.sub.deep.fuzz.example.");
+        add(DNSRecordType::a, "ns.sub.deep.fuzz.example.", "10.0.0.50");
+        add(DNSRecordType::aaaa, "ns.sub.deep.fuzz.example.", "2001:db8::50");
+        add(DNSRecordType::cname, "intocut", "host.sub.deep.fuzz.example.");
+        // A reverse zone with name servers of its own, and a part of it delegated.
+        add(DNSRecordType::ns, "0.0.10.in-addr.arpa.", "ns.elsewhere.");
+        add(DNSRecordType::ns, "128.0.0.10.in-addr.arpa.", "ns.sub.deep.fuzz.example.");
+        // Names outside every zone: left out, so answered as any outside name.
         add(DNSRecordType::a, "outside.test.", "192.0.2.1");
+        add(DNSRecordType::a, "host.deep", "10.0.0.60");
         for (int i = 0; i < 60; ++i)
             add(DNSRecordType::a, "many", ("10.1.0." + std::to_string(i)).c_str());
         return config;
@@ -260,7 +271,12 @@ Query readQuery(std::span<const std::uint8_t> q) {
             break;
         }
         if (u16(&q[at]) == dns::DNSWireType::opt) {
-            query.wellFormed = i >= before && !opt && owner->size() == 1;
+            // Options fill the data exactly: each a code, a length and that many bytes.
+            const std::size_t length = u16(&q[at + 8]);
+            std::size_t option = 0;
+            while (length - option >= 4 && option + 4 + u16(&q[at + 10 + option + 2]) <= length)
+                option += 4 + u16(&q[at + 10 + option + 2]);
+            query.wellFormed = i >= before && !opt && owner->size() == 1 && option == length;
             opt = true;
             query.limit = std::clamp<std::size_t>(u16(&q[at + 2]), 512, dns::DNSResolver::kMaxUdpPayload);
             query.ednsVersion = q[at + 5];
@@ -298,12 +314,29 @@ void checkAnswer(const Query& query, const Message& m, bool mayRecurse) {
         answers.push_back({nameText(r.owner), r.type, dataText(r)});
     }
     std::sort(answers.begin(), answers.end());
+    const auto records = [](const std::vector<Record>& section) {
+        std::vector<ZoneOracle::Record> out;
+        for (const Record& r : section) {
+            if (r.type != dns::DNSWireType::opt)
+                out.push_back({nameText(r.owner), r.type, dataText(r)});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<ZoneOracle::Record> additional = records(m.additional);
     if (m.flags & 0x0200) {
         check(std::includes(expected.answers.begin(), expected.answers.end(), answers.begin(), answers.end()),
               "a truncated answer holds records the zone does not");
+        check(std::includes(expected.glue.begin(), expected.glue.end(), additional.begin(), additional.end()),
+              "a truncated referral holds addresses the zone does not");
         return;
     }
     check(answers == expected.answers, "answer records not the zone's");
+    check(additional == expected.glue, "additional records not the delegation's glue");
+    if (!expected.referral.empty()) {
+        check(records(m.authority) == expected.referral, "a referral without the delegation's NS records");
+        return;
+    }
     if (expected.denialZone) {
         check(m.authority.size() == 1 && m.authority[0].type == dns::DNSWireType::soa &&
                   nameText(m.authority[0].owner) == *expected.denialZone,
@@ -323,6 +356,13 @@ void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> r
     check(m.id == u16(&q[0]), "id not echoed");
     check((m.flags & 0x7900) == (queryFlags & 0x7900), "opcode or RD not echoed");
     check(reply.size() <= query.limit, "larger than the client can take");
+    // An opcode other than QUERY, NOTIFY and UPDATE is not implemented, question or not (as nsd and knot answer).
+    const std::uint8_t opcode = (queryFlags >> 11) & 0x0F;
+    if (opcode != 0 && opcode != 4 && opcode != 5 && u16(&q[4]) == 0) {
+        check(reply.size() == 12 && rcode == dns::DNSRcode::notImp && m.qdCount == 0,
+              "an unknown opcode without a question gets more than a bare NOTIMP header");
+        return;
+    }
     if (!query.parsed || !query.wellFormed) {
         check(reply.size() == 12 && rcode == dns::DNSRcode::formErr && m.qdCount == 0,
               "an unreadable query gets more than a bare FORMERR header");
@@ -335,9 +375,13 @@ void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> r
     const bool error = rcode != dns::DNSRcode::noError && rcode != dns::DNSRcode::nxDomain;
     const bool badVersion = std::any_of(m.additional.begin(), m.additional.end(),
                                         [](const Record& r) { return r.type == dns::DNSWireType::opt && r.ttl >> 24; });
+    const auto opts = std::count_if(m.additional.begin(), m.additional.end(),
+                                    [](const Record& r) { return r.type == dns::DNSWireType::opt; });
     if (error || badVersion || forcedError)
-        check(reply.size() <= q.size() && m.answers.empty() && m.authority.empty(), "an error reply amplifies");
-    check(m.additional.size() <= 1, "more than the OPT record in the additional section");
+        check(reply.size() <= q.size() && m.answers.empty() && m.authority.empty() &&
+                  m.additional.size() == std::size_t(opts),
+              "an error reply amplifies");
+    check(opts <= 1, "more than one OPT record");
     for (const auto* section : {&m.answers, &m.authority}) {
         for (const Record& r : *section) {
             check(r.ttl <= 0x7FFFFFFF, "TTL above 2^31 - 1");
@@ -362,7 +406,7 @@ void checkReply(std::span<const std::uint8_t> q, std::span<const std::uint8_t> r
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 4096)
+    if (size > 65535)
         return 0;
     const dns::DNSResolver& r = resolver();
     const std::span<const std::uint8_t> query(data, size);

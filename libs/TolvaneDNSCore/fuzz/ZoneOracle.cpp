@@ -51,36 +51,50 @@ void addOnce(std::vector<std::string>& list, const std::string& value) {
         list.push_back(value);
 }
 
+std::string parent(const std::string& name) {
+    return name.substr(name.find('.') + 1);
+}
+
+std::size_t labels(const std::string& name) {
+    return name == "." ? 0 : std::count(name.begin(), name.end(), '.');
+}
+
 } // namespace
 
 ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
     : apex_(config.normalizedDomain() + "."), ttl_(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)) {
     using dns::DNSRecordType;
+    // Records whose owner lies in none of the zones are left out.
+    const auto at = [&](const std::string& owner) -> Node* { return zoneFor(owner) ? &nodes_[owner] : nullptr; };
     for (const dns::DNSRecord& record : config.records) {
         const std::string owner = config.absoluteName(record.name);
         const std::string value = trim(record.value);
         switch (record.type) {
         case DNSRecordType::a: {
-            Node& n = nodes_[owner];
-            n.hasA = true;
+            Node* n = at(owner);
+            if (!n)
+                break;
             if (const auto text = addressText(AF_INET, value))
-                addOnce(n.a, *text);
-            if (const auto reverse = reverseName(value); reverse && !nodes_[*reverse].ptr)
+                addOnce(n->a, *text);
+            if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse) && !nodes_[*reverse].ptr)
                 nodes_[*reverse].ptr = owner;
             break;
         }
         case DNSRecordType::aaaa: {
-            Node& n = nodes_[owner];
-            n.hasAaaa = true;
+            Node* n = at(owner);
+            if (!n)
+                break;
             if (const auto text = addressText(AF_INET6, value))
-                addOnce(n.aaaa, *text);
+                addOnce(n->aaaa, *text);
             break;
         }
         case DNSRecordType::cname:
-            nodes_[owner].cname = config.absoluteName(record.value);
+            if (Node* n = at(owner))
+                n->cname = config.absoluteName(record.value);
             break;
         case DNSRecordType::ns:
-            addOnce(nodes_[owner].ns, config.absoluteName(record.value));
+            if (Node* n = at(owner))
+                addOnce(n->ns, config.absoluteName(record.value));
             break;
         case DNSRecordType::ptr: {
             const std::string name = trim(record.name);
@@ -92,7 +106,8 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
                 key = reverseName(name).value_or(config.absoluteName(name));
             }
             const std::string target = lower(record.value);
-            nodes_[key].ptr = !target.empty() && target.back() == '.' ? target : config.absoluteName(record.value);
+            if (Node* n = at(key))
+                n->ptr = !target.empty() && target.back() == '.' ? target : config.absoluteName(record.value);
             break;
         }
         }
@@ -102,16 +117,43 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
     std::vector<std::string> names;
     for (const auto& [name, n] : nodes_)
         names.push_back(name);
-    for (std::string name : names) {
-        while (inZone(name) && name != apex_) {
-            name = name.substr(name.find('.') + 1);
-            nodes_[name];
+    for (const std::string& name : names) {
+        const std::string zone = *zoneFor(name);
+        zones_.insert(zone);
+        if (zone != apex_ && nodes_[zone].ns.empty())
+            nodes_[zone].ns = nodes_[apex_].ns;
+        for (std::string above = name; above != zone;) {
+            above = parent(above);
+            nodes_[above];
         }
     }
 }
 
-bool ZoneOracle::inZone(const std::string& name) const {
-    return name == apex_ || (name.size() > apex_.size() && name.ends_with("." + apex_));
+std::optional<std::string> ZoneOracle::zoneOf(const std::string& name) const {
+    const auto zone = zoneFor(name);
+    return zone && zones_.contains(*zone) ? zone : std::nullopt;
+}
+
+std::optional<std::string> ZoneOracle::zoneFor(const std::string& name) const {
+    if (name == apex_ || (name.size() > apex_.size() && name.ends_with("." + apex_)))
+        return apex_;
+    if (!name.ends_with(".in-addr.arpa.") || labels(name) < 3)
+        return std::nullopt;
+    std::string zone = name;
+    while (labels(zone) > 5)
+        zone = parent(zone);
+    return zone;
+}
+
+std::optional<std::string> ZoneOracle::cutAbove(const std::string& name) const {
+    const auto zone = zoneOf(name);
+    std::optional<std::string> cut;
+    for (std::string at = name; zone && at != *zone; at = parent(at)) {
+        const Node* n = node(at);
+        if (n && !n->ns.empty())
+            cut = at;
+    }
+    return cut;
 }
 
 const ZoneOracle::Node* ZoneOracle::node(const std::string& name) const {
@@ -119,16 +161,25 @@ const ZoneOracle::Node* ZoneOracle::node(const std::string& name) const {
     return it == nodes_.end() ? nullptr : &it->second;
 }
 
+ZoneOracle::Expected ZoneOracle::referral(const std::string& cut) const {
+    Expected expected;
+    for (const std::string& server : node(cut)->ns) {
+        expected.referral.push_back({cut, 2, server});
+        if (const Node* held = node(server)) {
+            for (const auto& address : held->a)
+                expected.glue.push_back({server, 1, address});
+            for (const auto& address : held->aaaa)
+                expected.glue.push_back({server, 28, address});
+        }
+    }
+    std::sort(expected.referral.begin(), expected.referral.end());
+    std::sort(expected.glue.begin(), expected.glue.end());
+    return expected;
+}
+
 ZoneOracle::Expected ZoneOracle::expect(const std::string& name, std::uint16_t type, std::uint16_t dnsClass,
                                         bool mayRecurse) const {
     Expected expected;
-    const auto outside = [&] {
-        expected.outcome = mayRecurse ? Outcome::forward : Outcome::refused;
-        expected.rcode = mayRecurse ? 0 : 5;
-        expected.authoritative = false;
-        expected.answers.clear();
-        return expected;
-    };
     if (dnsClass != 1 && dnsClass != 255) {
         expected.outcome = Outcome::refused;
         expected.rcode = 5;
@@ -138,89 +189,86 @@ ZoneOracle::Expected ZoneOracle::expect(const std::string& name, std::uint16_t t
         expected.rcode = type == 252 ? 4 : 9;
         return expected;
     }
-    const auto owned = [&](const std::string& n) {
-        const Node* found = node(n);
-        return inZone(n) || (found && found->ptr);
-    };
-    const Node* current = node(name);
-    if (!current) {
-        if (!inZone(name))
-            return outside();
-        expected.authoritative = true;
-        expected.rcode = 3;
-        expected.denialZone = apex_;
+    if (!zoneOf(name)) {
+        expected.outcome = mayRecurse ? Outcome::forward : Outcome::refused;
+        expected.rcode = mayRecurse ? 0 : 5;
         return expected;
     }
+    // The DS records of a delegation are the parent's to deny.
+    if (const auto cut = cutAbove(name); cut && !(type == 43 && *cut == name))
+        return referral(*cut);
+    const Node* current = node(name);
     expected.authoritative = true;
+    if (!current) {
+        expected.rcode = 3;
+        expected.denialZone = zoneOf(name);
+        return expected;
+    }
     std::string at = name;
     std::set<std::string> visited{name};
     int links = 0;
+    bool settled = true; // the chase ended at a name whose data answers
     while (current->cname && type != 5 && type != 255) {
         expected.answers.push_back({at, 5, *current->cname});
-        if (++links == 16)
-            return expected;
         at = *current->cname;
         current = node(at);
-        if (!current) {
-            if (inZone(at)) {
-                expected.rcode = 3;
-                expected.denialZone = apex_;
-            }
-            std::sort(expected.answers.begin(), expected.answers.end());
-            return expected;
-        }
-        if (!visited.insert(at).second) {
-            std::sort(expected.answers.begin(), expected.answers.end());
-            return expected;
-        }
-    }
-    const std::size_t before = expected.answers.size();
-    bool held = false; // the name has records of the type, even if none is usable
-    const auto add = [&](std::uint16_t recordType, const std::vector<std::string>& values, bool present) {
-        held = held || present;
-        for (const auto& value : values)
-            expected.answers.push_back({at, recordType, value});
-    };
-    const auto soa = [&] { add(6, {""}, at == apex_); };
-    switch (type) {
-    case 1:
-        add(1, current->a, current->hasA);
-        break;
-    case 28:
-        add(28, current->aaaa, current->hasAaaa);
-        break;
-    case 2:
-        add(2, current->ns, !current->ns.empty());
-        break;
-    case 12:
-        add(12, current->ptr ? std::vector{*current->ptr} : std::vector<std::string>{}, current->ptr.has_value());
-        break;
-    case 5:
-        add(5, current->cname ? std::vector{*current->cname} : std::vector<std::string>{}, current->cname.has_value());
-        break;
-    case 6:
-        if (at == apex_)
-            soa();
-        break;
-    case 255:
-        if (current->cname) {
-            add(5, {*current->cname}, true);
+        // The last name decides the code; a name elsewhere, delegated, or seen before is for the client to follow.
+        if (++links == 16 || !zoneOf(at) || cutAbove(at) || !visited.insert(at).second) {
+            settled = false;
             break;
         }
-        if (at == apex_)
-            soa();
-        add(2, current->ns, !current->ns.empty());
-        add(1, current->a, current->hasA);
-        add(28, current->aaaa, current->hasAaaa);
-        add(12, current->ptr ? std::vector{*current->ptr} : std::vector<std::string>{}, current->ptr.has_value());
-        break;
-    default:
-        break;
+        if (!current) {
+            expected.rcode = 3;
+            expected.denialZone = zoneOf(at);
+            settled = false;
+            break;
+        }
     }
-    if (!held && links == 0 && !owned(name))
-        return outside();
-    if (expected.answers.size() == before && owned(at))
-        expected.denialZone = inZone(at) ? apex_ : "in-addr.arpa.";
+    if (settled) {
+        const std::size_t before = expected.answers.size();
+        const auto add = [&](std::uint16_t recordType, const std::vector<std::string>& values) {
+            for (const auto& value : values)
+                expected.answers.push_back({at, recordType, value});
+        };
+        const auto ptr = current->ptr ? std::vector{*current->ptr} : std::vector<std::string>{};
+        const auto cname = current->cname ? std::vector{*current->cname} : std::vector<std::string>{};
+        const auto soa = zones_.contains(at) ? std::vector<std::string>{""} : std::vector<std::string>{};
+        switch (type) {
+        case 1:
+            add(1, current->a);
+            break;
+        case 28:
+            add(28, current->aaaa);
+            break;
+        case 2:
+            add(2, current->ns);
+            break;
+        case 12:
+            add(12, ptr);
+            break;
+        case 5:
+            add(5, cname);
+            break;
+        case 6:
+            add(6, soa);
+            break;
+        case 255:
+            if (current->cname) {
+                add(5, cname);
+                break;
+            }
+            add(6, soa);
+            add(2, current->ns);
+            add(1, current->a);
+            add(28, current->aaaa);
+            add(12, ptr);
+            break;
+        default:
+            break;
+        }
+        if (expected.answers.size() == before)
+            expected.denialZone = zoneOf(at);
+    }
     std::sort(expected.answers.begin(), expected.answers.end());
     return expected;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
         bool authoritative = false;
         std::vector<Record> answers;           // sorted
         std::optional<std::string> denialZone; // owner of the SOA in the authority section, if one belongs there
+        std::vector<Record> referral;          // a delegation's NS records for the authority section, sorted
+        std::vector<Record> glue;              // the addresses held for them, sorted
     };
 
     // One standard query; name lower case, ending in ".". mayRecurse: the server may relay for this client.
@@ -38,14 +41,20 @@ public:
 private:
     struct Node {
         std::vector<std::string> a, aaaa, ns;
-        bool hasA = false, hasAaaa = false;
         std::optional<std::string> cname, ptr;
     };
 
-    bool inZone(const std::string& name) const;
+    // The apex of the zone a name would fall in: the configured zone, or the /24 reverse zone of a reverse name.
+    std::optional<std::string> zoneFor(const std::string& name) const;
+    // The same, for the zones held: the configured zone and the reverse zones of its records.
+    std::optional<std::string> zoneOf(const std::string& name) const;
+    // The topmost name between the apex (excluded) and the name (included) that holds NS records, if any.
+    std::optional<std::string> cutAbove(const std::string& name) const;
     const Node* node(const std::string& name) const;
+    Expected referral(const std::string& cut) const;
 
     std::string apex_;
     std::uint32_t ttl_ = 0;
     std::map<std::string, Node> nodes_; // names holding data, and the empty names between them and the apex
+    std::set<std::string> zones_;       // their apexes
 };

@@ -137,6 +137,11 @@ TEST(DNSConfigIO, RejectsEveryFormatFault) {
         {"port too large", replaced("5353", "70000")},
         {"negative port", replaced("5353", "-1")},
         {"fractional port", replaced("5353", "53.5")},
+        {"whole port written with a fraction", replaced("5353", "53.0")},
+        {"ttl written with an exponent", replaced("120", "1e3")},
+        {"key given twice", replaced("\"ttl\": 120", "\"ttl\": 120, \"ttl\": 60")},
+        {"record key given twice", replaced("\"note\": \"web\", ", "\"note\": \"web\", \"note\": \"x\", ")},
+        {"byte-order mark", "\xEF\xBB\xBF" + valid},
         {"port as text", replaced("5353", "\"5353\"")},
         {"ttl too large", replaced("120", "4294967296")},
         {"negative ttl", replaced("120", "-5")},
@@ -251,6 +256,26 @@ TEST(DNSConfigCheck, NamesWhatCannotBeServedAsWritten) {
          {{true, "区域域名" + limits + "：" + label64 + ".lan"},
           {false, "跳过记录 A \"www\" → \"10.0.0.7\"：名称" + limits}}},
         {"port 0", [](DNSServiceConfig& c) { c.listenPort = 0; }, {{true, "监听端口无效：0"}}},
+        {"zone with a space",
+         [](DNSServiceConfig& c) { c.domain = "example lan"; },
+         {{true, "区域域名不能含有空白或控制字符：\"example lan\""}}},
+        {"broadcast listen address",
+         [](DNSServiceConfig& c) { c.listenAddress = "255.255.255.255"; },
+         {{true, "监听地址不是单播地址：255.255.255.255"}}},
+        {"multicast listen address",
+         [](DNSServiceConfig& c) { c.listenAddress = "224.0.0.251"; },
+         {{true, "监听地址不是单播地址：224.0.0.251"}}},
+        {"records outside the zone",
+         [](DNSServiceConfig& c) {
+             c.records.push_back(record(T::a, "host.sub", "10.0.0.9"));
+             c.records.push_back(record(T::ns, "outside.test.", "ns.other.org."));
+             c.records.push_back(record(T::ptr, "srv.other.org.", "www"));
+         },
+         {{false,
+           "跳过记录 A \"host.sub\" → \"10.0.0.9\"：名称 host.sub. 不在区域 example.lan. 内（带点的名称按完整域名处理："
+           "区域内的名称请写全并以点结尾，如 host.sub.example.lan.）"},
+          {false, "跳过记录 NS \"outside.test.\" → \"ns.other.org.\"：名称 outside.test. 不在区域 example.lan. 内"},
+          {false, "跳过记录 PTR \"srv.other.org.\" → \"www\"：名称 srv.other.org. 不在区域 example.lan. 内"}}},
         {"CNAME at the apex",
          [](DNSServiceConfig& c) { c.records.push_back(record(T::cname, "", "www")); },
          {{true, "区域顶点不能有 CNAME 记录：example.lan."}}},

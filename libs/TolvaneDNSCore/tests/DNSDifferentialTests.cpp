@@ -26,33 +26,42 @@ const std::string kLong63(63, 'x');
 DNSServiceConfig zone(std::uint16_t port) {
     using dnstest::record;
     std::vector<DNSRecord> records = dnstest::sampleRecords();
-    records.insert(records.end(), {record(T::cname, "gone", "missing"), record(T::cname, "ext", "www.other.org."),
-                                   record(T::cname, "loop1", "loop2"), record(T::cname, "loop2", "loop1"),
-                                   record(T::ns, "deleg", "ns.other.org."), record(T::a, kLong63, "10.0.0.30")});
+    records.insert(records.end(),
+                   {record(T::cname, "gone", "missing"), record(T::cname, "ext", "www.other.org."),
+                    record(T::cname, "loop1", "loop2"), record(T::cname, "loop2", "loop1"),
+                    record(T::ns, "deleg", "ns.other.org."), record(T::ns, "deleg", "ns.deleg.example.lan."),
+                    record(T::a, "ns.deleg.example.lan.", "10.0.0.40"),
+                    record(T::ns, "printers", "printer.example.lan."), record(T::a, kLong63, "10.0.0.30")});
     for (int i = 0; i < 40; ++i)
         records.push_back(record(T::a, "many", "10.1.0." + std::to_string(i)));
     DNSServiceConfig config{"127.0.0.1", port, "example.lan", 300, {}, records};
     return config;
 }
 
-// The same data as zone files, with TolvaneDNS's own SOA and the reverse names it derives from its A records.
+// The same data as zone files, as an operator would set them up: the zone, with delegations and glue, and one reverse
+// zone per /24 holding the names TolvaneDNS derives from its A records. TolvaneDNS's own SOA in each.
 void writeZoneFiles(const std::filesystem::path& folder, const std::string& soa) {
     std::ofstream forward(folder / "example.lan.zone");
     forward << "$ORIGIN example.lan.\n$TTL 300\n@ SOA " << soa << "\n@ NS ns1.example.lan.\n@ A 10.0.0.1\n"
             << "www A 10.0.0.7\nwww AAAA 2001:db8::7\nweb A 10.0.0.8\nalias CNAME first\nfirst CNAME web\n"
             << "gone CNAME missing\next CNAME www.other.org.\nloop1 CNAME loop2\nloop2 CNAME loop1\n"
             << "host.sub A 10.0.0.9\nv6only AAAA 2001:db8::6\nprinter A 10.0.0.20\ndeleg NS ns.other.org.\n"
+            << "deleg NS ns.deleg.example.lan.\nns.deleg A 10.0.0.40\nprinters NS printer.example.lan.\n"
             << kLong63 << " A 10.0.0.30\n";
     for (int i = 0; i < 40; ++i)
         forward << "many A 10.1.0." << i << "\n";
-    std::ofstream reverse(folder / "in-addr.arpa.zone");
-    reverse << "$ORIGIN in-addr.arpa.\n$TTL 300\n@ SOA " << soa << "\n@ NS ns1.example.lan.\n"
-            << "1.0.0.10 PTR example.lan.\n7.0.0.10 PTR www.example.lan.\n8.0.0.10 PTR web.example.lan.\n"
-            << "9.0.0.10 PTR host.sub.example.lan.\n20.0.0.10 PTR printer.example.lan.\n"
-            << "21.0.0.10 PTR scanner.example.lan.\n30.0.0.10 PTR " << kLong63 << ".example.lan.\n";
+    std::ofstream reverse(folder / "0.0.10.in-addr.arpa.zone");
+    reverse << "$ORIGIN 0.0.10.in-addr.arpa.\n$TTL 300\n@ SOA " << soa << "\n@ NS ns1.example.lan.\n"
+            << "1 PTR example.lan.\n7 PTR www.example.lan.\n8 PTR web.example.lan.\n9 PTR host.sub.example.lan.\n"
+            << "20 PTR printer.example.lan.\n21 PTR scanner.example.lan.\n30 PTR " << kLong63 << ".example.lan.\n"
+            << "40 PTR ns.deleg.example.lan.\n";
+    std::ofstream reverseMany(folder / "0.1.10.in-addr.arpa.zone");
+    reverseMany << "$ORIGIN 0.1.10.in-addr.arpa.\n$TTL 300\n@ SOA " << soa << "\n@ NS ns1.example.lan.\n";
     for (int i = 0; i < 40; ++i)
-        reverse << i << ".0.1.10 PTR many.example.lan.\n";
+        reverseMany << i << " PTR many.example.lan.\n";
 }
+
+const char* const kZones[] = {"example.lan", "0.0.10.in-addr.arpa", "0.1.10.in-addr.arpa"};
 
 bool answersOn(std::uint16_t port) {
     return dnstest::exchange("127.0.0.1", port, dnstest::buildQuery("example.lan", 6), 200ms).has_value();
@@ -104,9 +113,10 @@ std::vector<std::string> nsdCommand(const std::filesystem::path& zones, const st
                                     << "\"\n  pidfile: \"" << d << "/nsd.pid\"\n  logfile: \"" << d
                                     << "/nsd.log\"\n  verbosity: 0\n  do-ip6: no\n  rrl-ratelimit: 0\n"
                                     << "  minimal-responses: yes\n  refuse-any: no\n"
-                                    << "remote-control:\n  control-enable: no\n"
-                                    << "zone:\n  name: example.lan\n  zonefile: example.lan.zone\n"
-                                    << "zone:\n  name: in-addr.arpa\n  zonefile: in-addr.arpa.zone\n";
+                                    << "remote-control:\n  control-enable: no\n";
+    for (const char* name : kZones)
+        std::ofstream(dir / "nsd.conf", std::ios::app)
+            << "zone:\n  name: " << name << "\n  zonefile: " << name << ".zone\n";
     return {"nsd", "-d", "-c", d + "/nsd.conf"};
 }
 
@@ -122,7 +132,9 @@ std::vector<std::string> knotCommand(const std::filesystem::path& zones, const s
                                      << "template:\n  - id: default\n    storage: \"" << zones.string()
                                      << "\"\n    file: \"%s.zone\"\n    semantic-checks: off\n"
                                      << "    zonefile-sync: -1\n    journal-content: none\n"
-                                     << "zone:\n  - domain: example.lan\n  - domain: in-addr.arpa\n";
+                                     << "zone:\n";
+    for (const char* name : kZones)
+        std::ofstream(dir / "knot.conf", std::ios::app) << "  - domain: " << name << "\n";
     return {"knotd", "-c", d + "/knot.conf"};
 }
 
@@ -136,6 +148,7 @@ struct Outcome {
     std::string header; // rcode, flags, echoed question, EDNS
     std::vector<std::string> answers;
     std::vector<std::string> authority;
+    std::vector<std::string> additional;
     std::size_t size = 0;
     bool tc = false;
     std::uint8_t rcode = 0;
@@ -150,11 +163,14 @@ struct Outcome {
         out += "\n    authority:";
         for (const auto& a : authority)
             out += " [" + a + "]";
+        out += "\n    additional:";
+        for (const auto& a : additional)
+            out += " [" + a + "]";
         return out;
     }
     bool operator==(const Outcome& other) const {
         return replied == other.replied && header == other.header && answers == other.answers &&
-               authority == other.authority;
+               authority == other.authority && additional == other.additional;
     }
 };
 
@@ -195,6 +211,7 @@ Outcome outcomeOf(const std::optional<Bytes>& reply) {
     };
     outcome.answers = lines(parsed->answers);
     outcome.authority = lines(parsed->authority);
+    outcome.additional = lines(parsed->additional);
     return outcome;
 }
 
@@ -204,10 +221,6 @@ struct Probe {
     std::string name; // lower case, ending in "."; empty for raw packets
     std::uint16_t type = 0;
 };
-
-bool atOrBelow(const std::string& name, const std::string& ancestor) {
-    return name == ancestor || (name.size() > ancestor.size() && name.ends_with("." + ancestor));
-}
 
 bool includes(const std::vector<std::string>& all, const std::vector<std::string>& some) {
     return std::includes(all.begin(), all.end(), some.begin(), some.end());
@@ -221,13 +234,6 @@ struct Intended {
 };
 
 const Intended kIntended[] = {
-    {"reverse names it does not configure are refused",
-     "TolvaneDNS answers for the reverse names its records give, not for the whole reverse tree the peers hold",
-     [](const Probe& p, const Outcome& t, const Outcome&) {
-         return atOrBelow(p.name, "in-addr.arpa.") && t.rcode == DNSRcode::refused && !t.aa;
-     }},
-    {"no delegations", "an NS record below the apex is data to TolvaneDNS; the peers refer the client there",
-     [](const Probe& p, const Outcome&, const Outcome&) { return atOrBelow(p.name, "deleg.example.lan."); }},
     {"UDP only: a truncated reply keeps the records that fit",
      "the peers send none and expect a retry over TCP, which TolvaneDNS does not serve",
      [](const Probe&, const Outcome& t, const Outcome& peer) {
@@ -300,6 +306,9 @@ std::vector<Probe> battery() {
                                             "many.example.lan",
                                             "deleg.example.lan",
                                             "x.deleg.example.lan",
+                                            "ns.deleg.example.lan",
+                                            "printers.example.lan",
+                                            "x.printers.example.lan",
                                             "nope.example.lan",
                                             "x.www.example.lan",
                                             "ns1.example.lan",
@@ -309,6 +318,11 @@ std::vector<Probe> battery() {
                                             "21.0.0.10.in-addr.arpa",
                                             "99.0.0.10.in-addr.arpa",
                                             "0.0.10.in-addr.arpa",
+                                            "x.7.0.0.10.in-addr.arpa",
+                                            "5.0.1.10.in-addr.arpa",
+                                            "0.1.10.in-addr.arpa",
+                                            "7.0.0.11.in-addr.arpa",
+                                            "10.in-addr.arpa",
                                             "in-addr.arpa",
                                             "www.other.org",
                                             "notexample.lan",
@@ -379,6 +393,26 @@ std::vector<Probe> battery() {
     };
     for (const auto& [label, bytes] : raw)
         probes.push_back({label, bytes, "", 0});
+    for (const std::uint16_t opcode : {1, 2, 4, 5, 15})
+        probes.push_back({"QDCOUNT 0, opcode " + std::to_string(opcode),
+                          withHeader(std::uint16_t(opcode << 11), 0, 0, 0, {}), "", 0});
+    // An option whose length runs past the OPT data, and an option header cut short.
+    const Bytes longOption = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 6, 0, 10, 0, 8, 1, 2};
+    const Bytes cutOption = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 2, 0, 10};
+    const Bytes goodOption = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 6, 0, 0x0F, 0, 2, 0, 0};
+    probes.push_back({"EDNS option past the data", withHeader(0x0100, 1, 0, 1, cat({www, typeA, longOption})), "", 0});
+    probes.push_back({"EDNS option header cut", withHeader(0x0100, 1, 0, 1, cat({www, typeA, cutOption})), "", 0});
+    probes.push_back({"EDNS option that fits", withHeader(0x0100, 1, 0, 1, cat({www, typeA, goodOption})), "", 0});
+    // Queries longer than 4096 bytes: a large additional record ahead of the OPT record, and without EDNS.
+    for (const std::size_t filler : {4100, 9000}) {
+        for (const bool withEdns : {false, true}) {
+            dnstest::QuerySpec spec{.questions = {{"www.example.lan", 1}}, .filler = filler};
+            if (withEdns)
+                spec.ednsPayload = 1232;
+            probes.push_back({"query of " + std::to_string(filler) + " bytes" + (withEdns ? " with EDNS" : ""),
+                              dnstest::buildQuery(spec), "www.example.lan.", 1});
+        }
+    }
     return probes;
 }
 

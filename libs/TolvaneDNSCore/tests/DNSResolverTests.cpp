@@ -80,7 +80,8 @@ TEST(DNSResolver, AnswersFromTheZone) {
         std::string soa; // owner of the SOA in the authority section, if one is there
     };
     const std::string soa = "example.lan.";
-    const std::string reverse = "in-addr.arpa.";
+    // Each /24 its addresses fall in is a zone of its own, as an operator sets reverse zones up.
+    const std::string reverse = "0.0.10.in-addr.arpa.";
     const std::string none;
     const Case cases[] = {
         {"www.example.lan", 1, 0, {"www.example.lan. 1 10.0.0.7"}, none},
@@ -99,9 +100,13 @@ TEST(DNSResolver, AnswersFromTheZone) {
         {"5.0.0.10.in-addr.arpa", 1, 0, {}, reverse},
         {"5.0.0.10.in-addr.arpa", 6, 0, {}, reverse},
         {"5.0.0.10.in-addr.arpa", 2, 0, {}, reverse},
+        {"99.0.0.10.in-addr.arpa", 12, 3, {}, reverse},
+        {"x.5.0.0.10.in-addr.arpa", 12, 3, {}, reverse},
+        {"0.0.10.in-addr.arpa", 2, 0, {"0.0.10.in-addr.arpa. 2 ns1.example.lan."}, none},
+        {"0.0.10.in-addr.arpa", 12, 0, {}, reverse},
+        {"5.0.1.10.in-addr.arpa", 1, 0, {}, "0.1.10.in-addr.arpa."},
         {"example.lan", 2, 0, {"example.lan. 2 ns1.example.lan."}, none},
         {"sub.example.lan", 1, 0, {}, soa},
-        {"outside.test", 1, 0, {"outside.test. 1 192.0.2.1"}, none},
         {"gone.example.lan", 1, 3, {"gone.example.lan. 5 missing.example.lan."}, soa},
         {"ext.example.lan", 1, 0, {"ext.example.lan. 5 www.other.org."}, none},
         {"loop1.example.lan",
@@ -123,6 +128,80 @@ TEST(DNSResolver, AnswersFromTheZone) {
             EXPECT_EQ(reply.authority[0].type, DNSWireType::soa);
         }
     }
+}
+
+TEST(DNSResolver, ReverseZonesAnswerTheirOwnSoa) {
+    const Reply soa = ask(dnstest::buildQuery("0.0.10.in-addr.arpa", 6));
+    EXPECT_TRUE(soa.aa());
+    ASSERT_EQ(soa.answers.size(), 1u);
+    EXPECT_EQ(soa.answers[0].owner, "0.0.10.in-addr.arpa.");
+    EXPECT_EQ(soa.answers[0].data.substr(0, 38), "ns1.example.lan. hostmaster.example.la");
+
+    // Name servers configured for a reverse zone are its own; one below its apex delegates part of it.
+    using dnstest::record;
+    const DNSResolver configured(dnstest::zoneConfig({
+        record(T::a, "www", "10.0.0.7"),
+        record(T::ns, "0.0.10.in-addr.arpa.", "ns.other.org."),
+        record(T::ns, "128.0.0.10.in-addr.arpa.", "ns.other.org."),
+    }));
+    const Reply ns = ask(dnstest::buildQuery("0.0.10.in-addr.arpa", 2), false, configured);
+    EXPECT_TRUE(ns.aa());
+    EXPECT_EQ(describe(ns.answers), std::vector<std::string>{"0.0.10.in-addr.arpa. 2 ns.other.org."});
+    const Reply below = ask(dnstest::buildQuery("1.128.0.0.10.in-addr.arpa", 12), false, configured);
+    EXPECT_FALSE(below.aa());
+    EXPECT_EQ(describe(below.authority), std::vector<std::string>{"128.0.0.10.in-addr.arpa. 2 ns.other.org."});
+}
+
+// NS records below the apex hand their names to other servers: a referral there, never an answer or a denial.
+TEST(DNSResolver, ReferralsAtAndBelowADelegation) {
+    using dnstest::record;
+    const DNSResolver delegating(dnstest::zoneConfig({
+        record(T::a, "www", "10.0.0.7"),
+        record(T::ns, "deleg", "ns.deleg.example.lan."),
+        record(T::ns, "deleg", "ns.other.org."),
+        record(T::a, "ns.deleg.example.lan.", "10.0.0.40"),
+        record(T::a, "host.deleg.example.lan.", "10.0.0.41"),
+        record(T::ns, "printers", "www.example.lan."),
+    }));
+    const std::vector<std::string> delegNs = {"deleg.example.lan. 2 ns.deleg.example.lan.",
+                                              "deleg.example.lan. 2 ns.other.org."};
+    const std::vector<std::string> delegGlue = {"ns.deleg.example.lan. 1 10.0.0.40"};
+    struct Case {
+        std::string name;
+        std::uint16_t type;
+        std::vector<std::string> authority;
+        std::vector<std::string> additional;
+    };
+    const Case cases[] = {
+        {"deleg.example.lan", 1, delegNs, delegGlue},
+        {"deleg.example.lan", 2, delegNs, delegGlue},
+        {"deleg.example.lan", 255, delegNs, delegGlue},
+        {"ns.deleg.example.lan", 1, delegNs, delegGlue},
+        {"host.deleg.example.lan", 1, delegNs, delegGlue},
+        {"nope.deleg.example.lan", 1, delegNs, delegGlue},
+        {"a.b.deleg.example.lan", 43, delegNs, delegGlue},
+        {"x.printers.example.lan", 28, {"printers.example.lan. 2 www.example.lan."}, {"www.example.lan. 1 10.0.0.7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " type " + std::to_string(c.type));
+        const Reply reply = ask(dnstest::buildQuery(c.name, c.type), false, delegating);
+        EXPECT_EQ(reply.rcode(), 0);
+        EXPECT_FALSE(reply.aa());
+        EXPECT_TRUE(reply.answers.empty());
+        EXPECT_EQ(describe(reply.authority), c.authority);
+        EXPECT_EQ(describe(reply.additional), c.additional);
+    }
+    // DS records live on the parent's side of the cut: its own denial.
+    const Reply ds = ask(dnstest::buildQuery("deleg.example.lan", 43), false, delegating);
+    EXPECT_TRUE(ds.aa());
+    EXPECT_EQ(ds.rcode(), 0);
+    ASSERT_EQ(ds.authority.size(), 1u);
+    EXPECT_EQ(ds.authority[0].owner, "example.lan.");
+    EXPECT_EQ(ds.authority[0].type, DNSWireType::soa);
+    // The apex's NS records are the zone's own.
+    const Reply apex = ask(dnstest::buildQuery("example.lan", 2), false, delegating);
+    EXPECT_TRUE(apex.aa());
+    EXPECT_EQ(apex.answers.size(), 1u);
 }
 
 TEST(DNSResolver, ApexSoaAnyAndNameServers) {
@@ -178,6 +257,9 @@ TEST(DNSResolver, RefusesTransfersAndBrokenOptRecords) {
     twoOpts.insert(twoOpts.end(), opt.begin(), opt.end());
     Bytes namedOpt = {1, 'x'};
     namedOpt.insert(namedOpt.end(), opt.begin(), opt.end());
+    // Option code 10, length 8, in 6 bytes of OPT data; and 2 bytes that cannot hold an option's header.
+    const Bytes longOption = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 6, 0, 10, 0, 8, 1, 2};
+    const Bytes cutOption = {0, 0, 41, 0x04, 0xD0, 0, 0, 0, 0, 0, 2, 0, 10};
     const Bytes www = dnstest::buildQuery("www.example.lan", 1);
     struct Case {
         const char* label;
@@ -195,6 +277,8 @@ TEST(DNSResolver, RefusesTransfersAndBrokenOptRecords) {
         {"an OPT record not owned by the root", withRecords(www, 10, 1, namedOpt), DNSRcode::formErr},
         {"an OPT record in the answer section", withRecords(www, 6, 1, opt), DNSRcode::formErr},
         {"an answer counted but missing", withRecords(www, 6, 1, {}), DNSRcode::formErr},
+        {"an EDNS option longer than the OPT data", withRecords(www, 10, 1, longOption), DNSRcode::formErr},
+        {"an EDNS option header cut short", withRecords(www, 10, 1, cutOption), DNSRcode::formErr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -219,7 +303,7 @@ TEST(DNSResolver, CnameChainsStopAfterSixteenLinks) {
 
 TEST(DNSResolver, OutsideTheZoneIsRefusedOrForwarded) {
     const std::pair<std::string, std::uint16_t> outside[] = {
-        {"www.other.org", 1}, {"outside.test", 28}, {"99.0.0.10.in-addr.arpa", 12}};
+        {"www.other.org", 1}, {"outside.test", 1}, {"7.7.7.7.in-addr.arpa", 12}, {"10.in-addr.arpa", 6}};
     for (const auto& [name, type] : outside) {
         SCOPED_TRACE(name);
         const Reply refused = ask(dnstest::buildQuery(name, type));
@@ -264,6 +348,17 @@ TEST(DNSResolver, HeaderRules) {
     EXPECT_EQ(status.rcode(), DNSRcode::notImp);
     EXPECT_EQ(status.opcode(), 2);
     EXPECT_TRUE(status.answers.empty());
+    // An opcode not spoken here is not implemented whether or not a question follows; NOTIFY and UPDATE without
+    // one are malformed, as nsd and knot answer.
+    for (const auto& [opcode, rcode] :
+         {std::pair{1, DNSRcode::notImp}, std::pair{2, DNSRcode::notImp}, std::pair{15, DNSRcode::notImp},
+          std::pair{4, DNSRcode::formErr}, std::pair{5, DNSRcode::formErr}}) {
+        SCOPED_TRACE(opcode);
+        const Reply bare = ask({0x42, 0x42, std::uint8_t(opcode << 3), 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(bare.rcode(), rcode);
+        EXPECT_EQ(bare.opcode(), opcode);
+        EXPECT_TRUE(bare.questions.empty());
+    }
 }
 
 // Anything but one whole question gets the bare header back with FORMERR: never more bytes than were sent, and
@@ -394,6 +489,8 @@ TEST(DNSResolver, KnowsItsZoneAndForwardsOnlyWithForwarders) {
 
     EXPECT_TRUE(resolver().isInZone("WWW.example.lan"));
     EXPECT_TRUE(resolver().isInZone("5.0.0.10.in-addr.arpa."));
+    EXPECT_TRUE(resolver().isInZone("99.0.0.10.in-addr.arpa."));
     EXPECT_FALSE(resolver().isInZone("7.7.7.7.in-addr.arpa."));
+    EXPECT_FALSE(resolver().isInZone("outside.test."));
     EXPECT_FALSE(resolver().isInZone("notexample.lan."));
 }

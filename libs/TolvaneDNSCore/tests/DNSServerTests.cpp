@@ -7,6 +7,9 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
@@ -47,8 +50,10 @@ public:
             }
         });
         // Wait until it answers.
+        const std::string& listen = server_.config().listenAddress;
+        const std::string address = listen.empty() || listen == "0.0.0.0" ? "127.0.0.1" : listen;
         for (int i = 0; i < 200; ++i) {
-            if (dnstest::exchange("127.0.0.1", port(), dnstest::buildQuery("example.lan", 6), 20ms))
+            if (dnstest::exchange(address.c_str(), port(), dnstest::buildQuery("example.lan", 6), 20ms))
                 return;
         }
         ADD_FAILURE() << "server did not come up: " << failure_;
@@ -76,7 +81,7 @@ DNSServiceConfig configOn(std::uint16_t port, std::vector<std::string> forwarder
 // A stand-in upstream server on a loopback address.
 class FakeUpstream {
 public:
-    enum class Mode { silent, spoofing, good, oversized, miscounted };
+    enum class Mode { silent, spoofing, good, oversized, miscounted, refusing, failing };
 
     FakeUpstream(const char* address, std::uint16_t port, Mode mode) : address_(address), mode_(mode) {
         fd_ = boundSocket(address, port);
@@ -147,6 +152,12 @@ private:
                 send(fd_, goodReply(query));
             } else if (mode_ == Mode::oversized) {
                 send(fd_, oversizedReply(query));
+            } else if (mode_ == Mode::refusing || mode_ == Mode::failing) {
+                Bytes reply = goodReply(query);
+                reply[3] = mode_ == Mode::refusing ? 0x85 : 0x82;
+                reply[7] = 0;
+                reply.resize(reply.size() - 16);
+                send(fd_, reply);
             } else if (mode_ == Mode::miscounted) {
                 Bytes reply = goodReply(query);
                 reply[7] = 2; // two answers announced, one sent
@@ -304,6 +315,24 @@ TEST(DNSServer, EveryClientOfABurstGetsItsOwnAnswers) {
     }
 }
 
+// Up to the largest UDP datagram, a query is read whole: its OPT record after a large additional record still counts.
+TEST(DNSServer, ReadsQueriesOfAnyUdpSize) {
+    RunningServer server(configOn(dnstest::freeUdpPort()));
+    for (const std::size_t filler : {4000, 9000, 65000}) {
+        SCOPED_TRACE(filler);
+        const Bytes query =
+            dnstest::buildQuery({.questions = {{"www.example.lan", 1}}, .ednsPayload = 1232, .filler = filler});
+        ASSERT_GT(query.size(), filler);
+        const auto reply = dnstest::exchange("127.0.0.1", server.port(), query);
+        ASSERT_TRUE(reply);
+        const auto parsed = dnstest::parseReply(*reply);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->rcode(), 0);
+        ASSERT_EQ(parsed->answers.size(), 1u);
+        EXPECT_EQ(parsed->ednsPayload, 1232);
+    }
+}
+
 TEST(DNSServer, SurvivesAFloodOfRandomAndMutatedDatagrams) {
     const int silent = boundSocket("127.0.0.1", 0);
     sockaddr_in silentAddress{};
@@ -367,13 +396,6 @@ TEST(DNSServer, ForwardsToTheFirstGenuineReply) {
     EXPECT_EQ(good.queries(), 1);
     EXPECT_NE(good.lastId(), 0x1234) << "the upstream sees a fresh id";
     EXPECT_EQ(*reply, FakeUpstream::goodReply(query)) << "relayed byte for byte under the client's id";
-
-    if (!dnstest::digAvailable())
-        GTEST_SKIP() << "dig is not installed";
-    const auto answer = dnstest::dig(server.port(), "www.other.org A");
-    EXPECT_EQ(answer.status, "NOERROR");
-    ASSERT_EQ(answer.answers.size(), 1u);
-    EXPECT_EQ(answer.answers[0], "www.other.org. 60 IN A 203.0.113.9");
 }
 
 TEST(DNSServer, TriesForwardersInTurnWithoutHoldingLocalAnswers) {
@@ -438,6 +460,8 @@ TEST(DNSServer, RelaysWholeRepliesCutToWhatTheClientTakes) {
     FakeUpstream oversized("127.0.0.4", upstreams.port, FakeUpstream::Mode::oversized);
     FakeUpstream miscounted("127.0.0.5", upstreams.port, FakeUpstream::Mode::miscounted);
     FakeUpstream good("127.0.0.6", upstreams.port, FakeUpstream::Mode::good);
+    FakeUpstream refusing("127.0.0.7", upstreams.port, FakeUpstream::Mode::refusing);
+    FakeUpstream failing("127.0.0.8", upstreams.port, FakeUpstream::Mode::failing);
     struct Case {
         const char* label;
         std::vector<std::string> forwarders;
@@ -449,9 +473,13 @@ TEST(DNSServer, RelaysWholeRepliesCutToWhatTheClientTakes) {
     const Case cases[] = {
         {"4,842 bytes to a client without EDNS", {"127.0.0.4"}, std::nullopt, 0, (512 - 31) / 16, true},
         {"4,842 bytes to a client that takes 1,232", {"127.0.0.4"}, 1232, 0, (1232 - 31 - 11) / 16, true},
-        {"4,842 bytes to a client that takes 65,000", {"127.0.0.4"}, 65000, 0, 300, false},
+        // Relayed replies stay within what this server sends itself, whatever the client offers.
+        {"4,842 bytes to a client that offers 65,535", {"127.0.0.4"}, 65535, 0, (1232 - 31 - 11) / 16, true},
         {"counts that do not match the bytes", {"127.0.0.5"}, std::nullopt, DNSRcode::servFail, 0, false},
         {"counts that do not match, then a good forwarder", {"127.0.0.5", "127.0.0.6"}, std::nullopt, 0, 1, false},
+        {"a refusing forwarder, then a good one", {"127.0.0.7", "127.0.0.6"}, std::nullopt, 0, 1, false},
+        {"a failing forwarder, then a good one", {"127.0.0.8", "127.0.0.6"}, std::nullopt, 0, 1, false},
+        {"forwarders that refuse or fail", {"127.0.0.7", "127.0.0.8"}, std::nullopt, DNSRcode::servFail, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -460,7 +488,7 @@ TEST(DNSServer, RelaysWholeRepliesCutToWhatTheClientTakes) {
             dnstest::buildQuery({.id = 0x4242, .questions = {{"www.other.org", 1}}, .ednsPayload = c.ednsPayload});
         const auto reply = dnstest::exchange("127.0.0.1", server.port(), query);
         ASSERT_TRUE(reply);
-        EXPECT_LE(reply->size(), c.ednsPayload && *c.ednsPayload > 512 ? *c.ednsPayload : 512u);
+        EXPECT_LE(reply->size(), std::clamp<std::size_t>(c.ednsPayload.value_or(512), 512, 1232));
         const auto parsed = dnstest::parseReply(*reply);
         ASSERT_TRUE(parsed) << "counts match the records sent";
         EXPECT_EQ(parsed->id, 0x4242);
@@ -473,35 +501,179 @@ TEST(DNSServer, RelaysWholeRepliesCutToWhatTheClientTakes) {
     }
 }
 
-// Two servers that forward to each other would relay one query back and forth until both tables fill.
-TEST(DNSServer, RelaysNothingAForwarderAsks) {
-    Upstreams upstreams;
-    FakeUpstream good("127.0.0.4", upstreams.port, FakeUpstream::Mode::good);
-    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.4"}), upstreams.options);
-    const auto askFrom = [&](const char* address) {
-        const int client = boundSocket(address, 0);
+// Counts the UDP datagrams to or from some ports on the loopback interface, each once (not as both sent and
+// received), from its creation on. Needs the right to open a packet socket.
+class LoopbackDatagrams {
+public:
+    explicit LoopbackDatagrams(std::vector<std::uint16_t> ports) : ports_(std::move(ports)) {
+        fd_ = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK, htons(ETH_P_IP));
+        if (fd_ < 0)
+            return;
+        sockaddr_ll address{};
+        address.sll_family = AF_PACKET;
+        address.sll_protocol = htons(ETH_P_IP);
+        address.sll_ifindex = static_cast<int>(::if_nametoindex("lo"));
+        const int buffer = 8 << 20;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LoopbackDatagrams() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool available() const { return fd_ >= 0; }
+    // Datagrams seen so far, after the traffic has had `settle` to die down.
+    int count(std::chrono::milliseconds settle) {
+        std::this_thread::sleep_for(settle);
+        std::uint8_t packet[2048];
+        for (;;) {
+            sockaddr_ll from{};
+            socklen_t size = sizeof from;
+            const ssize_t n = ::recvfrom(fd_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &size);
+            if (n < 0)
+                return counted_;
+            const std::size_t header = (packet[0] & 0x0F) * 4;
+            if (from.sll_pkttype == PACKET_OUTGOING || n < static_cast<ssize_t>(header + 8) || packet[9] != IPPROTO_UDP)
+                continue;
+            const std::uint16_t source = packet[header] << 8 | packet[header + 1];
+            const std::uint16_t destination = packet[header + 2] << 8 | packet[header + 3];
+            counted_ += std::any_of(ports_.begin(), ports_.end(),
+                                    [&](std::uint16_t port) { return source == port || destination == port; });
+        }
+    }
+
+private:
+    std::vector<std::uint16_t> ports_;
+    int fd_ = -1;
+    int counted_ = 0;
+};
+
+std::optional<dnstest::Reply> askFrom(const char* client, const char* server, std::uint16_t port, const Bytes& query) {
+    const int fd = boundSocket(client, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, server, &to.sin_addr);
+    ::sendto(fd, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    pollfd p{fd, POLLIN, 0};
+    Bytes buffer(4096);
+    const ssize_t n = ::poll(&p, 1, 5000) == 1 ? ::recv(fd, buffer.data(), buffer.size(), 0) : -1;
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(n));
+    return dnstest::parseReply(buffer);
+}
+
+// Two servers that forward to each other. A query relayed from one comes back to it as a new query, and would go
+// round until both tables fill; each server must see its own question in what comes back and end the loop.
+TEST(DNSServer, ForwardingLoopsEndWithinAFewDatagrams) {
+    struct Case {
+        const char* label;
+        const char* listen; // both servers'
+        bool upstream;      // the first server also has a real upstream, so outside names have an answer
+    };
+    const Case cases[] = {
+        // Each upstream query leaves from the server's own address, which the other has as its forwarder.
+        {"each on its own address", nullptr, true},
+        // Both on every address of the host, on two ports: the queries each relays leave from 127.0.0.1, which
+        // neither has as a forwarder, so only the question it has out itself tells a server what came back.
+        // (No upstream here: it would need the second server's port on another address.)
+        {"both on every address", "0.0.0.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::uint16_t firstPort = dnstest::freeUdpPort();
+        const std::uint16_t secondPort = c.listen ? dnstest::freeUdpPort() : firstPort;
+        LoopbackDatagrams datagrams({firstPort, secondPort});
+        if (!datagrams.available())
+            GTEST_SKIP() << "counting datagrams needs a packet socket (root)";
+        std::optional<FakeUpstream> upstream;
+        if (c.upstream)
+            upstream.emplace("127.0.0.4", secondPort, FakeUpstream::Mode::good);
+        auto firstConfig = configOn(firstPort, {"127.0.0.3"});
+        if (c.upstream)
+            firstConfig.forwarders.push_back("127.0.0.4");
+        firstConfig.listenAddress = c.listen ? c.listen : "127.0.0.2";
+        auto secondConfig = configOn(secondPort, {"127.0.0.2"});
+        secondConfig.listenAddress = c.listen ? c.listen : "127.0.0.3";
+        RunningServer first(firstConfig, DNSServerOptions{secondPort, 300ms});
+        RunningServer second(secondConfig, DNSServerOptions{firstPort, 300ms});
+        const int before = datagrams.count(0ms);
+        const std::uint8_t rcode = c.upstream ? DNSRcode::noError : DNSRcode::servFail;
+        const std::size_t answers = c.upstream ? 1 : 0;
+
+        const auto reply = askFrom("127.0.0.1", "127.0.0.2", firstPort, dnstest::buildQuery("www.other.org", 1));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->rcode(), rcode);
+        EXPECT_EQ(reply->answers.size(), answers);
+        // Query, the two servers' relays, the upstream's round trip and the reply; at most one more round trip
+        // between the servers to settle the question that came back.
+        const int one = datagrams.count(1000ms) - before;
+        EXPECT_LE(one, 8) << "datagrams for one outside query";
+
+        // A client that asks many outside names at once holds only its share of the relayed questions; another
+        // client is answered meanwhile.
+        const int flooding = boundSocket("127.0.0.1", 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_port = htons(server.port());
-        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-        const Bytes query = dnstest::buildQuery("www.other.org", 1);
-        ::sendto(client, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-        pollfd p{client, POLLIN, 0};
-        Bytes buffer(4096);
-        const ssize_t n = ::poll(&p, 1, 3000) == 1 ? ::recv(client, buffer.data(), buffer.size(), 0) : -1;
-        ::close(client);
-        buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        return dnstest::parseReply(buffer);
-    };
-    const auto fromForwarder = askFrom("127.0.0.4");
-    ASSERT_TRUE(fromForwarder);
-    EXPECT_EQ(fromForwarder->rcode(), DNSRcode::refused);
-    EXPECT_EQ(good.queries(), 0);
+        to.sin_port = htons(firstPort);
+        inet_pton(AF_INET, "127.0.0.2", &to.sin_addr);
+        for (int i = 0; i < 200; ++i) {
+            const Bytes query = dnstest::buildQuery("host" + std::to_string(i) + ".other.org", 1);
+            ::sendto(flooding, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        const auto other = askFrom("127.0.0.5", "127.0.0.2", firstPort, dnstest::buildQuery("mail.other.org", 1));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->rcode(), rcode);
+        EXPECT_EQ(other->answers.size(), answers);
+        int replies = 0;
+        for (Bytes buffer(4096);; ++replies) {
+            pollfd p{flooding, POLLIN, 0};
+            if (::poll(&p, 1, 2000) != 1 || ::recv(flooding, buffer.data(), buffer.size(), 0) < 12)
+                break;
+        }
+        ::close(flooding);
+        EXPECT_EQ(replies, 200) << "every query has one reply, an answer or a server failure";
+        EXPECT_LE(datagrams.count(1000ms) - before - one, 201 * 8);
+    }
+}
 
-    const auto fromClient = askFrom("127.0.0.1");
-    ASSERT_TRUE(fromClient);
-    EXPECT_EQ(fromClient->rcode(), 0);
-    EXPECT_EQ(good.queries(), 1);
+// One client asking many outside names while the first forwarder is silent holds only its share of the questions
+// relayed; another client's question still gets a place and its answer.
+TEST(DNSServer, OneClientCannotFillTheRelayTable) {
+    Upstreams upstreams;
+    FakeUpstream silent("127.0.0.2", upstreams.port, FakeUpstream::Mode::silent);
+    FakeUpstream good("127.0.0.4", upstreams.port, FakeUpstream::Mode::good);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.2", "127.0.0.4"}),
+                         DNSServerOptions{upstreams.port, 300ms});
+    const int flooding = boundSocket("127.0.0.1", 0);
+    const int buffer = 1 << 20;
+    ::setsockopt(flooding, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.port());
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    constexpr int kQueries = 600; // more than the whole table holds
+    for (int i = 0; i < kQueries; ++i) {
+        const Bytes query = dnstest::buildQuery("host" + std::to_string(i) + ".other.org", 1);
+        ::sendto(flooding, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    const auto other = askFrom("127.0.0.5", "127.0.0.1", server.port(), dnstest::buildQuery("mail.other.org", 1));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->rcode(), 0);
+    EXPECT_EQ(other->answers.size(), 1u);
+    int replies = 0;
+    for (Bytes reply(4096);; ++replies) {
+        pollfd p{flooding, POLLIN, 0};
+        if (::poll(&p, 1, 2000) != 1 || ::recv(flooding, reply.data(), reply.size(), 0) < 12)
+            break;
+    }
+    ::close(flooding);
+    EXPECT_EQ(replies, kQueries) << "each query answered or failed at once, none dropped";
 }
 
 TEST(DNSServer, NeverForwardsToItself) {
@@ -538,12 +710,11 @@ TEST(DNSServer, RepliesFromTheAddressItWasAsked) {
         char text[INET_ADDRSTRLEN];
         EXPECT_STREQ(inet_ntop(AF_INET, &from.sin_addr, text, sizeof text), address);
         EXPECT_EQ(ntohs(from.sin_port), server.port());
-
-        if (dnstest::digAvailable()) {
-            const auto answer = dnstest::dig(server.port(), "www.example.lan A", address);
-            EXPECT_EQ(answer.status, "NOERROR") << answer.output;
-            EXPECT_EQ(answer.answers, std::vector<std::string>{"www.example.lan. 300 IN A 10.0.0.7"});
-        }
+        const auto reply = dnstest::parseReply(Bytes(buffer.begin(), buffer.begin() + n));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->rcode(), 0);
+        ASSERT_EQ(reply->answers.size(), 1u);
+        EXPECT_EQ(reply->answers[0].data, "10.0.0.7");
     }
 }
 
@@ -573,12 +744,5 @@ TEST(DNSServer, ARefusingForwarderIsPassedAtOnce) {
         EXPECT_EQ(parsed->rcode(), c.status == "NOERROR" ? 0 : DNSRcode::servFail);
         // A silent forwarder would hold the query 1.2 seconds each; a refusal costs no waiting.
         EXPECT_LT(elapsed, 1000ms);
-
-        if (dnstest::digAvailable()) {
-            const auto answer = dnstest::dig(server.port(), "www.other.org A");
-            EXPECT_GE(answer.queryTimeMs, 0);
-            EXPECT_LT(answer.queryTimeMs, 1000);
-            EXPECT_EQ(answer.status, c.status);
-        }
     }
 }

@@ -228,8 +228,11 @@ std::optional<Reply> parseReply(const Bytes& message) {
         reply.authority.push_back(*r);
     }
     for (int i = 0; i < reply.arCount; ++i) {
-        if (!reader.record(&reply.ednsPayload, &reply.extendedRcode))
+        auto r = reader.record(&reply.ednsPayload, &reply.extendedRcode);
+        if (!r)
             return std::nullopt;
+        if (r->type != 41)
+            reply.additional.push_back(*r);
     }
     if (!reader.ok || reader.at != message.size())
         return std::nullopt;

@@ -47,6 +47,7 @@ struct Reply {
     std::vector<std::string> questions; // as echoed
     std::vector<Record> answers;
     std::vector<Record> authority;
+    std::vector<Record> additional; // but the OPT record
     std::uint16_t arCount = 0;
     std::optional<std::uint16_t> ednsPayload;
     std::uint8_t extendedRcode = 0;

@@ -119,35 +119,37 @@ TEST(TolvaneDNSProgram, AnswersDig) {
         std::string query;
         std::string status;
         std::vector<std::string> answers;
-        bool soa;
+        std::string soa; // owner of the SOA in the authority section, if one is there
     };
-    const std::string soaPrefix = "example.lan. 300 IN SOA ns1.example.lan. hostmaster.example.lan.";
+    const std::string soaData = " 300 IN SOA ns1.example.lan. hostmaster.example.lan.";
+    const std::string soaPrefix = "example.lan." + soaData;
     const Case cases[] = {
-        {"www.example.lan A", "NOERROR", {"www.example.lan. 300 IN A 10.0.0.7"}, false},
-        {"WWW.Example.LAN AAAA", "NOERROR", {"WWW.Example.LAN. 300 IN AAAA 2001:db8::7"}, false},
+        {"www.example.lan A", "NOERROR", {"www.example.lan. 300 IN A 10.0.0.7"}, ""},
+        {"WWW.Example.LAN AAAA", "NOERROR", {"WWW.Example.LAN. 300 IN AAAA 2001:db8::7"}, ""},
         {"alias.example.lan A",
          "NOERROR",
          {"alias.example.lan. 300 IN CNAME first.example.lan.", "first.example.lan. 300 IN CNAME web.example.lan.",
           "web.example.lan. 300 IN A 10.0.0.8"},
-         false},
-        {"-x 10.0.0.20", "NOERROR", {"20.0.0.10.in-addr.arpa. 300 IN PTR printer.example.lan."}, false},
-        {"-x 10.0.0.21", "NOERROR", {"21.0.0.10.in-addr.arpa. 300 IN PTR scanner.example.lan."}, false},
-        {"example.lan NS", "NOERROR", {"example.lan. 300 IN NS ns1.example.lan."}, false},
-        {"v6only.example.lan A", "NOERROR", {}, true},
-        {"sub.example.lan A", "NOERROR", {}, true},
-        {"www.example.lan MX", "NOERROR", {}, true},
-        {"nothing.example.lan A", "NXDOMAIN", {}, true},
-        {"www.other.org A", "REFUSED", {}, false},
-        {"-x 10.9.9.9", "REFUSED", {}, false},
+         ""},
+        {"-x 10.0.0.20", "NOERROR", {"20.0.0.10.in-addr.arpa. 300 IN PTR printer.example.lan."}, ""},
+        {"-x 10.0.0.21", "NOERROR", {"21.0.0.10.in-addr.arpa. 300 IN PTR scanner.example.lan."}, ""},
+        {"example.lan NS", "NOERROR", {"example.lan. 300 IN NS ns1.example.lan."}, ""},
+        {"v6only.example.lan A", "NOERROR", {}, "example.lan."},
+        {"sub.example.lan A", "NOERROR", {}, "example.lan."},
+        {"www.example.lan MX", "NOERROR", {}, "example.lan."},
+        {"nothing.example.lan A", "NXDOMAIN", {}, "example.lan."},
+        {"www.other.org A", "REFUSED", {}, ""},
+        {"-x 10.9.9.9", "REFUSED", {}, ""},
+        {"-x 10.0.0.99", "NXDOMAIN", {}, "0.0.10.in-addr.arpa."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         const auto result = dnstest::dig(port, c.query);
         EXPECT_EQ(result.status, c.status) << result.output;
         EXPECT_EQ(result.answers, c.answers);
-        ASSERT_EQ(result.authority.size(), c.soa ? 1u : 0u);
-        if (c.soa) {
-            EXPECT_EQ(result.authority[0].rfind(soaPrefix, 0), 0u) << result.authority[0];
+        ASSERT_EQ(result.authority.size(), c.soa.empty() ? 0u : 1u);
+        if (!c.soa.empty()) {
+            EXPECT_EQ(result.authority[0].rfind(c.soa + soaData, 0), 0u) << result.authority[0];
         }
         EXPECT_EQ(result.hasFlag("aa"), c.status != "REFUSED");
         EXPECT_TRUE(result.hasFlag("rd"));
@@ -187,6 +189,7 @@ TEST(TolvaneDNSProgram, WarnsOfWhatItSkips) {
         dnstest::record(T::aaaa, "bad6", "10.0.0.1"),
         dnstest::record(T::a, label64, "10.0.0.8"),
         dnstest::record(T::cname, "alias", label64 + ".example.lan."),
+        dnstest::record(T::ns, "sub.deep", "ns.other.org."),
     };
     config.forwarders = {" 127.0.0.2", "::1", "dns.example.org", "127.0.0.1"};
     const auto path = dir.path() / "config.json";
@@ -194,19 +197,23 @@ TEST(TolvaneDNSProgram, WarnsOfWhatItSkips) {
     ServiceProcess service({path.string()});
     ASSERT_TRUE(service.waitUntilListening()) << service.standardError();
     const std::string limits = "超出 DNS 长度限制（标签最多 63 字节，名称最多 255 字节）";
-    EXPECT_EQ(service.standardError(), "TolvaneDNS 警告: 跳过转发服务器 \" 127.0.0.2\"：不是 IPv4 地址\n"
-                                       "TolvaneDNS 警告: 跳过转发服务器 \"::1\"：不是 IPv4 地址\n"
-                                       "TolvaneDNS 警告: 跳过转发服务器 \"dns.example.org\"：不是 IPv4 地址\n"
-                                       "TolvaneDNS 警告: 跳过记录 A \"bad\" → \"not-an-address\"：值不是 IPv4 地址\n"
-                                       "TolvaneDNS 警告: 跳过记录 AAAA \"bad6\" → \"10.0.0.1\"：值不是 IPv6 地址\n"
-                                       "TolvaneDNS 警告: 跳过记录 A \"" +
-                                           label64 + "\" → \"10.0.0.8\"：名称" + limits +
-                                           "\n"
-                                           "TolvaneDNS 警告: 跳过记录 CNAME \"alias\" → \"" +
-                                           label64 + ".example.lan.\"：值" + limits +
-                                           "\n"
-                                           "TolvaneDNS listening on 127.0.0.1:" +
-                                           std::to_string(port) + " zone=example.lan\n");
+    EXPECT_EQ(service.standardError(),
+              "TolvaneDNS 警告: 跳过转发服务器 \" 127.0.0.2\"：不是 IPv4 地址\n"
+              "TolvaneDNS 警告: 跳过转发服务器 \"::1\"：不是 IPv4 地址\n"
+              "TolvaneDNS 警告: 跳过转发服务器 \"dns.example.org\"：不是 IPv4 地址\n"
+              "TolvaneDNS 警告: 跳过记录 A \"bad\" → \"not-an-address\"：值不是 IPv4 地址\n"
+              "TolvaneDNS 警告: 跳过记录 AAAA \"bad6\" → \"10.0.0.1\"：值不是 IPv6 地址\n"
+              "TolvaneDNS 警告: 跳过记录 A \"" +
+                  label64 + "\" → \"10.0.0.8\"：名称" + limits +
+                  "\n"
+                  "TolvaneDNS 警告: 跳过记录 CNAME \"alias\" → \"" +
+                  label64 + ".example.lan.\"：值" + limits +
+                  "\n"
+                  "TolvaneDNS 警告: 跳过记录 NS \"sub.deep\" → \"ns.other.org.\"：名称 sub.deep. "
+                  "不在区域 example.lan. 内（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，"
+                  "如 sub.deep.example.lan.）\n"
+                  "TolvaneDNS listening on 127.0.0.1:" +
+                  std::to_string(port) + " zone=example.lan\n");
     const auto reply = dnstest::exchange("127.0.0.1", port, dnstest::buildQuery("www.example.lan", 1));
     ASSERT_TRUE(reply);
     EXPECT_EQ(dnstest::parseReply(*reply)->answers.size(), 1u);

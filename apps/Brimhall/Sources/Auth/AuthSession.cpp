@@ -143,6 +143,7 @@ QCoro::Task<void> AuthSession::login(QString password) {
 }
 
 void AuthSession::logout() {
+    emit signingOut();
     clearSecrets();
     // sudo may take long to answer; the window never waits for it. Nothing reads its cache anyway: every root
     // run passes "-k".
@@ -180,9 +181,8 @@ std::optional<QString> AuthSession::dsclAuthOnly(const QString& username, const 
     Platform::wipe(passwordText);
     if (!input)
         return wrongPassword; // a line break: no account's password, and dscl could not be handed it
-    ProcessTimeout::Result r =
-        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/dscl")), {QStringLiteral("/Local/Default")},
-                            kSessionCommandLimit, input);
+    ProcessTimeout::Result r = ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/bin/dscl")),
+                                                   {QStringLiteral("/Local/Default")}, kSessionCommandLimit, input);
     DsclScript::failOnReportedError(r);
     Platform::wipe(*input);
     if (r.exitCode == -1)

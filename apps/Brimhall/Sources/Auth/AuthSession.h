@@ -52,7 +52,8 @@ public:
 
     // Never throws; the outcome is the change of the properties.
     QCoro::Task<void> login(QString password);
-    // Zeroes the kept password and starts "sudo -k" in the background; returns at once.
+    // Announces the sign-out (signingOut, while the password is still kept, for what must be undone as root before
+    // it goes), zeroes the kept password and starts "sudo -k" in the background; returns then.
     void logout();
 
     // For the privileged runner: a private copy of the kept password bytes, or none. The caller wipes it
@@ -61,6 +62,7 @@ public:
     bool hasKeptPassword() const { return m_sudoPassword.has_value(); }
 
 signals:
+    void signingOut();
     void isAuthenticatedChanged(bool value);
     void sudoReadyChanged(bool value);
     void usernameChanged(const QString& value);

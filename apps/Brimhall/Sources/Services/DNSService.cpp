@@ -1,5 +1,6 @@
 #include "Services/DNSService.h"
 
+#include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Platform/LocalizedError.h"
 #include "Platform/SystemRoot.h"
@@ -90,13 +91,31 @@ DNSServiceProbe::Target probeTarget(const QString& installedConfig, const dns::D
             QString::fromStdString(config.normalizedDomain())};
 }
 
-// The program that root will copy and run: a regular executable file that only root or this user can change.
+bool ownedByRootOrUser(const struct stat& st) {
+    return st.st_uid == 0 || st.st_uid == ::getuid();
+}
+
+// The program that root will copy and run: a regular executable file that only root or this user can change,
+// reached through folders in which nobody else can put another file in its place or in the place of a folder on
+// the way. A folder others may write is safe only when it is sticky: then they cannot rename what is ours.
 bool isTrustedProgram(const QString& path) {
+    const QString resolved = QFileInfo(path).canonicalFilePath();
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (resolved.isEmpty() || ::lstat(QFile::encodeName(resolved).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const bool owner = st.st_uid == 0 || st.st_uid == ::getuid();
-    return owner && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (!ownedByRootOrUser(st) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    QString folder = resolved;
+    do {
+        folder = QFileInfo(folder).path();
+        struct stat dir {};
+        if (::lstat(QFile::encodeName(folder).constData(), &dir) != 0 || !S_ISDIR(dir.st_mode) ||
+            !ownedByRootOrUser(dir))
+            return false;
+        if ((dir.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (dir.st_mode & S_ISVTX) == 0)
+            return false;
+    } while (folder != QLatin1String("/"));
+    return true;
 }
 
 // Removes the staging folder however the installation ends.
@@ -175,9 +194,34 @@ void DNSService::saveConfig() {
     setLastMessage(QStringLiteral("配置已保存"));
 }
 
+DNSService::~DNSService() {
+    abandonStart();
+}
+
+void DNSService::abandonStart() {
+    if (!m_startMayHaveLoaded)
+        return;
+    m_startMayHaveLoaded = false;
+    ++m_startGeneration; // the start goes no further
+    // Blocking: this runs as the session or the application goes, when nothing would be left to do it later.
+    const QString launchctl = Platform::systemPath(kLaunchctl);
+    const std::optional<ProcessTimeout::Result> bootout =
+        PrivilegedRunner::runAsRootNow(launchctl, {QStringLiteral("bootout"), serviceTarget}, m_startAuth.data(), 15);
+    if (!bootout || bootout->timedOut || bootout->exitCode != 0)
+        PrivilegedRunner::runAsRootNow(
+            launchctl, {QStringLiteral("unload"), QStringLiteral("-w"), Platform::systemPath(m_plistURL)},
+            m_startAuth.data(), 15);
+    m_startAuth.clear();
+    setIsRunning(false);
+    setLastMessage(QStringLiteral("DNS 服务启动已中止，已撤销启动"));
+    setIsBusy(false);
+}
+
 QCoro::Task<void> DNSService::start(AuthSession* auth) {
-    // A late result never touches a manager that is gone.
+    // A late result never touches a manager that is gone, nor one whose start was abandoned meanwhile.
     const QPointer<DNSService> self(this);
+    const quint64 generation = ++m_startGeneration;
+    const auto current = [self, generation] { return self && self->m_startGeneration == generation; };
     setIsBusy(true);
     std::optional<QString> failure;
     try {
@@ -188,9 +232,10 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
     if (!failure) {
         const BinaryChoice binary = resolveBundledBinary();
         if (!binary.path) {
-            setLastMessage(binary.refused ? QStringLiteral("拒绝安装 TolvaneDNS 程序：") + *binary.refused +
-                                                QStringLiteral(" 不属于 root 或当前用户，或可被他人改写")
-                                          : QStringLiteral("找不到 TolvaneDNS 程序，请先用脚本重新构建应用"));
+            setLastMessage(binary.refused
+                               ? QStringLiteral("拒绝安装 TolvaneDNS 程序：") + *binary.refused +
+                                     QStringLiteral(" 不属于 root 或当前用户，或它及其所在文件夹可被他人改写")
+                               : QStringLiteral("找不到 TolvaneDNS 程序，请先用脚本重新构建应用"));
             setIsBusy(false);
             co_return;
         }
@@ -206,20 +251,24 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
     const QString log = Platform::systemPath(logFile);
     const qint64 logOffset = QFileInfo(log).size();
     if (!failure) {
+        // From here until the start has decided, quitting or signing out unloads what it loaded.
+        m_startMayHaveLoaded = true;
+        m_startAuth = auth;
         try {
             co_await bootstrapDaemon(auth);
             co_await QCoro::sleepFor(std::chrono::milliseconds(400));
         } catch (const std::exception&) {
             failure = describeError(std::current_exception());
         }
-        if (!self)
+        if (!current())
             co_return;
     }
     if (failure) {
         setLastMessage(*failure);
         const bool running = co_await probeRunning();
-        if (!self)
+        if (!current())
             co_return;
+        m_startMayHaveLoaded = false;
         setIsRunning(running);
         setIsBusy(false);
         co_return;
@@ -228,14 +277,14 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
     // The daemon needs a moment to bind; one that exits or reports a failure has had its answer.
     const auto watchEnds = std::chrono::steady_clock::now() + kStartWatch;
     DNSServiceProbe::Findings found = co_await probeService(logOffset);
-    while (self && !found.running && !found.startFailure && !found.job.lastExitStatus.value_or(0) &&
+    while (current() && !found.running && !found.startFailure && !found.job.lastExitStatus.value_or(0) &&
            std::chrono::steady_clock::now() < watchEnds) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-        if (!self)
+        if (!current())
             co_return;
         found = co_await probeService(logOffset);
     }
-    if (!self)
+    if (!current())
         co_return;
     if (!found.running) {
         // A job left loaded would be restarted by launchd and come up on its own later, while the screen shows the
@@ -244,9 +293,11 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
             co_await bootoutDaemon(auth);
         } catch (const std::exception&) {
         }
-        if (!self)
+        if (!current())
             co_return;
     }
+    m_startMayHaveLoaded = false;
+    m_startAuth.clear();
     setIsRunning(found.running);
     if (found.running)
         setLastMessage(QStringLiteral("DNS 服务已启动，正在监听端口 ") + QString::number(m_config.listenPort));

@@ -8,6 +8,7 @@
 #include <DNSServiceConfig.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,8 @@ public:
     // Creates the user's configuration folder and loads the configuration: the user's copy, else the installed
     // one, else the default (short blocking file work).
     explicit DNSService(QObject* parent = nullptr);
+    // Unloads what a start in progress loaded (see abandonStart).
+    ~DNSService() override;
 
     const dns::DNSServiceConfig& config() const { return m_config; }
     void setConfig(const dns::DNSServiceConfig& config);
@@ -65,6 +68,10 @@ public:
     // failure line it wrote to its log); a daemon that does not come up is unloaded again. Every outcome ends in
     // lastMessage, nothing is raised.
     QCoro::Task<void> start(AuthSession* auth);
+    // For the session or the application going while a start runs: when the start may have loaded the daemon and
+    // not yet decided about it, unloads it now (blocking, as root with the start's session) and ends that start.
+    // Does nothing otherwise. A start that came up is left running, as the service is meant to.
+    void abandonStart();
     // Unload the daemon, probe; every outcome ends in lastMessage, nothing is raised.
     QCoro::Task<void> stop(AuthSession* auth);
     // Sets isRunning from a fresh probe (a live TolvaneDNS job answering its zone's SOA on its port); touches
@@ -114,4 +121,7 @@ private:
     QString m_systemBinaryURL;
     QString m_plistURL;
     std::optional<QStringList> m_candidatesForTesting;
+    quint64 m_startGeneration = 0;
+    bool m_startMayHaveLoaded = false;
+    QPointer<AuthSession> m_startAuth;
 };

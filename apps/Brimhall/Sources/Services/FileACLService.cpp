@@ -10,11 +10,13 @@
 #include "Services/SystemDiscovery.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 
 namespace FileACLService {
@@ -40,11 +42,40 @@ bool isInheritanceWord(const QString& word) {
     return words.contains(word.toLower());
 }
 
+// The item a write was checked on: its platform path, where it is on disk, and which file it is. Every chmod run
+// is for this file only: it is confirmed to be the same file, reached through the same folder, right before each
+// run, and "-h" keeps chmod itself from following a link put in its place after that.
+struct Target {
+    QString path;
+    QString onDisk;
+    QString folder; // the item's folder, every link resolved
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+QString resolvedFolder(const QString& onDisk) {
+    return QFileInfo(QFileInfo(onDisk).absolutePath()).canonicalFilePath();
+}
+
+bool isStill(const Target& target) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(target.onDisk).constData(), &info) == 0 && !S_ISLNK(info.st_mode) &&
+           info.st_dev == target.device && info.st_ino == target.inode &&
+           resolvedFolder(target.onDisk) == target.folder;
+}
+
 // Temporaries never stand inside a co_await expression here: g++ 12 may destroy them twice.
-QCoro::Task<ProcessTimeout::Result> runChmod(QStringList arguments, AuthSession* auth) {
+QCoro::Task<ProcessTimeout::Result> runChmod(QStringList arguments, AuthSession* auth, Target target) {
     const QString chmod = Platform::systemPath(QStringLiteral("/bin/chmod"));
+    QStringList withoutFollowing{QStringLiteral("-h")};
+    withoutFollowing += arguments;
+    withoutFollowing << target.onDisk;
+    const std::function<void()> confirm = [target] {
+        if (!isStill(target))
+            throw refusal("files.error.replaced", target.path);
+    };
     const ProcessTimeout::Result result =
-        co_await PrivilegedRunner::runTryThenEscalate(chmod, arguments, auth, kChmodTimeout);
+        co_await PrivilegedRunner::runTryThenEscalate(chmod, withoutFollowing, auth, kChmodTimeout, confirm);
     co_return result;
 }
 
@@ -83,30 +114,31 @@ QCoro::Task<std::optional<CurrentACL>> readCurrent(QString path, bool isDirector
 // Removes the explicit entries and nothing else: with no inherited entry the whole ACL is cleared at once;
 // otherwise each explicit entry goes by its number, the highest first, so the numbers still to remove stay valid.
 // The first run that fails ends the removal and is returned.
-QCoro::Task<std::optional<ProcessTimeout::Result>> removeExplicit(QString onDisk, CurrentACL current,
+QCoro::Task<std::optional<ProcessTimeout::Result>> removeExplicit(Target target, CurrentACL current,
                                                                   AuthSession* auth) {
     if (!current.hasInherited) {
-        const QStringList clear{QStringLiteral("-N"), onDisk};
-        const ProcessTimeout::Result cleared = co_await runChmod(clear, auth);
+        const QStringList clear{QStringLiteral("-N")};
+        const ProcessTimeout::Result cleared = co_await runChmod(clear, auth, target);
         co_return failed(cleared) ? std::optional<ProcessTimeout::Result>(cleared) : std::nullopt;
     }
     QList<int> numbers = current.explicitNumbers;
     std::sort(numbers.begin(), numbers.end(), std::greater<int>());
     for (const int number : numbers) {
-        const QStringList remove{QStringLiteral("-a#"), QString::number(number), onDisk};
-        const ProcessTimeout::Result removed = co_await runChmod(remove, auth);
+        const QStringList remove{QStringLiteral("-a#"), QString::number(number)};
+        const ProcessTimeout::Result removed = co_await runChmod(remove, auth, target);
         if (failed(removed))
             co_return removed;
     }
     co_return std::nullopt;
 }
 
-// Puts the explicit entries the item had back, best effort: what the write added goes, then what it removed
-// returns. Nothing is added back while an added entry stays, so old and new entries never stand side by side.
-QCoro::Task<void> restore(QString path, QString onDisk, bool isDirectory, QStringList previous, AuthSession* auth) {
-    const std::optional<CurrentACL> now = co_await readCurrent(path, isDirectory);
+// Puts the explicit entries the item had back: what the write added goes, then what it removed returns. Nothing
+// is added back while an added entry stays, so old and new entries never stand side by side. False when they
+// could not all be put back. The item being replaced meanwhile ends it with that error.
+QCoro::Task<bool> restore(Target target, bool isDirectory, QStringList previous, AuthSession* auth) {
+    const std::optional<CurrentACL> now = co_await readCurrent(target.path, isDirectory);
     if (!now || now->unrepresentable)
-        co_return;
+        co_return false;
     QList<int> added;
     QStringList missing = previous;
     for (qsizetype i = 0; i < now->explicitTexts.size(); ++i)
@@ -114,21 +146,32 @@ QCoro::Task<void> restore(QString path, QString onDisk, bool isDirectory, QStrin
             added << now->explicitNumbers[i];
     std::sort(added.begin(), added.end(), std::greater<int>());
     for (const int number : added) {
-        const QStringList remove{QStringLiteral("-a#"), QString::number(number), onDisk};
-        const ProcessTimeout::Result removed = co_await runChmod(remove, auth);
+        const QStringList remove{QStringLiteral("-a#"), QString::number(number)};
+        const ProcessTimeout::Result removed = co_await runChmod(remove, auth, target);
         if (failed(removed))
-            co_return;
+            co_return false;
     }
+    bool complete = true;
     for (const QString& text : missing) {
-        const QStringList add{QStringLiteral("+a"), text, onDisk};
-        const ProcessTimeout::Result restored = co_await runChmod(add, auth);
-        Q_UNUSED(restored);
+        const QStringList add{QStringLiteral("+a"), text};
+        const ProcessTimeout::Result restored = co_await runChmod(add, auth, target);
+        complete = complete && !failed(restored);
     }
+    co_return complete;
 }
 
-BackendError writeError(const ProcessTimeout::Result& answer) {
+QString writeErrorText(const ProcessTimeout::Result& answer) {
     const QString error = answer.stderrText.trimmed();
-    return BackendError::operationFailed(error.isEmpty() ? t("files.error.writeFailed") : error);
+    return error.isEmpty() ? t("files.error.writeFailed") : error;
+}
+
+// A failed write, after the entries the item had were put back as far as chmod let them; when they could not
+// all be, the error says so.
+QCoro::Task<void> failWrite(Target target, bool isDirectory, QStringList previous, AuthSession* auth,
+                            ProcessTimeout::Result answer) {
+    const bool restored = co_await restore(target, isDirectory, previous, auth);
+    const QString error = writeErrorText(answer);
+    throw BackendError::operationFailed(restored ? error : L10nFormat::format(t("files.error.notRestored"), error));
 }
 
 } // namespace
@@ -186,6 +229,20 @@ QString aclSpec(const ACLEntry& entry, bool isDirectory) {
            (entry.allow ? QStringLiteral("allow") : QStringLiteral("deny")) + QLatin1Char(' ') + rights;
 }
 
+QString describeHeld(const QString& path) {
+    const std::optional<QList<SystemDiscovery::ACLListingLine>> lines = SystemDiscovery::readACLListing(path);
+    if (!lines)
+        return t("files.status.holdsUnread");
+    QStringList held;
+    for (const SystemDiscovery::ACLListingLine& line : *lines) {
+        if (!line.entry)
+            held << t("files.status.holdsUnread");
+        else if (!line.entry->inherited)
+            held << aclSpec(*line.entry, false);
+    }
+    return held.isEmpty() ? t("files.status.holdsNothing") : held.join(QStringLiteral("; "));
+}
+
 QList<ACLEntry> entriesForFile(const QList<ACLEntry>& folderEntries) {
     QList<ACLEntry> entries;
     for (ACLEntry entry : folderEntries) {
@@ -210,6 +267,7 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
     if (S_ISLNK(info.st_mode))
         throw refusal("files.error.symlink", path);
     const bool isDirectory = S_ISDIR(info.st_mode);
+    const Target target{path, onDisk, resolvedFolder(onDisk), info.st_dev, info.st_ino};
 
     QList<ACLEntry> written;
     for (const ACLEntry& entry : entries) {
@@ -238,20 +296,15 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
     if (current->unrepresentable)
         throw refusal("files.error.aclUnrepresentable", path);
 
-    const std::optional<ProcessTimeout::Result> removal = co_await removeExplicit(onDisk, *current, auth);
-    if (removal) {
-        co_await restore(path, onDisk, isDirectory, current->explicitTexts, auth);
-        throw writeError(*removal);
-    }
+    const std::optional<ProcessTimeout::Result> removal = co_await removeExplicit(target, *current, auth);
+    if (removal)
+        co_await failWrite(target, isDirectory, current->explicitTexts, auth, *removal);
     for (const ACLEntry& entry : written) {
-        const QStringList add{QStringLiteral("+a"), aclSpec(entry, isDirectory), onDisk};
-        const ProcessTimeout::Result answer = co_await runChmod(add, auth);
-        if (!failed(answer))
-            continue;
-        // One bad entry must not leave the item with half its list: the entries it had go back, as far as chmod
-        // lets them; the error reported stays this entry's.
-        co_await restore(path, onDisk, isDirectory, current->explicitTexts, auth);
-        throw writeError(answer);
+        const QStringList add{QStringLiteral("+a"), aclSpec(entry, isDirectory)};
+        const ProcessTimeout::Result answer = co_await runChmod(add, auth, target);
+        // One bad entry must not leave the item with half its list: the entries it had go back.
+        if (failed(answer))
+            co_await failWrite(target, isDirectory, current->explicitTexts, auth, answer);
     }
 }
 

@@ -15,12 +15,17 @@ namespace FileACLService {
 
 // Replaces the explicit entries of `path` (a platform path) with the list's non-inherited entries, in list
 // order, and leaves the entries the item inherits as they are. Each chmod run is tried as the user and repeated
-// as root when that fails and privileges are ready. Raises BackendError, before anything is run, when the path
-// is missing or a symbolic link, an entry grants nothing or names a principal chmod would misread, or the item's
-// current ACL cannot be read or holds entries this system cannot represent. The first chmod run that fails ends
-// the write: the entries the item had are put back first (best effort) and that run's error is raised. `auth` may
-// be null.
+// as root when that fails and privileges are ready; no run follows a link, and each is for the file checked
+// first (an item replaced meanwhile ends the write, nothing more written to it). Raises BackendError, before
+// anything is run, when the path is missing or a symbolic link, an entry grants nothing or names a principal
+// chmod would misread, or the item's current ACL cannot be read or holds entries this system cannot represent.
+// The first chmod run that fails ends the write: the entries the item had are put back first and that run's
+// error is raised, saying also when they could not all be put back. `auth` may be null.
 QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth);
+
+// What the item's explicit ACL holds now, read again, as a line for the status: the entries in chmod's syntax.
+// Blocking.
+QString describeHeld(const QString& path);
 
 // A folder's entries as a file below it takes them: an entry that applies only to what inherits it is left out
 // (on a file it would apply to the file itself), and the inheritance words of the others are dropped.

@@ -244,25 +244,43 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
         const bool asRoot = m_auth->sudoReady();
         const QStringList arguments{QStringLiteral("list")};
         std::optional<PrivilegedRunner::Result> result;
+        std::optional<QString> failure;
         try {
             result = co_await PrivilegedRunner::run(*xsanctl, arguments, m_auth, asRoot, kListTimeout);
         } catch (const PrivilegedRunner::RunnerError& error) {
-            const QString description = error.errorDescription();
-            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-err:") + description, SANLogSeverity::warning,
-                                            t("log.source.volume"), t("log.volumes.refreshFailed"), description,
-                                            SANAsset::volumes));
+            failure = error.errorDescription();
         }
-        if (result && result->exitCode == 0) {
-            const QString listing = result->stdoutText.trimmed().isEmpty() ? result->stderrText : result->stdoutText;
+        if (!result) {
+            // The runner's refusal or time-out is the failure.
+        } else if (result->exitCode != 0) {
+            // As the user the listing is refused by design; as root a refusal means the states are not known.
+            if (asRoot)
+                failure = xsanctlFailureMessage(*result);
+        } else if (result->stdoutText.trimmed().isEmpty() && !result->stderrText.trimmed().isEmpty()) {
+            // Error output is never a listing.
+            failure = xsanctlFailureMessage(*result);
+        } else {
+            const QString listing = result->stdoutText;
             // Futures are held in a variable: a capturing lambda inside a co_await expression is destroyed
             // twice by some compilers.
-            QFuture<QList<XsanVolume>> parsing = QtConcurrent::run([listing] { return parseVolumes(listing); });
-            const QList<XsanVolume> listed = co_await parsing;
-            if (!listed.isEmpty())
-                snapshot.volumes = mergeVolumes(listed, snapshot.volumes);
-            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-list:") + unixTimeText(), SANLogSeverity::info,
-                                            t("log.source.volume"), t("log.volumes.refreshed"),
-                                            prefixCharacters(listing, 400), SANAsset::volumes));
+            QFuture<VolumeListing> parsing = QtConcurrent::run([listing] { return parseVolumes(listing); });
+            const VolumeListing listed = co_await parsing;
+            if (!listed.diagnostics.isEmpty()) {
+                failure = prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 800);
+            } else {
+                if (!listed.volumes.isEmpty())
+                    snapshot.volumes = mergeVolumes(listed.volumes, snapshot.volumes);
+                snapshot.logs.prepend(makeEntry(
+                    QStringLiteral("op:xsanctl-list:") + unixTimeText(), SANLogSeverity::info, t("log.source.volume"),
+                    t("log.volumes.refreshed"),
+                    listing.trimmed().isEmpty() ? QString() : prefixCharacters(listing, 400), SANAsset::volumes));
+            }
+        }
+        if (failure) {
+            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-err:") + *failure, SANLogSeverity::warning,
+                                            t("log.source.volume"), t("log.volumes.refreshFailed"), *failure,
+                                            SANAsset::volumes));
+            snapshot.volumeListingFailure = failure;
         }
     }
 
@@ -331,38 +349,34 @@ QList<XsanComputer> LiveXsanBackend::applyDeployment(QList<XsanComputer> compute
     return computers;
 }
 
-QList<XsanVolume> LiveXsanBackend::parseVolumes(const QString& listing) {
+LiveXsanBackend::VolumeListing LiveXsanBackend::parseVolumes(const QString& listing) {
     const QString hostName = SystemDiscovery::scutilHostName();
     std::optional<QStringList> mountTable; // read once, when a volume needs it
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    // The shapes xsanctl prints, and nothing else: headers, "NAME - STATE" or "NAME STATE" with a known state
+    // or a mount path (read whole: a path may hold blanks), and the one line of an empty SAN. The tool's
+    // diagnostics ("Unable to contact …", "Permission denied", "No such volume") share its output; read as
+    // volumes they would get Start and Stop buttons that run xsanctl as root.
+    static const QRegularExpression header(
+        QStringLiteral("^(volumes?( list)?:?|name\\s+(state|status)|no volumes( are)? configured\\.?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression volumeLine(
+        QStringLiteral("^([A-Za-z][A-Za-z0-9._-]*)(?:[ \\t]+-[ \\t]+|[ \\t]+)(?:(not mounted(?: \\(stopped\\))?|"
+                       "stopped(?:, unmounted)?|unmounted)|(started, not mounted|started|mounted)|(/.*))$"),
+        QRegularExpression::CaseInsensitiveOption);
 
-    QList<XsanVolume> volumes;
+    VolumeListing result;
     for (const QString& raw : TextRules::splitLines(listing)) {
         const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || header.match(line).hasMatch())
             continue;
-        const QString lower = line.toLower();
-        if (lower.contains(QLatin1String("authorization")) || lower.startsWith(QLatin1String("volume")))
+        const QRegularExpressionMatch match = volumeLine.match(line);
+        const QString name = match.captured(1);
+        if (name.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0)
+            continue; // a column header over the lines
+        if (!match.hasMatch() || name.size() < 2 || volumeNameRefusal(name)) {
+            result.diagnostics << line;
             continue;
-
-        QString name;
-        QString rest;
-        if (const qsizetype dash = line.indexOf(QStringLiteral(" - ")); dash >= 0) {
-            name = TextRules::trimSpacesTabs(line.left(dash));
-            rest = TextRules::trimSpacesTabs(line.mid(dash + 3));
-        } else {
-            const QStringList pieces = line.split(whiteSpace, Qt::SkipEmptyParts);
-            name = pieces.value(0);
-            rest = pieces.mid(1).join(QLatin1Char(' '));
         }
-        if (name.size() < 2 || name.toLower() == QLatin1String("name"))
-            continue;
-        // The tool's own warnings and errors share its output; only a name xsanctl could have made is a volume.
-        static const QStringList diagnostics{QStringLiteral("error"), QStringLiteral("warning"),
-                                             QStringLiteral("usage"), QStringLiteral("failed")};
-        if (volumeNameRefusal(name) || diagnostics.contains(name.toLower()))
-            continue;
 
         XsanVolume volume;
         volume.id = SystemDiscovery::stableID(QStringLiteral("volume:") + name);
@@ -373,13 +387,11 @@ QList<XsanVolume> LiveXsanBackend::parseVolumes(const QString& listing) {
         volume.allocationStrategy = AllocationStrategy::roundRobin;
         volume.spotlightEnabled = volume.aclsEnabled = volume.caseInsensitive = true;
 
-        const QString restLower = rest.toLower();
-        if (restLower.startsWith(QLatin1String("not mounted")) || restLower.contains(QLatin1String("unmounted"))) {
+        if (match.capturedStart(2) >= 0) {
             volume.state = VolumeState::stopped;
         } else {
-            const QString mountPath = rest.startsWith(QLatin1Char('/'))
-                                          ? rest.split(whiteSpace, Qt::SkipEmptyParts).value(0)
-                                          : QStringLiteral("/Volumes/") + name;
+            const QString mountPath =
+                match.capturedStart(4) >= 0 ? match.captured(4) : QStringLiteral("/Volumes/") + name;
             if (!mountTable)
                 mountTable = SystemDiscovery::xsanMountPaths();
             volume.state = VolumeState::started;
@@ -392,9 +404,9 @@ QList<XsanVolume> LiveXsanBackend::parseVolumes(const QString& listing) {
                     volume.state = VolumeState::online;
             }
         }
-        volumes.append(volume);
+        result.volumes.append(volume);
     }
-    return volumes;
+    return result;
 }
 
 QList<XsanVolume> LiveXsanBackend::mergeVolumes(const QList<XsanVolume>& listed, const QList<XsanVolume>& mounted) {

@@ -56,6 +56,8 @@ public:
     static QString friendlyCvlabelError(const QString& output);
     // Capture group 1 of the first case-insensitive match; none without a match or when the pattern is invalid.
     static std::optional<QString> matchGroup(const QString& text, const QString& pattern);
+    // The profile path xsanctl names in its output ("saved at" first), read to the end of its line, or nothing.
+    static std::optional<QString> profilePathInOutput(const QString& output);
     // A text as one single-quoted word for "/bin/bash -c" scripts.
     static QString shellQuote(const QString& text);
     // Standard output and error output of a run, the non-empty ones joined by a line feed.
@@ -63,8 +65,14 @@ public:
 
     // Steps of the refresh, exposed for their tests.
     static QList<XsanComputer> applyDeployment(QList<XsanComputer> computers, const HostDeploymentStatus& deployment);
+    // What `xsanctl list` said: the volumes of its valid lines, and every other line, which makes the listing a
+    // failure.
+    struct VolumeListing {
+        QList<XsanVolume> volumes;
+        QStringList diagnostics;
+    };
     // Blocking: reads the host name, the mount table and file-system sizes.
-    static QList<XsanVolume> parseVolumes(const QString& listing);
+    static VolumeListing parseVolumes(const QString& listing);
     static QList<XsanVolume> mergeVolumes(const QList<XsanVolume>& listed, const QList<XsanVolume>& mounted);
     // The LUN scan: sets the snapshot's LUN status, adds one log entry at its front and returns the LUNs; never
     // raises.
@@ -95,9 +103,13 @@ protected:
 
 private:
     QCoro::Task<HostDeploymentStatus> probeHostDeployment();
+    // The volume's state as `xsanctl list` (as root) gives it, or nothing when the listing fails or lacks it.
+    QCoro::Task<std::optional<VolumeState>> listedVolumeState(QString xsanctl, QString name);
     // Best effort: asks cvadmin to activate the volume's file system manager; only runner errors escape.
     QCoro::Task<void> activateFSM(QString name);
     QCoro::Task<void> labelLUNs(QList<LUNLabelAssignment> labels, bool forceRelabel, bool treatVerifyMismatchAsError);
+    // The export when no folder is given: xsanctl chooses where the profile goes.
+    QCoro::Task<QString> exportClientProfileToToolsFolder(QString xsanctl);
 
     AuthSession* m_auth;
 };

@@ -4,14 +4,18 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
+#include "Services/RootFileWriter.h"
 #include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
-#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUuid>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,122 +35,115 @@ QString tool(const char* platformPath) {
     return q(Platform::systemPath(QString::fromLatin1(platformPath)));
 }
 
-// The folder of a destination: its last component removed; "/" for a file directly under the root.
-QString parentFolder(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// A destination directly under "/" is what a blank folder becomes once the path is trimmed; a backup written
-// there as root would land in the system's root folder, not in a folder the user chose.
-void requireChosenFolder(const QString& destination) {
-    if (parentFolder(destination) == QLatin1String("/"))
-        throw BackendError::operationFailed(QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）"));
-}
-
-bool isLetterMarkOrNumber(uint scalar) {
-    switch (QChar::category(char32_t(scalar))) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Letters, marks and digits of any script, "." and "-"; no leading "-" (scutil would read it as an option)
-// and no empty label.
-bool isValidHostName(const QString& name) {
-    const QList<uint> scalars = name.toUcs4();
-    if (!std::all_of(scalars.begin(), scalars.end(),
-                     [](uint s) { return s == '.' || s == '-' || isLetterMarkOrNumber(s); }))
-        return false;
-    if (name.startsWith(QLatin1Char('-')))
-        return false;
-    return !name.split(QLatin1Char('.')).contains(QString());
+// The status-change time of a file (a link itself, not its target), or nothing when it cannot be read.
+std::optional<struct timespec> changeTime(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+#ifdef __APPLE__
+    return st.st_ctimespec;
+#else
+    return st.st_ctim;
+#endif
 }
 
 } // namespace
 
+std::optional<QString> LiveXsanBackend::profilePathInOutput(const QString& output) {
+    // A path runs to the end of its line: a folder's name may hold blanks.
+    if (const auto saved = matchGroup(output, QStringLiteral("saved at[ \\t]+(/[^\\n]*\\.mobileconfig)")))
+        return saved;
+    return matchGroup(output, QStringLiteral("(/[^\\n]*\\.mobileconfig)"));
+}
+
 QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString> outputDirectory) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
+    const QString folder = outputDirectory ? outputDirectory->trimmed() : QString();
+    if (folder.isEmpty())
+        co_return co_await exportClientProfileToToolsFolder(xsanctl);
 
-    QStringList arguments{QStringLiteral("exportClientProfile")};
-    if (outputDirectory) {
-        const QString folder = outputDirectory->trimmed();
-        if (!folder.isEmpty())
-            arguments << QStringLiteral("--path") << folder;
-    }
-    // Whole seconds: some file systems keep modification times no finer than that.
-    const qint64 started = QDateTime::currentSecsSinceEpoch();
+    const QString invalid = QStringLiteral("导出文件夹无效，需为绝对路径");
+    if (const auto refusal = RootFileWriter::destinationRefusal(folder + QStringLiteral("/x"), invalid))
+        throw BackendError::operationFailed(*refusal);
+    // xsanctl writes into a stage folder of its own inside the chosen one, so a file in the folder under the
+    // profile's name, or a link planted there, is never written through; whatever the stage holds was written by
+    // this run.
+    QStringList lines{QStringLiteral("set -e")};
+    lines << RootFileWriter::prepareLines(folder)
+          << q(xsanctl) + QStringLiteral(" exportClientProfile --path \"$stage\"")
+          << QStringLiteral("set -- \"$stage\"/*.mobileconfig")
+          << QStringLiteral("if [ $# -ne 1 ] || [ ! -f \"$1\" ] || [ -L \"$1\" ]; then printf '%s\\n' ") +
+                 q(QStringLiteral("xsanctl 未写入描述文件")) + QStringLiteral(" >&2; exit 1; fi")
+          << QStringLiteral("name=${1##*/}")
+          << RootFileWriter::placeLines(QStringLiteral("\"$name\""), QStringLiteral("\"$name\""), QStringLiteral("644"),
+                                        m_auth->username(), RootFileWriter::Existing::replaceRegularFile);
+    const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
+    const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
+    const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kProfileTimeout);
+    requireSuccess(result);
+    const std::optional<QString> name = RootFileWriter::placedName(result.stdoutText);
+    const QString path = name ? folder + QLatin1Char('/') + *name : QString();
+    if (!name || !RootFileWriter::isPlainFile(path))
+        throw BackendError::operationFailed(xsanctlFailureMessage(result));
+    co_return path;
+}
+
+QCoro::Task<QString> LiveXsanBackend::exportClientProfileToToolsFolder(QString xsanctl) {
+    // Where xsanctl puts the profile is its own choice, so nothing can be moved aside first. A file's status-change
+    // time is set by the system whenever the file is written and cannot be set back by anyone, so a profile whose
+    // change time is after that of a file made just before the run was written by the run.
+    QTemporaryFile marker(QDir::tempPath() + QStringLiteral("/tolvane-export-XXXXXX"));
+    std::optional<struct timespec> started;
+    if (marker.open())
+        started = changeTime(marker.fileName());
+
+    const QStringList arguments{QStringLiteral("exportClientProfile")};
     const PrivilegedRunner::Result result = co_await runAsRoot(xsanctl, arguments, kProfileTimeout);
     requireSuccess(result);
 
     const QString text = combinedOutput(result);
-    QString path = text.trimmed();
-    if (const auto saved = matchGroup(text, QStringLiteral("saved at\\s+(\\S+\\.mobileconfig)")))
-        path = *saved;
-    else if (const auto named = matchGroup(text, QStringLiteral("(/\\S+\\.mobileconfig)")))
-        path = *named;
-    // Only a file this run wrote is a success (a profile left there by an earlier export is not); otherwise
-    // what the tool said is the failure.
-    const QFileInfo written(path);
-    if (written.isFile() && written.lastModified().toSecsSinceEpoch() < started)
-        throw BackendError::operationFailed(QStringLiteral("导出未写入描述文件：") + path +
-                                            QStringLiteral(" 是之前留下的旧文件"));
-    if (!written.isFile())
-        throw BackendError::operationFailed(path.isEmpty()
+    const std::optional<QString> named = profilePathInOutput(text);
+    if (!named)
+        throw BackendError::operationFailed(text.trimmed().isEmpty()
                                                 ? QStringLiteral("未找到导出的描述文件（工具未给出文件路径）")
                                                 : xsanctlFailureMessage(result));
-    co_return path;
+    const std::optional<struct timespec> changed = changeTime(*named);
+    if (!changed || !RootFileWriter::isPlainFile(*named))
+        throw BackendError::operationFailed(xsanctlFailureMessage(result));
+    const bool afterStart = started && (changed->tv_sec > started->tv_sec ||
+                                        (changed->tv_sec == started->tv_sec && changed->tv_nsec > started->tv_nsec));
+    if (!afterStart)
+        throw BackendError::operationFailed(QStringLiteral("导出未写入描述文件：") + *named +
+                                            QStringLiteral(" 是之前留下的旧文件"));
+    co_return *named;
 }
 
 QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
     requireSudo();
     const QString destination = zipPath.trimmed();
-    if (!destination.startsWith(QLatin1Char('/')) || !destination.toLower().endsWith(QStringLiteral(".zip")))
-        throw BackendError::operationFailed(QStringLiteral("备份路径无效，需为绝对路径且以 .zip 结尾"));
-    requireChosenFolder(destination);
+    const QString invalid = QStringLiteral("备份路径无效，需为绝对路径且以 .zip 结尾");
+    if (!destination.toLower().endsWith(QStringLiteral(".zip")))
+        throw BackendError::operationFailed(invalid);
+    if (const auto refusal = RootFileWriter::destinationRefusal(destination, invalid))
+        throw BackendError::operationFailed(*refusal);
     if (!QFileInfo(Platform::systemPath(kXsanFolder)).isDir())
         throw BackendError::operationFailed(QStringLiteral("未找到 /Library/Preferences/Xsan，本机可能尚未配置 Xsan"));
 
     const QString archiveName = QStringLiteral("tolvane-xsan-") +
                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".zip");
-    const QString user = m_auth->username();
-    // The archive is made in a folder only root can enter and removed whatever way the script ends (the trap);
-    // the copy handed to the user is readable by that user alone.
-    const QStringList lines{
-        QStringLiteral("set -e"),
-        tool("/bin/mkdir") + QStringLiteral(" -p ") + q(parentFolder(destination)),
-        // Only what comes after the user's folder is private: the archive before its mode is set.
-        QStringLiteral("umask 077"),
-        QStringLiteral("tmpdir=$(") + tool("/usr/bin/mktemp") + QStringLiteral(" -d ") +
-            q(Platform::systemPath(QStringLiteral("/tmp")) + QStringLiteral("/tolvane-xsan.XXXXXXXX")) +
-            QStringLiteral(")"),
-        QStringLiteral("cleanup() { ") + tool("/bin/rm") + QStringLiteral(" -rf \"$tmpdir\"; }"),
-        QStringLiteral("trap cleanup EXIT"),
-        tool("/usr/bin/ditto") + QStringLiteral(" -c -k --sequesterRsrc --keepParent ") +
-            q(Platform::systemPath(kXsanFolder)) + QStringLiteral(" \"$tmpdir\"/") + q(archiveName),
-        tool("/bin/cp") + QStringLiteral(" -f \"$tmpdir\"/") + q(archiveName) + QLatin1Char(' ') + q(destination),
-        tool("/bin/chmod") + QStringLiteral(" 600 ") + q(destination),
-        tool("/usr/sbin/chown") + QLatin1Char(' ') + q(user) + QStringLiteral(":staff ") + q(destination) +
-            QStringLiteral(" 2>/dev/null || true"),
-        tool("/bin/ls") + QStringLiteral(" -la ") + q(destination),
-    };
+    // The archive is made in the stage folder and handed to the user readable by that user alone.
+    QStringList lines{QStringLiteral("set -e")};
+    lines << RootFileWriter::prepareLines(RootFileWriter::folderOf(destination))
+          << tool("/usr/bin/ditto") + QStringLiteral(" -c -k --sequesterRsrc --keepParent ") +
+                 q(Platform::systemPath(kXsanFolder)) + QStringLiteral(" \"$stage\"/") + q(archiveName)
+          << RootFileWriter::placeLines(q(archiveName), q(RootFileWriter::fileNameOf(destination)),
+                                        QStringLiteral("600"), m_auth->username(),
+                                        RootFileWriter::Existing::replaceRegularFile);
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
     const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kSanBackupTimeout);
-    if (result.exitCode == 0 && QFileInfo::exists(destination))
+    if (result.exitCode == 0 && RootFileWriter::isPlainFile(destination))
         co_return destination;
     throw BackendError::operationFailed(xsanctlFailureMessage(result));
 }
@@ -154,30 +151,33 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
 QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QString imagePassword) {
     requireSudo();
     const QString destination = sparseImagePath.trimmed();
-    if (!destination.startsWith(QLatin1Char('/')))
-        throw BackendError::operationFailed(QStringLiteral("备份路径无效，需为绝对路径"));
-    requireChosenFolder(destination);
+    if (const auto refusal =
+            RootFileWriter::destinationRefusal(destination, QStringLiteral("备份路径无效，需为绝对路径")))
+        throw BackendError::operationFailed(*refusal);
     if (imagePassword.isEmpty())
         throw BackendError::operationFailed(QStringLiteral("请设置镜像加密密码（恢复时必须使用同一密码）"));
     // The password travels as one input line; a line break would cut it short or add a line.
     if (imagePassword.contains(QLatin1Char('\n')) || imagePassword.contains(QLatin1Char('\r')))
         throw BackendError::operationFailed(QStringLiteral("镜像加密密码不能包含换行符"));
 
-    // The image password arrives on standard input after sudo's line and is handed on by the shell's own
-    // printf, so it stands in no script text and no argument vector.
-    const QStringList lines{
-        QStringLiteral("set -e"),
-        tool("/bin/mkdir") + QStringLiteral(" -p ") + q(parentFolder(destination)),
-        QStringLiteral("if [ -e ") + q(destination) + QStringLiteral(" ]; then"),
-        QStringLiteral("  printf '%s\\n' '目标已存在：'") + q(destination) + QStringLiteral(" >&2"),
-        QStringLiteral("  exit 1"),
-        QStringLiteral("fi"),
-        QStringLiteral("pw=''"),
-        QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do pw=$line; done"),
-        QStringLiteral("printf '%s\\n%s\\n' \"$pw\" \"$pw\" | ") + tool("/usr/sbin/slapconfig") +
-            QStringLiteral(" -backupdb ") + q(destination),
-        tool("/bin/ls") + QStringLiteral(" -la ") + q(destination) + QStringLiteral(" || true"),
-    };
+    const QString name = RootFileWriter::fileNameOf(destination);
+    const QString withExtension = name + QStringLiteral(".sparseimage");
+    // slapconfig writes the image into the stage folder (adding the extension when it likes); it then takes its
+    // name in the chosen folder, where an existing entry is never replaced. The image password arrives on
+    // standard input after sudo's line and is handed on by the shell's own printf, so it stands in no script text
+    // and no argument vector.
+    QStringList lines{QStringLiteral("set -e")};
+    lines << RootFileWriter::prepareLines(RootFileWriter::folderOf(destination))
+          << RootFileWriter::refuseTakenLines(name, destination) << QStringLiteral("pw=''")
+          << QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do pw=$line; done")
+          << QStringLiteral("printf '%s\\n%s\\n' \"$pw\" \"$pw\" | ") + tool("/usr/sbin/slapconfig") +
+                 QStringLiteral(" -backupdb \"$stage\"/") + q(name)
+          << QStringLiteral("if [ -f \"$stage\"/") + q(name) + QStringLiteral(" ]; then image=") + q(name) +
+                 QStringLiteral("; elif [ -f \"$stage\"/") + q(withExtension) + QStringLiteral(" ]; then image=") +
+                 q(withExtension) + QStringLiteral("; else printf '%s\\n' ") +
+                 q(QStringLiteral("slapconfig 未生成备份镜像")) + QStringLiteral(" >&2; exit 1; fi")
+          << RootFileWriter::placeLines(QStringLiteral("\"$image\""), QStringLiteral("\"$image\""),
+                                        QStringLiteral("600"), QString(), RootFileWriter::Existing::refuse);
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const std::optional<QByteArray> input = imagePassword.toUtf8() + '\n';
     const SecretMask secrets = secretsOf({imagePassword});
@@ -185,11 +185,10 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
     const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kDirectoryBackupTimeout, input);
     requireSuccess(result, secrets);
 
-    if (QFileInfo::exists(destination))
-        co_return destination;
-    const QString withExtension = destination + QStringLiteral(".sparseimage");
-    if (QFileInfo::exists(withExtension))
-        co_return withExtension;
+    const std::optional<QString> placed = RootFileWriter::placedName(result.stdoutText);
+    const QString path = placed ? RootFileWriter::folderOf(destination) + QLatin1Char('/') + *placed : QString();
+    if (placed && RootFileWriter::isPlainFile(path))
+        co_return path;
     // A run that left no image behind has not backed anything up.
     throw BackendError::operationFailed(xsanctlFailureMessage(result, secrets));
 }
@@ -197,10 +196,8 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
 QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
     requireSudo();
     const QString name = hostName.trimmed();
-    if (name.isEmpty())
-        throw BackendError::operationFailed(QStringLiteral("主机名不能为空"));
-    if (!isValidHostName(name))
-        throw BackendError::operationFailed(QStringLiteral("主机名仅允许字母、数字、点与连字符"));
+    if (const std::optional<QString> refusal = TextRules::hostNameRefusal(name))
+        throw BackendError::operationFailed(*refusal);
 
     const QStringList pieces = name.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     const QString localHostName = pieces.isEmpty() ? name : pieces.first();

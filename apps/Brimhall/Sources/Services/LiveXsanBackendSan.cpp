@@ -5,6 +5,7 @@
 #include "Platform/PlatformError.h"
 #include "Platform/SystemRoot.h"
 #include "Services/BackendError.h"
+#include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
 
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr double kSanTimeout = 180;
-constexpr double kCopyTimeout = 5;
+constexpr double kCopyTimeout = 10;
 
 const QString kInstalledPlist = QStringLiteral("/Library/Preferences/Xsan/Tolvane.plist");
 
@@ -137,9 +138,18 @@ QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Platform::PlatformError(file.errorString());
 
-    const QStringList arguments{stagingFile, Platform::systemPath(kInstalledPlist)};
-    const QString cp = Platform::systemPath(QStringLiteral("/bin/cp"));
-    const PrivilegedRunner::Result result = co_await runAsRoot(cp, arguments, kCopyTimeout);
+    // Root puts the file in place the one safe way: copied into a stage folder beside it, then renamed.
+    const QString installed = Platform::systemPath(kInstalledPlist);
+    const QString name = RootFileWriter::fileNameOf(installed);
+    QStringList lines{QStringLiteral("set -e")};
+    lines << RootFileWriter::prepareLines(RootFileWriter::folderOf(installed))
+          << shellQuote(Platform::systemPath(QStringLiteral("/bin/cp"))) + QLatin1Char(' ') + shellQuote(stagingFile) +
+                 QStringLiteral(" \"$stage\"/") + shellQuote(name)
+          << RootFileWriter::placeLines(shellQuote(name), shellQuote(name), QStringLiteral("644"), QString(),
+                                        RootFileWriter::Existing::replaceRegularFile);
+    const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
+    const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
+    const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kCopyTimeout);
     if (result.exitCode != 0) {
         const QString error = result.stderrText.trimmed();
         throw BackendError::operationFailed(error.isEmpty() ? QStringLiteral("无法写入 ") + kInstalledPlist : error);

@@ -7,6 +7,9 @@
 #include "Services/XsanCLI.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -62,12 +65,13 @@ QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
         throw BackendError::operationFailed(*refusal);
 
     const QStringList startArguments{QStringLiteral("startVolume"), name};
-    const PrivilegedRunner::Result first = co_await runAsRoot(xsanctl, startArguments, kVolumeRunTimeout);
-    if (first.exitCode != 0) {
+    PrivilegedRunner::Result started = co_await runAsRoot(xsanctl, startArguments, kVolumeRunTimeout);
+    if (started.exitCode != 0) {
         const QStringList fallbackArguments{QStringLiteral("start"), name};
         const PrivilegedRunner::Result fallback = co_await runAsRoot(xsanctl, fallbackArguments, kVolumeRunTimeout);
         if (fallback.exitCode != 0)
-            throw BackendError::operationFailed(xsanctlFailureMessage(first));
+            throw BackendError::operationFailed(xsanctlFailureMessage(started));
+        started = fallback;
     }
 
     co_await activateFSM(name);
@@ -78,8 +82,34 @@ QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
         const QString message = xsanctlFailureMessage(mount);
         if (message.contains(QStringLiteral("already"), Qt::CaseInsensitive))
             co_return;
+        // The start's exit status alone does not say the volume runs: the listing does.
+        const std::optional<VolumeState> state = co_await listedVolumeState(xsanctl, name);
+        if (!state)
+            throw BackendError::operationFailed(QStringLiteral("挂载失败，且未能从卷列表确认卷是否已启动：") + message);
+        if (*state == VolumeState::stopped) {
+            const QString said = started.stdoutText.trimmed().isEmpty() && started.stderrText.trimmed().isEmpty()
+                                     ? message
+                                     : xsanctlFailureMessage(started) + QLatin1Char('\n') + message;
+            throw BackendError::operationFailed(QStringLiteral("卷未能启动：") + said);
+        }
         throw BackendError::operationFailed(QStringLiteral("卷已启动，但挂载失败：") + message);
     }
+}
+
+QCoro::Task<std::optional<VolumeState>> LiveXsanBackend::listedVolumeState(QString xsanctl, QString name) {
+    const QStringList arguments{QStringLiteral("list")};
+    const PrivilegedRunner::Result result = co_await runAsRoot(xsanctl, arguments, kListTimeout);
+    if (result.exitCode != 0)
+        co_return std::nullopt;
+    const QString listing = result.stdoutText;
+    QFuture<VolumeListing> parsing = QtConcurrent::run([listing] { return parseVolumes(listing); });
+    const VolumeListing listed = co_await parsing;
+    if (!listed.diagnostics.isEmpty())
+        co_return std::nullopt;
+    for (const XsanVolume& v : listed.volumes)
+        if (v.name == name)
+            co_return v.state;
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> LiveXsanBackend::stopVolume(QString name) {

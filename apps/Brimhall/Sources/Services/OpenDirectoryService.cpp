@@ -41,8 +41,11 @@ QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString 
         co_return std::nullopt;
     try {
         co_return co_await PrivilegedRunner::run(executable, arguments, auth.data(), true, timeout, input);
+    } catch (const PrivilegedRunner::RunnerError& e) {
+        // A run that ran out of time is a failed answer; a password that is no text gives none.
+        if (e.kind == PrivilegedRunner::RunnerError::Kind::timedOut)
+            co_return PrivilegedRunner::Result{-1, QString(), QString(), true};
     } catch (const LocalizedError&) {
-        // A password that is no text, or a time-out: no root result.
     }
     co_return std::nullopt;
 }
@@ -97,68 +100,123 @@ QString failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& se
 }
 
 QString errorOr(const PrivilegedRunner::Result& r, const QString& fallback, const SecretMask& secrets) {
-    return r.stderrText.isEmpty() ? fallback : secrets.apply(r.stderrText);
+    return r.stderrText.isEmpty() ? fallback : secrets.apply(r.stderrText).left(800);
 }
 
 } // namespace Frame
 
 using namespace Frame;
 
-QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,
-                                       DirAdminCredentials dirAdmin) {
-    QPointer<AuthSession> auth(localAuth);
-    const std::optional<QByteArray> script = dsclInput(dirAdmin, {QStringLiteral("-list"), path});
-    const ProcessTimeout::Result first = co_await runDsclUnprivileged(nodePath, script, 12);
-    QStringList names = parseDsclNameList(first.stdoutText);
-    if (!names.isEmpty())
-        co_return names;
-    const auto root = co_await runDsclAsRootIfAllowed(nodePath, script, auth, 12);
-    co_return root ? parseDsclNameList(root->stdoutText) : QStringList{};
-}
-
 namespace {
 
-// The record read of the read rule: the first run is enough when it printed anything but white space.
-QCoro::Task<DsclRecord> readRecord(QString nodePath, QString recordPath, QPointer<AuthSession> auth,
-                                   DirAdminCredentials dirAdmin) {
-    const std::optional<QByteArray> script = dsclInput(dirAdmin, {QStringLiteral("-read"), recordPath});
-    QString output = (co_await runDsclUnprivileged(nodePath, script, 8)).stdoutText;
-    if (output.trimmed().isEmpty()) {
-        const auto root = co_await runDsclAsRootIfAllowed(nodePath, script, auth, 8);
-        output = root ? root->stdoutText : QString();
-    }
+constexpr double kListLimit = 12;
+constexpr double kReadLimit = 8;
+
+// A run's own limit, shortened to what the deadline leaves; none left ends the read.
+double within(double limit, const QDeadlineTimer& deadline, const QString& what) {
+    if (deadline.isForever())
+        return limit;
+    const qint64 left = deadline.remainingTime();
+    if (left <= 0)
+        throw ServiceError::readFailed(
+            QStringLiteral("读取%1时超出目录读取时限（%2 秒）").arg(what).arg(directoryReadSeconds));
+    return std::min(limit, double(left) / 1000.0);
+}
+
+// One read by the read rule: unprivileged, then as root when that gave no answer. `answer` takes a run's output
+// and says whether it is one; the last failure is what the error reports.
+template <class T, class Answer>
+QCoro::Task<T> readWithRule(QString nodePath, QStringList command, QPointer<AuthSession> auth,
+                            DirAdminCredentials dirAdmin, QDeadlineTimer deadline, double limit, QString what,
+                            Answer answer) {
+    const std::optional<QByteArray> script = dsclInput(dirAdmin, command);
+    const SecretMask secrets = secretsOf(dirAdmin, auth.data());
+    const PrivilegedRunner::Result first =
+        toRunnerResult(co_await runDsclUnprivileged(nodePath, script, within(limit, deadline, what)));
+    std::optional<T> value;
+    if (!runFailed(first))
+        value = answer(first.stdoutText);
+    if (value)
+        co_return *value;
+    QString failure = runFailed(first) ? failedRunMessage(first, secrets) : QString();
+    const double rootLimit = within(limit, deadline, what);
+    const std::optional<PrivilegedRunner::Result> root =
+        co_await runDsclAsRootIfAllowed(nodePath, script, auth, rootLimit);
+    if (root && !runFailed(*root))
+        value = answer(root->stdoutText);
+    if (value)
+        co_return *value;
+    if (root && runFailed(*root))
+        failure = failedRunMessage(*root, secrets);
+    if (failure.isEmpty())
+        failure = QStringLiteral("输出无法识别");
+    throw ServiceError::readFailed(QStringLiteral("读取%1失败：").arg(what) + failure);
+}
+
+std::optional<DsclRecord> firstRecord(const QString& output) {
     const QList<DsclRecord> records = parseDsclRecords(output);
-    co_return records.isEmpty() ? DsclRecord{} : records.first();
+    return records.isEmpty() ? std::nullopt : std::optional<DsclRecord>(records.first());
+}
+
+bool hasNumber(const DsclRecord& record, const QString& attribute) {
+    return parseSignedDecimal(record.value(attribute)).has_value();
 }
 
 } // namespace
 
+QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,
+                                       DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
+    const QStringList command{QStringLiteral("-list"), path};
+    const QPointer<AuthSession> auth(localAuth);
+    co_return co_await readWithRule<QStringList>(nodePath, command, auth, dirAdmin, deadline, kListLimit, path,
+                                                 [](const QString& out) { return parseDsclNameList(out); });
+}
+
 QCoro::Task<DirectoryUser> dsclReadUser(QString nodePath, QString shortName, AuthSession* localAuth,
-                                        DirAdminCredentials dirAdmin) {
-    const DsclRecord record = co_await readRecord(nodePath, QStringLiteral("/Users/") + shortName,
-                                                  QPointer<AuthSession>(localAuth), dirAdmin);
+                                        DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
+    const QString recordPath = QStringLiteral("/Users/") + shortName;
+    const QStringList command{QStringLiteral("-read"), recordPath};
+    const QPointer<AuthSession> auth(localAuth);
+    const DsclRecord record =
+        co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
+                                          [](const QString& out) -> std::optional<DsclRecord> {
+                                              const std::optional<DsclRecord> record = firstRecord(out);
+                                              if (!record || !hasNumber(*record, QStringLiteral("UniqueID")) ||
+                                                  !hasNumber(*record, QStringLiteral("PrimaryGroupID")))
+                                                  return std::nullopt;
+                                              return record;
+                                          });
     co_return userFromRecord(shortName, record);
 }
 
 QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, AuthSession* localAuth,
-                                          DirAdminCredentials dirAdmin) {
-    const DsclRecord record = co_await readRecord(nodePath, QStringLiteral("/Groups/") + shortName,
-                                                  QPointer<AuthSession>(localAuth), dirAdmin);
+                                          DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
+    const QString recordPath = QStringLiteral("/Groups/") + shortName;
+    const QStringList command{QStringLiteral("-read"), recordPath};
+    const QPointer<AuthSession> auth(localAuth);
+    const DsclRecord record =
+        co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
+                                          [](const QString& out) -> std::optional<DsclRecord> {
+                                              const std::optional<DsclRecord> record = firstRecord(out);
+                                              if (!record || !hasNumber(*record, QStringLiteral("PrimaryGroupID")))
+                                                  return std::nullopt;
+                                              return record;
+                                          });
     co_return groupFromRecord(shortName, record);
 }
 
-QCoro::Task<std::optional<ListedDirectory>> fetchViaDscl(QString nodePath, AuthSession* localAuth,
-                                                         DirAdminCredentials dirAdmin) {
+QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin,
+                                          QDeadlineTimer deadline) {
     QPointer<AuthSession> auth(localAuth);
-    const QStringList userNames = co_await dsclListNames(nodePath, QStringLiteral("/Users"), auth.data(), dirAdmin);
-    const QStringList groupNames = co_await dsclListNames(nodePath, QStringLiteral("/Groups"), auth.data(), dirAdmin);
-    if (userNames.isEmpty() && groupNames.isEmpty())
-        co_return std::nullopt;
+    const QStringList userNames =
+        co_await dsclListNames(nodePath, QStringLiteral("/Users"), auth.data(), dirAdmin, deadline);
+    const QStringList groupNames =
+        co_await dsclListNames(nodePath, QStringLiteral("/Groups"), auth.data(), dirAdmin, deadline);
     ListedDirectory listed;
     for (const QString& name : userNames)
-        listed.users << co_await dsclReadUser(nodePath, name, auth.data(), dirAdmin);
+        listed.users << co_await dsclReadUser(nodePath, name, auth.data(), dirAdmin, deadline);
     for (const QString& name : groupNames)
-        listed.groups << co_await dsclReadGroup(nodePath, name, auth.data(), dirAdmin);
+        listed.groups << co_await dsclReadGroup(nodePath, name, auth.data(), dirAdmin, deadline);
     listed.source = nodePath + QStringLiteral(" · ") + dirAdmin.account;
     co_return listed;
 }

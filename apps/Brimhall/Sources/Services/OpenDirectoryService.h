@@ -5,6 +5,7 @@
 #include "Platform/LocalizedError.h"
 #include "Services/PrivilegedRunner.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -20,17 +21,22 @@ namespace OpenDirectoryService {
 // The directory client's own error; its texts are shown to the user as they are.
 class ServiceError : public LocalizedError {
 public:
-    enum class Kind { createFailed, dirAdminAuthFailed, missingName, passwordMismatch, dirAdminRequired };
+    enum class Kind { createFailed, dirAdminAuthFailed, missingName, passwordMismatch, dirAdminRequired, readFailed };
 
     explicit ServiceError(Kind kind, QString text = {}) : kind(kind), text(std::move(text)) {}
     static ServiceError createFailed(const QString& text) { return ServiceError(Kind::createFailed, text); }
+    // A listing or record read that did not give the node's answer; the text says which read and why.
+    static ServiceError readFailed(const QString& text) { return ServiceError(Kind::readFailed, text); }
     static ServiceError dirAdminAuthFailed(const QString& text) { return ServiceError(Kind::dirAdminAuthFailed, text); }
 
     QString errorDescription() const override;
 
     Kind kind;
-    QString text; // createFailed, dirAdminAuthFailed
+    QString text; // createFailed, dirAdminAuthFailed, readFailed
 };
+
+// How long one whole read of a node's users and groups may take, all its runs together.
+inline constexpr int directoryReadSeconds = 20;
 
 // The directory administrator's account and password, as typed; passed by value, never kept.
 struct DirAdminCredentials {
@@ -77,7 +83,9 @@ using DsclRecord = QMap<QString, QString>;
 
 // ---- Parsing (pure) ----
 
-QStringList parseDsclNameList(const QString& text);
+// The names of a "-list" output, one a line, each of the shape of a record name; nothing when any other line is
+// there (an error report, a prompt, a cut line): such output is no listing.
+std::optional<QStringList> parseDsclNameList(const QString& text);
 QList<DsclRecord> parseDsclRecords(const QString& text);
 DirectoryAccountState accountState(const DsclRecord& record);
 // Values of one attribute in the output of "-read PATH KEY"; empty when the output says "No such key".
@@ -97,6 +105,12 @@ ListedDirectory stripSystemAccounts(const ListedDirectory& listed);
 
 // Short names and member names the client writes: ^[A-Za-z_][A-Za-z0-9_.-]*$.
 bool isValidRecordName(const QString& name);
+
+// The one text rule for every value the client writes: no line break of any kind (LF, VT, FF, CR, NEL, U+2028,
+// U+2029), no other control character and no invisible format character.
+bool isWritableValue(const QString& value);
+// Refuses a value that isWritableValue does not accept (createFailed, naming the value by `label`).
+void requireWritableValue(const QString& label, const QString& value);
 
 // Home folders the client writes: an absolute path with no ".." component.
 bool isValidHomePath(const QString& home);
@@ -118,16 +132,23 @@ QStringList ldapNodeCandidates(const QString& odMaster, const QString& searchPat
 QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString& odMaster, const QString& searchPath,
                                    const QString& hostName);
 
-// ---- Reads (never throw; a node that cannot be read gives empty values) ----
+// ---- Reads ----
+// Each is tried unprivileged and then as root when that did not give an answer. A read whose runs all failed,
+// ran out of time (their own limit or the deadline), reported "DS Error" or printed what no answer holds throws
+// ServiceError::readFailed: no value is ever made up for what was not read.
 
-QCoro::Task<std::optional<ListedDirectory>> fetchViaDscl(QString nodePath, AuthSession* localAuth,
-                                                         DirAdminCredentials dirAdmin);
+QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin,
+                                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,
-                                       DirAdminCredentials dirAdmin);
+                                       DirAdminCredentials dirAdmin,
+                                       QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+// A user needs its UniqueID and PrimaryGroupID read, a group its PrimaryGroupID.
 QCoro::Task<DirectoryUser> dsclReadUser(QString nodePath, QString shortName, AuthSession* localAuth,
-                                        DirAdminCredentials dirAdmin);
+                                        DirAdminCredentials dirAdmin,
+                                        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, AuthSession* localAuth,
-                                          DirAdminCredentials dirAdmin);
+                                          DirAdminCredentials dirAdmin,
+                                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // The node's used user and group ids. Throws ServiceError::createFailed when either listing fails.
 QCoro::Task<UsedIDs> listUsedIDs(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin);
@@ -144,7 +165,10 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
 
 // ---- Writes ----
 
-// Root steps, 8 s each. Throws the runner's errors, or createFailed (also for an invalid short name).
+// Root steps, 8 s each. Every value is checked, and the record is read to be absent, before the first write. A
+// create that fails after its first write (a refused step, a time-out, the local administrator signing out)
+// deletes the record it made, with the directory administrator's credentials, before it throws; the error says
+// whether that worked. Throws the runner's errors, or createFailed.
 QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString shortName, QString fullName,
                                                  QString password, QString home, QString primaryGroup, qint64 uid,
                                                  AuthSession* localAuth, DirAdminCredentials dirAdmin);

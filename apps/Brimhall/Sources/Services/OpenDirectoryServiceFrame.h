@@ -20,8 +20,8 @@ std::optional<QByteArray> dsclInput(const DirAdminCredentials& dirAdmin, const Q
 // A dscl run on the node with the script on its standard input, in a background task. A script that could
 // not be formed starts nothing and fails with the reason.
 QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script, double timeout);
-// The same run as root when the session is signed in with privileges ready and a kept password; a refused or
-// timed-out run counts as no result.
+// The same run as root when the session is signed in with privileges ready and a kept password; a refused run
+// counts as no result, one that ran out of time as a failed one.
 QCoro::Task<std::optional<PrivilegedRunner::Result>>
 runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<AuthSession> auth, double timeout);
 
@@ -29,8 +29,8 @@ runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<
 QCoro::Task<ProcessTimeout::Result> runUnprivileged(QString executable, QStringList arguments, double timeout,
                                                     std::optional<QByteArray> input = std::nullopt);
 
-// A root run when the session is signed in with privileges ready and a kept password; a refused or timed-out
-// run counts as no result. The input follows sudo's password line.
+// A root run when the session is signed in with privileges ready and a kept password; a refused run counts as no
+// result, one that ran out of time as a failed one (timedOut set). The input follows sudo's password line.
 QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString executable, QStringList arguments,
                                                                         QPointer<AuthSession> auth, double timeout,
                                                                         std::optional<QByteArray> input = std::nullopt);

@@ -16,6 +16,25 @@ QStringList splitWords(const QString& text) {
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
+// Lines split at every line break of the one rule (CR LF is one), blank lines kept: they separate records.
+QStringList linesKeepingBlanks(const QString& text) {
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!TextRules::isLineBreak(c)) {
+            line += c;
+            continue;
+        }
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        lines << line;
+        line.clear();
+    }
+    lines << line;
+    return lines;
+}
+
 bool isPromptLine(const QString& line) {
     return line.contains(QLatin1String("password:"), Qt::CaseInsensitive);
 }
@@ -26,6 +45,7 @@ QString ServiceError::errorDescription() const {
     switch (kind) {
     case Kind::createFailed:
     case Kind::dirAdminAuthFailed:
+    case Kind::readFailed:
         return text;
     case Kind::missingName:
         return QStringLiteral("请填写短名称");
@@ -37,24 +57,16 @@ QString ServiceError::errorDescription() const {
     return text;
 }
 
-QStringList parseDsclNameList(const QString& text) {
+std::optional<QStringList> parseDsclNameList(const QString& text) {
     QStringList names;
-    QString line;
-    auto take = [&] {
-        const QString trimmed = line.trimmed();
-        line.clear();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || trimmed.startsWith(QLatin1String("dsAttr")) ||
-            isPromptLine(trimmed))
-            return;
-        names << trimmed;
-    };
-    for (QChar c : text) {
-        if (TextRules::isLineBreak(c))
-            take();
-        else
-            line += c;
+    for (const QString& line : TextRules::splitLines(text)) {
+        const QString name = trimBlanks(line);
+        if (name.isEmpty())
+            continue;
+        if (!isValidRecordName(name))
+            return std::nullopt;
+        names << name;
     }
-    take();
     return names;
 }
 
@@ -62,7 +74,7 @@ QList<DsclRecord> parseDsclRecords(const QString& text) {
     QList<DsclRecord> records;
     DsclRecord current;
     std::optional<QString> lastAttribute;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    for (const QString& line : linesKeepingBlanks(text)) {
         const QString trimmed = trimBlanks(line);
         if (trimmed.isEmpty()) {
             if (!current.isEmpty())
@@ -103,7 +115,7 @@ QStringList parseMultiValueAttribute(const QString& output, const QString& key) 
     if (output.contains(QLatin1String("No such key"), Qt::CaseInsensitive))
         return {};
     QStringList values;
-    for (const QString& line : output.split(QLatin1Char('\n'))) {
+    for (const QString& line : linesKeepingBlanks(output)) {
         if (line.trimmed().isEmpty())
             continue;
         if (line.startsWith(QLatin1Char(' '))) {
@@ -121,7 +133,7 @@ QStringList parseMultiValueAttribute(const QString& output, const QString& key) 
 
 QList<qint64> parseDsclIDList(const QString& text) {
     QList<qint64> ids;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
+    for (const QString& line : linesKeepingBlanks(text)) {
         if (isPromptLine(line))
             continue;
         const QStringList words = splitWords(line);

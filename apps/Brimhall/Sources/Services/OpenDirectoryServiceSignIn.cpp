@@ -153,8 +153,13 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
     for (const QString& node : candidates) {
         if (!node.startsWith(QLatin1String("/LDAPv3/")))
             continue;
-        QStringList users = co_await dsclListNames(node, QStringLiteral("/Users"), auth.data(), dirAdmin);
-        QStringList groups = co_await dsclListNames(node, QStringLiteral("/Groups"), auth.data(), dirAdmin);
+        QStringList users, groups;
+        try {
+            users = co_await dsclListNames(node, QStringLiteral("/Users"), auth.data(), dirAdmin);
+            groups = co_await dsclListNames(node, QStringLiteral("/Groups"), auth.data(), dirAdmin);
+        } catch (const ServiceError&) {
+            continue; // a node that cannot be listed offers no names
+        }
         users.removeIf(isHiddenPrincipal);
         groups.removeIf(isHiddenPrincipal);
         if (users.isEmpty() && groups.isEmpty())

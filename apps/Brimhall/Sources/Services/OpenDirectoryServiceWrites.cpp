@@ -4,6 +4,12 @@
 #include "Services/DsclScript.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
+#include "Services/TextRules.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
 
 namespace OpenDirectoryService {
 
@@ -51,15 +57,115 @@ bool saysDisabled(const PrivilegedRunner::Result& r) {
     return r.stdoutText.contains(QLatin1String("DisabledUser"), Qt::CaseInsensitive);
 }
 
+void requireRootReady(const QPointer<AuthSession>& auth) {
+    if (!auth || !auth->isAuthenticated())
+        throw PrivilegedRunner::RunnerError::notAuthenticated();
+    if (!auth->sudoReady())
+        throw PrivilegedRunner::RunnerError::sudoNotReady();
+}
+
+// A record is only ever created where none stood: a create on an existing name would change that record, and
+// undoing a failed one would then delete it.
+QCoro::Task<void> requireAbsent(QString node, QString path, QPointer<AuthSession> auth, DirAdminCredentials dirAdmin) {
+    const std::optional<QByteArray> script =
+        dsclInput(dirAdmin, {QStringLiteral("-read"), path, QStringLiteral("RecordName")});
+    auto notFound = [](const PrivilegedRunner::Result& r) {
+        return (r.stdoutText + r.stderrText).contains(QLatin1String("eDSRecordNotFound"));
+    };
+    PrivilegedRunner::Result read = toRunnerResult(co_await runDsclUnprivileged(node, script, 12));
+    // Root is asked only when the user could not tell.
+    if (runFailed(read) && !notFound(read)) {
+        const std::optional<PrivilegedRunner::Result> root = co_await runDsclAsRootIfAllowed(node, script, auth, 12);
+        if (root)
+            read = *root;
+    }
+    if (!runFailed(read))
+        throw ServiceError::createFailed(QStringLiteral("记录 %1 已存在，未写入任何内容").arg(path));
+    if (!notFound(read))
+        throw ServiceError::createFailed(QStringLiteral("无法确认 %1 尚不存在，未写入任何内容：").arg(path) +
+                                         failedRunMessage(read, secretsOf(dirAdmin, auth.data())));
+}
+
+// Runs a create's steps in order. The first failure ends them; once the first step has run, the record is then
+// deleted again. `retry` may offer a replacement for a failed step.
+QCoro::Task<void> runCreateSteps(QPointer<AuthSession> auth, QString node, DirAdminCredentials dirAdmin, QString path,
+                                 QList<QStringList> steps, QString fallback, const SecretMask& secrets,
+                                 std::function<std::optional<QStringList>(const QStringList&)> retry) {
+    bool written = false;
+    std::exception_ptr failure;
+    for (const QStringList& step : steps) {
+        try {
+            const PrivilegedRunner::Result result = co_await rootStep(auth, node, dirAdmin, step);
+            written = true;
+            if (!runFailed(result))
+                continue;
+            const std::optional<QStringList> replacement = retry(step);
+            if (replacement) {
+                const PrivilegedRunner::Result retried = co_await rootStep(auth, node, dirAdmin, *replacement);
+                if (!runFailed(retried))
+                    continue;
+            }
+            throw ServiceError::createFailed(errorOr(result, fallback, secrets));
+        } catch (const PrivilegedRunner::RunnerError& e) {
+            // A run that timed out may have written; a refused one never started.
+            written = written || e.kind == PrivilegedRunner::RunnerError::Kind::timedOut;
+            failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        break;
+    }
+    if (!failure)
+        co_return;
+    if (!written)
+        std::rethrow_exception(failure);
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LocalizedError& e) {
+        reason = e.errorDescription();
+    } catch (...) {
+        reason = fallback;
+    }
+    // With the directory administrator's own credentials: the local session may be gone (signed out).
+    const QStringList remove{QStringLiteral("-delete"), path};
+    const PrivilegedRunner::Result removed = co_await runDscl(node, dirAdmin, auth.data(), remove);
+    const bool nothingThere = (removed.stdoutText + removed.stderrText).contains(QLatin1String("eDSRecordNotFound"));
+    if (nothingThere)
+        std::rethrow_exception(failure);
+    if (runFailed(removed))
+        throw ServiceError::createFailed(reason + QStringLiteral("；已创建的记录 %1 未能删除，请手动删除：").arg(path) +
+                                         failedRunMessage(removed, secrets));
+    throw ServiceError::createFailed(reason + QStringLiteral("；已删除未完成的记录 %1").arg(path));
+}
+
 } // namespace
+
+bool isWritableValue(const QString& value) {
+    return std::none_of(value.begin(), value.end(), [](QChar c) {
+        return TextRules::isLineBreak(c) || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+}
+
+void requireWritableValue(const QString& label, const QString& value) {
+    if (!isWritableValue(value))
+        throw ServiceError::createFailed(
+            QStringLiteral("「%1」不能包含换行符、控制字符或不可见的格式字符，未写入任何内容").arg(label));
+}
 
 QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString shortName, QString fullName,
                                                  QString password, QString home, QString primaryGroup, qint64 uid,
                                                  AuthSession* localAuth, DirAdminCredentials dirAdmin) {
     QPointer<AuthSession> auth(localAuth);
     requireValidName(shortName);
+    requireWritableValue(QStringLiteral("全名"), fullName);
+    requireWritableValue(QStringLiteral("密码"), password);
+    requireWritableValue(QStringLiteral("主目录"), home);
+    requireWritableValue(QStringLiteral("主组"), primaryGroup);
     requireValidHomePath(home);
+    requireRootReady(auth);
     const QString path = QStringLiteral("/Users/") + shortName;
+    co_await requireAbsent(nodePath, path, auth, dirAdmin);
     const QString create = QStringLiteral("-create");
     const QList<QStringList> steps{
         {create, path},
@@ -70,43 +176,42 @@ QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString short
         {create, path, QStringLiteral("NFSHomeDirectory"), home},
         {QStringLiteral("-passwd"), path, password},
     };
-    const SecretMask secrets = secretsOf(dirAdmin, auth.data(), {password});
+    auto outcome = std::make_shared<CreateUserOutcome>();
+    const QStringList fallbackGroup{create, path, QStringLiteral("PrimaryGroupID"), QStringLiteral("20")};
+    // A primary group the node refuses is replaced by group 20.
+    const std::function<std::optional<QStringList>(const QStringList&)> retry =
+        [outcome, fallbackGroup](const QStringList& step) -> std::optional<QStringList> {
+        if (!step.contains(QStringLiteral("PrimaryGroupID")))
+            return std::nullopt;
+        outcome->primaryGroupFellBack = true;
+        return fallbackGroup;
+    };
     const QString fallback = QStringLiteral("创建用户失败");
-    CreateUserOutcome outcome;
-    for (const QStringList& step : steps) {
-        const PrivilegedRunner::Result result = co_await rootStep(auth, nodePath, dirAdmin, step);
-        if (!runFailed(result))
-            continue;
-        if (step.contains(QStringLiteral("PrimaryGroupID"))) {
-            const QStringList retry{create, path, QStringLiteral("PrimaryGroupID"), QStringLiteral("20")};
-            const PrivilegedRunner::Result retried = co_await rootStep(auth, nodePath, dirAdmin, retry);
-            if (!runFailed(retried)) {
-                outcome.primaryGroupFellBack = true;
-                continue;
-            }
-        }
-        throw ServiceError::createFailed(errorOr(result, fallback, secrets));
-    }
-    co_return outcome;
+    const SecretMask secrets = secretsOf(dirAdmin, auth.data(), {password});
+    co_await runCreateSteps(auth, nodePath, dirAdmin, path, steps, fallback, secrets, retry);
+    co_return *outcome;
 }
 
 QCoro::Task<void> createGroupViaDscl(QString nodePath, QString shortName, QString fullName, qint64 gid,
                                      AuthSession* localAuth, DirAdminCredentials dirAdmin) {
     QPointer<AuthSession> auth(localAuth);
     requireValidName(shortName);
+    requireWritableValue(QStringLiteral("全名"), fullName);
+    requireRootReady(auth);
     const QString path = QStringLiteral("/Groups/") + shortName;
+    co_await requireAbsent(nodePath, path, auth, dirAdmin);
     const QString create = QStringLiteral("-create");
     const QList<QStringList> steps{
         {create, path},
         {create, path, QStringLiteral("RealName"), fullName},
         {create, path, QStringLiteral("PrimaryGroupID"), QString::number(gid)},
     };
+    const std::function<std::optional<QStringList>(const QStringList&)> noRetry = [](const QStringList&) {
+        return std::optional<QStringList>();
+    };
+    const QString fallback = QStringLiteral("创建组失败");
     const SecretMask secrets = secretsOf(dirAdmin, auth.data());
-    for (const QStringList& step : steps) {
-        const PrivilegedRunner::Result result = co_await rootStep(auth, nodePath, dirAdmin, step);
-        if (runFailed(result))
-            throw ServiceError::createFailed(errorOr(result, QStringLiteral("创建组失败"), secrets));
-    }
+    co_await runCreateSteps(auth, nodePath, dirAdmin, path, steps, fallback, secrets, noRetry);
 }
 
 QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* localAuth, DirAdminCredentials dirAdmin,

@@ -69,6 +69,54 @@ Result fromProcessResult(const ProcessTimeout::Result& r) {
 
 } // namespace
 
+namespace {
+
+// The session's password as the first line of sudo's input, or nothing when it has none that sudo could take.
+struct SudoInput {
+    QByteArray bytes;
+    qsizetype passwordLength = 0;
+};
+
+std::optional<SudoInput> sudoInput(const AuthSession& auth, const std::optional<QByteArray>& extraInput) {
+    std::optional<QByteArray> password = auth.sudoPasswordCopy();
+    if (!password)
+        return std::nullopt;
+    if (!TextRules::isValidUtf8(*password)) {
+        Platform::wipe(*password);
+        return std::nullopt;
+    }
+    // One buffer of the exact size, so no reallocation leaves a copy of the password behind.
+    const qsizetype extraSize = extraInput ? extraInput->size() : 0;
+    QByteArray input(password->size() + 1 + extraSize, Qt::Uninitialized);
+    std::memcpy(input.data(), password->constData(), size_t(password->size()));
+    input[password->size()] = '\n';
+    if (extraSize > 0)
+        std::memcpy(input.data() + password->size() + 1, extraInput->constData(), size_t(extraSize));
+    const qsizetype length = password->size();
+    Platform::wipe(*password);
+    return SudoInput{input, length};
+}
+
+// One root run through sudo, blocking. Whatever sudo or the tool repeats of the input, on either output, never
+// carries the password on: both outputs are masked here, for every root run. The input is wiped.
+ProcessTimeout::Result runAsRootBlocking(const QString& executable, const QStringList& arguments, SudoInput input,
+                                         double timeout) {
+    SecretMask mask;
+    mask.addUtf8(QByteArray::fromRawData(input.bytes.constData(), input.passwordLength));
+    // "-k": sudo reads the password line every time, whatever credential cache the sign-in left behind,
+    // so the tool's standard input carries nothing but the extra input.
+    QStringList sudoArguments{QStringLiteral("-S"), QStringLiteral("-k"), QStringLiteral("-p"), QString(), executable};
+    sudoArguments += arguments;
+    const QString sudo = Platform::systemPath(QStringLiteral("/usr/bin/sudo"));
+    ProcessTimeout::Result outcome = ProcessTimeout::run(sudo, sudoArguments, timeout, input.bytes);
+    Platform::wipe(input.bytes);
+    outcome.stdoutText = mask.apply(outcome.stdoutText);
+    outcome.stderrText = mask.apply(outcome.stderrText);
+    return outcome;
+}
+
+} // namespace
+
 QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* auth, bool asRoot, double timeout,
                         std::optional<QByteArray> extraInput) {
     if (!auth || !auth->isAuthenticated())
@@ -78,39 +126,15 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* 
     if (asRoot) {
         if (!auth->sudoReady())
             throw RunnerError::sudoNotReady();
-        std::optional<QByteArray> password = auth->sudoPasswordCopy();
-        if (!password)
+        std::optional<SudoInput> input = sudoInput(*auth, extraInput);
+        if (!input)
             throw RunnerError::sudoNotReady();
-        if (!TextRules::isValidUtf8(*password)) {
-            Platform::wipe(*password);
-            throw RunnerError::sudoNotReady();
-        }
-        // One buffer of the exact size, so no reallocation leaves a copy of the password behind.
-        const qsizetype extraSize = extraInput ? extraInput->size() : 0;
-        QByteArray input(password->size() + 1 + extraSize, Qt::Uninitialized);
-        std::memcpy(input.data(), password->constData(), size_t(password->size()));
-        input[password->size()] = '\n';
-        if (extraSize > 0)
-            std::memcpy(input.data() + password->size() + 1, extraInput->constData(), size_t(extraSize));
-        // sudo's complaints go to its error output; whatever it repeats of its input never carries the password on.
-        SecretMask mask;
-        mask.addUtf8(*password);
-        Platform::wipe(*password);
-
-        // "-k": sudo reads the password line every time, whatever credential cache the sign-in left behind,
-        // so the tool's standard input carries nothing but the extra input.
-        QStringList sudoArguments{QStringLiteral("-S"), QStringLiteral("-k"), QStringLiteral("-p"), QString(),
-                                  executable};
-        sudoArguments += arguments;
-        const QString sudo = Platform::systemPath(QStringLiteral("/usr/bin/sudo"));
         // Held in a variable: g++ 12 destroys a capturing lambda inside a co_await expression twice.
         QFuture<ProcessTimeout::Result> running =
-            QtConcurrent::run(&runnerPool(), [sudo, sudoArguments, timeout, input] {
-                return ProcessTimeout::run(sudo, sudoArguments, timeout, input);
+            QtConcurrent::run(&runnerPool(), [executable, arguments, timeout, input = *std::move(input)]() mutable {
+                return runAsRootBlocking(executable, arguments, std::move(input), timeout);
             });
         outcome = co_await running;
-        Platform::wipe(input);
-        outcome.stderrText = mask.apply(outcome.stderrText);
     } else {
         QFuture<ProcessTimeout::Result> running = QtConcurrent::run(&runnerPool(), [executable, arguments, timeout] {
             return ProcessTimeout::run(executable, arguments, timeout);
@@ -122,9 +146,21 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* 
     co_return fromProcessResult(outcome);
 }
 
+std::optional<ProcessTimeout::Result> runAsRootNow(const QString& executable, const QStringList& arguments,
+                                                   const AuthSession* auth, double timeout) {
+    if (!auth || !auth->isAuthenticated() || !auth->sudoReady())
+        return std::nullopt;
+    std::optional<SudoInput> input = sudoInput(*auth, std::nullopt);
+    if (!input)
+        return std::nullopt;
+    return runAsRootBlocking(executable, arguments, *std::move(input), timeout);
+}
+
 QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, AuthSession* auth,
-                                                       double timeout) {
+                                                       double timeout, std::function<void()> beforeEachRun) {
     QPointer<AuthSession> session(auth);
+    if (beforeEachRun)
+        beforeEachRun();
     QFuture<ProcessTimeout::Result> running = QtConcurrent::run(&runnerPool(), [executable, arguments, timeout] {
         return ProcessTimeout::run(executable, arguments, timeout);
     });
@@ -133,6 +169,8 @@ QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStri
         co_return first;
     if (!session || !session->sudoReady())
         co_return first;
+    if (beforeEachRun)
+        beforeEachRun();
     std::optional<Result> escalated;
     try {
         escalated = co_await run(executable, arguments, session.data(), true, timeout);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -53,10 +54,16 @@ public:
 QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* auth, bool asRoot, double timeout,
                         std::optional<QByteArray> extraInput = std::nullopt);
 
+// A root run that blocks the calling thread, for the few acts that must finish before the session or the
+// application goes (signing out, quitting). Nothing when the session cannot run as root. Main thread only.
+std::optional<ProcessTimeout::Result> runAsRootNow(const QString& executable, const QStringList& arguments,
+                                                   const AuthSession* auth, double timeout);
+
 // The try-then-escalate pattern: an unprivileged run first; only when it fails (non-zero exit or time-out)
 // and `auth` has privileges ready, the same command as root. Any error of the root run keeps the first
-// result. Never throws.
+// result. `beforeEachRun`, when given, is called right before each run and may throw to stop it; nothing else
+// is thrown.
 QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, AuthSession* auth,
-                                                       double timeout);
+                                                       double timeout, std::function<void()> beforeEachRun = {});
 
 } // namespace PrivilegedRunner

@@ -9,8 +9,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <set>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -157,6 +159,32 @@ struct Argv {
     }
 };
 
+// The process groups of the runs in progress, for endAllRuns().
+std::mutex& liveGroupsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<pid_t>& liveGroups() {
+    static std::set<pid_t> groups;
+    return groups;
+}
+
+// Keeps a run's group listed from its start until its leader has been reaped.
+struct LiveGroup {
+    pid_t group;
+    explicit LiveGroup(pid_t g) : group(g) {
+        const std::lock_guard lock(liveGroupsMutex());
+        liveGroups().insert(group);
+    }
+    ~LiveGroup() {
+        const std::lock_guard lock(liveGroupsMutex());
+        liveGroups().erase(group);
+    }
+    LiveGroup(const LiveGroup&) = delete;
+    LiveGroup& operator=(const LiveGroup&) = delete;
+};
+
 Result launchFailure(const QString& executable, int error) {
     Result r;
     r.exitCode = -1;
@@ -228,6 +256,7 @@ Result run(const QString& executable, const QStringList& arguments, double timeo
     setNonBlocking(outRead.fd);
     setNonBlocking(errRead.fd);
     Fd pidFd(openPidFd(pid));
+    const LiveGroup live(pid);
 
     // Input goes in before the clock starts as far as the pipe takes it; any rest is fed while polling.
     qsizetype inputOffset = 0;
@@ -425,6 +454,28 @@ Result run(const QString& executable, const QStringList& arguments, double timeo
     result.stderrText = decodeStrict(errBytes).trimmed();
     result.timedOut = timedOut;
     return result;
+}
+
+void endAllRuns() {
+    auto signalAll = [](int sig) {
+        const std::lock_guard lock(liveGroupsMutex());
+        for (const pid_t group : liveGroups())
+            ::kill(-group, sig);
+        return !liveGroups().empty();
+    };
+    if (!signalAll(SIGTERM))
+        return;
+    // The runs reap their own leaders and drop out of the list; what is still listed after the grace is killed.
+    const Clock::time_point deadline = Clock::now() + kTermGrace;
+    while (Clock::now() < deadline) {
+        {
+            const std::lock_guard lock(liveGroupsMutex());
+            if (liveGroups().empty())
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    signalAll(SIGKILL);
 }
 
 } // namespace ProcessTimeout

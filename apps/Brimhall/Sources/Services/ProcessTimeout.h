@@ -24,4 +24,8 @@ struct Result {
 Result run(const QString& executable, const QStringList& arguments, double timeout,
            const std::optional<QByteArray>& stdinData = std::nullopt);
 
+// Ends the process group of every run still going (SIGTERM, then SIGKILL for what outlives a short grace), so
+// nothing the application started keeps running after it ends. The runs return as killed. Safe on any thread.
+void endAllRuns();
+
 } // namespace ProcessTimeout

@@ -8,6 +8,9 @@
 #include "Services/LUNQueryStatus.h"
 
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 struct SnapshotData {
     QList<XsanVolume> volumes;
@@ -17,6 +20,8 @@ struct SnapshotData {
     QList<FileNode> fileRoots;
     LUNQueryStatus lunQueryStatus;
     HostDeploymentStatus deployment;
+    // Why `xsanctl list` could not be read: the volumes' states are then not known.
+    std::optional<QString> volumeListingFailure;
 
     bool operator==(const SnapshotData&) const = default;
 };

@@ -109,4 +109,45 @@ bool isValidUtf8(const QByteArray& bytes) {
     return valid;
 }
 
+namespace {
+
+bool isLetterMarkOrNumber(uint scalar) {
+    switch (QChar::category(char32_t(scalar))) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<QString> hostNameRefusal(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("主机名不能为空");
+    const QList<uint> scalars = name.toUcs4();
+    if (!std::all_of(scalars.begin(), scalars.end(),
+                     [](uint s) { return s == '.' || s == '-' || isLetterMarkOrNumber(s); }))
+        return QStringLiteral("主机名仅允许字母、数字、点与连字符");
+    if (name.startsWith(QLatin1Char('.')))
+        return QStringLiteral("主机名的第一段不能为空（不能以点开头）");
+    if (name.endsWith(QLatin1Char('.')))
+        return QStringLiteral("主机名的最后一段不能为空（不能以点结尾）");
+    if (name.contains(QStringLiteral("..")))
+        return QStringLiteral("主机名中不能有空段（不能有连续的点）");
+    if (name.startsWith(QLatin1Char('-')))
+        return QStringLiteral("主机名不能以连字符开头");
+    return std::nullopt;
+}
+
 } // namespace TextRules

@@ -28,4 +28,8 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes);
 // Whether the bytes are valid UTF-8. The decoded copy is wiped: the bytes may be a password.
 bool isValidUtf8(const QByteArray& bytes);
 
+// Why a host name (already trimmed) is refused, naming the first real fault, or nothing: letters, marks and digits
+// of any script, "." and "-" only; no leading "-" (scutil would read it as an option); no empty label.
+std::optional<QString> hostNameRefusal(const QString& name);
+
 } // namespace TextRules

@@ -274,7 +274,10 @@ QCoro::Task<> RadaVuvod::refresh() {
         co_return;
     m_lastAppliedRefresh = ticket;
 
-    setVolumes(snapshot->volumes);
+    m_disksUnread = false;
+    m_volumeListingFailure = snapshot->volumeListingFailure;
+    setVolumes(m_volumeListingFailure ? withLastKnownVolumeStates(snapshot->volumes)
+                                      : snapshot->volumes);
     setLuns(snapshot->luns);
     setComputers(snapshot->computers);
     setLogs(snapshot->logs);
@@ -322,6 +325,8 @@ QCoro::Task<> RadaVuvod::refresh() {
         const QString name = m_deployment.listedSanName ? *m_deployment.listedSanName : m_san.name;
         setStatus(QStringLiteral("元数据控制器已部署（") + name + QStringLiteral("）· ") + m_deployment.odChipTitle());
     }
+    if (m_volumeListingFailure)
+        setStatus(QStringLiteral("卷列表读取失败，卷状态为上次已知、可能已过时：") + *m_volumeListingFailure);
 }
 
 QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanBackend> backend) {

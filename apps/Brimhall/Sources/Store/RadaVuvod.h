@@ -261,8 +261,15 @@ public:
     QList<ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
     // Labels the proposed LUNs; with `onlyIDs` only those of them, each keeping its proposed label.
     QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs = std::nullopt);
-    // True while a LUN labelling or a volume start or stop runs; the store refuses a second one meanwhile.
+    // The device path of a LUN other than `devicePath` that holds `label` (letter case ignored), or nothing: the one
+    // rule for what the labelling accepts and what the label sheet's Fill proposes.
+    std::optional<QString> otherLUNHoldingLabel(const QString& label, const QString& devicePath) const;
+    // True while a LUN labelling, a volume creation, start or stop runs, with the read of the SAN after it; the
+    // store refuses a second one meanwhile.
     bool labelOrVolumeActionRunning() const { return m_labelOrVolumeActionRunning; }
+    // Why the last volume listing failed, or nothing: the volumes then show their last known state, marked as
+    // possibly stale, and none can be started or stopped.
+    std::optional<QString> volumeListingFailure() const { return m_volumeListingFailure; }
 
     // --- SAN deployment and maintenance ----------------------------------------------------------------
     QCoro::Task<> createSan(CreateSanMasterSpec spec);
@@ -298,6 +305,8 @@ public:
     void updateFileACL(const QUuid& id, const QList<ACLEntry>& entries);
     QCoro::Task<> applyFileACL(QUuid id);
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
+    // Whether the item's ACL is being written now: one write per item at a time, a second one is refused.
+    bool isWritingFileACL(const QUuid& id) const;
     // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
     // false writes nothing.
     using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;
@@ -384,6 +393,11 @@ private:
     void writeActivationStatus();
     QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     QCoro::Task<> startOrStopVolume(QUuid id, bool start);
+    // Runs a write that may change disks or volumes, then reads the SAN again whatever its outcome, before
+    // anything else is offered; the write's error comes after that read. One such write at a time.
+    QCoro::Task<> writeDisksThenRefresh(std::function<QCoro::Task<>()> write);
+    // The volumes of a snapshot whose listing failed keep the states the store last knew, marked as stale.
+    QList<XsanVolume> withLastKnownVolumeStates(QList<XsanVolume> volumes) const;
     // The volume the selected-or-first start and stop act on, or nothing.
     std::optional<QUuid> selectedOrFirstVolumeToStart() const;
     std::optional<QUuid> selectedOrFirstVolumeToStop() const;
@@ -400,6 +414,9 @@ private:
     std::optional<QString> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
     QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
+    // The item's ACL is written by one act at a time: false, with the refusal shown, while another writes it.
+    bool beginFileACLWrite(const QString& path);
+    void endFileACLWrite(const QString& path);
     // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
     QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
                                    QString password);
@@ -417,6 +434,7 @@ private:
     QList<DirectoryGroup> m_directoryGroups;
     QList<FileNode> m_fileRoots;
     bool m_propagating = false;
+    QSet<QString> m_fileACLWrites; // the items whose ACL is being written, by their resolved paths
     QList<SANLogEntry> m_logs;
     SANAsset m_selectedAsset = SANAsset::overview;
     InspectorSelection m_inspectorSelection;
@@ -460,5 +478,8 @@ private:
     quint64 m_lastAppliedRefresh = 0;
     double m_snapshotTimeoutSeconds = 45.0;
     bool m_labelOrVolumeActionRunning = false;
+    // Set when the read after a disk write did not arrive: no further disk write until a refresh is applied.
+    bool m_disksUnread = false;
+    std::optional<QString> m_volumeListingFailure;
     CreateGate m_createGate;
 };

@@ -9,6 +9,9 @@
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvodSupport.h"
 
+#include <QDeadlineTimer>
+
+#include <chrono>
 #include <limits>
 
 using namespace RadaVuvodSupport;
@@ -121,18 +124,27 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
     const QPointer<AuthSession> session = m_auth;
     const QString preferred = m_resolvedLDAPNodePath.value_or(defaultLDAPNodePath);
 
+    // The first node read whole is the answer; a read that fails in any part gives nothing of that node. All
+    // nodes together have one deadline, so a slow directory never holds the refresh for long.
     std::optional<OpenDirectoryService::ListedDirectory> listing;
+    std::optional<QString> readFailure;
     if (session && session->sudoReady()) {
         QStringList candidates = OpenDirectoryService::ldapNodeCandidates(odMaster, searchPath);
         if (preferred.startsWith(kLDAPPrefix)) {
             candidates.removeAll(preferred);
             candidates.prepend(preferred);
         }
+        const QDeadlineTimer deadline(std::chrono::seconds(OpenDirectoryService::directoryReadSeconds));
         for (const QString& node : candidates) {
             if (!node.startsWith(kLDAPPrefix))
                 continue;
-            listing = co_await OpenDirectoryService::fetchViaDscl(node, session.data(), *credentials);
-            if (listing)
+            try {
+                listing = co_await OpenDirectoryService::fetchViaDscl(node, session.data(), *credentials, deadline);
+                break;
+            } catch (const ServiceError& e) {
+                readFailure = e.errorDescription();
+            }
+            if (deadline.hasExpired())
                 break;
         }
     }
@@ -148,9 +160,11 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
         co_return;
     }
     if (!listing) {
+        // What was listed before stays: a failed read says nothing about the directory.
         if (m_directoryUsers.isEmpty() && m_directoryGroups.isEmpty())
             setDirectorySourceDescription(QStringLiteral("目录服务读取失败"));
-        setStatus(QStringLiteral("目录管理员已登录，但无法读取用户与组，请检查 Open Directory 服务"));
+        setStatus(readFailure ? QStringLiteral("无法读取用户与组，仍显示上次读取的结果：") + *readFailure
+                              : QStringLiteral("目录管理员已登录，但无法读取用户与组，请检查 Open Directory 服务"));
         co_return;
     }
     const OpenDirectoryService::ListedDirectory stripped = OpenDirectoryService::stripSystemAccounts(*listing);
@@ -386,8 +400,14 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
     const QString recordPath = QStringLiteral("/Users/") + user->shortName;
     const SecretMask secrets =
         OpenDirectoryService::Frame::secretsOf(credentials, session.data(), {newPassword.value_or(QString())});
-    // Only what differs from the listed values is written: a value the listing never read stays untouched.
+    // Every value is checked before the first write. Only what differs from the listed values is written: a value
+    // the listing never read stays untouched.
     const QString newShell = shell.isEmpty() ? QStringLiteral("/bin/zsh") : shell;
+    OpenDirectoryService::requireWritableValue(QStringLiteral("全名"), fullName);
+    OpenDirectoryService::requireWritableValue(QStringLiteral("主目录"), home);
+    OpenDirectoryService::requireWritableValue(QStringLiteral("Shell"), newShell);
+    OpenDirectoryService::requireWritableValue(QStringLiteral("主组 ID"), primaryGroupID);
+    OpenDirectoryService::requireWritableValue(QStringLiteral("密码"), newPassword.value_or(QString()));
     QList<std::pair<QString, QString>> attributes;
     if (fullName != user->fullName)
         attributes.append({QStringLiteral("RealName"), fullName});
@@ -407,23 +427,38 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
         setStatus(QStringLiteral("未更改用户 ") + user->shortName + QStringLiteral("：没有需要写入的内容"));
         co_return;
     }
+    QList<QStringList> commands;
+    QStringList names;
     for (const auto& [attribute, value] : attributes) {
-        const QStringList command{QStringLiteral("-create"), recordPath, attribute, value};
-        const PrivilegedRunner::Result result =
-            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);
-        if (runFailed(result))
-            throw ServiceError::createFailed(
-                OpenDirectoryService::Frame::errorOr(result, QStringLiteral("更新用户失败"), secrets));
+        commands.append({QStringLiteral("-create"), recordPath, attribute, value});
+        names << attribute;
     }
     if (passwordGiven) {
-        const QStringList command{QStringLiteral("-passwd"), recordPath, *newPassword};
-        const PrivilegedRunner::Result result =
-            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), command);
-        if (runFailed(result))
-            throw ServiceError::createFailed(
-                OpenDirectoryService::Frame::errorOr(result, QStringLiteral("重设密码失败"), secrets));
+        commands.append({QStringLiteral("-passwd"), recordPath, *newPassword});
+        names << QStringLiteral("密码");
     }
+    QStringList written;
+    std::optional<QString> failure;
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const PrivilegedRunner::Result result =
+            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), commands[i]);
+        if (runFailed(result)) {
+            failure = OpenDirectoryService::Frame::errorOr(result, QStringLiteral("更新用户失败"), secrets);
+            break;
+        }
+        written << names[i];
+    }
+    // What the record holds now is read again whatever happened.
     co_await refreshDirectory();
+    if (failure) {
+        const QString done = written.isEmpty() ? QStringLiteral("未写入任何值")
+                                               : QStringLiteral("已写入：") + written.join(QStringLiteral("、"));
+        const QString message = QStringLiteral("更新用户 %1 失败（%2；未写入：%3）：")
+                                    .arg(user->shortName, done, names.mid(written.size()).join(QStringLiteral("、"))) +
+                                *failure;
+        setStatus(message);
+        throw ServiceError::createFailed(message);
+    }
     setStatus(QStringLiteral("已更新用户 ") + user->shortName);
 }
 

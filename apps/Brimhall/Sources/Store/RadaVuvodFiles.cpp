@@ -108,6 +108,20 @@ QString refusalText(const char* key, const QString& path) {
     return L10nFormat::format(localized(QString::fromLatin1(key)), path);
 }
 
+// One item however its path is spelled: a folder above it reached through a link is the same item.
+QString writeKey(const QString& path) {
+    const QString onDisk = Platform::systemPath(path);
+    const QString resolved = QFileInfo(onDisk).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(onDisk) : resolved;
+}
+
+// A write's outcome followed by what the item holds now, read again after the write, failed or not.
+QCoro::Task<QString> withWhatItHolds(QString message, QString path) {
+    QFuture<QString> reading = QtConcurrent::run([path] { return FileACLService::describeHeld(path); });
+    const QString held = co_await reading;
+    co_return L10nFormat::format(localized(QStringLiteral("files.status.nowHolds")), message, held);
+}
+
 // Progress of a propagation in the status line, at most a few times a second so a large tree is not slowed by
 // redrawing it.
 class PropagationProgress {
@@ -205,9 +219,37 @@ void RadaVuvod::reloadFileACL(const QUuid& id) {
         setStatus(L10nFormat::format(localized(QStringLiteral("files.status.readCount")), node->name, entries.size()));
 }
 
+bool RadaVuvod::beginFileACLWrite(const QString& path) {
+    const QString key = writeKey(path);
+    if (m_fileACLWrites.contains(key)) {
+        setStatus(refusalText("files.error.writeInProgress", path));
+        return false;
+    }
+    m_fileACLWrites.insert(key);
+    // Part of what the screens show as busy: the writes they offer follow it.
+    emit isBusyChanged();
+    return true;
+}
+
+void RadaVuvod::endFileACLWrite(const QString& path) {
+    if (m_fileACLWrites.remove(writeKey(path)))
+        emit isBusyChanged();
+}
+
+bool RadaVuvod::isWritingFileACL(const QUuid& id) const {
+    const std::optional<FileNode> node = fileNode(id);
+    return node && m_fileACLWrites.contains(writeKey(node->absolutePath));
+}
+
 void RadaVuvod::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
-    if (!fileNode(id))
+    const std::optional<FileNode> node = fileNode(id);
+    if (!node)
         return;
+    // The list is replaced by what the item holds when the write ends; an edit now would be lost unseen.
+    if (m_fileACLWrites.contains(writeKey(node->absolutePath))) {
+        setStatus(refusalText("files.error.writeInProgress", node->absolutePath));
+        return;
+    }
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
 }
 
@@ -235,10 +277,20 @@ QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
         setStatus(*refused);
         co_return;
     }
-    BusyHold busy(this);
     const QString path = node->absolutePath;
-    if (co_await writeFileACL(id, path, node->aclEntries))
-        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.applied")), path));
+    BusyHold busy(this);
+    if (!beginFileACLWrite(path))
+        co_return;
+    const QPointer<RadaVuvod> self(this);
+    const auto release = qScopeGuard([self, path] {
+        if (self)
+            self->endFileACLWrite(path);
+    });
+    if (!co_await writeFileACL(id, path, node->aclEntries))
+        co_return;
+    const QString applied = L10nFormat::format(localized(QStringLiteral("files.status.applied")), path);
+    const QString status = co_await withWhatItHolds(applied, path);
+    setStatus(status);
 }
 
 QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
@@ -249,6 +301,15 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
         setStatus(*refused);
         co_return;
     }
+    const QString path = node->absolutePath;
+    BusyHold busy(this);
+    if (!beginFileACLWrite(path))
+        co_return;
+    const QPointer<RadaVuvod> self(this);
+    const auto release = qScopeGuard([self, path] {
+        if (self)
+            self->endFileACLWrite(path);
+    });
     // Refused before the entry joins the list, so the next Apply is not held up by it.
     const QString principal = entry.principal.trimmed();
     if (!principal.isEmpty() && !ACLEntry::isWritablePrincipal(principal)) {
@@ -259,9 +320,11 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
     entries.append(entry);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
 
-    BusyHold busy(this);
-    if (co_await writeFileACL(id, node->absolutePath, entries))
-        setStatus(L10nFormat::format(localized(QStringLiteral("files.status.added")), entry.principal));
+    if (!co_await writeFileACL(id, path, entries))
+        co_return;
+    const QString added = L10nFormat::format(localized(QStringLiteral("files.status.added")), entry.principal);
+    const QString status = co_await withWhatItHolds(added, path);
+    setStatus(status);
 }
 
 QCoro::Task<bool> RadaVuvod::writeFileACL(QUuid id, QString path, QList<ACLEntry> entries) {
@@ -271,12 +334,15 @@ QCoro::Task<bool> RadaVuvod::writeFileACL(QUuid id, QString path, QList<ACLEntry
     } catch (...) {
         failure = describeError(std::current_exception());
     }
+    // Read again whatever the outcome: a failed write may have changed the item too.
+    QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
+    const QList<ACLEntry> onDisk = co_await reading;
+    replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = onDisk; });
     if (failure) {
-        setStatus(*failure);
+        const QString status = co_await withWhatItHolds(*failure, path);
+        setStatus(status);
         co_return false;
     }
-    const QList<ACLEntry> onDisk = SystemDiscovery::readACLEntries(path);
-    replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = onDisk; });
     co_return true;
 }
 
@@ -288,16 +354,21 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
         setStatus(*refused);
         co_return;
     }
-    // Held until the end, also across the question: one propagation writes each item once.
+    // Held until the end, also across the question: one propagation writes each item once, and nothing else
+    // writes the folder meanwhile.
+    const QString folderPath = folder->absolutePath;
+    if (!beginFileACLWrite(folderPath))
+        co_return;
     QPointer<RadaVuvod> self(this);
     m_propagating = true;
-    const auto done = qScopeGuard([self] {
-        if (self)
+    const auto done = qScopeGuard([self, folderPath] {
+        if (self) {
             self->m_propagating = false;
+            self->endFileACLWrite(folderPath);
+        }
     });
     std::optional<BusyHold> busy(std::in_place, this);
     const QList<ACLEntry> entries = folder->aclEntries;
-    const QString folderPath = folder->absolutePath;
     QString volumeRoot;
     for (const FileNode& root : m_fileRoots)
         if (findFileNode(id, {root}))
@@ -334,7 +405,9 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
     if (!self)
         co_return;
     if (failure) {
-        setStatus(*failure);
+        const QString status = co_await withWhatItHolds(*failure, folderPath);
+        if (self)
+            setStatus(status);
         co_return;
     }
     progress.written(1);
@@ -346,6 +419,8 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
             setStatus(refusalText("files.error.outsideVolume", target.path));
             co_return;
         }
+        if (!beginFileACLWrite(target.path))
+            co_return;
         try {
             co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_auth.data());
         } catch (...) {
@@ -353,8 +428,11 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
         }
         if (!self)
             co_return;
+        endFileACLWrite(target.path);
         if (failure) {
-            setStatus(*failure);
+            const QString status = co_await withWhatItHolds(*failure, target.path);
+            if (self)
+                setStatus(status);
             co_return;
         }
         ++written;

@@ -22,17 +22,22 @@ DirectoryGroup group(const QString& name, qint64 gid) {
 
 } // namespace
 
-TEST(DirectoryParsing, NameListKeepsWholeTrimmedLinesAndSkipsPromptsAndComments) {
+// A listing is read by the shape of a record name: any other line (an error report, a prompt, a comment) means
+// the output is no listing at all.
+TEST(DirectoryParsing, NameListTakesOnlyLinesShapedLikeNames) {
     struct Case {
         QString text;
-        QStringList names;
+        std::optional<QStringList> names;
     };
     const QList<Case> cases{
-        {QStringLiteral("alice\nbob\r\ncarol\u2028dave\u0085erin\n"), {"alice", "bob", "carol", "dave", "erin"}},
-        {QStringLiteral("Password:\nalice\n  PASSWORD: \n"), {"alice"}},
-        {QStringLiteral("# generated\ndsAttrTypeNative:objectClass\n  spaced name  \nbob\nbob\n"),
-         {"spaced name", "bob", "bob"}},
-        {QStringLiteral("\n\n \t\n"), {}},
+        {QStringLiteral("alice\nbob\r\ncarol\u2028dave\u0085erin\vfrank\fgail\u2029hal\n"),
+         QStringList{"alice", "bob", "carol", "dave", "erin", "frank", "gail", "hal"}},
+        {QStringLiteral("  alice \n\n \t\nbob\n"), QStringList{"alice", "bob"}},
+        {QStringLiteral("\n\n \t\n"), QStringList{}},
+        {QStringLiteral("alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\nbob\n"), std::nullopt},
+        {QStringLiteral("Password:\nalice\n"), std::nullopt},
+        {QStringLiteral("# generated\nalice\n"), std::nullopt},
+        {QStringLiteral("spaced name\n"), std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseDsclNameList(c.text), c.names) << c.text.toStdString();

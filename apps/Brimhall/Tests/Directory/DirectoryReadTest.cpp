@@ -15,13 +15,23 @@ TEST_F(DirectoryTest, ListingThatPrintsNamesDoesNotEscalate) {
     EXPECT_FALSE(dscl().first().root);
     EXPECT_EQ(dsclVectors().first(), (frame() + QStringList{"list", "/Users"}));
 
-    // Non-zero exit with names on its output: still enough.
+    // A run that failed is no listing, whatever it printed: root is asked.
     root.clearJournal();
     dsclFault({{"root", false}, {"stdout", "alice\nbob\n"}, {"exit", 1}});
-    EXPECT_EQ(run(dsclListNames(kNode, QStringLiteral("/Groups"), session.get(), dirAdmin)),
-              (QStringList{"alice", "bob"}));
-    EXPECT_EQ(dscl().size(), 1);
-    EXPECT_TRUE(root.journalFor(QStringLiteral("/usr/bin/sudo")).isEmpty());
+    EXPECT_EQ(run(dsclListNames(kNode, QStringLiteral("/Groups"), session.get(), dirAdmin)).size(), 7);
+    EXPECT_EQ(dscl().size(), 2);
+    EXPECT_TRUE(dscl().last().root);
+}
+
+// A listing that reports "DS Error" among its names, even with status 0, fails: no user is named after the error.
+TEST_F(DirectoryTest, AListingWithADSErrorLineFails) {
+    dsclFault({{"stdout", "alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\nbob\n"}, {"exit", 0}});
+    const std::optional<QString> error =
+        errorOf<ServiceError>(dsclListNames(kNode, QStringLiteral("/Users"), session.get(), dirAdmin));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->startsWith(QStringLiteral("读取/Users失败："))) << error->toStdString();
+    EXPECT_TRUE(error->contains(QStringLiteral("eDSAuthFailed"))) << error->toStdString();
+    EXPECT_TRUE(errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin)).has_value());
 }
 
 TEST_F(DirectoryTest, ListingEscalatesWhenOnlyRootMayRead) {
@@ -40,7 +50,7 @@ TEST_F(DirectoryTest, ListingEscalatesWhenOnlyRootMayRead) {
     EXPECT_TRUE(behind.first().endsWith(QStringLiteral("/usr/bin/dscl")));
     EXPECT_EQ(behind.mid(1), calls[1].argv);
 
-    // Root prints nothing either: an empty list, no error.
+    // Root answers with status 0 and no names: an empty listing.
     root.clearJournal();
     dsclFault({{"root", true}, {"exit", 0}});
     EXPECT_TRUE(run(dsclListNames(kNode, QStringLiteral("/Users"), session.get(), dirAdmin)).isEmpty());
@@ -50,9 +60,8 @@ TEST_F(DirectoryTest, ListingEscalatesWhenOnlyRootMayRead) {
 TEST_F(DirectoryTest, SignedOutSessionEndsEveryReadAfterItsFirstRun) {
     setReadsNeedRoot(true);
     AuthSession signedOut;
-    EXPECT_TRUE(run(dsclListNames(kNode, QStringLiteral("/Users"), &signedOut, dirAdmin)).isEmpty());
-    const DirectoryUser alice = run(dsclReadUser(kNode, QStringLiteral("alice"), &signedOut, dirAdmin));
-    EXPECT_EQ(alice, userFromRecord(QStringLiteral("alice"), {}));
+    EXPECT_TRUE(errorOf<ServiceError>(dsclListNames(kNode, QStringLiteral("/Users"), &signedOut, dirAdmin)));
+    EXPECT_TRUE(errorOf<ServiceError>(dsclReadUser(kNode, QStringLiteral("alice"), &signedOut, dirAdmin)));
     const PrivilegedRunner::Result r =
         run(runDscl(kNode, dirAdmin, &signedOut, {QStringLiteral("-read"), QStringLiteral("/Users/alice")}));
     EXPECT_NE(r.exitCode, 0);
@@ -60,7 +69,7 @@ TEST_F(DirectoryTest, SignedOutSessionEndsEveryReadAfterItsFirstRun) {
     EXPECT_EQ(dscl().size(), 3);
     for (const JournalEntry& e : dscl())
         EXPECT_FALSE(e.root);
-    EXPECT_FALSE(run(fetchViaDscl(kNode, &signedOut, dirAdmin)).has_value());
+    EXPECT_TRUE(errorOf<ServiceError>(fetchViaDscl(kNode, &signedOut, dirAdmin)).has_value());
 }
 
 TEST_F(DirectoryTest, RecordReadEscalatesOnBlankOutputOnly) {
@@ -71,30 +80,38 @@ TEST_F(DirectoryTest, RecordReadEscalatesOnBlankOutputOnly) {
     EXPECT_EQ(dscl().size(), 1);
     EXPECT_EQ(dsclVectors().first(), (frame() + QStringList{"read", "/Users/chen.wei"}));
 
-    // Text without any attribute the fields read: enough, and every field takes its default.
+    // Text without the ids: no answer, so root is asked; the record as root reads it is the user.
     root.clearJournal();
     dsclFault({{"root", false}, {"stdout", "Something: else\n"}, {"exit", 0}});
     const DirectoryUser odd = run(dsclReadUser(kNode, QStringLiteral("alice"), session.get(), dirAdmin));
-    EXPECT_EQ(odd.fullName, QStringLiteral("alice"));
-    EXPECT_EQ(odd.uid, 0);
-    EXPECT_EQ(dscl().size(), 1);
+    EXPECT_EQ(odd.fullName, QStringLiteral("Alice Chen"));
+    EXPECT_EQ(dscl().size(), 2);
 
-    // Blank lines only: the root run is tried; a root run that prints nothing gives the defaults.
+    // Blank lines only, and root prints nothing: the read fails, no record is made of defaults.
     root.clearFaults();
     root.clearJournal();
     dsclFault({{"root", false}, {"stdout", "\n  \n"}, {"exit", 0}});
     dsclFault({{"root", true}, {"exit", 0}});
-    const DirectoryGroup editors = run(dsclReadGroup(kNode, QStringLiteral("editors"), session.get(), dirAdmin));
-    EXPECT_EQ(editors, groupFromRecord(QStringLiteral("editors"), {}));
+    EXPECT_EQ(errorOf<ServiceError>(dsclReadGroup(kNode, QStringLiteral("editors"), session.get(), dirAdmin)),
+              QStringLiteral("读取/Groups/editors失败：输出无法识别"));
     EXPECT_EQ(dscl().size(), 2);
     EXPECT_TRUE(dscl().last().root);
 }
 
-TEST_F(DirectoryTest, RecordReadWhoseRootRunTimesOutIsEmpty) {
+// A record read that runs out of time fails the read: the user is never shown with UID 0 and default values.
+TEST_F(DirectoryTest, ARecordReadThatTimesOutFails) {
     setReadsNeedRoot(true);
-    dsclFault({{"root", true}, {"sleep", 20}, {"exit", 0}});
-    const DirectoryUser alice = run(dsclReadUser(kNode, QStringLiteral("alice"), session.get(), dirAdmin));
-    EXPECT_EQ(alice, userFromRecord(QStringLiteral("alice"), {}));
+    dsclFault({{"root", true}, {"contains", "/Users/alice"}, {"sleep", 20}, {"exit", 0}});
+    // The deadline shortens the run's own limit of 8 seconds.
+    const std::optional<QString> error = errorOf<ServiceError>(
+        dsclReadUser(kNode, QStringLiteral("alice"), session.get(), dirAdmin, QDeadlineTimer(1500)));
+    EXPECT_EQ(error, QStringLiteral("读取/Users/alice失败：命令超时：/usr/bin/dscl"));
+    // Within a whole read, the deadline shortens every run: the fetch fails rather than wait the runs out.
+    const QDeadlineTimer deadline(std::chrono::seconds(4));
+    const std::optional<QString> fetch = errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin, deadline));
+    ASSERT_TRUE(fetch.has_value());
+    EXPECT_TRUE(fetch->contains(QStringLiteral("/Users/alice")) || fetch->contains(QStringLiteral("超出目录读取时限")))
+        << fetch->toStdString();
 }
 
 TEST_F(DirectoryTest, FetchReadsEveryRecordOfTheNode) {
@@ -125,8 +142,9 @@ TEST_F(DirectoryTest, FetchReadsEveryRecordOfTheNode) {
     EXPECT_EQ(shown.groups.first().memberUserIDs.size(), 5); // four listed users and contractor01
     EXPECT_EQ(shown.groups.first().memberUserIDs.first(), find(QStringLiteral("alice")).id);
 
-    // A node that does not exist lists nothing: no listing at all.
-    EXPECT_FALSE(run(fetchViaDscl(QStringLiteral("/LDAPv3/edit01.demo.lan"), session.get(), dirAdmin)).has_value());
+    // A node that does not exist cannot be read: the fetch fails and says so.
+    EXPECT_TRUE(errorOf<ServiceError>(fetchViaDscl(QStringLiteral("/LDAPv3/edit01.demo.lan"), session.get(), dirAdmin))
+                    .has_value());
 }
 
 TEST_F(DirectoryTest, PasswordWithBlanksAndQuotesCrossesAsOneWordOnStandardInput) {

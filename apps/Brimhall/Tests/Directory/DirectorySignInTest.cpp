@@ -141,7 +141,7 @@ TEST_F(DirectoryTest, PrincipalsForTheACLSheet) {
                {"contains", "list /Users"},
                {"stdout", "Zed\nanna\n"},
                {"exit", 0}});
-    dsclFault({{"args", QJsonArray{"/LDAPv3/localhost"}}, {"contains", "list /Groups"}, {"exit", 1}});
+    dsclFault({{"args", QJsonArray{"/LDAPv3/localhost"}}, {"contains", "list /Groups"}, {"stdout", ""}, {"exit", 0}});
     const std::optional<ACLPrincipals> next =
         run(fetchACLPrincipals(QString(), QString(), session.get(), dirAdmin, std::nullopt));
     ASSERT_TRUE(next.has_value());

@@ -2,6 +2,8 @@
 #include "DirectoryTestSupport.h"
 #include "Services/BackendError.h"
 
+#include <QTest>
+
 using namespace OpenDirectoryService;
 
 namespace {
@@ -19,6 +21,7 @@ TEST_F(DirectoryTest, CreateUserRunsItsSevenStepsAsRoot) {
     EXPECT_FALSE(outcome.primaryGroupFellBack);
     const QString p = QStringLiteral("/Users/zoe");
     const QList<QStringList> want{
+        frame() + QStringList{"read", p, "RecordName"},
         frame() + QStringList{"create", p},
         frame() + QStringList{"create", p, "RealName", "Zoe Park"},
         frame() + QStringList{"create", p, "UniqueID", "1040"},
@@ -28,7 +31,7 @@ TEST_F(DirectoryTest, CreateUserRunsItsSevenStepsAsRoot) {
         frame() + QStringList{"passwd", p, "********"},
     };
     EXPECT_EQ(dsclVectors(), want);
-    for (const JournalEntry& e : dscl())
+    for (const JournalEntry& e : dscl().mid(1))
         EXPECT_TRUE(e.root);
     EXPECT_EQ(root.journalFor(QStringLiteral("/usr/bin/sudo")).size(), 7);
     EXPECT_EQ(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("RealName")), QStringList{"Zoe Park"});
@@ -46,38 +49,101 @@ TEST_F(DirectoryTest, RefusedPrimaryGroupFallsBackToTwenty) {
                               QStringLiteral("/Users/zoe"), QStringLiteral("staff"), 1040, session.get(), dirAdmin));
     EXPECT_TRUE(outcome.primaryGroupFellBack);
     EXPECT_EQ(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("PrimaryGroupID")), QStringList{"20"});
-    EXPECT_EQ(dsclVectors()[4], (frame() + QStringList{"create", "/Users/zoe", "PrimaryGroupID", "20"}));
-    EXPECT_EQ(dscl().size(), 8);
+    EXPECT_EQ(dsclVectors()[5], (frame() + QStringList{"create", "/Users/zoe", "PrimaryGroupID", "20"}));
+    EXPECT_EQ(dscl().size(), 9);
 
-    // Refused twice: the first refusal's message, nothing after it.
+    // Refused twice: the first refusal's message, nothing after it but the removal of the half-made record.
     root.clearJournal();
     dsclFault({{"contains", "PrimaryGroupID"}, {"stderr", "first refusal"}, {"times", 1}, {"exit", 1}});
     dsclFault({{"contains", "PrimaryGroupID"}, {"stderr", "second refusal"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("yuri"), QStringLiteral("Yuri"),
                                                       QStringLiteral("pw"), QStringLiteral("/Users/yuri"),
                                                       QStringLiteral("20"), 1041, session.get(), dirAdmin)),
-              QStringLiteral("first refusal"));
-    EXPECT_EQ(dscl().size(), 5);
+              QStringLiteral("first refusal；已删除未完成的记录 /Users/yuri"));
+    EXPECT_EQ(dscl().size(), 7);
+    EXPECT_EQ(dsclVectors().last(), (frame() + QStringList{"delete", "/Users/yuri"}));
+    EXPECT_TRUE(record(kUsers, QStringLiteral("yuri")).isEmpty());
 }
 
-TEST_F(DirectoryTest, CreateUserStopsAtTheFailingStepAndKeepsWhatWasWritten) {
+// A create that fails after its first write removes the record it made: nothing half-made stays listed.
+TEST_F(DirectoryTest, ACreateThatFailsAfterItsFirstWriteRemovesTheRecord) {
     dsclFault({{"contains", "RealName"}, {"stderr", "<dscl_cmd> DS Error: -14120 (eDSPermissionError)"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"),
                                                       QStringLiteral("pw"), QStringLiteral("/Users/zoe"),
                                                       QStringLiteral("20"), 1040, session.get(), dirAdmin)),
-              QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)"));
-    EXPECT_EQ(dscl().size(), 2);
-    EXPECT_FALSE(record(kUsers, QStringLiteral("zoe")).isEmpty());
-    EXPECT_TRUE(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("RealName")).isEmpty());
+              QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)；已删除未完成的记录 /Users/zoe"));
+    EXPECT_TRUE(record(kUsers, QStringLiteral("zoe")).isEmpty());
 
-    // Without error output: the fixed text.
+    // Without error output: the fixed text; the password step failing leaves no record with the other values.
     root.clearFaults();
     dsclFault({{"contains", "\npasswd"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("yuri"), QStringLiteral("Yuri"),
                                                       QStringLiteral("pw"), QStringLiteral("/Users/yuri"),
                                                       QStringLiteral("20"), 1041, session.get(), dirAdmin)),
-              QStringLiteral("创建用户失败"));
-    EXPECT_EQ(attribute(kUsers, QStringLiteral("yuri"), QStringLiteral("UserShell")), QStringList{"/bin/zsh"});
+              QStringLiteral("创建用户失败；已删除未完成的记录 /Users/yuri"));
+    EXPECT_TRUE(record(kUsers, QStringLiteral("yuri")).isEmpty());
+
+    // A name already taken is never written to, and so never removed.
+    root.clearFaults();
+    root.clearJournal();
+    EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("alice"), QStringLiteral("Other"),
+                                                      QStringLiteral("pw"), QStringLiteral("/Users/alice"),
+                                                      QStringLiteral("20"), 1042, session.get(), dirAdmin)),
+              QStringLiteral("记录 /Users/alice 已存在，未写入任何内容"));
+    EXPECT_EQ(dscl().size(), 1);
+    EXPECT_EQ(attribute(kUsers, QStringLiteral("alice"), QStringLiteral("RealName")), QStringList{"Alice Chen"});
+}
+
+// Every value obeys the one text rule before the first write: line breaks of every kind, control and format
+// characters are refused with nothing run.
+TEST_F(DirectoryTest, EveryValueIsCheckedBeforeTheFirstWrite) {
+    struct Case {
+        QString fullName, password, home;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Zoe\u2028Park"), QStringLiteral("pw"), QStringLiteral("/Users/zoe")},
+        {QStringLiteral("Zoe\vPark"), QStringLiteral("pw"), QStringLiteral("/Users/zoe")},
+        {QStringLiteral("Zoe\u200EPark"), QStringLiteral("pw"), QStringLiteral("/Users/zoe")},
+        {QStringLiteral("Zoe"), QStringLiteral("p\nw"), QStringLiteral("/Users/zoe")},
+        {QStringLiteral("Zoe"), QStringLiteral("p\u0085w"), QStringLiteral("/Users/zoe")},
+        {QStringLiteral("Zoe"), QStringLiteral("pw"), QStringLiteral("/Users/zoe\u2029")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.fullName + QLatin1Char('|') + c.password + QLatin1Char('|') + c.home).toStdString());
+        const std::optional<QString> error =
+            errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("zoe"), c.fullName, c.password, c.home,
+                                                    QStringLiteral("20"), 1040, session.get(), dirAdmin));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains(QStringLiteral("不能包含换行符、控制字符或不可见的格式字符")))
+            << error->toStdString();
+    }
+    EXPECT_TRUE(errorOf<ServiceError>(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("V\u2028FX"),
+                                                         1029, session.get(), dirAdmin))
+                    .has_value());
+    EXPECT_TRUE(dscl().isEmpty());
+    EXPECT_TRUE(record(kUsers, QStringLiteral("zoe")).isEmpty());
+}
+
+// Signing out locally while a create runs: the steps still to come cannot run as root, and the record made so
+// far is removed with the directory administrator's own credentials.
+TEST_F(DirectoryTest, SigningOutDuringACreateLeavesNoRecord) {
+    dsclFault({{"contains", "RealName"}, {"waitForFile", "/release"}, {"times", 1}});
+    auto creating = catchError<ServiceError>(createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"),
+                                                               QStringLiteral("pw"), QStringLiteral("/Users/zoe"),
+                                                               QStringLiteral("20"), 1040, session.get(), dirAdmin));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<QStringList> v = dsclVectors();
+        return !v.isEmpty() && v.last().contains(QStringLiteral("RealName"));
+    }));
+    session->logout();
+    QFile release(root.file(QStringLiteral("/release")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    const std::optional<QString> error = QCoro::waitFor(std::move(creating));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->endsWith(QStringLiteral("；已删除未完成的记录 /Users/zoe"))) << error->toStdString();
+    EXPECT_TRUE(record(kUsers, QStringLiteral("zoe")).isEmpty());
+    EXPECT_EQ(dsclVectors().last(), (frame() + QStringList{"delete", "/Users/zoe"}));
 }
 
 TEST_F(DirectoryTest, CreateRefusesBeforeAnyCommand) {
@@ -107,18 +173,19 @@ TEST_F(DirectoryTest, CreateGroupRunsThreeStepsAsRoot) {
     run(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("Visual Effects"), 1029, session.get(),
                            dirAdmin));
     const QString p = QStringLiteral("/Groups/vfx");
-    EXPECT_EQ(dsclVectors(), (QList<QStringList>{frame() + QStringList{"create", p},
-                                                 frame() + QStringList{"create", p, "RealName", "Visual Effects"},
-                                                 frame() + QStringList{"create", p, "PrimaryGroupID", "1029"}}));
-    for (const JournalEntry& e : dscl())
+    EXPECT_EQ(dsclVectors(),
+              (QList<QStringList>{frame() + QStringList{"read", p, "RecordName"}, frame() + QStringList{"create", p},
+                                  frame() + QStringList{"create", p, "RealName", "Visual Effects"},
+                                  frame() + QStringList{"create", p, "PrimaryGroupID", "1029"}}));
+    for (const JournalEntry& e : dscl().mid(1))
         EXPECT_TRUE(e.root);
 
     root.clearJournal();
     dsclFault({{"contains", "PrimaryGroupID"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(createGroupViaDscl(kNode, QStringLiteral("sfx"), QStringLiteral("Sound"), 1030,
                                                        session.get(), dirAdmin)),
-              QStringLiteral("创建组失败"));
-    EXPECT_EQ(dscl().size(), 3); // no retry
+              QStringLiteral("创建组失败；已删除未完成的记录 /Groups/sfx"));
+    EXPECT_EQ(dscl().size(), 5); // the check, two steps and the removal: no retry
 }
 
 TEST_F(DirectoryTest, DisableAndEnableReadFirstAndChangeOnlyWhatIsNeeded) {

@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -210,6 +211,32 @@ TEST(ProcessTimeout, ParallelRunsKeepTheirOwnOutput) {
         numbers, [](int i) { return sh(QStringLiteral("printf %1; printf e%1 >&2").arg(i)).stdoutText; });
     for (int i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(outputs[i], QString::number(i));
+}
+
+} // namespace
+
+namespace {
+
+// As the application ends (SIGTERM included), every run still going is ended with all it started, even a shell that
+// ignores TERM and the child it left in the background.
+TEST(ProcessTimeout, EndingAllRunsEndsEveryGroupStillRunning) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pids = dir.filePath(QStringLiteral("pids"));
+    std::optional<ProcessTimeout::Result> result;
+    std::thread running([&] {
+        result = sh(QStringLiteral("trap '' TERM; sleep 60 & printf '%s\\n%s\\n' $$ $! > '%1'; wait").arg(pids), 120.0);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ProcessProbe::pidsIn(pids).size() == 2; }, 10000));
+    ProcessTimeout::endAllRuns();
+    running.join();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->timedOut);
+    EXPECT_NE(result->exitCode, 0);
+    // Killed, the background child is gone as soon as the kernel has finished it.
+    for (const pid_t pid : ProcessProbe::pidsIn(pids))
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return !ProcessProbe::isRunning(pid); }, 5000)) << pid;
+    ProcessTimeout::endAllRuns(); // nothing left: returns at once
 }
 
 } // namespace

@@ -307,9 +307,9 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
         const char* output;
         QString error;
     } cases[] = {
-        {"Exporting client profile...\n", QStringLiteral("Exporting client profile...")},
+        {"Exporting client profile...\n", QStringLiteral("xsanctl 未写入描述文件\nExporting client profile...")},
         {"Profile saved at /nowhere/DemoSAN.mobileconfig\n",
-         QStringLiteral("Profile saved at /nowhere/DemoSAN.mobileconfig")},
+         QStringLiteral("xsanctl 未写入描述文件\nProfile saved at /nowhere/DemoSAN.mobileconfig")},
     };
     for (const auto& c : cases) {
         root.clearFaults();

@@ -250,7 +250,11 @@ TEST_F(FileManagementViewTest, AddThroughTheSheetWritesAndSelectsTheEntry) {
     ASSERT_TRUE(waitUntil([&] { return view->selectedACLID().has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
     EXPECT_EQ(principalsOnDisk(kShared), QStringList{root->adminUser()});
-    EXPECT_EQ(text(QStringLiteral("files.message")), QStringLiteral("Added and wrote ACL: ") + root->adminUser());
+    // The status line also says what the item holds, read again after the write.
+    EXPECT_TRUE(
+        text(QStringLiteral("files.message"))
+            .startsWith(QStringLiteral("Added and wrote ACL: %1 It now holds: user:%1 allow ").arg(root->adminUser())))
+        << text(QStringLiteral("files.message")).toStdString();
     EXPECT_EQ(view->selectedACLID(), store->fileNode(fileID(kShared))->aclEntries.first().id);
     EXPECT_TRUE(shown(QStringLiteral("files.editor")));
 }

@@ -26,8 +26,8 @@ const QString kData = QStringLiteral("Data");
 
 class CreateVolumeWizardTest : public Fixture {
 protected:
-    // Four free labelled LUNs, one labelled on a volume, one with an empty volume name, two unlabelled free ones
-    // and one unlabelled on a volume.
+    // Four free labelled LUNs, one labelled on a volume, one with a blank volume name (free, as everywhere else),
+    // two unlabelled free ones and one unlabelled on a volume.
     XsanLUN a = lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"));
     XsanLUN b = lun(QStringLiteral("/dev/disk2"), QStringLiteral("B"));
     XsanLUN c = lun(QStringLiteral("/dev/disk3"), QStringLiteral("C"));
@@ -161,15 +161,15 @@ TEST_F(CreateVolumeWizardTest, LabelStepPreviewsExactlyWhatCreateWrites) {
     };
     auto* toggle = wizard->findChild<QAbstractButton*>(QStringLiteral("wizardAutoLabel"));
     EXPECT_EQ(toggle->text(), QStringLiteral("Label the unlabeled LUNs placed in this volume's pools with a prefix"));
-    // Labelled LUNs with a volume name (even an empty one) are left out, the unlabelled one on Archive is listed.
+    // Labelled LUNs on a volume are left out (a blank volume name is none), the unlabelled one on Archive is listed.
     // Every free blank LUN shows, marked as new, the label Create writes once it is placed; typing the prefix
     // changes them at once.
-    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "LUN01 (new)", "LUN02 (new)", "—"}));
+    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "E", "LUN01 (new)", "LUN02 (new)", "—"}));
     wizard->assign(blank2.id, kData);
-    EXPECT_EQ(column().mid(4), (QStringList{"LUN01 (new)", "LUN02 (new)", "—"}));
+    EXPECT_EQ(column().mid(5), (QStringList{"LUN01 (new)", "LUN02 (new)", "—"}));
     auto* prefix = wizard->findChild<QLineEdit*>(QStringLiteral("wizardLabelPrefix"));
     QTest::keyClicks(prefix, QStringLiteral("X"));
-    EXPECT_EQ(column().mid(4), (QStringList{"LUNX01 (new)", "LUNX02 (new)", "—"}));
+    EXPECT_EQ(column().mid(5), (QStringList{"LUNX01 (new)", "LUNX02 (new)", "—"}));
     EXPECT_FALSE(wizard->prefixErrorLabel()->isVisibleTo(wizard.get()));
     EXPECT_TRUE(wizard->continueButton()->isEnabled());
 
@@ -191,7 +191,7 @@ TEST_F(CreateVolumeWizardTest, LabelStepPreviewsExactlyWhatCreateWrites) {
         EXPECT_FALSE(wizard->continueButton()->isEnabled());
         wizard->continueAction();
         EXPECT_EQ(wizard->step(), CreateVolumeWizard::Step::labelLUNs);
-        EXPECT_EQ(column().mid(4), (QStringList{"—", "—", "—"}));
+        EXPECT_EQ(column().mid(5), (QStringList{"—", "—", "—"}));
     }
 
     toggle->click();
@@ -200,19 +200,19 @@ TEST_F(CreateVolumeWizardTest, LabelStepPreviewsExactlyWhatCreateWrites) {
     EXPECT_EQ(prefix->text(), QStringLiteral("-x"));
     EXPECT_FALSE(wizard->prefixErrorLabel()->isVisibleTo(wizard.get()));
     EXPECT_TRUE(wizard->continueButton()->isEnabled());
-    EXPECT_EQ(column().mid(4), (QStringList{"—", "—", "—"}));
+    EXPECT_EQ(column().mid(5), (QStringList{"—", "—", "—"}));
 }
 
 TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     open();
-    // LUNs without any volume name: the labelled ones, and the unlabelled ones under the labels they will get,
-    // marked as not written yet.
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "D", "LUN01 (new)", "LUN02 (new)"}));
+    // LUNs on no volume (a blank volume name is none, as in the store and the LUN table): the labelled ones, and
+    // the unlabelled ones under the labels they will get, marked as not written yet.
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "D", "E", "LUN01 (new)", "LUN02 (new)"}));
 
     wizard->assign(a.id, kJournal);
     wizard->assign(b.id, kJournal);
     EXPECT_EQ(pool(kJournal), QList<QUuid>{b.id});
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "C", "D", "LUN01 (new)", "LUN02 (new)"}));
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "C", "D", "E", "LUN01 (new)", "LUN02 (new)"}));
 
     wizard->assign(c.id, kData);
     wizard->assign(d.id, kData);
@@ -230,8 +230,8 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     EXPECT_TRUE(pool(kData).isEmpty());
 
     // Identifiers of LUNs that may not go into this volume are never taken, by drop or by call: unknown ones,
-    // LUNs with a volume name (even an empty one), an unlabelled LUN of another volume.
-    for (const QUuid& id : {QUuid::createUuid(), onVolume.id, emptyVolumeName.id, blankOwned.id}) {
+    // LUNs on a volume, an unlabelled LUN of another volume.
+    for (const QUuid& id : {QUuid::createUuid(), onVolume.id, blankOwned.id}) {
         EXPECT_TRUE(wizard->dropTarget(kData)->dropStrings({AvailableLUNRow::dragText(id)}));
         wizard->assign(id, kMetadata);
     }
@@ -239,7 +239,7 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     EXPECT_TRUE(pool(kData).isEmpty());
     // Without auto-label an unlabelled LUN is neither offered nor taken.
     wizard->setAutoLabel(false);
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "E"}));
     wizard->assign(blank1.id, kMetadata);
     EXPECT_TRUE(pool(kMetadata).isEmpty());
     wizard->setAutoLabel(true);
@@ -271,7 +271,7 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     QTest::mouseClick(remove, Qt::LeftButton);
     ViewTest::settle();
     EXPECT_TRUE(pool(kData).isEmpty());
-    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "LUN02 (new)"}));
+    EXPECT_EQ(labelsOf(wizard->availableLUNs()), (QStringList{"A", "B", "C", "E", "LUN02 (new)"}));
     wizard->removeFromPool(a.id, QStringLiteral("Nowhere"));
     EXPECT_EQ(wizard->affinityAssignments().size(), 3);
 }
@@ -315,7 +315,7 @@ TEST_F(CreateVolumeWizardTest, AddButtonsFollowTheClickedRow) {
         std::sort(out.begin(), out.end(), [](auto* x, auto* y) { return x->y() < y->y(); });
         return out;
     };
-    ASSERT_EQ(rows().size(), 6);
+    ASSERT_EQ(rows().size(), 7);
     QTest::mouseClick(rows()[1], Qt::LeftButton);
     ViewTest::settle();
     EXPECT_EQ(wizard->selectedAvailableLUNID(), b.id);
@@ -331,7 +331,7 @@ TEST_F(CreateVolumeWizardTest, AddButtonsFollowTheClickedRow) {
     EXPECT_EQ(pool(kJournal), QList<QUuid>{b.id});
     EXPECT_FALSE(wizard->selectedAvailableLUNID().has_value());
     EXPECT_FALSE(buttons->isVisibleTo(wizard.get()));
-    EXPECT_EQ(rows().size(), 5);
+    EXPECT_EQ(rows().size(), 6);
 }
 
 TEST_F(CreateVolumeWizardTest, CreateLabelsOnlyThePlacedUnlabelledLUNs) {

@@ -151,6 +151,24 @@ TEST_F(LabelLUNSheetTest, FillDoesNotCountTheRowsOwnLabelsAsTaken) {
     EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
 }
 
+TEST_F(LabelLUNSheetTest, FillProposesOnlyWhatSubmitAccepts) {
+    // Rows labelled LUN02 and LUN01, in that order: neither may be given the label the other disk holds.
+    const XsanLUN first = lun(QStringLiteral("/dev/disk7"), QStringLiteral("LUN02"));
+    const XsanLUN second = lun(QStringLiteral("/dev/disk8"), QStringLiteral("LUN01"));
+    fake->snapshot.luns = {first, second};
+    activateFake(false);
+    store->setLuns({first, second});
+    open({first.id, second.id});
+    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    EXPECT_EQ(labels(), (QStringList{"LUN02", "LUN03"}));
+
+    QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+    TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking(), 10000);
+    EXPECT_EQ(sheet->errorMessage(), std::nullopt);
+    EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{first.devicePath, QStringLiteral("LUN02")},
+                                                           {second.devicePath, QStringLiteral("LUN03")}}));
+}
+
 TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     fake->snapshot.luns = store->luns();
     activateFake(false);

@@ -214,6 +214,8 @@ TEST(VolumeTreeRules, FlatteningFollowsTheExpandedSet) {
         XsanVolume v = t.archive;
         v.state = c.state;
         EXPECT_EQ(VolumesView::flattenRows({v}, t.lookup(), {}).first().statusLight, c.light);
+        // A failed listing leaves the state unknown: no light claims one.
+        EXPECT_EQ(VolumesView::flattenRows({v}, t.lookup(), {}, true).first().statusLight, StatusLight::Kind::idle);
     }
 }
 

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -211,6 +214,39 @@ TEST_F(DNSServiceEndToEnd, APortAlreadyTakenIsReportedAsFailedAndLeavesNoJobLoad
     EXPECT_TRUE(service->isRunning()) << service->lastMessage().value_or(QString()).toStdString();
     stop();
     EXPECT_FALSE(service->isRunning());
+}
+
+// Quitting while a start watches its daemon fail on a taken port: the application's objects go, and what the start
+// loaded goes with them, so the supervisor does not bring the program up once the port frees.
+TEST_F(DNSServiceEndToEnd, QuittingDuringAStartOnATakenPortLeavesNoJobLoaded) {
+    UdpHolder holder;
+    ASSERT_NE(holder.port(), 0);
+    configure(holder.port());
+    // The start's first look at its daemon waits until the test lets it go.
+    host->fault(QStringLiteral("launchctl"),
+                {{QStringLiteral("args"), QJsonArray{QStringLiteral("print"), QStringLiteral("system/") + kLabel}}},
+                {{QStringLiteral("waitForFile"), QStringLiteral("/release")}, {QStringLiteral("times"), 1}});
+    // Whether launchd holds the job, from its own state: asking launchctl would meet the held look.
+    const auto listed = [&] {
+        QFile state(host->root.file(QStringLiteral("/.simhost/state/launchd.json")));
+        return state.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(state.readAll())
+                                                      .object()
+                                                      .value(QStringLiteral("jobs"))
+                                                      .toObject()
+                                                      .contains(kLabel);
+    };
+    auto starting = service->start(host->session.get());
+    TRY_VERIFY_WITH_TIMEOUT(listed(), 20000);
+    EXPECT_TRUE(service->isBusy());
+
+    service.reset(); // the application quits
+    QFile release(host->root.file(QStringLiteral("/release")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    EXPECT_FALSE(listed());
+    EXPECT_FALSE(job().loaded);
+    holder.release();
+    EXPECT_EQ(dig(holder.port(), QStringLiteral("demo.lan"), QStringLiteral("SOA")), std::nullopt);
 }
 
 // The launchctl stand-in's supervisor with small shell programs as jobs.

@@ -595,11 +595,20 @@ TEST_F(DNSServiceTest, AProgramOthersCouldChangeIsRefused) {
     service->setBinaryCandidatesForTesting(QStringList{copy});
     start();
     EXPECT_EQ(service->lastMessage(), QStringLiteral("拒绝安装 TolvaneDNS 程序：") + copy +
-                                          QStringLiteral(" 不属于 root 或当前用户，或可被他人改写"));
+                                          QStringLiteral(" 不属于 root 或当前用户，或它及其所在文件夹可被他人改写"));
+    EXPECT_TRUE(host->rootCommands().isEmpty()) << "nothing installed";
+
+    // A safe file in a folder others may write is refused too: anyone could put another program in its place.
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
+    const QByteArray folder = QFile::encodeName(QFileInfo(copy).path());
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    start();
+    EXPECT_EQ(service->lastMessage(), QStringLiteral("拒绝安装 TolvaneDNS 程序：") + copy +
+                                          QStringLiteral(" 不属于 root 或当前用户，或它及其所在文件夹可被他人改写"));
     EXPECT_TRUE(host->rootCommands().isEmpty()) << "nothing installed";
 
     // The next safe candidate is taken.
-    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
     start();
     EXPECT_EQ(service->lastMessage(), startedText());
     EXPECT_EQ(host->rootCommands().value(1).value(2), QStringLiteral("/build/TolvaneDNS"));

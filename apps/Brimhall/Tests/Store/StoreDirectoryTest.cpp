@@ -388,26 +388,63 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
     EXPECT_FALSE(store->isBusy());
 }
 
-TEST_F(StoreDirectoryTest, SavingTheRowOfAnUnreadRecordWritesNothing) {
+// Every value is checked before the first write; a write that fails part-way says what was and was not written,
+// and the record is read again.
+TEST_F(StoreDirectoryTest, AnEditThatFailsSaysWhichValuesWereWritten) {
     signInDirectoryAdmin();
+    const auto dana = userNamed(QStringLiteral("dana"));
+    ASSERT_TRUE(dana.has_value());
+    root->clearJournal();
+    const std::optional<QString> refused =
+        thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana\u2028X"), dana->home, dana->shell,
+                                            dana->primaryGroup, QStringLiteral("new\vpw")));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->contains(QStringLiteral("不能包含换行符"))) << refused->toStdString();
+    EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
+
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("contains"), QStringLiteral("passwd /Users/dana")},
+                               {QStringLiteral("stderr"), QStringLiteral("passwd refused")},
+                               {QStringLiteral("exit"), 1}});
+    const QString expected = QStringLiteral("更新用户 dana 失败（已写入：RealName；未写入：密码）：passwd refused");
+    EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana New"), dana->home, dana->shell,
+                                                  dana->primaryGroup, QStringLiteral("newpw"))),
+              expected);
+    EXPECT_EQ(status(), expected);
+    EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana New"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// A record that cannot be read, or a listing with a "DS Error" line among its names, fails the refresh: what was
+// listed stays, no user is shown with values that were not read, and the status says what failed.
+TEST_F(StoreDirectoryTest, AFailedReadFailsTheRefreshAndKeepsWhatWasListed) {
+    signInDirectoryAdmin();
+    const QList<DirectoryUser> before = store->directoryUsers();
+    const QList<DirectoryGroup> groupsBefore = store->directoryGroups();
+    ASSERT_TRUE(userNamed(QStringLiteral("bob")).has_value());
+
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
                                {QStringLiteral("contains"), QStringLiteral("read /Users/bob")},
                                {QStringLiteral("exit"), 1}});
     QCoro::waitFor(store->refreshDirectory());
-    const auto bob = userNamed(QStringLiteral("bob"));
-    ASSERT_TRUE(bob.has_value());
-    ASSERT_TRUE(OpenDirectoryService::isUnreadRecord(*bob));
-    EXPECT_EQ(bob->fullName, QStringLiteral("bob"));
-    root->clearJournal();
-    // What the edit sheet would send unchanged: the placeholders equal the listing, so nothing is written.
-    EXPECT_EQ(thrownBy(store->updateDirectoryUser(bob->id, bob->fullName, bob->home, bob->shell, bob->primaryGroup,
-                                                  std::nullopt)),
-              std::nullopt);
-    EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
-    EXPECT_EQ(status(), QStringLiteral("未更改用户 bob：没有需要写入的内容"));
-    root->clearFaults();
-    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Users/bob失败")))
+        << status().toStdString();
+    EXPECT_EQ(store->directoryUsers(), before);
     EXPECT_EQ(userNamed(QStringLiteral("bob"))->fullName, QStringLiteral("Bob Martin"));
+
+    root->clearFaults();
+    root->addFault(QJsonObject{
+        {QStringLiteral("tool"), QStringLiteral("dscl")},
+        {QStringLiteral("contains"), QStringLiteral("list /Users")},
+        {QStringLiteral("stdout"), QStringLiteral("alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\nbob\n")},
+        {QStringLiteral("exit"), 0}});
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Users失败")))
+        << status().toStdString();
+    EXPECT_EQ(store->directoryUsers(), before);
+    EXPECT_EQ(store->directoryGroups(), groupsBefore);
+    for (const DirectoryUser& user : store->directoryUsers())
+        EXPECT_FALSE(user.shortName.contains(QStringLiteral("DS Error")));
 }
 
 TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {

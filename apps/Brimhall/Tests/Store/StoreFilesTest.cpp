@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 
 #include "Platform/SystemRoot.h"
+#include "TryWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,30 +126,73 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
     store->updateFileACL(shared, {entry(admin())});
     QCoro::waitFor(store->applyFileACL(shared));
-    EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 /Volumes/Media/Shared"));
+    EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 /Volumes/Media/Shared 现有：user:%1 allow "
+                                       "list,readattr,file_inherit,directory_inherit")
+                            .arg(admin()));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_EQ(store->fileNode(shared)->aclEntries,
               SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_FALSE(store->isBusy());
 
-    const QList<ACLEntry> unsent{entry(QStringLiteral("no_such_user_x"))};
-    store->updateFileACL(shared, unsent);
+    // A failed write is read again: the list shows what the item holds, and so does the status line.
+    const QList<ACLEntry> before = store->fileNode(shared)->aclEntries;
+    store->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))});
     QCoro::waitFor(store->applyFileACL(shared));
-    EXPECT_NE(status(), QStringLiteral("已将 ACL 写入 /Volumes/Media/Shared"));
-    EXPECT_EQ(store->fileNode(shared)->aclEntries, unsent);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("chmod: Unable to translate 'no_such_user_x'")))
+        << status().toStdString();
+    EXPECT_TRUE(status().endsWith(
+        QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
+        << status().toStdString();
+    EXPECT_EQ(store->fileNode(shared)->aclEntries,
+              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")));
+    EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_FALSE(store->isBusy());
 }
 
-TEST_F(StoreFilesTest, AddWritesAtOnceAndKeepsAFailedEntryInMemory) {
+TEST_F(StoreFilesTest, AddWritesAtOnceAndAFailedEntryLeavesWhatTheItemHolds) {
     const QUuid readme = fileID(QStringLiteral("/Volumes/Media/Shared/README.txt"));
     QCoro::waitFor(store->addFileACLEntry(readme, entry(admin())));
-    EXPECT_EQ(status(), QStringLiteral("已添加并写入 ACL：") + admin());
+    EXPECT_EQ(status(), QStringLiteral("已添加并写入 ACL：%1 现有：user:%1 allow read,readattr").arg(admin()));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared/README.txt")), QStringList{admin()});
 
     QCoro::waitFor(store->addFileACLEntry(readme, entry(QStringLiteral("no_such_user_x"))));
     EXPECT_FALSE(status().startsWith(QStringLiteral("已添加")));
-    EXPECT_EQ(store->fileNode(readme)->aclEntries.size(), 2);
-    EXPECT_EQ(store->fileNode(readme)->aclEntries.last().principal, QStringLiteral("no_such_user_x"));
+    EXPECT_TRUE(status().endsWith(QStringLiteral("现有：user:%1 allow read,readattr").arg(admin())))
+        << status().toStdString();
+    ASSERT_EQ(store->fileNode(readme)->aclEntries.size(), 1);
+    EXPECT_EQ(store->fileNode(readme)->aclEntries.last().principal, admin());
+    EXPECT_FALSE(store->isBusy());
+}
+
+// One write per item: an Add, an edit or a second Apply while an Apply is still running is refused with a clear
+// message and writes nothing; when the Apply ends, the status line says what the item holds.
+TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
+    const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
+    const QUuid readme = fileID(path);
+    store->updateFileACL(readme, {entry(admin())});
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
+                               {QStringLiteral("waitForFile"), QStringLiteral("/release")},
+                               {QStringLiteral("times"), 1}});
+    auto applying = store->applyFileACL(readme);
+    TRY_VERIFY(aclWrites() == 1);
+    EXPECT_TRUE(store->isWritingFileACL(readme));
+
+    ACLEntry deny = entry(admin());
+    deny.allow = false;
+    QCoro::waitFor(store->addFileACLEntry(readme, deny));
+    EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(path));
+    store->updateFileACL(readme, {});
+    QCoro::waitFor(store->applyFileACL(readme));
+    EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(path));
+    EXPECT_EQ(aclWrites(), 1);
+
+    QFile release(root->file(QStringLiteral("/release")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    QCoro::waitFor(std::move(applying));
+    EXPECT_EQ(listed(path), QStringList{QStringLiteral("user:%1 allow read,readattr").arg(admin())});
+    EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 %1 现有：user:%2 allow read,readattr").arg(path, admin()));
+    EXPECT_FALSE(store->isWritingFileACL(readme));
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -268,7 +312,9 @@ TEST_F(StoreFilesTest, ApplyAddAndDeleteKeepInheritedEntries) {
     entries[0].allow = false;
     store->updateFileACL(id, entries);
     QCoro::waitFor(store->applyFileACL(id));
-    EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 ") + promo);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("已将 ACL 写入 ") + promo + QStringLiteral(" 现有：user:") +
+                                    admin() + QStringLiteral(" deny ")))
+        << status().toStdString();
     EXPECT_EQ(listed(promo).last(), inherited.first());
     EXPECT_TRUE(listed(promo).first().contains(QStringLiteral(" deny ")));
 
@@ -363,7 +409,7 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
 
     QMap<QString, int> adds;
     for (const JournalEntry& e : root->journal())
-        if (e.tool.endsWith(QStringLiteral("/chmod")) && e.argv.value(0) == QStringLiteral("+a"))
+        if (e.tool.endsWith(QStringLiteral("/chmod")) && e.argv.mid(0, 2) == QStringList{"-h", "+a"})
             ++adds[e.argv.last()];
     EXPECT_EQ(adds.size(), 5);
     for (auto it = adds.begin(); it != adds.end(); ++it)

@@ -1,6 +1,8 @@
 // Volume, LUN and SAN actions with a scripted command layer: refusals, status lines, refreshes, busy flag.
 #include "StoreTestSupport.h"
 
+#include <QMap>
+#include <QProcess>
 #include <QSignalSpy>
 
 using namespace StoreTestSupport;
@@ -41,28 +43,66 @@ protected:
 };
 
 TEST_F(StoreSanActionsTest, StartAndStopRefreshThenReport) {
+    // What the host lists after each command.
+    fake->snapshot.volumes[0].state = VolumeState::started;
     QCoro::waitFor(store->startVolume(volumeID(QStringLiteral("Media"))));
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("startVolume Media")});
     EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_EQ(status(), QStringLiteral("卷 Media 已启动"));
 
+    fake->snapshot.volumes[1].state = VolumeState::stopped;
     QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
     EXPECT_EQ(fake->calls.last(), QStringLiteral("stopVolume Archive"));
     EXPECT_EQ(status(), QStringLiteral("卷 Archive 已停止"));
     EXPECT_FALSE(store->isBusy());
 }
 
-TEST_F(StoreSanActionsTest, FailedStartReportsTheErrorWithoutRefreshing) {
-    fake->failures.insert(QStringLiteral("startVolume"),
-                          FakeXsanBackend::failure(QStringLiteral("xsanctl: no such volume")));
-    QCoro::waitFor(store->startVolume(volumeID(QStringLiteral("Media"))));
-    EXPECT_EQ(status(), QStringLiteral("xsanctl: no such volume"));
-    EXPECT_EQ(fake->snapshotCalls, 0);
-    EXPECT_FALSE(store->isBusy());
-
-    fake->failures.insert(QStringLiteral("stopVolume"), std::make_exception_ptr(BackendError::sudoRequired()));
-    QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Media"))));
-    EXPECT_EQ(status(), QStringLiteral("需要管理员权限，请注销后重新登录管理员账户"));
+TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
+    // The tool's exit status alone says nothing: each outcome is the state the refresh after it reads.
+    const QString media = QStringLiteral("Media"), archive = QStringLiteral("Archive");
+    const struct {
+        const char* what;
+        bool start;
+        QString name;
+        std::exception_ptr error;
+        VolumeState after;
+        bool listingFails;
+        QString status;
+    } cases[] = {
+        {"start exits 0, volume still stopped", true, media, nullptr, VolumeState::stopped, false,
+         QStringLiteral("卷 Media 未能启动：命令已执行，但卷仍处于停止状态")},
+        {"start fails, volume stopped", true, media,
+         FakeXsanBackend::failure(QStringLiteral("xsanctl: no such volume")), VolumeState::stopped, false,
+         QStringLiteral("卷 Media 未能启动：xsanctl: no such volume")},
+        {"start fails at the mount, volume runs", true, media,
+         FakeXsanBackend::failure(QStringLiteral("卷已启动，但挂载失败：busy")), VolumeState::started, false,
+         QStringLiteral("卷已启动，但挂载失败：busy")},
+        {"stop fails, volume runs", false, archive, std::make_exception_ptr(BackendError::sudoRequired()),
+         VolumeState::started, false,
+         QStringLiteral("卷 Archive 未能停止：需要管理员权限，请注销后重新登录管理员账户")},
+        {"stop exits 0, volume still runs", false, archive, nullptr, VolumeState::online, false,
+         QStringLiteral("卷 Archive 未能停止：命令已执行，但卷仍在运行")},
+        {"start exits 0, listing fails", true, media, nullptr, VolumeState::started, true,
+         QStringLiteral("卷 Media 无法确认是否已启动（未能读取卷状态）")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->failures.clear();
+        if (c.error)
+            fake->failures.insert(c.start ? QStringLiteral("startVolume") : QStringLiteral("stopVolume"), c.error);
+        // Every case starts from Media stopped and Archive started, as last read.
+        fake->snapshot.volumes = {makeVolume(media, VolumeState::stopped), makeVolume(archive, VolumeState::started)};
+        fake->snapshot.volumeListingFailure.reset();
+        QCoro::waitFor(store->refresh());
+        fake->snapshot.volumes[c.name == media ? 0 : 1].state = c.after;
+        if (c.listingFails)
+            fake->snapshot.volumeListingFailure = QStringLiteral("Unable to contact fsmpm");
+        fake->snapshotCalls = 0;
+        QCoro::waitFor(c.start ? store->startVolume(volumeID(c.name)) : store->stopVolume(volumeID(c.name)));
+        EXPECT_EQ(fake->snapshotCalls, 1);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_FALSE(store->isBusy());
+    }
 }
 
 TEST_F(StoreSanActionsTest, UnknownVolumeDoesNothing) {
@@ -125,16 +165,15 @@ TEST_F(StoreSanActionsTest, CreateVolumeRethrowsOrRefreshesAndReports) {
                   {QStringLiteral("Journal"), VolumePoolRole::journal, {QStringLiteral("P_J")}},
                   {QStringLiteral("Data"), VolumePoolRole::data, {QStringLiteral("P_D")}}};
     fake->failures.insert(QStringLiteral("createVolume"), FakeXsanBackend::failure(QStringLiteral("卷名称无效")));
-    store->setLastOperationMessage(QStringLiteral("earlier"));
     EXPECT_EQ(thrownBy(store->createVolume(spec)), QStringLiteral("卷名称无效"));
-    EXPECT_EQ(status(), QStringLiteral("earlier"));
-    EXPECT_EQ(fake->snapshotCalls, 0);
+    // A failed create may have written a configuration: the SAN is read again all the same.
+    EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_FALSE(store->isBusy());
 
     fake->failures.clear();
     EXPECT_EQ(thrownBy(store->createVolume(spec)), std::nullopt);
     EXPECT_EQ(fake->lastVolumeSpec, spec);
-    EXPECT_EQ(fake->snapshotCalls, 1);
+    EXPECT_EQ(fake->snapshotCalls, 2);
     EXPECT_EQ(status(), QStringLiteral("已创建卷 Projects"));
     EXPECT_FALSE(store->isBusy());
 }
@@ -239,8 +278,7 @@ TEST_F(StoreSanActionsTest, LabellingWritesTrimmedPairsThenRefreshes) {
                                              {QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01")}};
     EXPECT_EQ(fake->lastLabels, expected);
     EXPECT_EQ(fake->snapshotCalls, 1);
-    // The refresh's own line replaces the labelling line.
-    EXPECT_EQ(status(), QStringLiteral("已加载 6 个 LUN"));
+    EXPECT_EQ(status(), QStringLiteral("已标记 2 个 LUN，列表已刷新"));
 
     fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
     EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, true)),
@@ -252,21 +290,83 @@ TEST_F(StoreSanActionsTest, LabellingWritesTrimmedPairsThenRefreshes) {
               std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已标记 1 个 LUN，列表已刷新"));
 
-    fake->snapshot.deployment = controller(QStringLiteral("DemoSAN"));
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
-              std::nullopt);
-    EXPECT_TRUE(status().startsWith(QStringLiteral("元数据控制器已部署（DemoSAN）")));
     EXPECT_FALSE(store->isBusy());
 }
 
-TEST_F(StoreSanActionsTest, FailedLabellingRethrowsWithoutRefreshOrStatus) {
+TEST_F(StoreSanActionsTest, AFailedLabellingIsReadBackBeforeAnythingElseIsOffered) {
+    // cvlabel wrote the first two labels and failed on the third: the host now lists disk5 and disk6 labelled.
     fake->failures.insert(QStringLiteral("labelLUNs"), FakeXsanBackend::failure(QStringLiteral("cvlabel: 设备忙")));
-    store->setLastOperationMessage(QStringLiteral("earlier"));
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
-              QStringLiteral("cvlabel: 设备忙"));
-    EXPECT_EQ(status(), QStringLiteral("earlier"));
-    EXPECT_EQ(fake->snapshotCalls, 0);
+    QList<XsanLUN> after = fake->snapshot.luns;
+    after[3] = makeLUN(QStringLiteral("/dev/disk5"), QStringLiteral("LUN01"));
+    after[4] = makeLUN(QStringLiteral("/dev/disk6"), QStringLiteral("LUN02"));
+    after.append(makeLUN(QStringLiteral("/dev/disk8"), QString()));
+    QList<XsanLUN> before = fake->snapshot.luns;
+    before.append(makeLUN(QStringLiteral("/dev/disk8"), QString()));
+    fake->snapshot.luns = before;
+    QCoro::waitFor(store->refresh());
+    fake->snapshot.luns = after;
+    fake->snapshotCalls = 0;
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true)), QStringLiteral("cvlabel: 设备忙"));
+    EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_FALSE(store->isBusy());
+    EXPECT_EQ(store->luns(), after);
+
+    // The labels on disks are never proposed again, nor accepted on another disk.
+    EXPECT_EQ(store->proposedLabels(QStringLiteral("LUN"), true),
+              (QList<RadaVuvod::ProposedLabel>{
+                  {lunID(QStringLiteral("/dev/disk8")), QStringLiteral("/dev/disk8"), QStringLiteral("LUN03")}}));
+    fake->failures.clear();
+    fake->calls.clear();
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk8"), QStringLiteral("lun02")}}, false)),
+              QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：lun02（/dev/disk6）"));
+    EXPECT_TRUE(fake->calls.isEmpty());
+
+    // A failed restore is read back as well: the disk shows the label it really has now, none.
+    after[5] = makeLUN(QStringLiteral("/dev/disk7"), QString());
+    fake->snapshot.luns = after;
+    fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
+    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))), QStringLiteral("boom"));
+    EXPECT_FALSE(store->lun(lunID(QStringLiteral("/dev/disk7")))->isLabeled);
+}
+
+TEST_F(StoreSanActionsTest, AWriteWhoseReadBackFailsBlocksTheNextWriteUntilARefresh) {
+    fake->plans.push_back({{}, std::chrono::milliseconds(0), FakeXsanBackend::failure(QStringLiteral("timeout"))});
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+              std::nullopt);
+    const QString unread = QStringLiteral("上次写入后未能重新读取 LUN 与卷，列表可能已过时：请先刷新");
+    fake->calls.clear();
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
+              unread);
+    QCoro::waitFor(store->startVolume(volumeID(QStringLiteral("Media"))));
+    EXPECT_EQ(status(), unread);
+    EXPECT_TRUE(fake->calls.isEmpty());
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
+              std::nullopt);
+}
+
+TEST_F(StoreSanActionsTest, AFailedListingKeepsTheLastKnownStatesMarkedAndStopsStartAndStop) {
+    ASSERT_TRUE(store->canStopVolume(volumeID(QStringLiteral("Archive"))));
+    // The failed listing leaves discovery's picture: both volumes stopped, as their configurations say.
+    fake->snapshot.volumes = {makeVolume(QStringLiteral("Media"), VolumeState::stopped),
+                              makeVolume(QStringLiteral("Archive"), VolumeState::stopped)};
+    fake->snapshot.volumeListingFailure = QStringLiteral("Unable to contact fsmpm");
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->volumeListingFailure(), QStringLiteral("Unable to contact fsmpm"));
+    ASSERT_EQ(store->volumes().size(), 2);
+    EXPECT_EQ(store->volumes()[1].state, VolumeState::started);
+    for (const XsanVolume& v : store->volumes()) {
+        EXPECT_TRUE(v.failureReason.has_value());
+        EXPECT_FALSE(store->canStartVolume(v.id));
+        EXPECT_FALSE(store->canStopVolume(v.id));
+    }
+    EXPECT_EQ(status(), QStringLiteral("卷列表读取失败，卷状态为上次已知、可能已过时：Unable to contact fsmpm"));
+
+    fake->snapshot.volumeListingFailure.reset();
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->volumes()[1].state, VolumeState::stopped);
+    EXPECT_FALSE(store->volumes()[1].failureReason.has_value());
+    EXPECT_TRUE(store->canStartVolume(store->volumes()[1].id));
 }
 
 TEST_F(StoreSanActionsTest, RestoringTheExpectedLabel) {
@@ -482,19 +582,31 @@ TEST_F(StoreSanActionsTest, ASecondLabelStartOrStopIsRefusedWhileOneRuns) {
     auto start = store->startVolume(volumeID(QStringLiteral("Media")));
     ASSERT_TRUE(store->labelOrVolumeActionRunning());
 
+    const QString running = QStringLiteral("另一项 LUN 标记、卷创建或卷启停操作正在进行，请稍候再试");
     EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
-              QStringLiteral("另一项 LUN 标记或卷启停操作正在进行，请稍候再试"));
-    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))),
-              QStringLiteral("另一项 LUN 标记或卷启停操作正在进行，请稍候再试"));
+              running);
+    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))), running);
+    VolumeCreateSpec spec{QStringLiteral("Projects"),
+                          true,
+                          true,
+                          {{QStringLiteral("M"), VolumePoolRole::metadata, {QStringLiteral("Spare_01")}},
+                           {QStringLiteral("J"), VolumePoolRole::journal, {QStringLiteral("Spare_01")}},
+                           {QStringLiteral("D"), VolumePoolRole::data, {QStringLiteral("Spare_01")}}}};
+    EXPECT_EQ(thrownBy(store->createVolume(spec)), running);
     QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
-    EXPECT_EQ(status(), QStringLiteral("另一项 LUN 标记或卷启停操作正在进行，请稍候再试"));
+    EXPECT_EQ(status(), running);
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("startVolume Media")});
 
     QCoro::waitFor(std::move(start));
     EXPECT_FALSE(store->labelOrVolumeActionRunning());
-    EXPECT_EQ(status(), QStringLiteral("卷 Media 已启动"));
-    QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
-    EXPECT_EQ(status(), QStringLiteral("卷 Archive 已停止"));
+
+    // A create in flight holds off every label write in turn.
+    fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
+    auto create = store->createVolume(spec);
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+              running);
+    QCoro::waitFor(std::move(create));
+    EXPECT_FALSE(store->labelOrVolumeActionRunning());
 
     // A failed labelling ends its turn as well.
     fake->failures.insert(QStringLiteral("labelLUNs"), FakeXsanBackend::failure(QStringLiteral("cvlabel: 设备忙")));
@@ -510,6 +622,70 @@ TEST_F(StoreSanActionsTest, TheScreensRestorePutsItsFailureInTheStatusLine) {
     QCoro::waitFor(store->restoreExpectedLabelReportingFailure(lunID(QStringLiteral("/dev/disk7"))));
     EXPECT_EQ(status(), QStringLiteral("boom"));
     EXPECT_FALSE(store->isBusy());
+}
+
+} // namespace
+
+namespace {
+
+// The live command layer against the demo root, where the stand-ins can be made to fail part-way.
+class StoreSanActionsLiveTest : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        auth = std::make_unique<AuthSession>();
+        QCoro::waitFor(auth->login(root->adminPassword()));
+        ASSERT_TRUE(auth->sudoReady());
+        store->setSnapshotTimeoutForTesting(45);
+        store->activate(auth.get());
+        QCoro::waitFor(store->refresh());
+    }
+
+    // The label each disk carries as the store lists it, by device path.
+    QMap<QString, QString> labels() const {
+        QMap<QString, QString> out;
+        for (const XsanLUN& lun : store->luns())
+            out.insert(lun.devicePath, lun.isLabeled ? lun.label : QString());
+        return out;
+    }
+};
+
+TEST_F(StoreSanActionsLiveTest, ALabelWriteThatFailsOnTheThirdDiskLeavesNoStalePictureAndNoDuplicate) {
+    // Three blank disks: the demo's two, and its spare with its label removed by cvlabel as root.
+    QProcess unlabel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SIMHOST_ROOT_PRIVILEGES"), QStringLiteral("1"));
+    unlabel.setProcessEnvironment(env);
+    unlabel.start(root->file(QStringLiteral("/System/Library/Filesystems/acfs.fs/Contents/bin/cvlabel")),
+                  {QStringLiteral("-f"), QStringLiteral("-U"), QStringLiteral("/dev/disk7")});
+    ASSERT_TRUE(unlabel.waitForFinished());
+    ASSERT_EQ(unlabel.exitCode(), 0);
+    QCoro::waitFor(store->refresh());
+    const QList<RadaVuvod::ProposedLabel> proposed = store->proposedLabels(QStringLiteral("LUN"), true);
+    ASSERT_EQ(proposed.size(), 3);
+    const QString first = proposed[0].devicePath, second = proposed[1].devicePath, third = proposed[2].devicePath;
+
+    root->addFault({{QStringLiteral("tool"), QStringLiteral("cvlabel")}, {QStringLiteral("failWritingDevice"), third}});
+    const std::optional<QString> error = thrownBy(store->labelLUNs(QStringLiteral("LUN"), true));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(QStringLiteral("Input/output error"))) << error->toStdString();
+    // The table shows what the disks now carry, and Fill proposes only what is still free.
+    EXPECT_EQ(labels().value(first), QStringLiteral("LUN01"));
+    EXPECT_EQ(labels().value(second), QStringLiteral("LUN02"));
+    EXPECT_EQ(labels().value(third), QString());
+    EXPECT_EQ(store->proposedLabels(QStringLiteral("LUN"), true),
+              (QList<RadaVuvod::ProposedLabel>{{proposed[2].lunID, third, QStringLiteral("LUN03")}}));
+    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{third, QStringLiteral("LUN01")}}, false)),
+              QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：LUN01（") + first + QStringLiteral("）"));
+
+    root->clearFaults();
+    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true)), std::nullopt);
+    EXPECT_EQ(labels().value(third), QStringLiteral("LUN03"));
+    QStringList held;
+    for (const QString& label : labels())
+        if (!label.isEmpty())
+            held << label.toLower();
+    EXPECT_EQ(QSet<QString>(held.begin(), held.end()).size(), held.size()) << held.join(' ').toStdString();
 }
 
 } // namespace

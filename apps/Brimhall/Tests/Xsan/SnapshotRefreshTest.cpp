@@ -147,24 +147,19 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
     XsanHost host;
     // A plain folder is no mount point: it must not lend the volume the size of the disk it sits on.
     ASSERT_TRUE(QDir().mkpath(host.root.file(QStringLiteral("/Volumes/Archive"))));
-    const QList<XsanVolume> volumes =
+    const LiveXsanBackend::VolumeListing listing =
         LiveXsanBackend::parseVolumes(QStringLiteral("# volumes\n"
                                                      "Volume list:\n"
                                                      "Name  State\n"
-                                                     "Authorization required for some details\n"
-                                                     "X - mounted\n"
                                                      "Media - mounted\n"
                                                      "  Archive - started, not mounted  \r\n"
                                                      "Proj1 - NOT MOUNTED\n"
                                                      "Proj2 stopped, unmounted\n"
-                                                     "Alias /Volumes/Media extra words\n"
-                                                     "Loose\n"
-                                                     // The tool's own diagnostics are no volumes.
-                                                     "Warning: the SAN configuration is being updated\n"
-                                                     "Error\n"
-                                                     "error - could not reach fsmpm\n"
-                                                     "--help - mounted\n"
+                                                     "Alias /Volumes/Media\n"
+                                                     // A mount path is read whole: this is not Media's mount.
+                                                     "Other - /Volumes/Media Archive\n"
                                                      "Media - mounted\n"));
+    EXPECT_EQ(listing.diagnostics, QStringList());
     const struct {
         const char* name;
         VolumeState state;
@@ -172,9 +167,10 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
     } expected[] = {
         {"Media", VolumeState::online, true},   {"Archive", VolumeState::started, false},
         {"Proj1", VolumeState::stopped, false}, {"Proj2", VolumeState::stopped, false},
-        {"Alias", VolumeState::online, true},   {"Loose", VolumeState::started, false},
+        {"Alias", VolumeState::online, true},   {"Other", VolumeState::started, false},
         {"Media", VolumeState::online, true},
     };
+    const QList<XsanVolume>& volumes = listing.volumes;
     ASSERT_EQ(volumes.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const XsanVolume& v = volumes[qsizetype(i)];
@@ -188,6 +184,79 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
         EXPECT_EQ(v.blockSize, 65536);
         EXPECT_TRUE(v.spotlightEnabled && v.aclsEnabled && v.caseInsensitive);
         EXPECT_TRUE(v.pools.isEmpty());
+    }
+}
+
+TEST(SnapshotRefresh, EveryLineOfAnotherShapeIsADiagnosticNeverAVolume) {
+    XsanHost host;
+    const QString lines[] = {
+        QStringLiteral("Unable to contact the metadata controller"),
+        QStringLiteral("Cannot list volumes: SAN not configured"),
+        QStringLiteral("Permission denied"),
+        QStringLiteral("Timeout waiting for fsmpm"),
+        QStringLiteral("Authorization required for some details"),
+        QStringLiteral("Warning: the SAN configuration is being updated"),
+        QStringLiteral("error - could not reach fsmpm"),
+        QStringLiteral("--help - mounted"),
+        QStringLiteral("X - mounted"),
+        QStringLiteral("Loose"),
+        QStringLiteral("Media - mounted somewhere"),
+    };
+    for (const QString& line : lines) {
+        const auto listing = LiveXsanBackend::parseVolumes(QStringLiteral("Volumes:\nMedia - mounted\n") + line);
+        EXPECT_EQ(listing.diagnostics, QStringList{line});
+        EXPECT_EQ(listing.volumes.size(), 1) << line.toStdString();
+    }
+    // An empty SAN says so in a line of its own shape.
+    const auto empty = LiveXsanBackend::parseVolumes(QStringLiteral("No volumes are configured\n"));
+    EXPECT_TRUE(empty.volumes.isEmpty());
+    EXPECT_TRUE(empty.diagnostics.isEmpty());
+}
+
+TEST(SnapshotRefresh, AListingThatFailsLeavesTheVolumesUnknownAndSaysWhy) {
+    // The listing names no "No" or "Unable" volume and changes no state: Archive keeps what its configuration
+    // and the mount table say, and the snapshot carries the failure.
+    const auto listingFault = [](const QJsonObject& effect) {
+        QJsonObject rule{{QStringLiteral("tool"), QStringLiteral("xsanctl")},
+                         {QStringLiteral("args"), QJsonArray{QStringLiteral("list")}},
+                         {QStringLiteral("root"), true}};
+        for (auto it = effect.begin(); it != effect.end(); ++it)
+            rule.insert(it.key(), it.value());
+        return rule;
+    };
+    const struct {
+        const char* what;
+        QJsonObject effect;
+        QString failure;
+    } cases[] = {
+        {"diagnostics on standard output",
+         {{QStringLiteral("stdout"), QStringLiteral("No volumes could be read\nUnable to contact fsmpm\n")},
+          {QStringLiteral("exit"), 0}},
+         QStringLiteral("No volumes could be read\nUnable to contact fsmpm")},
+        {"error output only, with success",
+         {{QStringLiteral("stderr"), QStringLiteral("Archive - mounted\n")}, {QStringLiteral("exit"), 0}},
+         QStringLiteral("Archive - mounted")},
+        {"a refusal as root",
+         {{QStringLiteral("stderr"), QStringLiteral("xsanctl: fsmpm not running\n")}, {QStringLiteral("exit"), 1}},
+         QStringLiteral("xsanctl: fsmpm not running")},
+        {"a hang", {{QStringLiteral("sleep"), 6}}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XsanHost host;
+        host.root.addFault(listingFault(c.effect));
+        const SnapshotData s = host.refresh();
+        ASSERT_TRUE(s.volumeListingFailure.has_value());
+        if (!c.failure.isEmpty()) {
+            EXPECT_EQ(*s.volumeListingFailure, c.failure);
+        }
+        const SANLogEntry* e = entryWithID(s, QStringLiteral("op:xsanctl-err:") + *s.volumeListingFailure);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshFailed")));
+        for (const char* notAVolume : {"No", "Unable", "xsanctl:"})
+            EXPECT_EQ(volumeNamed(s, QString::fromUtf8(notAVolume)), nullptr);
+        ASSERT_NE(volumeNamed(s, QStringLiteral("Archive")), nullptr);
+        EXPECT_EQ(volumeNamed(s, QStringLiteral("Archive"))->state, VolumeState::stopped);
     }
 }
 

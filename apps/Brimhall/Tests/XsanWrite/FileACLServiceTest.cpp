@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +54,11 @@ TEST(ACLText, RightsFollowTheFixedOrderAndFoldersInherit) {
                              "readsecurity,writesecurity,chown"));
 }
 
+bool writeTextFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
 // Runs the chmod stand-in as the user, to lay out an ACL the application did not write.
 void chmodDirectly(const QStringList& arguments) {
     const ProcessTimeout::Result r =
@@ -70,7 +76,15 @@ protected:
         return FileACLService::applyACL(path, entries, auth);
     }
     QList<JournalEntry> chmods() const { return host.root.journalFor(QStringLiteral("/bin/chmod")); }
-    QList<QStringList> chmodRuns() const { return runsOf(host.root, QStringLiteral("/bin/chmod")); }
+    // The writer's runs, each checked to act on a link itself, never on where it points; "-h" is left out.
+    QList<QStringList> chmodRuns() const {
+        QList<QStringList> runs = runsOf(host.root, QStringLiteral("/bin/chmod"));
+        for (QStringList& run : runs) {
+            EXPECT_EQ(run.value(0), QStringLiteral("-h")) << run.join(QLatin1Char(' ')).toStdString();
+            run.removeFirst();
+        }
+        return runs;
+    }
     QString onDisk(const QString& path) const { return host.root.file(path); }
 };
 
@@ -98,7 +112,8 @@ TEST_F(ACLWriter, AnEmptyListOnlyClears) {
 TEST_F(ACLWriter, AFailingRemovalStopsTheWriteAndTheItemKeepsItsEntries) {
     const QStringList before = meanings(SystemDiscovery::readACLEntries(projects));
     ASSERT_EQ(before.size(), 2);
-    fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-N")}}},
+    fault(host.root, QStringLiteral("chmod"),
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-N")}}},
           exits(1, QStringLiteral("chmod: cannot clear")));
     EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead, false)}, host.session.get())),
               QStringLiteral("chmod: cannot clear"));
@@ -114,7 +129,8 @@ TEST_F(ACLWriter, AFailingRemovalStopsTheWriteAndTheItemKeepsItsEntries) {
     ASSERT_EQ(listed.size(), 3);
     host.root.clearJournal();
     fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("args"), QJsonArray{QStringLiteral("-a#"), QStringLiteral("0"), onDisk(promo)}}},
+          {{QStringLiteral("args"),
+            QJsonArray{QStringLiteral("-h"), QStringLiteral("-a#"), QStringLiteral("0"), onDisk(promo)}}},
           exits(1, QStringLiteral("chmod: cannot remove entry 0")));
     EXPECT_EQ(errorOf(apply(promo, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
               QStringLiteral("chmod: cannot remove entry 0"));
@@ -163,7 +179,8 @@ TEST_F(ACLWriter, AnEntryWithoutRightsIsRefusedBeforeAnythingChanges) {
 
 TEST_F(ACLWriter, AUserRunThatFailsIsRepeatedAsRoot) {
     fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("+a")}}, {QStringLiteral("root"), false}},
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("+a")}},
+           {QStringLiteral("root"), false}},
           exits(1, QStringLiteral("chmod: Failed to set ACL on file: Operation not permitted")));
     EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("bob"), kRead)},
                             host.session.get())),
@@ -200,8 +217,8 @@ TEST_F(ACLWriter, AnItemOfAnotherOwnerNeedsRoot) {
 }
 
 TEST_F(ACLWriter, WithoutRootTheUserRunDecidesAndAnEmptyErrorGetsTheFixedText) {
-    fault(host.root, QStringLiteral("chmod"), {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("+a")}}},
-          exits(1));
+    fault(host.root, QStringLiteral("chmod"),
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("+a")}}}, exits(1));
     LanguageScope english(AppLanguage::english);
     EXPECT_EQ(errorOf(FileACLService::applyACL(readme, {entry(QStringLiteral("alice"), kRead)}, nullptr)),
               QStringLiteral("Unable to write access control rule"));
@@ -358,6 +375,52 @@ TEST_F(ACLWriter, ALinkIsRefusedAndItsTargetKeepsItsACL) {
     EXPECT_TRUE(listing.stdoutText.startsWith(QLatin1Char('l'))) << listing.stdoutText.toStdString();
     EXPECT_TRUE(listing.stdoutText.trimmed().endsWith(link + QStringLiteral(" -> ") + outside))
         << listing.stdoutText.toStdString();
+}
+
+// Anyone who can write the folder can put a link where the checked file was while chmod waits: nothing the write
+// runs afterwards, as the user or as root, reaches the link's target.
+TEST_F(ACLWriter, ALinkSwappedInWhileChmodWaitsIsNeverWrittenThrough) {
+    const QString outside = host.root.file(QStringLiteral("/Outside.txt"));
+    ASSERT_TRUE(writeTextFile(outside, "secret"));
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("group:staff allow read"), outside});
+    const QString file = onDisk(readme);
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:bob allow read"), file});
+    host.root.clearJournal();
+    // The first chmod run waits until the link is in place.
+    fault(host.root, QStringLiteral("chmod"), {},
+          {{QStringLiteral("waitForFile"), QStringLiteral("/release")}, {QStringLiteral("times"), 1}});
+
+    std::thread swapper([&] {
+        while (host.root.journalFor(QStringLiteral("/bin/chmod")).isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QFile::rename(file, file + QStringLiteral(".moved"));
+        QFile::link(outside, file);
+        writeTextFile(host.root.file(QStringLiteral("/release")), "");
+    });
+    LanguageScope english(AppLanguage::english);
+    const std::optional<QString> error =
+        errorOf(apply(readme, {entry(QStringLiteral("alice"), kRead)}, host.session.get()));
+    swapper.join();
+    EXPECT_EQ(error, readme + QStringLiteral(" was replaced while its ACL was being written; nothing more was "
+                                             "written to it"));
+    EXPECT_EQ(host.root.listedACL(QStringLiteral("/Outside.txt")),
+              QStringList{QStringLiteral("group:staff allow read")});
+    for (const JournalEntry& e : chmods())
+        EXPECT_FALSE(e.root) << e.argv.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(chmodRuns().size(), 1);
+}
+
+// Every add fails, so the entries the item had cannot go back either: the error says so, not only chmod's words.
+TEST_F(ACLWriter, WhenTheOldEntriesCannotBePutBackTheErrorSaysSo) {
+    ASSERT_EQ(host.root.listedACL(projects).size(), 2);
+    fault(host.root, QStringLiteral("chmod"),
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("+a")}}},
+          exits(1, QStringLiteral("chmod: boom")));
+    LanguageScope english(AppLanguage::english);
+    EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
+              QStringLiteral("chmod: boom The entries it had could not be put back."));
+    EXPECT_TRUE(host.root.listedACL(projects).isEmpty());
+    EXPECT_EQ(FileACLService::describeHeld(projects), QStringLiteral("no explicit entries"));
 }
 
 TEST_F(ACLWriter, ChmodKnowsTheDirectorysNamesAsTheyAreNow) {

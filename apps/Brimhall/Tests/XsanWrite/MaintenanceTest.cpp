@@ -1,9 +1,9 @@
 // Client profile, SAN and directory backups, and host names.
+#include "Services/LiveXsanBackend.h"
 #include "Services/SystemDiscovery.h"
 #include "XsanWriteSupport.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,66 +31,54 @@ protected:
     }
 };
 
-TEST_F(Maintenance, ProfileExportFindsThePathInTheToolsOutput) {
-    // Only a path that names a file this run wrote is an answer; any other output is the failure's text. The
-    // files the run "wrote" carry a modification time after its start; the stale one an old time.
-    QTemporaryDir written;
-    const QString dir = written.path();
-    const auto touch = [&dir](const char* name, qint64 secondsFromNow) {
-        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(
-            f.setFileTime(QDateTime::currentDateTime().addSecs(secondsFromNow), QFileDevice::FileModificationTime));
+TEST(ProfileOutput, APathIsReadToTheEndOfItsLine) {
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {QStringLiteral("Exporting...\nProfile SAVED AT\t/p/x.mobileconfig\n"), QStringLiteral("/p/x.mobileconfig")},
+        {QStringLiteral("Profile saved at   /p/DemoSAN.MobileConfig now"), QStringLiteral("/p/DemoSAN.MobileConfig")},
+        {QStringLiteral("Profile saved at /Users/a b/My Profiles/x.mobileconfig\nDone"),
+         QStringLiteral("/Users/a b/My Profiles/x.mobileconfig")},
+        {QStringLiteral("done\nwrote /p q/p.mobileconfig"), QStringLiteral("/p q/p.mobileconfig")},
+        {QStringLiteral("  nothing to report \n"), std::nullopt},
+        {QStringLiteral("saved at relative.mobileconfig"), std::nullopt},
     };
-    for (const char* name : {"x.mobileconfig", "DemoSAN.MobileConfig", "p.mobileconfig"})
-        touch(name, 3600);
-    touch("stale.mobileconfig", -3600);
+    for (const auto& [output, path] : cases)
+        EXPECT_EQ(LiveXsanBackend::profilePathInOutput(output), path) << output.toStdString();
+}
+
+TEST_F(Maintenance, ProfileExportToTheToolsFolderAnswersOnlyAFileThisRunWrote) {
+    QString answer;
+    EXPECT_EQ(errorOf(host.backend->exportClientProfile(std::nullopt), &answer), std::nullopt);
+    EXPECT_EQ(answer, host.root.file(QStringLiteral("/Users/Shared/DemoSAN.mobileconfig")));
+    EXPECT_TRUE(readFile(answer).contains("<string>DemoSAN</string>"));
+
+    // A profile left in a folder with a blank in its path a moment before the run, named by a run that wrote
+    // nothing: in the same second as the start, it is still not this run's.
+    QTemporaryDir other;
+    const QString folder = other.path() + QStringLiteral("/My Profiles");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stale = folder + QStringLiteral("/DemoSAN.mobileconfig");
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+    file.close();
     const struct {
         QString out;
-        QString err;
-        std::optional<QString> answer;
-        std::optional<QString> error;
+        QString error;
     } cases[] = {
-        {QStringLiteral("Exporting...\nProfile SAVED AT\t") + dir + QStringLiteral("/x.mobileconfig\n"),
-         {},
-         dir + QStringLiteral("/x.mobileconfig"),
-         {}},
-        {QStringLiteral("Profile saved at   ") + dir + QStringLiteral("/DemoSAN.MobileConfig now"),
-         {},
-         dir + QStringLiteral("/DemoSAN.MobileConfig"),
-         {}},
-        {QStringLiteral("done"),
-         QStringLiteral("wrote ") + dir + QStringLiteral("/p.mobileconfig"),
-         dir + QStringLiteral("/p.mobileconfig"),
-         {}},
-        // A blank inside the path: the piece found names no file.
-        {QStringLiteral("saved at ") + dir + QStringLiteral("/a b/x.mobileconfig"),
-         {},
-         {},
-         QStringLiteral("saved at ") + dir + QStringLiteral("/a b/x.mobileconfig")},
+        {QStringLiteral("Profile saved at ") + stale + QStringLiteral("\n"),
+         QStringLiteral("导出未写入描述文件：") + stale + QStringLiteral(" 是之前留下的旧文件")},
         {QStringLiteral("Profile saved at /nowhere/DemoSAN.mobileconfig"),
-         {},
-         {},
          QStringLiteral("Profile saved at /nowhere/DemoSAN.mobileconfig")},
-        {QStringLiteral("  nothing to report \n"), {}, {}, QStringLiteral("nothing to report")},
-        // A profile an earlier export left at the printed path is not this run's.
-        {QStringLiteral("Profile saved at ") + dir + QStringLiteral("/stale.mobileconfig"),
-         {},
-         {},
-         QStringLiteral("导出未写入描述文件：") + dir + QStringLiteral("/stale.mobileconfig 是之前留下的旧文件")},
-        {{}, {}, {}, QStringLiteral("未找到导出的描述文件（工具未给出文件路径）")},
+        {QStringLiteral("  nothing to report \n"), QStringLiteral("nothing to report")},
+        {{}, QStringLiteral("未找到导出的描述文件（工具未给出文件路径）")},
     };
     for (const auto& c : cases) {
         host.root.clearFaults();
-        QJsonObject effect = exits(0, c.err, c.out);
         fault(host.root, QStringLiteral("xsanctl"),
-              {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("exportClientProfile")}}}, effect);
-        QString answer = QStringLiteral("unset");
-        EXPECT_EQ(errorOf(host.backend->exportClientProfile(std::nullopt), &answer), c.error) << c.out.toStdString();
-        if (c.answer) {
-            EXPECT_EQ(answer, *c.answer) << c.out.toStdString();
-        }
+              {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("exportClientProfile")}}}, exits(0, {}, c.out));
+        EXPECT_EQ(errorOf(host.backend->exportClientProfile(std::nullopt)), c.error) << c.out.toStdString();
     }
+    EXPECT_EQ(readFile(stale), QByteArray("old"));
+
     // Blank folders are no folder; a failing run reports its output.
     host.root.clearJournal();
     (void)errorOf(host.backend->exportClientProfile(QStringLiteral("  \n")));
@@ -101,16 +89,76 @@ TEST_F(Maintenance, ProfileExportFindsThePathInTheToolsOutput) {
 }
 
 TEST_F(Maintenance, ProfileExportWritesIntoTheGivenFolder) {
-    ASSERT_TRUE(QDir().mkpath(backups()));
+    const QString folder = backups() + QStringLiteral("/Client Profiles");
     QString answer;
-    EXPECT_EQ(
-        errorOf(host.backend->exportClientProfile(QStringLiteral(" ") + backups() + QStringLiteral(" ")), &answer),
-        std::nullopt);
-    EXPECT_EQ(answer, backups() + QStringLiteral("/DemoSAN.mobileconfig"));
+    EXPECT_EQ(errorOf(host.backend->exportClientProfile(QStringLiteral(" ") + folder + QStringLiteral(" ")), &answer),
+              std::nullopt);
+    EXPECT_EQ(answer, folder + QStringLiteral("/DemoSAN.mobileconfig"));
     EXPECT_TRUE(readFile(answer).contains("<string>DemoSAN</string>"));
-    EXPECT_EQ(
-        runsOf(host.root, QStringLiteral("/xsanctl")),
-        (QList<QStringList>{QStringList{QStringLiteral("exportClientProfile"), QStringLiteral("--path"), backups()}}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("DemoSAN.mobileconfig")});
+    // xsanctl wrote into a stage folder inside the chosen one.
+    const QList<QStringList> runs = runsOf(host.root, QStringLiteral("/xsanctl"));
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].value(2).startsWith(folder + QStringLiteral("/.tolvane-"))) << runs[0].join(' ').toStdString();
+
+    // A second export replaces the profile; a profile that stayed from before while the tool wrote nothing is
+    // no success, whatever its time.
+    EXPECT_EQ(errorOf(host.backend->exportClientProfile(folder), &answer), std::nullopt);
+    fault(host.root, QStringLiteral("xsanctl"),
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("exportClientProfile")}}},
+          exits(0, {}, QStringLiteral("Profile saved at ") + answer));
+    EXPECT_EQ(errorOf(host.backend->exportClientProfile(folder)),
+              QStringLiteral("xsanctl 未写入描述文件\nProfile saved at ") + answer);
+}
+
+TEST_F(Maintenance, RootWritesNeverFollowALinkPlantedInTheChosenFolder) {
+    // Anyone who can write the folder can plant a link under the name the file will take; root must neither
+    // write through it nor hand its target away.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.path() + QStringLiteral("/victim");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("keep") == 4);
+    file.close();
+    ASSERT_TRUE(
+        QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    const QString dangling = elsewhere.path() + QStringLiteral("/not-yet");
+    ASSERT_TRUE(QDir().mkpath(backups()));
+    const QString notPlain = QStringLiteral("目标不是普通文件（符号链接、文件夹或设备），已拒绝写入：");
+
+    for (const QString& target : {victim, dangling}) {
+        const auto plant = [&](const QString& name) {
+            const QString at = backups() + QLatin1Char('/') + name;
+            QFile::remove(at);
+            EXPECT_TRUE(QFile::link(target, at));
+            return at;
+        };
+        const QString zip = plant(QStringLiteral("san.zip"));
+        const auto zipError = errorOf(host.backend->backupSANConfig(zip));
+        ASSERT_TRUE(zipError);
+        EXPECT_TRUE(zipError->startsWith(notPlain)) << zipError->toStdString();
+
+        const QString image = plant(QStringLiteral("od.sparseimage"));
+        EXPECT_EQ(errorOf(host.backend->backupODConfig(image, QStringLiteral("pw"))),
+                  QStringLiteral("目标已存在：") + image);
+        // The image slapconfig names itself, with the extension added, is checked when it takes its name.
+        plant(QStringLiteral("od2.sparseimage"));
+        const auto imageError =
+            errorOf(host.backend->backupODConfig(backups() + QStringLiteral("/od2"), QStringLiteral("pw")));
+        ASSERT_TRUE(imageError);
+        EXPECT_TRUE(imageError->startsWith(notPlain)) << imageError->toStdString();
+
+        const QString profile = plant(QStringLiteral("DemoSAN.mobileconfig"));
+        const auto profileError = errorOf(host.backend->exportClientProfile(backups()));
+        ASSERT_TRUE(profileError);
+        EXPECT_TRUE(profileError->contains(notPlain)) << profileError->toStdString();
+        EXPECT_TRUE(QFileInfo(profile).isSymLink());
+    }
+    EXPECT_EQ(readFile(victim), QByteArray("keep"));
+    EXPECT_EQ(QFileInfo(victim).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+    EXPECT_FALSE(QFileInfo::exists(dangling));
+    // Nothing stays behind: no stage folder, no temporary archive.
+    EXPECT_TRUE(QDir(backups()).entryList({QStringLiteral(".tolvane-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(Maintenance, SanBackupRefusesBadPathsAndAMissingXsanFolder) {
@@ -118,8 +166,14 @@ TEST_F(Maintenance, SanBackupRefusesBadPathsAndAMissingXsanFolder) {
     for (const QString& path : {QStringLiteral("backup.zip"), QStringLiteral("/tmp/backup.tar"), QStringLiteral("  "),
                                 QStringLiteral("/tmp/zip")})
         EXPECT_EQ(errorOf(host.backend->backupSANConfig(path)), invalid) << path.toStdString();
-    // A folder of spaces joined to the file name trims to a file in "/": refused, nothing runs.
-    for (const QString& path : {QStringLiteral("   /Xsan_backup.zip"), QStringLiteral("/Xsan_backup.zip")})
+    // A folder of spaces joined to the file name trims to a file in "/", and so does every spelling of "/" and a
+    // link to it: refused, nothing runs.
+    QTemporaryDir links;
+    const QString toRoot = links.path() + QStringLiteral("/root");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), toRoot));
+    for (const QString& path :
+         {QStringLiteral("   /Xsan_backup.zip"), QStringLiteral("/Xsan_backup.zip"), QStringLiteral("//x.zip"),
+          QStringLiteral("/./x.zip"), QStringLiteral("/tmp/../x.zip"), toRoot + QStringLiteral("/x.zip")})
         EXPECT_EQ(errorOf(host.backend->backupSANConfig(path)),
                   QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）"))
             << path.toStdString();
@@ -155,13 +209,17 @@ TEST_F(Maintenance, SanBackupWritesAPrivateZipOfTheXsanFolder) {
     const QStringList lines = scripts[0].split(QLatin1Char('\n'));
     EXPECT_EQ(lines.value(0), QStringLiteral("set -e"));
     EXPECT_TRUE(lines.contains(QStringLiteral("trap cleanup EXIT")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("'") + host.root.file(QStringLiteral("/bin/chmod")) +
-                               QStringLiteral("' 600 ") + q));
-    EXPECT_TRUE(lines.contains(QStringLiteral("'") + host.root.file(QStringLiteral("/usr/sbin/chown")) +
-                               QStringLiteral("' '") + host.root.adminUser() + QStringLiteral("':staff ") + q +
-                               QStringLiteral(" 2>/dev/null || true")));
-    EXPECT_EQ(lines.last(),
-              QStringLiteral("'") + host.root.file(QStringLiteral("/bin/ls")) + QStringLiteral("' -la ") + q);
+    // Mode and owner are set on the staged archive, never through a link, before it takes its name by a rename.
+    const QList<QStringList> chmods = runsOf(host.root, QStringLiteral("/chmod"));
+    ASSERT_EQ(chmods.size(), 1);
+    EXPECT_EQ(chmods[0].mid(0, 2), (QStringList{QStringLiteral("-h"), QStringLiteral("600")}));
+    EXPECT_TRUE(chmods[0].value(2).startsWith(backups() + QStringLiteral("/.tolvane-")));
+    EXPECT_EQ(runsOf(host.root, QStringLiteral("/chown")).value(0).mid(0, 2),
+              (QStringList{QStringLiteral("-h"), host.root.adminUser() + QStringLiteral(":staff")}));
+    const QStringList moves = runsOf(host.root, QStringLiteral("/mv")).value(0);
+    EXPECT_EQ(moves.mid(0, 2), (QStringList{QStringLiteral("-f"), QStringLiteral("-h")}));
+    EXPECT_EQ(moves.value(3), destination);
+    Q_UNUSED(q);
     EXPECT_EQ(
         runsOf(host.root, QStringLiteral("/ditto")).value(0).mid(0, 5),
         (QStringList{QStringLiteral("-c"), QStringLiteral("-k"), QStringLiteral("--sequesterRsrc"),
@@ -224,8 +282,11 @@ TEST_F(Maintenance, DirectoryBackupHandsThePasswordOnlyThroughInput) {
     EXPECT_FALSE(journal.contains(QStringLiteral("secret")));
     ASSERT_EQ(bashScripts(host.root).size(), 1);
     EXPECT_FALSE(bashScripts(host.root)[0].contains(QStringLiteral("secret")));
-    EXPECT_EQ(runsOf(host.root, QStringLiteral("/slapconfig")),
-              (QList<QStringList>{{QStringLiteral("-backupdb"), destination}}));
+    const QList<QStringList> slapconfigRuns = runsOf(host.root, QStringLiteral("/slapconfig"));
+    ASSERT_EQ(slapconfigRuns.size(), 1);
+    EXPECT_EQ(slapconfigRuns[0].value(0), QStringLiteral("-backupdb"));
+    EXPECT_TRUE(slapconfigRuns[0].value(1).startsWith(backups() + QStringLiteral("/.tolvane-")));
+    EXPECT_TRUE(slapconfigRuns[0].value(1).endsWith(QStringLiteral("/od_20250602")));
 
     // A second run finds the destination taken only when the exact path exists.
     host.root.clearJournal();
@@ -248,7 +309,8 @@ TEST_F(Maintenance, DirectoryBackupAnswersTheImageItFoundOrFails) {
           {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-backupdb")}}},
           exits(0, {}, QStringLiteral("Backup skipped")));
     EXPECT_EQ(errorOf(host.backend->backupODConfig(backups() + QStringLiteral("/none"), QStringLiteral("pw"))),
-              QStringLiteral("ls: ") + backups() + QStringLiteral("/none: No such file or directory\nBackup skipped"));
+              QStringLiteral("slapconfig 未生成备份镜像\nBackup skipped"));
+    EXPECT_FALSE(QFileInfo::exists(backups() + QStringLiteral("/none")));
 
     // The tool's refusal is the error.
     host.root.clearFaults();
@@ -265,11 +327,13 @@ TEST_F(Maintenance, HostNamesAreCheckedThenSetInOrder) {
         {QStringLiteral("  \n"), QStringLiteral("主机名不能为空")},
         {QStringLiteral("my host"), characters},
         {QStringLiteral("my_host"), characters},
-        {QStringLiteral("-host.lan"), characters},
-        {QStringLiteral("a..b"), characters},
-        {QStringLiteral(".lan"), characters},
-        {QStringLiteral("host."), characters},
-        {QStringLiteral("..."), characters},
+        // Each refusal names the real fault.
+        {QStringLiteral("-host.lan"), QStringLiteral("主机名不能以连字符开头")},
+        {QStringLiteral("a..b"), QStringLiteral("主机名中不能有空段（不能有连续的点）")},
+        {QStringLiteral(".mac.lan"), QStringLiteral("主机名的第一段不能为空（不能以点开头）")},
+        {QStringLiteral(".lan"), QStringLiteral("主机名的第一段不能为空（不能以点开头）")},
+        {QStringLiteral("host."), QStringLiteral("主机名的最后一段不能为空（不能以点结尾）")},
+        {QStringLiteral("..."), QStringLiteral("主机名的第一段不能为空（不能以点开头）")},
     };
     for (const auto& [name, message] : refused)
         EXPECT_EQ(errorOf(host.backend->setHostName(name)), message) << name.toStdString();

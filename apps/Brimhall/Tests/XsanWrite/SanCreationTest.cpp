@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +169,21 @@ TEST(SanIdentity, WrittenToDefaultsAlwaysAndToXsansFolderWhenPossible) {
     EXPECT_EQ(errorOf(host.backend->applySANInfo(info(QStringLiteral("Third")))),
               QStringLiteral("无法写入 /Library/Preferences/Xsan/Tolvane.plist"));
     EXPECT_EQ(QSettings().value(QStringLiteral("san.name")).toString(), QStringLiteral("Third"));
+}
+
+TEST(SanIdentity, AFileInXsansFolderIsReplacedWithoutFollowingALinkThere) {
+    XsanHost host;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.path() + QStringLiteral("/victim");
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("keep") == 4);
+    file.close();
+    const QString installed = host.root.file(QStringLiteral("/Library/Preferences/Xsan/Tolvane.plist"));
+    ASSERT_TRUE(QFile::link(victim, installed));
+    const auto error = errorOf(host.backend->applySANInfo(info(QStringLiteral("Linked"))));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->startsWith(QStringLiteral("目标不是普通文件"))) << error->toStdString();
+    EXPECT_EQ(readFile(victim), QByteArray("keep"));
 }
 
 TEST(SanIdentity, DefaultsOnlyWithoutXsanOrPrivileges) {

@@ -193,6 +193,26 @@ TEST_F(VolumeOperations, TheMountStepJudgesItsOutput) {
     }
 }
 
+TEST_F(VolumeOperations, AStartIsJudgedByTheListingAfterItNotByItsExitStatus) {
+    // startVolume exits 0 but says it failed, and the volume stays stopped: the mount then fails, and the listing
+    // read after it says the volume never started.
+    ASSERT_EQ(errorOf(host.backend->stopVolume(QStringLiteral("Archive"))), std::nullopt);
+    host.root.clearJournal();
+    failVerb("startVolume", 0, QStringLiteral("xsanctl: Volume Archive could not be started: FSM failed"));
+    EXPECT_EQ(errorOf(host.backend->startVolume(QStringLiteral("Archive"))),
+              QStringLiteral("卷未能启动：xsanctl: Volume Archive could not be started: FSM failed\n") +
+                  QStringLiteral("xsanctl: Volume Archive is not started; start it before mounting"));
+    EXPECT_EQ(verbs(), args({"startVolume", "mount", "list"}));
+
+    // A listing that cannot be read says so instead of guessing either way.
+    host.root.clearJournal();
+    failVerb("list", 0, {}, QStringLiteral("Unable to contact fsmpm\n"));
+    const auto unknown = errorOf(host.backend->startVolume(QStringLiteral("Archive")));
+    ASSERT_TRUE(unknown);
+    EXPECT_TRUE(unknown->startsWith(QStringLiteral("挂载失败，且未能从卷列表确认卷是否已启动：")))
+        << unknown->toStdString();
+}
+
 TEST_F(VolumeOperations, ActivationIsBestEffortAndQuotesTheName) {
     // A failing cvadmin does not stop the mount.
     fault(host.root, QStringLiteral("cvadmin"), {}, exits(1, QStringLiteral("cvadmin: cannot connect")));

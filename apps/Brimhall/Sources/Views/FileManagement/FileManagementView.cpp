@@ -655,7 +655,8 @@ void FileManagementView::updatePane() {
         return;
     const std::optional<FileNode> node = selectedNode();
     const bool busy = m_store->isBusy();
-    const bool writable = node && !node->isSymbolicLink;
+    // While the item's ACL is being written, a second write is not offered (the store would refuse it).
+    const bool writable = node && !node->isSymbolicLink && !m_store->isWritingFileACL(node->id);
     // A selection refers to an entry the node lists now, so Delete never acts on a stale one. A tree refresh is
     // let through to its reread, which decides.
     const bool selectionListed = m_selectedACLID && node &&

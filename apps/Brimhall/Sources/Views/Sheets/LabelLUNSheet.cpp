@@ -214,15 +214,21 @@ void LabelLUNSheet::applyPrefixToIncludedRows() {
     const QString base = m_prefix.trimmed();
     if (base.isEmpty())
         return;
-    QSet<QUuid> refilled;
-    for (const LUNLabelRow& row : std::as_const(m_rows))
-        if (row.included)
-            refilled.insert(row.id);
-    LUNLabelNumbering numbering(base, m_store->luns(), refilled);
+    // Fill proposes only what Submit accepts: a label no other disk holds, and none twice. A row may keep its own.
+    int counter = 0;
+    QSet<QString> proposed; // case-folded
     for (int i = 0; i < m_rows.size(); ++i) {
         if (!m_rows[i].included)
             continue;
-        m_rows[i].label = m_autoIncrement ? numbering.next() : base;
+        QString label = base;
+        if (m_autoIncrement) {
+            do {
+                label = (base + QStringLiteral("%1").arg(++counter, 2, 10, QLatin1Char('0'))).trimmed();
+            } while (proposed.contains(label.toCaseFolded()) ||
+                     m_store->otherLUNHoldingLabel(label, m_rows[i].devicePath));
+            proposed.insert(label.toCaseFolded());
+        }
+        m_rows[i].label = label;
         if (LabelLUNSheetRow* view = m_rowViews.value(i))
             view->setValues(true, m_rows[i].label);
     }

@@ -144,7 +144,7 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
 
 QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
                                           const std::function<std::optional<XsanLUN>(const QUuid&)>& lun,
-                                          const QSet<QUuid>& expandedVolumeIDs) {
+                                          const QSet<QUuid>& expandedVolumeIDs, bool statesUnknown) {
     LanguageManager& lang = LanguageManager::shared();
     QList<VolumeRow> rows;
     for (const XsanVolume& volume : volumes) {
@@ -167,7 +167,7 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
         v.extra = volume.ownerMDC;
         v.symbol = QStringLiteral("externaldrive.fill");
         v.symbolTone = VolumeRow::SymbolTone::volume;
-        v.statusLight = StatusLights::of(volume.state);
+        v.statusLight = statesUnknown ? StatusLight::Kind::idle : StatusLights::of(volume.state);
         v.isExpandable = !volume.pools.isEmpty();
         v.isExpanded = expanded;
         v.volumeID = volume.id;
@@ -227,7 +227,8 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
 QList<VolumeRow> VolumesView::flattenedRows() const {
     const RadaVuvod* store = m_store;
     return flattenRows(
-        store->volumes(), [store](const QUuid& id) { return store->lun(id); }, m_expanded);
+        store->volumes(), [store](const QUuid& id) { return store->lun(id); }, m_expanded,
+        store->volumeListingFailure().has_value());
 }
 
 void VolumesView::toggleVolume(const std::optional<QUuid>& volumeID) {

@@ -47,11 +47,6 @@ namespace {
 
 const QString kJournal = QStringLiteral("Journal");
 
-// On a volume, or expected by a volume's configuration under another label: never part of a new volume.
-bool belongsToAVolume(const XsanLUN& lun) {
-    return lun.volumeName.has_value() || lun.isExpectedByVolume();
-}
-
 ThemedLabel* secondaryLabel(const QString& text, TextStyles::Style style, QWidget* parent) {
     auto* label = new ThemedLabel(
         text, TextStyles::font(style), [] { return SystemColors::secondaryLabel(); }, parent);
@@ -235,8 +230,8 @@ QHash<QUuid, QString> CreateVolumeWizard::proposedLabels() const {
 }
 
 bool CreateVolumeWizard::isPlaceable(const XsanLUN& lun, const QHash<QUuid, QString>& proposals) const {
-    // Any volume name, even an empty one, keeps a LUN out of a new volume.
-    if (belongsToAVolume(lun))
+    // On a volume, or expected by a volume's configuration under another label: never part of a new volume.
+    if (lun.isExpectedByVolume())
         return false;
     return lun.isLabeled || proposals.contains(lun.id);
 }
@@ -247,7 +242,7 @@ QString CreateVolumeWizard::futureLabel(const QString& label) const {
 
 std::optional<QString> CreateVolumeWizard::labelToSend(const XsanLUN& lun,
                                                        const QHash<QUuid, QString>& proposals) const {
-    if (belongsToAVolume(lun))
+    if (lun.isExpectedByVolume())
         return std::nullopt;
     if (lun.isLabeled)
         return lun.label.isEmpty() ? std::nullopt : std::optional<QString>(lun.label);
@@ -380,7 +375,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
     }
     QSet<QUuid> toLabel;
     for (const QUuid& id : assignedLUNIDs())
-        if (const auto lun = m_store->lun(id); lun && !lun->isLabeled && !belongsToAVolume(*lun))
+        if (const auto lun = m_store->lun(id); lun && !lun->isLabeled && !lun->isExpectedByVolume())
             toLabel.insert(id);
     if (!toLabel.isEmpty() && prefixRefusal()) {
         goTo(Step::labelLUNs);
@@ -491,7 +486,7 @@ std::optional<QString> CreateVolumeWizard::errorMessage() const {
 QList<XsanLUN> CreateVolumeWizard::labelStepLUNs() const {
     QList<XsanLUN> out;
     for (const XsanLUN& lun : m_store->luns())
-        if (!(lun.isLabeled && lun.volumeName.has_value()))
+        if (!(lun.isLabeled && lun.isAssignedToVolume()))
             out.append(lun);
     return out;
 }
