@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -208,10 +209,28 @@ SettingsWindow* BrimhallApp::settingsWindow() const {
     return m_settingsWindow.data();
 }
 
+namespace {
+
+// A window opened from the main window comes up over its middle, where the user is looking, not in a corner of the
+// screen; once moved, it stays where the user put it.
+void showOverMainWindow(QWidget* window, const QWidget* main) {
+    if (!window->isVisible() && main && main->isVisible()) {
+        // The window's own layout fixes its size first.
+        if (window->layout())
+            window->layout()->activate();
+        QRect frame(QPoint(0, 0), window->size());
+        frame.moveCenter(main->geometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+}
+
+} // namespace
+
 void BrimhallApp::openHelpWindow() {
     if (!m_helpWindow)
         m_helpWindow = new HelpWindow(m_language);
-    m_helpWindow->show();
+    showOverMainWindow(m_helpWindow, m_mainWindow);
     m_helpWindow->raise();
     m_helpWindow->activateWindow();
 }
@@ -221,7 +240,7 @@ void BrimhallApp::openSettingsWindow() {
         m_settingsWindow = new SettingsWindow(m_store, m_auth, m_language);
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_settingsWindow->show();
+    showOverMainWindow(m_settingsWindow, m_mainWindow);
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();
 }

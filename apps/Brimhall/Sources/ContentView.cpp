@@ -22,6 +22,7 @@
 #include "Views/Sheets/ExportClientProfileSheet.h"
 #include "Views/Sheets/LabelLUNSheet.h"
 #include "Views/Sheets/SetHostNameSheet.h"
+#include "Views/Sheets/SheetFrame.h"
 #include "Views/Volumes/VolumesView.h"
 #include "Views/Wizards/ConfigureSANWizard.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
@@ -29,6 +30,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -109,6 +111,40 @@ ContentView::~ContentView() {
 
 QString ContentView::title() const {
     return m_lang->t(titleKey(m_store->selectedAsset()));
+}
+
+bool ContentView::focusNextPrevChild(bool next) {
+    // Screens and the inspector are rebuilt and fill in as data arrives, so the window's creation-ordered chain
+    // would put them anywhere; within each part the chain's own order holds.
+    const QList<QWidget*> parts = {m_toolbar, m_sidebar, m_screen, m_inspector};
+    QList<QList<QWidget*>> buckets(parts.size() + 1);
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isEnabled() ||
+            !w->isVisibleTo(this))
+            continue;
+        qsizetype part = 0;
+        while (part < parts.size() && !(parts.at(part) && parts.at(part)->isAncestorOf(w)))
+            ++part;
+        buckets[part].append(w);
+    }
+    QList<QWidget*> stops;
+    for (const QList<QWidget*>& bucket : std::as_const(buckets))
+        stops += bucket;
+    if (stops.isEmpty())
+        return QMainWindow::focusNextPrevChild(next);
+    QWidget* focus = window()->focusWidget();
+    while (focus && !stops.contains(focus))
+        focus = focus->parentWidget();
+    const qsizetype at = focus ? stops.indexOf(focus) : -1;
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    QWidget* stop = stops.at(to);
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Coming from outside a scrolled pane, the pane does not bring the control into view itself.
+    for (QWidget* up = stop->parentWidget(); up && up != this; up = up->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(stop, 0, 0);
+    return true;
 }
 
 QCoro::Task<> ContentView::startUp() {
@@ -294,9 +330,7 @@ void ContentView::updateSheet(SheetSpec& spec) {
     }
     if (spec.dialog || !isVisible())
         return;
-    auto* dialog = new QDialog(window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
+    QDialog* dialog = SheetFrame::makeDialog(this);
     dialog->setWindowTitle(m_lang->t(QString::fromLatin1(spec.titleKey)));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -59,6 +59,11 @@ public:
 signals:
     void titleChanged(const QString& title);
 
+protected:
+    // Tab and Shift+Tab go round the window in reading order: toolbar, sidebar, section screen, inspector, however
+    // late each part built its controls.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     struct SheetSpec {
         Sheet sheet;

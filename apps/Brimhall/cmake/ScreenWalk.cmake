@@ -10,6 +10,7 @@ add_library(BrimhallScreenWalker STATIC
     ${BRIMHALL_TESTS}/Views/LayoutAudit.cpp
     ${BRIMHALL_TESTS}/Views/LanguageAudit.cpp
     ${BRIMHALL_TESTS}/Views/SheetAudit.cpp
+    ${BRIMHALL_TESTS}/Views/FocusAudit.cpp
 )
 target_include_directories(BrimhallScreenWalker PUBLIC ${BRIMHALL_TESTS}/Views)
 # The DNS library's test support picks the walk's DNS service a port of its own.
@@ -30,4 +31,7 @@ if(TOLVANE_BUILD_TESTS)
         ENVIRONMENT "${walk_environment};GTEST_FILTER=*AtMinimum*" TIMEOUT 1200)
     set_tests_properties(test_screen_walk PROPERTIES
         ENVIRONMENT "${walk_environment};GTEST_FILTER=-*AtMinimum*" TIMEOUT 1200)
+    tolvane_add_test(NAME test_keyboard
+        SOURCES ${BRIMHALL_TESTS}/Views/KeyboardTest.cpp
+        LIBS BrimhallScreenWalker BrimhallTestSupport GUI)
 endif()

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -106,20 +107,61 @@ struct TemplateLine {
     QStringList words;
 };
 
-// Lines of a "-c" run that name a label and a device path.
+// cvlabel prints its label verify failures among the devices: "*** Label verify failed for device X!" and
+// "expected <A> found <B>".
+bool isVerifyFailureLine(const QString& line) {
+    static const QRegularExpression verify =
+        compile(QStringLiteral("^(?:(?:\\*+[ \t]*)?label verify failed (?:for|on) device[ \t]+/dev/\\S+|"
+                               "expected[ \t]*<[^>]+>[ \t]*found[ \t]*<[^>]+>)$"));
+    return verify.match(line).hasMatch();
+}
+
+// Complaints that may follow a device path, so the path alone does not make a device line.
+bool isComplaint(const QString& line) {
+    static const QStringList complaints{QStringLiteral("insufficient administrative"),
+                                        QStringLiteral("permission denied"), QStringLiteral("Usage:")};
+    return std::any_of(complaints.begin(), complaints.end(), [&line](const QString& c) { return containsCI(line, c); });
+}
+
+bool isDeviceLine(const QString& line) {
+    // The path, then the inquiry in brackets or the sector count.
+    static const QRegularExpression shape = compile(QStringLiteral("^/dev/[A-Za-z0-9._-]+[ \t]+(?:\\[|sectors\\b)"));
+    return !isComplaint(line) && shape.match(line).hasMatch() && parseDeviceLine(line).has_value();
+}
+
+TextRules::ShapedLines readListing(const QString& text) {
+    return TextRules::readByShape(text, [](const QString& line) {
+        return line.startsWith(QLatin1Char('#')) || isVerifyFailureLine(line) || isDeviceLine(line);
+    });
+}
+
+std::optional<TemplateLine> templateLine(const QString& line) {
+    if (isComplaint(line))
+        return std::nullopt;
+    const QString body = trimBlanks(line.section(QLatin1Char('#'), 0, 0));
+    const QStringList w = words(body);
+    if (w.size() < 2 || !w[1].startsWith(QStringLiteral("/dev/")))
+        return std::nullopt;
+    return TemplateLine{line, w};
+}
+
+TextRules::ShapedLines readTemplate(const QString& text) {
+    return TextRules::readByShape(text, [](const QString& line) {
+        return line.startsWith(QLatin1Char('#')) || isVerifyFailureLine(line) || templateLine(line).has_value();
+    });
+}
+
+// Lines of a "-c" run that name a label and a device path; none when the run holds a line of no known shape.
 QList<TemplateLine> templateLines(const QString& text) {
+    const TextRules::ShapedLines read = readTemplate(text);
     QList<TemplateLine> out;
-    for (const QString& raw : splitLines(text)) {
-        const QString line = trimBlanks(raw);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) ||
-            containsCI(line, QStringLiteral("label verify failed")) || containsCI(line, QStringLiteral("expected <")))
-            continue;
-        const QString body = trimBlanks(line.section(QLatin1Char('#'), 0, 0));
-        const QStringList w = words(body);
-        if (w.size() < 2 || !w[1].startsWith(QStringLiteral("/dev/")))
-            continue;
-        out.append({line, w});
-    }
+    if (!read.diagnostics.isEmpty())
+        return out;
+    for (const QString& line : read.lines)
+        // A device line noting a verify failure names no label to trust.
+        if (line.front() != QLatin1Char('#') && !isVerifyFailureLine(line) &&
+            !containsCI(line, QStringLiteral("label verify failed")) && !containsCI(line, QStringLiteral("expected <")))
+            out.append(*templateLine(line));
     return out;
 }
 
@@ -283,20 +325,12 @@ std::optional<XsanLUN> parseDeviceLine(const QString& line) {
 }
 
 QList<XsanLUN> parseLongOrShortList(const QString& text) {
-    static const QStringList complaints{QStringLiteral("insufficient administrative"),
-                                        QStringLiteral("permission denied"), QStringLiteral("Usage:"),
-                                        QStringLiteral("label verify failed"), QStringLiteral("expected <")};
+    const TextRules::ShapedLines read = readListing(text);
+    if (!read.diagnostics.isEmpty())
+        return {};
     const DeviceMap failures = parseVerifyFailures(text);
     QList<XsanLUN> luns;
-    for (const QString& raw : splitLines(text)) {
-        const QString line = trimBlanks(raw);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        bool complaint = false;
-        for (const QString& c : complaints)
-            complaint = complaint || containsCI(line, c);
-        if (complaint)
-            continue;
+    for (const QString& line : read.lines) {
         auto lun = parseDeviceLine(line);
         if (!lun)
             continue;
@@ -307,6 +341,14 @@ QList<XsanLUN> parseLongOrShortList(const QString& text) {
         luns.append(*lun);
     }
     return luns;
+}
+
+QStringList listingDiagnostics(const QString& text) {
+    return readListing(text).diagnostics;
+}
+
+QStringList templateDiagnostics(const QString& text) {
+    return readTemplate(text).diagnostics;
 }
 
 std::optional<quint64> uintValue(const QJsonObject& object, const QStringList& keys) {

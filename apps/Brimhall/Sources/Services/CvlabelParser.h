@@ -12,7 +12,8 @@
 #include <optional>
 #include <utility>
 
-// Pure functions: they never run a tool and never throw; text that fits no grammar is skipped.
+// Pure functions: they never run a tool and never throw. A listing or template holding a line of no shape cvlabel
+// prints (its own complaints, "Permission denied", …) yields nothing; the diagnostics functions give those lines.
 namespace CvlabelParser {
 
 // Device path (and each of its rdisk/disk aliases) to a note or a label.
@@ -20,6 +21,8 @@ using DeviceMap = QHash<QString, QString>;
 
 // "-L", "-l", "-L -a" and "-l -s" listings, in the order of the output (no de-duplication).
 QList<XsanLUN> parseLongOrShortList(const QString& text);
+// The lines of a listing that are neither a device line, a comment nor a label verify failure.
+QStringList listingDiagnostics(const QString& text);
 // A "-j" run; none when the text is not usable JSON or yields no device.
 std::optional<QList<XsanLUN>> parseJSONList(const QString& text);
 // Device to the reason cvlabel calls it unusable or mislabelled; a mismatch note wins over an unusable reason.
@@ -28,6 +31,8 @@ DeviceMap parseVerifyFailures(const QString& text);
 DeviceMap parseTemplateLabelMap(const QString& text);
 // A "-c" run: one LUN per template line, unlabelled ones included.
 QList<XsanLUN> lunsFromTemplate(const QString& text);
+// The lines of a "-c" run that are neither "LABEL DEVICE …", a comment nor a label verify failure.
+QStringList templateDiagnostics(const QString& text);
 QList<XsanLUN> applyTemplateLabels(QList<XsanLUN> luns, const DeviceMap& labelMap);
 QList<XsanLUN> applyVerifyNotes(QList<XsanLUN> luns, const QStringList& outputs);
 

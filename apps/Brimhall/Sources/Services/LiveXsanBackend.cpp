@@ -364,19 +364,24 @@ LiveXsanBackend::VolumeListing LiveXsanBackend::parseVolumes(const QString& list
                        "stopped(?:, unmounted)?|unmounted)|(started, not mounted|started|mounted)|(/.*))$"),
         QRegularExpression::CaseInsensitiveOption);
 
+    const auto isHeader = [](const QString& line) {
+        return line.startsWith(QLatin1Char('#')) || header.match(line).hasMatch() ||
+               volumeLine.match(line).captured(1).compare(QLatin1String("name"), Qt::CaseInsensitive) == 0;
+    };
+    const TextRules::ShapedLines read = TextRules::readByShape(listing, [&isHeader](const QString& line) {
+        if (isHeader(line))
+            return true;
+        const QRegularExpressionMatch match = volumeLine.match(line);
+        return match.hasMatch() && match.captured(1).size() >= 2 && !volumeNameRefusal(match.captured(1));
+    });
+
     VolumeListing result;
-    for (const QString& raw : TextRules::splitLines(listing)) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || header.match(line).hasMatch())
+    result.diagnostics = read.diagnostics;
+    for (const QString& line : read.lines) {
+        if (isHeader(line))
             continue;
         const QRegularExpressionMatch match = volumeLine.match(line);
         const QString name = match.captured(1);
-        if (name.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0)
-            continue; // a column header over the lines
-        if (!match.hasMatch() || name.size() < 2 || volumeNameRefusal(name)) {
-            result.diagnostics << line;
-            continue;
-        }
 
         XsanVolume volume;
         volume.id = SystemDiscovery::stableID(QStringLiteral("volume:") + name);
@@ -495,14 +500,16 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
         if (!result)
             continue;
         const QString output = combinedOutput(*result);
-        outputs << output;
-        if (output.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive)) {
-            lastError = output.trimmed();
+        const bool json = form == QStringList{QStringLiteral("-j")};
+        // A complaint among the devices makes the whole run a failure: the form after it may still work.
+        if (const QStringList diagnostics = json ? QStringList() : CvlabelParser::listingDiagnostics(output);
+            !diagnostics.isEmpty()) {
+            lastError = prefixCharacters(diagnostics.join(QLatin1Char('\n')), 400);
             continue;
         }
-        const QList<XsanLUN> parsed = form == QStringList{QStringLiteral("-j")}
-                                          ? CvlabelParser::parseJSONList(output).value_or(QList<XsanLUN>())
-                                          : CvlabelParser::parseLongOrShortList(output);
+        outputs << output;
+        const QList<XsanLUN> parsed = json ? CvlabelParser::parseJSONList(output).value_or(QList<XsanLUN>())
+                                           : CvlabelParser::parseLongOrShortList(output);
         if (!parsed.isEmpty()) {
             luns = parsed;
             command = QStringLiteral("cvlabel ") + form.join(QLatin1Char(' '));
@@ -529,12 +536,11 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
         }
         if (result) {
             const QString output = combinedOutput(*result);
-            outputs << output;
-            if (output.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive) ||
-                output.contains(QStringLiteral("Usage:"), Qt::CaseInsensitive)) {
+            if (const QStringList diagnostics = CvlabelParser::templateDiagnostics(output); !diagnostics.isEmpty()) {
                 if (lastError.isEmpty())
-                    lastError = output.trimmed();
+                    lastError = prefixCharacters(diagnostics.join(QLatin1Char('\n')), 400);
             } else {
+                outputs << output;
                 labelMap = CvlabelParser::parseTemplateLabelMap(output);
                 if (luns.isEmpty()) {
                     luns = CvlabelParser::lunsFromTemplate(output);

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Services/PrivilegedRunner.h"
+#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QJsonArray>
@@ -55,17 +56,6 @@ std::optional<QList<QuotaEntry>> entriesOfObjectArray(const QJsonValue& value) {
         if (std::optional<QuotaEntry> entry = entryFromJSONObject(element.toObject()))
             entries << *entry;
     return entries;
-}
-
-QString trimmedSpacesAndTabs(const QString& line) {
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (begin < end && blank(line[begin]))
-        ++begin;
-    while (end > begin && blank(line[end - 1]))
-        --end;
-    return line.mid(begin, end - begin);
 }
 
 void throwIfFailed(const PrivilegedRunner::Result& result) {
@@ -235,23 +225,27 @@ std::optional<QuotaEntry> entryFromJSONObject(const QJsonObject& object) {
 }
 
 QList<QuotaEntry> parseListText(const QString& text) {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\r\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]"));
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression rule(QStringLiteral("^[- \t]+$"));
+    const auto columnsOf = [](const QString& line) { return line.split(whiteSpace, Qt::SkipEmptyParts); };
+    const auto isRow = [&columnsOf](const QString& line) {
+        const QStringList columns = columnsOf(line);
+        return columns.size() >= 7 && quotaEntityKindFromListType(columns[5]).has_value();
+    };
+    // The header, a rule under it and the rows; the tool's messages are the listing's failure, never a quota.
+    const TextRules::ShapedLines read = TextRules::readByShape(text, [&isRow](const QString& line) {
+        return line.startsWith(QLatin1String("HardLimit")) || rule.match(line).hasMatch() || isRow(line);
+    });
+    if (!read.diagnostics.isEmpty())
+        throw QuotaServiceError::failed(sanitize(read.diagnostics.join(QLatin1Char('\n'))));
     QList<QuotaEntry> entries;
-    for (const QString& rawLine : text.split(lineBreaks, Qt::SkipEmptyParts)) {
-        const QString line = trimmedSpacesAndTabs(rawLine);
-        if (line.isEmpty() || line.startsWith(QLatin1String("HardLimit")) ||
-            line.startsWith(QLatin1String("snquota:")) || line.startsWith(QLatin1Char('{')))
+    for (const QString& line : read.lines) {
+        if (!isRow(line))
             continue;
-        const QStringList columns = line.split(whiteSpace, Qt::SkipEmptyParts);
-        if (columns.size() < 7)
-            continue;
-        const std::optional<QuotaEntityKind> kind = quotaEntityKindFromListType(columns[5]);
-        if (!kind)
-            continue;
+        const QStringList columns = columnsOf(line);
         QuotaEntry entry;
         entry.id = QUuid::createUuid();
-        entry.kind = *kind;
+        entry.kind = *quotaEntityKindFromListType(columns[5]);
         entry.name = columns.mid(6).join(QLatin1Char(' '));
         entry.hardLimit = columns[0];
         entry.softLimit = columns[1];

@@ -39,6 +39,8 @@ QStringList clearArguments(const QString& volume, QuotaEntityKind kind, const QS
 // gives an empty list.
 QList<QuotaEntry> parseListJSON(const QString& text);
 std::optional<QuotaEntry> entryFromJSONObject(const QJsonObject& object);
+// Raises QuotaServiceError::failed, with the lines as its message, when a line is neither the header, a rule nor a
+// row of a known type.
 QList<QuotaEntry> parseListText(const QString& text);
 QString sanitize(const QString& message);
 QString preferMessage(const QString& stdoutText, const QString& stderrText);

@@ -12,6 +12,8 @@
 namespace SystemDiscovery {
 
 using namespace detail;
+using TextRules::readByShape;
+using TextRules::ShapedLines;
 
 namespace {
 
@@ -35,28 +37,20 @@ bool isXsandRunning() {
     return launchctlSaysRunning(r.stdoutText + r.stderrText);
 }
 
-QStringList parseListSanNames(const QString& listing) {
-    static const QRegularExpression namePattern(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
-    QStringList names;
-    for (const QString& raw : splitLines(listing)) {
-        const QString line = trimSpacesTabs(raw);
-        if (line.isEmpty())
-            continue;
-        const QString lower = line.toLower();
-        if (lower.startsWith(QLatin1String("list of")) || lower.startsWith(QLatin1String("no existing")) ||
-            lower.contains(QLatin1String("authorization")) || lower.startsWith(QLatin1String("xsanctl:")))
-            continue;
-        const qsizetype paren = line.indexOf(QLatin1Char('('));
-        if (paren > 0) {
-            const QString name = trimSpacesTabs(line.left(paren));
-            if (!name.isEmpty() && name.size() < 128)
-                names << name;
-            continue;
-        }
-        if (namePattern.match(line).hasMatch())
-            names << line;
-    }
-    return names;
+SanListing parseListSanNames(const QString& listing) {
+    // A header, the line of a Mac in no SAN, and "NAME" or "NAME (this computer is a …)"; nothing else.
+    static const QRegularExpression other(
+        QStringLiteral("^(list of sans:?|no existing san( found)?( on this computer)?\\.?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sanLine(QStringLiteral("^([A-Za-z][A-Za-z0-9._-]{0,126})(?:[ \t]*\\([^()]*\\))?$"));
+    SanListing result;
+    const ShapedLines read = readByShape(
+        listing, [](const QString& line) { return other.match(line).hasMatch() || sanLine.match(line).hasMatch(); });
+    for (const QString& line : read.lines)
+        if (const QRegularExpressionMatch m = sanLine.match(line); m.hasMatch())
+            result.names << m.captured(1);
+    result.diagnostics = read.diagnostics;
+    return result;
 }
 
 std::pair<HostDeploymentStatus::ODStatus, QString> probeODStatus(const std::optional<QString>& privilegedStyle,
@@ -64,19 +58,24 @@ std::pair<HostDeploymentStatus::ODStatus, QString> probeODStatus(const std::opti
     using OD = HostDeploymentStatus::ODStatus;
     const bool ldapURL = hasLDAPURL(xsanConfigURLs);
     if (privilegedStyle) {
-        const QString style = trimmedText(*privilegedStyle);
-        const QString lower = style.toLower();
-        if (!style.isEmpty()) {
-            if (lower.contains(QLatin1String("master")))
+        // slapconfig prints one style line; "Unable to contact the master" is no master.
+        static const QRegularExpression styleLine(
+            QStringLiteral("^(?:open directory[ \t]+)?(master|replica|standalone|none|not configured)\\.?$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const ShapedLines read =
+            readByShape(*privilegedStyle, [](const QString& line) { return styleLine.match(line).hasMatch(); });
+        if (!read.diagnostics.isEmpty() || read.lines.size() > 1)
+            return {OD::unknown, prefixCharacters((read.lines + read.diagnostics).join(QLatin1Char('\n')), 200)};
+        if (!read.lines.isEmpty()) {
+            const QString style = read.lines.first();
+            const QString kind = styleLine.match(style).captured(1).toLower();
+            if (kind == QLatin1String("master"))
                 return {OD::master, style};
-            if (lower.contains(QLatin1String("replica")))
+            if (kind == QLatin1String("replica"))
                 return {OD::replica, style};
-            if (lower.contains(QLatin1String("standalone")) || lower.contains(QLatin1String("not configured")) ||
-                lower.contains(QLatin1String("none"))) {
-                if (ldapURL)
-                    return {OD::master, tr(QStringLiteral("deploy.odMasterConfigured"))};
-                return {OD::notDeployed, style};
-            }
+            if (ldapURL)
+                return {OD::master, tr(QStringLiteral("deploy.odMasterConfigured"))};
+            return {OD::notDeployed, style};
         }
     }
     const bool ldapFolder = QFileInfo::exists(Platform::systemPath(kLDAPv3Folder));
@@ -123,18 +122,24 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
                     parts << part;
             listing = parts.join(QLatin1Char('\n'));
         }
-        const QStringList names = parseListSanNames(listing);
-        if (!names.isEmpty()) {
+        const SanListing listed = parseListSanNames(listing);
+        if (!listed.diagnostics.isEmpty()) {
+            // A listing that failed says nothing either way: what the files showed stands, else nothing is known.
+            if (!evidence) {
+                status.mds = MDS::unknown;
+                status.mdsDetail = prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 200);
+            }
+        } else if (!listed.names.isEmpty()) {
             if (!status.listedSanName)
-                status.listedSanName = names.first();
+                status.listedSanName = listed.names.first();
             status.mds = MDS::controller;
             if (status.mdsDetail.isEmpty())
-                status.mdsDetail =
-                    L10nFormat::format(tr(QStringLiteral("deploy.registeredSAN")), names.join(QStringLiteral(", ")));
+                status.mdsDetail = L10nFormat::format(tr(QStringLiteral("deploy.registeredSAN")),
+                                                      listed.names.join(QStringLiteral(", ")));
         } else if (!evidence) {
             status.mds = MDS::notDeployed;
             status.mdsDetail = listing.toLower().contains(QLatin1String("no existing san"))
-                                   ? prefixCharacters(listing, 200)
+                                   ? prefixCharacters(trimmedText(listing), 200)
                                    : tr(QStringLiteral("deploy.noController"));
         }
     } else if (!evidence) {

@@ -16,9 +16,15 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
                                      const std::optional<QString>& listSanOutput = std::nullopt);
 // launchd runs the job "system/com.apple.xsan".
 bool isXsandRunning();
-// The SAN names of an `xsanctl listSan` text, in line order.
-QStringList parseListSanNames(const QString& listing);
-// Open Directory from the directory style text when usable, else from the LDAPv3 folder and the URLs.
+// What `xsanctl listSan` said: the SAN names, in line order, and every line of no shape the tool prints, which makes
+// the listing a failure.
+struct SanListing {
+    QStringList names;
+    QStringList diagnostics;
+};
+SanListing parseListSanNames(const QString& listing);
+// Open Directory from the directory style text when given, else from the LDAPv3 folder and the URLs. A style text
+// that is not one of slapconfig's styles is a failure: the status is unknown and the text its detail.
 std::pair<HostDeploymentStatus::ODStatus, QString> probeODStatus(const std::optional<QString>& privilegedStyle,
                                                                  const QStringList& xsanConfigURLs);
 // primaryMDC or undeployed.

@@ -65,6 +65,17 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
+ShapedLines readByShape(const QString& output, const std::function<bool(const QString& line)>& valid) {
+    ShapedLines read;
+    for (const QString& raw : splitLines(output)) {
+        const QString line = trimBlanks(raw);
+        if (line.isEmpty())
+            continue;
+        (valid(line) ? read.lines : read.diagnostics) << line;
+    }
+    return read;
+}
+
 QString trimBlanks(const QString& text) {
     return trimmedWhere(text, [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; });
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace TextRules {
@@ -13,6 +14,15 @@ bool isLineBreak(QChar c);
 bool containsLineBreak(const QString& text);
 // Lines split at every line break (CR LF is one break), empty lines dropped.
 QStringList splitLines(const QString& text);
+// A tool's output read by the shape of its lines: the lines the shape takes, and every other one, which makes the
+// read a failure: a tool's diagnostics share its output and must never be read as data.
+struct ShapedLines {
+    QStringList lines;
+    QStringList diagnostics;
+};
+// Each non-empty line with blanks trimmed off both ends, sorted by `valid`.
+ShapedLines readByShape(const QString& output, const std::function<bool(const QString& line)>& valid);
+
 // Tabs and space separators off both ends; line breaks stay.
 QString trimBlanks(const QString& text);
 // Only spaces and tabs off both ends.

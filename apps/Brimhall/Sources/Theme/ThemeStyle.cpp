@@ -1,15 +1,20 @@
 #include "Theme/ThemeStyle.h"
 
+#include "Theme/Appearance.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QToolButton>
+#include <QtMath>
 
 namespace {
 
@@ -44,8 +49,13 @@ void drawSegment(QPainter* p, const QRect& rect, bool selected, bool enabled) {
     p->restore();
 }
 
-// A box or circle of an unchecked control: the field fill inside a border that holds 3:1.
-void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool partial, bool enabled) {
+bool focused(const QStyleOption* option) {
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_Enabled);
+}
+
+// A box or circle of an unchecked control: the field fill inside a border that holds 3:1. While the control has the
+// keyboard, a ring takes the place of the border.
+void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool partial, bool enabled, bool focus) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     if (!enabled)
@@ -59,10 +69,13 @@ void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool par
         path.addEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
     else
         path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    // The dark appearance's light blue leaves no ring colour 3:1 from both it and the dark window: a focused box
+    // takes the deeper blue, which a white ring stands out from.
+    const QColor boxFill = focus && Appearance::isDark() ? XsanTheme::accentFill() : XsanTheme::accentMark();
     if (on || partial) {
-        p->fillPath(path, XsanTheme::accentMark());
+        p->fillPath(path, boxFill);
         // White on the light appearance's dark blue, the field fill on the dark appearance's light blue.
-        const QColor mark = qGray(XsanTheme::accentMark().rgb()) > 140 ? SystemColors::textBackground() : Qt::white;
+        const QColor mark = qGray(boxFill.rgb()) > 140 ? SystemColors::textBackground() : Qt::white;
         p->setPen(QPen(mark, side / 7.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p->setBrush(mark);
         if (round) {
@@ -84,6 +97,16 @@ void drawIndicator(QPainter* p, const QRect& rect, bool round, bool on, bool par
         p->setPen(QPen(SystemColors::controlBorder(), 1));
         p->drawPath(path);
     }
+    if (focus) {
+        QPainterPath ring;
+        if (round)
+            ring.addEllipse(box.adjusted(1, 1, -1, -1));
+        else
+            ring.addRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
+        p->setBrush(Qt::NoBrush);
+        p->setPen(QPen(ThemeStyle::focusRingColor(on || partial ? boxFill : SystemColors::textBackground()), 2));
+        p->drawPath(ring);
+    }
     p->restore();
 }
 
@@ -97,12 +120,35 @@ void ThemeStyle::polish(QWidget* widget) {
     // outline nobody sees.
     if (qobject_cast<QScrollArea*>(widget))
         widget->setFocusPolicy(Qt::NoFocus);
+    // Every table, tree and list is one stop of the Tab chain: the arrows move inside it, Tab and Shift+Tab leave.
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        view->setTabKeyNavigation(false);
 }
 
-void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& rect, qreal radius) {
+double ThemeStyle::contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : qPow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor ThemeStyle::focusRingColor(const QColor& fill) {
+    // In the dark appearance a paler blue than the accent's mark, which holds 3:1 on the mid-grey of a button too.
+    const QColor accent = Appearance::isDark() ? QColor::fromRgbF(0.55f, 0.78f, 1.0f) : XsanTheme::accentMark();
+    if (!fill.isValid() || fill.alpha() == 0 || contrast(accent, fill) >= 3)
+        return accent;
+    // On an accent fill: deep navy over the light window, white over the dark one; both hold 3:1 against the fill
+    // and the window alike.
+    return Appearance::isDark() ? QColor(Qt::white) : QColor(8, 28, 66);
+}
+
+void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& rect, qreal radius, const QColor& fill) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(XsanTheme::accentMark(), 2));
+    painter->setPen(QPen(focusRingColor(fill), 2));
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
     painter->restore();
@@ -125,15 +171,17 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     }
     case PE_IndicatorCheckBox:
         drawIndicator(painter, option->rect, false, option->state & State_On, option->state & State_NoChange,
-                      option->state & State_Enabled);
+                      option->state & State_Enabled, focused(option));
         return;
     case PE_IndicatorRadioButton:
-        drawIndicator(painter, option->rect, true, option->state & State_On, false, option->state & State_Enabled);
+        drawIndicator(painter, option->rect, true, option->state & State_On, false, option->state & State_Enabled,
+                      focused(option));
         return;
     case PE_FrameFocusRect:
-        // Push and tool buttons carry their ring on their edge (drawn with the button); a second one around the
-        // label would only crowd it.
-        if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget))
+        // Push and tool buttons carry their ring on their edge (drawn with the button), check boxes and radio
+        // buttons on their box, which a label need not have; a second one around the label would only crowd it.
+        if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget) ||
+            qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
             return;
         drawFocusRing(painter, option->rect, 4);
         return;
@@ -144,10 +192,6 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
-    if (element == CE_FocusFrame) {
-        drawFocusRing(painter, option->rect, 7);
-        return;
-    }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (element != CE_PushButton || !button) {
         QProxyStyle::drawControl(element, option, painter, widget);
@@ -165,7 +209,7 @@ void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option,
     QProxyStyle::drawControl(element, option, painter, widget);
     painter->restore();
     if ((button->state & State_HasFocus) && enabled)
-        drawFocusRing(painter, button->rect, kSegmentRadius);
+        drawFocusRing(painter, button->rect, kSegmentRadius, button->palette.button().color());
 }
 
 template <typename Option>
@@ -180,11 +224,18 @@ void ThemeStyle::drawSegmentButton(const Option& option, ControlElement labelEle
         label.palette.setColor(QPalette::ButtonText, Qt::white);
     proxy()->drawControl(labelElement, &label, painter, widget);
     if ((option.state & State_HasFocus) && enabled)
-        drawFocusRing(painter, option.rect, kSegmentRadius);
+        drawFocusRing(painter, option.rect, kSegmentRadius,
+                      selected ? XsanTheme::accentFill() : SystemColors::textBackground());
 }
 
 void ThemeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                     const QWidget* widget) const {
+    if (control == CC_ComboBox) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (focused(option))
+            drawFocusRing(painter, option->rect, kSegmentRadius, option->palette.button().color());
+        return;
+    }
     const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
     if (control != CC_ToolButton || !tool || !isSegment(option, widget)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);

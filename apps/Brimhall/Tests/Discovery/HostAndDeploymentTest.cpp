@@ -209,14 +209,37 @@ TEST(SANInfoDefaults, PersistWritesTheSevenKeysBack) {
     clearSanDefaults();
 }
 
-TEST(ListSan, Names) {
+TEST(ListSan, NamesFromValidLinesOnly) {
     const QString listing = QStringLiteral("List of SANs:\n  MySAN (this computer is a metadata controller)\n"
-                                           "Other\n(Weird)\n1stSAN\nxsanctl: could not connect\n"
-                                           "Authorization required\nNo existing SAN\nbad name!\nOk.name_1-2\n");
-    EXPECT_EQ(parseListSanNames(listing),
+                                           "Other\nOk.name_1-2 (this computer is a client)\n");
+    SanListing listed = parseListSanNames(listing);
+    EXPECT_EQ(listed.names,
               (QStringList{QStringLiteral("MySAN"), QStringLiteral("Other"), QStringLiteral("Ok.name_1-2")}));
-    EXPECT_EQ(parseListSanNames(QString(127, QLatin1Char('a')) + QStringLiteral(" (x)")).size(), 1);
-    EXPECT_TRUE(parseListSanNames(QString(128, QLatin1Char('a')) + QStringLiteral(" (x)")).isEmpty());
+    EXPECT_TRUE(listed.diagnostics.isEmpty());
+    listed = parseListSanNames(QStringLiteral("No existing SAN found on this computer.\n"));
+    EXPECT_TRUE(listed.names.isEmpty());
+    EXPECT_TRUE(listed.diagnostics.isEmpty());
+    EXPECT_EQ(parseListSanNames(QString(127, QLatin1Char('a')) + QStringLiteral(" (x)")).names.size(), 1);
+
+    // Whatever else the tool prints is its failure, never a SAN, even beside valid lines.
+    const QString diagnostics[] = {
+        QStringLiteral("Unable to contact the SAN configuration service"),
+        QStringLiteral("Permission denied"),
+        QStringLiteral("xsanctl error: the operation couldn't be completed"),
+        QStringLiteral("xsanctl: could not connect"),
+        QStringLiteral("Authorization required"),
+        QStringLiteral("Timeout waiting for xsand"),
+        QStringLiteral("(Weird)"),
+        QStringLiteral("1stSAN"),
+        QStringLiteral("bad name!"),
+        QString(128, QLatin1Char('a')) + QStringLiteral(" (x)"),
+    };
+    for (const QString& line : diagnostics) {
+        SCOPED_TRACE(line.toStdString());
+        listed = parseListSanNames(listing + line + QLatin1Char('\n'));
+        EXPECT_EQ(listed.diagnostics, QStringList{line});
+        EXPECT_FALSE(listed.names.contains(line.section(QLatin1Char(' '), 0, 0)));
+    }
 }
 
 TEST(Launchd, RunningJobText) {
@@ -244,9 +267,21 @@ TEST(ODStatus, StyleThenFileSystem) {
               std::pair(OD::notDeployed, QStringLiteral("Open Directory master or replica not detected")));
     EXPECT_EQ(probeODStatus(std::nullopt, ldaps),
               std::pair(OD::master, QStringLiteral("SAN linked to directory service")));
+    // slapconfig's complaints are the failure of the query, never a style, even when they name one.
+    const QString failures[] = {
+        QStringLiteral("Unable to contact the Open Directory master"),
+        QStringLiteral("Permission denied"),
+        QStringLiteral("slapconfig error: replica not reachable"),
+        QStringLiteral("slapconfig must be run as root"),
+        QStringLiteral("master\nslapconfig error: master database locked"),
+        QStringLiteral("something else"),
+    };
+    for (const QString& text : failures) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(probeODStatus(text, ldaps), std::pair(OD::unknown, text));
+    }
     QDir().mkpath(root.file(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/LDAPv3")));
-    EXPECT_EQ(probeODStatus(QStringLiteral("something else"), {}),
-              std::pair(OD::master, QStringLiteral("Open Directory is configured")));
+    EXPECT_EQ(probeODStatus(std::nullopt, {}), std::pair(OD::master, QStringLiteral("Open Directory is configured")));
     EXPECT_EQ(probeODStatus(std::nullopt, ldaps),
               std::pair(OD::master, QStringLiteral("Open Directory and SAN directory services are configured")));
 }
@@ -268,9 +303,16 @@ TEST(Deployment, DecisionRows) {
         EXPECT_EQ(s.mdsDetail, QStringLiteral("No existing SAN found on this computer."))
             << "the listing is the detail";
 
+        // A listing that failed says neither that there is a SAN nor that there is none.
         s = probeDeployment(std::nullopt, QStringLiteral("xsanctl: permission denied"));
-        EXPECT_EQ(s.mdsDetail, QStringLiteral("No Xsan controller configuration found"));
+        EXPECT_EQ(s.mds, MDS::unknown);
+        EXPECT_EQ(s.mdsDetail, QStringLiteral("xsanctl: permission denied"));
+        s = probeDeployment(std::nullopt, QStringLiteral("List of SANs:\nUnable to contact xsand\n"));
+        EXPECT_EQ(s.mds, MDS::unknown);
+        EXPECT_FALSE(s.listedSanName);
         EXPECT_TRUE(root.journalFor(QStringLiteral("/xsanctl")).size() == 1) << "a given listing is not run again";
+        s = probeDeployment(std::nullopt, QStringLiteral("No existing SAN found on this computer."));
+        EXPECT_EQ(s.mds, MDS::notDeployed);
 
         s = probeDeployment(QStringLiteral("Open Directory Replica"), QStringLiteral("SAN1 (client)\nSAN2\n"));
         EXPECT_EQ(s.mds, MDS::controller);

@@ -280,10 +280,12 @@ TEST_F(ConfigureSANWizardTest, WhileWorkingNothingCanCloseOrMoveTheWizard) {
     TRY_VERIFY_WITH_TIMEOUT(closed(), kTimeout);
 }
 
-TEST_F(ConfigureSANWizardTest, EscapeNeverClosesButCancelAndCtrlWDo) {
+// Escape, Ctrl+W and Cancel each close the idle wizard, as every sheet.
+TEST_F(ConfigureSANWizardTest, EscapeCtrlWAndCancelCloseItWhileIdle) {
     open();
     key(Qt::Key_Escape);
-    EXPECT_FALSE(closed());
+    EXPECT_TRUE(closed());
+    open();
     click(QStringLiteral("wizardCancel"));
     EXPECT_TRUE(closed());
     open();

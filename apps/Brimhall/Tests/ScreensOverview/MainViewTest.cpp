@@ -134,8 +134,9 @@ TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
         EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(now), nullptr) << now->objectName().toStdString();
         // Flat tool buttons and self-painted controls show the focus only through the ring.
         const auto* tool = qobject_cast<QToolButton*>(now);
-        if ((tool && tool->autoRaise()) || FocusRing::paintsItself(now))
+        if ((tool && tool->autoRaise()) || FocusRing::paintsItself(now)) {
             EXPECT_EQ(ring.ringed(), now) << now->objectName().toStdString();
+        }
         if (auto* c = qobject_cast<VolumeOverviewCard*>(now))
             card = c;
     }

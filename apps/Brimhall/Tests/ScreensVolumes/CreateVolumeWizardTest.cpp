@@ -167,9 +167,10 @@ TEST_F(CreateVolumeWizardTest, LabelStepPreviewsExactlyWhatCreateWrites) {
     EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "E", "LUN01 (new)", "LUN02 (new)", "—"}));
     wizard->assign(blank2.id, kData);
     EXPECT_EQ(column().mid(5), (QStringList{"LUN01 (new)", "LUN02 (new)", "—"}));
+    // The prefix opens selected: what is typed replaces it.
     auto* prefix = wizard->findChild<QLineEdit*>(QStringLiteral("wizardLabelPrefix"));
     QTest::keyClicks(prefix, QStringLiteral("X"));
-    EXPECT_EQ(column().mid(5), (QStringList{"LUNX01 (new)", "LUNX02 (new)", "—"}));
+    EXPECT_EQ(column().mid(5), (QStringList{"X01 (new)", "X02 (new)", "—"}));
     EXPECT_FALSE(wizard->prefixErrorLabel()->isVisibleTo(wizard.get()));
     EXPECT_TRUE(wizard->continueButton()->isEnabled());
 

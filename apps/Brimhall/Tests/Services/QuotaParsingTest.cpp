@@ -135,8 +135,7 @@ TEST(QuotaListText, ColumnsAndSkippedLines) {
         {"a name of several columns is joined with single blanks",
          "1T 0 48h 0 Under dir /Projects/Client \t  Reviews   2025\n",
          {row(K::directory, "/Projects/Client Reviews 2025", "1T", "0", "48h", "0", S::under)}},
-        {"messages, JSON, short lines and unknown types are skipped",
-         "snquota: 2 quotas\n{\"returnCode\":0}\n1G 1G 1h 0 Under user\n1G 1G 1h 0 Under quota x\n"
+        {"a rule and blank lines between the rows",
          "------ ------ ------ ------ ------ ---- ----\n\t \n1G 0 1h 0 NoLimit GROUP editors\n",
          {row(K::group, "editors", "1G", "0", "1h", "0", S::noLimit)}},
         {"every kind of line break",
@@ -153,6 +152,30 @@ TEST(QuotaListText, ColumnsAndSkippedLines) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(rows(QuotaService::parseListText(QString::fromUtf8(c.text))), c.expected) << c.name;
+
+    // Any other line is the listing's failure, shown as its message, and never a quota.
+    const char* const valid = "   HardLimit   SoftLimit   GracePer.     CurSize      Status  Type      Name\n"
+                              "          2T        1.5T          1w        1.2T       Under  user      alice\n";
+    const std::pair<const char*, const char*> failures[] = {
+        {"Unable to contact the file system manager for 'Archive'",
+         "Unable to contact the file system manager for 'Archive'"},
+        {"Permission denied", "Permission denied"},
+        {"snquota error: quotas are not enabled on this volume",
+         "snquota error: quotas are not enabled on this volume"},
+        {"snquota: 2 quotas", "2 quotas"},
+        {"{\"returnCode\":0}", "{\"returnCode\":0}"},
+        {"1G 1G 1h 0 Under user", "1G 1G 1h 0 Under user"},
+        {"1G 1G 1h 0 Under quota x", "1G 1G 1h 0 Under quota x"},
+    };
+    for (const auto& [line, message] : failures) {
+        try {
+            (void)QuotaService::parseListText(QString::fromUtf8(valid) + QString::fromUtf8(line));
+            ADD_FAILURE() << "read as a listing: " << line;
+        } catch (const QuotaServiceError& error) {
+            EXPECT_EQ(error.kind, QuotaServiceError::Kind::failed) << line;
+            EXPECT_EQ(error.message, QString::fromUtf8(message)) << line;
+        }
+    }
 }
 
 TEST(QuotaMessages, SanitizeAndPreferMessage) {

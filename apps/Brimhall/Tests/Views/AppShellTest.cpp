@@ -17,6 +17,7 @@
 #include "Views/Settings/SettingsView.h"
 #include "Views/Settings/SettingsWindow.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -131,7 +132,8 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     EXPECT_NE(window->loginView(), nullptr);
 
     signIn();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview"));
+    // The section, then the application.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview — Tolvane丨Storage Network Admin"));
     // The keyboard starts on the selected section, not nowhere.
     EXPECT_EQ(window->focusWidget(), window->contentView()->sidebar()->row(SANAsset::overview));
     TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
@@ -161,7 +163,7 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     action(QStringLiteral("action.createUser"))->trigger();
     EXPECT_EQ(app->store()->selectedAsset(), SANAsset::openDirectory);
     EXPECT_TRUE(app->store()->showCreateDirectoryUserSheet());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Users & Groups"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Users & Groups — Tolvane丨Storage Network Admin"));
 
     // Sign out keeps the frame and shows a fresh sign-in screen.
     TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
@@ -192,11 +194,43 @@ TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     EXPECT_TRUE(app->auth()->isAuthenticated());
     EXPECT_EQ(after->sidebar()->row(SANAsset::overview)->text(), QStringLiteral("概览"));
     EXPECT_EQ(after->mainToolbar()->languageButton()->text(), QStringLiteral("EN"));
-    EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("概览"));
+    EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("概览 — Tolvane丨存储网络管理"));
     // The top menu keeps a mnemonic, like File and Help.
     EXPECT_EQ(app->mainWindow()->menuBar()->actions().at(1)->text(), QStringLiteral("存储网络(&N)"));
     EXPECT_EQ(action(QStringLiteral("menu.help"))->text(), QStringLiteral("Tolvane 帮助"));
     EXPECT_EQ(app->helpWindow()->windowTitle(), QStringLiteral("Tolvane 帮助"));
+}
+
+// Settings and Help come up over the middle of the main window; a sheet comes up under its toolbar, centred, with
+// no minimise or maximise.
+TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
+    signIn();
+    MainWindow* window = app->mainWindow();
+    TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
+    const QPoint middle = window->geometry().center();
+    for (const char* name : {"menu.settings", "menu.help"}) {
+        action(QString::fromLatin1(name))->trigger();
+        ViewTest::settle();
+    }
+    for (QWidget* opened : {static_cast<QWidget*>(app->settingsWindow()), static_cast<QWidget*>(app->helpWindow())}) {
+        ASSERT_NE(opened, nullptr);
+        EXPECT_LE((opened->geometry().center() - middle).manhattanLength(), 4) << opened->objectName().toStdString();
+    }
+    app->settingsWindow()->close();
+    app->helpWindow()->close();
+
+    app->store()->setShowConfigureSANWizard(true);
+    QDialog* sheet = nullptr;
+    TRY_VERIFY((sheet = window->contentView()->presentedSheet(ContentView::Sheet::configureSAN)) && sheet->isVisible());
+    ViewTest::settle();
+    MainToolbar* toolbar = window->contentView()->mainToolbar();
+    EXPECT_GE(sheet->geometry().top(), toolbar->mapToGlobal(QPoint(0, toolbar->height())).y());
+    EXPECT_LE(qAbs(sheet->geometry().center().x() - middle.x()), 1);
+    EXPECT_TRUE(sheet->windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(sheet->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Escape cancels it while idle, as every sheet.
+    QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Escape);
+    TRY_VERIFY(!app->store()->showConfigureSANWizard());
 }
 
 // --- Single views on a store --------------------------------------------------------------------------------

@@ -264,6 +264,7 @@ TEST_P(ScreenWalkTest, EveryTextReads) {
     EXPECT_GT(stops, 30);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(walker.sheetProblems().isEmpty()) << walker.sheetProblems().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(walker.keyboardProblems().isEmpty()) << walker.keyboardProblems().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(SymbolIcons::missingSymbols().isEmpty())
         << "no glyph: " << SymbolIcons::missingSymbols().join(QStringLiteral(", ")).toStdString();
 

@@ -1,5 +1,6 @@
 #include "ScreenWalker.h"
 
+#include "FocusAudit.h"
 #include "SheetAudit.h"
 
 #include "Auth/AuthSession.h"
@@ -11,7 +12,9 @@
 #include "Views/Components/BusySpinner.h"
 #include "Views/Help/HelpWindow.h"
 #include "Views/Login/LoginView.h"
+#include "Views/Main/MainToolbar.h"
 #include "Views/Main/MainWindow.h"
+#include "Views/Main/SidebarView.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
 
@@ -26,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -131,6 +135,7 @@ void ScreenWalker::settleData(QWidget* root) {
 QStringList ScreenWalker::walk() {
     m_missed.clear();
     m_sheetProblems.clear();
+    m_keyboardProblems.clear();
     MainWindow* window = m_app.mainWindow();
     waitFor([window] { return window->isVisible(); }, 5000);
     pause(500);
@@ -192,6 +197,7 @@ void ScreenWalker::walkSection(int index) {
     settleData(window);
     const QString name = QStringLiteral("section-") + QLatin1String(section.name);
     visit(name, window);
+    auditMainWindowKeyboard(name);
 
     QAbstractItemView* view = mainItemView(content->sectionScreen());
     if (!view)
@@ -218,6 +224,62 @@ void ScreenWalker::walkSection(int index) {
         settleData(window);
         visit(name + QStringLiteral("-detail"), window);
     }
+}
+
+void ScreenWalker::auditMainWindowKeyboard(const QString& name) {
+    MainWindow* window = m_app.mainWindow();
+    ContentView* content = window->contentView();
+    QWidget* row = content->sidebar()->row(m_app.store()->selectedAsset());
+    if (!row)
+        return;
+    window->activateWindow();
+    row->setFocus(Qt::TabFocusReason);
+    pause(50);
+    QStringList problems;
+    QSet<QWidget*> looked;
+    const QList<QWidget*> forward = FocusAudit::tabRound(window, false, problems, [&](QWidget* stop) {
+        if (looked.contains(stop))
+            return;
+        looked << stop;
+        problems << FocusAudit::indicatorProblems(window, stop);
+    });
+    if (!forward.isEmpty()) {
+        for (QWidget* control : FocusAudit::tabStops(content))
+            if (!forward.contains(control))
+                problems << QStringLiteral("Tab never reaches ") + FocusAudit::nameOf(control);
+        // Reading order: toolbar, sidebar, the section's screen, the inspector.
+        const QList<QWidget*> parts = {static_cast<QWidget*>(content->mainToolbar()),
+                                       static_cast<QWidget*>(content->sidebar()), content->sectionScreen(),
+                                       content->inspectorColumn()};
+        const auto partOf = [&](QWidget* w) {
+            qsizetype i = 0;
+            while (i < parts.size() && !(parts.at(i) && (parts.at(i) == w || parts.at(i)->isAncestorOf(w))))
+                ++i;
+            return i;
+        };
+        qsizetype begin = 0;
+        while (begin < forward.size() && partOf(forward.at(begin)) != 0)
+            ++begin;
+        qsizetype last = 0;
+        for (qsizetype i = 0; i < forward.size(); ++i) {
+            QWidget* stop = forward.at((begin + i) % forward.size());
+            const qsizetype part = partOf(stop);
+            if (part < last) {
+                problems << QStringLiteral("Tab goes back up the reading order to ") + FocusAudit::nameOf(stop);
+                break;
+            }
+            last = part;
+        }
+        const QList<QWidget*> backward = FocusAudit::tabRound(window, true, problems);
+        if (!backward.isEmpty()) {
+            QList<QWidget*> reversed(backward.rbegin() + 1, backward.rend());
+            reversed << backward.last();
+            if (reversed != forward)
+                problems << QStringLiteral("Shift+Tab does not retrace Tab");
+        }
+    }
+    for (const QString& line : std::as_const(problems))
+        m_keyboardProblems << name + QStringLiteral(": ") + line;
 }
 
 void ScreenWalker::walkContextMenu(const QString& name, QAbstractItemView* view) {
@@ -423,9 +485,9 @@ void ScreenWalker::walkConfigureSANWizard() {
             if (step == 2)
                 auditSheet(base + QStringLiteral("2"), dialog);
         }
-        // The wizard keeps Escape from closing it.
-        pressEscape(base, dialog, false);
-        closeDialog(dialog);
+        QPointer<QWidget> guard(dialog);
+        pressEscape(base, dialog, true);
+        closeDialog(guard);
     }
 }
 

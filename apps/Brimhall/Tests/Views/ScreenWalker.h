@@ -32,6 +32,8 @@ public:
     QStringList walk();
     // What the sheets showed a keyboard user and either appearance: focus on opening, Escape, contrast.
     QStringList sheetProblems() const { return m_sheetProblems; }
+    // What Tab and Shift+Tab met going round the main window of each section: order, reach, tables, focus rings.
+    QStringList keyboardProblems() const { return m_keyboardProblems; }
 
     // Runs the event loop until `done` or `ms` have passed; true when done.
     static bool waitFor(const std::function<bool()>& done, int ms);
@@ -42,6 +44,8 @@ private:
     bool signIn();
     void walkSections();
     void walkSection(int index);
+    // Goes round the main window with Tab and back with Shift+Tab from the selected section's row.
+    void auditMainWindowKeyboard(const QString& name);
     void walkContextMenu(const QString& name, class QAbstractItemView* view);
     void walkMainSheets();
     void labelFreeLUNs();
@@ -68,4 +72,5 @@ private:
     QSize m_windowSize;
     QStringList m_missed;
     QStringList m_sheetProblems;
+    QStringList m_keyboardProblems;
 };

@@ -1,5 +1,8 @@
 #include "SheetAudit.h"
 
+#include "FocusAudit.h"
+#include "Theme/ThemeStyle.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -9,25 +12,19 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStyleOptionButton>
 #include <QtMath>
 
 #include <algorithm>
 
 namespace SheetAudit {
+
+using FocusAudit::nameOf;
+
 namespace {
 
 constexpr double kNonText = 3.0;
-
-double luminance(const QColor& c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : qPow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-QString nameOf(const QWidget* w) {
-    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
-           (w->objectName().isEmpty() ? QStringLiteral("(unnamed)") : w->objectName());
-}
 
 QColor pixel(const QImage& image, QPoint at) {
     at.setX(qBound(0, at.x(), image.width() - 1));
@@ -51,57 +48,51 @@ bool shown(const QWidget* w, const QWidget* dialog) {
 } // namespace
 
 double contrast(const QColor& a, const QColor& b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    return ThemeStyle::contrast(a, b);
 }
 
 QStringList focusProblems(QWidget* dialog) {
     QWidget* focus = dialog->focusWidget();
     if (!focus || !dialog->isAncestorOf(focus) || !focus->isVisible())
         return {QStringLiteral("no control has the focus when the sheet opens")};
-    return {};
-}
-
-namespace {
-
-// The stops of one round from the focused control, that control last; empty when the round does not come back.
-QList<QWidget*> tabRound(QWidget* dialog, bool backward, QStringList& problems) {
-    QWidget* start = dialog->focusWidget();
-    QList<QWidget*> stops;
-    for (int i = 0; i < 200; ++i) {
-        QWidget* from = dialog->focusWidget();
-        QKeyEvent press(QEvent::KeyPress, backward ? Qt::Key_Backtab : Qt::Key_Tab,
-                        backward ? Qt::ShiftModifier : Qt::NoModifier);
-        QCoreApplication::sendEvent(from, &press);
-        // The window's own focus: the walk's sheet need not be the active window.
-        QWidget* to = dialog->focusWidget();
-        if (!to || !dialog->isAncestorOf(to) || !to->isVisible()) {
-            problems << QStringLiteral("%1 from %2 leaves the sheet's visible controls")
-                            .arg(QLatin1String(backward ? "Shift+Tab" : "Tab"), nameOf(from));
-            start->setFocus(Qt::OtherFocusReason);
-            return {};
-        }
-        stops << to;
-        if (to == start)
-            return stops;
+    QStringList out;
+    const auto* field = qobject_cast<QLineEdit*>(focus);
+    // Typing into a field that opens filled replaces its text.
+    if (field && !field->text().isEmpty() && field->selectedText() != field->text())
+        out << QStringLiteral("%1 opens with its text \"%2\" unselected").arg(nameOf(field), field->text());
+    // A prefilled account leaves its password, the next field, to type.
+    if (field && !field->text().isEmpty()) {
+        QWidget* next = field->nextInFocusChain();
+        while (next && next != field && (!next->isVisible() || !(next->focusPolicy() & Qt::TabFocus)))
+            next = next->nextInFocusChain();
+        if (auto* password = qobject_cast<QLineEdit*>(next);
+            password && password->echoMode() != QLineEdit::Normal && password->text().isEmpty())
+            out << QStringLiteral("%1 holds the focus while the password field %2 after it is empty")
+                       .arg(nameOf(field), nameOf(password));
     }
-    problems << QStringLiteral("%1 never comes back to %2")
-                    .arg(QLatin1String(backward ? "Shift+Tab" : "Tab"), nameOf(start));
-    start->setFocus(Qt::OtherFocusReason);
-    return {};
+    // A sheet is no window of its own to shrink or fill the screen with.
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    if (!(flags & Qt::CustomizeWindowHint) || (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)))
+        out << QStringLiteral("the sheet's window offers minimise or maximise");
+    return out;
 }
-
-} // namespace
 
 QStringList tabProblems(QWidget* dialog) {
     QStringList out;
     if (!dialog->focusWidget())
         return out;
-    const QList<QWidget*> forward = tabRound(dialog, false, out);
+    QStringList rings;
+    QSet<QWidget*> looked;
+    const QList<QWidget*> forward = FocusAudit::tabRound(dialog, false, out, [&](QWidget* stop) {
+        if (!looked.contains(stop)) {
+            looked << stop;
+            rings << FocusAudit::indicatorProblems(dialog, stop);
+        }
+    });
+    out << rings;
     if (forward.isEmpty())
         return out;
-    const QList<QWidget*> backward = tabRound(dialog, true, out);
+    const QList<QWidget*> backward = FocusAudit::tabRound(dialog, true, out);
     if (backward.isEmpty())
         return out;
     QList<QWidget*> reversed(backward.rbegin() + 1, backward.rend());

@@ -28,16 +28,16 @@ struct Sheet {
     int cancelled = 0;
     int confirmed = 0;
 
-    explicit Sheet(SheetFrame::Options options = {}, bool withField = true) {
+    explicit Sheet(bool withField = true, const QString& text = {}) {
         auto* column = new QVBoxLayout(sheet);
         column->addWidget(toggle);
         column->addWidget(field);
         column->addWidget(confirm);
         field->setVisible(withField);
+        field->setText(text);
         auto* layout = new QVBoxLayout(dialog);
         layout->addWidget(sheet);
-        frame = new SheetFrame(
-            sheet, [this] { ++cancelled; }, options);
+        frame = new SheetFrame(sheet, [this] { ++cancelled; });
         frame->setPrimary(confirm);
         QObject::connect(confirm, &QPushButton::clicked, [this] { ++confirmed; });
         dialog->show();
@@ -49,8 +49,54 @@ struct Sheet {
 TEST(SheetFrame, FocusStartsInTheFirstFieldElseOnTheFirstControl) {
     Sheet withField;
     EXPECT_EQ(withField.dialog->focusWidget(), withField.field);
-    Sheet withoutField({}, false);
+    Sheet withoutField(false);
     EXPECT_EQ(withoutField.dialog->focusWidget(), withoutField.toggle);
+}
+
+// Typing into a field that opens filled replaces its text instead of adding to it; an account filled in advance
+// leaves the password after it to type.
+TEST(SheetFrame, AFilledFirstFieldOpensSelectedAndAPrefilledAccountFocusesItsPassword) {
+    Sheet named(true, QStringLiteral("NewVolume"));
+    ASSERT_EQ(named.dialog->focusWidget(), named.field);
+    QTest::keyClicks(named.field, QStringLiteral("Proj"));
+    EXPECT_EQ(named.field->text(), QStringLiteral("Proj"));
+
+    const struct {
+        const char* name;
+        const char* account;
+        bool secure;
+        const char* focused;
+    } cases[] = {
+        {"prefilled account", "diradmin", true, "password"},
+        {"empty account", "", true, "account"},
+        {"filled field before a plain one", "diradmin", false, "account"},
+    };
+    for (const auto& c : cases) {
+        QDialog dialog;
+        auto* column = new QVBoxLayout(&dialog);
+        auto* account = SheetFrame::textField(&dialog, QStringLiteral("account"), QString::fromLatin1(c.account));
+        auto* password = SheetFrame::textField(&dialog, QStringLiteral("password"), {}, {},
+                                               c.secure ? SheetFrame::Echo::secure : SheetFrame::Echo::normal);
+        column->addWidget(account);
+        column->addWidget(password);
+        new SheetFrame(&dialog);
+        dialog.show();
+        ViewTest::settle();
+        ASSERT_NE(dialog.focusWidget(), nullptr) << c.name;
+        EXPECT_EQ(dialog.focusWidget()->objectName(), QString::fromLatin1(c.focused)) << c.name;
+        if (dialog.focusWidget() == account && !account->text().isEmpty()) {
+            EXPECT_EQ(account->selectedText(), account->text()) << c.name;
+        }
+    }
+}
+
+TEST(SheetFrame, FramedDialogsOfferNoMinimiseOrMaximise) {
+    QWidget owner;
+    std::unique_ptr<QDialog> dialog(SheetFrame::makeDialog(&owner));
+    EXPECT_TRUE(dialog->windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
 }
 
 TEST(SheetFrame, CancelKeysCloseAnIdleSheetOnly) {
@@ -58,19 +104,16 @@ TEST(SheetFrame, CancelKeysCloseAnIdleSheetOnly) {
         const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        bool escapeCancels;
         bool working;
         bool cancels;
     } cases[] = {
-        {"Escape", Qt::Key_Escape, Qt::NoModifier, true, false, true},
-        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true, false, true},
-        {"Escape while working", Qt::Key_Escape, Qt::NoModifier, true, true, false},
-        {"Ctrl+W while working", Qt::Key_W, Qt::ControlModifier, true, true, false},
-        {"Escape where no button carries it", Qt::Key_Escape, Qt::NoModifier, false, false, false},
-        {"Ctrl+W where Escape does nothing", Qt::Key_W, Qt::ControlModifier, false, false, true},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, false, true},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, false, true},
+        {"Escape while working", Qt::Key_Escape, Qt::NoModifier, true, false},
+        {"Ctrl+W while working", Qt::Key_W, Qt::ControlModifier, true, false},
     };
     for (const auto& c : cases) {
-        Sheet s({.escapeCancels = c.escapeCancels});
+        Sheet s;
         s.frame->setWorking(c.working);
         QTest::keyClick(s.field, c.key, c.modifiers);
         EXPECT_EQ(s.cancelled, c.cancels ? 1 : 0) << c.name;

@@ -150,7 +150,23 @@ TEST(CvlabelParser, SplitsInquiriesAndNamesDeviceTwins) {
     EXPECT_TRUE(deviceAliases(QStringLiteral("/dev/sdb")).isEmpty());
 }
 
-TEST(CvlabelParser, ListingSkipsComplaintsAndAttachesVerifyNotesThroughTwins) {
+namespace {
+
+// What cvlabel prints when it cannot list or template the disks, and lines of no shape it prints at all.
+const QString cvlabelDiagnostics[] = {
+    QStringLiteral("cvlabel: insufficient administrative privileges"),
+    QStringLiteral("Unable to contact the disk arbitration service"),
+    QStringLiteral("Permission denied"),
+    QStringLiteral("cvlabel error: cannot open /dev/rdisk9"),
+    QStringLiteral("/dev/rdisk9 permission denied"),
+    QStringLiteral("/dev/rdisk9 Usage: cvlabel -l"),
+    QStringLiteral("/dev/rdisk9: No such file or directory"),
+    QStringLiteral("Usage: cvlabel -l [-s] | -L [-a] | -j | -c"),
+};
+
+} // namespace
+
+TEST(CvlabelParser, ListingAttachesVerifyNotesThroughTwins) {
     const QString listing = QStringLiteral(
         "# cvlabel -L\n"
         "*** Label verify failed for device /dev/disk2!\n"
@@ -158,11 +174,9 @@ TEST(CvlabelParser, ListingSkipsComplaintsAndAttachesVerifyNotesThroughTwins) {
         "/dev/rdisk2 [Promise VTrak J5800 0940] acfs-EFI \"Archive_D1_old\" Sectors 8 [Unusable: label mismatch]\r\n"
         "   /dev/rdisk3 [HGST HUS726 VKGN] acfs-EFI \"Media_MD\" Sectors 8\u2028"
         "/dev/rdisk4 [SEAGATE ST4000 0004] Sectors 8 [Unusable: not labeled]\n"
-        "/dev/rdisk9 Usage: cvlabel -l\n"
-        "/dev/rdisk9 permission denied\n"
-        "cvlabel: insufficient administrative privileges\n"
         "\n"
         "/dev/rdisk3 [HGST HUS726 VKGN] acfs-EFI \"Media_MD\" Sectors 8\n");
+    EXPECT_TRUE(listingDiagnostics(listing).isEmpty());
     const QList<XsanLUN> luns = parseLongOrShortList(listing);
     ASSERT_EQ(luns.size(), 4);
     EXPECT_EQ(luns[0].devicePath, QStringLiteral("/dev/rdisk2"));
@@ -173,6 +187,14 @@ TEST(CvlabelParser, ListingSkipsComplaintsAndAttachesVerifyNotesThroughTwins) {
     EXPECT_EQ(luns[2].note, QStringLiteral("not labeled"));
     // A device printed twice gives two LUNs with one identifier.
     EXPECT_EQ(luns[3].id, luns[1].id);
+
+    // One line of no known shape makes the listing a failure: no LUN, the line as the reason.
+    for (const QString& line : cvlabelDiagnostics) {
+        SCOPED_TRACE(line.toStdString());
+        const QString failed = listing + line + QLatin1Char('\n');
+        EXPECT_TRUE(parseLongOrShortList(failed).isEmpty());
+        EXPECT_EQ(listingDiagnostics(failed), QStringList{line});
+    }
 }
 
 TEST(CvlabelParser, VerifyFailuresKeepMismatchesOverUnusableReasons) {
@@ -266,9 +288,8 @@ TEST(CvlabelParser, ReadsTemplatesIntoLabelsAndLuns) {
         "Scratch /dev/rdisk4 (2.0 TB)\n"
         "Edit /dev/rdisk5 EFI Sectors 10 # [Unusable: no such device]\n"
         "Archive_D1_old /dev/rdisk6 3906250000 EFI 0 # [Promise VTrak J5800 0940]\n"
-        "label-only-line\n"
-        "LUN9 disk9 10\n"
         "LUN7 /dev/rdisk7 10 # label verify failed\n");
+    EXPECT_TRUE(templateDiagnostics(text).isEmpty());
     const DeviceMap labels = parseTemplateLabelMap(text);
     EXPECT_EQ(labels.value(QStringLiteral("/dev/rdisk2")), QStringLiteral("LUN1"));
     EXPECT_EQ(labels.value(QStringLiteral("/dev/disk2")), QStringLiteral("LUN1"));
@@ -295,6 +316,16 @@ TEST(CvlabelParser, ReadsTemplatesIntoLabelsAndLuns) {
     EXPECT_EQ(luns[3].status, LUNStatus::warning);
     EXPECT_EQ(luns[4].note, mismatchNote("Archive_D1", "Archive_D1_old"));
     EXPECT_EQ(luns[4].product, QStringLiteral("VTrak J5800 0940"));
+
+    QStringList failures(std::begin(cvlabelDiagnostics), std::end(cvlabelDiagnostics));
+    failures << QStringLiteral("label-only-line") << QStringLiteral("LUN9 disk9 10");
+    for (const QString& line : failures) {
+        SCOPED_TRACE(line.toStdString());
+        const QString failed = text + line + QLatin1Char('\n');
+        EXPECT_TRUE(parseTemplateLabelMap(failed).isEmpty());
+        EXPECT_TRUE(lunsFromTemplate(failed).isEmpty());
+        EXPECT_EQ(templateDiagnostics(failed), QStringList{line});
+    }
 }
 
 TEST(CvlabelParser, TemplateLabelsAndVerifyNotesReachTwinDevices) {

@@ -1,17 +1,18 @@
-// Rings the controls that paint themselves (section rows, chips, cards, drawn buttons) while they hold the keyboard
-// focus, the way the style rings the standard controls; a click does not ring them.
+// Rings the controls that paint themselves (section rows, chips, cards, drawn buttons) and the tables, trees and
+// lists while they hold the keyboard focus, the way the style rings the standard controls; a click does not ring
+// them. The ring is drawn just inside the control's edge, so no pane it sits in can cut it off.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 
-class QFocusFrame;
 class QWidget;
 
 class FocusRing : public QObject {
     Q_OBJECT
 public:
     explicit FocusRing(QObject* parent = nullptr);
+    ~FocusRing() override;
 
     // The control now ringed, if any.
     QWidget* ringed() const;
@@ -24,5 +25,5 @@ protected:
 private:
     void ring(QWidget* widget);
 
-    QPointer<QFocusFrame> m_frame;
+    QPointer<QWidget> m_overlay;
 };

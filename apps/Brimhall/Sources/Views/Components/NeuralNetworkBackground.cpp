@@ -105,6 +105,11 @@ void NeuralNetworkBackground::drawUnderlay(QPainter&, QSizeF, bool) {}
 
 void NeuralNetworkBackground::drawOverlay(QPainter&, QSizeF, bool) {}
 
+void NeuralNetworkBackground::stillLayersChanged() {
+    m_static = QImage();
+    update();
+}
+
 void NeuralNetworkBackground::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     setAttribute(Qt::WA_OpaquePaintEvent, hasUnderlay());
@@ -143,6 +148,9 @@ NeuralNetworkBackground::FrameRequest NeuralNetworkBackground::request() {
         drawUnderlay(sp, size, dark);
         sp.setOpacity(opacity);
         drawSky(sp, size, dark);
+        // Drawn once here rather than over every frame, where it cost as much as a frame's moving layers.
+        sp.setOpacity(1);
+        drawOverlay(sp, size, dark);
         m_staticDark = dark;
     }
     return {size, dpr, m_frameTime, dark, opacity, m_static};
@@ -194,7 +202,6 @@ void NeuralNetworkBackground::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), m_frame);
-    drawOverlay(p, size(), Appearance::isDark());
 }
 
 void NeuralNetworkBackground::drawFrame(QPainter& p, QSizeF size, double t, bool dark) {
@@ -290,14 +297,20 @@ void NeuralNetworkBackground::drawAuroraRibbons(QPainter& p, QSizeF size, double
     const Opacities o = opacities(dark);
     for (int i = 0; i < 3; ++i) {
         const Ribbon& r = ribbons()[size_t(i)];
+        // The ribbons bend gently (a wave wider than the window): 24 straight pieces follow them as closely as
+        // the eye can tell, at half the stroking work of more.
+        constexpr int pieces = 24;
         QPainterPath path(QPointF(0, ribbonY(r, i, 0, t, h)));
-        for (int k = 1; k <= 48; ++k) {
-            const double u = k / 48.0;
+        for (int k = 1; k <= pieces; ++k) {
+            const double u = double(k) / pieces;
             path.lineTo(u * w, ribbonY(r, i, u, t, h));
         }
+        // The glow is wide and faint: its edges need no antialiasing, which would cost more than the rest of the frame.
         QPen glow(withAlpha(r.hue, o.ribbonGlow), 6 * r.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         glow.setMiterLimit(10);
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.strokePath(path, glow);
+        p.setRenderHint(QPainter::Antialiasing, true);
         QPen line(withAlpha(r.hue, o.ribbonLine), r.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         line.setMiterLimit(10);
         p.strokePath(path, line);

@@ -36,8 +36,10 @@ protected:
     // appearance); when present the widget paints opaquely.
     virtual void drawUnderlay(QPainter& p, QSizeF size, bool dark);
     virtual bool hasUnderlay() const { return false; }
-    // Drawn over the finished frame (at full opacity), e.g. the shadows of what sits in front of the backdrop.
+    // Drawn at full opacity over the still layers and under the moving ones, once per size and appearance, e.g. the
+    // shadows of what sits in front of the backdrop; stillLayersChanged() asks for it again.
     virtual void drawOverlay(QPainter& p, QSizeF size, bool dark);
+    void stillLayersChanged();
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

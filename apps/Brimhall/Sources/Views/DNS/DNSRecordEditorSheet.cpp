@@ -32,6 +32,7 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
                                            LanguageManager* lang, QWidget* parent)
     : QDialog(parent), m_record(std::move(record)), m_onSave(std::move(onSave)), m_lang(lang) {
     setObjectName(QStringLiteral("dnsRecordEditorSheet"));
+    SheetFrame::frameDialog(this);
     setFixedWidth(420);
     auto* frame = new SheetFrame(this, [this] { reject(); });
     const SheetFrame::Header header = SheetFrame::header(

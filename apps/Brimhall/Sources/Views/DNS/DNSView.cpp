@@ -739,7 +739,7 @@ void DNSView::fillFromSAN() {
     cancel->setObjectName(QStringLiteral("dnsFromSANCancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    box->setWindowModality(Qt::WindowModal);
+    SheetFrame::frameDialog(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, replace](QAbstractButton* clicked) {
         if (clicked == replace)
@@ -870,7 +870,6 @@ void DNSView::presentSheet(std::optional<dns::DNSRecord> record) {
         };
     }
     auto* sheet = new DNSRecordEditorSheet(std::move(record), std::move(onSave), m_lang, this);
-    sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this, editing] {
         if (editing)

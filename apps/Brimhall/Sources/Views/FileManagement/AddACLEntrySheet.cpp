@@ -126,11 +126,9 @@ void AddACLEntrySheet::setShowDirAdminAuth(bool show) {
     }
     if (m_authDialog || !m_store)
         return;
-    auto* dialog = new QDialog(window());
+    QDialog* dialog = SheetFrame::makeDialog(this);
     dialog->setObjectName(QStringLiteral("dirAdminAuthDialog"));
     dialog->setWindowTitle(m_lang->t(QStringLiteral("wiz.dirAuth.title")));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DirAdminAuthSheet(m_store, m_lang, dialog));

@@ -18,6 +18,7 @@
 #include "Views/Components/ColumnFit.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/HeaderRow.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -772,11 +773,9 @@ void FileManagementView::openAddSheet(const QUuid& id) {
     if (m_addDialog || !m_store)
         return;
     m_addACLTarget = id;
-    auto* dialog = new QDialog(window());
+    QDialog* dialog = SheetFrame::makeDialog(this);
     dialog->setObjectName(QStringLiteral("addACLDialog"));
     dialog->setWindowTitle(m_lang->t(QStringLiteral("files.addSheetTitle")));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->setFixedSize(460, 560);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -849,7 +848,7 @@ QCoro::Task<bool> FileManagementView::confirmPropagation(int items) {
     cancel->setObjectName(QStringLiteral("files.propagateConfirm.cancel"));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    box->setWindowModality(Qt::WindowModal);
+    SheetFrame::frameDialog(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
 
     // The answer also comes when the box goes away unanswered (its window closed), so the store is never left

@@ -93,7 +93,8 @@ InspectorPane::InspectorPane(RadaVuvod* store, LanguageManager* lang, QWidget* p
     close->setIcon(SymbolIcons::tintedIcon(QStringLiteral("xmark.circle.fill"), 16, SystemColors::secondaryLabel()));
     close->setIconSize(QSize(16, 16));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    // Padded, so its focus ring lies around the symbol rather than on it.
+    close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
     connect(close, &QToolButton::clicked, this, [this] { m_store->setShowInspector(false); });
     headerRow->addWidget(close);
     column->addWidget(header);

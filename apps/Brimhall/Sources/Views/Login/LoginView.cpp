@@ -8,6 +8,7 @@
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Theme/ThemeStyle.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BorderedButton.h"
@@ -52,10 +53,22 @@ public:
         setObjectName(QStringLiteral("loginBackdrop"));
         setOpacity(0.7, 0.55);
     }
-    // The card's shadow falls on the backdrop, outside the card's own bounds.
-    void setShadowed(QWidget* card) { m_card = card; }
+    // The card's shadow falls on the backdrop, outside the card's own bounds, and follows the card's frame.
+    void setShadowed(QWidget* card) {
+        m_card = card;
+        // The card moves with the column that holds it, too.
+        for (QWidget* w = card; w && w != parentWidget(); w = w->parentWidget())
+            w->installEventFilter(this);
+        stillLayersChanged();
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched->isWidgetType() && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                        event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            stillLayersChanged();
+        return NeuralNetworkBackground::eventFilter(watched, event);
+    }
     void drawOverlay(QPainter& p, QSizeF, bool dark) override {
         if (!m_card || !m_card->isVisible())
             return;
@@ -162,6 +175,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_spinner->setColor([] { return QColor(255, 255, 255, 220); });
+        setProperty(ThemeStyle::ringFillProperty, XsanTheme::accent());
         m_spinner->hide();
     }
     void setBusy(bool busy) {
@@ -229,7 +243,8 @@ LoginView::LoginView(AuthSession* auth, LanguageManager* lang, QWidget* parent)
         languageButton->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
                                            : QStringLiteral("Switch to English (restarts app for menu bar)"));
     });
-    languageButton->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, so the language can change before signing in without the mouse.
+    languageButton->setFocusPolicy(Qt::StrongFocus);
     connect(languageButton, &QAbstractButton::clicked, this, [lang] { lang->toggle(); });
     top->addWidget(languageButton);
     column->addLayout(top);
@@ -397,7 +412,7 @@ QWidget* LoginView::makeCard() {
     m_submit = new ProminentButton(card);
     m_submit->setObjectName(QStringLiteral("loginSubmit"));
     ControlText::set(m_submit, m_lang->t(QStringLiteral("login.submit")));
-    m_submit->setFocusPolicy(Qt::NoFocus);
+    m_submit->setFocusPolicy(Qt::StrongFocus);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { submit(); });
     v->addWidget(m_submit);
 

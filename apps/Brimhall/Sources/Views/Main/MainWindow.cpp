@@ -53,8 +53,10 @@ void MainWindow::rebuildContent() {
 }
 
 void MainWindow::updateTitle() {
+    // The section first, then the application it belongs to, as in a window list or task bar.
+    const QString brand = m_lang->t(QStringLiteral("brand.display"));
     if (ContentView* content = contentView())
-        setWindowTitle(content->title());
+        setWindowTitle(content->title() + QStringLiteral(" — ") + brand);
     else
-        setWindowTitle(m_lang->t(QStringLiteral("brand.display")));
+        setWindowTitle(brand);
 }

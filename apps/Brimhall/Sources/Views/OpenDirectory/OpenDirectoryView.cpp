@@ -518,10 +518,8 @@ void OpenDirectoryView::updateSheet(SheetSlot& slot) {
     }
     if (slot.dialog || !isVisible())
         return;
-    auto* dialog = new QDialog(window());
+    QDialog* dialog = SheetFrame::makeDialog(this);
     dialog->setObjectName(QStringLiteral("odSheetDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* content = slot.make();

@@ -46,7 +46,7 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     : QDialog(parent), m_volumeName(volumeName), m_entry(entry), m_directoryUsers(directoryUsers),
       m_directoryGroups(directoryGroups), m_onSave(std::move(onSave)) {
     setObjectName(QStringLiteral("quotaEditorSheet"));
-    setWindowModality(Qt::WindowModal);
+    SheetFrame::frameDialog(this);
     setFixedWidth(460);
     if (m_entry)
         m_kind = m_entry->kind;

@@ -5,6 +5,7 @@
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Theme/ThemeStyle.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/Divider.h"
@@ -22,6 +23,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 using TextStyles::Style;
@@ -40,6 +42,59 @@ bool takesText(QWidget* w) {
     return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
 }
 
+bool hasText(QWidget* w) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return !edit->text().isEmpty();
+    if (auto* edit = qobject_cast<QTextEdit*>(w))
+        return !edit->document()->isEmpty();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
+        return !edit->document()->isEmpty();
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return !combo->currentText().isEmpty();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return !spin->text().isEmpty();
+    return false;
+}
+
+// Typing replaces what a field opens with rather than adding to it.
+void selectText(QWidget* w) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->selectAll();
+    else if (auto* edit = qobject_cast<QTextEdit*>(w))
+        edit->selectAll();
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(w))
+        edit->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        spin->selectAll();
+}
+
+// Opens a sheet centred under the toolbar of the window it belongs to, where the eye already is, rather than over
+// the toolbar or wherever the window manager puts a new window.
+class SheetPlacement : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto* dialog = static_cast<QWidget*>(watched);
+        QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        if (!owner || !owner->isVisible())
+            return false;
+        int top = owner->geometry().top();
+        // Below the owner's toolbar, if it has one showing.
+        for (QToolBar* bar : owner->findChildren<QToolBar*>())
+            if (bar->isVisible() && bar->window() == owner)
+                top = qMax(top, bar->mapToGlobal(QPoint(0, bar->height())).y());
+        const QRect ownerFrame = owner->geometry();
+        dialog->move(ownerFrame.center().x() - dialog->width() / 2, top);
+        return false;
+    }
+};
+
 // Not hidden on purpose between it and the sheet: a form built afresh a moment ago is not on screen yet, but a
 // page put aside or a form replaced has been hidden.
 bool reachable(QWidget* w, QWidget* sheet) {
@@ -53,16 +108,29 @@ bool reachable(QWidget* w, QWidget* sheet) {
 
 } // namespace
 
-SheetFrame::SheetFrame(QWidget* sheet, std::function<void()> cancel, Options options)
-    : QObject(sheet), m_sheet(sheet), m_cancel(std::move(cancel)), m_options(options) {
+SheetFrame::SheetFrame(QWidget* sheet, std::function<void()> cancel)
+    : QObject(sheet), m_sheet(sheet), m_cancel(std::move(cancel)) {
     sheet->installEventFilter(this);
     // The error line reads in the interface language.
     connect(&LanguageManager::shared(), &LanguageManager::languageChanged, this,
             [this] { setErrorMessage(m_errorMessage); });
 }
 
-SheetFrame::SheetFrame(QWidget* sheet, Options options) : SheetFrame(sheet, nullptr, options) {
+SheetFrame::SheetFrame(QWidget* sheet) : SheetFrame(sheet, nullptr) {
     m_cancel = [this] { dismiss(); };
+}
+
+void SheetFrame::frameDialog(QDialog* dialog) {
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog->installEventFilter(new SheetPlacement(dialog));
+}
+
+QDialog* SheetFrame::makeDialog(QWidget* parent) {
+    auto* dialog = new QDialog(parent ? parent->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    frameDialog(dialog);
+    return dialog;
 }
 
 void SheetFrame::setPrimary(QAbstractButton* button) {
@@ -134,18 +202,35 @@ void SheetFrame::setErrorMessage(const std::optional<QString>& message) {
 
 void SheetFrame::focusFirstField() {
     orderTabs();
+    QWidget* firstField = nullptr;
     QWidget* firstControl = nullptr;
     for (QWidget* w = m_sheet->nextInFocusChain(); w && w != m_sheet; w = w->nextInFocusChain()) {
         if (!m_sheet->isAncestorOf(w) || !reachable(w, m_sheet))
             continue;
         if (takesText(w)) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
+            if (!firstField) {
+                firstField = w;
+                if (!hasText(w))
+                    break;
+                continue;
+            }
+            // An account given in advance: its password, the next field, is what is left to type.
+            if (auto* edit = qobject_cast<QLineEdit*>(w);
+                edit && edit->echoMode() != QLineEdit::Normal && !hasText(w)) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            break;
         }
         // The buttons of the bar come last: without a field, the first choice of the form, else the confirming
         // button.
-        if (!firstControl && !qobject_cast<QPushButton*>(w))
+        if (!firstField && !firstControl && !qobject_cast<QPushButton*>(w))
             firstControl = w;
+    }
+    if (firstField) {
+        firstField->setFocus(Qt::OtherFocusReason);
+        selectText(firstField);
+        return;
     }
     if (!firstControl && m_primary && reachable(m_primary, m_sheet))
         firstControl = m_primary;
@@ -207,7 +292,7 @@ bool SheetFrame::eventFilter(QObject* watched, QEvent* event) {
     const bool escape = key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier;
     const bool close = key->key() == Qt::Key_W && modifiers == Qt::ControlModifier;
     if (escape || close) {
-        if (!m_working && (close || m_options.escapeCancels) && m_cancel)
+        if (!m_working && m_cancel)
             m_cancel();
         return true;
     }
@@ -265,7 +350,8 @@ void SheetFrame::stylePrimary(QPushButton* button) {
     button->setAutoDefault(false);
     button->setDefault(true);
     // The disabled fill is the desktop's own button grey, so a disabled confirming button no longer reads as one
-    // that can be pressed; the focus ring is drawn inside the fill, where it shows in either appearance.
+    // that can be pressed; the focus ring takes the place of the edge, in a colour that stands out from the fill and
+    // from the window behind it.
     const QColor disabledFill = SystemColors::withOpacity(SystemColors::label(), 0.12);
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: 2px solid %1; border-radius: 6px;"
@@ -274,8 +360,7 @@ void SheetFrame::stylePrimary(QPushButton* button) {
                        "QPushButton:pressed { background: %2; border-color: %2; }"
                        "QPushButton:disabled { background: %3; border-color: transparent; color: %5; }")
             .arg(accent.name(), accent.darker(115).name(), disabledFill.name(QColor::HexArgb),
-                 QColor(255, 255, 255, 230).name(QColor::HexArgb),
-                 SystemColors::tertiaryLabel().name(QColor::HexArgb)));
+                 ThemeStyle::focusRingColor(accent).name(), SystemColors::tertiaryLabel().name(QColor::HexArgb)));
 }
 
 void SheetFrame::closeOnCancelKeys(QWidget* window) {

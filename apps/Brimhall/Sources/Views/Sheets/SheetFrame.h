@@ -1,7 +1,7 @@
 // What every sheet and wizard shares: the header (symbol, title, subtitle), the one style of the confirming
-// button, the red error line, closing, and the sheet's keyboard: the first field takes focus as it opens, Tab
-// visits the fields before the button bar, Return runs the confirming button, Escape and Ctrl+W cancel, and
-// nothing closes the sheet while its work runs.
+// button, the red error line, the dialog's frame and place, closing, and the sheet's keyboard: the first field takes
+// focus as it opens, Tab visits the fields before the button bar, Return runs the confirming button, Escape and
+// Ctrl+W cancel, and nothing closes the sheet while its work runs.
 #pragma once
 
 #include <QColor>
@@ -13,6 +13,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -23,18 +24,17 @@ class QWidget;
 class SheetFrame : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        // False where no button of the sheet carries the cancel key; Ctrl+W still closes it.
-        bool escapeCancels = true;
-    };
-
     // Attaches to `sheet`, which may be the dialog itself or a widget inside the dialog that presents it;
     // `cancel` is what Escape and Ctrl+W run while the sheet is idle.
-    SheetFrame(QWidget* sheet, std::function<void()> cancel, Options options);
-    SheetFrame(QWidget* sheet, std::function<void()> cancel) : SheetFrame(sheet, std::move(cancel), Options{}) {}
+    SheetFrame(QWidget* sheet, std::function<void()> cancel);
     // Cancelling dismisses the sheet.
-    SheetFrame(QWidget* sheet, Options options);
-    explicit SheetFrame(QWidget* sheet) : SheetFrame(sheet, Options{}) {}
+    explicit SheetFrame(QWidget* sheet);
+
+    // Makes `dialog` a sheet of its parent window: window-modal, with a title and a close button but no minimise or
+    // maximise, placed under the parent window's toolbar when it opens. Call before the dialog is first shown.
+    static void frameDialog(QDialog* dialog);
+    // A new dialog framed as a sheet of `parent`'s window, deleted when it closes.
+    static QDialog* makeDialog(QWidget* parent);
 
     // The button Return clicks; Return does nothing while it is disabled.
     void setPrimary(QAbstractButton* button);
@@ -60,7 +60,9 @@ public:
     void setErrorMessage(const std::optional<QString>& message);
     std::optional<QString> errorMessage() const { return m_errorMessage; }
 
-    // Gives focus to the first text field of the sheet in Tab order, else to its first focusable control.
+    // Gives focus to the first text field of the sheet in Tab order with its text selected, so typing replaces it;
+    // where that field is filled and the next is an empty password field (a prefilled account), to the password.
+    // Without a field, to the first focusable control.
     void focusFirstField();
     // Puts the button bar after every other control of the sheet in the Tab chain, in the bar's visual order, so
     // Tab reads the form first; run again after the sheet builds controls afresh.
@@ -108,7 +110,6 @@ private:
 
     QWidget* m_sheet;
     std::function<void()> m_cancel;
-    Options m_options;
     QPointer<QAbstractButton> m_primary;
     QPointer<QAbstractButton> m_cancelButton;
     QPointer<QLabel> m_errorLine;

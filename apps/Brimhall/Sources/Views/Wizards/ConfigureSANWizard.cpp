@@ -138,8 +138,7 @@ ConfigureSANWizard::ConfigureSANWizard(RadaVuvod* store, LanguageManager* lang, 
     : QWidget(parent), m_store(store), m_lang(lang), m_outer(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("configureSANWizard"));
     setMinimumSize(720, 560);
-    // No button of the wizard answers Escape; Ctrl+W still closes it while idle.
-    m_frame = new SheetFrame(this, {.escapeCancels = false});
+    m_frame = new SheetFrame(this);
     connect(m_frame, &SheetFrame::workingChanged, this, &ConfigureSANWizard::updateControls);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
