@@ -59,7 +59,10 @@ void LogsTableModel::prepareTexts() {
 
 QString LogsTableModel::summaryText(const SANLogEntry& entry) {
     const QString title = entry.localizedTitle();
-    if (entry.detail.size() > entry.title.size() && entry.detail.startsWith(entry.title))
+    // A title cut from its detail mid-word gets an ellipsis; one that ends where a word ends reads whole.
+    const qsizetype cut = entry.title.size();
+    if (cut > 0 && entry.detail.size() > cut && entry.detail.startsWith(entry.title) &&
+        entry.title.back().isLetterOrNumber() && entry.detail.at(cut).isLetterOrNumber())
         return title.trimmed() + QStringLiteral("…");
     return title;
 }
