@@ -19,6 +19,8 @@
 namespace {
 
 constexpr qreal kFieldRadius = 4;
+// The ring's 2-pixel pen drawn one pixel in, and a pixel of air inside it.
+constexpr int kRingBand = 4;
 constexpr qreal kSegmentRadius = 5;
 
 // A checkable button that is not a tool bar item: one choice of a segmented row.
@@ -152,6 +154,17 @@ void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& rect, qreal radi
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
     painter->restore();
+}
+
+QRect ThemeStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if (element != SE_LineEditContents || !option)
+        return rect;
+    // A field's text, and a selection scrolled to its edge, stay clear of the band the focus ring takes, so the
+    // ring never borders the selection's own blue.
+    const QRect clear = option->rect.adjusted(kRingBand, 0, -kRingBand, 0);
+    return QRect(QPoint(qMax(rect.left(), clear.left()), rect.top()),
+                 QPoint(qMin(rect.right(), clear.right()), rect.bottom()));
 }
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
