@@ -141,7 +141,8 @@ TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSe
             if (view && selected.isValid()) {
                 EXPECT_TRUE(view->selectionModel()->isSelected(selected)) << where.toStdString();
             }
-            EXPECT_EQ(window->windowTitle(), lang.t(titleKey(asset)));
+            EXPECT_EQ(window->windowTitle(),
+                      lang.t(titleKey(asset)) + QStringLiteral(" — ") + lang.t(QStringLiteral("brand.display")));
             problems << audit(window, language, where);
         }
     }

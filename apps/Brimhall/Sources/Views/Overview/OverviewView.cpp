@@ -84,6 +84,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
+        // An opaque capsule: the text reads on the same colour wherever the network behind it moves.
+        p.fillPath(Drawing::capsule(r), SystemColors::controlBackground());
         p.fillPath(Drawing::capsule(r), SystemColors::withOpacity(m_tint, 0.12));
         Drawing::strokeInside(p, r, r.height() / 2, SystemColors::withOpacity(m_tint, 0.22), 0.8);
     }
