@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr qreal kFieldRadius = 4;
+// The ring's 2-pixel pen drawn one pixel in, and a pixel of air inside it.
+constexpr int kRingBand = 4;
 constexpr qreal kSegmentRadius = 5;
 
 // A checkable button that is not a tool bar item: one choice of a segmented row.
@@ -154,6 +157,17 @@ void ThemeStyle::drawFocusRing(QPainter* painter, const QRectF& rect, qreal radi
     painter->restore();
 }
 
+QRect ThemeStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if (element != SE_LineEditContents || !option)
+        return rect;
+    // A field's text, and a selection scrolled to its edge, stay clear of the band the focus ring takes, so the
+    // ring never borders the selection's own blue.
+    const QRect clear = option->rect.adjusted(kRingBand, 0, -kRingBand, 0);
+    return QRect(QPoint(qMax(rect.left(), clear.left()), rect.top()),
+                 QPoint(qMin(rect.right(), clear.right()), rect.bottom()));
+}
+
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
     switch (element) {
@@ -165,8 +179,11 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(r, kFieldRadius, kFieldRadius);
         painter->restore();
+        // A selected text may run up to the ring's band: the ring then holds against the selection's colour too.
+        const auto* edit = qobject_cast<const QLineEdit*>(widget);
+        const QColor against = edit && edit->hasSelectedText() ? option->palette.color(QPalette::Highlight) : QColor();
         if ((option->state & State_HasFocus) && (option->state & State_Enabled))
-            drawFocusRing(painter, option->rect, kFieldRadius);
+            drawFocusRing(painter, option->rect, kFieldRadius, against);
         return;
     }
     case PE_IndicatorCheckBox:

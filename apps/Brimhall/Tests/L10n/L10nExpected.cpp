@@ -839,6 +839,8 @@ constexpr const char* kKeys[] = {
     "help.topic.language.body",
     "help.topic.troubleshooting.title",
     "help.topic.troubleshooting.body",
+    "files.entryCount.one",
+    "overview.stat.lunsDetail.one",
     // Messages: status lines, errors, notes and log entries the services and the store make, rendered by the views.
     "error.unknown",
     "error.toolchainMissing",

@@ -9,7 +9,6 @@
 #include "LayoutAudit.h"
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
-#include "Services/DNSService.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
@@ -39,17 +38,6 @@ QString statePassword(const SimRoot& root, const QString& file) {
 }
 
 // What the demo SAN's people, groups and volumes are called: their names are theirs, in any interface language.
-QSet<QString> names(const RadaVuvod& store) {
-    QSet<QString> out;
-    for (const DirectoryUser& user : store.directoryUsers())
-        out << user.shortName << user.fullName;
-    for (const DirectoryGroup& group : store.directoryGroups())
-        out << group.shortName << group.fullName;
-    for (const XsanVolume& volume : store.volumes())
-        out << volume.name;
-    return out;
-}
-
 TEST(ControlTextTest, KeepsAmpersandsLiteralAndFindsStrayMarkers) {
     EXPECT_EQ(ControlText::literal(QStringLiteral("Add & Write")), QStringLiteral("Add && Write"));
     EXPECT_EQ(ControlText::shown(ControlText::literal(QStringLiteral("Users & Groups"))),
@@ -152,17 +140,36 @@ TEST(LanguageAuditTest, ReportsTextsOfTheOtherLanguage) {
     }
 }
 
-// A heading in Chinese is drawn with a face that has a bold weight, not with a regular one.
+// The weight the face was made with (its OS/2 table), not the weight asked for: a regular face asked for semibold
+// reports the weight asked for and still draws regular.
+int designedWeight(const QRawFont& font) {
+    const QByteArray os2 = font.fontTable("OS/2");
+    if (os2.size() < 6)
+        return 0;
+    return (uchar(os2.at(4)) << 8) | uchar(os2.at(5));
+}
+
+// A semibold or bold heading in Chinese is drawn with a face that has that weight of its own.
 TEST(ChineseFontTest, HeadingsRenderChineseBold) {
-    QTextLayout layout(QStringLiteral("存储网络管理"), TextStyles::font(TextStyles::Style::headline));
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    ASSERT_FALSE(runs.isEmpty());
-    for (const QGlyphRun& run : runs)
-        EXPECT_GE(run.rawFont().weight(), int(QFont::DemiBold))
-            << run.rawFont().familyName().toStdString() << " " << run.rawFont().styleName().toStdString();
+    const struct {
+        const char* text;
+        QFont font;
+    } cases[] = {
+        {"存储网络管理", TextStyles::font(TextStyles::Style::headline)},
+        {"管理员登录", TextStyles::systemFont(15, QFont::DemiBold, TextStyles::Design::rounded)},
+        {"访问控制条目", TextStyles::font(TextStyles::Style::title3, QFont::DemiBold)},
+    };
+    for (const auto& c : cases) {
+        QTextLayout layout(QString::fromUtf8(c.text), c.font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty());
+        for (const QGlyphRun& run : runs)
+            EXPECT_GE(designedWeight(run.rawFont()), 600) << c.text << ": " << run.rawFont().familyName().toStdString()
+                                                          << " " << run.rawFont().styleName().toStdString();
+    }
 }
 
 enum class Look { light, dark };
@@ -232,9 +239,6 @@ protected:
 TEST_P(ScreenWalkTest, EveryTextReads) {
     SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
     ASSERT_TRUE(root.ok());
-    // Each walk is a first launch: the DNS records are seeded in the walk's language. Notes saved by an earlier
-    // walk are the administrator's data and keep the language they were written in.
-    QFile::remove(DNSService().userConfigURL());
     LanguageManager::shared().setLanguage(GetParam().language);
     qputenv("TOLVANE_APPEARANCE", GetParam().look == Look::dark ? "dark" : "light");
     BrimhallApp::configureApplication();
@@ -251,7 +255,7 @@ TEST_P(ScreenWalkTest, EveryTextReads) {
             QWidget* shown = stop.popup ? stop.popup : stop.window;
             for (const QString& line : LayoutAudit::problems(shown))
                 problems << stop.name + QStringLiteral(": ") + line;
-            for (const QString& line : LanguageAudit::problems(shown, GetParam().language, names(*app->store())))
+            for (const QString& line : LanguageAudit::problems(shown, GetParam().language, ScreenWalker::dataOf(*app)))
                 problems << stop.name + QStringLiteral(": ") + line;
         },
         GetParam().windowSize);

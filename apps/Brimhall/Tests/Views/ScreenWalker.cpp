@@ -637,3 +637,18 @@ void ScreenWalker::walkWindows() {
     if (SettingsWindow* settings = m_app.settingsWindow())
         visit(QStringLiteral("settings"), settings);
 }
+
+QSet<QString> ScreenWalker::dataOf(const BrimhallApp& app) {
+    QSet<QString> out;
+    const RadaVuvod& store = *app.store();
+    for (const DirectoryUser& user : store.directoryUsers())
+        out << user.shortName << user.fullName;
+    for (const DirectoryGroup& group : store.directoryGroups())
+        out << group.shortName << group.fullName;
+    for (const XsanVolume& volume : store.volumes())
+        out << volume.name;
+    if (const DNSService* dns = app.dns())
+        for (const dns::DNSRecord& record : dns->config().records)
+            out << QString::fromStdString(record.note);
+    return out;
+}

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -34,6 +35,11 @@ public:
     QStringList sheetProblems() const { return m_sheetProblems; }
     // What Tab and Shift+Tab met going round the main window of each section: order, reach, tables, focus rings.
     QStringList keyboardProblems() const { return m_keyboardProblems; }
+
+    // The values shown as they were given, in either language: people, groups and volumes as named, and the DNS
+    // records' notes, which the administrator owns once written (seeded ones keep the language they were seeded
+    // in).
+    static QSet<QString> dataOf(const BrimhallApp& app);
 
     // Runs the event loop until `done` or `ms` have passed; true when done.
     static bool waitFor(const std::function<bool()>& done, int ms);
