@@ -281,10 +281,9 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
                 QList<UiText> read;
                 for (const XsanVolume& volume : listed.volumes)
                     read << UiText("log.volumes.item", volume.name, UiText::fromKey(titleKey(volume.state)));
-                snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-list:") + unixTimeText(),
-                                                SANLogSeverity::info, t("log.source.volume"),
-                                                t("log.volumes.refreshed"), UiText::list(read, UiText::Join::lines),
-                                                SANAsset::volumes));
+                snapshot.logs.prepend(makeEntry(
+                    QStringLiteral("op:xsanctl-list:") + unixTimeText(), SANLogSeverity::info, t("log.source.volume"),
+                    t("log.volumes.refreshed"), UiText::list(read, UiText::Join::lines), SANAsset::volumes));
             }
         }
         if (failure) {
@@ -579,8 +578,7 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
     const UiText message = lastError.isEmpty() ? t("log.luns.noOutput") : lastError;
     snapshot.lunQueryStatus = LUNQueryStatus::failed(message);
     snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-fail:") + lastError.render(AppLanguage::zhHans),
-                                   SANLogSeverity::warning,
-                                   t("log.luns.scanFailed"), message));
+                                   SANLogSeverity::warning, t("log.luns.scanFailed"), message));
     co_return {};
 }
 

@@ -105,9 +105,8 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfileToToolsFolder(QString x
     const QString text = combinedOutput(result);
     const std::optional<QString> named = profilePathInOutput(text);
     if (!named)
-        throw BackendError::operationFailed(text.trimmed().isEmpty()
-                                                ? UiText("profile.error.notFound")
-                                                : xsanctlFailureMessage(result));
+        throw BackendError::operationFailed(text.trimmed().isEmpty() ? UiText("profile.error.notFound")
+                                                                     : xsanctlFailureMessage(result));
     const std::optional<struct timespec> changed = changeTime(*named);
     if (!changed || !RootFileWriter::isPlainFile(*named))
         throw BackendError::operationFailed(xsanctlFailureMessage(result));
@@ -150,8 +149,7 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
 QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QString imagePassword) {
     requireSudo();
     const QString destination = sparseImagePath.trimmed();
-    if (const auto refusal =
-            RootFileWriter::destinationRefusal(destination, UiText("backup.error.path")))
+    if (const auto refusal = RootFileWriter::destinationRefusal(destination, UiText("backup.error.path")))
         throw BackendError::operationFailed(*refusal);
     if (imagePassword.isEmpty())
         throw BackendError::operationFailed(UiText("backup.error.passwordMissing"));
@@ -174,7 +172,8 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
           << QStringLiteral("if [ -f \"$stage\"/") + q(name) + QStringLiteral(" ]; then image=") + q(name) +
                  QStringLiteral("; elif [ -f \"$stage\"/") + q(withExtension) + QStringLiteral(" ]; then image=") +
                  q(withExtension) + QStringLiteral("; else image=''; fi")
-          << RootFileWriter::failLine(QStringLiteral("[ -z \"$image\" ]"), RootFileWriter::noImage, QStringLiteral("''"))
+          << RootFileWriter::failLine(QStringLiteral("[ -z \"$image\" ]"), RootFileWriter::noImage,
+                                      QStringLiteral("''"))
           << RootFileWriter::placeLines(QStringLiteral("\"$image\""), QStringLiteral("\"$image\""),
                                         QStringLiteral("600"), QString(), RootFileWriter::Existing::refuse);
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};

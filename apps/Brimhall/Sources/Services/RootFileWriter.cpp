@@ -18,10 +18,8 @@ const QString kBlankFolder = QStringLiteral("root-folder");
 const QString kNotAPlainFile = QStringLiteral("not-plain");
 const QString kTaken = QStringLiteral("taken");
 const std::pair<const QString*, const char*> kRefusalKeys[] = {
-    {&kBlankFolder, "backup.error.noFolder"},
-    {&kNotAPlainFile, "backup.error.notPlainFile"},
-    {&kTaken, "backup.error.destinationExists"},
-    {&RootFileWriter::noProfile, "profile.error.notWritten"},
+    {&kBlankFolder, "backup.error.noFolder"},           {&kNotAPlainFile, "backup.error.notPlainFile"},
+    {&kTaken, "backup.error.destinationExists"},        {&RootFileWriter::noProfile, "profile.error.notWritten"},
     {&RootFileWriter::noImage, "backup.error.noImage"},
 };
 
@@ -39,8 +37,7 @@ namespace RootFileWriter {
 
 QString failLine(const QString& condition, const QString& reason, const QString& word) {
     return QStringLiteral("if ") + condition + QStringLiteral("; then printf '%s%s\\n' ") +
-           q(kRefusedPrefix + reason + QLatin1Char(':')) + QLatin1Char(' ') + word +
-           QStringLiteral(" >&2; exit 1; fi");
+           q(kRefusedPrefix + reason + QLatin1Char(':')) + QLatin1Char(' ') + word + QStringLiteral(" >&2; exit 1; fi");
 }
 
 std::optional<UiText> refusalIn(const QString& errorOutput) {

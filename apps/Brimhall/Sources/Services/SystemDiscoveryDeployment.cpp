@@ -53,7 +53,7 @@ SanListing parseListSanNames(const QString& listing) {
 }
 
 std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optional<QString>& privilegedStyle,
-                                                                 const QStringList& xsanConfigURLs) {
+                                                                const QStringList& xsanConfigURLs) {
     using OD = HostDeploymentStatus::ODStatus;
     const bool ldapURL = hasLDAPURL(xsanConfigURLs);
     if (privilegedStyle) {

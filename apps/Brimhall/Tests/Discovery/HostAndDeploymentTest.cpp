@@ -252,7 +252,8 @@ TEST(Launchd, RunningJobText) {
 }
 
 // The probe's answer as the English interface shows it.
-std::pair<HostDeploymentStatus::ODStatus, QString> shownPair(const std::pair<HostDeploymentStatus::ODStatus, UiText>& p) {
+std::pair<HostDeploymentStatus::ODStatus, QString>
+shownPair(const std::pair<HostDeploymentStatus::ODStatus, UiText>& p) {
     return {p.first, en(p.second)};
 }
 std::pair<HostDeploymentStatus::ODStatus, QString> shownPair(HostDeploymentStatus::ODStatus od, const QString& text) {

@@ -168,7 +168,9 @@ TEST_F(MaintenanceSheetsTest, DirectoryBackupFailureIsShownAndStartIsOfferedAgai
     };
     const QList<Case> cases{
         {false, UiText("status.notSignedIn"), QStringLiteral("Not signed in")},
-        {true, UiText("backup.error.destinationExists", QStringLiteral("/Users/admin/Desktop/OD_Master_20250305.sparseimage")),
+        {true,
+         UiText("backup.error.destinationExists",
+                QStringLiteral("/Users/admin/Desktop/OD_Master_20250305.sparseimage")),
          QStringLiteral("The destination already exists: /Users/admin/Desktop/OD_Master_20250305.sparseimage")},
     };
     for (const Case& c : cases) {
@@ -284,7 +286,8 @@ TEST_F(MaintenanceSheetsTest, SanBackupOfAHostileSanNameWritesInsideTheChosenFol
     ASSERT_TRUE(confirmButton()->isEnabled());
     click(QStringLiteral("sheetConfirm"));
     TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);
-    ASSERT_TRUE(sheet->resultPath().has_value()) << sheet->errorMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
+    ASSERT_TRUE(sheet->resultPath().has_value())
+        << sheet->errorMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     const QString written = chosen + QStringLiteral("/Xsan__.._escape_backup_20250305.zip");
     EXPECT_EQ(*sheet->resultPath(), written);
     EXPECT_TRUE(QFileInfo(written).isFile());
@@ -338,7 +341,8 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     field(QStringLiteral("sheetDirectory"))->setText(folder.path());
     click(QStringLiteral("sheetConfirm"));
     TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);
-    ASSERT_TRUE(sheet->resultPath().has_value()) << sheet->errorMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
+    ASSERT_TRUE(sheet->resultPath().has_value())
+        << sheet->errorMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     EXPECT_TRUE(QFileInfo(*sheet->resultPath()).isFile());
     EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已导出客户端描述文件"));
 }
@@ -424,8 +428,7 @@ TEST_F(MaintenanceSheetsTest, HostNameIsPrefilledOnlyWithABackend) {
 
 TEST_F(MaintenanceSheetsTest, HostNameAppliesAsTypedAndClosesOnlyOnSuccess) {
     activate();
-    fake->failures.insert(QStringLiteral("setHostName"),
-                          FakeXsanBackend::failure(UiText("hostName.error.invalid")));
+    fake->failures.insert(QStringLiteral("setHostName"), FakeXsanBackend::failure(UiText("hostName.error.invalid")));
     auto* sheet = present(new SetHostNameSheet(store.get(), lang()));
     field(QStringLiteral("sheetHostName"))->setText(QStringLiteral("bad name"));
     click(QStringLiteral("sheetConfirm"));

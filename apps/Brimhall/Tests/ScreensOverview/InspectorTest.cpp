@@ -1,6 +1,6 @@
-#include "ChineseText.h"
 #include "../Store/FakeXsanBackend.h"
 #include "Auth/AuthSession.h"
+#include "ChineseText.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"
@@ -387,7 +387,8 @@ TEST_F(ComputerInspectorTest, ProbeTextsFollowTheLanguage) {
         const char* english;
         const char* chinese;
     } cases[] = {
-        {UiText("fabric.fcOnline"), UiText("software.installed"), "Fibre Channel online|Installed", "光纤通道在线|已安装"},
+        {UiText("fabric.fcOnline"), UiText("software.installed"), "Fibre Channel online|Installed",
+         "光纤通道在线|已安装"},
         {UiText("fabric.iscsi", 3), UiText("software.notInstalled"), "iSCSI connected (3 targets)|Not installed",
          "iSCSI 已连接（3 个目标）|未安装"},
         {UiText("fabric.none"), UiText::raw(QStringLiteral("Xsan 5.0")),

@@ -2,8 +2,8 @@
 // filled by hand, and lookups of the widgets the screens build.
 #pragma once
 
-#include "ChineseText.h"
 #include "../Views/ViewTestSupport.h"
+#include "ChineseText.h"
 #include "Localization/LanguageManager.h"
 #include "Services/SystemDiscovery.h"
 #include "SimRoot.h"

@@ -1,5 +1,5 @@
-#include "ChineseText.h"
 #include "Views/LUNs/LUNsView.h"
+#include "ChineseText.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/EmptyStateView.h"
 #include "TryWait.h"
@@ -24,9 +24,10 @@ protected:
     XsanLUN onVolume = lun(QStringLiteral("/dev/disk3"), QStringLiteral("Media_D1"), QStringLiteral("Media"));
     XsanLUN unlabelledOnVolume = lun(QStringLiteral("/dev/disk4"), QString(), QStringLiteral("Media"));
     XsanLUN unlabelledFree = lun(QStringLiteral("/dev/disk5"), QString());
-    XsanLUN mismatch = lun(QStringLiteral("/dev/disk6"), QStringLiteral("Archive_D1_old"), QStringLiteral("  "),
-                           UiText("lun.note.labelMismatch", QStringLiteral("Archive_D1"), QStringLiteral("Archive_D1_old")),
-                           LUNStatus::warning);
+    XsanLUN mismatch =
+        lun(QStringLiteral("/dev/disk6"), QStringLiteral("Archive_D1_old"), QStringLiteral("  "),
+            UiText("lun.note.labelMismatch", QStringLiteral("Archive_D1"), QStringLiteral("Archive_D1_old")),
+            LUNStatus::warning);
     XsanLUN offline = lun(QStringLiteral("/dev/disk7"), QString(), {}, {}, LUNStatus::offline);
     std::unique_ptr<LUNsView> view;
     std::unique_ptr<QAbstractItemModelTester> tester;

@@ -1,5 +1,5 @@
-#include "ChineseText.h"
 #include "Views/Sheets/LabelLUNSheet.h"
+#include "ChineseText.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"

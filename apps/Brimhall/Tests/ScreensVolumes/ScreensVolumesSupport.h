@@ -2,11 +2,11 @@
 // English texts, and small builders of volumes, pools and LUNs.
 #pragma once
 
-#include "TryWait.h"
 #include "../Store/StoreTestSupport.h"
 #include "../Views/ViewTestSupport.h"
 #include "Localization/LanguageManager.h"
 #include "Services/SystemDiscovery.h"
+#include "TryWait.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
 
 #include <QAbstractItemModelTester>

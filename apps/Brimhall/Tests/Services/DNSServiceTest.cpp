@@ -1,5 +1,5 @@
-#include "ChineseText.h"
 #include "Services/DNSService.h"
+#include "ChineseText.h"
 #include "Platform/SystemRoot.h"
 #include "ServicesTestSupport.h"
 
@@ -453,7 +453,8 @@ TEST_F(DNSServiceTest, AFailingInstallCommandEndsTheStartWithItsError) {
     blocker.close();
     start();
     ASSERT_TRUE(service->lastMessage());
-    EXPECT_TRUE(service->lastMessage()->render(AppLanguage::zhHans).contains(QStringLiteral("mkdir: cannot create directory")))
+    EXPECT_TRUE(
+        service->lastMessage()->render(AppLanguage::zhHans).contains(QStringLiteral("mkdir: cannot create directory")))
         << service->lastMessage()->render(AppLanguage::zhHans).toStdString();
     EXPECT_EQ(host->rootCommands().size(), 1);
     EXPECT_FALSE(service->isRunning());
@@ -542,7 +543,8 @@ TEST_F(DNSServiceTest, OnlyALiveServiceThatAnswersCountsAsRunning) {
     // A real daemon is found; the same daemon beside another holder of its port is not.
     host->root.clearFaults();
     start();
-    ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
+    ASSERT_TRUE(service->isRunning())
+        << service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     EXPECT_TRUE(refreshed());
     host->fault(QStringLiteral("lsof"), {},
                 out(QStringLiteral("mDNSRespo 1 _mdns 3u IPv4 0x1 0t0 UDP *:") + portText + QLatin1Char('\n')));

@@ -1,5 +1,5 @@
-#include "ChineseText.h"
 #include "Models/QuotaModel.h"
+#include "ChineseText.h"
 #include "ServicesTestSupport.h"
 
 #include <QSet>
@@ -115,15 +115,18 @@ TEST(QuotaLimitStatus, ToolWordsAndTitles) {
 TEST(QuotaServiceError, Descriptions) {
     {
         LanguageScope english(AppLanguage::english);
-        EXPECT_EQ(QuotaServiceError::volumeRequired().message().render(AppLanguage::english), QStringLiteral("Select a volume first"));
-        EXPECT_EQ(QuotaServiceError::emptyName().message().render(AppLanguage::english), QStringLiteral("Enter a name"));
+        EXPECT_EQ(QuotaServiceError::volumeRequired().message().render(AppLanguage::english),
+                  QStringLiteral("Select a volume first"));
+        EXPECT_EQ(QuotaServiceError::emptyName().message().render(AppLanguage::english),
+                  QStringLiteral("Enter a name"));
         EXPECT_EQ(QuotaServiceError::snquotaMissing().message().render(AppLanguage::english),
                   QStringLiteral("Quota management component not found. Confirm Xsan is installed."));
     }
     LanguageScope chinese(AppLanguage::zhHans);
     EXPECT_EQ(QuotaServiceError::snquotaMissing().message().render(),
               QStringLiteral("未找到配额管理组件，请确认本机已安装 Xsan"));
-    EXPECT_EQ(QuotaServiceError::failed(UiText::raw(QStringLiteral("as given"))).message().render(AppLanguage::zhHans), QStringLiteral("as given"));
+    EXPECT_EQ(QuotaServiceError::failed(UiText::raw(QStringLiteral("as given"))).message().render(AppLanguage::zhHans),
+              QStringLiteral("as given"));
 }
 
 TEST(QuotaEntry, EqualityAndHashCoverEveryField) {

@@ -1,7 +1,7 @@
-#include "ChineseText.h"
 #include "AppDelegate.h"
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
+#include "ChineseText.h"
 #include "ContentView.h"
 #include "Localization/LanguageManager.h"
 #include "SimRoot.h"

@@ -93,9 +93,9 @@ const EnglishWordings& englishWordings() {
             pattern += QRegularExpression::escape(en.mid(at));
             alternatives << QStringLiteral("(?:") + pattern + QLatin1Char(')');
         }
-        out.withParameters = QRegularExpression(
-            QRegularExpression::anchoredPattern(alternatives.join(QLatin1Char('|'))),
-            QRegularExpression::DotMatchesEverythingOption);
+        out.withParameters =
+            QRegularExpression(QRegularExpression::anchoredPattern(alternatives.join(QLatin1Char('|'))),
+                               QRegularExpression::DotMatchesEverythingOption);
         return out;
     }();
     return wordings;

@@ -49,7 +49,8 @@ TEST(BackendFrame, ErrorsDescribeThemselves) {
     EXPECT_EQ(BackendError::toolchainMissing().message().render(AppLanguage::zhHans), kToolsMissing);
     EXPECT_EQ(BackendError::sudoRequired().message().render(AppLanguage::zhHans), kSudoRequired);
     EXPECT_EQ(BackendError::sudoRequired().kind, BackendError::Kind::sudoRequired);
-    EXPECT_STREQ(BackendError::toolchainMissing().what(), "The Xsan admin tools are not installed or were not found on this Mac");
+    EXPECT_STREQ(BackendError::toolchainMissing().what(),
+                 "The Xsan admin tools are not installed or were not found on this Mac");
 }
 
 TEST(BackendFrame, CvlabelOutputBecomesAFriendlyMessage) {
@@ -94,8 +95,8 @@ TEST(BackendFrame, LunQueryStatusTextsFollowTheLanguage) {
         const char* zhTitle;
         const char* zhMessage;
     } cases[] = {
-        {LUNQueryStatus::failed(UiText::raw(QStringLiteral("boom"))), "LUN scan failed", "Failed to scan storage devices: boom",
-         "LUN 扫描失败", "扫描存储设备失败：boom"},
+        {LUNQueryStatus::failed(UiText::raw(QStringLiteral("boom"))), "LUN scan failed",
+         "Failed to scan storage devices: boom", "LUN 扫描失败", "扫描存储设备失败：boom"},
         {LUNQueryStatus::ok(3, QStringLiteral("cvlabel -L + cvlabel -c")), "No LUNs", "Loaded 3 LUNs.", "暂无 LUN",
          "已加载 3 个 LUN。"},
         {LUNQueryStatus::ok(0, QStringLiteral("cvlabel")), "No LUNs found",

@@ -186,7 +186,8 @@ TEST(LUNScan, AHungToolIsNotAskedForTheOtherListingsAndTheScanKeepsItsBudget) {
         host.cvlabelFault(args({"-c"}), fails("Usage: cvlabel -c"));
         const Scan s = scan(host);
         EXPECT_EQ(host.cvlabelRuns(), argLists({{"-L"}, {"-c"}}));
-        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(UiText("error.commandTimedOut", host.cvlabelPath())));
+        EXPECT_EQ(s.snapshot.lunQueryStatus,
+                  LUNQueryStatus::failed(UiText("error.commandTimedOut", host.cvlabelPath())));
     }
     {
         XsanHost host;

@@ -1,5 +1,5 @@
-#include "ChineseText.h"
 #include "XsanWriteSupport.h"
+#include "ChineseText.h"
 
 #include "Localization/LocalizedError.h"
 

@@ -1,9 +1,9 @@
 #include "Views/DNS/DNSView.h"
 
 #include "Auth/AuthSession.h"
-#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Services/DNSService.h"
 #include "Services/DNSServiceValidation.h"
 #include "Store/RadaVuvod.h"
@@ -541,8 +541,7 @@ void DNSView::updateStatus() {
     const std::optional<UiText> message = m_dns ? m_dns->lastMessage() : std::nullopt;
     m_message->setVisible(message.has_value());
     // An empty message still keeps its line.
-    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->render())
-                               : QString());
+    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->render()) : QString());
     m_stop->setVisible(running);
     m_restart->setVisible(running);
     m_start->setVisible(!running);

@@ -1,8 +1,8 @@
 #include "Views/Inspector/VolumeInspector.h"
 
-#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"

@@ -1,7 +1,7 @@
 #include "Views/LUNs/LUNsView.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"

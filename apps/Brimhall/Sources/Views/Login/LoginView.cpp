@@ -1,8 +1,8 @@
 #include "Views/Login/LoginView.h"
 
 #include "Auth/AuthSession.h"
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Theme/Appearance.h"
 #include "Theme/Drawing.h"
 #include "Theme/SymbolImage.h"

@@ -1,8 +1,8 @@
 #include "Views/Main/MainToolbar.h"
 
 #include "Auth/AuthSession.h"
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SymbolImage.h"

@@ -1,7 +1,7 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
@@ -195,9 +195,9 @@ QList<DirectoryGroup> OpenDirectoryView::filteredGroups(const QList<DirectoryGro
 }
 
 QWidget* OpenDirectoryView::makeHeader() {
-    m_header = new SectionHeaderBar(m_lang->t(QStringLiteral("od.title")),
-                                    m_store->directorySourceDescription().render(),
-                                    QStringLiteral("person.2.fill"), QColor::fromRgbF(0.42f, 0.38f, 0.72f), this);
+    m_header =
+        new SectionHeaderBar(m_lang->t(QStringLiteral("od.title")), m_store->directorySourceDescription().render(),
+                             QStringLiteral("person.2.fill"), QColor::fromRgbF(0.42f, 0.38f, 0.72f), this);
     m_header->setMinimumWidth(160);
     m_header->setMaximumWidth(360);
 

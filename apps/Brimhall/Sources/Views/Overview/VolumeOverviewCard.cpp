@@ -1,8 +1,8 @@
 #include "Views/Overview/VolumeOverviewCard.h"
 
-#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/Drawing.h"
 #include "Theme/StatusLight.h"

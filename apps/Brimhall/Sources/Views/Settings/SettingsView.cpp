@@ -1,7 +1,7 @@
 #include "Views/Settings/SettingsView.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
@@ -220,7 +220,7 @@ void SettingsView::refreshFromStore() {
             e->setText(it.value());
     }
     m_toolchain->setText(m_lang->t(m_store->toolchainAvailable() ? QStringLiteral("settings.toolchainAvailable")
-                                                                  : QStringLiteral("settings.toolchainMissing")));
+                                                                 : QStringLiteral("settings.toolchainMissing")));
     m_toolchainCaption->setText(m_store->toolchainDescription().render());
     m_directory->setText(m_store->directorySourceDescription().render());
     const auto message = m_store->lastOperationMessage();

@@ -1,8 +1,8 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
 
-#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Services/LiveXsanBackend.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
