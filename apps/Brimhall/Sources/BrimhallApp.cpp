@@ -42,11 +42,6 @@
 
 namespace {
 
-// Texts the desktop gives every application for free elsewhere; here they come in both languages.
-QString pair(LanguageManager* lang, const char* en, const char* zh) {
-    return QString::fromUtf8(lang->language() == AppLanguage::english ? en : zh);
-}
-
 QElapsedTimer& processClock() {
     static QElapsedTimer clock;
     return clock;
@@ -281,7 +276,7 @@ void BrimhallApp::buildMenus() {
         return a;
     };
 
-    QMenu* file = bar->addMenu(pair(lang, "&File", "文件(&F)"));
+    QMenu* file = bar->addMenu(lang->t(QStringLiteral("menu.file")));
     file->setObjectName(QStringLiteral("menu.file"));
     item(file, QStringLiteral("action.createVolume"), {}, [store] {
         store->setShowCreateVolumeWizard(true);
@@ -298,14 +293,14 @@ void BrimhallApp::buildMenus() {
     item(file, QStringLiteral("action.setHostname"), {}, [store] { store->setShowSetHostNameSheet(true); });
     file->addSeparator();
     QAction* settings = item(
-        file, QStringLiteral("menu.settings"), pair(lang, "Settings…", "设置…"), [this] { openSettingsWindow(); },
+        file, QStringLiteral("menu.settings"), {}, [this] { openSettingsWindow(); },
         false);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->setShortcutContext(Qt::ApplicationShortcut);
     settings->setMenuRole(QAction::PreferencesRole);
     file->addSeparator();
     QAction* quit = item(
-        file, QStringLiteral("menu.quit"), pair(lang, "Quit Tolvane", "退出 Tolvane"), [] { QCoreApplication::quit(); },
+        file, QStringLiteral("menu.quit"), {}, [] { QCoreApplication::quit(); },
         false);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setShortcutContext(Qt::ApplicationShortcut);
@@ -343,7 +338,7 @@ void BrimhallApp::buildMenus() {
         Qt::QueuedConnection);
     m_sessionActions.append(logout);
 
-    QMenu* help = bar->addMenu(pair(lang, "&Help", "帮助(&H)"));
+    QMenu* help = bar->addMenu(lang->t(QStringLiteral("menu.helpMenu")));
     help->setObjectName(QStringLiteral("menu.helpMenu"));
     QAction* helpItem = item(
         help, QStringLiteral("menu.help"), QStringLiteral("Tolvane ") + lang->t(QStringLiteral("help.menuSuffix")),

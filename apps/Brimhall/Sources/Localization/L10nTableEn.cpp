@@ -1030,6 +1030,10 @@ constexpr L10nRow kRows[] = {
     {"bytes.zero", "Zero KB"},
     {"bytes.one", "1 byte"},
     {"bytes.count", "%d bytes"},
+    {"menu.file", "&File"},
+    {"menu.settings", "Settings…"},
+    {"menu.quit", "Quit Tolvane"},
+    {"menu.helpMenu", "&Help"},
     // End of messages.
 };
 // clang-format on

@@ -1030,6 +1030,10 @@ constexpr L10nRow kRows[] = {
     {"bytes.zero", "零 KB"},
     {"bytes.one", "1 字节"},
     {"bytes.count", "%d 字节"},
+    {"menu.file", "文件(&F)"},
+    {"menu.settings", "设置…"},
+    {"menu.quit", "退出 Tolvane"},
+    {"menu.helpMenu", "帮助(&H)"},
     // End of messages.
 };
 // clang-format on

@@ -1067,6 +1067,10 @@ constexpr const char* kKeys[] = {
     "bytes.zero",
     "bytes.one",
     "bytes.count",
+    "menu.file",
+    "menu.settings",
+    "menu.quit",
+    "menu.helpMenu",
     // End of messages.
 };
 

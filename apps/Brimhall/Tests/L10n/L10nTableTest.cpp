@@ -22,12 +22,14 @@ std::vector<Table> bothTables() {
 
 // Rows whose Chinese text is the English text by nature: names, acronyms, units.
 const QSet<QString> kSameInBothLanguages = {
-    "brand.copyright",   "inspector.section.san", "inspector.section.od",
-    "inspector.mds",     "deploy.od.master",      "deploy.od.replica",
-    "log.source.lun",    "luns.col.wwn",          "od.col.uid",
-    "od.col.gid",        "wiz.san.section.san",   "wiz.vol.col.wwn",
-    "wiz.vol.label.acl", "wiz.vol.section.san",   "wiz.dirAuth.section",
-    "directory.field.shell",
+    "brand.copyright",      "inspector.section.san",
+    "inspector.section.od", "inspector.mds",
+    "deploy.od.master",     "deploy.od.replica",
+    "log.source.lun",       "luns.col.wwn",
+    "od.col.uid",           "od.col.gid",
+    "wiz.san.section.san",  "wiz.vol.col.wwn",
+    "wiz.vol.label.acl",    "wiz.vol.section.san",
+    "wiz.dirAuth.section",  "directory.field.shell",
 };
 
 QStringList placeholders(const QString& text) {
@@ -42,7 +44,7 @@ QStringList placeholders(const QString& text) {
 
 TEST(L10nTable, BothTablesListTheAgreedKeysInOrder) {
     const auto expected = expectedKeys();
-    ASSERT_EQ(expected.size(), 1024u);
+    ASSERT_EQ(expected.size(), 1028u);
     for (const Table& table : bothTables()) {
         SCOPED_TRACE(table.name);
         ASSERT_EQ(table.rows.size(), expected.size());
