@@ -293,15 +293,13 @@ void BrimhallApp::buildMenus() {
     item(file, QStringLiteral("action.setHostname"), {}, [store] { store->setShowSetHostNameSheet(true); });
     file->addSeparator();
     QAction* settings = item(
-        file, QStringLiteral("menu.settings"), {}, [this] { openSettingsWindow(); },
-        false);
+        file, QStringLiteral("menu.settings"), {}, [this] { openSettingsWindow(); }, false);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->setShortcutContext(Qt::ApplicationShortcut);
     settings->setMenuRole(QAction::PreferencesRole);
     file->addSeparator();
     QAction* quit = item(
-        file, QStringLiteral("menu.quit"), {}, [] { QCoreApplication::quit(); },
-        false);
+        file, QStringLiteral("menu.quit"), {}, [] { QCoreApplication::quit(); }, false);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setShortcutContext(Qt::ApplicationShortcut);
     quit->setMenuRole(QAction::QuitRole);
