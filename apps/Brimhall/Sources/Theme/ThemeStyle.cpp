@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -178,8 +179,11 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(r, kFieldRadius, kFieldRadius);
         painter->restore();
+        // A selected text may run up to the ring's band: the ring then holds against the selection's colour too.
+        const auto* edit = qobject_cast<const QLineEdit*>(widget);
+        const QColor against = edit && edit->hasSelectedText() ? option->palette.color(QPalette::Highlight) : QColor();
         if ((option->state & State_HasFocus) && (option->state & State_Enabled))
-            drawFocusRing(painter, option->rect, kFieldRadius);
+            drawFocusRing(painter, option->rect, kFieldRadius, against);
         return;
     }
     case PE_IndicatorCheckBox:

@@ -839,6 +839,8 @@ constexpr const char* kKeys[] = {
     "help.topic.language.body",
     "help.topic.troubleshooting.title",
     "help.topic.troubleshooting.body",
+    "files.entryCount.one",
+    "overview.stat.lunsDetail.one",
 };
 
 // Rows other components match on or name by key; their texts may not drift.

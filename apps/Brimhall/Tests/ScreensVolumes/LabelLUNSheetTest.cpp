@@ -120,6 +120,14 @@ TEST_F(LabelLUNSheetTest, FillAndTogglesActOnTheTickedRows) {
     EXPECT_TRUE(sheet->submitButton()->isEnabled());
     QTest::mouseClick(sheet->rowView(0)->includeSwitch(), Qt::LeftButton);
     EXPECT_FALSE(sheet->submitButton()->isEnabled());
+
+    // With a prefix but no ticked row, there is nothing to fill.
+    QTest::keyClicks(prefix, QStringLiteral("Edit"));
+    EXPECT_TRUE(sheet->fillButton()->isEnabled());
+    QTest::mouseClick(sheet->rowView(2)->includeSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->fillButton()->isEnabled());
+    QTest::mouseClick(sheet->rowView(2)->includeSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->fillButton()->isEnabled());
 }
 
 TEST_F(LabelLUNSheetTest, FillDoesNotCountTheRowsOwnLabelsAsTaken) {

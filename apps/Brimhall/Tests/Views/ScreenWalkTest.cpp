@@ -140,17 +140,36 @@ TEST(LanguageAuditTest, ReportsTextsOfTheOtherLanguage) {
     }
 }
 
-// A heading in Chinese is drawn with a face that has a bold weight, not with a regular one.
+// The weight the face was made with (its OS/2 table), not the weight asked for: a regular face asked for semibold
+// reports the weight asked for and still draws regular.
+int designedWeight(const QRawFont& font) {
+    const QByteArray os2 = font.fontTable("OS/2");
+    if (os2.size() < 6)
+        return 0;
+    return (uchar(os2.at(4)) << 8) | uchar(os2.at(5));
+}
+
+// A semibold or bold heading in Chinese is drawn with a face that has that weight of its own.
 TEST(ChineseFontTest, HeadingsRenderChineseBold) {
-    QTextLayout layout(QStringLiteral("存储网络管理"), TextStyles::font(TextStyles::Style::headline));
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    ASSERT_FALSE(runs.isEmpty());
-    for (const QGlyphRun& run : runs)
-        EXPECT_GE(run.rawFont().weight(), int(QFont::DemiBold))
-            << run.rawFont().familyName().toStdString() << " " << run.rawFont().styleName().toStdString();
+    const struct {
+        const char* text;
+        QFont font;
+    } cases[] = {
+        {"存储网络管理", TextStyles::font(TextStyles::Style::headline)},
+        {"管理员登录", TextStyles::systemFont(15, QFont::DemiBold, TextStyles::Design::rounded)},
+        {"访问控制条目", TextStyles::font(TextStyles::Style::title3, QFont::DemiBold)},
+    };
+    for (const auto& c : cases) {
+        QTextLayout layout(QString::fromUtf8(c.text), c.font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty());
+        for (const QGlyphRun& run : runs)
+            EXPECT_GE(designedWeight(run.rawFont()), 600) << c.text << ": " << run.rawFont().familyName().toStdString()
+                                                          << " " << run.rawFont().styleName().toStdString();
+    }
 }
 
 enum class Look { light, dark };

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Services/DNSServiceValidation.h"
+#include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -75,7 +76,8 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("dnsRecordProblem"));
     m_problem->setFont(TextStyles::font(TextStyles::Style::caption));
-    m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(XsanTheme::statusOffline().name(QColor::HexArgb)));
+    m_problem->setStyleSheet(
+        QStringLiteral("color: %1;").arg(SystemColors::readable(XsanTheme::statusOffline()).name(QColor::HexArgb)));
     m_problem->setWordWrap(true);
     m_problem->hide();
     column->addWidget(m_problem);

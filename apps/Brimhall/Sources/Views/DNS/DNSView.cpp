@@ -290,7 +290,7 @@ QWidget* DNSView::buildStatusCard() {
     m_settingsProblem->setObjectName(QStringLiteral("dnsSettingsProblem"));
     m_settingsProblem->setFont(TextStyles::font(TextStyles::Style::caption));
     m_settingsProblem->setStyleSheet(
-        QStringLiteral("color: %1;").arg(XsanTheme::statusOffline().name(QColor::HexArgb)));
+        QStringLiteral("color: %1;").arg(SystemColors::readable(XsanTheme::statusOffline()).name(QColor::HexArgb)));
     m_settingsProblem->setWordWrap(true);
     m_settingsProblem->hide();
     column->addWidget(m_settingsProblem);

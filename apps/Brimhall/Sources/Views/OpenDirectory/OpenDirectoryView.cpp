@@ -234,9 +234,7 @@ QWidget* OpenDirectoryView::makeHeader() {
     m_authAccount = new QLabel(m_authLabel);
     m_authAccount->setObjectName(QStringLiteral("odAuthAccount"));
     m_authAccount->setFont(TextStyles::font(TextStyles::Style::caption, QFont::Medium));
-    QPalette accountPal = m_authAccount->palette();
-    accountPal.setColor(QPalette::WindowText, XsanTheme::statusOnline());
-    m_authAccount->setPalette(accountPal);
+    SystemColors::setTextColor(m_authAccount, XsanTheme::statusOnline());
     authRow->addWidget(m_authAccount);
     controls->addWidget(m_authLabel);
 

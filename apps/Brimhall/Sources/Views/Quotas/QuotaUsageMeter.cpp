@@ -70,7 +70,7 @@ void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry) {
 
     QFont font = TextStyles::font(TextStyles::Style::caption, QFont::DemiBold);
     p->setFont(font);
-    p->setPen(color);
+    p->setPen(SystemColors::readable(color));
     const QRectF text(bar.right() + kSpacing, inner.top(), kTextWidth, inner.height());
     p->drawText(text, Qt::AlignRight | Qt::AlignVCenter, entry.usagePercentText());
     p->restore();
