@@ -727,10 +727,10 @@ void DNSView::fillFromSAN() {
         return;
     }
     // The administrator's records are replaced only when they say so.
-    auto* box =
-        new QMessageBox(QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
-                        L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm")), int(records.size())),
-                        QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(
+        QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
+        L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm"), records.size()), int(records.size())),
+        QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("dnsFromSANConfirm"));
     QPushButton* replace =
         box->addButton(m_lang->t(QStringLiteral("dns.fromSANReplace")), QMessageBox::DestructiveRole);
