@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 
@@ -332,6 +333,26 @@ TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
             EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << i << ": clipped";
         }
     }
+}
+
+TEST_F(DNSStatusCardTest, EditAndDeleteShowWithoutScrollingInTheDefaultWindow) {
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
+        lang().setLanguage(language);
+        view.reset();
+        DNSView* v = makeView();
+        v->resize(1100, 780); // the detail pane of the default window
+        v->show();
+        ViewTest::settle(5);
+        auto* scroll = ViewTest::child<QScrollArea>(v, QStringLiteral("dnsScroll"));
+        ASSERT_TRUE(scroll);
+        for (const char* name : {"dnsEditSelected", "dnsDeleteSelected"}) {
+            auto* button = ViewTest::child<QWidget>(v, QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << name;
+        }
+    }
+    lang().setLanguage(AppLanguage::english);
 }
 
 TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
