@@ -316,7 +316,8 @@ TEST_F(DNSStatusCardTest, AFailedSaveShowsItsErrorInPlaceOfTheSavedLine) {
         << message->text().toStdString();
 }
 
-TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
+// In the default window the hints show every line across the card, and Edit and Delete show without scrolling.
+TEST_F(DNSStatusCardTest, AtTheDefaultSizeTheHintsReadWholeAndTheActionsShow) {
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
         lang().setLanguage(language);
         view.reset();
@@ -332,17 +333,6 @@ TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
             EXPECT_GE(hint->width(), card->width() - 40) << i;
             EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << i << ": clipped";
         }
-    }
-}
-
-TEST_F(DNSStatusCardTest, EditAndDeleteShowWithoutScrollingInTheDefaultWindow) {
-    for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
-        lang().setLanguage(language);
-        view.reset();
-        DNSView* v = makeView();
-        v->resize(1100, 780); // the detail pane of the default window
-        v->show();
-        ViewTest::settle(5);
         auto* scroll = ViewTest::child<QScrollArea>(v, QStringLiteral("dnsScroll"));
         ASSERT_TRUE(scroll);
         for (const char* name : {"dnsEditSelected", "dnsDeleteSelected"}) {
