@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -383,8 +384,12 @@ QWidget* DNSView::buildSettingsCard() {
     rows->setSpacing(10);
     auto* zone = new QHBoxLayout;
     zone->setSpacing(16);
-    zone->addWidget(labeledField(card, m_domainLabel, m_domain), 1);
-    zone->addWidget(labeledField(card, m_listenLabel, m_listen), 1);
+    for (auto [label, field] : {std::pair{m_domainLabel, m_domain}, std::pair{m_listenLabel, m_listen}}) {
+        QWidget* box = labeledField(card, label, field);
+        box->setMaximumWidth(kFieldMaximumWidth);
+        zone->addWidget(box, 1);
+    }
+    zone->addStretch(0);
     rows->addLayout(zone);
     auto* numbers = new QHBoxLayout;
     numbers->setSpacing(16);
