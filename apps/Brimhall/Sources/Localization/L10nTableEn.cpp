@@ -804,6 +804,12 @@ constexpr L10nRow kRows[] = {
     {"help.topic.troubleshooting.body", "• LUNs cannot be scanned: check that Xsan is installed and that the account menu shows administrator privileges ready; otherwise sign out and sign in again, then refresh. Without Fibre Channel or iSCSI storage the list is empty.\n• SAN deployment failed: check the host name, the metadata network and that the controllers resolve each other's names, then read the details in Logs.\n• A directory write failed: authenticate as the directory administrator (not the local administrator) and check the account and password.\n• A volume shows zero capacity: the volume is stopped or not mounted on this Mac; start or mount it, then refresh.\n• Open this help at any time from the Help menu or with Command-?."},
     {"files.entryCount.one", "%d entry"},
     {"overview.stat.lunsDetail.one", "%d labeled · %d issue"},
+    {"insp.poolLUNCount.one", "%d LUN · %@"},
+    {"wiz.label.allCount.one", "%d labelable LUN"},
+    {"overview.stat.directoryDetail.one", "%d group"},
+    {"quotas.status.loaded.one", "Loaded %d quota · volume %@"},
+    {"dns.fromSANConfirm.one", "Fill from SAN replaces the zone's %d record with the records generated from this Mac's host name and metadata network."},
+    {"vol.items.one", "%d item"},
     // Messages: status lines, errors, notes and log entries the services and the store make, rendered by the views.
     {"error.unknown", "Unknown error"},
     {"error.toolchainMissing", "The Xsan admin tools are not installed or were not found on this Mac"},

@@ -66,12 +66,23 @@ QString UiText::render(AppLanguage language) const {
     }
     const auto& table = language == AppLanguage::english ? L10nTable::en() : L10nTable::zh();
     const auto& fallback = language == AppLanguage::english ? L10nTable::zh() : L10nTable::en();
-    const QString pattern = table.value(m_text, fallback.value(m_text, m_text));
+    // A key with a singular form (the key with ".one") takes it when its first number is 1.
+    QString key = m_text;
+    for (const QVariant& argument : m_args) {
+        const int type = argument.typeId();
+        if (type == QMetaType::LongLong || type == QMetaType::ULongLong) {
+            if (argument.toLongLong() == 1 && table.contains(key + QStringLiteral(".one")))
+                key += QStringLiteral(".one");
+            break;
+        }
+    }
+    const QString pattern = table.value(key, fallback.value(key, key));
     QVariantList filled;
     filled.reserve(m_args.size());
     for (const QVariant& argument : m_args)
-        filled << (argument.metaType() == QMetaType::fromType<UiText>() ? QVariant(argument.value<UiText>().render(language))
-                                                                       : argument);
+        filled << (argument.metaType() == QMetaType::fromType<UiText>()
+                       ? QVariant(argument.value<UiText>().render(language))
+                       : argument);
     return L10nFormat::format(pattern, filled);
 }
 
@@ -79,7 +90,7 @@ size_t qHash(const UiText& text, size_t seed) {
     seed = qHashMulti(seed, int(text.m_kind), text.m_text, int(text.m_join));
     for (const QVariant& argument : text.m_args)
         seed = argument.metaType() == QMetaType::fromType<UiText>() ? qHash(argument.value<UiText>(), seed)
-                                                                   : qHashMulti(seed, argument.toString());
+                                                                    : qHashMulti(seed, argument.toString());
     return seed;
 }
 

@@ -78,8 +78,8 @@ class RadaVuvod : public QObject {
     Q_PROPERTY(
         bool toolchainAvailable READ toolchainAvailable WRITE setToolchainAvailable NOTIFY toolchainAvailableChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
-    Q_PROPERTY(std::optional<UiText> lastOperationMessage READ lastOperationMessage WRITE setLastOperationMessage
-                   NOTIFY lastOperationMessageChanged)
+    Q_PROPERTY(std::optional<UiText> lastOperationMessage READ lastOperationMessage WRITE setLastOperationMessage NOTIFY
+                   lastOperationMessageChanged)
     Q_PROPERTY(UiText directorySourceDescription READ directorySourceDescription WRITE setDirectorySourceDescription
                    NOTIFY directorySourceDescriptionChanged)
     Q_PROPERTY(LUNQueryStatus lunQueryStatus READ lunQueryStatus WRITE setLunQueryStatus NOTIFY lunQueryStatusChanged)
@@ -476,6 +476,8 @@ private:
     // started after it has applied already.
     quint64 m_refreshesStarted = 0;
     quint64 m_lastAppliedRefresh = 0;
+    // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
+    quint64 m_deploymentRefresh = 0;
     double m_snapshotTimeoutSeconds = 45.0;
     bool m_labelOrVolumeActionRunning = false;
     // Set when the read after a disk write did not arrive: no further disk write until a refresh is applied.

@@ -22,6 +22,7 @@ namespace {
 constexpr qreal kFieldRadius = 4;
 // The ring's 2-pixel pen drawn one pixel in, and a pixel of air inside it.
 constexpr int kRingBand = 4;
+constexpr int kButtonTitleInset = 12;
 constexpr qreal kSegmentRadius = 5;
 
 // A checkable button that is not a tool bar item: one choice of a segmented row.
@@ -166,6 +167,15 @@ QRect ThemeStyle::subElementRect(SubElement element, const QStyleOption* option,
     const QRect clear = option->rect.adjusted(kRingBand, 0, -kRingBand, 0);
     return QRect(QPoint(qMax(rect.left(), clear.left()), rect.top()),
                  QPoint(qMin(rect.right(), clear.right()), rect.bottom()));
+}
+
+QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                                   const QWidget* widget) const {
+    const QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    if (type != CT_PushButton)
+        return size;
+    // A button's title keeps clear air to its edge; Chinese glyphs fill their whole square and would touch it.
+    return size.expandedTo(QSize(contents.width() + 2 * kButtonTitleInset, 0));
 }
 
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,

@@ -841,6 +841,12 @@ constexpr const char* kKeys[] = {
     "help.topic.troubleshooting.body",
     "files.entryCount.one",
     "overview.stat.lunsDetail.one",
+    "insp.poolLUNCount.one",
+    "wiz.label.allCount.one",
+    "overview.stat.directoryDetail.one",
+    "quotas.status.loaded.one",
+    "dns.fromSANConfirm.one",
+    "vol.items.one",
     // Messages: status lines, errors, notes and log entries the services and the store make, rendered by the views.
     "error.unknown",
     "error.toolchainMissing",

@@ -44,7 +44,7 @@ QStringList placeholders(const QString& text) {
 
 TEST(L10nTable, BothTablesListTheAgreedKeysInOrder) {
     const auto expected = expectedKeys();
-    ASSERT_EQ(expected.size(), 1028u);
+    ASSERT_EQ(expected.size(), 1034u);
     for (const Table& table : bothTables()) {
         SCOPED_TRACE(table.name);
         ASSERT_EQ(table.rows.size(), expected.size());

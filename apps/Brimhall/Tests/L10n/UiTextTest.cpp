@@ -1,7 +1,7 @@
 // Texts kept as a key and its parameters until shown: each language renders its own wording, with names, paths
 // and tools' words left as they are.
-#include "Localization/LocalizedError.h"
 #include "Localization/UiText.h"
+#include "Localization/LocalizedError.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +31,19 @@ TEST(UiText, RendersEachLanguageWithItsParameters) {
         const char* zh;
         const char* en;
     };
-    const UiText reserved("volume.error.lunsReserved",
-                          QList<UiText>{UiText("lun.reserved.byVolume", QStringLiteral("Archive_D1"),
-                                               QStringLiteral("Archive")),
-                                        UiText("lun.reserved.byConfig", QStringLiteral("Media_D2"),
-                                               QStringLiteral("Media_D9"))});
+    const UiText reserved(
+        "volume.error.lunsReserved",
+        QList<UiText>{UiText("lun.reserved.byVolume", QStringLiteral("Archive_D1"), QStringLiteral("Archive")),
+                      UiText("lun.reserved.byConfig", QStringLiteral("Media_D2"), QStringLiteral("Media_D9"))});
     const Case cases[] = {
         {UiText("status.directory.userUnchanged", QStringLiteral("alice")), "未更改用户 alice：没有需要写入的内容",
          "User alice not changed: there was nothing to write"},
         {UiText("status.lunsLoaded", 12), "已加载 12 个 LUN", "Loaded 12 LUNs"},
+        // A count of one takes the singular form where the table has one.
+        {UiText("quotas.status.loaded", 1, QStringLiteral("Media")), "已加载 1 条配额 · 卷 Media",
+         "Loaded 1 quota · volume Media"},
+        {UiText("quotas.status.loaded", 2, QStringLiteral("Media")), "已加载 2 条配额 · 卷 Media",
+         "Loaded 2 quotas · volume Media"},
         {reserved,
          "以下 LUN 已被其他卷的配置使用，禁止用于新卷：Archive_D1（卷 Archive）、Media_D2（配置期望 Media_D9）",
          "These LUNs are used by other volumes' configurations and may not go into a new volume: Archive_D1 (volume "

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 
@@ -83,7 +84,10 @@ TEST_F(DNSSeedingTest, ZoneAndRecordsFromTheHostNameAndComputers) {
         if (c.domainAfter.empty()) {
             // A zone the service cannot run with is shown for the administrator to put right, never written.
             EXPECT_NE(savedConfig().domain, "");
-            EXPECT_TRUE(service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).startsWith(QStringLiteral("配置未保存：")));
+            EXPECT_TRUE(service->lastMessage()
+                            .value_or(UiText())
+                            .render(AppLanguage::zhHans)
+                            .startsWith(QStringLiteral("配置未保存：")));
         } else {
             EXPECT_EQ(savedConfig(), after);
         }
@@ -316,7 +320,8 @@ TEST_F(DNSStatusCardTest, AFailedSaveShowsItsErrorInPlaceOfTheSavedLine) {
         << message->text().toStdString();
 }
 
-TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
+// In the default window the hints show every line across the card, and Edit and Delete show without scrolling.
+TEST_F(DNSStatusCardTest, AtTheDefaultSizeTheHintsReadWholeAndTheActionsShow) {
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
         lang().setLanguage(language);
         view.reset();
@@ -332,7 +337,16 @@ TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
             EXPECT_GE(hint->width(), card->width() - 40) << i;
             EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << i << ": clipped";
         }
+        auto* scroll = ViewTest::child<QScrollArea>(v, QStringLiteral("dnsScroll"));
+        ASSERT_TRUE(scroll);
+        for (const char* name : {"dnsEditSelected", "dnsDeleteSelected"}) {
+            auto* button = ViewTest::child<QWidget>(v, QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << name;
+        }
     }
+    lang().setLanguage(AppLanguage::english);
 }
 
 TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
@@ -356,7 +370,8 @@ TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsStart"))->click();
     TRY_VERIFY_WITH_TIMEOUT(service->isBusy(), 5000);
     TRY_VERIFY_WITH_TIMEOUT(!service->isBusy(), 60000);
-    ASSERT_TRUE(service->isRunning()) << service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
+    ASSERT_TRUE(service->isRunning())
+        << service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).toStdString();
     EXPECT_EQ(state->text(), QStringLiteral("Service running"));
     EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(),
               QStringLiteral("DNS service started, listening on port %1").arg(port));

@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QHash>
 #include <QHeaderView>
@@ -228,14 +229,26 @@ void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, 
                          .arg(widest)
                          .arg(header->sectionSize(column));
     }
-    // The room the table could have: its own, and what the panes beside it in a splitter hold beyond their minimum.
+    // The room the table could have: its own, and what every pane beside it or beside a pane holding it (in a
+    // splitter or a row layout: a tree, a detail column, an inspector) holds beyond its minimum.
     int room = view->viewport()->width();
-    for (const QWidget* child = view; child->parentWidget() && !child->isWindow(); child = child->parentWidget())
-        if (auto* split = qobject_cast<const QSplitter*>(child->parentWidget());
-            split && split->orientation() == Qt::Horizontal)
+    const auto spare = [](const QWidget* pane) {
+        return qMax(0, pane->width() - qMax(pane->minimumWidth(), pane->minimumSizeHint().width()));
+    };
+    for (const QWidget* child = view; child->parentWidget() && !child->isWindow(); child = child->parentWidget()) {
+        const QWidget* parent = child->parentWidget();
+        if (auto* split = qobject_cast<const QSplitter*>(parent); split && split->orientation() == Qt::Horizontal) {
             for (int i = 0; i < split->count(); ++i)
                 if (const QWidget* pane = split->widget(i); pane != child && pane->isVisible())
-                    room += qMax(0, pane->width() - qMax(pane->minimumWidth(), pane->minimumSizeHint().width()));
+                    room += spare(pane);
+        } else if (auto* row = qobject_cast<const QBoxLayout*>(parent->layout());
+                   row &&
+                   (row->direction() == QBoxLayout::LeftToRight || row->direction() == QBoxLayout::RightToLeft)) {
+            for (int i = 0; i < row->count(); ++i)
+                if (const QWidget* pane = row->itemAt(i)->widget(); pane && pane != child && pane->isVisible())
+                    room += spare(pane);
+        }
+    }
     if (!elided.isEmpty() && needAll <= room)
         out << QStringLiteral("%1: %2 cut off while all columns fit in %3 (they need %4)")
                    .arg(describe(view), elided)

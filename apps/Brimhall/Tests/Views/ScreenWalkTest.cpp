@@ -15,13 +15,18 @@
 #include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGlyphRun>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QRawFont>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
@@ -137,6 +142,43 @@ TEST(LanguageAuditTest, ReportsTextsOfTheOtherLanguage) {
         const QStringList problems = LanguageAudit::problems(&window, c.language);
         EXPECT_EQ(problems.size(), c.reported ? 1 : 0)
             << c.text << ": " << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A cell cut while the table could have had the room is reported whatever holds that room: the other pane of a
+// splitter, or a pane beside the table in a row.
+TEST(LayoutAuditTest, ACellCutWhileThePaneBesideHoldsTheRoomIsReported) {
+    for (const bool splitter : {false, true}) {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Tolvane"));
+        auto* table = new QTableWidget(1, 2);
+        table->setObjectName(QStringLiteral("probe"));
+        table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Note")});
+        table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("a-rather-long-host-name.example.lan")));
+        table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("x")));
+        table->setColumnWidth(0, 80);
+        table->horizontalHeader()->setStretchLastSection(true);
+        auto* beside = new QWidget;
+        beside->setMinimumWidth(60);
+        auto* row = new QHBoxLayout(&window);
+        if (splitter) {
+            auto* split = new QSplitter(Qt::Horizontal);
+            split->addWidget(table);
+            split->addWidget(beside);
+            row->addWidget(split);
+            window.resize(900, 300);
+            split->setSizes({240, 660});
+        } else {
+            row->addWidget(table, 1);
+            row->addWidget(beside, 3);
+            window.resize(900, 300);
+        }
+        window.show();
+        QApplication::processEvents();
+        ASSERT_LT(table->columnWidth(0), 200);
+        const QStringList problems = LayoutAudit::problems(&window);
+        EXPECT_TRUE(problems.filter(QStringLiteral("cut off while all columns fit")).size() == 1)
+            << (splitter ? "splitter: " : "row: ") << problems.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -39,7 +39,7 @@ QWidget* poolEntry(const StoragePool& pool, LanguageManager* lang, QWidget* pare
     name->setFont(TextStyles::font(TextStyles::Style::callout, QFont::Medium));
     text->addWidget(name);
     auto* detail = new ThemedLabel(
-        L10nFormat::format(lang->t(QStringLiteral("insp.poolLUNCount")), qint64(pool.lunIDs.size()),
+        L10nFormat::format(lang->t(QStringLiteral("insp.poolLUNCount"), pool.lunIDs.size()), qint64(pool.lunIDs.size()),
                            ByteCountText::formatOf(pool.capacity, pool.capacity)),
         TextStyles::font(TextStyles::Style::caption2), [] { return SystemColors::secondaryLabel(); }, entry);
     detail->setObjectName(QStringLiteral("volumeInspectorPoolDetail"));

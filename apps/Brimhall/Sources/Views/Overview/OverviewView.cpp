@@ -498,7 +498,9 @@ QWidget* OverviewView::statsRow(QWidget* parent) {
          L10nFormat::format(m_lang->t(QStringLiteral("overview.stat.lunsDetail"), issues), labeled, issues),
          "internaldrive", SANAsset::luns},
         {"directory", t("overview.stat.directory"), QString::number(m_store->directoryUsers().size()),
-         L10nFormat::format(t("overview.stat.directoryDetail"), qint64(m_store->directoryGroups().size())),
+         L10nFormat::format(
+             m_lang->t(QStringLiteral("overview.stat.directoryDetail"), m_store->directoryGroups().size()),
+             qint64(m_store->directoryGroups().size())),
          "person.2.crop.square.stack", SANAsset::openDirectory},
         {"logs", t("overview.stat.logs"), QString::number(m_store->alertLogCount()), t("overview.stat.logsDetail"),
          "list.bullet.rectangle", SANAsset::logs},

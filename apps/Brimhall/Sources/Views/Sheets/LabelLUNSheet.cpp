@@ -166,7 +166,7 @@ QString LabelLUNSheet::headerSubtitle() const {
     const QSet<QUuid> focus = m_store->labelLUNFocusIDs();
     if (!focus.isEmpty())
         return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.selectedCount")), focus.size());
-    return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.allCount")), m_rows.size());
+    return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.allCount"), m_rows.size()), m_rows.size());
 }
 
 bool LabelLUNSheet::hasValidSelection() const {
