@@ -16,6 +16,10 @@ class NeuralNetworkBackground : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxFramesPerSecond = 30;
+    // The rate it draws at: nothing in it crosses the window in less than four seconds, which 24 frames a second
+    // (film's rate) show as smoothly as 30, for four fifths of the work.
+    static constexpr int framesPerSecond = 24;
+    static_assert(framesPerSecond <= maxFramesPerSecond);
 
     explicit NeuralNetworkBackground(QWidget* parent = nullptr);
     ~NeuralNetworkBackground() override;
@@ -66,6 +70,8 @@ private:
     void drawSky(QPainter& p, QSizeF size, bool dark);
     void drawSoftBlooms(QPainter& p, QSizeF size, double t, bool dark);
     void drawAuroraRibbons(QPainter& p, QSizeF size, double t, bool dark);
+    // The glow and the line of ribbon i, at opacities glowAlpha and lineAlpha, at `dpr` device pixels a point.
+    void strokeRibbon(QPainter& p, QSizeF size, qreal dpr, int i, double t, double glowAlpha, double lineAlpha);
     void drawOrbitRing(QPainter& p, QSizeF size, double t, bool dark);
     void drawStars(QPainter& p, QSizeF size, double t, bool dark);
     void drawComets(QPainter& p, QSizeF size, double t, bool dark);
@@ -90,4 +96,5 @@ private:
     size_t m_nextBuffer = 0;
     QImage m_ring;
     bool m_ringDark = false;
+    std::array<QImage, 3> m_strips;
 };
