@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using TextStyles::Style;
 
@@ -85,6 +86,8 @@ protected:
             if (event->type() == QEvent::Show) {
                 follow();
                 place();
+                if (QWindow* window = m_sheet->windowHandle())
+                    window->installEventFilter(this);
             } else if (event->type() == QEvent::Resize && m_sheet->isVisible()) {
                 place();
             } else if (event->type() == QEvent::Paint) {
@@ -92,6 +95,9 @@ protected:
                 p.setPen(SystemColors::controlBorder());
                 p.drawRect(QRectF(m_sheet->rect()).adjusted(0.5, 0.5, -0.5, -0.5));
             }
+        } else if (watched == m_sheet->windowHandle() && event->type() == QEvent::Expose) {
+            // Once the window manager has taken the window in.
+            place();
         } else if (watched == m_owner && m_sheet->isVisible() &&
                    (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
             place();
@@ -118,7 +124,12 @@ private:
         for (QToolBar* bar : m_owner->findChildren<QToolBar*>())
             if (bar->isVisible() && bar->window() == m_owner)
                 top = qMax(top, bar->mapToGlobal(QPoint(0, bar->height())).y());
-        m_sheet->move(window.center().x() - m_sheet->width() / 2, top);
+        const QPoint at(window.center().x() - m_sheet->width() / 2, top);
+        m_sheet->move(at);
+        // The widget may have its place right while its window, taken in by the window manager, is left with the
+        // place of the frame the manager first made for it; told again, the manager tells the window where it is.
+        if (QWindow* handle = m_sheet->windowHandle(); handle && handle->isExposed() && handle->position() != at)
+            handle->setPosition(at);
     }
 
     QDialog* m_sheet;
