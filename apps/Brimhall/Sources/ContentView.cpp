@@ -91,6 +91,16 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, L
 
     // The start-up task: activate the store with this session and refresh.
     QTimer::singleShot(0, this, [this] { startUp(); });
+
+    // Everything below redraws itself in the new language where it stands; the frame retitles the window and its
+    // sheets, and the data is read again so that texts built from it follow too.
+    connect(lang, &LanguageManager::languageChanged, this, [this] {
+        emit titleChanged(title());
+        for (SheetSpec& s : m_sheets)
+            if (s.dialog)
+                s.dialog->setWindowTitle(m_lang->t(QString::fromLatin1(s.titleKey)));
+        m_store->refresh();
+    });
 }
 
 ContentView::~ContentView() {

@@ -20,6 +20,7 @@ set(BRIMHALL_VIEWS_SOURCES
     ${BRIMHALL_SOURCES}/Views/Components/ElidedLabel.cpp
     ${BRIMHALL_SOURCES}/Views/Components/BorderedButton.cpp
     ${BRIMHALL_SOURCES}/Views/Components/ControlText.cpp
+    ${BRIMHALL_SOURCES}/Views/Components/LiveText.cpp
     ${BRIMHALL_SOURCES}/Views/Components/ResourceImage.cpp
     ${BRIMHALL_SOURCES}/Views/Components/TolvaneLogo.cpp
     ${BRIMHALL_SOURCES}/Views/Components/ToolbarSANStatusIcon.cpp

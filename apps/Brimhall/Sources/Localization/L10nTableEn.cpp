@@ -802,6 +802,14 @@ constexpr L10nRow kRows[] = {
     {"help.topic.language.body", "The language button in the toolbar, or on the sign-in screen, switches between Simplified Chinese and English. The choice is saved and used at the next start.\n\nThe application's own texts change at once. The menu bar is drawn by the system in the application's language at launch, so the application restarts once to bring the menu bar along."},
     {"help.topic.troubleshooting.title", "Troubleshooting"},
     {"help.topic.troubleshooting.body", "• LUNs cannot be scanned: check that Xsan is installed and that the account menu shows administrator privileges ready; otherwise sign out and sign in again, then refresh. Without Fibre Channel or iSCSI storage the list is empty.\n• SAN deployment failed: check the host name, the metadata network and that the controllers resolve each other's names, then read the details in Logs.\n• A directory write failed: authenticate as the directory administrator (not the local administrator) and check the account and password.\n• A volume shows zero capacity: the volume is stopped or not mounted on this Mac; start or mount it, then refresh.\n• Open this help at any time from the Help menu or with Command-?."},
+    {"files.entryCount.one", "%d entry"},
+    {"overview.stat.lunsDetail.one", "%d labeled · %d issue"},
+    {"insp.poolLUNCount.one", "%d LUN · %@"},
+    {"wiz.label.allCount.one", "%d labelable LUN"},
+    {"overview.stat.directoryDetail.one", "%d group"},
+    {"quotas.status.loaded.one", "Loaded %d quota · volume %@"},
+    {"dns.fromSANConfirm.one", "Fill from SAN replaces the zone's %d record with the records generated from this Mac's host name and metadata network."},
+    {"vol.items.one", "%d item"},
 };
 // clang-format on
 

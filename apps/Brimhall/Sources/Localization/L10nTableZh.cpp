@@ -802,6 +802,14 @@ constexpr L10nRow kRows[] = {
     {"help.topic.language.body", "工具栏或登录界面上的语言按钮可在简体中文和英文之间切换。所选语言会被保存，下次启动时沿用。\n\n应用自身的文字会立即切换。菜单栏由系统在应用启动时按应用语言绘制，因此应用会自动重启一次，使菜单栏也随之更新。"},
     {"help.topic.troubleshooting.title", "常见问题"},
     {"help.topic.troubleshooting.body", "• 无法扫描 LUN：请确认本机已安装 Xsan，且账户菜单显示管理员权限已就绪；否则请注销后重新登录，再刷新。没有光纤通道或 iSCSI 存储时列表为空属正常现象。\n• SAN 部署失败：请检查主机名、元数据网络以及各控制器能否互相解析主机名，并在日志中查看详细信息。\n• 目录写入失败：请以目录管理员（而非本机管理员）完成鉴权，并核对账户和密码。\n• 卷容量显示为零：该卷已停止或未挂载到本机；请启动或挂载该卷后再刷新。\n• 随时可通过「帮助」菜单或 Command-? 打开本帮助。"},
+    {"files.entryCount.one", "%d 条"},
+    {"overview.stat.lunsDetail.one", "已标记 %d · 异常 %d"},
+    {"insp.poolLUNCount.one", "%d 个 LUN · %@"},
+    {"wiz.label.allCount.one", "全部 %d 个可标记的 LUN"},
+    {"overview.stat.directoryDetail.one", "%d 个用户组"},
+    {"quotas.status.loaded.one", "已加载 %d 条配额 · 卷 %@"},
+    {"dns.fromSANConfirm.one", "从 SAN 填入将用根据本机主机名与元数据网络生成的记录替换区域现有的 %d 条记录。"},
+    {"vol.items.one", "%d 项"},
 };
 // clang-format on
 

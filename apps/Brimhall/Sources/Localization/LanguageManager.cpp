@@ -81,6 +81,11 @@ QString LanguageManager::t(const QString& key) const {
     return key;
 }
 
+QString LanguageManager::t(const QString& key, qint64 n) const {
+    const QString one = key + QStringLiteral(".one");
+    return n == 1 && L10nTable::en().contains(one) ? t(one) : t(key);
+}
+
 void LanguageManager::toggle() {
     setLanguage(other(language()));
     relaunchApplicationForMenuBar();
@@ -102,14 +107,11 @@ void LanguageManager::applyAppleLanguagesFromStoredPreference() {
 bool LanguageManager::runsFromApplicationBundle() {
     if (qEnvironmentVariable("TOLVANE_TESTING") == QLatin1String("1"))
         return false;
-    if (!QCoreApplication::instance())
-        return false;
-    const QFileInfo executable(QCoreApplication::applicationFilePath());
-#ifdef Q_OS_MACOS
-    if (!executable.absolutePath().endsWith(QLatin1String(".app/Contents/MacOS")))
-        return false;
-#endif
-    return executable.fileName() == QLatin1String("Tolvane") && executable.isExecutable();
+    return QCoreApplication::instance() && isInApplicationBundle(QCoreApplication::applicationFilePath());
+}
+
+bool LanguageManager::isInApplicationBundle(const QString& path) {
+    return QFileInfo(path).absolutePath().endsWith(QLatin1String(".app/Contents/MacOS"));
 }
 
 bool LanguageManager::startNewInstance(const QString& program, const QStringList& arguments) {
@@ -121,8 +123,8 @@ bool LanguageManager::startNewInstance(const QString& program, const QStringList
 }
 
 void LanguageManager::relaunchApplicationForMenuBar() {
-    // The system-drawn parts follow the language only after a restart; without a new instance we stay,
-    // and the views redraw in the new language from languageChanged.
+    // The system-drawn menu bar follows the language only after a restart; everywhere else the views have
+    // already redrawn in the new language from languageChanged.
     if (!runsFromApplicationBundle())
         return;
     startNewInstance(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));

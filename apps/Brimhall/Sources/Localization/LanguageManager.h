@@ -41,7 +41,12 @@ public:
     // The key's text in the current language, else Chinese, else English, else the key itself. Any thread.
     QString t(const QString& key) const;
 
-    // Switches to the other language, then restarts the application when it runs as the installed program.
+    // The key's text for a count of `n`: its singular form (the key with ".one") when `n` is 1 and the tables have
+    // one, else the key's own text.
+    QString t(const QString& key, qint64 n) const;
+
+    // Switches to the other language; the views redraw in it where they stand. Only an application bundle, whose
+    // system-drawn menu bar follows the language at launch alone, restarts as well.
     void toggle();
 
     // Writes "AppleLanguages" and "AppleLocale" for the language and flushes the settings.
@@ -49,8 +54,10 @@ public:
     // Reads "tolvane.app.language" (missing: Chinese) and applies it as above.
     static void applyAppleLanguagesFromStoredPreference();
 
-    // True when started from a built or installed `Tolvane` executable and not under a test.
+    // True when started from an application bundle and not under a test.
     static bool runsFromApplicationBundle();
+    // Whether the executable at `path` sits in an application bundle ("….app/Contents/MacOS/").
+    static bool isInApplicationBundle(const QString& path);
     // Starts `program` as a new instance and, only when that worked, schedules the end of this one.
     // Returns whether the new instance was started.
     static bool startNewInstance(const QString& program, const QStringList& arguments);

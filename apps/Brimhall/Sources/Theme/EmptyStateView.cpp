@@ -56,3 +56,8 @@ QString EmptyStateView::title() const {
 QString EmptyStateView::message() const {
     return m_message->text();
 }
+
+void EmptyStateView::setTexts(const QString& title, const QString& message) {
+    m_title->setText(title);
+    m_message->setText(message);
+}

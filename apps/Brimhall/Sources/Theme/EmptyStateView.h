@@ -12,6 +12,7 @@ public:
 
     QString title() const;
     QString message() const;
+    void setTexts(const QString& title, const QString& message);
 
 private:
     QLabel* m_title;

@@ -14,5 +14,10 @@ enum class Design { standard, rounded, monospaced };
 QFont font(Style style, std::optional<QFont::Weight> weight = std::nullopt, Design design = Design::standard);
 // The system font at `pixelSize`.
 QFont systemFont(double pixelSize, QFont::Weight weight = QFont::Normal, Design design = Design::standard);
+// `font` at `weight`; from semibold up, Chinese comes from a face that has that weight of its own, since the
+// desktop's fallback for Chinese may have a regular face alone and would draw the heading regular.
+QFont withWeight(QFont font, QFont::Weight weight);
+// The installed Simplified Chinese sans-serif family with a face of at least semibold weight; empty when none is.
+QString boldChineseFamily();
 
 } // namespace TextStyles

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -21,6 +22,7 @@ namespace {
 constexpr qreal kFieldRadius = 4;
 // The ring's 2-pixel pen drawn one pixel in, and a pixel of air inside it.
 constexpr int kRingBand = 4;
+constexpr int kButtonTitleInset = 12;
 constexpr qreal kSegmentRadius = 5;
 
 // A checkable button that is not a tool bar item: one choice of a segmented row.
@@ -167,6 +169,15 @@ QRect ThemeStyle::subElementRect(SubElement element, const QStyleOption* option,
                  QPoint(qMin(rect.right(), clear.right()), rect.bottom()));
 }
 
+QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                                   const QWidget* widget) const {
+    const QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    if (type != CT_PushButton)
+        return size;
+    // A button's title keeps clear air to its edge; Chinese glyphs fill their whole square and would touch it.
+    return size.expandedTo(QSize(contents.width() + 2 * kButtonTitleInset, 0));
+}
+
 void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
     switch (element) {
@@ -178,8 +189,11 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(r, kFieldRadius, kFieldRadius);
         painter->restore();
+        // A selected text may run up to the ring's band: the ring then holds against the selection's colour too.
+        const auto* edit = qobject_cast<const QLineEdit*>(widget);
+        const QColor against = edit && edit->hasSelectedText() ? option->palette.color(QPalette::Highlight) : QColor();
         if ((option->state & State_HasFocus) && (option->state & State_Enabled))
-            drawFocusRing(painter, option->rect, kFieldRadius);
+            drawFocusRing(painter, option->rect, kFieldRadius, against);
         return;
     }
     case PE_IndicatorCheckBox:

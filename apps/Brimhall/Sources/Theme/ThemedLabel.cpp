@@ -1,5 +1,7 @@
 #include "Theme/ThemedLabel.h"
 
+#include "Theme/SystemColors.h"
+
 #include <QEvent>
 
 ThemedLabel::ThemedLabel(const QString& text, const QFont& font, std::function<QColor()> color, QWidget* parent)
@@ -22,8 +24,5 @@ bool ThemedLabel::event(QEvent* event) {
 void ThemedLabel::applyColor() {
     if (!m_color)
         return;
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, m_color());
-    pal.setColor(QPalette::Text, m_color());
-    setPalette(pal);
+    SystemColors::setTextColor(this, m_color());
 }

@@ -839,6 +839,14 @@ constexpr const char* kKeys[] = {
     "help.topic.language.body",
     "help.topic.troubleshooting.title",
     "help.topic.troubleshooting.body",
+    "files.entryCount.one",
+    "overview.stat.lunsDetail.one",
+    "insp.poolLUNCount.one",
+    "wiz.label.allCount.one",
+    "overview.stat.directoryDetail.one",
+    "quotas.status.loaded.one",
+    "dns.fromSANConfirm.one",
+    "vol.items.one",
 };
 
 // Rows other components match on or name by key; their texts may not drift.

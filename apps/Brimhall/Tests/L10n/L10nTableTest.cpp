@@ -41,7 +41,7 @@ QStringList placeholders(const QString& text) {
 
 TEST(L10nTable, BothTablesListTheAgreedKeysInOrder) {
     const auto expected = expectedKeys();
-    ASSERT_EQ(expected.size(), 797u);
+    ASSERT_EQ(expected.size(), 805u);
     for (const Table& table : bothTables()) {
         SCOPED_TRACE(table.name);
         ASSERT_EQ(table.rows.size(), expected.size());

@@ -84,6 +84,28 @@ TEST_F(LanguageManagerTest, ToggleTwiceReturnsAndStoresAgainWithoutRestartingUnd
     EXPECT_EQ(appleLocale(), QStringLiteral("zh_CN"));
 }
 
+// English reads "1 entry", "2 entries"; a key without a singular form keeps its one text for every count.
+TEST_F(LanguageManagerTest, CountsUseTheSingularFormForOne) {
+    LanguageManager manager;
+    manager.setLanguage(AppLanguage::english);
+    const struct {
+        const char* key;
+        qint64 n;
+        const char* text;
+    } cases[] = {
+        {"files.entryCount", 1, "%d entry"},
+        {"files.entryCount", 2, "%d entries"},
+        {"files.entryCount", 0, "%d entries"},
+        {"overview.stat.lunsDetail", 1, "%d labeled · %d issue"},
+        {"overview.stat.lunsDetail", 3, "%d labeled · %d issues"},
+        {"no.such.key", 1, "no.such.key"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(manager.t(QString::fromUtf8(c.key), c.n), QString::fromUtf8(c.text)) << c.key << " " << c.n;
+    manager.setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(manager.t(QStringLiteral("files.entryCount"), 1), QStringLiteral("%d 条"));
+}
+
 TEST_F(LanguageManagerTest, UnknownKeysComeBackUnchanged) {
     LanguageManager manager;
     for (AppLanguage language : appLanguageAllCases) {
@@ -111,6 +133,22 @@ TEST_F(LanguageManagerTest, StoredPreferenceIsAppliedBeforeLaunch) {
         EXPECT_EQ(appleLanguages(), QStringList{QString::fromUtf8(c.language)});
         EXPECT_EQ(appleLocale(), QString::fromUtf8(c.locale));
     }
+}
+
+// Only a bundle restarts on a toggle; a program that merely bears the product's name switches in place.
+TEST_F(LanguageManagerTest, OnlyAnApplicationBundleCountsAsBundled) {
+    const struct {
+        const char* path;
+        bool bundled;
+    } cases[] = {
+        {"/Applications/Tolvane.app/Contents/MacOS/Tolvane", true},
+        {"/Users/a/build/Tolvane.app/Contents/MacOS/Tolvane", true},
+        {"/usr/local/bin/Tolvane", false},
+        {"/work/build/apps/Brimhall/Tolvane", false},
+        {"/opt/Tolvane.app/Tolvane", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageManager::isInApplicationBundle(QString::fromUtf8(c.path)), c.bundled) << c.path;
 }
 
 TEST_F(LanguageManagerTest, FailedRestartKeepsThisInstance) {

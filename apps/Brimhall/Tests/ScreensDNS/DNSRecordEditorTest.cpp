@@ -1,9 +1,14 @@
 #include "../Views/ViewTestSupport.h"
 #include "Localization/LanguageManager.h"
 #include "Services/DNSServiceValidation.h"
+#include "Theme/Appearance.h"
+#include "Theme/ThemeStyle.h"
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +118,26 @@ TEST_F(DNSRecordEditorTest, PlaceholdersFollowTheType) {
     }
 }
 
+// The sheet's form is the sheets' one style: each field on a labelled row, in either language.
+TEST_F(DNSRecordEditorTest, EveryFieldSitsOnALabelledRow) {
+    for (AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
+        LanguageManager::shared().setLanguage(language);
+        Editor e;
+        ViewTest::settle();
+        const struct {
+            QWidget* field;
+            const char* key;
+        } rows[] = {{e.field("dnsRecordName"), "dns.col.name"},
+                    {e.field("dnsRecordValue"), "dns.col.value"},
+                    {e.field("dnsRecordNote"), "dns.col.note"},
+                    {ViewTest::child<QWidget>(e.sheet.get(), QStringLiteral("dnsRecordType.A")), "dns.col.type"}};
+        for (const auto& row : rows)
+            EXPECT_EQ(ViewTest::rowLabelOf(row.field), LanguageManager::shared().t(QString::fromLatin1(row.key)))
+                << row.key;
+    }
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+}
+
 TEST(DNSControlButtonTest, DisabledIsDimmedAndDoesNotGrow) {
     bool clicked = false;
     DNSControlButton button(QStringLiteral("Start"), QStringLiteral("play.fill"), DNSControlButton::Style::start);
@@ -197,4 +222,32 @@ TEST(DNSServiceValidation, RecordsAndSettings) {
         config.forwarders = c.forwarders;
         EXPECT_EQ(DNSServiceValidation::settingsProblem(config), c.problem) << c.domain << "|" << c.listen;
     }
+}
+
+TEST(DNSControlButtonTest, TheNeutralTilesSymbolStandsOutInEitherAppearance) {
+    const QPalette before = QApplication::palette();
+    for (const char* look : {"light", "dark"}) {
+        qputenv("TOLVANE_APPEARANCE", look);
+        Appearance::applyOverride();
+        DNSControlButton button(QStringLiteral("Save Config"), QStringLiteral("square.and.arrow.down"),
+                                DNSControlButton::Style::neutral);
+        button.resize(button.sizeHint());
+        const QImage image = button.grab().toImage();
+        // The 26-point tile, 6 in from the chip, which sits 2 in from the button.
+        const QRect tile(8, 8, 26, 26);
+        QHash<QRgb, int> counts;
+        for (int y = tile.top(); y <= tile.bottom(); ++y)
+            for (int x = tile.left(); x <= tile.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb fill = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(fill))
+                fill = it.key();
+        double strongest = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            strongest = qMax(strongest, ThemeStyle::contrast(QColor(it.key()), QColor(fill)));
+        EXPECT_GE(strongest, 3.0) << look;
+    }
+    qunsetenv("TOLVANE_APPEARANCE");
+    QApplication::setPalette(before);
 }

@@ -2,6 +2,7 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 #include "ContentView.h"
 #include "DirectoryScreenTestSupport.h"
+#include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/OpenDirectory/DirectoryGroupTableModel.h"
@@ -236,6 +237,38 @@ TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
     EXPECT_FALSE(view->refreshButton()->isEnabled());
     EXPECT_EQ(view->usersModel()->rowCount(), 4);
     EXPECT_EQ(view->groupsModel()->rowCount(), 2);
+}
+
+TEST_F(OpenDirectoryViewTest, EmptyTablesSayHowToSignInUntilTheDirectoryAdministratorIs) {
+    store->setDirectoryUsers({});
+    store->setDirectoryGroups({});
+    view->show();
+    ViewTest::settle();
+    const auto note = [&](QTableView* table) {
+        return table->viewport()->findChild<EmptyStateView*>(QStringLiteral("odSignInNote"));
+    };
+    for (QTableView* table : {view->usersTable(), view->groupsTable()}) {
+        ASSERT_NE(note(table), nullptr);
+        EXPECT_EQ(note(table)->title(), QStringLiteral("Complete directory admin auth first"));
+        EXPECT_EQ(note(table)->message(),
+                  QStringLiteral("Connect to Open Directory with directory admin (not the local admin account)"));
+        // It leaves the table's own clicks and menu to the table.
+        EXPECT_TRUE(note(table)->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    EXPECT_TRUE(note(view->usersTable())->isVisible());
+    EXPECT_EQ(note(view->usersTable())->size(), view->usersTable()->viewport()->size());
+    lang->setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(note(view->usersTable())->title(), QStringLiteral("请先完成目录管理员鉴权"));
+    lang->setLanguage(AppLanguage::english);
+
+    // Rows, or a signed-in administrator with nothing to list, take the note away.
+    store->setDirectoryUsers({user("alice")});
+    EXPECT_FALSE(note(view->usersTable())->isVisibleTo(view.get()));
+    store->setDirectoryUsers({});
+    EXPECT_TRUE(note(view->usersTable())->isVisibleTo(view.get()));
+    store->setDirAdminAuthenticated(true);
+    EXPECT_FALSE(note(view->usersTable())->isVisibleTo(view.get()));
+    EXPECT_FALSE(note(view->groupsTable())->isVisibleTo(view.get()));
 }
 
 TEST_F(OpenDirectoryViewTest, SelectionDrivesTheInspectorAndSurvivesPaneSwitches) {

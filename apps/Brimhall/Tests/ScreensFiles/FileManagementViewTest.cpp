@@ -92,7 +92,7 @@ TEST_F(FileManagementViewTest, SelectingANodeRereadsItAndShowsItsPane) {
     EXPECT_TRUE(shown(QStringLiteral("files.aclContent")));
     EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("Media · Volume"));
     EXPECT_EQ(text(QStringLiteral("files.path")), kMedia);
-    EXPECT_EQ(text(QStringLiteral("files.entryCount")), QStringLiteral("1 entries"));
+    EXPECT_EQ(text(QStringLiteral("files.entryCount")), QStringLiteral("1 entry"));
     EXPECT_EQ(text(QStringLiteral("files.message")), QStringLiteral("Read Media: 1 ACL entries"));
     EXPECT_TRUE(text(QStringLiteral("files.posix")).startsWith(QStringLiteral("POSIX d")));
     EXPECT_FALSE(shown(QStringLiteral("files.editor")));

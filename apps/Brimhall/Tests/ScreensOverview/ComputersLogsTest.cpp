@@ -163,8 +163,11 @@ TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeO
     const QString system = table->model()->index(0, C::system).data().toString();
     EXPECT_TRUE(system.startsWith(standby.osVersion));
     EXPECT_EQ(hover(C::system), system);
-    ASSERT_TRUE(CutCellToolTip::isCut(table, table->model()->index(0, C::name)));
-    EXPECT_EQ(hover(C::name), QStringLiteral("mdc2.demo.lan\nFrom the Xsan configuration"));
+    // The host name is read whole; only the note under it may give way, and the cell then shows both on hover.
+    EXPECT_GE(table->columnWidth(C::name), table->fontMetrics().horizontalAdvance(standby.name));
+    if (CutCellToolTip::isCut(table, table->model()->index(0, C::name))) {
+        EXPECT_EQ(hover(C::name), QStringLiteral("mdc2.demo.lan\nFrom the Xsan configuration"));
+    }
     // The link column keeps its own tooltip.
     EXPECT_EQ(hover(C::link), QStringLiteral("Storage link faulty or not probed"));
     QToolTip::hideText();

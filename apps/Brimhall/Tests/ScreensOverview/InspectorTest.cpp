@@ -216,8 +216,8 @@ TEST_F(VolumeInspectorTest, SettingsAndPoolsAreShownAsStored) {
     EXPECT_EQ(rowValue(&inspector, QStringLiteral("Case Insensitive")), QStringLiteral("Yes"));
     const auto details = inspector.findChildren<QLabel*>(QStringLiteral("volumeInspectorPoolDetail"));
     ASSERT_EQ(details.size(), 2);
-    EXPECT_EQ(details[0]->text(), QStringLiteral("1 LUNs · 1 KB"));
-    EXPECT_EQ(details[1]->text(), QStringLiteral("0 LUNs · Zero KB"));
+    EXPECT_EQ(details[0]->text(), QStringLiteral("1 LUN · 1 KB"));
+    EXPECT_EQ(details[1]->text(), QStringLiteral("0 LUNs · —"));
 }
 
 TEST_F(VolumeInspectorTest, JournalAndMetadataPoolsAreDrawnVioletOthersOrange) {

@@ -1,15 +1,16 @@
-#include "TryWait.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
+#include "TryWait.h"
 #include "Views/Overview/OverviewQuickAction.h"
 #include "Views/Overview/OverviewView.h"
 #include "Views/Overview/StatTile.h"
 #include "Views/Overview/VolumeOverviewCard.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace ScreensTest;
@@ -214,6 +215,28 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
         EXPECT_EQ(t->detail(), QString::fromUtf8(c.detail)) << c.tile;
         QTest::mouseClick(t, Qt::LeftButton);
         EXPECT_EQ(store->selectedAsset(), c.target) << c.tile;
+    }
+}
+
+TEST_F(OverviewTest, TilesKeepTitlesAndValuesInLineWhenOneDetailWraps) {
+    store->setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
+                         computer(QStringLiteral("b"), ComputerStatus::warning)});
+    auto view = makeView();
+    // Narrow enough that the computers' detail takes two lines and the others one.
+    view->resize(760, 900);
+    ViewTest::settle();
+    StatTile* computers = tile(view.get(), "computers");
+    ASSERT_NE(computers, nullptr);
+    const auto top = [&](StatTile* t, const char* part) {
+        return ViewTest::child(t, QLatin1String(part))->mapTo(view.get(), QPoint(0, 0)).y();
+    };
+    auto* detail = ViewTest::child<QLabel>(computers, QStringLiteral("statTileDetail"));
+    ASSERT_GT(detail->height(), detail->fontMetrics().height() * 3 / 2);
+    for (const char* name : {"luns", "directory", "logs"}) {
+        StatTile* other = tile(view.get(), name);
+        ASSERT_NE(other, nullptr) << name;
+        for (const char* part : {"statTileTitle", "statTileValue", "statTileDetail"})
+            EXPECT_EQ(top(other, part), top(computers, part)) << name << " " << part;
     }
 }
 

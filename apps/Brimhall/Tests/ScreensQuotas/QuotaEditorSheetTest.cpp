@@ -76,6 +76,35 @@ TEST_F(QuotaEditorSheetTest, CreatingHandsOverTheTrimmedNameAndLimitsAsTyped) {
     EXPECT_TRUE(sheet->isVisible()); // the caller closes it
 }
 
+// The sheet's form is the sheets' one style: each field on a labelled row; the picker's row shows only with names
+// to pick from.
+TEST_F(QuotaEditorSheetTest, EveryFieldSitsOnALabelledRow) {
+    auto sheet = make(std::nullopt, {QStringLiteral("alice")});
+    ViewTest::settle();
+    const struct {
+        const char* field;
+        const char* label;
+    } rows[] = {{"quotaKind.user", "Type"},       {"quotaSheetPicker", "Pick OD user"},
+                {"quotaSheetName", "Name"},       {"quotaSheetSoft", "Soft Limit"},
+                {"quotaSheetHard", "Hard Limit"}, {"quotaSheetGrace", "Grace Period"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(ViewTest::rowLabelOf(child<QWidget>(sheet.get(), QString::fromLatin1(row.field))),
+                  QString::fromUtf8(row.label))
+            << row.field;
+    auto plain = make(std::nullopt);
+    ViewTest::settle();
+    EXPECT_EQ(ViewTest::rowLabelOf(child<QWidget>(plain.get(), QStringLiteral("quotaSheetName"))),
+              QStringLiteral("Name"));
+    const QStringList shown = [&] {
+        QStringList out;
+        for (const QLabel* label : plain->findChildren<QLabel*>(QStringLiteral("rowLabel")))
+            if (label->isVisibleTo(plain.get()))
+                out << label->text();
+        return out;
+    }();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Pick OD user")));
+}
+
 TEST_F(QuotaEditorSheetTest, PickerFollowsTheKindAndAKindChangeClearsTheName) {
     auto sheet = make(std::nullopt, {QStringLiteral("alice"), QStringLiteral("bob")}, {});
     auto* picker = child<QComboBox>(sheet.get(), QStringLiteral("quotaSheetPicker"));

@@ -121,6 +121,11 @@ TEST_F(QuotasViewTest, ChoosesTheVolumeToShow) {
         {{volume("Stopped", VolumeState::stopped), volume("Online", VolumeState::online),
           volume("Started", VolumeState::started)},
          QStringLiteral("Online")},
+        // A started volume may not be mounted yet; a mounted one later in the list is the one quotas can be read on.
+        {{volume("Started", VolumeState::started), volume("Stopped", VolumeState::stopped),
+          volume("Online", VolumeState::online)},
+         QStringLiteral("Online")},
+        {{volume("Stopped", VolumeState::stopped), volume("Started", VolumeState::started)}, QStringLiteral("Started")},
         {{volume("B", VolumeState::stopped), volume("A", VolumeState::stopped)}, QStringLiteral("B")},
         {{}, QString()},
     };

@@ -58,6 +58,13 @@ TEST_F(LabelLUNSheetTest, RowsComeFromTheFocusOrFromEveryUnlabelledFreeLUN) {
     EXPECT_EQ(sheet->rows()[1].product, QStringLiteral("ACME Disk"));
     EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("All 3 labelable LUNs"));
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("labelSheetSubtitle"))->text(), sheet->headerSubtitle());
+    sheet.reset();
+    store->setLuns({free1, labelled, owned});
+    open({});
+    EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("1 labelable LUN"));
+    sheet.reset();
+    store->setLuns({free1, labelled, free2, owned, free3});
+    open({});
     EXPECT_TRUE(sheet->submitButton()->isEnabled());
     EXPECT_EQ(sheet->submitButton()->text(), QStringLiteral("Label Selected"));
 
@@ -120,6 +127,14 @@ TEST_F(LabelLUNSheetTest, FillAndTogglesActOnTheTickedRows) {
     EXPECT_TRUE(sheet->submitButton()->isEnabled());
     QTest::mouseClick(sheet->rowView(0)->includeSwitch(), Qt::LeftButton);
     EXPECT_FALSE(sheet->submitButton()->isEnabled());
+
+    // With a prefix but no ticked row, there is nothing to fill.
+    QTest::keyClicks(prefix, QStringLiteral("Edit"));
+    EXPECT_TRUE(sheet->fillButton()->isEnabled());
+    QTest::mouseClick(sheet->rowView(2)->includeSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->fillButton()->isEnabled());
+    QTest::mouseClick(sheet->rowView(2)->includeSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(sheet->fillButton()->isEnabled());
 }
 
 TEST_F(LabelLUNSheetTest, FillDoesNotCountTheRowsOwnLabelsAsTaken) {

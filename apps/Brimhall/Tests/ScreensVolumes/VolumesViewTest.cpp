@@ -137,6 +137,28 @@ TEST(VolumeTreeRules, MetadataPoolAndUseTitles) {
     LanguageManager::shared().setLanguage(AppLanguage::english);
 }
 
+// A volume started but not mounted has no sizes yet: they read "—", never "Zero KB".
+TEST(VolumeTreeRules, SizesNotKnownReadAsADash) {
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    XsanVolume started;
+    started.id = QUuid::createUuid();
+    started.name = QStringLiteral("Archive");
+    started.state = VolumeState::started;
+    StoragePool pool;
+    pool.id = QUuid::createUuid();
+    started.pools = {pool};
+    const QList<VolumeRow> rows =
+        VolumesView::flattenRows({started}, [](const QUuid&) { return std::optional<XsanLUN>(); }, {started.id});
+    ASSERT_EQ(rows.size(), 2);
+    for (const VolumeRow& row : rows) {
+        EXPECT_FALSE(row.size.has_value());
+        EXPECT_FALSE(row.used.has_value());
+    }
+    EXPECT_EQ(ByteCountText::formatOf(0, 0), QStringLiteral("—"));
+    EXPECT_EQ(ByteCountText::formatOf(0, 1024), QStringLiteral("Zero KB"));
+    EXPECT_EQ(ByteCountText::formatOf(2048, 4096), QStringLiteral("2 KB"));
+}
+
 TEST(VolumeTreeRules, FlatteningFollowsTheExpandedSet) {
     LanguageManager::shared().setLanguage(AppLanguage::english);
     TreeFixture t;

@@ -176,26 +176,22 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     EXPECT_FALSE(action(QStringLiteral("action.createVolume"))->isEnabled());
 }
 
-TEST_F(AppShellTest, LanguageToggleRebuildsEveryWindowsContent) {
+TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     signIn();
     app->openHelpWindow();
     QPointer<ContentView> before = app->mainWindow()->contentView();
     QToolButton* toggle = before->mainToolbar()->languageButton();
     EXPECT_EQ(toggle->text(), QStringLiteral("中"));
-    // The toggle may restart the application: it waits while the store has work under way.
-    if (app->store()->isBusy()) {
-        EXPECT_FALSE(toggle->isEnabled());
-    }
-    TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
-    ViewTest::settle();
-    ASSERT_TRUE(toggle->isEnabled());
+    // Nothing restarts here, so the toggle need not wait for the store's work.
+    EXPECT_TRUE(toggle->isEnabled());
     QTest::mouseClick(toggle, Qt::LeftButton);
     ViewTest::settle(5);
 
     EXPECT_EQ(LanguageManager::shared().language(), AppLanguage::zhHans);
     ContentView* after = app->mainWindow()->contentView();
     ASSERT_NE(after, nullptr);
-    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(after, before.data());
+    EXPECT_TRUE(app->auth()->isAuthenticated());
     EXPECT_EQ(after->sidebar()->row(SANAsset::overview)->text(), QStringLiteral("概览"));
     EXPECT_EQ(after->mainToolbar()->languageButton()->text(), QStringLiteral("EN"));
     EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("概览 — Tolvane丨存储网络管理"));
@@ -447,6 +443,9 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
 TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     SettingsView view(store.get(), lang);
     view.show();
+    // Every field has its frame, an empty one too.
+    for (QLineEdit* field : view.findChildren<QLineEdit*>())
+        EXPECT_TRUE(field->hasFrame()) << field->objectName().toStdString();
     QLineEdit* name = view.field(SettingsView::Field::name);
     name->clear();
     SANInfo san = store->san();

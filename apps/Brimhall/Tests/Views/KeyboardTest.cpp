@@ -149,8 +149,9 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     ScreenWalker::pause(200);
     EXPECT_EQ(LanguageManager::shared().language(), AppLanguage::zhHans);
     ASSERT_NE(window->loginView(), nullptr);
-    // The rebuilt screen hands the keyboard back to the password field.
-    ScreenWalker::waitFor([&] { return focused(window) == window->loginView()->passwordField(); }, 2000);
+    // The screen redraws in place: the keyboard stays on the switch, and the password is the next stop.
+    ASSERT_EQ(focused(window)->objectName(), QStringLiteral("loginLanguageButton"));
+    press(window, Qt::Key_Tab);
     ASSERT_EQ(focused(window), window->loginView()->passwordField());
     QTest::keyClicks(focused(window), root.adminPassword());
     // Sign In takes the focus once there is a password to send.

@@ -1,12 +1,17 @@
 #include "LayoutAudit.h"
 
+#include "SheetAudit.h"
+
 #include "Views/Components/ControlText.h"
 #include "Views/Components/CutCellToolTip.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -16,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTabBar>
@@ -48,15 +54,12 @@ namespace {
 // scroll area's viewport: scrolling to it is the layout's intent.
 QRect shownRect(const QWidget* w) {
     QRect r = w->rect();
-    const QWidget* child = w;
-    for (const QWidget* parent = w->parentWidget(); parent && !child->isWindow(); parent = parent->parentWidget()) {
+    for (const QWidget *child = w, *parent = w->parentWidget(); parent && !child->isWindow();
+         child = parent, parent = parent->parentWidget()) {
         if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
             area && area->viewport() == parent)
             break;
-        r.translate(child->pos());
-        r &= parent->rect();
-        r.translate(-child->pos());
-        child = parent;
+        r &= parent->rect().translated(-w->mapTo(parent, QPoint(0, 0)));
     }
     return r;
 }
@@ -226,10 +229,30 @@ void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, 
                          .arg(widest)
                          .arg(header->sectionSize(column));
     }
-    if (!elided.isEmpty() && needAll <= view->viewport()->width())
+    // The room the table could have: its own, and what every pane beside it or beside a pane holding it (in a
+    // splitter or a row layout: a tree, a detail column, an inspector) holds beyond its minimum.
+    int room = view->viewport()->width();
+    const auto spare = [](const QWidget* pane) {
+        return qMax(0, pane->width() - qMax(pane->minimumWidth(), pane->minimumSizeHint().width()));
+    };
+    for (const QWidget* child = view; child->parentWidget() && !child->isWindow(); child = child->parentWidget()) {
+        const QWidget* parent = child->parentWidget();
+        if (auto* split = qobject_cast<const QSplitter*>(parent); split && split->orientation() == Qt::Horizontal) {
+            for (int i = 0; i < split->count(); ++i)
+                if (const QWidget* pane = split->widget(i); pane != child && pane->isVisible())
+                    room += spare(pane);
+        } else if (auto* row = qobject_cast<const QBoxLayout*>(parent->layout());
+                   row &&
+                   (row->direction() == QBoxLayout::LeftToRight || row->direction() == QBoxLayout::RightToLeft)) {
+            for (int i = 0; i < row->count(); ++i)
+                if (const QWidget* pane = row->itemAt(i)->widget(); pane && pane != child && pane->isVisible())
+                    room += spare(pane);
+        }
+    }
+    if (!elided.isEmpty() && needAll <= room)
         out << QStringLiteral("%1: %2 cut off while all columns fit in %3 (they need %4)")
                    .arg(describe(view), elided)
-                   .arg(view->viewport()->width())
+                   .arg(room)
                    .arg(needAll);
 }
 
@@ -355,6 +378,152 @@ void checkTable(const QAbstractItemView* view, QStringList& out) {
     }
 }
 
+// --- Contrast of every text ----------------------------------------------------------------------------------
+
+// WCAG: large text is 18 points, or 14 points bold (24 and 18.7 pixels).
+double neededContrast(const QFont& font) {
+    const QFontInfo info(font);
+    const bool large = info.pixelSize() >= 24 || (info.pixelSize() >= 19 && info.weight() >= QFont::DemiBold);
+    return large ? 3.0 : 4.5;
+}
+
+// The colour that covers most of the edge of `rect` in `image`: what the text inside stands on.
+QColor backgroundIn(const QImage& image, QRect rect) {
+    rect &= image.rect();
+    QHash<QRgb, int> counts;
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        ++counts[image.pixel(x, rect.top())];
+        ++counts[image.pixel(x, rect.bottom())];
+    }
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        ++counts[image.pixel(rect.left(), y)];
+        ++counts[image.pixel(rect.right(), y)];
+    }
+    QRgb best = 0;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    return QColor::fromRgb(best);
+}
+
+// The colour that covers most of `rect`: what a button's or a cell's text, a small part of it, stands on.
+QColor mostIn(const QImage& image, QRect rect) {
+    rect &= image.rect();
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    return QColor::fromRgb(best);
+}
+
+// The part of `w` on screen, in its own coordinates: unlike shownRect, a scroll area's viewport clips.
+QRect onScreenRect(const QWidget* w) {
+    QRect r = w->rect();
+    for (const QWidget *child = w, *parent = w->parentWidget(); parent && !child->isWindow();
+         child = parent, parent = parent->parentWidget())
+        r &= parent->rect().translated(-w->mapTo(parent, QPoint(0, 0)));
+    return r;
+}
+
+// `fg` laid over the opaque `bg`.
+QColor over(const QColor& fg, const QColor& bg) {
+    const double a = fg.alphaF();
+    return QColor::fromRgbF(float(fg.redF() * a + bg.redF() * (1 - a)), float(fg.greenF() * a + bg.greenF() * (1 - a)),
+                            float(fg.blueF() * a + bg.blueF() * (1 - a)));
+}
+
+// The strongest contrast any pixel of `rect` has against `bg`: for texts whose colour only the drawing knows. The
+// smoothed edges of thin glyphs never quite reach the text's colour, so a tenth is given back.
+double strongestIn(const QImage& image, QRect rect, const QColor& bg) {
+    rect &= image.rect();
+    double best = 1.0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            best = qMax(best, SheetAudit::contrast(QColor::fromRgb(image.pixel(x, y)), bg));
+    return best / 0.9;
+}
+
+bool usesRichText(const QLabel* label) {
+    return label->textFormat() == Qt::RichText ||
+           (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+void reportContrast(const QString& what, double ratio, double needed, QStringList& out) {
+    if (ratio + 0.005 < needed)
+        out << QStringLiteral("%1: text contrast %2:1, below %3:1")
+                   .arg(what, QString::number(ratio, 'f', 2), QString::number(needed, 'f', 1));
+}
+
+// Every enabled text the window shows against what it is drawn on: labels by their own colour, buttons, cells and
+// richer texts by their strongest pixel, since only the drawing knows their colour.
+void checkTextContrast(QWidget* window, const QList<QWidget*>& shownWidgets, QStringList& out) {
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.width() > 0 ? qreal(image.width()) / window->width() : 1.0;
+    const auto inImage = [&](const QWidget* w, QRect r) {
+        r.translate(w->mapTo(window, QPoint(0, 0)));
+        return QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toRect();
+    };
+    for (QWidget* w : shownWidgets) {
+        if (!w->isEnabled() || w->isWindow())
+            continue;
+        const QRect shown = onScreenRect(w);
+        if (shown.isEmpty())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().trimmed().isEmpty())
+                continue;
+            const QRect box = inImage(label, shown & label->contentsRect());
+            const QColor bg = backgroundIn(image, box);
+            const double needed = neededContrast(label->font());
+            const QString what = QStringLiteral("%1 \"%2\"").arg(describe(label), label->text().left(40));
+            if (usesRichText(label))
+                reportContrast(what, strongestIn(image, box, bg), needed, out);
+            else
+                reportContrast(what,
+                               SheetAudit::contrast(over(label->palette().color(label->foregroundRole()), bg), bg),
+                               needed, out);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->text().trimmed().isEmpty())
+                continue;
+            const QRect box = inImage(button, shown);
+            const QColor bg = mostIn(image, box);
+            reportContrast(QStringLiteral("%1 \"%2\"").arg(describe(button), ControlText::shown(button->text())),
+                           strongestIn(image, box, bg), neededContrast(button->font()), out);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            QWidget* viewport = view->viewport();
+            const int rows = qMin(model->rowCount(view->rootIndex()), 60);
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+                    const QModelIndex index = model->index(row, column, view->rootIndex());
+                    // Cells the viewport cuts at the top or bottom are read when scrolled to.
+                    const QRect whole = view->visualRect(index);
+                    const QRect cell = whole & onScreenRect(viewport);
+                    if (cell.isEmpty() || cell.height() < whole.height() ||
+                        index.data(Qt::DisplayRole).toString().trimmed().isEmpty())
+                        continue;
+                    const QRect box = inImage(viewport, cell);
+                    const QColor bg = mostIn(image, box);
+                    const QVariant font = index.data(Qt::FontRole);
+                    reportContrast(QStringLiteral("%1 cell \"%2\"")
+                                       .arg(describe(view), index.data(Qt::DisplayRole).toString().left(40)),
+                                   strongestIn(image, box, bg),
+                                   neededContrast(font.canConvert<QFont>() ? font.value<QFont>() : view->font()), out);
+                }
+        }
+    }
+}
+
 } // namespace
 
 QStringList problems(QWidget* window) {
@@ -392,6 +561,11 @@ QStringList problems(QWidget* window) {
     }
     if (auto* menu = qobject_cast<QMenu*>(window))
         checkActions(menu, menu->actions(), out);
+    QList<QWidget*> shownWidgets;
+    for (QWidget* w : std::as_const(all))
+        if (isShown(w) && w->isVisibleTo(window))
+            shownWidgets << w;
+    checkTextContrast(window, shownWidgets, out);
     out.removeDuplicates();
     return out;
 }

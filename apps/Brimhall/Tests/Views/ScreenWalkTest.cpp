@@ -15,13 +15,18 @@
 #include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGlyphRun>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QRawFont>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
@@ -140,17 +145,73 @@ TEST(LanguageAuditTest, ReportsTextsOfTheOtherLanguage) {
     }
 }
 
-// A heading in Chinese is drawn with a face that has a bold weight, not with a regular one.
+// A cell cut while the table could have had the room is reported whatever holds that room: the other pane of a
+// splitter, or a pane beside the table in a row.
+TEST(LayoutAuditTest, ACellCutWhileThePaneBesideHoldsTheRoomIsReported) {
+    for (const bool splitter : {false, true}) {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Tolvane"));
+        auto* table = new QTableWidget(1, 2);
+        table->setObjectName(QStringLiteral("probe"));
+        table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Note")});
+        table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("a-rather-long-host-name.example.lan")));
+        table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("x")));
+        table->setColumnWidth(0, 80);
+        table->horizontalHeader()->setStretchLastSection(true);
+        auto* beside = new QWidget;
+        beside->setMinimumWidth(60);
+        auto* row = new QHBoxLayout(&window);
+        if (splitter) {
+            auto* split = new QSplitter(Qt::Horizontal);
+            split->addWidget(table);
+            split->addWidget(beside);
+            row->addWidget(split);
+            window.resize(900, 300);
+            split->setSizes({240, 660});
+        } else {
+            row->addWidget(table, 1);
+            row->addWidget(beside, 3);
+            window.resize(900, 300);
+        }
+        window.show();
+        QApplication::processEvents();
+        ASSERT_LT(table->columnWidth(0), 200);
+        const QStringList problems = LayoutAudit::problems(&window);
+        EXPECT_TRUE(problems.filter(QStringLiteral("cut off while all columns fit")).size() == 1)
+            << (splitter ? "splitter: " : "row: ") << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The weight the face was made with (its OS/2 table), not the weight asked for: a regular face asked for semibold
+// reports the weight asked for and still draws regular.
+int designedWeight(const QRawFont& font) {
+    const QByteArray os2 = font.fontTable("OS/2");
+    if (os2.size() < 6)
+        return 0;
+    return (uchar(os2.at(4)) << 8) | uchar(os2.at(5));
+}
+
+// A semibold or bold heading in Chinese is drawn with a face that has that weight of its own.
 TEST(ChineseFontTest, HeadingsRenderChineseBold) {
-    QTextLayout layout(QStringLiteral("存储网络管理"), TextStyles::font(TextStyles::Style::headline));
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    ASSERT_FALSE(runs.isEmpty());
-    for (const QGlyphRun& run : runs)
-        EXPECT_GE(run.rawFont().weight(), int(QFont::DemiBold))
-            << run.rawFont().familyName().toStdString() << " " << run.rawFont().styleName().toStdString();
+    const struct {
+        const char* text;
+        QFont font;
+    } cases[] = {
+        {"存储网络管理", TextStyles::font(TextStyles::Style::headline)},
+        {"管理员登录", TextStyles::systemFont(15, QFont::DemiBold, TextStyles::Design::rounded)},
+        {"访问控制条目", TextStyles::font(TextStyles::Style::title3, QFont::DemiBold)},
+    };
+    for (const auto& c : cases) {
+        QTextLayout layout(QString::fromUtf8(c.text), c.font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty());
+        for (const QGlyphRun& run : runs)
+            EXPECT_GE(designedWeight(run.rawFont()), 600) << c.text << ": " << run.rawFont().familyName().toStdString()
+                                                          << " " << run.rawFont().styleName().toStdString();
+    }
 }
 
 enum class Look { light, dark };

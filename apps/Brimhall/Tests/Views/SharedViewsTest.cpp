@@ -3,6 +3,7 @@
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolIcons.h"
+#include "Theme/ThemeStyle.h"
 #include "Theme/XsanTheme.h"
 #include "ViewTestSupport.h"
 #include "Views/Components/CachedTextItemDelegate.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -95,6 +97,17 @@ TEST(EmptyStateView, ShowsItsTexts) {
     EmptyStateView v(QStringLiteral("internaldrive"), QStringLiteral("No LUNs"), QStringLiteral("Not refreshed yet."));
     EXPECT_EQ(v.title(), QStringLiteral("No LUNs"));
     EXPECT_EQ(v.message(), QStringLiteral("Not refreshed yet."));
+}
+
+// A button's title, Latin or Chinese, keeps clear air to the button's edge on both sides.
+TEST(ThemeStyle, PushButtonTitlesStayClearOfTheEdge) {
+    ThemeStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const char* title : {"刷新用户与组", "重新加载 OD", "Refresh Users & Groups", "OK"}) {
+        QPushButton button(QString::fromUtf8(title));
+        button.setStyle(&style);
+        const int text = button.fontMetrics().horizontalAdvance(button.text().remove(QLatin1Char('&')));
+        EXPECT_GE((button.sizeHint().width() - text) / 2, 12) << title;
+    }
 }
 
 TEST(FilterChipBar, ClickChoosesItsValueAndTheCallerHearsEveryClick) {

@@ -33,6 +33,22 @@ private:
     QString m_previous;
 };
 
+// The text of the form row label level with `field` in the grouped form that holds it; empty when there is none.
+inline QString rowLabelOf(const QWidget* field) {
+    const QWidget* group = field ? field->parentWidget() : nullptr;
+    while (group && !group->findChild<QWidget*>(QStringLiteral("rowLabel"), Qt::FindDirectChildrenOnly))
+        group = group->parentWidget();
+    if (!group)
+        return {};
+    const int middle = field->mapTo(group, field->rect().center()).y();
+    for (const QObject* object : group->children())
+        if (auto* label = qobject_cast<const QWidget*>(object);
+            label && label->objectName() == QLatin1String("rowLabel") && label->isVisibleTo(group) &&
+            label->geometry().top() <= middle && middle <= label->geometry().bottom())
+            return label->property("text").toString();
+    return {};
+}
+
 // Lets queued calls, deferred deletes and timers of zero run.
 inline void settle(int rounds = 3) {
     for (int i = 0; i < rounds; ++i) {

@@ -60,7 +60,8 @@ protected:
             Drawing::strokeInside(p, r, 7, SystemColors::withOpacity(m_accent, 0.28 * m_progress));
         }
         p.setFont(fontFor(m_selected));
-        p.setPen(m_selected ? m_accent : SystemColors::secondaryLabel());
+        p.setPen(m_selected ? SystemColors::readable(m_accent, SystemColors::withOpacity(m_accent, 0.12))
+                            : SystemColors::secondaryLabel());
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, ControlText::shown(text()));
     }
 

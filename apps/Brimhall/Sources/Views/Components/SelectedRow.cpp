@@ -1,5 +1,7 @@
 #include "Views/Components/SelectedRow.h"
 
+#include "Theme/SystemColors.h"
+
 #include <QPalette>
 
 namespace SelectedRow {
@@ -10,7 +12,7 @@ bool isSelected(const QStyleOptionViewItem& option) {
 
 QColor tone(const QStyleOptionViewItem& option, const QColor& color) {
     if (!isSelected(option))
-        return color;
+        return SystemColors::readable(color);
     const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
     return option.palette.color(group, QPalette::HighlightedText);
 }

@@ -8,7 +8,7 @@
 namespace SelectedRow {
 
 bool isSelected(const QStyleOptionViewItem& option);
-// `color` on an unselected row; the selection's text colour on a selected one.
+// `color`, made readable as text, on an unselected row; the selection's text colour on a selected one.
 QColor tone(const QStyleOptionViewItem& option, const QColor& color);
 
 } // namespace SelectedRow

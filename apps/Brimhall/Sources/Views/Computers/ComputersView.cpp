@@ -114,12 +114,9 @@ public:
             if (index.data(ComputersTableModel::NoteRole).isValid())
                 height += 2 + QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).height();
             size.setHeight(qMax(size.height(), height + 8));
-            int width = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
-                            .horizontalAdvance(index.data().toString());
-            if (const QVariant note = index.data(ComputersTableModel::NoteRole); note.isValid())
-                width = qMax(
-                    width,
-                    QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(note.toString()));
+            // The name sets the width; the note under it gives way, and its tooltip holds it whole.
+            const int width = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
+                                  .horizontalAdvance(index.data().toString());
             size.setWidth(width + 12);
         } else if (index.column() == Column::role) {
             size.setWidth(
@@ -162,10 +159,11 @@ ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* p
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // The address columns grow to the longest address rather than cut it.
+    // Names and addresses are what the table is read for: they and the role keep their whole text, the small
+    // columns their content, and the system column takes what is left.
     using C = ColumnFit;
-    C::attach(m_table, {C::fixed(50), C::flexible(180, 240), C::wholeContent(140), C::fixed(110), C::fixed(120),
-                        C::fixed(50), C::fixed(44), C::flexible(140, 180)});
+    C::attach(m_table, {C::wholeContent(0), C::wholeContent(0), C::wholeContent(0), C::wholeContent(0),
+                        C::wholeContent(0), C::wholeContent(0), C::wholeContent(0), C::flexible(140, 180)});
     CutCellToolTip::attach(m_table, [](const QModelIndex& index) {
         const QString text = index.data().toString();
         const QVariant note = index.data(ComputersTableModel::NoteRole);

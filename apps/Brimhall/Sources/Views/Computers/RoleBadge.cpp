@@ -47,7 +47,7 @@ void RoleBadge::paint(QPainter& p, const QRect& cell, int left, RoleKind role, c
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(Drawing::capsule(badge), SystemColors::withOpacity(tone, selectedText.isValid() ? 0.24 : 0.18));
     p.setFont(badgeFont());
-    p.setPen(tone);
+    p.setPen(selectedText.isValid() ? tone : SystemColors::readable(tone, SystemColors::withOpacity(tone, 0.18)));
     p.drawText(badge, Qt::AlignCenter, localizedTitle(role));
     p.restore();
 }

@@ -120,7 +120,10 @@ void DNSControlButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(tileColor(m_style));
     p.drawRoundedRect(tile, 7, 7);
-    const QColor symbolColor = m_style == Style::neutral ? XsanTheme::accent() : QColor(Qt::white);
+    // The neutral tile is a faint wash of the accent: its symbol takes the accent as far lightened or darkened as
+    // it needs to stand out from that wash in either appearance.
+    const QColor symbolColor =
+        m_style == Style::neutral ? SystemColors::readable(XsanTheme::accent(), tileColor(m_style)) : QColor(Qt::white);
     const int iconSize = 13;
     const QPixmap icon = SymbolIcons::tinted(m_symbol, iconSize, symbolColor, devicePixelRatioF());
     p.drawPixmap(QRectF(tile.center().x() - iconSize / 2.0, tile.center().y() - iconSize / 2.0, iconSize, iconSize),

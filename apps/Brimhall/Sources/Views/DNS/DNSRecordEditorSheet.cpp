@@ -2,8 +2,11 @@
 
 #include "Localization/LanguageManager.h"
 #include "Services/DNSServiceValidation.h"
+#include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/LiveText.h"
+#include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
@@ -41,15 +44,18 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     setWindowTitle(header.title->text());
     QVBoxLayout* column = frame->layOutForm(header.widget, 22, 16);
 
-    auto* pickerRow = new QHBoxLayout;
+    // The sheets' one form: labelled rows in a group; the placeholders only hint at what a field takes.
+    auto* form = new GroupedFormSection(QString(), this);
+    column->addWidget(form);
+    auto* segments = new QWidget;
+    auto* pickerRow = new QHBoxLayout(segments);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->setSpacing(0);
-    pickerRow->addWidget(new QLabel(lang->t(QStringLiteral("dns.col.type")), this));
-    pickerRow->addSpacing(8);
     m_typeGroup = new QButtonGroup(this);
     m_typeGroup->setExclusive(true);
     for (const dns::DNSRecordType type : dns::allDNSRecordTypes) {
         const QString raw = QString::fromUtf8(dns::title(type).data(), qsizetype(dns::title(type).size()));
-        auto* segment = new QToolButton(this);
+        auto* segment = new QToolButton(segments);
         segment->setObjectName(QStringLiteral("dnsRecordType.") + raw);
         segment->setText(raw);
         segment->setCheckable(true);
@@ -59,23 +65,28 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
         pickerRow->addWidget(segment);
     }
     connect(m_typeGroup, &QButtonGroup::idClicked, this, [this](int id) { setType(dns::DNSRecordType(id)); });
-    column->addLayout(pickerRow);
 
-    m_name = new QLineEdit(this);
+    m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("dnsRecordName"));
-    m_value = new QLineEdit(this);
+    m_value = new QLineEdit;
     m_value->setObjectName(QStringLiteral("dnsRecordValue"));
-    m_note = new QLineEdit(this);
+    m_note = new QLineEdit;
     m_note->setObjectName(QStringLiteral("dnsRecordNote"));
     m_note->setPlaceholderText(lang->t(QStringLiteral("dns.notePlaceholder")));
-    column->addWidget(m_name);
-    column->addWidget(m_value);
-    column->addWidget(m_note);
+    const struct {
+        QWidget* value;
+        const char* key;
+    } rows[] = {
+        {segments, "dns.col.type"}, {m_name, "dns.col.name"}, {m_value, "dns.col.value"}, {m_note, "dns.col.note"}};
+    for (const auto& row : rows)
+        LiveText::label(lang, form->addLabelledRow(QString(), row.value), QString::fromLatin1(row.key));
+    LiveText::follow(lang, this, [this] { GroupedFormSection::alignLabelColumns(this); });
 
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("dnsRecordProblem"));
     m_problem->setFont(TextStyles::font(TextStyles::Style::caption));
-    m_problem->setStyleSheet(QStringLiteral("color: %1;").arg(XsanTheme::statusOffline().name(QColor::HexArgb)));
+    m_problem->setStyleSheet(
+        QStringLiteral("color: %1;").arg(SystemColors::readable(XsanTheme::statusOffline()).name(QColor::HexArgb)));
     m_problem->setWordWrap(true);
     m_problem->hide();
     column->addWidget(m_problem);

@@ -290,7 +290,7 @@ QWidget* DNSView::buildStatusCard() {
     m_settingsProblem->setObjectName(QStringLiteral("dnsSettingsProblem"));
     m_settingsProblem->setFont(TextStyles::font(TextStyles::Style::caption));
     m_settingsProblem->setStyleSheet(
-        QStringLiteral("color: %1;").arg(XsanTheme::statusOffline().name(QColor::HexArgb)));
+        QStringLiteral("color: %1;").arg(SystemColors::readable(XsanTheme::statusOffline()).name(QColor::HexArgb)));
     m_settingsProblem->setWordWrap(true);
     m_settingsProblem->hide();
     column->addWidget(m_settingsProblem);
@@ -727,10 +727,10 @@ void DNSView::fillFromSAN() {
         return;
     }
     // The administrator's records are replaced only when they say so.
-    auto* box =
-        new QMessageBox(QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
-                        L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm")), int(records.size())),
-                        QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(
+        QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
+        L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm"), records.size()), int(records.size())),
+        QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("dnsFromSANConfirm"));
     QPushButton* replace =
         box->addButton(m_lang->t(QStringLiteral("dns.fromSANReplace")), QMessageBox::DestructiveRole);

@@ -74,7 +74,7 @@ QVariant ACLEntryTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         switch (column) {
         case type:
-            return e.allow ? XsanTheme::statusOnline() : XsanTheme::statusOffline();
+            return SystemColors::readable(e.allow ? XsanTheme::statusOnline() : XsanTheme::statusOffline());
         case perms:
             return SystemColors::secondaryLabel();
         case inherit:

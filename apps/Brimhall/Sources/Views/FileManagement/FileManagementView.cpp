@@ -50,7 +50,7 @@
 namespace {
 
 // The tree pane's ideal width; its minimum is set on the pane.
-constexpr int kTreeIdealWidth = 520;
+constexpr int kTreeIdealWidth = 360;
 
 QColor filesTint() {
     return QColor::fromRgbF(0.85f, 0.55f, 0.2f, 1.0f);
@@ -106,7 +106,7 @@ FileManagementView::FileManagementView(RadaVuvod* store, LanguageManager* lang, 
     split->setObjectName(QStringLiteral("files.split"));
     split->setChildrenCollapsible(false);
     QWidget* browser = makeFileBrowser();
-    browser->setMinimumWidth(420);
+    browser->setMinimumWidth(300);
     split->addWidget(browser);
     m_aclStack = new QStackedWidget(split);
     m_aclStack->setMinimumWidth(320);
@@ -692,7 +692,8 @@ void FileManagementView::updatePane() {
     m_propagate->setEnabled(writable && node->isDirectory && !busy);
     m_apply->setEnabled(writable && !busy);
 
-    m_entryCount->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.entryCount")), node->aclEntries.size()));
+    m_entryCount->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.entryCount"), node->aclEntries.size()),
+                                             node->aclEntries.size()));
     const bool empty = node->aclEntries.isEmpty();
     m_noEntries->setVisible(empty);
     m_table->setVisible(!empty);

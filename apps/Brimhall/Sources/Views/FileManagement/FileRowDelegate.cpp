@@ -45,7 +45,7 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(path, SystemColors::withOpacity(XsanTheme::accent(), 0.15));
         painter->setFont(badgeFont);
-        painter->setPen(XsanTheme::accent());
+        painter->setPen(SystemColors::readable(XsanTheme::accent()));
         painter->drawText(pill, Qt::AlignCenter, badge);
         x += pill.width() + 6;
     }

@@ -63,7 +63,7 @@ HelpView::HelpView(LanguageManager* lang, HelpTopic selection, QWidget* parent)
     auto* scroll = new QScrollArea(split);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* page = new QWidget;
     page->setAutoFillBackground(true);
     QPalette pagePalette = page->palette();

@@ -9,6 +9,7 @@
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
+#include "Views/Logs/LogsTableModel.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -26,8 +27,8 @@ LogInspector::LogInspector(RadaVuvod* store, LanguageManager* lang, const SANLog
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(
-        new InspectorHeader(new StatusLight(StatusLights::of(entry.severity), 9), entry.localizedTitle(), 0, this));
+    column->addWidget(new InspectorHeader(new StatusLight(StatusLights::of(entry.severity), 9),
+                                          LogsTableModel::summaryText(entry), 0, this));
 
     auto* log = new InspectorSection(t("insp.section.log"), this);
     log->addRow(t("insp.level"), LanguageManager::shared().t(titleKey(entry.severity)));

@@ -39,8 +39,8 @@ QWidget* poolEntry(const StoragePool& pool, LanguageManager* lang, QWidget* pare
     name->setFont(TextStyles::font(TextStyles::Style::callout, QFont::Medium));
     text->addWidget(name);
     auto* detail = new ThemedLabel(
-        L10nFormat::format(lang->t(QStringLiteral("insp.poolLUNCount")), qint64(pool.lunIDs.size()),
-                           ByteCountText::format(pool.capacity)),
+        L10nFormat::format(lang->t(QStringLiteral("insp.poolLUNCount"), pool.lunIDs.size()), qint64(pool.lunIDs.size()),
+                           ByteCountText::formatOf(pool.capacity, pool.capacity)),
         TextStyles::font(TextStyles::Style::caption2), [] { return SystemColors::secondaryLabel(); }, entry);
     detail->setObjectName(QStringLiteral("volumeInspectorPoolDetail"));
     text->addWidget(detail);
@@ -88,9 +88,9 @@ VolumeInspector::VolumeInspector(LanguageManager* lang, const XsanVolume& volume
     bar->setObjectName(QStringLiteral("volumeInspectorCapacity"));
     barLayout->addWidget(bar);
     capacity->addWidget(barBox);
-    capacity->addRow(t("insp.totalCap"), ByteCountText::format(volume.capacity));
-    capacity->addRow(t("insp.used"), ByteCountText::format(volume.used));
-    capacity->addRow(t("insp.free"), ByteCountText::format(volume.free));
+    capacity->addRow(t("insp.totalCap"), ByteCountText::formatOf(volume.capacity, volume.capacity));
+    capacity->addRow(t("insp.used"), ByteCountText::formatOf(volume.used, volume.capacity));
+    capacity->addRow(t("insp.free"), ByteCountText::formatOf(volume.free, volume.capacity));
     column->addWidget(capacity);
 
     auto* settings = new InspectorSection(t("insp.section.settings"), this);

@@ -123,9 +123,10 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Every column keeps its whole text but the vendor's, which takes the room left.
     using C = ColumnFit;
-    C::attach(m_table, {C::fixed(80), C::flexible(140, 220), C::fixed(90), C::flexible(100, 120), C::flexible(120, 150),
-                        C::flexible(140, 180), C::flexible(100, 120), C::flexible(140, 170)});
+    C::attach(m_table, {C::wholeContent(0), C::wholeContent(0), C::wholeContent(0), C::wholeContent(0),
+                        C::wholeContent(0), C::flexible(100, 180), C::wholeContent(0), C::wholeContent(0)});
     // The label's cell shows its note under it, so its whole text holds both.
     CutCellToolTip::attach(m_table, [this](const QModelIndex& index) {
         const QString text = index.data().toString();

@@ -14,6 +14,7 @@
 #include "Views/Components/BorderedButton.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/LiveText.h"
 #include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/TolvaneLogo.h"
 
@@ -189,7 +190,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = XsanTheme::accent();
+        // The darker accent keeps its white title at 4.5:1.
+        QColor fill = XsanTheme::accentFill();
         if (isDown())
             fill = fill.darker(115);
         if (!isEnabled())
@@ -232,13 +234,15 @@ LoginView::LoginView(AuthSession* auth, LanguageManager* lang, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 16, 16, 0);
     top->addStretch(1);
-    const bool english = lang->language() == AppLanguage::english;
-    auto* languageButton =
-        new BorderedButton(english ? QStringLiteral("中") : QStringLiteral("EN"),
-                           TextStyles::systemFont(12, QFont::Bold, Design::rounded), QMargins(10, 6, 10, 6), this);
+    auto* languageButton = new BorderedButton(QString(), TextStyles::systemFont(12, QFont::Bold, Design::rounded),
+                                              QMargins(10, 6, 10, 6), this);
     languageButton->setObjectName(QStringLiteral("loginLanguageButton"));
-    languageButton->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
-                                       : QStringLiteral("Switch to English (restarts app for menu bar)"));
+    LiveText::follow(lang, languageButton, [lang, languageButton] {
+        const bool english = lang->language() == AppLanguage::english;
+        languageButton->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
+        languageButton->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
+                                           : QStringLiteral("Switch to English (restarts app for menu bar)"));
+    });
     // Reached with Tab, so the language can change before signing in without the mouse.
     languageButton->setFocusPolicy(Qt::StrongFocus);
     connect(languageButton, &QAbstractButton::clicked, this, [lang] { lang->toggle(); });
@@ -264,6 +268,7 @@ LoginView::LoginView(AuthSession* auth, LanguageManager* lang, QWidget* parent)
         lang->t(QStringLiteral("login.footer")), TextStyles::font(Style::caption),
         [] { return SystemColors::secondaryLabel(); }, this);
     footer->setObjectName(QStringLiteral("loginFooter"));
+    LiveText::label(lang, footer, QStringLiteral("login.footer"));
     footer->setAlignment(Qt::AlignHCenter);
     footer->setWordWrap(true);
     footer->setContentsMargins(40, 0, 40, 28);
@@ -275,7 +280,7 @@ LoginView::LoginView(AuthSession* auth, LanguageManager* lang, QWidget* parent)
         connect(m_auth, &AuthSession::displayIdentityChanged, this, &LoginView::refreshFromSession);
     }
     connect(m_password, &QLineEdit::textChanged, this, &LoginView::refreshFromSession);
-    refreshFromSession();
+    LiveText::follow(lang, this, [this] { refreshFromSession(); });
 
     backdrop->setShadowed(card);
     m_backdrop = backdrop;
@@ -309,6 +314,7 @@ QWidget* LoginView::makeBrandHeader() {
         m_lang->t(QStringLiteral("brand.tagline")), TextStyles::font(Style::subheadline),
         [] { return SystemColors::secondaryLabel(); }, header);
     tagline->setObjectName(QStringLiteral("loginTagline"));
+    LiveText::label(m_lang, tagline, QStringLiteral("brand.tagline"));
     tagline->setAlignment(Qt::AlignHCenter);
     texts->addWidget(title);
     texts->addWidget(tagline);
@@ -326,12 +332,15 @@ QWidget* LoginView::makeCard() {
     auto* title = new ThemedLabel(
         m_lang->t(QStringLiteral("login.title")), TextStyles::systemFont(15, QFont::DemiBold, Design::rounded),
         [] { return SystemColors::label(); }, card);
+    LiveText::label(m_lang, title, QStringLiteral("login.title"));
     v->addWidget(title);
 
     const auto caption = [this, card](const QString& key) {
-        return new ThemedLabel(
+        auto* label = new ThemedLabel(
             m_lang->t(key), TextStyles::font(Style::caption, QFont::Medium),
             [] { return SystemColors::secondaryLabel(); }, card);
+        LiveText::label(m_lang, label, key);
+        return label;
     };
 
     // Account block.
@@ -372,7 +381,7 @@ QWidget* LoginView::makeCard() {
     m_password->setObjectName(QStringLiteral("loginPassword"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setFrame(false);
-    m_password->setPlaceholderText(m_lang->t(QStringLiteral("login.passwordPlaceholder")));
+    LiveText::placeholder(m_lang, m_password, QStringLiteral("login.passwordPlaceholder"));
     m_password->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_password->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_password->setFont(TextStyles::font(Style::body));
@@ -412,7 +421,10 @@ QWidget* LoginView::makeCard() {
         [] { return SystemColors::tertiaryLabel(); }, card);
     note->setWordWrap(true);
     // The card's width is fixed, so the wrapped height is known; a window's layout does not ask for it itself.
-    note->setMinimumHeight(note->heightForWidth(kCardTextWidth));
+    LiveText::follow(m_lang, note, [this, note] {
+        note->setText(m_lang->t(QStringLiteral("login.passwordNote")));
+        note->setMinimumHeight(note->heightForWidth(kCardTextWidth));
+    });
     v->addWidget(note);
     return card;
 }

@@ -53,8 +53,18 @@ void LogsTableModel::prepareTexts() {
     m_texts.clear();
     m_texts.reserve(m_all.size());
     for (const SANLogEntry& e : std::as_const(m_all))
-        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(), e.localizedTitle(),
+        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(), summaryText(e),
                         e.localizedDetail()});
+}
+
+QString LogsTableModel::summaryText(const SANLogEntry& entry) {
+    const QString title = entry.localizedTitle();
+    // A title cut from its detail mid-word gets an ellipsis; one that ends where a word ends reads whole.
+    const qsizetype cut = entry.title.size();
+    if (cut > 0 && entry.detail.size() > cut && entry.detail.startsWith(entry.title) &&
+        entry.title.back().isLetterOrNumber() && entry.detail.at(cut).isLetterOrNumber())
+        return title.trimmed() + QStringLiteral("…");
+    return title;
 }
 
 void LogsTableModel::retranslate() {

@@ -124,6 +124,13 @@ public:
             size.setHeight(qMax(size.height(), height));
             // The title wraps to the cell's width; only a single word wider than that would need more.
             size.setWidth(qMin(size.width(), width + 12));
+        } else {
+            // As painted: the level after its dot, the time in its own face, the source in the body face.
+            const bool level = index.column() == Column::level;
+            const QFont font = level ? TextStyles::font(TextStyles::Style::caption, QFont::DemiBold)
+                               : index.column() == Column::time ? timeFont()
+                                                                : TextStyles::font(TextStyles::Style::body);
+            size.setWidth(QFontMetrics(font).horizontalAdvance(text) + (level ? 2 * 3 + 15 : 12) + 2);
         }
         // Bounded: widths come and go as the window is resized.
         if (m_sizes.size() > 8000)
@@ -228,10 +235,10 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // The summary wraps, so its width comes from the room left rather than from its text; the room left goes to
-    // it alone, where the wrapped titles use it.
-    ColumnFit::attach(m_table, {ColumnFit::fixed(70), ColumnFit::fixed(150), ColumnFit::Column{120, 160, false, true},
-                                ColumnFit::Column{220, 320, true, false}});
+    // The summary wraps, so its width comes from the room left rather than from its text; level, time and source
+    // keep only what their texts need, and the room left goes to the summary alone, where the wrapped titles use it.
+    ColumnFit::attach(m_table, {ColumnFit::wholeContent(0), ColumnFit::wholeContent(0),
+                                ColumnFit::Column{0, 0, false, true}, ColumnFit::Column{220, 320, true, false}});
     column->addWidget(m_table, 1);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LogsView::selectionChanged);

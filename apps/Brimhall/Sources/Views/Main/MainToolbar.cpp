@@ -10,6 +10,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/LiveText.h"
 #include "Views/Components/ToolbarSANStatusCard.h"
 
 #include <QGraphicsOpacityEffect>
@@ -75,7 +76,7 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("toolbarAdd"));
     m_add->setIcon(toolbarIcon(QStringLiteral("plus")));
-    m_add->setToolTip(lang->t(QStringLiteral("toolbar.add")));
+    LiveText::toolTip(lang, m_add, QStringLiteral("toolbar.add"));
     m_add->setAutoRaise(true);
     connect(m_add, &QToolButton::clicked, this, [this] { m_store->setShowCreateVolumeWizard(true); });
     addWidget(m_add);
@@ -83,7 +84,7 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     m_actions = new QToolButton(this);
     m_actions->setObjectName(QStringLiteral("toolbarActions"));
     m_actions->setIcon(toolbarIcon(QStringLiteral("gearshape")));
-    m_actions->setToolTip(lang->t(QStringLiteral("toolbar.actions")));
+    LiveText::toolTip(lang, m_actions, QStringLiteral("toolbar.actions"));
     m_actions->setAutoRaise(true);
     m_actions->setPopupMode(QToolButton::InstantPopup);
     m_actionsMenu = new QMenu(m_actions);
@@ -101,26 +102,31 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     m_inspector = new QToolButton(this);
     m_inspector->setObjectName(QStringLiteral("toolbarInspector"));
     m_inspector->setIcon(toolbarIcon(QStringLiteral("sidebar.trailing")));
-    m_inspector->setToolTip(lang->t(QStringLiteral("toolbar.inspector")));
+    LiveText::toolTip(lang, m_inspector, QStringLiteral("toolbar.inspector"));
     m_inspector->setAutoRaise(true);
     m_inspector->setGraphicsEffect(new QGraphicsOpacityEffect(m_inspector));
     connect(m_inspector, &QToolButton::clicked, this, [this] { m_store->setShowInspector(!m_store->showInspector()); });
     addWidget(m_inspector);
 
-    const bool english = lang->language() == AppLanguage::english;
     m_language = new QToolButton(this);
     m_language->setObjectName(QStringLiteral("toolbarLanguage"));
-    m_language->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
+    LiveText::follow(lang, m_language, [this] {
+        const bool english = m_lang->language() == AppLanguage::english;
+        m_language->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
+        m_language->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
+                                       : QStringLiteral("Switch to English (restarts app for menu bar)"));
+    });
     m_language->setFont(TextStyles::systemFont(11, QFont::Bold, TextStyles::Design::rounded));
     m_language->setMinimumWidth(18);
     m_language->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_language->setAutoRaise(true);
-    m_language->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
-                                   : QStringLiteral("Switch to English (restarts app for menu bar)"));
     connect(m_language, &QToolButton::clicked, lang, &LanguageManager::toggle, Qt::QueuedConnection);
-    // The toggle may restart the application, which would cut off a write the store has under way.
-    m_language->setEnabled(!store->isBusy());
-    connect(store, &RadaVuvod::isBusyChanged, m_language, [this] { m_language->setEnabled(!m_store->isBusy()); });
+    // Where the toggle restarts the application, it would cut off a write the store has under way.
+    const auto followBusy = [this] {
+        m_language->setEnabled(!(LanguageManager::runsFromApplicationBundle() && m_store->isBusy()));
+    };
+    followBusy();
+    connect(store, &RadaVuvod::isBusyChanged, m_language, followBusy);
     addWidget(m_language);
 
     // The account menu.
@@ -147,9 +153,14 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
         connect(m_auth, &AuthSession::displayIdentityChanged, this, &MainToolbar::rebuildAccountMenu);
     }
     refreshInspectorToggle();
-    refreshCard();
-    refreshAccountButton();
-    rebuildAccountMenu();
+    LiveText::follow(lang, this, [this] {
+        for (QAction* a : m_actionsMenu->actions())
+            if (!a->isSeparator())
+                a->setText(m_lang->t(a->objectName()));
+        refreshCard();
+        refreshAccountButton();
+        rebuildAccountMenu();
+    });
 }
 
 bool MainToolbar::busyIndicatorShown() const {

@@ -15,7 +15,8 @@ MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, DNSService* dns, Lan
     setObjectName(QStringLiteral("mainWindow"));
     resize(800, 620);
     rebuildContent();
-    connect(lang, &LanguageManager::languageChanged, this, &MainWindow::rebuildContent);
+    // The content redraws itself in the new language; only the title is the window's own.
+    connect(lang, &LanguageManager::languageChanged, this, &MainWindow::updateTitle);
     if (m_auth) {
         connect(m_auth, &AuthSession::isAuthenticatedChanged, this, [this](bool signedIn) {
             rebuildContent();

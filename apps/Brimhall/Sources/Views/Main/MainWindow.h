@@ -1,5 +1,5 @@
 // The main window: the sign-in screen while signed out, the main view while signed in; its content is rebuilt
-// whenever the language or the sign-in state changes, and framed by the delegate after each sign-in.
+// whenever the sign-in state changes, and framed by the delegate after each sign-in.
 #pragma once
 
 #include <QMainWindow>
@@ -21,7 +21,7 @@ public:
     ContentView* contentView() const;
 
 signals:
-    // The content was replaced (sign-in, sign-out or a language change).
+    // The content was replaced (sign-in or sign-out).
     void contentRebuilt();
 
 private:

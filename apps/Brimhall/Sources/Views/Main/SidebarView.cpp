@@ -12,6 +12,7 @@
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Dash.h"
 #include "Views/Components/ElidedLabel.h"
+#include "Views/Components/LiveText.h"
 #include "Views/Components/TolvaneLogo.h"
 
 #include <QHBoxLayout>
@@ -139,7 +140,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
                                  ? SystemColors::withOpacity(XsanTheme::statusWarning(), 0.18)
                                  : SystemColors::withOpacity(XsanTheme::statusOffline(), 0.16);
             p.fillPath(Drawing::capsule(br), c);
-            p.setPen(SystemColors::secondaryLabel());
+            p.setPen(SystemColors::readable(SystemColors::secondaryLabel(), c));
         } else {
             p.setPen(SystemColors::tertiaryLabel());
         }
@@ -181,6 +182,7 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
         lang->t(QStringLiteral("brand.tagline")), TextStyles::font(Style::caption2),
         [] { return SystemColors::secondaryLabel(); }, this);
     tagline->setObjectName(QStringLiteral("sidebarTagline"));
+    LiveText::label(lang, tagline, QStringLiteral("brand.tagline"));
     tagline->setAlignment(Qt::AlignHCenter);
     header->addWidget(tagline);
     column->addLayout(header);
@@ -194,12 +196,14 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
         lang->t(QStringLiteral("sidebar.sanResources")), TextStyles::font(Style::caption2, QFont::DemiBold),
         [] { return SystemColors::tertiaryLabel(); }, this);
     group->setObjectName(QStringLiteral("sidebarGroupLabel"));
+    LiveText::label(lang, group, QStringLiteral("sidebar.sanResources"));
     group->setContentsMargins(18, 14, 18, 6);
     list->addWidget(group);
     for (SANAsset asset : sanAssetAllCases) {
         auto* row = new SidebarRow(asset, symbolName(asset), lang->t(titleKey(asset)), this);
         connect(row, &QAbstractButton::clicked, this, [this, asset] { m_store->setSelectedAsset(asset); });
         row->installEventFilter(this);
+        LiveText::follow(lang, row, [lang, row, asset] { ControlText::set(row, lang->t(titleKey(asset))); });
         list->addWidget(row);
         m_rows.insert(asset, row);
     }
@@ -266,7 +270,7 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
         connect(store, signal, this, &SidebarView::refreshFooter);
     refreshSelection();
     refreshBadges();
-    refreshFooter();
+    LiveText::follow(lang, this, [this] { refreshFooter(); });
 }
 
 QString SidebarView::symbolName(SANAsset asset) {

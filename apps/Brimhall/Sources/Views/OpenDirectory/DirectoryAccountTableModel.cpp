@@ -67,7 +67,7 @@ QVariant DirectoryAccountTableModel::data(const QModelIndex& index, int role) co
         if (role == Qt::FontRole)
             return m_stateFont;
         if (role == Qt::ForegroundRole)
-            return disabled ? SystemColors::secondaryLabel() : XsanTheme::statusOnline();
+            return disabled ? SystemColors::secondaryLabel() : SystemColors::readable(XsanTheme::statusOnline());
         return {};
     }
     default:

@@ -3,6 +3,7 @@
 #include "Localization/GeneratedText.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SymbolImage.h"
@@ -24,6 +25,7 @@
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -91,6 +93,35 @@ QWidget* emptySheet(LanguageManager* lang) {
     return sheet;
 }
 
+// Keeps a note laid over a table's viewport the viewport's size.
+class FillViewport : public QObject {
+public:
+    FillViewport(QWidget* note, QWidget* viewport) : QObject(note), m_note(note) {
+        viewport->installEventFilter(this);
+        note->setGeometry(viewport->rect());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            m_note->setGeometry(static_cast<QWidget*>(watched)->rect());
+        return false;
+    }
+
+private:
+    QWidget* m_note;
+};
+
+// The note an empty table shows before directory sign-in. Clicks pass through to the table, whose context menu
+// still offers to create.
+EmptyStateView* signInNote(QTableView* table) {
+    auto* note = new EmptyStateView(QStringLiteral("person.badge.key"), QString(), QString(), table->viewport());
+    note->setObjectName(QStringLiteral("odSignInNote"));
+    note->setAttribute(Qt::WA_TransparentForMouseEvents);
+    new FillViewport(note, table->viewport());
+    return note;
+}
+
 } // namespace
 
 OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
@@ -113,6 +144,8 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
                              C::flexible(160, 220), C::fixed(60)});
     C::attach(m_groupsTable,
               {C::flexible(100, 140), C::flexible(120, 180), C::fixed(60), C::fixed(80), C::fixed(70), C::fixed(60)});
+    m_usersSignInNote = signInNote(m_usersTable);
+    m_groupsSignInNote = signInNote(m_groupsTable);
     m_tables = new QStackedWidget(this);
     m_tables->addWidget(m_usersTable);
     m_tables->addWidget(m_groupsTable);
@@ -234,9 +267,7 @@ QWidget* OpenDirectoryView::makeHeader() {
     m_authAccount = new QLabel(m_authLabel);
     m_authAccount->setObjectName(QStringLiteral("odAuthAccount"));
     m_authAccount->setFont(TextStyles::font(TextStyles::Style::caption, QFont::Medium));
-    QPalette accountPal = m_authAccount->palette();
-    accountPal.setColor(QPalette::WindowText, XsanTheme::statusOnline());
-    m_authAccount->setPalette(accountPal);
+    SystemColors::setTextColor(m_authAccount, XsanTheme::statusOnline());
     authRow->addWidget(m_authAccount);
     controls->addWidget(m_authLabel);
 
@@ -307,6 +338,7 @@ void OpenDirectoryView::reloadUsers() {
     m_usersModel->setUsers(users, m_searchIndex.userRows(users, m_searchText));
     selectRows(m_usersTable, m_usersModel, m_userSelection);
     m_restoringSelection = false;
+    updateSignInNotes();
 }
 
 void OpenDirectoryView::reloadGroups() {
@@ -315,6 +347,7 @@ void OpenDirectoryView::reloadGroups() {
     m_groupsModel->setGroups(groups, m_searchIndex.groupRows(groups, m_searchText));
     selectRows(m_groupsTable, m_groupsModel, m_groupSelection);
     m_restoringSelection = false;
+    updateSignInNotes();
 }
 
 void OpenDirectoryView::userSelectionChanged() {
@@ -431,6 +464,8 @@ void OpenDirectoryView::updateHeader() {
     m_create->setToolTip(
         m_lang->t(m_pane == ODPane::groups ? QStringLiteral("od.newGroup") : QStringLiteral("od.newUser")));
 
+    updateSignInNotes();
+
     m_menu->clear();
     QAction* auth = m_menu->addAction(m_lang->t(QStringLiteral("od.auth")));
     auth->setObjectName(QStringLiteral("od.auth"));
@@ -439,6 +474,18 @@ void OpenDirectoryView::updateHeader() {
         QAction* clear = m_menu->addAction(m_lang->t(QStringLiteral("od.clearCreds")));
         clear->setObjectName(QStringLiteral("od.clearCreds"));
         connect(clear, &QAction::triggered, this, [this] { m_store->clearDirectoryAdminCredentials(); });
+    }
+}
+
+void OpenDirectoryView::updateSignInNotes() {
+    const bool authed = m_store->dirAdminAuthenticated();
+    for (auto [note, model] : {std::pair<EmptyStateView*, QAbstractItemModel*>{m_usersSignInNote, m_usersModel},
+                               {m_groupsSignInNote, m_groupsModel}}) {
+        if (!note)
+            continue;
+        note->setTexts(m_lang->t(QStringLiteral("od.help.refreshLocked")),
+                       m_lang->t(QStringLiteral("od.help.needAuth")));
+        note->setVisible(!authed && model->rowCount() == 0);
     }
 }
 

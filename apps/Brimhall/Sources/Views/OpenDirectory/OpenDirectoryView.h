@@ -15,6 +15,7 @@
 #include <vector>
 
 class DirectoryGroupTableModel;
+class EmptyStateView;
 class QAbstractItemModel;
 class DirectoryUserTableModel;
 class FilterChipBar;
@@ -98,6 +99,7 @@ private:
     void userSelectionChanged();
     void groupSelectionChanged();
     void updateHeader();
+    void updateSignInNotes();
     void retranslate();
     QSet<QUuid> contextIDs(QTableView* table, const QSet<QUuid>& selection, const QPoint& pos) const;
 
@@ -125,5 +127,8 @@ private:
     DirectoryGroupTableModel* m_groupsModel = nullptr;
     QTableView* m_usersTable = nullptr;
     QTableView* m_groupsTable = nullptr;
+    // Over each table while it is empty and no directory administrator is signed in.
+    EmptyStateView* m_usersSignInNote = nullptr;
+    EmptyStateView* m_groupsSignInNote = nullptr;
     std::vector<SheetSlot> m_sheets;
 };

@@ -70,7 +70,7 @@ public:
         symbol->setObjectName(QStringLiteral("heroChipSymbol"));
         row->addWidget(symbol);
         m_label = new ThemedLabel(
-            text, font, [tint] { return tint; }, this);
+            text, font, [tint] { return SystemColors::readable(tint, SystemColors::withOpacity(tint, 0.12)); }, this);
         m_label->setObjectName(QStringLiteral("heroChipText"));
         m_label->setTextFormat(Qt::PlainText);
         row->addWidget(m_label);
@@ -84,6 +84,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
+        // An opaque capsule: the text reads on the same colour wherever the network behind it moves.
+        p.fillPath(Drawing::capsule(r), SystemColors::controlBackground());
         p.fillPath(Drawing::capsule(r), SystemColors::withOpacity(m_tint, 0.12));
         Drawing::strokeInside(p, r, r.height() / 2, SystemColors::withOpacity(m_tint, 0.22), 0.8);
     }
@@ -493,9 +495,12 @@ QWidget* OverviewView::statsRow(QWidget* parent) {
          L10nFormat::format(t("overview.stat.computersDetail"), online, warning, offline), "desktopcomputer",
          SANAsset::computers},
         {"luns", t("overview.stat.luns"), QString::number(luns.size()),
-         L10nFormat::format(t("overview.stat.lunsDetail"), labeled, issues), "internaldrive", SANAsset::luns},
+         L10nFormat::format(m_lang->t(QStringLiteral("overview.stat.lunsDetail"), issues), labeled, issues),
+         "internaldrive", SANAsset::luns},
         {"directory", t("overview.stat.directory"), QString::number(m_store->directoryUsers().size()),
-         L10nFormat::format(t("overview.stat.directoryDetail"), qint64(m_store->directoryGroups().size())),
+         L10nFormat::format(
+             m_lang->t(QStringLiteral("overview.stat.directoryDetail"), m_store->directoryGroups().size()),
+             qint64(m_store->directoryGroups().size())),
          "person.2.crop.square.stack", SANAsset::openDirectory},
         {"logs", t("overview.stat.logs"), QString::number(m_store->alertLogCount()), t("overview.stat.logsDetail"),
          "list.bullet.rectangle", SANAsset::logs},
@@ -536,7 +541,7 @@ QWidget* OverviewView::volumeSection(QWidget* parent) {
     viewAll->setFlat(true);
     viewAll->setCursor(Qt::PointingHandCursor);
     viewAll->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-                               .arg(XsanTheme::accent().name()));
+                               .arg(SystemColors::readable(XsanTheme::accent()).name()));
     QPointer<RadaVuvod> store(m_store);
     connect(viewAll, &QPushButton::clicked, this, [store] {
         if (store)

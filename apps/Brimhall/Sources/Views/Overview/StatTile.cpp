@@ -45,6 +45,9 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& de
     m_detail->setText(detail);
     m_detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(m_detail);
+    // A row's tiles share the tallest one's height; the room a shorter detail leaves goes below it, so the titles
+    // and values of the row stay on one line.
+    column->addStretch(1);
 }
 
 QString StatTile::title() const {

@@ -73,15 +73,15 @@ VolumeOverviewCard::VolumeOverviewCard(const XsanVolume& volume, LanguageManager
 
     auto* usage = new QHBoxLayout;
     const QFont caption = TextStyles::font(TextStyles::Style::caption);
-    auto* used = new ThemedLabel(
-        L10nFormat::format(lang->t(QStringLiteral("overview.usedShort")), ByteCountText::format(volume.used)), caption,
-        secondary, this);
+    auto* used = new ThemedLabel(L10nFormat::format(lang->t(QStringLiteral("overview.usedShort")),
+                                                    ByteCountText::formatOf(volume.used, volume.capacity)),
+                                 caption, secondary, this);
     used->setObjectName(QStringLiteral("volumeCardUsed"));
     usage->addWidget(used);
     usage->addStretch(1);
-    auto* free = new ThemedLabel(
-        L10nFormat::format(lang->t(QStringLiteral("overview.freeShort")), ByteCountText::format(volume.free)), caption,
-        secondary, this);
+    auto* free = new ThemedLabel(L10nFormat::format(lang->t(QStringLiteral("overview.freeShort")),
+                                                    ByteCountText::formatOf(volume.free, volume.capacity)),
+                                 caption, secondary, this);
     free->setObjectName(QStringLiteral("volumeCardFree"));
     usage->addWidget(free);
     column->addLayout(usage);

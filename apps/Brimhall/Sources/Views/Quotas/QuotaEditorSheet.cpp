@@ -5,6 +5,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
@@ -21,21 +22,6 @@ namespace {
 
 QString t(const char* key) {
     return LanguageManager::shared().t(QString::fromLatin1(key));
-}
-
-// A caption label over its content.
-QWidget* labeled(QLabel*& label, QWidget* content, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    label = new QLabel(box);
-    label->setFont(TextStyles::font(TextStyles::Style::caption, QFont::Medium));
-    SystemColors::setTextColor(label, SystemColors::secondaryLabel());
-    column->addWidget(label);
-    content->setParent(box);
-    column->addWidget(content);
-    return box;
 }
 
 } // namespace
@@ -62,6 +48,10 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
     m_volumeLine->show();
     QVBoxLayout* column = frame->layOutForm(header.widget, 22, 16);
 
+    // The sheets' one form: labelled rows in a group, the examples under it.
+    m_form = new GroupedFormSection(QString(), this);
+    column->addWidget(m_form);
+
     // Kind: a segmented row of three toggles.
     auto* segments = new QWidget;
     auto* segmentRow = new QHBoxLayout(segments);
@@ -80,25 +70,20 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
         segmentRow->addWidget(b);
     }
     segments->setEnabled(!m_entry);
-    column->addWidget(labeled(m_kindLabel, segments, this));
+    m_kindLabel = m_form->addLabelledRow(QString(), segments);
 
     if (m_entry) {
         m_fixedName = new QLabel(m_entry->name);
         m_fixedName->setObjectName(QStringLiteral("quotaSheetFixedName"));
-        QFont mono = TextStyles::font(TextStyles::Style::body, std::nullopt, TextStyles::Design::monospaced);
-        m_fixedName->setFont(mono);
-        m_fixedName->setContentsMargins(10, 10, 10, 10);
+        m_fixedName->setFont(TextStyles::font(TextStyles::Style::body, std::nullopt, TextStyles::Design::monospaced));
         m_fixedName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        m_fixedName->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
-                                       .arg(SystemColors::controlBackground().name(QColor::HexArgb)));
-        column->addWidget(labeled(m_nameLabel, m_fixedName, this));
+        m_nameLabel = m_form->addLabelledRow(QString(), m_fixedName);
     } else {
         m_picker = new QComboBox;
         m_picker->setObjectName(QStringLiteral("quotaSheetPicker"));
-        m_pickerRow = labeled(m_pickerLabel, m_picker, this);
-        column->addWidget(m_pickerRow);
+        m_pickerLabel = m_form->addLabelledRow(QString(), m_picker);
         m_name = SheetFrame::textField(nullptr, QStringLiteral("quotaSheetName"), {}, {});
-        column->addWidget(m_name);
+        m_nameLabel = m_form->addLabelledRow(QString(), m_name);
         connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (m_rebuildingPicker || index <= 0)
                 return;
@@ -118,19 +103,12 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
                                    QStringLiteral("500M"));
     m_grace = SheetFrame::textField(nullptr, QStringLiteral("quotaSheetGrace"),
                                     m_entry ? m_entry->gracePeriod : QStringLiteral("24h"), QStringLiteral("24h"));
-    auto* limits = new QHBoxLayout;
-    limits->setSpacing(12);
-    limits->addWidget(labeled(m_softLabel, m_soft, this));
-    limits->addWidget(labeled(m_hardLabel, m_hard, this));
-    limits->addWidget(labeled(m_graceLabel, m_grace, this));
-    column->addLayout(limits);
+    m_softLabel = m_form->addLabelledRow(QString(), m_soft);
+    m_hardLabel = m_form->addLabelledRow(QString(), m_hard);
+    m_graceLabel = m_form->addLabelledRow(QString(), m_grace);
 
-    m_hint = new QLabel(this);
+    m_hint = m_form->footer();
     m_hint->setObjectName(QStringLiteral("quotaSheetHint"));
-    m_hint->setWordWrap(true);
-    m_hint->setFont(TextStyles::font(TextStyles::Style::caption2));
-    SystemColors::setTextColor(m_hint, SystemColors::tertiaryLabel());
-    column->addWidget(m_hint);
 
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("quotaSheetCancel"));
@@ -187,7 +165,7 @@ void QuotaEditorSheet::rebuildPicker() {
     // Only the language changes the items in place; a change of kind always goes back to the manual choice.
     m_picker->setCurrentIndex(current > 0 && current < m_picker->count() ? current : 0);
     m_rebuildingPicker = false;
-    m_pickerRow->setVisible(names != nullptr);
+    m_form->setRowVisible(m_pickerLabel, names != nullptr);
 }
 
 void QuotaEditorSheet::fitHeight() {
@@ -219,6 +197,7 @@ void QuotaEditorSheet::retranslate() {
     m_hint->setText(t("quotas.sheet.hint"));
     m_cancel->setText(t("action.cancel"));
     m_save->setText(t("action.save"));
+    GroupedFormSection::alignLabelColumns(this);
     fitHeight();
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class GroupedFormSection;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -57,7 +58,7 @@ private:
     QButtonGroup* m_kindGroup = nullptr;
     QLabel* m_nameLabel = nullptr;
     QLabel* m_fixedName = nullptr;
-    QWidget* m_pickerRow = nullptr;
+    GroupedFormSection* m_form = nullptr;
     QLabel* m_pickerLabel = nullptr;
     QComboBox* m_picker = nullptr;
     QLineEdit* m_name = nullptr;

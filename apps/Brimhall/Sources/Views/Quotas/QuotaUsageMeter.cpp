@@ -43,14 +43,14 @@ qreal fillWidth(double ratio, qreal barWidth) {
     return std::max<qreal>(4.0, barWidth * std::clamp(ratio, 0.0, 1.0));
 }
 
-void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry) {
+void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry, const QColor& selectedText) {
     const QRectF inner = rect.adjusted(0, kVerticalPadding, 0, -kVerticalPadding);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const std::optional<double> ratio = entry.usageRatio();
     if (!ratio) {
         p->setFont(TextStyles::font(TextStyles::Style::caption));
-        p->setPen(SystemColors::tertiaryLabel());
+        p->setPen(selectedText.isValid() ? selectedText : SystemColors::tertiaryLabel());
         p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
                     LanguageManager::shared().t(QStringLiteral("quotas.unlimited")));
         p->restore();
@@ -70,7 +70,7 @@ void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry) {
 
     QFont font = TextStyles::font(TextStyles::Style::caption, QFont::DemiBold);
     p->setFont(font);
-    p->setPen(color);
+    p->setPen(selectedText.isValid() ? selectedText : SystemColors::readable(color));
     const QRectF text(bar.right() + kSpacing, inner.top(), kTextWidth, inner.height());
     p->drawText(text, Qt::AlignRight | Qt::AlignVCenter, entry.usagePercentText());
     p->restore();

@@ -16,6 +16,7 @@ QColor barColor(const QuotaEntry& entry);
 // Width of the fill in a bar `barWidth` wide: the ratio held to 0...1, never under 4 points.
 qreal fillWidth(double ratio, qreal barWidth);
 // Draws the meter into `rect`, the table's cell.
-void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry);
+// `selectedText`, when valid, is the text colour of a selected row: the texts take it, as the row's other cells do.
+void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry, const QColor& selectedText = {});
 
 } // namespace QuotaUsageMeter

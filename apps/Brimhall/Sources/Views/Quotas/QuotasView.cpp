@@ -97,7 +97,7 @@ public:
             break;
         }
         case Column::usage:
-            QuotaUsageMeter::paint(p, QRectF(cell), m_model->entryAt(index.row()));
+            QuotaUsageMeter::paint(p, QRectF(cell), m_model->entryAt(index.row()), selected ? primary : QColor());
             break;
         default: {
             QFont font = TextStyles::font(TextStyles::Style::body,
@@ -276,11 +276,12 @@ QStringList QuotasView::volumeNames() const {
 }
 
 QString QuotasView::preferredVolumeName() const {
+    // Quotas are read through a mount point: a mounted volume first, one that is only started next.
     const QList<XsanVolume> volumes = m_store->volumes();
-    for (const XsanVolume& v : volumes) {
-        if (v.state == VolumeState::online || v.state == VolumeState::started)
-            return v.name;
-    }
+    for (VolumeState usable : {VolumeState::online, VolumeState::started})
+        for (const XsanVolume& v : volumes)
+            if (v.state == usable)
+                return v.name;
     return volumes.isEmpty() ? QString() : volumes.first().name;
 }
 
@@ -363,8 +364,8 @@ QCoro::Task<> QuotasView::reload() {
     }
     if (result) {
         setEntries(*result, volume);
-        m_statusMessage =
-            L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.loaded")), int(result->size()), volume);
+        m_statusMessage = L10nFormat::format(m_lang->t(QStringLiteral("quotas.status.loaded"), result->size()),
+                                             int(result->size()), volume);
         m_table->clearSelection();
     } else {
         setEntries({}, QString());

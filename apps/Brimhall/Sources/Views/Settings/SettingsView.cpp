@@ -103,10 +103,9 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     const auto textField = [this](Field f, const QString& name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setFrame(false);
+        // Framed like every field, so an empty one reads as a field and not as a blank row.
         e->setAlignment(Qt::AlignRight);
         e->setFont(TextStyles::font(Style::body));
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
         connect(e, &QLineEdit::textEdited, this, [this, f](const QString& text) { edit(f, text); });
         m_fields.insert(f, e);
         return e;

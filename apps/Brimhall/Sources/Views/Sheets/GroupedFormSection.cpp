@@ -62,6 +62,17 @@ public:
         m_grid->addWidget(label, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
         m_grid->addWidget(value, r, 1);
     }
+    void setRowVisible(QLabel* label, bool visible) {
+        const int index = m_grid->indexOf(label);
+        if (index < 0)
+            return;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        m_grid->getItemPosition(index, &row, &column, &rows, &columns);
+        for (int r : {row, row - 1})
+            for (int c = 0; c < 2; ++c)
+                if (QLayoutItem* item = r >= 0 ? m_grid->itemAtPosition(r, c) : nullptr; item && item->widget())
+                    item->widget()->setVisible(visible);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -109,6 +120,10 @@ QLabel* GroupedFormSection::addLabelledRow(const QString& label, QWidget* value)
     value->setParent(m_group);
     m_group->addRow(title, value);
     return title;
+}
+
+void GroupedFormSection::setRowVisible(QLabel* label, bool visible) {
+    m_group->setRowVisible(label, visible);
 }
 
 QLabel* GroupedFormSection::addValueRow(const QString& label, const QString& value) {

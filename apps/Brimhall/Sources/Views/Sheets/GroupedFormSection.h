@@ -19,6 +19,8 @@ public:
     QLabel* addLabelledRow(const QString& label, QWidget* value);
     // A label and a read-only value text on the trailing side; returns the value label.
     QLabel* addValueRow(const QString& label, const QString& value);
+    // Shows or hides the labelled row `label` names, with its value and the rule above it.
+    void setRowVisible(QLabel* label, bool visible);
     // The caption under the group (secondary colour); created on first use.
     QLabel* footer();
 

@@ -11,6 +11,8 @@
 #include "Views/Sheets/LabelLUNSheetRow.h"
 #include "Views/Sheets/SheetFrame.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -164,7 +166,7 @@ QString LabelLUNSheet::headerSubtitle() const {
     const QSet<QUuid> focus = m_store->labelLUNFocusIDs();
     if (!focus.isEmpty())
         return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.selectedCount")), focus.size());
-    return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.allCount")), m_rows.size());
+    return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.allCount"), m_rows.size()), m_rows.size());
 }
 
 bool LabelLUNSheet::hasValidSelection() const {
@@ -311,7 +313,9 @@ void LabelLUNSheet::updateState() {
     const QString subtitle = headerSubtitle();
     m_subtitle->setText(subtitle);
     m_rowsBox->setTitle(subtitle);
-    m_fill->setEnabled(!m_prefix.trimmed().isEmpty());
+    const bool anyIncluded =
+        std::any_of(m_rows.cbegin(), m_rows.cend(), [](const LUNLabelRow& row) { return row.included; });
+    m_fill->setEnabled(!m_prefix.trimmed().isEmpty() && anyIncluded);
     m_hint->setText(
         m_lang->t(m_thoroughly ? QStringLiteral("wiz.label.thoroughHint") : QStringLiteral("wiz.label.normalHint")));
     const bool working = m_frame->isWorking();

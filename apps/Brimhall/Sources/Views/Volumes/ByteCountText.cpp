@@ -1,6 +1,7 @@
 #include "Views/Volumes/ByteCountText.h"
 
 #include "Localization/LanguageManager.h"
+#include "Views/Components/Dash.h"
 
 #include <cmath>
 #include <limits>
@@ -42,6 +43,10 @@ QString format(quint64 bytes) {
             digits.chop(1);
     }
     return digits + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QString formatOf(quint64 bytes, quint64 capacity) {
+    return capacity == 0 ? kDash : format(bytes);
 }
 
 } // namespace ByteCountText

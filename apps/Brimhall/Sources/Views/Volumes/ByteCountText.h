@@ -9,5 +9,8 @@ namespace ByteCountText {
 // trailing zeros dropped; in Chinese "零 KB", "1 字节", "512 字节". Counts of 2^63 bytes or more are shown as the
 // largest signed 64-bit count.
 QString format(quint64 bytes);
+// `bytes` of a volume or pool whose capacity is `capacity`; a capacity of zero is one not known yet (a volume
+// started but not mounted), and every count of it reads "—".
+QString formatOf(quint64 bytes, quint64 capacity);
 
 } // namespace ByteCountText

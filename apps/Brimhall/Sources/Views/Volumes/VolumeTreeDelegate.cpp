@@ -71,7 +71,7 @@ QColor VolumeTreeDelegate::toneColor(VolumeRow::SymbolTone tone) {
 QString VolumeTreeDelegate::badgeText(const VolumeRow& row) const {
     if (row.level != VolumeRow::Level::volume || row.isExpanded || row.childCount <= 0)
         return {};
-    return L10nFormat::format(m_lang->t(QStringLiteral("vol.items")), row.childCount);
+    return L10nFormat::format(m_lang->t(QStringLiteral("vol.items"), row.childCount), row.childCount);
 }
 
 void VolumeTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

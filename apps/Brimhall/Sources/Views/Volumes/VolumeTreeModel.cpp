@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
 #include "Views/Components/Dash.h"
 #include "Views/Volumes/ByteCountText.h"
 
@@ -61,9 +62,7 @@ QVariant VolumeTreeModel::data(const QModelIndex& index, int role) const {
         break;
     case Qt::FontRole:
         if (index.column() == name && row.level == VolumeRow::Level::volume) {
-            QFont f;
-            f.setWeight(QFont::DemiBold);
-            return f;
+            return TextStyles::withWeight(QFont(), QFont::DemiBold);
         }
         break;
     case Qt::TextAlignmentRole:

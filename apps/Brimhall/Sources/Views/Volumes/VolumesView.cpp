@@ -159,8 +159,11 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
         v.indent = 0;
         v.name = volume.name;
         v.detail = volume.volumeType;
-        v.size = volume.capacity;
-        v.used = volume.used;
+        // A volume started but not mounted has no sizes yet.
+        if (volume.capacity > 0) {
+            v.size = volume.capacity;
+            v.used = volume.used;
+        }
         v.extra = volume.ownerMDC;
         v.symbol = QStringLiteral("externaldrive.fill");
         v.symbolTone = VolumeRow::SymbolTone::volume;
@@ -182,8 +185,10 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
             p.indent = 1;
             p.name = pool.name;
             p.detail = LocalizedPoolUse::title(pool.useFor);
-            p.size = pool.capacity;
-            p.used = pool.used;
+            if (pool.capacity > 0) {
+                p.size = pool.capacity;
+                p.used = pool.used;
+            }
             p.extra = L10nFormat::format(lang.t(QStringLiteral("vol.affinity")), pool.affinityTag);
             p.symbol = meta ? QStringLiteral("cylinder.split.1x2.fill") : QStringLiteral("square.stack.3d.up.fill");
             p.symbolTone = meta ? VolumeRow::SymbolTone::metadataPool : VolumeRow::SymbolTone::dataPool;

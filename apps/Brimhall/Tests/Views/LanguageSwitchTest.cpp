@@ -1,0 +1,195 @@
+// The language switches where the administrator stands: signed in, on any section, with a row selected or a sheet
+// open, the toggle redraws every text in the other language and keeps the session, the section, the selection, the
+// open sheet and what was typed in it.
+#include "AppDelegate.h"
+#include "Auth/AuthSession.h"
+#include "BrimhallApp.h"
+#include "ContentView.h"
+#include "LanguageAudit.h"
+#include "Localization/LanguageManager.h"
+#include "ScreenWalker.h"
+#include "SimRoot.h"
+#include "Store/RadaVuvod.h"
+#include "Views/Login/LoginView.h"
+#include "Views/Main/MainToolbar.h"
+#include "Views/Main/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kTimeout = 90000;
+
+QSet<QString> names(const RadaVuvod& store) {
+    QSet<QString> out;
+    for (const DirectoryUser& user : store.directoryUsers())
+        out << user.shortName << user.fullName;
+    for (const DirectoryGroup& group : store.directoryGroups())
+        out << group.shortName << group.fullName;
+    for (const XsanVolume& volume : store.volumes())
+        out << volume.name;
+    return out;
+}
+
+QAbstractItemView* largestItemView(QWidget* screen) {
+    QAbstractItemView* best = nullptr;
+    int bestArea = 0;
+    for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0 ||
+            view->inherits("QComboBoxListView"))
+            continue;
+        if (view->width() * view->height() > bestArea) {
+            best = view;
+            bestArea = view->width() * view->height();
+        }
+    }
+    return best;
+}
+
+class LanguageSwitchTest : public ::testing::Test {
+protected:
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
+    LanguageManager& lang = LanguageManager::shared();
+    std::unique_ptr<BrimhallApp> app;
+
+    void SetUp() override {
+        ASSERT_TRUE(root.ok());
+        lang.setLanguage(AppLanguage::english);
+        AppDelegate::setVisibleFrameForTesting(QRect(0, 0, 2560, 1440));
+        app = std::make_unique<BrimhallApp>();
+        app->launch();
+        ScreenWalker::waitFor([&] { return app->mainWindow()->isVisible(); }, 5000);
+    }
+
+    void TearDown() override {
+        ScreenWalker::waitFor([&] { return !app->store()->isBusy(); }, kTimeout);
+        app.reset();
+        ScreenWalker::pause(100);
+        AppDelegate::setVisibleFrameForTesting(std::nullopt);
+        lang.setLanguage(AppLanguage::english);
+    }
+
+    void settle() {
+        ScreenWalker::pause(50);
+        ScreenWalker::waitFor([&] { return !app->store()->isBusy(); }, kTimeout);
+        ScreenWalker::pause(250);
+    }
+
+    void signIn() {
+        LoginView* login = app->mainWindow()->loginView();
+        ASSERT_NE(login, nullptr);
+        login->passwordField()->setText(root.adminPassword());
+        login->findChild<QAbstractButton*>(QStringLiteral("loginSubmit"))->click();
+        ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, 20000));
+        settle();
+    }
+
+    // What is not in `language` in `window`, named by `where`.
+    QStringList audit(QWidget* window, AppLanguage language, const QString& where) {
+        QStringList out;
+        for (const QString& line : LanguageAudit::problems(window, language, names(*app->store())))
+            out << where + QStringLiteral(": ") + line;
+        return out;
+    }
+};
+
+TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSelection) {
+    // The sign-in screen switches in place too, keeping what was typed.
+    LoginView* login = app->mainWindow()->loginView();
+    ASSERT_NE(login, nullptr);
+    login->passwordField()->setText(QStringLiteral("typed"));
+    login->findChild<QAbstractButton*>(QStringLiteral("loginLanguageButton"))->click();
+    settle();
+    EXPECT_EQ(app->mainWindow()->loginView(), login);
+    EXPECT_EQ(login->passwordField()->text(), QStringLiteral("typed"));
+    QStringList problems = audit(app->mainWindow(), AppLanguage::zhHans, QStringLiteral("signin"));
+    lang.toggle();
+    settle();
+    signIn();
+
+    MainWindow* window = app->mainWindow();
+    QPointer<ContentView> content = window->contentView();
+    ASSERT_FALSE(content.isNull());
+    for (SANAsset asset : sanAssetAllCases) {
+        app->store()->setSelectedAsset(asset);
+        settle();
+        QPointer<QWidget> screen = content->sectionScreen();
+        QAbstractItemView* view = largestItemView(screen);
+        QPersistentModelIndex selected;
+        if (view) {
+            selected = view->model()->index(0, 0);
+            view->setCurrentIndex(selected);
+            view->selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            settle();
+        }
+        const QString where = rawValue(asset);
+        for (AppLanguage language : {AppLanguage::zhHans, AppLanguage::english}) {
+            content->mainToolbar()->languageButton()->click();
+            settle();
+            ASSERT_EQ(lang.language(), language);
+            EXPECT_TRUE(app->auth()->isAuthenticated());
+            ASSERT_EQ(window->contentView(), content.data()) << where.toStdString();
+            EXPECT_EQ(app->store()->selectedAsset(), asset);
+            EXPECT_EQ(content->sectionScreen(), screen.data()) << where.toStdString();
+            if (view && selected.isValid()) {
+                EXPECT_TRUE(view->selectionModel()->isSelected(selected)) << where.toStdString();
+            }
+            EXPECT_EQ(window->windowTitle(),
+                      lang.t(titleKey(asset)) + QStringLiteral(" — ") + lang.t(QStringLiteral("brand.display")));
+            problems << audit(window, language, where);
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(LanguageSwitchTest, AnOpenSheetStaysOpenWithWhatWasTyped) {
+    signIn();
+    ContentView* content = app->mainWindow()->contentView();
+    ASSERT_NE(content, nullptr);
+    const struct {
+        ContentView::Sheet sheet;
+        void (RadaVuvod::*show)(bool);
+        const char* field;
+        const char* titleKey;
+    } sheets[] = {
+        {ContentView::Sheet::setHostName, &RadaVuvod::setShowSetHostNameSheet, "sheetHostName", "wiz.host.title"},
+        {ContentView::Sheet::createVolume, &RadaVuvod::setShowCreateVolumeWizard, "wizardVolumeName", "wiz.vol.title"},
+    };
+    QStringList problems;
+    for (const auto& s : sheets) {
+        (app->store()->*s.show)(true);
+        ASSERT_TRUE(ScreenWalker::waitFor([&] { return content->presentedSheet(s.sheet) != nullptr; }, 5000));
+        settle();
+        QPointer<QDialog> dialog = content->presentedSheet(s.sheet);
+        auto* field = dialog->findChild<QLineEdit*>(QString::fromLatin1(s.field));
+        ASSERT_NE(field, nullptr) << s.field;
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Typed1"));
+        for (AppLanguage language : {AppLanguage::zhHans, AppLanguage::english}) {
+            lang.toggle();
+            settle();
+            ASSERT_EQ(lang.language(), language);
+            ASSERT_FALSE(dialog.isNull()) << s.field;
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(content->presentedSheet(s.sheet), dialog.data());
+            EXPECT_EQ(app->mainWindow()->contentView(), content);
+            EXPECT_EQ(dialog->windowTitle(), lang.t(QString::fromLatin1(s.titleKey)));
+            auto* now = dialog->findChild<QLineEdit*>(QString::fromLatin1(s.field));
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(now->text(), QStringLiteral("Typed1"));
+            problems << audit(dialog, language, QString::fromLatin1(s.field));
+        }
+        dialog->reject();
+        settle();
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
