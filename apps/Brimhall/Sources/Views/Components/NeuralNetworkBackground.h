@@ -34,6 +34,9 @@ public:
 
     // Draws one frame of the backdrop (without the underlay) into `p`. Not while the widget animates.
     void drawFrame(QPainter& p, QSizeF size, double t, bool dark);
+    // The glow and the line of ribbon i (without its bead) as a frame draws them, at opacities glowAlpha and
+    // lineAlpha, at `dpr` device pixels a point. Not while the widget animates.
+    void strokeRibbon(QPainter& p, QSizeF size, qreal dpr, int i, double t, double glowAlpha, double lineAlpha);
 
 protected:
     // An opaque layer a subclass draws under the backdrop (on the user-interface thread, once per size and
@@ -70,8 +73,6 @@ private:
     void drawSky(QPainter& p, QSizeF size, bool dark);
     void drawSoftBlooms(QPainter& p, QSizeF size, double t, bool dark);
     void drawAuroraRibbons(QPainter& p, QSizeF size, double t, bool dark);
-    // The glow and the line of ribbon i, at opacities glowAlpha and lineAlpha, at `dpr` device pixels a point.
-    void strokeRibbon(QPainter& p, QSizeF size, qreal dpr, int i, double t, double glowAlpha, double lineAlpha);
     void drawOrbitRing(QPainter& p, QSizeF size, double t, bool dark);
     void drawStars(QPainter& p, QSizeF size, double t, bool dark);
     void drawComets(QPainter& p, QSizeF size, double t, bool dark);
