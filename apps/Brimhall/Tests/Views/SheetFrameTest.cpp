@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -100,6 +101,13 @@ TEST(SheetFrame, FramedDialogsHaveNoTitleBarToMinimiseOrMaximiseThemBy) {
     EXPECT_EQ(dialog->windowType(), Qt::Dialog);
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+
+    // An alert's title, which no title bar shows, leads the alert, over its message.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Replace records?"),
+                    QStringLiteral("4 records are replaced."), QMessageBox::NoButton, &owner);
+    SheetFrame::frameDialog(&box);
+    EXPECT_EQ(box.text(), QStringLiteral("Replace records?"));
+    EXPECT_EQ(box.informativeText(), QStringLiteral("4 records are replaced."));
 }
 
 // A window with a toolbar under a strip of other content, as the main window's menu bar and toolbar sit.

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -162,6 +163,12 @@ SheetFrame::SheetFrame(QWidget* sheet) : SheetFrame(sheet, nullptr) {
 }
 
 void SheetFrame::frameDialog(QDialog* dialog) {
+    // An alert's title would go with the title bar: it leads the alert, its message under it.
+    if (auto* box = qobject_cast<QMessageBox*>(dialog);
+        box && !box->windowTitle().isEmpty() && box->informativeText().isEmpty()) {
+        box->setInformativeText(box->text());
+        box->setText(box->windowTitle());
+    }
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     // Room for the edge, which the sheet's own layout stays inside.
