@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace dns {
 
@@ -269,170 +270,219 @@ std::size_t DNSResolver::respondWithCode(std::span<const std::uint8_t> query, st
     return reply.kind == DNSReplyKind::reply ? reply.size : 0;
 }
 
-DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
-                              int forcedRcode) const {
-    const std::uint8_t* q = query.data();
-    const std::size_t n = query.size();
-    // Compression pointers reach 14 bits.
-    const std::size_t capacity = std::min<std::size_t>(out.size(), 0x3FFF);
-    if (n < 12 || capacity < 512)
-        return {};
-    const std::uint16_t queryFlags = readU16(q + 2);
-    if (queryFlags & 0x8000)
-        return {}; // never answer a response
-    const std::uint8_t opcode = (queryFlags >> 11) & 0x0F;
-    const bool recursionDesired = queryFlags & 0x0100;
-    std::uint8_t* o = out.data();
-    std::memcpy(o, q, 2);
-    std::uint16_t flags = 0x8000 | (queryFlags & 0x7800) | (queryFlags & 0x0100) | (mayForward ? 0x0080 : 0);
-    std::uint16_t qdCount = 0;
-    std::uint16_t anCount = 0;
-    std::uint16_t nsCount = 0;
-    std::uint16_t arCount = 0;
-    std::size_t w = 12;
-    const auto finish = [&](std::uint8_t rcode) -> DNSReply {
-        writeU16(o + 2, static_cast<std::uint16_t>(flags | (rcode & 0x0F)));
-        writeU16(o + 4, qdCount);
-        writeU16(o + 6, anCount);
-        writeU16(o + 8, nsCount);
-        writeU16(o + 10, arCount);
-        return {DNSReplyKind::reply, w};
-    };
+// A reply written into the caller's buffer: the question it echoes, its header's flags and counts, the OPT record it
+// owes the client, and the records that fitted the client's limit.
+class DNSResolver::ReplyWriter {
+public:
+    enum class Section { answer, authority, additional };
 
-    // Exactly one question, read whole, or the header alone comes back: an error reply is never larger than
-    // what provoked it.
-    std::size_t position = 12;
-    WireName name;
-    // An opcode spoken here is checked with its question below; any other is not implemented, question or not.
-    if (opcode != 0 && opcode != kOpcodeNotify && opcode != kOpcodeUpdate && readU16(q + 4) == 0)
-        return finish(DNSRcode::notImp);
-    if (readU16(q + 4) != 1 || !readName(q, n, position, name) || n - position < 4)
-        return finish(DNSRcode::formErr);
-    const std::uint16_t type = readU16(q + position);
-    const std::uint16_t dnsClass = readU16(q + position + 2);
-    // The first question cannot hold a pointer, so its echo is exactly as long as it was sent.
-    std::memcpy(o + 12, name.wire.data(), name.size);
-    std::memcpy(o + 12 + name.size, q + position, 4);
-    w += name.size + 4;
-    qdCount = 1;
-    position += 4;
-
-    const EdnsInfo edns = readEdns(q, n, position);
-    if (edns.malformed) {
-        // The header alone, as for any message that does not read whole.
-        w = 12;
-        qdCount = 0;
-        return finish(DNSRcode::formErr);
+    // The query has a whole header and is no response; `out` holds at least 512 bytes.
+    ReplyWriter(std::span<const std::uint8_t> query, std::uint8_t* out, std::size_t capacity, bool recursionAvailable)
+        : q_(query.data()), n_(query.size()), o_(out), capacity_(capacity), queryFlags_(readU16(q_ + 2)),
+          flags_(0x8000 | (queryFlags_ & 0x7800) | (queryFlags_ & 0x0100) | (recursionAvailable ? 0x0080 : 0)),
+          names_(out, 0) {
+        std::memcpy(o_, q_, 2);
     }
-    const std::size_t limit =
-        edns.present ? std::clamp<std::size_t>(edns.payload, 512, std::min(kMaxUdpPayload, capacity)) : 512;
-    const std::size_t optSize = edns.present ? 11 : 0;
-    std::uint8_t extendedRcode = 0;
+
+    std::uint8_t opcode() const { return (queryFlags_ >> 11) & 0x0F; }
+    bool recursionDesired() const { return queryFlags_ & 0x0100; }
+    const WireName& name() const { return name_; }
+    std::uint16_t type() const { return type_; }
+    std::uint16_t dnsClass() const { return dnsClass_; }
+
+    // Echoes the one question and reads the OPT record. Exactly one question, read whole, or the header alone comes
+    // back, given here: an error reply is never larger than what provoked it.
+    std::optional<DNSReply> readQuestion() {
+        // An opcode spoken here is checked with its question below; any other is not implemented, question or not.
+        if (opcode() != 0 && opcode() != kOpcodeNotify && opcode() != kOpcodeUpdate && readU16(q_ + 4) == 0)
+            return finish(DNSRcode::notImp);
+        std::size_t position = 12;
+        if (readU16(q_ + 4) != 1 || !readName(q_, n_, position, name_) || n_ - position < 4)
+            return finish(DNSRcode::formErr);
+        type_ = readU16(q_ + position);
+        dnsClass_ = readU16(q_ + position + 2);
+        // The first question cannot hold a pointer, so its echo is exactly as long as it was sent.
+        std::memcpy(o_ + 12, name_.wire.data(), name_.size);
+        std::memcpy(o_ + 12 + name_.size, q_ + position, 4);
+        w_ += name_.size + 4;
+        qdCount_ = 1;
+        position += 4;
+        names_ = NameCompressor(o_, name_.size);
+
+        edns_ = readEdns(q_, n_, position);
+        if (edns_.malformed) {
+            // The header alone, as for any message that does not read whole.
+            w_ = 12;
+            qdCount_ = 0;
+            return finish(DNSRcode::formErr);
+        }
+        limit_ = edns_.present ? std::clamp<std::size_t>(edns_.payload, 512, std::min(kMaxUdpPayload, capacity_)) : 512;
+        optSize_ = edns_.present ? 11 : 0;
+        return std::nullopt;
+    }
+
+    // The code of a query answered without a lookup: an EDNS version, an opcode or a code given by the caller.
+    std::optional<std::uint8_t> rcodeWithoutLookup(int forcedRcode) {
+        if (edns_.version > 0) {
+            extendedRcode_ = 1; // BADVERS: only version 0 is spoken here
+            return 0;
+        }
+        if (forcedRcode >= 0)
+            return static_cast<std::uint8_t>(forcedRcode);
+        // No zone here is a secondary's or takes updates: knot's answer to both.
+        if (opcode() == kOpcodeNotify || opcode() == kOpcodeUpdate)
+            return DNSRcode::notAuth;
+        if (opcode() != 0)
+            return DNSRcode::notImp;
+        return std::nullopt;
+    }
+
+    void markAuthoritative() { flags_ |= 0x0400; }
+
+    // Writes one record unless it would pass the client's limit; then nothing more is written. Gives where it starts.
+    std::optional<std::size_t> put(Section section, std::string_view ownerName, std::uint16_t owner,
+                                   std::string_view tail) {
+        if (truncated_)
+            return std::nullopt;
+        const std::size_t at = w_;
+        const std::size_t end = writeRecord(o_, w_, capacity_, limit_ - optSize_, ownerName, owner, tail, names_);
+        if (end == 0) {
+            truncated_ = true;
+            return std::nullopt;
+        }
+        w_ = end;
+        ++(section == Section::answer ? anCount_ : section == Section::authority ? nsCount_ : arCount_);
+        return at;
+    }
+
     // The client's OPT record was at least as long as ours, so error replies stay within the query's size.
-    const auto finishWithOpt = [&](std::uint8_t rcode) -> DNSReply {
-        if (edns.present) {
-            std::uint8_t* opt = o + w;
+    DNSReply finishWithOpt(std::uint8_t rcode) {
+        if (edns_.present) {
+            std::uint8_t* opt = o_ + w_;
             opt[0] = 0;
             writeU16(opt + 1, DNSWireType::opt);
             writeU16(opt + 3, static_cast<std::uint16_t>(kMaxUdpPayload));
-            opt[5] = extendedRcode;
+            opt[5] = extendedRcode_;
             opt[6] = 0;
-            opt[7] = edns.dnssecOK ? 0x80 : 0;
+            opt[7] = edns_.dnssecOK ? 0x80 : 0;
             opt[8] = 0;
             writeU16(opt + 9, 0);
-            w += 11;
-            ++arCount;
+            w_ += 11;
+            ++arCount_;
         }
         return finish(rcode);
-    };
-
-    if (edns.version > 0) {
-        extendedRcode = 1; // BADVERS: only version 0 is spoken here
-        return finishWithOpt(0);
     }
-    if (forcedRcode >= 0)
-        return finishWithOpt(static_cast<std::uint8_t>(forcedRcode));
-    // No zone here is a secondary's or takes updates: knot's answer to both.
-    if (opcode == kOpcodeNotify || opcode == kOpcodeUpdate)
-        return finishWithOpt(DNSRcode::notAuth);
-    if (opcode != 0)
-        return finishWithOpt(DNSRcode::notImp);
+
+private:
+    DNSReply finish(std::uint8_t rcode) {
+        const std::uint16_t flags = flags_ | (truncated_ ? 0x0200 : 0);
+        writeU16(o_ + 2, static_cast<std::uint16_t>(flags | (rcode & 0x0F)));
+        writeU16(o_ + 4, qdCount_);
+        writeU16(o_ + 6, anCount_);
+        writeU16(o_ + 8, nsCount_);
+        writeU16(o_ + 10, arCount_);
+        return {DNSReplyKind::reply, w_};
+    }
+
+    const std::uint8_t* q_;
+    std::size_t n_;
+    std::uint8_t* o_;
+    std::size_t capacity_;
+    std::uint16_t queryFlags_;
+    std::uint16_t flags_;
+    std::uint16_t qdCount_ = 0;
+    std::uint16_t anCount_ = 0;
+    std::uint16_t nsCount_ = 0;
+    std::uint16_t arCount_ = 0;
+    std::size_t w_ = 12;
+    WireName name_;
+    std::uint16_t type_ = 0;
+    std::uint16_t dnsClass_ = 0;
+    EdnsInfo edns_;
+    std::size_t limit_ = 512;
+    std::size_t optSize_ = 0;
+    std::uint8_t extendedRcode_ = 0;
+    NameCompressor names_;
+    bool truncated_ = false;
+};
+
+DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
+                              int forcedRcode) const {
+    // Compression pointers reach 14 bits.
+    const std::size_t capacity = std::min<std::size_t>(out.size(), 0x3FFF);
+    if (query.size() < 12 || capacity < 512)
+        return {};
+    if (readU16(query.data() + 2) & 0x8000)
+        return {}; // never answer a response
+    ReplyWriter reply(query, out.data(), capacity, mayForward);
+    if (const std::optional<DNSReply> unread = reply.readQuestion())
+        return *unread;
+    if (const std::optional<std::uint8_t> rcode = reply.rcodeWithoutLookup(forcedRcode))
+        return reply.finishWithOpt(*rcode);
 
     Resolution resolution;
-    resolve(name.key(), type, dnsClass, resolution);
+    resolve(reply.name().key(), reply.type(), reply.dnsClass(), resolution);
+    if (const std::optional<DNSReply> declined = decline(resolution, mayForward, reply))
+        return *declined;
+    if (resolution.kind == Resolution::Kind::nxDomain || resolution.kind == Resolution::Kind::answered)
+        reply.markAuthoritative();
+    writeAnswers(resolution, reply);
+    writeAuthority(resolution, reply);
+    return reply.finishWithOpt(resolution.rcode);
+}
+
+std::optional<DNSReply> DNSResolver::decline(const Resolution& resolution, bool mayForward, ReplyWriter& reply) {
     if (resolution.kind == Resolution::Kind::refused)
-        return finishWithOpt(DNSRcode::refused);
+        return reply.finishWithOpt(DNSRcode::refused);
     // Zone transfers go over TCP, which this server does not speak; the answers are those of nsd and knot.
-    if (type == DNSWireType::axfr)
-        return finishWithOpt(DNSRcode::notImp);
-    if (type == DNSWireType::ixfr)
-        return finishWithOpt(DNSRcode::notAuth);
-    switch (resolution.kind) {
-    case Resolution::Kind::refused:
-        break;
-    case Resolution::Kind::outside:
+    if (reply.type() == DNSWireType::axfr)
+        return reply.finishWithOpt(DNSRcode::notImp);
+    if (reply.type() == DNSWireType::ixfr)
+        return reply.finishWithOpt(DNSRcode::notAuth);
+    if (resolution.kind == Resolution::Kind::outside) {
         // Only a client that asked for recursion has its query relayed.
-        if (mayForward && recursionDesired)
-            return {DNSReplyKind::forward, 0};
-        return finishWithOpt(DNSRcode::refused);
-    case Resolution::Kind::referral:
-        break;
-    case Resolution::Kind::nxDomain:
-    case Resolution::Kind::answered:
-        flags |= 0x0400;
-        break;
+        if (mayForward && reply.recursionDesired())
+            return DNSReply{DNSReplyKind::forward, 0};
+        return reply.finishWithOpt(DNSRcode::refused);
     }
+    return std::nullopt;
+}
 
-    NameCompressor names(o, name.size);
-    bool truncated = false;
-    // Writes one record at w unless it would pass the client's limit; then nothing more is written.
-    const auto put = [&](std::string_view ownerName, std::uint16_t owner, std::string_view tail) {
-        if (truncated)
-            return false;
-        const std::size_t end = writeRecord(o, w, capacity, limit - optSize, ownerName, owner, tail, names);
-        if (end == 0) {
-            truncated = true;
-            return false;
-        }
-        w = end;
-        return true;
-    };
-
-    // Answers: owners point at the echoed question, or at the target a CNAME just named.
+void DNSResolver::writeAnswers(const Resolution& resolution, ReplyWriter& reply) const {
+    // Owners point at the echoed question, or at the target a CNAME just named.
     std::uint16_t owner = 0xC000 | 12;
     for (std::size_t s = 0; s < resolution.stepCount; ++s) {
         index_.forEachRecord(*resolution.steps[s].set, [&](std::string_view tail) {
-            const std::size_t at = w;
-            if (!put({}, owner, tail))
-                return;
-            if (readU16(o + at + 2) == DNSWireType::cname)
-                owner = static_cast<std::uint16_t>(0xC000 | (at + 12));
-            ++anCount;
+            const std::optional<std::size_t> at = reply.put(ReplyWriter::Section::answer, {}, owner, tail);
+            if (at && readU16(reinterpret_cast<const std::uint8_t*>(tail.data())) == DNSWireType::cname)
+                owner = static_cast<std::uint16_t>(0xC000 | (*at + 12));
         });
     }
+}
+
+void DNSResolver::writeAuthority(const Resolution& resolution, ReplyWriter& reply) const {
+    using Section = ReplyWriter::Section;
     if (resolution.soaZone) {
         const RecordIndex::Entry zone = index_.node(resolution.soaZone);
         index_.forEachRecord(zone.node->sets[RecordNode::soa],
-                             [&](std::string_view tail) { nsCount += put(zone.name, 0, tail); });
+                             [&](std::string_view tail) { reply.put(Section::authority, zone.name, 0, tail); });
     }
     if (resolution.cut) {
         // A referral: the delegation's name servers, and the addresses held for them (RFC 1034 4.3.2).
         const RecordIndex::Entry cut = index_.node(resolution.cut);
         const RRSet& servers = cut.node->sets[RecordNode::ns];
-        index_.forEachRecord(servers, [&](std::string_view tail) { nsCount += put(cut.name, 0, tail); });
+        index_.forEachRecord(servers, [&](std::string_view tail) { reply.put(Section::authority, cut.name, 0, tail); });
         index_.forEachRecord(servers, [&](std::string_view tail) {
             const RecordIndex::Entry server = index_.find(tail.substr(10));
             if (!server.node)
                 return;
             for (const RecordNode::Set set : {RecordNode::a, RecordNode::aaaa}) {
-                index_.forEachRecord(server.node->sets[set],
-                                     [&](std::string_view glue) { arCount += put(server.name, 0, glue); });
+                index_.forEachRecord(server.node->sets[set], [&](std::string_view glue) {
+                    reply.put(Section::additional, server.name, 0, glue);
+                });
             }
         });
     }
-    if (truncated)
-        flags |= 0x0200;
-    return finishWithOpt(resolution.rcode);
 }
 
 } // namespace dns

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -58,9 +59,16 @@ private:
         std::array<Step, kMaxCnameLinks + 6> steps;
     };
 
+    class ReplyWriter;
+
     void resolve(std::string_view name, std::uint16_t type, std::uint16_t dnsClass, Resolution& result) const;
     DNSReply compose(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
                      int forcedRcode) const;
+    // The reply to a query this server neither answers nor denies from its zone: refused, or left to forward.
+    static std::optional<DNSReply> decline(const Resolution& resolution, bool mayForward, ReplyWriter& reply);
+    void writeAnswers(const Resolution& resolution, ReplyWriter& reply) const;
+    // The SOA of a denial, or the name servers and glue of a referral.
+    void writeAuthority(const Resolution& resolution, ReplyWriter& reply) const;
 
     RecordIndex index_;
 };

@@ -102,26 +102,101 @@ std::uint64_t RecordIndex::hash(std::string_view key) {
     return value ^ (value >> 29);
 }
 
-RecordIndex::RecordIndex(const DNSServiceConfig& config) {
-    // Resolvers read a TTL with the top bit set as zero (RFC 2181), so the largest we send is 2^31 - 1.
-    const std::uint32_t ttl = std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF);
-    const std::string zone = config.normalizedDomain();
-    apex_ = wireName(zone + ".").value_or(std::string());
+// Gathers the configured records by owner name, completes each zone around them, then packs them into the index.
+class RecordIndex::Builder {
+public:
+    Builder(const DNSServiceConfig& config, std::vector<ConfigFinding>& findings)
+        // Resolvers read a TTL with the top bit set as zero (RFC 2181), so the largest we send is 2^31 - 1.
+        : config_(config), findings_(findings), ttl_(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)),
+          zone_(config.normalizedDomain()), apex_(wireName(zone_ + ".").value_or(std::string())) {}
 
+    const std::string& apex() const { return apex_; }
+
+    void add(const DNSRecord& record) {
+        switch (record.type) {
+        case DNSRecordType::a:
+        case DNSRecordType::aaaa:
+            addAddress(record);
+            break;
+        case DNSRecordType::cname:
+            addCname(record);
+            break;
+        case DNSRecordType::ptr:
+            addPtr(record);
+            break;
+        case DNSRecordType::ns:
+            addNs(record);
+            break;
+        }
+    }
+
+    // Gives each zone its SOA and name servers, and each name its zone and delegation; returns the serial.
+    std::uint32_t completeZones() {
+        const std::uint32_t serial = serialOfConfig();
+        const std::string soa = addApexRecords(serial);
+        addReverseZoneRecords(soa);
+        assignZones();
+        assignCuts();
+        return serial;
+    }
+
+    // A CNAME stands alone at its name (RFC 1034 3.6.2), and the apex holds the SOA and NS: either would hide data.
+    void reportHiddenData() {
+        std::vector<std::string_view> reported;
+        for (const DNSRecord& record : config_.records) {
+            if (record.type != DNSRecordType::cname)
+                continue;
+            const auto owner = wireName(config_.absoluteName(record.name));
+            const auto it = owner ? drafts_.find(*owner) : drafts_.end();
+            if (it == drafts_.end() || std::find(reported.begin(), reported.end(), it->first) != reported.end())
+                continue;
+            const Draft& draft = it->second;
+            const bool apex = it->first == apex_;
+            const bool beside =
+                std::any_of(std::begin(draft.present), std::end(draft.present), [&](const bool& present) {
+                    return present && &present != &draft.present[RecordNode::cname];
+                });
+            if (apex || beside) {
+                reported.push_back(it->first);
+                const std::string name = config_.absoluteName(record.name);
+                findings_.push_back(
+                    {true, apex ? "区域顶点不能有 CNAME 记录：" + name : "CNAME 记录不能与其他记录同名：" + name});
+            }
+        }
+    }
+
+    // Packs the drafts into flat arrays: a few bytes per name and per record.
+    void packInto(RecordIndex& index) const {
+        placeNodes(index);
+        const auto reference = [&index](const std::string& name) -> std::uint32_t {
+            const Entry entry = index.find(name);
+            return entry.node ? static_cast<std::uint32_t>(entry.node - index.nodes_.data() + 1) : 0;
+        };
+        std::size_t i = 0;
+        for (const auto& [name, draft] : drafts_) {
+            index.nodes_[i].zone = reference(draft.zone);
+            index.nodes_[i].cut = draft.cut.empty() ? 0 : reference(draft.cut);
+            ++i;
+        }
+        index.names_.shrink_to_fit();
+        index.records_.shrink_to_fit();
+    }
+
+private:
     // The zone a name belongs to: the configured one, or the reverse zone of a reverse name outside it.
-    const auto zoneOf = [this](std::string_view wire) -> std::optional<std::string_view> {
+    std::optional<std::string_view> zoneOf(std::string_view wire) const {
         if (labelInZone(wire, apex_))
             return std::string_view(apex_);
         return reverseApex(wire);
-    };
+    }
 
-    std::unordered_map<std::string, Draft> drafts;
-    const auto skip = [this](const DNSRecord& record, std::string_view reason) {
+    void skip(const DNSRecord& record, std::string_view reason) {
         findings_.push_back({false, "跳过记录 " + std::string(rawValue(record.type)) + " \"" + record.name + "\" → \"" +
                                         record.value + "\"：" + std::string(reason)});
-    };
+    }
+
     // The draft of a record's owner, or none when the record is skipped (and named in the findings).
-    const auto draftOf = [&](const DNSRecord& record, const std::string& absolute) -> Draft* {
+    Draft* draftOf(const DNSRecord& record, const std::string& absolute) {
         const auto wire = wireName(absolute);
         if (!wire) {
             skip(record, kNameTooLong);
@@ -129,138 +204,140 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
         }
         if (!zoneOf(*wire)) {
             const std::string_view name = trimmedWhitespace(record.name);
-            std::string reason = "名称 " + absolute + " 不在区域 " + zone + ". 内";
+            std::string reason = "名称 " + absolute + " 不在区域 " + zone_ + ". 内";
             if (name.find('.') != std::string_view::npos && !name.ends_with("."))
                 reason += "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + std::string(name) + "." +
-                          zone + ".）";
+                          zone_ + ".）";
             skip(record, reason);
             return nullptr;
         }
-        return &drafts[*wire];
-    };
+        return &drafts_[*wire];
+    }
+
     // An RRset holds each record once, however often it was configured.
-    const auto addUnique = [](std::vector<std::string>& set, std::string tail) {
+    static void addUnique(std::vector<std::string>& set, std::string tail) {
         if (std::find(set.begin(), set.end(), tail) == set.end())
             set.push_back(std::move(tail));
-    };
-    const auto setOne = [ttl](Draft& draft, RecordNode::Set set, const std::string& rdata, std::uint16_t type) {
+    }
+
+    void setOne(Draft& draft, RecordNode::Set set, const std::string& rdata, std::uint16_t type) const {
         draft.present[set] = true;
-        draft.sets[set].assign(1, recordTail(type, ttl, rdata));
-    };
+        draft.sets[set].assign(1, recordTail(type, ttl_, rdata));
+    }
+
     // A later CNAME or explicit PTR of the same name replaces the earlier one.
-    const auto replace = [&](Draft& draft, RecordNode::Set set, const DNSRecord& record, const std::string& rdata,
-                             std::uint16_t type) {
+    void replace(Draft& draft, RecordNode::Set set, const DNSRecord& record, const std::string& rdata,
+                 std::uint16_t type) {
         if (draft.configured[set])
             skip(*draft.configured[set], kReplaced);
         draft.configured[set] = &record;
         setOne(draft, set, rdata, type);
-    };
+    }
 
-    for (const DNSRecord& record : config.records) {
-        switch (record.type) {
-        case DNSRecordType::a:
-        case DNSRecordType::aaaa: {
-            const std::string owner = config.absoluteName(record.name);
-            Draft* draft = draftOf(record, owner);
-            if (!draft)
-                break;
-            const std::string_view value = trimmedWhitespace(record.value);
-            if (record.type == DNSRecordType::a) {
-                draft->present[RecordNode::a] = true;
-                if (const auto bytes = ipv4Data(value))
-                    addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, ttl, bytesView(*bytes)));
-                else
-                    skip(record, "值不是 IPv4 地址");
-                // The first A record of an address names its reverse entry.
-                const auto reverse = reverseIPv4Arpa(value);
-                const auto reverseWire = reverse ? wireName(*reverse) : std::nullopt;
-                if (reverseWire && zoneOf(*reverseWire)) {
-                    Draft& reverseDraft = drafts[*reverseWire];
-                    if (!reverseDraft.present[RecordNode::ptr])
-                        setOne(reverseDraft, RecordNode::ptr, *wireName(owner), DNSWireType::ptr);
-                }
-            } else {
-                draft->present[RecordNode::aaaa] = true;
-                if (const auto bytes = ipv6Data(value))
-                    addUnique(draft->sets[RecordNode::aaaa], recordTail(DNSWireType::aaaa, ttl, bytesView(*bytes)));
-                else
-                    skip(record, "值不是 IPv6 地址");
-            }
-            break;
-        }
-        case DNSRecordType::cname: {
-            Draft* draft = draftOf(record, config.absoluteName(record.name));
-            const auto target = wireName(config.absoluteName(record.value));
-            if (draft && !target)
-                skip(record, kValueTooLong);
-            else if (draft)
-                replace(*draft, RecordNode::cname, record, *target, DNSWireType::cname);
-            break;
-        }
-        case DNSRecordType::ptr: {
-            const std::string_view name = trimmedWhitespace(record.name);
-            const std::string lower = asciiLowercase(name);
-            std::string key;
-            if (lower.find("in-addr.arpa") != std::string::npos)
-                key = endsWith(name, ".") ? lower : lower + ".";
+    void addAddress(const DNSRecord& record) {
+        const std::string owner = config_.absoluteName(record.name);
+        Draft* draft = draftOf(record, owner);
+        if (!draft)
+            return;
+        const std::string_view value = trimmedWhitespace(record.value);
+        if (record.type == DNSRecordType::aaaa) {
+            draft->present[RecordNode::aaaa] = true;
+            if (const auto bytes = ipv6Data(value))
+                addUnique(draft->sets[RecordNode::aaaa], recordTail(DNSWireType::aaaa, ttl_, bytesView(*bytes)));
             else
-                key = reverseIPv4Arpa(name).value_or(config.absoluteName(name));
-            const std::string value = asciiLowercase(record.value);
-            const auto target = wireName(endsWith(value, ".") ? value : config.absoluteName(record.value));
-            Draft* draft = draftOf(record, key);
-            if (draft && !target)
-                skip(record, kValueTooLong);
-            else if (draft)
-                replace(*draft, RecordNode::ptr, record, *target, DNSWireType::ptr);
-            break;
+                skip(record, "值不是 IPv6 地址");
+            return;
         }
-        case DNSRecordType::ns: {
-            Draft* draft = draftOf(record, config.absoluteName(record.name));
-            const auto target = wireName(config.absoluteName(record.value));
-            if (draft && !target) {
-                skip(record, kValueTooLong);
-            } else if (draft) {
-                draft->present[RecordNode::ns] = true;
-                addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, ttl, *target));
-            }
-            break;
-        }
+        draft->present[RecordNode::a] = true;
+        if (const auto bytes = ipv4Data(value))
+            addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, ttl_, bytesView(*bytes)));
+        else
+            skip(record, "值不是 IPv4 地址");
+        // The first A record of an address names its reverse entry.
+        const auto reverse = reverseIPv4Arpa(value);
+        const auto reverseWire = reverse ? wireName(*reverse) : std::nullopt;
+        if (reverseWire && zoneOf(*reverseWire)) {
+            Draft& reverseDraft = drafts_[*reverseWire];
+            if (!reverseDraft.present[RecordNode::ptr])
+                setOne(reverseDraft, RecordNode::ptr, *wireName(owner), DNSWireType::ptr);
         }
     }
 
-    if (!apex_.empty()) {
-        serial_ = 2166136261u;
-        serial_ = fnv1a(serial_, zone);
-        serial_ = fnv1a(serial_, std::to_string(ttl));
-        for (const DNSRecord& record : config.records) {
-            serial_ = fnv1a(serial_, rawValue(record.type));
-            serial_ = fnv1a(serial_, record.name);
-            serial_ = fnv1a(serial_, record.value);
-        }
+    void addCname(const DNSRecord& record) {
+        Draft* draft = draftOf(record, config_.absoluteName(record.name));
+        const auto target = wireName(config_.absoluteName(record.value));
+        if (draft && !target)
+            skip(record, kValueTooLong);
+        else if (draft)
+            replace(*draft, RecordNode::cname, record, *target, DNSWireType::cname);
+    }
 
-        Draft& apexDraft = drafts[apex_];
-        const std::string ns1 = *wireName("ns1." + zone + ".");
+    void addPtr(const DNSRecord& record) {
+        const std::string_view name = trimmedWhitespace(record.name);
+        const std::string lower = asciiLowercase(name);
+        std::string key;
+        if (lower.find("in-addr.arpa") != std::string::npos)
+            key = endsWith(name, ".") ? lower : lower + ".";
+        else
+            key = reverseIPv4Arpa(name).value_or(config_.absoluteName(name));
+        const std::string value = asciiLowercase(record.value);
+        const auto target = wireName(endsWith(value, ".") ? value : config_.absoluteName(record.value));
+        Draft* draft = draftOf(record, key);
+        if (draft && !target)
+            skip(record, kValueTooLong);
+        else if (draft)
+            replace(*draft, RecordNode::ptr, record, *target, DNSWireType::ptr);
+    }
+
+    void addNs(const DNSRecord& record) {
+        Draft* draft = draftOf(record, config_.absoluteName(record.name));
+        const auto target = wireName(config_.absoluteName(record.value));
+        if (draft && !target) {
+            skip(record, kValueTooLong);
+        } else if (draft) {
+            draft->present[RecordNode::ns] = true;
+            addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, ttl_, *target));
+        }
+    }
+
+    std::uint32_t serialOfConfig() const {
+        std::uint32_t serial = 2166136261u;
+        serial = fnv1a(serial, zone_);
+        serial = fnv1a(serial, std::to_string(ttl_));
+        for (const DNSRecord& record : config_.records) {
+            serial = fnv1a(serial, rawValue(record.type));
+            serial = fnv1a(serial, record.name);
+            serial = fnv1a(serial, record.value);
+        }
+        return serial;
+    }
+
+    // The apex's SOA, and a name server when none is configured; returns the SOA's data.
+    std::string addApexRecords(std::uint32_t serial) {
+        Draft& apexDraft = drafts_[apex_];
+        const std::string ns1 = *wireName("ns1." + zone_ + ".");
         if (apexDraft.sets[RecordNode::ns].empty()) {
             apexDraft.present[RecordNode::ns] = true;
-            apexDraft.sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, ttl, ns1));
+            apexDraft.sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, ttl_, ns1));
         }
         std::string soa = ns1;
-        soa += *wireName("hostmaster." + zone + ".");
-        appendU32(soa, serial_);
+        soa += *wireName("hostmaster." + zone_ + ".");
+        appendU32(soa, serial);
         appendU32(soa, 3600);
         appendU32(soa, 600);
         appendU32(soa, 86400);
-        appendU32(soa, ttl);
+        appendU32(soa, ttl_);
         setOne(apexDraft, RecordNode::soa, soa, DNSWireType::soa);
+        return soa;
+    }
 
-        // Each reverse zone has the zone's own SOA and name servers: this server is its master.
-        std::vector<std::string> names;
-        for (const auto& [name, draft] : drafts)
-            names.push_back(name);
-        const std::vector<std::string> apexNs = apexDraft.sets[RecordNode::ns];
+    // Each reverse zone has the zone's own SOA and name servers: this server is its master.
+    void addReverseZoneRecords(const std::string& soa) {
+        const std::vector<std::string> names = draftNames();
+        const std::vector<std::string> apexNs = drafts_[apex_].sets[RecordNode::ns];
         for (const std::string& name : names) {
             const std::string reverse(*zoneOf(name));
-            Draft& reverseDraft = drafts[reverse];
+            Draft& reverseDraft = drafts_[reverse];
             if (reverse == apex_ || reverseDraft.present[RecordNode::soa])
                 continue;
             setOne(reverseDraft, RecordNode::soa, soa, DNSWireType::soa);
@@ -269,89 +346,85 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
                 reverseDraft.sets[RecordNode::ns] = apexNs;
             }
         }
+    }
 
-        // Every name of a zone exists, and so does each name between it and the zone's apex.
-        names.clear();
-        for (const auto& [name, draft] : drafts)
-            names.push_back(name);
-        for (const std::string& name : names) {
+    // Every name of a zone exists, and so does each name between it and the zone's apex.
+    void assignZones() {
+        for (const std::string& name : draftNames()) {
             const std::string apex(*zoneOf(name));
-            drafts[name].zone = apex;
+            drafts_[name].zone = apex;
             for (std::string_view above = name; above.size() > apex.size();) {
                 above = parentOf(above);
-                Draft& ancestor = drafts[std::string(above)];
+                Draft& ancestor = drafts_[std::string(above)];
                 if (!ancestor.zone.empty())
                     break;
                 ancestor.zone = apex;
             }
         }
-        // An NS record below an apex hands the names at and below it to other servers (RFC 1034 4.2.1).
-        for (auto& [name, draft] : drafts) {
+    }
+
+    // An NS record below an apex hands the names at and below it to other servers (RFC 1034 4.2.1).
+    void assignCuts() {
+        for (auto& [name, draft] : drafts_) {
             for (std::string_view above = name; above.size() > draft.zone.size(); above = parentOf(above)) {
-                if (drafts.find(std::string(above))->second.present[RecordNode::ns])
+                if (drafts_.find(std::string(above))->second.present[RecordNode::ns])
                     draft.cut = above;
             }
         }
     }
 
-    // A CNAME stands alone at its name (RFC 1034 3.6.2), and the apex holds the SOA and NS: either would hide data.
-    std::vector<std::string_view> reported;
-    for (const DNSRecord& record : config.records) {
-        if (record.type != DNSRecordType::cname)
-            continue;
-        const auto owner = wireName(config.absoluteName(record.name));
-        const auto it = owner ? drafts.find(*owner) : drafts.end();
-        if (it == drafts.end() || std::find(reported.begin(), reported.end(), it->first) != reported.end())
-            continue;
-        const Draft& draft = it->second;
-        const bool apex = it->first == apex_;
-        const bool beside = std::any_of(std::begin(draft.present), std::end(draft.present), [&](const bool& present) {
-            return present && &present != &draft.present[RecordNode::cname];
-        });
-        if (apex || beside) {
-            reported.push_back(it->first);
-            const std::string name = config.absoluteName(record.name);
-            findings_.push_back(
-                {true, apex ? "区域顶点不能有 CNAME 记录：" + name : "CNAME 记录不能与其他记录同名：" + name});
+    std::vector<std::string> draftNames() const {
+        std::vector<std::string> names;
+        for (const auto& [name, draft] : drafts_)
+            names.push_back(name);
+        return names;
+    }
+
+    // Each draft becomes a node and its records, and the node a slot of the open-addressing table.
+    void placeNodes(RecordIndex& index) const {
+        index.nodes_.reserve(drafts_.size());
+        std::size_t tableSize = 16;
+        while (tableSize < drafts_.size() * 2)
+            tableSize *= 2;
+        index.table_.assign(tableSize, 0);
+        for (const auto& [name, draft] : drafts_) {
+            RecordNode node;
+            node.nameOffset = static_cast<std::uint32_t>(index.names_.size());
+            node.nameSize = static_cast<std::uint8_t>(name.size());
+            index.names_ += name;
+            for (int set = 0; set < RecordNode::setCount; ++set) {
+                node.sets[set].present = draft.present[set];
+                node.sets[set].offset = static_cast<std::uint32_t>(index.records_.size());
+                node.sets[set].count =
+                    static_cast<std::uint16_t>(std::min<std::size_t>(draft.sets[set].size(), 0xFFFF));
+                for (std::size_t i = 0; i < node.sets[set].count; ++i)
+                    index.records_ += draft.sets[set][i];
+            }
+            std::size_t slot = hash(name) & (tableSize - 1);
+            while (index.table_[slot] != 0)
+                slot = (slot + 1) & (tableSize - 1);
+            index.nodes_.push_back(node);
+            index.table_[slot] = static_cast<std::uint32_t>(index.nodes_.size());
         }
     }
 
-    // Pack the drafts into flat arrays: a few bytes per name and per record.
-    nodes_.reserve(drafts.size());
-    std::size_t tableSize = 16;
-    while (tableSize < drafts.size() * 2)
-        tableSize *= 2;
-    table_.assign(tableSize, 0);
-    for (auto& [name, draft] : drafts) {
-        RecordNode node;
-        node.nameOffset = static_cast<std::uint32_t>(names_.size());
-        node.nameSize = static_cast<std::uint8_t>(name.size());
-        names_ += name;
-        for (int set = 0; set < RecordNode::setCount; ++set) {
-            node.sets[set].present = draft.present[set];
-            node.sets[set].offset = static_cast<std::uint32_t>(records_.size());
-            node.sets[set].count = static_cast<std::uint16_t>(std::min<std::size_t>(draft.sets[set].size(), 0xFFFF));
-            for (std::size_t i = 0; i < node.sets[set].count; ++i)
-                records_ += draft.sets[set][i];
-        }
-        std::size_t slot = hash(name) & (tableSize - 1);
-        while (table_[slot] != 0)
-            slot = (slot + 1) & (tableSize - 1);
-        nodes_.push_back(node);
-        table_[slot] = static_cast<std::uint32_t>(nodes_.size());
-    }
-    const auto reference = [this](const std::string& name) -> std::uint32_t {
-        const Entry entry = find(name);
-        return entry.node ? static_cast<std::uint32_t>(entry.node - nodes_.data() + 1) : 0;
-    };
-    std::size_t i = 0;
-    for (const auto& [name, draft] : drafts) {
-        nodes_[i].zone = reference(draft.zone);
-        nodes_[i].cut = draft.cut.empty() ? 0 : reference(draft.cut);
-        ++i;
-    }
-    names_.shrink_to_fit();
-    records_.shrink_to_fit();
+    const DNSServiceConfig& config_;
+    std::vector<ConfigFinding>& findings_;
+    const std::uint32_t ttl_;
+    const std::string zone_;
+    const std::string apex_; // folded wire form; empty when the zone's name cannot be written
+    std::unordered_map<std::string, Draft> drafts_;
+};
+
+RecordIndex::RecordIndex(const DNSServiceConfig& config) {
+    Builder builder(config, findings_);
+    apex_ = builder.apex();
+    for (const DNSRecord& record : config.records)
+        builder.add(record);
+    if (!apex_.empty())
+        serial_ = builder.completeZones();
+    builder.reportHiddenData();
+    builder.packInto(*this);
 }
 
 RecordIndex::Entry RecordIndex::find(std::string_view name) const {

@@ -69,6 +69,8 @@ public:
     const std::vector<ConfigFinding>& findings() const { return findings_; }
 
 private:
+    class Builder;
+
     std::size_t rdataSizeAt(std::size_t record) const {
         return static_cast<std::uint8_t>(records_[record + 8]) << 8 | static_cast<std::uint8_t>(records_[record + 9]);
     }

@@ -13,32 +13,24 @@
 #include "Views/Components/ContextMenuKey.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/FocusRing.h"
-#include "Views/Components/NeuralNetworkBackground.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Help/HelpWindow.h"
-#include "Views/Login/LoginView.h"
 #include "Views/Main/MainToolbar.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QStyleFactory>
-#include <QTimer>
-#include <QWindow>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -46,67 +38,6 @@ namespace {
 QString pair(LanguageManager* lang, const char* en, const char* zh) {
     return QString::fromUtf8(lang->language() == AppLanguage::english ? en : zh);
 }
-
-QElapsedTimer& processClock() {
-    static QElapsedTimer clock;
-    return clock;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Prints when the main window is first exposed and, when asked, the backdrop's frame rate and CPU use over a
-// measured span (scripts/bench-startup reads these lines).
-class BenchProbe : public QObject {
-public:
-    BenchProbe(MainWindow* window, int seconds) : QObject(window), m_window(window), m_seconds(seconds) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_reported && event->type() == QEvent::Expose && m_window->windowHandle() &&
-            m_window->windowHandle()->isExposed()) {
-            m_reported = true;
-            // After the expose has been painted.
-            QTimer::singleShot(0, this, [this] {
-                std::printf("tolvane-bench: shown-ms=%lld\n", static_cast<long long>(processClock().elapsed()));
-                std::fflush(stdout);
-                if (m_seconds > 0)
-                    QTimer::singleShot(500, this, [this] { startSpan(); });
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    NeuralNetworkBackground* backdrop() const {
-        LoginView* login = m_window->loginView();
-        return login ? qobject_cast<NeuralNetworkBackground*>(login->backdrop()) : nullptr;
-    }
-    void startSpan() {
-        m_frames = backdrop() ? backdrop()->framesDrawn() : 0;
-        m_cpu = cpuSeconds();
-        m_span.start();
-        QTimer::singleShot(m_seconds * 1000, this, [this] {
-            const double elapsed = double(m_span.elapsed()) / 1000.0;
-            const qint64 frames = (backdrop() ? backdrop()->framesDrawn() : 0) - m_frames;
-            std::printf("tolvane-bench: span-s=%.3f frames=%lld cpu-s=%.3f\n", elapsed, static_cast<long long>(frames),
-                        cpuSeconds() - m_cpu);
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
-    }
-
-    MainWindow* m_window;
-    int m_seconds;
-    bool m_reported = false;
-    qint64 m_frames = 0;
-    double m_cpu = 0;
-    QElapsedTimer m_span;
-};
 
 } // namespace
 
@@ -156,7 +87,6 @@ void quitOnTerminationSignals(QObject* owner) {
 } // namespace
 
 int BrimhallApp::run(int argc, char** argv) {
-    processClock().start();
     QApplication app(argc, argv);
     quitOnTerminationSignals(&app);
     configureApplication();
@@ -181,7 +111,6 @@ BrimhallApp::BrimhallApp(QObject* parent)
         connect(m_store, signal, this, &BrimhallApp::updateMenuStates);
     // Signing out during a DNS start: what the start loaded is unloaded while the session can still run as root.
     connect(m_auth, &AuthSession::signingOut, m_dns, &DNSService::abandonStart);
-    watchForBenchmark();
 }
 
 BrimhallApp::~BrimhallApp() {
@@ -369,13 +298,4 @@ void BrimhallApp::updateMenuStates() {
         ControlText::set(m_inspectorAction,
                          m_language->t(m_store->showInspector() ? QStringLiteral("action.hideInspector")
                                                                 : QStringLiteral("action.showInspector")));
-}
-
-void BrimhallApp::watchForBenchmark() {
-    if (qEnvironmentVariable("TOLVANE_BENCH") != QLatin1String("1"))
-        return;
-    const int seconds = qEnvironmentVariableIntValue("TOLVANE_BENCH_SECONDS");
-    auto* probe = new BenchProbe(m_mainWindow, seconds);
-    m_mainWindow->winId(); // the native window exists from here on
-    m_mainWindow->windowHandle()->installEventFilter(probe);
 }

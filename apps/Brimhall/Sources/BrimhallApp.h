@@ -54,7 +54,6 @@ public:
 private:
     void buildMenus();
     void updateMenuStates();
-    void watchForBenchmark();
 
     AppDelegate* m_delegate;
     LanguageManager* m_language;

@@ -9,3 +9,6 @@ target_link_libraries(Tolvane PRIVATE BrimhallViews)
 if(TARGET TolvaneDNS)
     add_dependencies(Tolvane TolvaneDNS)
 endif()
+# Start-up to the sign-in window and the sign-in backdrop's cost (scripts/bench-startup); a benchmark, not a test.
+add_executable(bench_startup ${BRIMHALL_TESTS}/Startup/BenchStartup.cpp)
+target_link_libraries(bench_startup PRIVATE BrimhallViews)

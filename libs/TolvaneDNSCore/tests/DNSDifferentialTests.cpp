@@ -271,19 +271,21 @@ Bytes withHeader(std::uint16_t flags, std::uint16_t qd, std::uint16_t an, std::u
     return out;
 }
 
-std::vector<Probe> battery() {
-    std::vector<Probe> probes;
-    const auto add = [&](const std::string& label, const std::string& name, std::uint16_t type,
-                         const dnstest::QuerySpec& spec) {
-        std::string normal = lower(name);
-        if (!normal.ends_with("."))
-            normal += ".";
-        probes.push_back({label, dnstest::buildQuery(spec), normal, type});
-    };
-    const auto plain = [&](const std::string& name, std::uint16_t type) {
-        add(name + " type " + std::to_string(type), name, type, {.questions = {{name, type}}});
-    };
+// Adds a query of one question and the name and type its answer is compared under.
+void addQuery(std::vector<Probe>& probes, const std::string& label, const std::string& name, std::uint16_t type,
+              const dnstest::QuerySpec& spec) {
+    std::string normal = lower(name);
+    if (!normal.ends_with("."))
+        normal += ".";
+    probes.push_back({label, dnstest::buildQuery(spec), normal, type});
+}
 
+void addPlain(std::vector<Probe>& probes, const std::string& name, std::uint16_t type) {
+    addQuery(probes, name + " type " + std::to_string(type), name, type, {.questions = {{name, type}}});
+}
+
+// Every kind of name the zone holds or does not, each with every type, and some in mixed case.
+void addNameProbes(std::vector<Probe>& probes) {
     const std::string longName = kLong63 + ".example.lan";
     // 255 bytes on the wire, outside the zone; and a name just below the zone that is that long.
     const std::string longest =
@@ -333,34 +335,43 @@ std::vector<Probe> battery() {
     const std::uint16_t types[] = {1, 2, 5, 6, 12, 15, 16, 28, 33, 43, 255, 252, 251, 0, 65535};
     for (const auto& name : names) {
         for (const std::uint16_t type : types)
-            plain(name, type);
+            addPlain(probes, name, type);
     }
     // Mixed case.
     for (const std::string name : {"WWW.Example.LAN", "ALIAS.example.lan", "NoPe.EXAMPLE.lan", "Example.Lan",
                                    "7.0.0.10.IN-ADDR.ARPA", "GONE.example.LAN", "Many.Example.Lan"}) {
         for (const std::uint16_t type : {1, 2, 6, 12, 28, 255})
-            plain(name, type);
+            addPlain(probes, name, type);
     }
+}
+
+// EDNS, classes, opcodes and header bits.
+void addHeaderProbes(std::vector<Probe>& probes) {
     // EDNS sizes and versions, the DO bit, RD clear, and classes.
     for (const std::string name : {"many.example.lan", "www.example.lan", "nope.example.lan", "alias.example.lan"}) {
         for (const std::uint16_t size : {0, 100, 512, 513, 700, 1232, 1400, 4096, 65535})
-            add(name + " EDNS " + std::to_string(size), name, 1, {.questions = {{name, 1}}, .ednsPayload = size});
-        add(name + " EDNS version 1", name, 1, {.questions = {{name, 1}}, .ednsPayload = 1232, .ednsVersion = 1});
-        add(name + " no RD", name, 1, {.flags = 0, .questions = {{name, 1}}});
+            addQuery(probes, name + " EDNS " + std::to_string(size), name, 1,
+                     {.questions = {{name, 1}}, .ednsPayload = size});
+        addQuery(probes, name + " EDNS version 1", name, 1,
+                 {.questions = {{name, 1}}, .ednsPayload = 1232, .ednsVersion = 1});
+        addQuery(probes, name + " no RD", name, 1, {.flags = 0, .questions = {{name, 1}}});
         for (const std::uint16_t dnsClass : {3, 4, 254, 255})
-            add(name + " class " + std::to_string(dnsClass), name, 1, {.questions = {{name, 1, dnsClass}}});
+            addQuery(probes, name + " class " + std::to_string(dnsClass), name, 1,
+                     {.questions = {{name, 1, dnsClass}}});
     }
     Bytes withDo = dnstest::buildQuery({.questions = {{"www.example.lan", 1}}, .ednsPayload = 1232});
     withDo[withDo.size() - 4] = 0x80;
     probes.push_back({"DO bit", withDo, "www.example.lan.", 1});
     // Opcodes other than QUERY, and the header bits a query should not carry.
     for (const std::uint16_t opcode : {1, 2, 3, 4, 5, 6, 15})
-        add("opcode " + std::to_string(opcode), "example.lan", 6,
-            {.flags = std::uint16_t(0x0100 | opcode << 11), .questions = {{"example.lan", 6}}});
+        addQuery(probes, "opcode " + std::to_string(opcode), "example.lan", 6,
+                 {.flags = std::uint16_t(0x0100 | opcode << 11), .questions = {{"example.lan", 6}}});
     for (const std::uint16_t flags : {0x0300, 0x0140, 0x0120, 0x0110, 0x8100, 0x0500})
-        add("flags " + std::to_string(flags), "www.example.lan", 1,
-            {.flags = flags, .questions = {{"www.example.lan", 1}}});
+        addQuery(probes, "flags " + std::to_string(flags), "www.example.lan", 1,
+                 {.flags = flags, .questions = {{"www.example.lan", 1}}});
+}
 
+void addMalformedProbes(std::vector<Probe>& probes) {
     // Malformed and odd packets.
     const Bytes www = dnstest::wire("www.example.lan");
     const Bytes typeA = {0, 1, 0, 1};
@@ -413,6 +424,13 @@ std::vector<Probe> battery() {
                               dnstest::buildQuery(spec), "www.example.lan.", 1});
         }
     }
+}
+
+std::vector<Probe> battery() {
+    std::vector<Probe> probes;
+    addNameProbes(probes);
+    addHeaderProbes(probes);
+    addMalformedProbes(probes);
     return probes;
 }
 

@@ -51,12 +51,6 @@ QString rawValue(RoleKind role) {
 QString rawValue(ComputerStatus status) {
     return EnumTable::rawOf(kComputerStatuses, status);
 }
-std::optional<RoleKind> roleKindFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kRoles, raw);
-}
-std::optional<ComputerStatus> computerStatusFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kComputerStatuses, raw);
-}
 
 QString titleKey(RoleKind role) {
     return EnumTable::rawOf(kRoleKeys, role);

@@ -14,8 +14,6 @@ enum class ComputerStatus { online, warning, offline };
 
 QString rawValue(RoleKind role);
 QString rawValue(ComputerStatus status);
-std::optional<RoleKind> roleKindFromRawValue(const QString& raw);
-std::optional<ComputerStatus> computerStatusFromRawValue(const QString& raw);
 
 // "role.undeployed" ...; localizedTitle translates it in the current language.
 QString titleKey(RoleKind role);

@@ -49,15 +49,6 @@ QString rawValue(ACLPermission permission) {
     return EnumTable::rawOf(kPermissions, permission);
 }
 
-std::optional<DirectoryAccountState> directoryAccountStateFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kAccountStates, raw);
-}
-std::optional<ACLPrincipalKind> aclPrincipalKindFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kPrincipalKinds, raw);
-}
-std::optional<ACLPermission> aclPermissionFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kPermissions, raw);
-}
 
 QString titleKey(ACLPermission permission) {
     return QStringLiteral("acl.perm.") + rawValue(permission);

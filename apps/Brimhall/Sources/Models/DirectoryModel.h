@@ -42,9 +42,6 @@ inline constexpr std::array<ACLPermission, 12> aclPermissionAllCases{
 QString rawValue(DirectoryAccountState state);
 QString rawValue(ACLPrincipalKind kind);
 QString rawValue(ACLPermission permission); // also its identifier
-std::optional<DirectoryAccountState> directoryAccountStateFromRawValue(const QString& raw);
-std::optional<ACLPrincipalKind> aclPrincipalKindFromRawValue(const QString& raw);
-std::optional<ACLPermission> aclPermissionFromRawValue(const QString& raw);
 
 // "acl.perm." + raw value, and its text in the current language.
 QString titleKey(ACLPermission permission);

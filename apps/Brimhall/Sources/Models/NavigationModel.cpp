@@ -39,12 +39,6 @@ QString rawValue(SANAsset asset) {
 QString rawValue(SANLogSeverity severity) {
     return EnumTable::rawOf(kSeverities, severity);
 }
-std::optional<SANAsset> sanAssetFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kAssets, raw);
-}
-std::optional<SANLogSeverity> sanLogSeverityFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kSeverities, raw);
-}
 
 QString titleKey(SANAsset asset) {
     return QStringLiteral("asset.") + rawValue(asset);

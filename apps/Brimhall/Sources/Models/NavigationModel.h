@@ -20,8 +20,6 @@ inline constexpr std::array<SANAsset, 9> sanAssetAllCases{
 
 QString rawValue(SANAsset asset); // also its identifier
 QString rawValue(SANLogSeverity severity);
-std::optional<SANAsset> sanAssetFromRawValue(const QString& raw);
-std::optional<SANLogSeverity> sanLogSeverityFromRawValue(const QString& raw);
 
 // "asset." + raw value, and its text in the current language.
 QString titleKey(SANAsset asset);

@@ -49,12 +49,6 @@ QString rawValue(QuotaLimitStatus status) {
     return EnumTable::rawOf(kStatuses, status);
 }
 
-std::optional<QuotaEntityKind> quotaEntityKindFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kKinds, raw);
-}
-std::optional<QuotaLimitStatus> quotaLimitStatusFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kStatuses, raw);
-}
 
 std::optional<QuotaEntityKind> quotaEntityKindFromListType(const QString& word) {
     const QString lower = word.toLower();

@@ -24,8 +24,6 @@ inline constexpr std::array<QuotaLimitStatus, 5> quotaLimitStatusAllCases{
 QString rawValue(QuotaEntityKind kind);
 QString rawValue(QuotaLimitStatus status);
 // Exact raw values only.
-std::optional<QuotaEntityKind> quotaEntityKindFromRawValue(const QString& raw);
-std::optional<QuotaLimitStatus> quotaLimitStatusFromRawValue(const QString& raw);
 
 // A type word as the tool prints it, in any letter case: "user", "group", or "dir"/"directory"/"dqns".
 // Not trimmed: " user" gives nothing.

@@ -58,15 +58,6 @@ QString rawValue(LUNStatus status) {
     return EnumTable::rawOf(kLUNStatuses, status);
 }
 
-std::optional<VolumeState> volumeStateFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kVolumeStates, raw);
-}
-std::optional<AllocationStrategy> allocationStrategyFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kAllocationStrategies, raw);
-}
-std::optional<LUNStatus> lunStatusFromRawValue(const QString& raw) {
-    return EnumTable::caseOf(kLUNStatuses, raw);
-}
 
 QString titleKey(VolumeState state) {
     return EnumTable::rawOf(kVolumeStateKeys, state);

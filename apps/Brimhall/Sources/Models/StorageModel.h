@@ -22,9 +22,6 @@ QString rawValue(VolumeState state);
 QString rawValue(AllocationStrategy strategy);
 QString rawValue(LUNStatus status);
 // Exact raw value only ("已停止" gives stopped; "stopped" gives nothing).
-std::optional<VolumeState> volumeStateFromRawValue(const QString& raw);
-std::optional<AllocationStrategy> allocationStrategyFromRawValue(const QString& raw);
-std::optional<LUNStatus> lunStatusFromRawValue(const QString& raw);
 
 // "volume.online" ...; localizedTitle translates it in the language current at the call.
 QString titleKey(VolumeState state);

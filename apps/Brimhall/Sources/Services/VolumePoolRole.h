@@ -3,8 +3,6 @@
 
 #include <QString>
 
-#include <optional>
-
 enum class VolumePoolRole { metadata, journal, data };
 
 inline QString rawValue(VolumePoolRole role) {
@@ -17,12 +15,4 @@ inline QString rawValue(VolumePoolRole role) {
         return QStringLiteral("data");
     }
     return {};
-}
-
-// Exact raw value only.
-inline std::optional<VolumePoolRole> volumePoolRoleFromRawValue(const QString& raw) {
-    for (VolumePoolRole role : {VolumePoolRole::metadata, VolumePoolRole::journal, VolumePoolRole::data})
-        if (rawValue(role) == raw)
-            return role;
-    return std::nullopt;
 }

@@ -233,13 +233,16 @@ QCoro::Task<> RadaVuvod::refresh() {
     const quint64 ticket = ++m_refreshesStarted;
     // A refresh that started earlier never overwrites what a later one has already applied.
     const auto superseded = [this, ticket] { return m_lastAppliedRefresh > ticket; };
+    // Nor the deployment a later one has probed while its snapshot is still on the way.
+    const auto deploymentSuperseded = [this, ticket] { return m_deploymentRefresh > ticket; };
 
     // Futures and awaiters are named before the await: g++ 12 destroys a lambda or braced temporary of a
     // co_await operand twice.
     QFuture<HostDeploymentStatus> probing =
         QtConcurrent::run([] { return SystemDiscovery::probeDeployment(std::nullopt, std::nullopt); });
     const HostDeploymentStatus probed = co_await probing;
-    if (!superseded()) {
+    if (!deploymentSuperseded()) {
+        m_deploymentRefresh = ticket;
         setDeployment(probed);
         if (probed.listedSanName && !probed.listedSanName->isEmpty()) {
             SANInfo info = m_san;
@@ -249,7 +252,7 @@ QCoro::Task<> RadaVuvod::refresh() {
         // scutil runs off the main thread, which stays free to paint while it waits.
         QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
         const QString hostName = co_await naming;
-        if (!superseded())
+        if (!deploymentSuperseded())
             setHostNameValue(hostName);
     }
 
@@ -283,12 +286,15 @@ QCoro::Task<> RadaVuvod::refresh() {
     setLogs(snapshot->logs);
     setFileRoots(snapshot->fileRoots);
     setLunQueryStatus(snapshot->lunQueryStatus);
-    setDeployment(snapshot->deployment);
-    setHostNameValue(host.hostName);
-    if (snapshot->deployment.listedSanName && !snapshot->deployment.listedSanName->isEmpty()) {
-        SANInfo info = m_san;
-        info.name = *snapshot->deployment.listedSanName;
-        setSan(info);
+    if (!deploymentSuperseded()) {
+        m_deploymentRefresh = ticket;
+        setDeployment(snapshot->deployment);
+        setHostNameValue(host.hostName);
+        if (snapshot->deployment.listedSanName && !snapshot->deployment.listedSanName->isEmpty()) {
+            SANInfo info = m_san;
+            info.name = *snapshot->deployment.listedSanName;
+            setSan(info);
+        }
     }
     if (const auto& config = host.config; config && !config->configURLs.isEmpty()) {
         if (const auto master = odMasterFromConfigURL(config->configURLs.first())) {

@@ -476,6 +476,8 @@ private:
     // started after it has applied already.
     quint64 m_refreshesStarted = 0;
     quint64 m_lastAppliedRefresh = 0;
+    // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
+    quint64 m_deploymentRefresh = 0;
     double m_snapshotTimeoutSeconds = 45.0;
     bool m_labelOrVolumeActionRunning = false;
     // Set when the read after a disk write did not arrive: no further disk write until a refresh is applied.

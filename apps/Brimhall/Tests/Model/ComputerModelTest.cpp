@@ -1,7 +1,21 @@
 #include "Models/ComputerModel.h"
 #include "ModelTestSupport.h"
+#include "RawValueCases.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// The application never reads these raw values back; the tests do, to show each names one case exactly.
+std::optional<RoleKind> roleKindFromRawValue(const QString& raw) {
+    return caseWithRawValue(
+        raw, std::array{RoleKind::undeployed, RoleKind::primaryMDC, RoleKind::standbyMDC, RoleKind::client});
+}
+std::optional<ComputerStatus> computerStatusFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, std::array{ComputerStatus::online, ComputerStatus::warning, ComputerStatus::offline});
+}
+
+} // namespace
 
 using MDS = HostDeploymentStatus::MDSStatus;
 using OD = HostDeploymentStatus::ODStatus;

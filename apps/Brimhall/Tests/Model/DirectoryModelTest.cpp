@@ -1,9 +1,21 @@
 #include "Models/DirectoryModel.h"
 #include "ModelTestSupport.h"
+#include "RawValueCases.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The application never reads these raw values back; the tests do, to show each names one case exactly.
+std::optional<DirectoryAccountState> directoryAccountStateFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, std::array{DirectoryAccountState::active, DirectoryAccountState::disabled});
+}
+std::optional<ACLPrincipalKind> aclPrincipalKindFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, aclPrincipalKindAllCases);
+}
+std::optional<ACLPermission> aclPermissionFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, aclPermissionAllCases);
+}
 
 using P = ACLPermission;
 

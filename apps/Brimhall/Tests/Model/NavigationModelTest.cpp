@@ -1,9 +1,18 @@
 #include "Models/NavigationModel.h"
 #include "ModelTestSupport.h"
+#include "RawValueCases.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The application never reads these raw values back; the tests do, to show each names one case exactly.
+std::optional<SANAsset> sanAssetFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, sanAssetAllCases);
+}
+std::optional<SANLogSeverity> sanLogSeverityFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, std::array{SANLogSeverity::info, SANLogSeverity::warning, SANLogSeverity::error});
+}
 
 SANLogEntry logEntry(const QString& title, const QString& detail = QString(), const QString& source = QString()) {
     return SANLogEntry{QUuid(QStringLiteral("{00000000-0000-4000-8000-00000000001f}")),

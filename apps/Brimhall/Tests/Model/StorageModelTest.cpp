@@ -1,10 +1,23 @@
 #include "Models/StorageModel.h"
 #include "ModelTestSupport.h"
+#include "RawValueCases.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The application never reads these raw values back; the tests do, to show each names one case exactly.
+std::optional<VolumeState> volumeStateFromRawValue(const QString& raw) {
+    return caseWithRawValue(
+        raw, std::array{VolumeState::online, VolumeState::started, VolumeState::stopped, VolumeState::mounting});
+}
+std::optional<AllocationStrategy> allocationStrategyFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, allocationStrategyAllCases);
+}
+std::optional<LUNStatus> lunStatusFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, std::array{LUNStatus::online, LUNStatus::warning, LUNStatus::offline});
+}
 
 XsanLUN lun(std::optional<QString> volumeName, LUNStatus status = LUNStatus::online,
             std::optional<QString> note = std::nullopt) {

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 
@@ -315,7 +316,8 @@ TEST_F(DNSStatusCardTest, AFailedSaveShowsItsErrorInPlaceOfTheSavedLine) {
         << message->text().toStdString();
 }
 
-TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
+// In the default window the hints show every line across the card, and Edit and Delete show without scrolling.
+TEST_F(DNSStatusCardTest, AtTheDefaultSizeTheHintsReadWholeAndTheActionsShow) {
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
         lang().setLanguage(language);
         view.reset();
@@ -331,7 +333,16 @@ TEST_F(DNSStatusCardTest, TheHintsTakeTheCardsWidthAndShowEveryLine) {
             EXPECT_GE(hint->width(), card->width() - 40) << i;
             EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << i << ": clipped";
         }
+        auto* scroll = ViewTest::child<QScrollArea>(v, QStringLiteral("dnsScroll"));
+        ASSERT_TRUE(scroll);
+        for (const char* name : {"dnsEditSelected", "dnsDeleteSelected"}) {
+            auto* button = ViewTest::child<QWidget>(v, QString::fromLatin1(name));
+            ASSERT_TRUE(button) << name;
+            const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << name;
+        }
     }
+    lang().setLanguage(AppLanguage::english);
 }
 
 TEST_F(DNSStatusCardTest, StartAndStopDriveTheRealDaemon) {

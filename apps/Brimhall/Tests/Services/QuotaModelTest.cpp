@@ -1,10 +1,19 @@
 #include "Models/QuotaModel.h"
+#include "RawValueCases.h"
 #include "ServicesTestSupport.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The application never reads these raw values back; the tests do, to show each names one case exactly.
+std::optional<QuotaEntityKind> quotaEntityKindFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, quotaEntityKindAllCases);
+}
+std::optional<QuotaLimitStatus> quotaLimitStatusFromRawValue(const QString& raw) {
+    return caseWithRawValue(raw, quotaLimitStatusAllCases);
+}
 
 TEST(QuotaSize, ParseBytes) {
     struct Case {

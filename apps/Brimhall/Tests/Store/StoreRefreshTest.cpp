@@ -1,8 +1,10 @@
 // The refresh cycle with a scripted command layer: status lines, failures, the time limit and overlapping refreshes.
-#include "TryWait.h"
 #include "StoreTestSupport.h"
+#include "TryWait.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace StoreTestSupport;
@@ -232,6 +234,65 @@ TEST_F(StoreRefreshTest, EarlierRefreshStillAppliesWhenTheLaterOneHasNotYet) {
     laterMayFinish = true;
     QCoro::waitFor(later);
     EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// The earlier refresh's probe is held in `xsanctl listSan` after it has read the SAN's name; the later one probes
+// another name and host name meanwhile. Neither the earlier probe nor the earlier snapshot may bring the older
+// deployment back while the later snapshot is still on the way.
+TEST_F(StoreRefreshTest, EarlierRefreshNeverOverwritesTheLaterOnesDeploymentProbe) {
+    activateFake();
+    const auto faultsLeft = [&] {
+        QFile faults(root->file(QStringLiteral("/.simhost/faults.json")));
+        return faults.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(faults.readAll()).array().size() : 0;
+    };
+    bool earlierMayFinish = false;
+    bool laterMayFinish = false;
+    SnapshotData laterSnapshot = snapshotNamed(QStringLiteral("Later"));
+    laterSnapshot.deployment.listedSanName = QStringLiteral("LaterSnapshotSAN");
+    SnapshotData earlierSnapshot = snapshotNamed(QStringLiteral("Earlier"));
+    earlierSnapshot.deployment.listedSanName = QStringLiteral("EarlierSnapshotSAN");
+    // Snapshots are planned in the order they are asked for: the later refresh asks first.
+    fake->plans.push_back({laterSnapshot, 0ms, nullptr, &laterMayFinish});
+    fake->plans.push_back({earlierSnapshot, 0ms, nullptr, &earlierMayFinish});
+
+    root->addFault({{"tool", "xsanctl"}, {"contains", "listSan"}, {"waitForFile", "/release-probe"}, {"times", 1}});
+    QCoro::Task<> earlier = store->refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return faultsLeft() == 0; }, 5000));
+
+    QFile config(root->file(QStringLiteral("/Library/Preferences/Xsan/config.plist")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                 "<key>sanName</key><string>LaterSAN</string></dict></plist>\n");
+    config.close();
+    root->addFault(
+        {{"tool", "scutil"}, {"contains", "HostName"}, {"stdout", "later-host\n"}, {"exit", 0}, {"times", 1}});
+    QCoro::Task<> later = store->refresh();
+    TRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 1, 5000);
+    ASSERT_EQ(store->deployment().listedSanName, QStringLiteral("LaterSAN"));
+    ASSERT_EQ(store->hostName(), QStringLiteral("later-host"));
+
+    const auto expectLaterProbe = [&](const char* when) {
+        EXPECT_EQ(store->deployment().listedSanName, QStringLiteral("LaterSAN")) << when;
+        EXPECT_EQ(store->san().name, QStringLiteral("LaterSAN")) << when;
+        EXPECT_EQ(store->hostName(), QStringLiteral("later-host")) << when;
+    };
+    QFile release(root->file(QStringLiteral("/release-probe")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    TRY_COMPARE_WITH_TIMEOUT(fake->snapshotCalls, 2, 5000);
+    expectLaterProbe("after the earlier probe");
+
+    earlierMayFinish = true;
+    QCoro::waitFor(earlier);
+    EXPECT_EQ(store->volumes().first().name, QStringLiteral("Earlier"));
+    expectLaterProbe("after the earlier snapshot");
+
+    laterMayFinish = true;
+    QCoro::waitFor(later);
+    EXPECT_EQ(store->volumes().first().name, QStringLiteral("Later"));
+    EXPECT_EQ(store->deployment().listedSanName, QStringLiteral("LaterSnapshotSAN"));
+    EXPECT_EQ(store->san().name, QStringLiteral("LaterSnapshotSAN"));
     EXPECT_FALSE(store->isBusy());
 }
 

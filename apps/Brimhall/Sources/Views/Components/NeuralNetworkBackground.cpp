@@ -152,7 +152,6 @@ void NeuralNetworkBackground::tick() {
     if (m_worker.isRunning())
         return;
     m_frameTime = referenceTime();
-    ++m_frames;
     m_worker.setFuture(QtConcurrent::run([this, r = request()] { return renderFrame(r); }));
 }
 

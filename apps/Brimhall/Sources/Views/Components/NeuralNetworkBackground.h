@@ -27,8 +27,6 @@ public:
     // The whole drawing's opacity over what lies behind it, per appearance (1.0 by default).
     void setOpacity(qreal dark, qreal light);
 
-    // Frames started by the clock since the widget was made (for the start-up benchmark).
-    qint64 framesDrawn() const { return m_frames; }
     // Seconds since 1 January 2001 00:00:00 UTC, the clock the drawing follows.
     static double referenceTime();
 
@@ -81,7 +79,6 @@ private:
 
     QTimer m_timer;
     double m_frameTime;
-    qint64 m_frames = 0;
     qreal m_opacityDark = 1.0;
     qreal m_opacityLight = 1.0;
     // User-interface thread only.

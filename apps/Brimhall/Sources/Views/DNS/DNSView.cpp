@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -377,17 +378,25 @@ QWidget* DNSView::buildSettingsCard() {
     for (QLineEdit* wide : {m_domain, m_listen, m_forwarders})
         wide->setMaximumWidth(kFieldMaximumWidth);
 
+    // Two rows, the zone and its address, then the numbers and the forwarders, so the records below keep the
+    // height and Edit and Delete show without scrolling.
     auto* rows = new QVBoxLayout;
     rows->setSpacing(10);
-    rows->addWidget(labeledField(card, m_domainLabel, m_domain));
-    rows->addWidget(labeledField(card, m_listenLabel, m_listen));
+    auto* zone = new QHBoxLayout;
+    zone->setSpacing(16);
+    for (auto [label, field] : {std::pair{m_domainLabel, m_domain}, std::pair{m_listenLabel, m_listen}}) {
+        QWidget* box = labeledField(card, label, field);
+        box->setMaximumWidth(kFieldMaximumWidth);
+        zone->addWidget(box, 1);
+    }
+    zone->addStretch(0);
+    rows->addLayout(zone);
     auto* numbers = new QHBoxLayout;
     numbers->setSpacing(16);
     numbers->addWidget(labeledField(card, m_portLabel, m_port), 0, Qt::AlignVCenter);
     numbers->addWidget(labeledField(card, m_ttlLabel, m_ttl), 0, Qt::AlignVCenter);
-    numbers->addStretch(1);
+    numbers->addWidget(labeledField(card, m_forwardersLabel, m_forwarders), 1, Qt::AlignVCenter);
     rows->addLayout(numbers);
-    rows->addWidget(labeledField(card, m_forwardersLabel, m_forwarders));
     column->addLayout(rows);
 
     // Each keystroke writes through; the field being typed in is not rewritten by its own write.
