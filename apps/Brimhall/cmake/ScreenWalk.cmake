@@ -34,4 +34,14 @@ if(TOLVANE_BUILD_TESTS)
     tolvane_add_test(NAME test_keyboard
         SOURCES ${BRIMHALL_TESTS}/Views/KeyboardTest.cpp
         LIBS BrimhallScreenWalker BrimhallTestSupport GUI)
+    # The sheets under a real window manager: the program runs on an X server of its own with openbox.
+    add_executable(test_window_manager ${BRIMHALL_TESTS}/Views/WindowManagerTest.cpp)
+    target_link_libraries(test_window_manager PRIVATE BrimhallTestMainGui BrimhallScreenWalker BrimhallTestSupport)
+    add_dependencies(test_window_manager simhost)
+    add_test(NAME test_window_manager
+        COMMAND ${BRIMHALL_TESTS}/Support/under-openbox $<TARGET_FILE:test_window_manager>)
+    set_tests_properties(test_window_manager PROPERTIES
+        ENVIRONMENT "SIMHOST_BIN=$<TARGET_FILE:simhost>;TOLVANE_TESTING=1"
+        SKIP_RETURN_CODE 77
+        TIMEOUT 600)
 endif()

@@ -309,8 +309,9 @@ TEST_F(FileManagementViewTest, PropagateAsksWithTheCountAndACancelWritesNothing)
     ASSERT_TRUE(waitUntil([&] { return view->propagateConfirmation() && view->propagateConfirmation()->isVisible(); }));
     auto* box = qobject_cast<QMessageBox*>(view->propagateConfirmation());
     ASSERT_TRUE(box);
-    // The folder and the four items below it.
-    EXPECT_TRUE(box->text().contains(QStringLiteral("5 items"))) << box->text().toStdString();
+    // The folder and the four items below it, under the alert's title.
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("5 items"))) << box->informativeText().toStdString();
+    EXPECT_FALSE(box->text().isEmpty());
     ViewTest::child<QPushButton>(box, QStringLiteral("files.propagateConfirm.cancel"))->click();
     ASSERT_TRUE(waitUntil([&] { return !view->propagateConfirmation(); }));
     ViewTest::settle();

@@ -225,9 +225,9 @@ TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
     TRY_VERIFY((sheet = window->contentView()->presentedSheet(ContentView::Sheet::configureSAN)) && sheet->isVisible());
     ViewTest::settle();
     MainToolbar* toolbar = window->contentView()->mainToolbar();
-    EXPECT_GE(sheet->geometry().top(), toolbar->mapToGlobal(QPoint(0, toolbar->height())).y());
-    EXPECT_LE(qAbs(sheet->geometry().center().x() - middle.x()), 1);
-    EXPECT_TRUE(sheet->windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_EQ(sheet->frameGeometry().top(), toolbar->mapToGlobal(QPoint(0, toolbar->height())).y());
+    EXPECT_LE(qAbs(sheet->frameGeometry().center().x() - middle.x()), 1);
+    EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(sheet->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     // Escape cancels it while idle, as every sheet.
     QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Escape);

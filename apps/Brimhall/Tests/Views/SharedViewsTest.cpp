@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -363,6 +365,63 @@ TEST(NeuralNetworkBackground, LetsClicksThroughAndIsAPureFunctionOfTime) {
     };
     EXPECT_EQ(frame(812345.25), frame(812345.25));
     EXPECT_NE(frame(812345.25), frame(812346.25));
+}
+
+// The ribbons are laid column by column rather than stroked by the painter: the same curve, as wide and as bright.
+TEST(NeuralNetworkBackground, RibbonsLookAsThePaintersStrokesOfTheirCurve) {
+    const struct {
+        double amp, y, speed, width;
+    } ribbons[] = {{24, 0.40, 0.50, 2.0}, {16, 0.55, 0.36, 1.5}, {20, 0.70, 0.44, 1.2}};
+    const QColor hues[] = {QColor::fromRgbF(0.25f, 0.62f, 0.88f), QColor::fromRgbF(0.20f, 0.70f, 0.78f),
+                           QColor::fromRgbF(0.40f, 0.55f, 0.85f)};
+    const QSize size(640, 400);
+    const double t = 812345.25;
+    NeuralNetworkBackground backdrop;
+    for (int i = 0; i < 3; ++i) {
+        const auto& r = ribbons[i];
+        QImage laid(size, QImage::Format_RGB32);
+        laid.fill(Qt::black);
+        {
+            QPainter p(&laid);
+            backdrop.strokeRibbon(p, QSizeF(size), 1, i, t, 0.14, 0.32);
+        }
+        QImage stroked(size, QImage::Format_RGB32);
+        stroked.fill(Qt::black);
+        {
+            QPainter p(&stroked);
+            p.setRenderHint(QPainter::Antialiasing);
+            const auto y = [&](double u) {
+                const double a = 1.7 * i + r.speed * t + 4.2 * u;
+                return r.y * size.height() + r.amp * std::sin(a) + 0.35 * r.amp * std::sin(0.45 * a + 1.2);
+            };
+            QPainterPath path(QPointF(0, y(0)));
+            for (int k = 1; k <= 320; ++k)
+                path.lineTo(2.0 * k, y(k / 320.0));
+            QColor glow = hues[i], line = hues[i];
+            glow.setAlphaF(0.14f);
+            line.setAlphaF(0.32f);
+            p.strokePath(path, QPen(glow, 6 * r.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.strokePath(path, QPen(line, r.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        double laidLight = 0, strokedLight = 0;
+        int apart = 0;
+        for (int x = 0; x < size.width(); ++x) {
+            int laidPeak = 0, strokedPeak = 0;
+            for (int row = 0; row < size.height(); ++row) {
+                const int a = qBlue(laid.pixel(x, row)), b = qBlue(stroked.pixel(x, row));
+                laidLight += a;
+                strokedLight += b;
+                if (a > qBlue(laid.pixel(x, laidPeak)))
+                    laidPeak = row;
+                if (b > qBlue(stroked.pixel(x, strokedPeak)))
+                    strokedPeak = row;
+            }
+            if (qAbs(laidPeak - strokedPeak) > 1)
+                ++apart;
+        }
+        EXPECT_EQ(apart, 0) << "ribbon " << i;
+        EXPECT_NEAR(laidLight / strokedLight, 1.0, 0.03) << "ribbon " << i;
+    }
 }
 
 // Four columns: a fixed status column, a wide label, a vendor with long content and an address column whose content

@@ -70,10 +70,11 @@ QStringList focusProblems(QWidget* dialog) {
             out << QStringLiteral("%1 holds the focus while the password field %2 after it is empty")
                        .arg(nameOf(field), nameOf(password));
     }
-    // A sheet is no window of its own to shrink or fill the screen with.
+    // A sheet is no window of its own to shrink or fill the screen with: no title bar, where a window manager may put
+    // minimise and maximise whatever the window asks for.
     const Qt::WindowFlags flags = dialog->windowFlags();
-    if (!(flags & Qt::CustomizeWindowHint) || (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)))
-        out << QStringLiteral("the sheet's window offers minimise or maximise");
+    if (!(flags & Qt::FramelessWindowHint) || (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)))
+        out << QStringLiteral("the sheet's window has a title bar or offers minimise or maximise");
     return out;
 }
 

@@ -11,9 +11,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,13 +94,49 @@ TEST(SheetFrame, AFilledFirstFieldOpensSelectedAndAPrefilledAccountFocusesItsPas
     }
 }
 
-TEST(SheetFrame, FramedDialogsOfferNoMinimiseOrMaximise) {
+TEST(SheetFrame, FramedDialogsHaveNoTitleBarToMinimiseOrMaximiseThemBy) {
     QWidget owner;
     std::unique_ptr<QDialog> dialog(SheetFrame::makeDialog(&owner));
-    EXPECT_TRUE(dialog->windowFlags() & Qt::CustomizeWindowHint);
-    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+    // A window manager may give any titled window minimise and maximise buttons, whatever its hints ask for.
+    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(dialog->windowType(), Qt::Dialog);
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+
+    // An alert's title, which no title bar shows, leads the alert, over its message.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Replace records?"),
+                    QStringLiteral("4 records are replaced."), QMessageBox::NoButton, &owner);
+    SheetFrame::frameDialog(&box);
+    EXPECT_EQ(box.text(), QStringLiteral("Replace records?"));
+    EXPECT_EQ(box.informativeText(), QStringLiteral("4 records are replaced."));
+}
+
+// A window with a toolbar under a strip of other content, as the main window's menu bar and toolbar sit.
+TEST(SheetFrame, SheetsHangCentredFromTheToolbarAndFollowTheWindow) {
+    QMainWindow owner;
+    owner.setMenuWidget(new QLabel(QStringLiteral("Menu")));
+    auto* toolbar = owner.addToolBar(QStringLiteral("Tools"));
+    toolbar->addAction(QStringLiteral("Refresh"));
+    owner.setCentralWidget(new QLabel(QStringLiteral("Content")));
+    owner.setGeometry(50, 60, 600, 500);
+    owner.show();
+    ViewTest::settle();
+    const auto toolbarBottom = [&] { return toolbar->mapToGlobal(QPoint(0, toolbar->height())).y(); };
+    ASSERT_GT(toolbarBottom(), owner.geometry().top());
+
+    QPointer<QDialog> dialog = SheetFrame::makeDialog(&owner);
+    dialog->resize(300, 200);
+    dialog->show();
+    ViewTest::settle();
+    EXPECT_EQ(dialog->frameGeometry().top(), toolbarBottom());
+    EXPECT_LE(qAbs(dialog->frameGeometry().center().x() - owner.geometry().center().x()), 1);
+
+    owner.move(owner.pos() + QPoint(40, 30));
+    ViewTest::settle();
+    EXPECT_EQ(dialog->frameGeometry().top(), toolbarBottom());
+    EXPECT_LE(qAbs(dialog->frameGeometry().center().x() - owner.geometry().center().x()), 1);
+
+    dialog->close();
 }
 
 TEST(SheetFrame, CancelKeysCloseAnIdleSheetOnly) {

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 #include <QtConcurrent>
 
@@ -69,14 +68,40 @@ double ribbonY(const Ribbon& r, int i, double u, double t, double h) {
     return r.y * h + r.amp * std::sin(a) + 0.35 * r.amp * std::sin(0.45 * a + 1.2);
 }
 
+// An angle that turns by a fixed step: its sine and cosine follow by rotation, without a call per step.
+struct Turning {
+    double sin, cos, stepSin, stepCos;
+    Turning(double angle, double step)
+        : sin(std::sin(angle)), cos(std::cos(angle)), stepSin(std::sin(step)), stepCos(std::cos(step)) {}
+    void advance() {
+        const double s = sin * stepCos + cos * stepSin;
+        cos = cos * stepCos - sin * stepSin;
+        sin = s;
+    }
+};
+
+// Each of the four 8-bit channels of `pixel` times a/255, rounded.
+quint32 channelsTimes(quint32 pixel, quint32 a) {
+    quint32 redBlue = (pixel & 0xff00ff) * a;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 alphaGreen = ((pixel >> 8) & 0xff00ff) * a;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return alphaGreen | redBlue;
+}
+
+// The opaque `colour` at opacity a/255 laid over a premultiplied pixel.
+quint32 over(quint32 pixel, quint32 colour, quint32 a) {
+    return channelsTimes(colour, a) + channelsTimes(pixel, 255 - a);
+}
+
 } // namespace
 
 NeuralNetworkBackground::NeuralNetworkBackground(QWidget* parent) : QWidget(parent), m_frameTime(referenceTime()) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     m_timer.setTimerType(Qt::PreciseTimer);
-    // Whole milliseconds above 1000/30, so the clock never asks for more than 30 frames a second.
-    m_timer.setInterval(int(std::ceil(1000.0 / maxFramesPerSecond)) + 1);
+    // Whole milliseconds, rounded up, so the clock never asks for more frames than that.
+    m_timer.setInterval(int(std::ceil(1000.0 / framesPerSecond)));
     connect(&m_timer, &QTimer::timeout, this, &NeuralNetworkBackground::tick);
     connect(&m_worker, &QFutureWatcher<QImage>::finished, this, [this] {
         if (!m_worker.isCanceled())
@@ -156,8 +181,8 @@ NeuralNetworkBackground::FrameRequest NeuralNetworkBackground::request() {
 }
 
 QImage NeuralNetworkBackground::renderFrame(const FrameRequest& r) {
-    // The blooms drift a few points a second and are placed on whole pixels: the sky with its blooms is drawn
-    // again only when one of them has moved.
+    // The blooms drift a few points a second and are placed on steps of a few pixels: the sky with its blooms is
+    // drawn again only when one of them has moved.
     const QString bloomKey = bloomPlacement(r.size, r.t) + QString::number(r.underlay.cacheKey());
     if (bloomKey != m_bloomKey) {
         copyInto(m_bloomed, r.underlay);
@@ -263,11 +288,19 @@ std::array<Bloom, 3> blooms(double t) {
     }};
 }
 
+// A bloom fades over hundreds of pixels: moved by this many, none of its pixels changes by a step of colour, so it
+// is placed on these steps and the sky is drawn again about once a second rather than every few frames.
+constexpr int kBloomStep = 4;
+
+int onBloomStep(double v) {
+    return kBloomStep * qRound(v / kBloomStep);
+}
+
 // The top-left pixel of each bloom's sprite.
 QPoint bloomOrigin(const Bloom& b, QSizeF size) {
     const double m = std::min(size.width(), size.height());
     const int r = qMax(1, qRound(b.r * m));
-    return {qRound(b.x * size.width() - r), qRound(b.y * size.height() - r)};
+    return {onBloomStep(b.x * size.width() - r), onBloomStep(b.y * size.height() - r)};
 }
 
 } // namespace
@@ -294,25 +327,10 @@ void NeuralNetworkBackground::drawAuroraRibbons(QPainter& p, QSizeF size, double
     const double w = size.width();
     const double h = size.height();
     const Opacities o = opacities(dark);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     for (int i = 0; i < 3; ++i) {
         const Ribbon& r = ribbons()[size_t(i)];
-        // The ribbons bend gently (a wave wider than the window): 24 straight pieces follow them as closely as
-        // the eye can tell, at half the stroking work of more.
-        constexpr int pieces = 24;
-        QPainterPath path(QPointF(0, ribbonY(r, i, 0, t, h)));
-        for (int k = 1; k <= pieces; ++k) {
-            const double u = double(k) / pieces;
-            path.lineTo(u * w, ribbonY(r, i, u, t, h));
-        }
-        // The glow is wide and faint: its edges need no antialiasing, which would cost more than the rest of the frame.
-        QPen glow(withAlpha(r.hue, o.ribbonGlow), 6 * r.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-        glow.setMiterLimit(10);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.strokePath(path, glow);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        QPen line(withAlpha(r.hue, o.ribbonLine), r.width, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-        line.setMiterLimit(10);
-        p.strokePath(path, line);
+        strokeRibbon(p, size, dpr, i, t, o.ribbonGlow, o.ribbonLine);
 
         const double pos = wrap(0.33 * i + (0.16 + 0.04 * i) * t);
         const QPointF c(pos * w, ribbonY(r, i, pos, t, h));
@@ -323,6 +341,62 @@ void NeuralNetworkBackground::drawAuroraRibbons(QPainter& p, QSizeF size, double
         p.setBrush(withAlpha(r.hue, o.core));
         p.drawEllipse(c, rc, rc);
     }
+}
+
+void NeuralNetworkBackground::strokeRibbon(QPainter& p, QSizeF size, qreal dpr, int i, double t, double glowAlpha,
+                                           double lineAlpha) {
+    // The painter's own antialiased strokes hand each batch of a thin line's pixels to helper threads and back, which
+    // costs several times the drawing itself; a ribbon is a gentle wave, so each pixel column is covered by the cut
+    // through the stroke there (the stroke's width across the slope), drawn into a strip of the ribbon's height and
+    // laid over the frame in one piece.
+    const Ribbon& r = ribbons()[size_t(i)];
+    const double w = size.width();
+    const double h = size.height();
+    const double glowHalf = 3 * r.width;
+    const double lineHalf = 0.5 * r.width;
+    // The wave stays within 1.35 amplitudes of its baseline, and a stroke is thickest down a column where it is
+    // steepest.
+    const double steepest = 1.35 * r.amp * 4.2 / w;
+    const double reach = 1.35 * r.amp + glowHalf * std::sqrt(1 + steepest * steepest);
+    const int top = int(std::floor((r.y * h - reach) * dpr)) - 2;
+    const QSize stripSize(int(std::ceil(w * dpr)), int(std::ceil(2 * reach * dpr)) + 4);
+    QImage& strip = m_strips[size_t(i)];
+    if (strip.size() != stripSize)
+        strip = QImage(stripSize, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    strip.setDevicePixelRatio(dpr);
+    uchar* const bits = strip.bits();
+    const qsizetype stride = strip.bytesPerLine();
+    const int rows = strip.height();
+    const quint32 colour = r.hue.rgb() | 0xff000000;
+    const auto band = [&](int x, double centre, double half, double alpha) {
+        const double y0 = centre - half;
+        const double y1 = centre + half;
+        const int last = std::min(rows - 1, int(std::ceil(y1)));
+        for (int y = std::max(0, int(std::floor(y0))); y <= last; ++y) {
+            const double cover = std::min(y1, y + 1.0) - std::max(y0, double(y));
+            if (cover <= 0)
+                continue;
+            auto& pixel = reinterpret_cast<quint32*>(bits + y * stride)[x];
+            pixel = over(pixel, colour, quint32(255 * alpha * std::min(cover, 1.0) + 0.5));
+        }
+    };
+    // The curve of ribbonY, column by column. The clock's seconds make the phase huge, and the sine of a huge angle
+    // is slow to take: both waves repeat every 40 pi, so the phase is taken within that first.
+    const double phase = std::fmod(1.7 * i + r.speed * t, 40 * M_PI) + 4.2 * (0.5 / dpr / w);
+    const double step = 4.2 / (w * dpr);
+    Turning wave(phase, step);
+    Turning swell(0.45 * phase + 1.2, 0.45 * step);
+    for (int x = 0; x < stripSize.width(); ++x) {
+        const double centre = (r.y * h + r.amp * wave.sin + 0.35 * r.amp * swell.sin) * dpr - top;
+        const double slope = (r.amp * wave.cos + 0.35 * 0.45 * r.amp * swell.cos) * 4.2 / w;
+        const double across = std::sqrt(1 + slope * slope) * dpr;
+        band(x, centre, glowHalf * across, glowAlpha);
+        band(x, centre, lineHalf * across, lineAlpha);
+        wave.advance();
+        swell.advance();
+    }
+    p.drawImage(QPointF(0, top / dpr), strip);
 }
 
 void NeuralNetworkBackground::drawOrbitRing(QPainter& p, QSizeF size, double t, bool dark) {

@@ -16,6 +16,10 @@ class NeuralNetworkBackground : public QWidget {
     Q_OBJECT
 public:
     static constexpr int maxFramesPerSecond = 30;
+    // The rate it draws at: nothing in it crosses the window in less than four seconds, which 24 frames a second
+    // (film's rate) show as smoothly as 30, for four fifths of the work.
+    static constexpr int framesPerSecond = 24;
+    static_assert(framesPerSecond <= maxFramesPerSecond);
 
     explicit NeuralNetworkBackground(QWidget* parent = nullptr);
     ~NeuralNetworkBackground() override;
@@ -28,6 +32,9 @@ public:
 
     // Draws one frame of the backdrop (without the underlay) into `p`. Not while the widget animates.
     void drawFrame(QPainter& p, QSizeF size, double t, bool dark);
+    // The glow and the line of ribbon i (without its bead) as a frame draws them, at opacities glowAlpha and
+    // lineAlpha, at `dpr` device pixels a point. Not while the widget animates.
+    void strokeRibbon(QPainter& p, QSizeF size, qreal dpr, int i, double t, double glowAlpha, double lineAlpha);
 
 protected:
     // An opaque layer a subclass draws under the backdrop (on the user-interface thread, once per size and
@@ -87,4 +94,5 @@ private:
     size_t m_nextBuffer = 0;
     QImage m_ring;
     bool m_ringDark = false;
+    std::array<QImage, 3> m_strips;
 };

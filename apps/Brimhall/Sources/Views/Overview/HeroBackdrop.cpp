@@ -35,8 +35,8 @@ void HeroBackdrop::drawOverlay(QPainter& p, QSizeF size, bool dark) {
     if (m_statusBox && m_statusBox->isVisible()) {
         const QRectF box = QRectF(m_statusBox->geometry());
         Drawing::drawShadow(p, box, 12, 8, QPointF(0, 3), QColor::fromRgbF(0, 0, 0, dark ? 0.35f : 0.06f));
-        Drawing::drawPanel(p, box, 12, SystemColors::withOpacity(SystemColors::controlBackground(), dark ? 0.72 : 0.88),
-                           CardStyle::standardOutline());
+        // Opaque: the status texts read on one colour wherever the ribbons behind them move.
+        Drawing::drawPanel(p, box, 12, SystemColors::controlBackground(), CardStyle::standardOutline());
     }
     Drawing::strokeInside(p, bounds, kRadius, CardStyle::standardOutline(), 1.0);
     p.restore();

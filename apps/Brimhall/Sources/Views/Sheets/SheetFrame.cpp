@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using TextStyles::Style;
 
@@ -70,29 +73,68 @@ void selectText(QWidget* w) {
         spin->selectAll();
 }
 
-// Opens a sheet centred under the toolbar of the window it belongs to, where the eye already is, rather than over
-// the toolbar or wherever the window manager puts a new window.
+// A sheet hangs from its window's toolbar, centred on the window, and goes where the window goes, as a part of it
+// rather than a window of its own: it has no title bar, so nothing of it covers the toolbar and no window manager
+// gives it buttons to minimise or maximise it (some add those to every titled window, whatever the window asks for).
+// Its edge is drawn here, inside the margin frameDialog leaves.
 class SheetPlacement : public QObject {
 public:
-    using QObject::QObject;
+    explicit SheetPlacement(QDialog* sheet) : QObject(sheet), m_sheet(sheet) { sheet->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show)
-            return false;
-        auto* dialog = static_cast<QWidget*>(watched);
-        QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-        if (!owner || !owner->isVisible())
-            return false;
-        int top = owner->geometry().top();
-        // Below the owner's toolbar, if it has one showing.
-        for (QToolBar* bar : owner->findChildren<QToolBar*>())
-            if (bar->isVisible() && bar->window() == owner)
-                top = qMax(top, bar->mapToGlobal(QPoint(0, bar->height())).y());
-        const QRect ownerFrame = owner->geometry();
-        dialog->move(ownerFrame.center().x() - dialog->width() / 2, top);
+        if (watched == m_sheet) {
+            if (event->type() == QEvent::Show) {
+                follow();
+                place();
+                if (QWindow* window = m_sheet->windowHandle())
+                    window->installEventFilter(this);
+            } else if (event->type() == QEvent::Resize && m_sheet->isVisible()) {
+                place();
+            } else if (event->type() == QEvent::Paint) {
+                QPainter p(m_sheet);
+                p.setPen(SystemColors::controlBorder());
+                p.drawRect(QRectF(m_sheet->rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+            }
+        } else if (watched == m_sheet->windowHandle() && event->type() == QEvent::Expose) {
+            // Once the window manager has taken the window in.
+            place();
+        } else if (watched == m_owner && m_sheet->isVisible() &&
+                   (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            place();
+        }
         return false;
     }
+
+private:
+    void follow() {
+        QWidget* owner = m_sheet->parentWidget() ? m_sheet->parentWidget()->window() : nullptr;
+        if (owner == m_owner)
+            return;
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+        m_owner = owner;
+        if (owner)
+            owner->installEventFilter(this);
+    }
+    void place() {
+        if (!m_owner || !m_owner->isVisible())
+            return;
+        const QRect window = m_owner->geometry();
+        int top = window.top();
+        for (QToolBar* bar : m_owner->findChildren<QToolBar*>())
+            if (bar->isVisible() && bar->window() == m_owner)
+                top = qMax(top, bar->mapToGlobal(QPoint(0, bar->height())).y());
+        const QPoint at(window.center().x() - m_sheet->width() / 2, top);
+        m_sheet->move(at);
+        // The widget may have its place right while its window, taken in by the window manager, is left with the
+        // place of the frame the manager first made for it; told again, the manager tells the window where it is.
+        if (QWindow* handle = m_sheet->windowHandle(); handle && handle->isExposed() && handle->position() != at)
+            handle->setPosition(at);
+    }
+
+    QDialog* m_sheet;
+    QPointer<QWidget> m_owner;
 };
 
 // Not hidden on purpose between it and the sheet: a form built afresh a moment ago is not on screen yet, but a
@@ -121,9 +163,17 @@ SheetFrame::SheetFrame(QWidget* sheet) : SheetFrame(sheet, nullptr) {
 }
 
 void SheetFrame::frameDialog(QDialog* dialog) {
+    // An alert's title would go with the title bar: it leads the alert, its message under it.
+    if (auto* box = qobject_cast<QMessageBox*>(dialog);
+        box && !box->windowTitle().isEmpty() && box->informativeText().isEmpty()) {
+        box->setInformativeText(box->text());
+        box->setText(box->windowTitle());
+    }
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    dialog->installEventFilter(new SheetPlacement(dialog));
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // Room for the edge, which the sheet's own layout stays inside.
+    dialog->setContentsMargins(1, 1, 1, 1);
+    new SheetPlacement(dialog);
 }
 
 QDialog* SheetFrame::makeDialog(QWidget* parent) {

@@ -32,8 +32,9 @@ public:
     // Cancelling dismisses the sheet.
     explicit SheetFrame(QWidget* sheet);
 
-    // Makes `dialog` a sheet of its parent window: window-modal, with a title and a close button but no minimise or
-    // maximise, placed under the parent window's toolbar when it opens. Call before the dialog is first shown.
+    // Makes `dialog` a sheet of its parent window: window-modal, without a title bar (so without minimise, maximise or
+    // close; Escape, Ctrl+W and its own buttons close it), edged, hanging centred from the parent window's toolbar and
+    // following the window as it moves. Call before the dialog is first shown.
     static void frameDialog(QDialog* dialog);
     // A new dialog framed as a sheet of `parent`'s window, deleted when it closes.
     static QDialog* makeDialog(QWidget* parent);

@@ -1,0 +1,121 @@
+// The sheets as a window manager shows them. Run by Support/under-openbox on a virtual X server of its own with
+// openbox managing the windows: each sheet of the main window hangs below the toolbar, with no title bar of the
+// window manager's over it (where openbox puts minimise and maximise buttons whatever the window asks for).
+// Skipped on any other platform, as the other tests run.
+#include "AppDelegate.h"
+#include "Auth/AuthSession.h"
+#include "BrimhallApp.h"
+#include "ContentView.h"
+#include "Localization/LanguageManager.h"
+#include "ScreenWalker.h"
+#include "SimRoot.h"
+#include "Store/RadaVuvod.h"
+#include "Views/Login/LoginView.h"
+#include "Views/Main/MainToolbar.h"
+#include "Views/Main/MainWindow.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kSignInTimeout = 20000;
+constexpr int kRefreshTimeout = 90000;
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
+    std::unique_ptr<BrimhallApp> app;
+
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server with a window manager (Support/under-openbox)";
+        ASSERT_TRUE(root.ok());
+        LanguageManager::shared().setLanguage(AppLanguage::english);
+        BrimhallApp::configureApplication();
+        app = std::make_unique<BrimhallApp>();
+        app->launch();
+        MainWindow* window = app->mainWindow();
+        // The window manager has framed the main window: it has a title bar of its own.
+        ASSERT_TRUE(ScreenWalker::waitFor(
+            [window] { return window->windowHandle() && window->windowHandle()->frameMargins().top() > 0; }, 10000))
+            << "no window manager frames the main window";
+        LoginView* login = window->loginView();
+        ASSERT_NE(login, nullptr);
+        login->passwordField()->setText(root.adminPassword());
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        ASSERT_TRUE(ScreenWalker::waitFor([this] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
+        ASSERT_TRUE(ScreenWalker::waitFor([this] { return !app->store()->isBusy(); }, kRefreshTimeout));
+        ScreenWalker::pause(500);
+    }
+
+    void TearDown() override {
+        if (app)
+            ScreenWalker::waitFor([this] { return !app->store()->isBusy(); }, kRefreshTimeout);
+        app.reset();
+        ScreenWalker::pause(100);
+        LanguageManager::shared().setLanguage(AppLanguage::english);
+    }
+};
+
+TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
+    using Sheet = ContentView::Sheet;
+    const struct {
+        const char* name;
+        Sheet sheet;
+        void (RadaVuvod::*show)(bool);
+    } sheets[] = {
+        {"create volume", Sheet::createVolume, &RadaVuvod::setShowCreateVolumeWizard},
+        {"configure SAN", Sheet::configureSAN, &RadaVuvod::setShowConfigureSANWizard},
+        {"label LUN", Sheet::labelLUN, &RadaVuvod::setShowLabelLUNSheet},
+        {"host name", Sheet::setHostName, &RadaVuvod::setShowSetHostNameSheet},
+        {"back up SAN", Sheet::backupSAN, &RadaVuvod::setShowBackupSANSheet},
+        {"back up OD", Sheet::backupOD, &RadaVuvod::setShowBackupODSheet},
+        {"client profile", Sheet::exportClientProfile, &RadaVuvod::setShowExportClientProfileSheet},
+        {"directory sign-in", Sheet::dirAdminAuth, &RadaVuvod::setShowDirAdminAuthSheet},
+    };
+    MainWindow* window = app->mainWindow();
+    ContentView* content = window->contentView();
+    ASSERT_NE(content, nullptr);
+    MainToolbar* toolbar = content->mainToolbar();
+    for (const auto& s : sheets) {
+        (app->store()->*s.show)(true);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(ScreenWalker::waitFor(
+            [&] {
+                dialog = content->presentedSheet(s.sheet);
+                return dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed();
+            },
+            5000))
+            << s.name;
+        const int toolbarBottom = toolbar->mapToGlobal(QPoint(0, toolbar->height())).y();
+        // Where its window is (which the toolkit learns from the window manager, as pop-ups of the sheet do), with
+        // the frame the window manager gives it.
+        const auto frame = [&] {
+            return QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())
+                .marginsAdded(dialog->windowHandle()->frameMargins());
+        };
+        const auto offCentre = [&] {
+            return qAbs(frame().center().x() - window->mapToGlobal(window->rect().center()).x());
+        };
+        // The window manager frames and places a new window a moment after it is shown.
+        ScreenWalker::waitFor(
+            [&] {
+                return dialog->windowHandle()->frameMargins().isNull() && frame().top() == toolbarBottom &&
+                       offCentre() <= 1;
+            },
+            3000);
+        EXPECT_EQ(dialog->windowHandle()->frameMargins(), QMargins()) << s.name << ": a title bar over the sheet";
+        EXPECT_EQ(frame().top(), toolbarBottom) << s.name << ": over the toolbar or below it";
+        EXPECT_LE(offCentre(), 1) << s.name;
+        (app->store()->*s.show)(false);
+        ASSERT_TRUE(ScreenWalker::waitFor([&] { return !content->presentedSheet(s.sheet); }, 5000)) << s.name;
+        ScreenWalker::pause(100);
+    }
+}
+
+} // namespace
