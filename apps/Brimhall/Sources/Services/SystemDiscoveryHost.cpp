@@ -65,6 +65,14 @@ bool isUsableHostNameAnswer(const QString& trimmedOutput) {
     return !trimmedOutput.isEmpty() && !trimmedOutput.toLower().contains(QLatin1String("not set"));
 }
 
+std::optional<QString> hostNameSetting() {
+    const ProcessTimeout::Result result = runTool(kScutil, {QStringLiteral("--get"), QStringLiteral("HostName")}, 2);
+    const QString name = trimmedText(result.stdoutText);
+    if (result.timedOut || result.exitCode != 0 || !isUsableHostNameAnswer(name) || name.contains(QLatin1Char('\n')))
+        return std::nullopt;
+    return name;
+}
+
 QString scutilHostName() {
     const QString hostName = scutilGet(QStringLiteral("HostName"));
     if (isUsableHostNameAnswer(hostName))

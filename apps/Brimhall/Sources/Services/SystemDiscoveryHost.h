@@ -22,6 +22,8 @@ struct LocalXsanConfig {
     bool operator==(const LocalXsanConfig&) const = default;
 };
 
+// scutil's HostName when it is set: a clean exit with a name, never its complaint.
+std::optional<QString> hostNameSetting();
 // scutil's HostName, else LocalHostName (neither "not set"), else ComputerName, else the platform's name.
 QString scutilHostName();
 // Absent when the file is unreadable, not a dictionary, or names neither SAN, role nor configuration URL.

@@ -58,6 +58,8 @@ TEST_F(ConfigureSANWizardTest, OpensOnIntroductionWithDefaultsFromTheStoreAndThe
     EXPECT_TRUE(primaryEnabled());
     EXPECT_EQ(button(QStringLiteral("wizardPrimary"))->text(), QStringLiteral("Continue"));
     EXPECT_EQ(text(QStringLiteral("wizardWelcome")), QStringLiteral("Welcome to Tolvane丨Storage Network Admin"));
+    // Read off the GUI thread, so it arrives a moment after the wizard opens.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard->hostNameHint().isEmpty(); }, 5000));
     EXPECT_EQ(wizard->hostNameHint(), QStringLiteral("mdc1.demo.lan"));
     // One unprivileged query when it opened.
     const QList<JournalEntry> queries = root.journalFor(QStringLiteral("/scutil"));
@@ -102,12 +104,18 @@ TEST_F(ConfigureSANWizardTest, HostHintIsTrimmedOrNotSet) {
          QStringLiteral("edit09.lan")},
         {{{"tool", "/usr/sbin/scutil"}, {"args", args}, {"stderr", "HostName: not set"}, {"exit", 1}},
          QStringLiteral("(not set)")},
+        // The complaint on stdout, or a name with a failed exit, is never the host's name.
+        {{{"tool", "/usr/sbin/scutil"}, {"args", args}, {"stdout", "HostName: not set\n"}, {"exit", 1}},
+         QStringLiteral("(not set)")},
+        {{{"tool", "/usr/sbin/scutil"}, {"args", args}, {"stdout", "edit09.lan\n"}, {"exit", 1}},
+         QStringLiteral("(not set)")},
     };
     for (const Case& c : cases) {
         root.clearFaults();
         root.addFault(c.fault);
         ConfigureSANWizard wizard(store.get(), &LanguageManager::shared());
         wizard.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.hostNameHint().isEmpty(); }, 5000));
         EXPECT_EQ(wizard.hostNameHint(), c.hint);
     }
 }
@@ -169,7 +177,7 @@ TEST_F(ConfigureSANWizardTest, CreateSendsTheTrimmedRequestAndCloses) {
     type(QStringLiteral("field.dirAdminFullName"), QStringLiteral(" Dir Admin "));
     key(Qt::Key_Return);
     EXPECT_EQ(wizard->step(), Step::prerequisites);
-    EXPECT_EQ(text(QStringLiteral("prereqHost")), QStringLiteral("mdc1.demo.lan"));
+    TRY_COMPARE(text(QStringLiteral("prereqHost")), QStringLiteral("mdc1.demo.lan"));
     EXPECT_EQ(text(QStringLiteral("prereqMetaNet")), QStringLiteral("10.0.10.0/24"));
     EXPECT_EQ(text(QStringLiteral("operationSummary")),
               QStringLiteral("Will create SAN “  Studio ” with this Mac as primary metadata controller and initialize "

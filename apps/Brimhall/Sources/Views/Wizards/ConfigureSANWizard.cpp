@@ -2,11 +2,10 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
 #include "Services/CreateSanMasterSpec.h"
 #include "Services/JoinSanReplicaSpec.h"
-#include "Services/ProcessTimeout.h"
+#include "Services/SystemDiscoveryHost.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
 #include "Theme/Drawing.h"
@@ -22,6 +21,7 @@
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QAbstractButton>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 using TextStyles::Style;
 
@@ -146,8 +147,9 @@ ConfigureSANWizard::ConfigureSANWizard(RadaVuvod* store, LanguageManager* lang, 
     connect(lang, &LanguageManager::languageChanged, this, &ConfigureSANWizard::rebuildAll);
     // The prerequisites page shows the SAN's metadata network as it is now.
     connect(store, &RadaVuvod::sanChanged, this, [this] {
-        if (m_step == Step::prerequisites)
-            rebuildPage();
+        // In place: a rebuilt page would take the keyboard's place away.
+        if (m_hostRow)
+            m_hostRow->setText(hostNameHint());
     });
 }
 
@@ -200,12 +202,23 @@ void ConfigureSANWizard::fillDefaults() {
 }
 
 void ConfigureSANWizard::refreshHostHint() {
-    // Synchronous and unprivileged; whatever was printed counts, whatever the exit status.
-    const ProcessTimeout::Result result =
-        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/sbin/scutil")),
-                            {QStringLiteral("--get"), QStringLiteral("HostName")}, 2.0);
-    const QString name = result.stdoutText.trimmed();
-    m_hostNameHint = name.isEmpty() ? t(QStringLiteral("wiz.san.hostUnset")) : name;
+    // Off the GUI thread: scutil may take its full two seconds.
+    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_hostName = watcher->result().value_or(QString());
+        m_hostNameRead = true;
+        // In place: a rebuilt page would take the keyboard's place away.
+        if (m_hostRow)
+            m_hostRow->setText(hostNameHint());
+    });
+    watcher->setFuture(QtConcurrent::run([] { return SystemDiscovery::hostNameSetting(); }));
+}
+
+QString ConfigureSANWizard::hostNameHint() const {
+    if (!m_hostNameRead)
+        return {};
+    return m_hostName.isEmpty() ? t(QStringLiteral("wiz.san.hostUnset")) : m_hostName;
 }
 
 // --- Rules ----------------------------------------------------------------------------------------------------
@@ -505,8 +518,9 @@ QWidget* ConfigureSANWizard::prerequisitesStep() {
     auto* page = new QWidget(m_body);
     QVBoxLayout* column = formColumn(page);
     auto* checks = new GroupedFormSection(t(QStringLiteral("wiz.san.prereq.title")), page);
-    checks->addValueRow(t(QStringLiteral("wiz.san.prereq.host")), m_hostNameHint.isEmpty() ? kDash : m_hostNameHint)
-        ->setObjectName(QStringLiteral("prereqHost"));
+    m_hostRow = checks->addValueRow(t(QStringLiteral("wiz.san.prereq.host")),
+                                    hostNameHint().isEmpty() ? kDash : hostNameHint());
+    m_hostRow->setObjectName(QStringLiteral("prereqHost"));
     // Shown as stored: a network of blanks is shown blank.
     const QString network = m_store ? m_store->san().metadataNetwork : QString();
     checks

@@ -38,7 +38,8 @@ public:
     Step step() const { return m_step; }
     bool isWorking() const;
     std::optional<UiText> errorMessage() const;
-    QString hostNameHint() const { return m_hostNameHint; }
+    // Empty until scutil has answered, then the name or the interface's "not set".
+    QString hostNameHint() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,7 +82,9 @@ private:
     QString m_controllerUser;
     QString m_controllerPassword;
     QString m_odMaster;
-    QString m_hostNameHint;
+    bool m_hostNameRead = false;
+    QString m_hostName;
+    QPointer<QLabel> m_hostRow;
     bool m_opened = false;
 
     QVBoxLayout* m_outer = nullptr;
