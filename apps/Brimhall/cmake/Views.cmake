@@ -48,6 +48,7 @@ set(BRIMHALL_VIEWS_STORE_SOURCES
     ${BRIMHALL_SOURCES}/Views/Main/SidebarView.cpp
     ${BRIMHALL_SOURCES}/Views/Main/MainToolbar.cpp
     ${BRIMHALL_SOURCES}/Views/Settings/SettingsView.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/SheetPresenter.cpp
     ${BRIMHALL_SOURCES}/Views/Settings/SettingsWindow.cpp
     ${BRIMHALL_SOURCES}/Views/Main/MainWindow.cpp
     ${BRIMHALL_SOURCES}/ContentView.cpp
