@@ -83,6 +83,7 @@ if(TOLVANE_BUILD_TESTS)
     if(BRIMHALL_VIEWS_WITH_STORE)
         list(APPEND BRIMHALL_VIEWS_TESTS
             ${BRIMHALL_TESTS}/Views/AppShellTest.cpp
+            ${BRIMHALL_TESTS}/Views/SheetPresenterTest.cpp
         )
     endif()
     tolvane_add_test(NAME test_views SOURCES ${BRIMHALL_VIEWS_TESTS} LIBS BrimhallViews GUI)
