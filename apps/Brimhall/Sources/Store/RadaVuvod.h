@@ -414,9 +414,20 @@ private:
     std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
     QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
-    // The item's ACL is written by one act at a time: false, with the refusal shown, while another writes it.
-    bool beginFileACLWrite(const QString& path);
-    void endFileACLWrite(const QString& path);
+    // The item's ACL is written by one act at a time; the hold lets it go when it ends, store gone or not.
+    class FileACLWriteHold {
+    public:
+        FileACLWriteHold(RadaVuvod* store, QString path) : m_store(store), m_path(std::move(path)) {}
+        FileACLWriteHold(const FileACLWriteHold&) = delete;
+        FileACLWriteHold& operator=(const FileACLWriteHold&) = delete;
+        ~FileACLWriteHold();
+
+    private:
+        QPointer<RadaVuvod> m_store;
+        QString m_path;
+    };
+    // Empty, with the refusal shown, while another act writes the item.
+    std::optional<FileACLWriteHold> holdFileACLWrite(const QString& path);
     // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
     QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
                                    QString password);

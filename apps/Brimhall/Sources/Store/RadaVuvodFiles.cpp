@@ -212,21 +212,21 @@ void RadaVuvod::reloadFileACL(const QUuid& id) {
         setStatus(UiText("files.status.readCount", node->name, entries.size()));
 }
 
-bool RadaVuvod::beginFileACLWrite(const QString& path) {
+std::optional<RadaVuvod::FileACLWriteHold> RadaVuvod::holdFileACLWrite(const QString& path) {
     const QString key = writeKey(path);
     if (m_fileACLWrites.contains(key)) {
         setStatus(refusalText("files.error.writeInProgress", path));
-        return false;
+        return std::nullopt;
     }
     m_fileACLWrites.insert(key);
     // Part of what the screens show as busy: the writes they offer follow it.
     emit isBusyChanged();
-    return true;
+    return std::optional<FileACLWriteHold>(std::in_place, this, path);
 }
 
-void RadaVuvod::endFileACLWrite(const QString& path) {
-    if (m_fileACLWrites.remove(writeKey(path)))
-        emit isBusyChanged();
+RadaVuvod::FileACLWriteHold::~FileACLWriteHold() {
+    if (m_store && m_store->m_fileACLWrites.remove(writeKey(m_path)))
+        emit m_store->isBusyChanged();
 }
 
 bool RadaVuvod::isWritingFileACL(const QUuid& id) const {
@@ -272,13 +272,9 @@ QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
     }
     const QString path = node->absolutePath;
     BusyHold busy(this);
-    if (!beginFileACLWrite(path))
+    const auto hold = holdFileACLWrite(path);
+    if (!hold)
         co_return;
-    const QPointer<RadaVuvod> self(this);
-    const auto release = qScopeGuard([self, path] {
-        if (self)
-            self->endFileACLWrite(path);
-    });
     if (!co_await writeFileACL(id, path, node->aclEntries))
         co_return;
     const UiText status = co_await withWhatItHolds(UiText("files.status.applied", path), path);
@@ -295,13 +291,9 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
     }
     const QString path = node->absolutePath;
     BusyHold busy(this);
-    if (!beginFileACLWrite(path))
+    const auto hold = holdFileACLWrite(path);
+    if (!hold)
         co_return;
-    const QPointer<RadaVuvod> self(this);
-    const auto release = qScopeGuard([self, path] {
-        if (self)
-            self->endFileACLWrite(path);
-    });
     // Refused before the entry joins the list, so the next Apply is not held up by it.
     const QString principal = entry.principal.trimmed();
     if (!principal.isEmpty() && !ACLEntry::isWritablePrincipal(principal)) {
@@ -348,15 +340,14 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
     // Held until the end, also across the question: one propagation writes each item once, and nothing else
     // writes the folder meanwhile.
     const QString folderPath = folder->absolutePath;
-    if (!beginFileACLWrite(folderPath))
+    const auto hold = holdFileACLWrite(folderPath);
+    if (!hold)
         co_return;
     QPointer<RadaVuvod> self(this);
     m_propagating = true;
-    const auto done = qScopeGuard([self, folderPath] {
-        if (self) {
+    const auto done = qScopeGuard([self] {
+        if (self)
             self->m_propagating = false;
-            self->endFileACLWrite(folderPath);
-        }
     });
     std::optional<BusyHold> busy(std::in_place, this);
     const QList<ACLEntry> entries = folder->aclEntries;
@@ -410,7 +401,8 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
             setStatus(refusalText("files.error.outsideVolume", target.path));
             co_return;
         }
-        if (!beginFileACLWrite(target.path))
+        std::optional<FileACLWriteHold> item = holdFileACLWrite(target.path);
+        if (!item)
             co_return;
         try {
             co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_auth.data());
@@ -419,7 +411,7 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
         }
         if (!self)
             co_return;
-        endFileACLWrite(target.path);
+        item.reset();
         if (failure) {
             const UiText status = co_await withWhatItHolds(*failure, target.path);
             if (self)
