@@ -22,7 +22,7 @@
 #include "Views/Sheets/ExportClientProfileSheet.h"
 #include "Views/Sheets/LabelLUNSheet.h"
 #include "Views/Sheets/SetHostNameSheet.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/Sheets/SheetPresenter.h"
 #include "Views/Volumes/VolumesView.h"
 #include "Views/Wizards/ConfigureSANWizard.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
@@ -76,17 +76,10 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, L
     connect(store, &RadaVuvod::showInspectorChanged, this, &ContentView::updateInspectorColumn);
 
     buildSheetSpecs();
-    for (SheetSpec& spec : m_sheets) {
-        connect(store, spec.changed, this, [this, sheet = spec.sheet] {
-            for (SheetSpec& s : m_sheets)
-                if (s.sheet == sheet)
-                    updateSheet(s);
-        });
-    }
     // Flags raised before the view came up are presented once it is on screen.
     QTimer::singleShot(0, this, [this] {
-        for (SheetSpec& s : m_sheets)
-            updateSheet(s);
+        for (SheetSlot& s : m_sheets)
+            s.presenter->update();
     });
 
     // The start-up task: activate the store with this session and refresh.
@@ -96,18 +89,11 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, L
     // sheets, and the data is read again so that texts built from it follow too.
     connect(lang, &LanguageManager::languageChanged, this, [this] {
         emit titleChanged(title());
-        for (SheetSpec& s : m_sheets)
-            if (s.dialog)
-                s.dialog->setWindowTitle(m_lang->t(QString::fromLatin1(s.titleKey)));
         m_store->refresh();
     });
 }
 
-ContentView::~ContentView() {
-    for (SheetSpec& s : m_sheets)
-        if (s.dialog)
-            s.dialog->deleteLater();
-}
+ContentView::~ContentView() = default;
 
 QString ContentView::title() const {
     return m_lang->t(titleKey(m_store->selectedAsset()));
@@ -229,125 +215,80 @@ QWidget* ContentView::makeInspectorPane() {
 }
 
 void ContentView::buildSheetSpecs() {
-    // Sizes as the main view frames each sheet.
-    m_sheets = {
+    struct Binding {
+        Sheet sheet;
+        SheetPresenter::Flag flag;
+        SheetPresenter::SetFlag setFlag;
+        SheetPresenter::FlagChanged changed;
+        SheetPresenter::Size size;
+        const char* titleKey;
+        std::function<QWidget*()> make;
+    };
+    // Sizes as the main view frames each sheet; the window title of a sheet is its own title.
+    const Binding bindings[] = {
         {Sheet::createVolume,
          &RadaVuvod::showCreateVolumeWizard,
          &RadaVuvod::setShowCreateVolumeWizard,
          &RadaVuvod::showCreateVolumeWizardChanged,
-         {860, 640},
-         {900, 700},
-         false,
+         {{860, 640}, {900, 700}, false},
          "wiz.vol.title",
-         [this] { return new CreateVolumeWizard(m_store, m_lang); },
-         {}},
+         [this] { return new CreateVolumeWizard(m_store, m_lang); }},
         {Sheet::configureSAN,
          &RadaVuvod::showConfigureSANWizard,
          &RadaVuvod::setShowConfigureSANWizard,
          &RadaVuvod::showConfigureSANWizardChanged,
-         {760, 600},
-         {820, 660},
-         false,
+         {{760, 600}, {820, 660}, false},
          "wiz.san.title",
-         [this] { return new ConfigureSANWizard(m_store, m_lang); },
-         {}},
-        {Sheet::labelLUN,
-         &RadaVuvod::showLabelLUNSheet,
-         &RadaVuvod::setShowLabelLUNSheet,
-         &RadaVuvod::showLabelLUNSheetChanged,
-         LabelLUNSheet::frameSize(),
-         LabelLUNSheet::frameSize(),
-         true,
-         "wiz.label.title",
-         [this] { return new LabelLUNSheet(m_store, m_lang); },
-         {}},
+         [this] { return new ConfigureSANWizard(m_store, m_lang); }},
+        {Sheet::labelLUN, &RadaVuvod::showLabelLUNSheet, &RadaVuvod::setShowLabelLUNSheet,
+         &RadaVuvod::showLabelLUNSheetChanged, SheetPresenter::fixedSize(LabelLUNSheet::frameSize()), "wiz.label.title",
+         [this] { return new LabelLUNSheet(m_store, m_lang); }},
         {Sheet::setHostName,
          &RadaVuvod::showSetHostNameSheet,
          &RadaVuvod::setShowSetHostNameSheet,
          &RadaVuvod::showSetHostNameSheetChanged,
          {},
-         {},
-         false,
          "wiz.host.title",
-         [this] { return new SetHostNameSheet(m_store, m_lang); },
-         {}},
+         [this] { return new SetHostNameSheet(m_store, m_lang); }},
         {Sheet::backupSAN,
          &RadaVuvod::showBackupSANSheet,
          &RadaVuvod::setShowBackupSANSheet,
          &RadaVuvod::showBackupSANSheetChanged,
          {},
-         {},
-         false,
          "wiz.backupSAN.title",
-         [this] { return new BackupSANConfigSheet(m_store, m_lang); },
-         {}},
+         [this] { return new BackupSANConfigSheet(m_store, m_lang); }},
         {Sheet::backupOD,
          &RadaVuvod::showBackupODSheet,
          &RadaVuvod::setShowBackupODSheet,
          &RadaVuvod::showBackupODSheetChanged,
          {},
-         {},
-         false,
          "wiz.backupOD.title",
-         [this] { return new BackupODConfigSheet(m_store, m_lang); },
-         {}},
+         [this] { return new BackupODConfigSheet(m_store, m_lang); }},
         {Sheet::exportClientProfile,
          &RadaVuvod::showExportClientProfileSheet,
          &RadaVuvod::setShowExportClientProfileSheet,
          &RadaVuvod::showExportClientProfileSheetChanged,
          {},
-         {},
-         false,
          "wiz.export.title",
-         [this] { return new ExportClientProfileSheet(m_store, m_lang); },
-         {}},
+         [this] { return new ExportClientProfileSheet(m_store, m_lang); }},
         {Sheet::dirAdminAuth,
          &RadaVuvod::showDirAdminAuthSheet,
          &RadaVuvod::setShowDirAdminAuthSheet,
          &RadaVuvod::showDirAdminAuthSheetChanged,
          {},
-         {},
-         false,
          "wiz.dirAuth.title",
-         [this] { return new DirAdminAuthSheet(m_store, m_lang); },
-         {}},
+         [this] { return new DirAdminAuthSheet(m_store, m_lang); }},
     };
+    for (const Binding& b : bindings) {
+        auto* presenter = new SheetPresenter(this, m_lang, {QString::fromLatin1(b.titleKey), b.size, b.make, {}});
+        presenter->bind(m_store, b.flag, b.setFlag, b.changed);
+        m_sheets.push_back({b.sheet, presenter});
+    }
 }
 
 QDialog* ContentView::presentedSheet(Sheet sheet) const {
-    for (const SheetSpec& s : m_sheets)
+    for (const SheetSlot& s : m_sheets)
         if (s.sheet == sheet)
-            return s.dialog.data();
+            return s.presenter->dialog();
     return nullptr;
-}
-
-void ContentView::updateSheet(SheetSpec& spec) {
-    const bool wanted = (m_store->*spec.flag)();
-    if (!wanted) {
-        if (spec.dialog)
-            spec.dialog->close();
-        return;
-    }
-    if (spec.dialog || !isVisible())
-        return;
-    QDialog* dialog = SheetFrame::makeDialog(this);
-    dialog->setWindowTitle(m_lang->t(QString::fromLatin1(spec.titleKey)));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(spec.make());
-    if (spec.fixed) {
-        dialog->setFixedSize(spec.minimum);
-    } else if (spec.minimum.isValid()) {
-        dialog->setMinimumSize(spec.minimum);
-        dialog->resize(spec.ideal);
-    }
-    QPointer<RadaVuvod> store(m_store);
-    auto setFlag = spec.setFlag;
-    // However the sheet goes away, its flag returns to false.
-    connect(dialog, &QDialog::finished, this, [store, setFlag] {
-        if (store)
-            (store.data()->*setFlag)(false);
-    });
-    spec.dialog = dialog;
-    dialog->open();
 }

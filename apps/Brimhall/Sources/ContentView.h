@@ -21,6 +21,7 @@ class QDialog;
 class QHBoxLayout;
 class QSplitter;
 class RadaVuvod;
+class SheetPresenter;
 class SidebarView;
 
 class ContentView : public QMainWindow {
@@ -65,25 +66,14 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    struct SheetSpec {
+    struct SheetSlot {
         Sheet sheet;
-        bool (RadaVuvod::*flag)() const;
-        void (RadaVuvod::*setFlag)(bool);
-        void (RadaVuvod::*changed)();
-        QSize minimum;
-        QSize ideal;
-        bool fixed;
-        // The window title of the sheet: its own title.
-        const char* titleKey;
-        // Builds the sheet's content.
-        std::function<QWidget*()> make;
-        QPointer<QDialog> dialog;
+        SheetPresenter* presenter;
     };
 
     QCoro::Task<> startUp();
     void showSection();
     void updateInspectorColumn();
-    void updateSheet(SheetSpec& spec);
     QWidget* makeAssetDetail(SANAsset asset);
     QWidget* makeInspectorPane();
     void buildSheetSpecs();
@@ -99,5 +89,5 @@ private:
     QHBoxLayout* m_detailRow = nullptr;
     QWidget* m_screen = nullptr;
     QWidget* m_inspector = nullptr;
-    std::vector<SheetSpec> m_sheets;
+    std::vector<SheetSlot> m_sheets;
 };

@@ -48,6 +48,7 @@ set(BRIMHALL_VIEWS_STORE_SOURCES
     ${BRIMHALL_SOURCES}/Views/Main/SidebarView.cpp
     ${BRIMHALL_SOURCES}/Views/Main/MainToolbar.cpp
     ${BRIMHALL_SOURCES}/Views/Settings/SettingsView.cpp
+    ${BRIMHALL_SOURCES}/Views/Sheets/SheetPresenter.cpp
     ${BRIMHALL_SOURCES}/Views/Settings/SettingsWindow.cpp
     ${BRIMHALL_SOURCES}/Views/Main/MainWindow.cpp
     ${BRIMHALL_SOURCES}/ContentView.cpp
@@ -82,6 +83,7 @@ if(TOLVANE_BUILD_TESTS)
     if(BRIMHALL_VIEWS_WITH_STORE)
         list(APPEND BRIMHALL_VIEWS_TESTS
             ${BRIMHALL_TESTS}/Views/AppShellTest.cpp
+            ${BRIMHALL_TESTS}/Views/SheetPresenterTest.cpp
         )
     endif()
     tolvane_add_test(NAME test_views SOURCES ${BRIMHALL_VIEWS_TESTS} LIBS BrimhallViews GUI)

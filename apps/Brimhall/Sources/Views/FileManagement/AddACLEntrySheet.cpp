@@ -11,6 +11,7 @@
 #include "Views/Components/ControlText.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
 #include "Views/Sheets/SheetFrame.h"
+#include "Views/Sheets/SheetPresenter.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QButtonGroup>
@@ -42,6 +43,16 @@ AddACLEntrySheet::AddACLEntrySheet(RadaVuvod* store, LanguageManager* lang, File
     setObjectName(QStringLiteral("addACLEntrySheet"));
     for (ACLPermission p : commonPresets())
         m_selectedPermissions.insert(p);
+    m_authSheet = new SheetPresenter(this, lang,
+                                     {QStringLiteral("wiz.dirAuth.title"),
+                                      {},
+                                      [this] { return new DirAdminAuthSheet(m_store, m_lang); },
+                                      QStringLiteral("dirAdminAuthDialog")});
+    connect(m_authSheet, &SheetPresenter::finished, this, [this] {
+        m_showDirAdminAuth = false;
+        if (m_store && m_store->dirAdminAuthenticated())
+            reloadPrincipals();
+    });
     build();
     connect(store, &RadaVuvod::aclPickerUsersChanged, this, [this] {
         syncPrincipalSelection();
@@ -65,9 +76,10 @@ AddACLEntrySheet::AddACLEntrySheet(RadaVuvod* store, LanguageManager* lang, File
     updateControls();
 }
 
-AddACLEntrySheet::~AddACLEntrySheet() {
-    if (m_authDialog)
-        m_authDialog->deleteLater();
+AddACLEntrySheet::~AddACLEntrySheet() = default;
+
+QDialog* AddACLEntrySheet::dirAdminAuthDialog() const {
+    return m_authSheet->dialog();
 }
 
 QString AddACLEntrySheet::t(const QString& key) const {
@@ -120,27 +132,12 @@ QCoro::Task<> AddACLEntrySheet::reloadPrincipals() {
 void AddACLEntrySheet::setShowDirAdminAuth(bool show) {
     m_showDirAdminAuth = show;
     if (!show) {
-        if (m_authDialog && m_authDialog->isVisible())
-            m_authDialog->reject();
+        if (QDialog* dialog = m_authSheet->dialog(); dialog && dialog->isVisible())
+            dialog->reject();
         return;
     }
-    if (m_authDialog || !m_store)
-        return;
-    QDialog* dialog = SheetFrame::makeDialog(this);
-    dialog->setObjectName(QStringLiteral("dirAdminAuthDialog"));
-    dialog->setWindowTitle(m_lang->t(QStringLiteral("wiz.dirAuth.title")));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DirAdminAuthSheet(m_store, m_lang, dialog));
-    m_authDialog = dialog;
-    connect(dialog, &QDialog::finished, this, [this, dialog] {
-        m_showDirAdminAuth = false;
-        m_authDialog = nullptr;
-        dialog->deleteLater();
-        if (m_store && m_store->dirAdminAuthenticated())
-            reloadPrincipals();
-    });
-    dialog->open();
+    if (m_store)
+        m_authSheet->present();
 }
 
 bool AddACLEntrySheet::addEnabled() const {

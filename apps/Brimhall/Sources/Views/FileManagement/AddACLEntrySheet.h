@@ -24,6 +24,7 @@ class QPushButton;
 class BusySpinner;
 class RadaVuvod;
 class SheetFrame;
+class SheetPresenter;
 
 class AddACLEntrySheet : public QWidget {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
     QSet<ACLPermission> selectedPermissions() const { return m_selectedPermissions; }
     bool isLoadingPrincipals() const { return m_isLoadingPrincipals; }
     bool showDirAdminAuth() const { return m_showDirAdminAuth; }
-    QDialog* dirAdminAuthDialog() const { return m_authDialog.data(); }
+    QDialog* dirAdminAuthDialog() const;
 
     // The names offered for the current kind, computed at each call.
     QStringList suggestedPrincipals() const;
@@ -98,5 +99,5 @@ private:
     QPushButton* m_reload = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_add = nullptr;
-    QPointer<QDialog> m_authDialog;
+    SheetPresenter* m_authSheet = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "Views/Components/Divider.h"
 #include "Views/Components/HeaderRow.h"
 #include "Views/Sheets/SheetFrame.h"
+#include "Views/Sheets/SheetPresenter.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -97,6 +98,10 @@ void restoreExpanded(QTreeView* tree, const FileTreeModel* model, const QModelIn
 FileManagementView::FileManagementView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     : QWidget(parent), m_store(store), m_lang(lang) {
     setObjectName(QStringLiteral("fileManagementView"));
+    m_addSheet = new SheetPresenter(this, lang,
+                                    {QStringLiteral("files.addSheetTitle"), SheetPresenter::fixedSize({460, 560}),
+                                     [this] { return makeAddSheet(); }, QStringLiteral("addACLDialog")});
+    connect(m_addSheet, &SheetPresenter::finished, this, [this] { m_addACLTarget.reset(); });
     m_treeModel = new FileTreeModel(this);
     m_tableModel = new ACLEntryTableModel(lang, this);
 
@@ -152,10 +157,7 @@ void FileManagementView::resizeEvent(QResizeEvent* event) {
     }
 }
 
-FileManagementView::~FileManagementView() {
-    if (m_addDialog)
-        m_addDialog->deleteLater();
-}
+FileManagementView::~FileManagementView() = default;
 
 // --- Tree pane ---------------------------------------------------------------------------------------------
 
@@ -769,38 +771,30 @@ void FileManagementView::retranslate() {
 
 // --- Add-entry sheet -----------------------------------------------------------------------------------------
 
+QDialog* FileManagementView::addSheetDialog() const {
+    return m_addSheet->dialog();
+}
+
 void FileManagementView::openAddSheet(const QUuid& id) {
-    if (m_addDialog || !m_store)
+    if (m_addSheet->dialog() || !m_store)
         return;
     m_addACLTarget = id;
-    QDialog* dialog = SheetFrame::makeDialog(this);
-    dialog->setObjectName(QStringLiteral("addACLDialog"));
-    dialog->setWindowTitle(m_lang->t(QStringLiteral("files.addSheetTitle")));
-    dialog->setFixedSize(460, 560);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
+    m_addSheet->present();
+}
+
+QWidget* FileManagementView::makeAddSheet() {
+    const QUuid id = *m_addACLTarget;
     if (const std::optional<FileNode> node = m_store->fileNode(id)) {
         QPointer<FileManagementView> self(this);
-        layout->addWidget(new AddACLEntrySheet(m_store, m_lang, *node, [self, id](ACLEntry entry) {
+        return new AddACLEntrySheet(m_store, m_lang, *node, [self, id](ACLEntry entry) {
             if (self)
                 self->addEntry(id, entry);
-        }));
-    } else {
-        auto* gone = new QLabel(m_lang->t(QStringLiteral("files.targetGone")), dialog);
-        gone->setObjectName(QStringLiteral("files.targetGone"));
-        gone->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(gone);
+        });
     }
-    QPointer<FileManagementView> self(this);
-    connect(dialog, &QDialog::finished, this, [self, dialog] {
-        dialog->deleteLater();
-        if (self) {
-            self->m_addDialog = nullptr;
-            self->m_addACLTarget.reset();
-        }
-    });
-    m_addDialog = dialog;
-    dialog->open();
+    auto* gone = new QLabel(m_lang->t(QStringLiteral("files.targetGone")));
+    gone->setObjectName(QStringLiteral("files.targetGone"));
+    gone->setContentsMargins(16, 16, 16, 16);
+    return gone;
 }
 
 QCoro::Task<> FileManagementView::addEntry(QUuid target, ACLEntry entry) {

@@ -30,6 +30,7 @@ class QTreeView;
 class QVBoxLayout;
 class RadaVuvod;
 class SectionHeaderBar;
+class SheetPresenter;
 
 class FileManagementView : public QWidget {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     std::optional<FileNode> selectedNode() const;
     bool isVolumeRoot(const FileNode& node) const;
     // The presented add-entry sheet's dialog, while one is open.
-    QDialog* addSheetDialog() const { return m_addDialog.data(); }
+    QDialog* addSheetDialog() const;
     // The question Propagate asks before it writes, while it is open.
     QDialog* propagateConfirmation() const { return m_propagateConfirm.data(); }
 
@@ -79,6 +80,7 @@ private:
     void syncTableSelection();
 
     void openAddSheet(const QUuid& id);
+    QWidget* makeAddSheet();
     // Propagate from the toolbar or the gear menu: the store counts the items, the user confirms, the store writes.
     void propagate(QUuid id);
     QCoro::Task<bool> confirmPropagation(int items);
@@ -96,7 +98,7 @@ private:
     std::optional<QUuid> m_selectedFileID;
     std::optional<QUuid> m_selectedACLID;
     std::optional<QUuid> m_addACLTarget;
-    QPointer<QDialog> m_addDialog;
+    SheetPresenter* m_addSheet = nullptr;
     QPointer<QDialog> m_propagateConfirm;
     bool m_syncing = false;
     int m_treeRefreshes = 0; // tree refreshes awaiting their scan

@@ -22,6 +22,7 @@
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
 #include "Views/Sheets/SheetFrame.h"
+#include "Views/Sheets/SheetPresenter.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QDialog>
@@ -185,24 +186,10 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     reloadGroups();
     updateHeader();
     buildSheetSlots();
-    for (SheetSlot& slot : m_sheets)
-        connect(store, slot.changed, this, [this, sheet = slot.sheet] {
-            for (SheetSlot& s : m_sheets)
-                if (s.sheet == sheet)
-                    updateSheet(s);
-        });
 }
 
-OpenDirectoryView::~OpenDirectoryView() {
-    // The flags stay raised, so a sheet open when the screen goes is presented again when it comes back.
-    for (SheetSlot& slot : m_sheets) {
-        if (slot.dialog) {
-            slot.dialog->disconnect(this);
-            slot.dialog->hide();
-            slot.dialog->deleteLater();
-        }
-    }
-}
+// The flags stay raised, so a sheet open when the screen goes is presented again when it comes back.
+OpenDirectoryView::~OpenDirectoryView() = default;
 
 QList<DirectoryUser> OpenDirectoryView::filteredUsers(const QList<DirectoryUser>& users, const QString& search) {
     if (search.isEmpty())
@@ -513,21 +500,28 @@ void OpenDirectoryView::showEvent(QShowEvent* event) {
 void OpenDirectoryView::buildSheetSlots() {
     QPointer<RadaVuvod> store(m_store);
     LanguageManager* lang = m_lang;
-    m_sheets = {
+    struct Binding {
+        Sheet sheet;
+        SheetPresenter::Flag flag;
+        SheetPresenter::SetFlag setFlag;
+        SheetPresenter::FlagChanged changed;
+        QSize size;
+        // The sheet's content, or null when it has none (an edit sheet whose record is gone).
+        std::function<QWidget*()> make;
+    };
+    const Binding bindings[] = {
         {Sheet::createUser,
          &RadaVuvod::showCreateDirectoryUserSheet,
          &RadaVuvod::setShowCreateDirectoryUserSheet,
          &RadaVuvod::showCreateDirectoryUserSheetChanged,
          {440, 420},
-         [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); },
-         {}},
+         [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); }},
         {Sheet::createGroup,
          &RadaVuvod::showCreateDirectoryGroupSheet,
          &RadaVuvod::setShowCreateDirectoryGroupSheet,
          &RadaVuvod::showCreateDirectoryGroupSheetChanged,
          {440, 360},
-         [store, lang]() -> QWidget* { return new CreateDirectoryGroupSheet(store, lang); },
-         {}},
+         [store, lang]() -> QWidget* { return new CreateDirectoryGroupSheet(store, lang); }},
         {Sheet::editUser,
          &RadaVuvod::showEditDirectoryUserSheet,
          &RadaVuvod::setShowEditDirectoryUserSheet,
@@ -537,8 +531,7 @@ void OpenDirectoryView::buildSheetSlots() {
              const std::optional<QUuid> id = store->editingDirectoryUserID();
              const std::optional<DirectoryUser> user = id ? store->directoryUser(*id) : std::nullopt;
              return user ? new EditDirectoryUserSheet(*user, store, lang) : nullptr;
-         },
-         {}},
+         }},
         {Sheet::editGroupMembers,
          &RadaVuvod::showEditGroupMembersSheet,
          &RadaVuvod::setShowEditGroupMembersSheet,
@@ -548,48 +541,30 @@ void OpenDirectoryView::buildSheetSlots() {
              const std::optional<QUuid> id = store->editingDirectoryGroupID();
              const std::optional<DirectoryGroup> group = id ? store->directoryGroup(*id) : std::nullopt;
              return group ? new EditGroupMembersSheet(*group, store, lang) : nullptr;
-         },
-         {}},
+         }},
     };
+    for (const Binding& b : bindings) {
+        auto* presenter = new SheetPresenter(this, lang,
+                                             {{},
+                                              SheetPresenter::fixedSize(b.size),
+                                              [make = b.make, lang] {
+                                                  QWidget* content = make();
+                                                  return content ? content : emptySheet(lang);
+                                              },
+                                              QStringLiteral("odSheetDialog")});
+        presenter->bind(m_store, b.flag, b.setFlag, b.changed);
+        m_sheets.push_back({b.sheet, presenter});
+    }
 }
 
 void OpenDirectoryView::updateSheets() {
     for (SheetSlot& slot : m_sheets)
-        updateSheet(slot);
-}
-
-void OpenDirectoryView::updateSheet(SheetSlot& slot) {
-    const bool wanted = (m_store->*slot.flag)();
-    if (!wanted) {
-        if (slot.dialog)
-            slot.dialog->close();
-        return;
-    }
-    if (slot.dialog || !isVisible())
-        return;
-    QDialog* dialog = SheetFrame::makeDialog(this);
-    dialog->setObjectName(QStringLiteral("odSheetDialog"));
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* content = slot.make();
-    layout->addWidget(content ? content : emptySheet(m_lang));
-    if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("sheetTitle")))
-        dialog->setWindowTitle(title->text());
-    dialog->setFixedSize(slot.size);
-    QPointer<RadaVuvod> store(m_store);
-    auto setFlag = slot.setFlag;
-    // However the sheet goes away, its flag returns to false.
-    connect(dialog, &QDialog::finished, this, [store, setFlag] {
-        if (store)
-            (store.data()->*setFlag)(false);
-    });
-    slot.dialog = dialog;
-    dialog->open();
+        slot.presenter->update();
 }
 
 QDialog* OpenDirectoryView::presentedSheet(Sheet sheet) const {
     for (const SheetSlot& s : m_sheets)
         if (s.sheet == sheet)
-            return s.dialog.data();
+            return s.presenter->dialog();
     return nullptr;
 }

@@ -30,6 +30,7 @@ class QTableView;
 class QToolButton;
 class RadaVuvod;
 class SectionHeaderBar;
+class SheetPresenter;
 
 class OpenDirectoryView : public QWidget {
     Q_OBJECT
@@ -80,19 +81,12 @@ protected:
 private:
     struct SheetSlot {
         Sheet sheet;
-        bool (RadaVuvod::*flag)() const;
-        void (RadaVuvod::*setFlag)(bool);
-        void (RadaVuvod::*changed)();
-        QSize size;
-        // The sheet's content, or null when it has none (an edit sheet whose record is gone).
-        std::function<QWidget*()> make;
-        QPointer<QDialog> dialog;
+        SheetPresenter* presenter;
     };
 
     QWidget* makeHeader();
     QTableView* makeTable(QAbstractItemModel* model);
     void buildSheetSlots();
-    void updateSheet(SheetSlot& slot);
     void updateSheets();
     void reloadUsers();
     void reloadGroups();
