@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Localization/AppLanguage.h"
+#include "Localization/L10nFormat.h"
 
 #include <QList>
 #include <QMetaType>
@@ -24,7 +25,8 @@ public:
 
     // `key` with its parameters in placeholder order. A QString is shown as it is, a number as a number, a UiText
     // in the same language, a QList<UiText> or QStringList as a list.
-    template <typename... Args> explicit UiText(const char* key, const Args&... args)
+    template <typename... Args>
+    explicit UiText(const char* key, const Args&... args)
         : m_kind(Kind::key), m_text(QString::fromLatin1(key)), m_args{argument(args)...} {}
 
     static UiText fromKey(const QString& key, const QVariantList& args = {});
@@ -33,7 +35,9 @@ public:
     static UiText list(const QList<UiText>& items, Join join = Join::list);
     static UiText list(const QStringList& rawItems, Join join = Join::list);
 
-    bool isEmpty() const { return m_kind == Kind::none || (m_kind != Kind::key && m_text.isEmpty() && m_args.isEmpty()); }
+    bool isEmpty() const {
+        return m_kind == Kind::none || (m_kind != Kind::key && m_text.isEmpty() && m_args.isEmpty());
+    }
     bool isRaw() const { return m_kind == Kind::raw; }
     // The table key; empty for a raw value or a list.
     QString key() const { return m_kind == Kind::key ? m_text : QString(); }
@@ -72,12 +76,8 @@ template <typename T> QVariant UiText::argument(const T& value) {
         return QVariant::fromValue(list(value));
     else if constexpr (std::is_same_v<T, bool>)
         static_assert(!std::is_same_v<T, bool>, "a flag is no parameter of a text");
-    else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
-        return QVariant(qlonglong(value));
-    else if constexpr (std::is_integral_v<T>)
-        return QVariant(qulonglong(value));
     else
-        return QVariant(QString(value));
+        return L10nFormat::toArgument(value);
 }
 
 // The text a caught error shows; a C++ error without a description shows "unknown error".

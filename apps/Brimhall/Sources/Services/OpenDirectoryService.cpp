@@ -175,20 +175,32 @@ QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSessi
                                                  [](const QString& out) { return parseDsclNameList(out); });
 }
 
+// The record a read printed, only when it carries every number it must: a user needs both IDs, a group its own.
+std::optional<DsclRecord> recordWithNumbers(const QString& out, std::initializer_list<QLatin1String> numbers) {
+    const std::optional<DsclRecord> record = firstRecord(out);
+    if (!record)
+        return std::nullopt;
+    for (const QLatin1String& key : numbers)
+        if (!hasNumber(*record, QString(key)))
+            return std::nullopt;
+    return record;
+}
+
+std::optional<DsclRecord> userRecordIn(const QString& out) {
+    return recordWithNumbers(out, {QLatin1String("UniqueID"), QLatin1String("PrimaryGroupID")});
+}
+
+std::optional<DsclRecord> groupRecordIn(const QString& out) {
+    return recordWithNumbers(out, {QLatin1String("PrimaryGroupID")});
+}
+
 QCoro::Task<DirectoryUser> dsclReadUser(QString nodePath, QString shortName, AuthSession* localAuth,
                                         DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
     const QString recordPath = QStringLiteral("/Users/") + shortName;
     const QStringList command{QStringLiteral("-read"), recordPath};
     const QPointer<AuthSession> auth(localAuth);
-    const DsclRecord record =
-        co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
-                                          [](const QString& out) -> std::optional<DsclRecord> {
-                                              const std::optional<DsclRecord> record = firstRecord(out);
-                                              if (!record || !hasNumber(*record, QStringLiteral("UniqueID")) ||
-                                                  !hasNumber(*record, QStringLiteral("PrimaryGroupID")))
-                                                  return std::nullopt;
-                                              return record;
-                                          });
+    const DsclRecord record = co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit,
+                                                                recordPath, userRecordIn);
     co_return userFromRecord(shortName, record);
 }
 
@@ -197,14 +209,8 @@ QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, A
     const QString recordPath = QStringLiteral("/Groups/") + shortName;
     const QStringList command{QStringLiteral("-read"), recordPath};
     const QPointer<AuthSession> auth(localAuth);
-    const DsclRecord record =
-        co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
-                                          [](const QString& out) -> std::optional<DsclRecord> {
-                                              const std::optional<DsclRecord> record = firstRecord(out);
-                                              if (!record || !hasNumber(*record, QStringLiteral("PrimaryGroupID")))
-                                                  return std::nullopt;
-                                              return record;
-                                          });
+    const DsclRecord record = co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit,
+                                                                recordPath, groupRecordIn);
     co_return groupFromRecord(shortName, record);
 }
 

@@ -1,5 +1,7 @@
 #include "FocusAudit.h"
 
+#include "SheetAudit.h"
+
 #include "Theme/ThemeStyle.h"
 
 #include <QAbstractItemView>
@@ -31,17 +33,6 @@ QAbstractItemView* itemViewOf(QWidget* w) {
         if (auto* view = qobject_cast<QAbstractItemView*>(w))
             return view;
     return nullptr;
-}
-
-QRgb mostCommon(const QHash<QRgb, int>& counts) {
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            best = it.key();
-            most = it.value();
-        }
-    return best;
 }
 
 QImage grabArea(QWidget* window, const QRect& area) {
@@ -162,7 +153,7 @@ QStringList indicatorProblems(QWidget* window, QWidget* control) {
     for (const QPoint& at : std::as_const(marks))
         if (!box.adjusted(3, 3, -3, -3).contains(at))
             ++ring[focused.pixel(at)];
-    const QColor ringColour(mostCommon(ring));
+    const QColor ringColour(SheetAudit::mostCommon(ring));
     // The control's fill as it shows while focused, next to the ring on its inner side (a selected text further in
     // lies on the fill, not beside the ring).
     const QRect within = box.adjusted(3, 3, -3, -3) & inner;
@@ -194,7 +185,7 @@ QStringList indicatorProblems(QWidget* window, QWidget* control) {
     const auto check = [&](const QHash<QRgb, int>& counts, const char* what) {
         if (counts.isEmpty())
             return;
-        const QColor against(mostCommon(counts));
+        const QColor against(SheetAudit::mostCommon(counts));
         const double ratio = ThemeStyle::contrast(ringColour, against);
         if (ratio < kNonText)
             out << name +

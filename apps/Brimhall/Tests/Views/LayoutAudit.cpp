@@ -399,14 +399,7 @@ QColor backgroundIn(const QImage& image, QRect rect) {
         ++counts[image.pixel(rect.left(), y)];
         ++counts[image.pixel(rect.right(), y)];
     }
-    QRgb best = 0;
-    int bestCount = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > bestCount) {
-            best = it.key();
-            bestCount = it.value();
-        }
-    return QColor::fromRgb(best);
+    return QColor::fromRgb(SheetAudit::mostCommon(counts));
 }
 
 // The colour that covers most of `rect`: what a button's or a cell's text, a small part of it, stands on.
@@ -416,14 +409,7 @@ QColor mostIn(const QImage& image, QRect rect) {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
             ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int bestCount = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > bestCount) {
-            best = it.key();
-            bestCount = it.value();
-        }
-    return QColor::fromRgb(best);
+    return QColor::fromRgb(SheetAudit::mostCommon(counts));
 }
 
 // The part of `w` on screen, in its own coordinates: unlike shownRect, a scroll area's viewport clips.

@@ -51,6 +51,17 @@ double contrast(const QColor& a, const QColor& b) {
     return ThemeStyle::contrast(a, b);
 }
 
+QRgb mostCommon(const QHash<QRgb, int>& counts) {
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    return best;
+}
+
 QStringList focusProblems(QWidget* dialog) {
     QWidget* focus = dialog->focusWidget();
     if (!focus || !dialog->isAncestorOf(focus) || !focus->isVisible())

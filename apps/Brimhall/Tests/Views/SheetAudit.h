@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 
 class QWidget;
@@ -12,6 +13,8 @@ namespace SheetAudit {
 
 // WCAG contrast ratio of two opaque colours (1 to 21).
 double contrast(const QColor& a, const QColor& b);
+// The colour counted most often.
+QRgb mostCommon(const QHash<QRgb, int>& counts);
 
 // One line per problem; empty when the sheet passes. A control holds the focus, a field that opens filled has its
 // text selected, a prefilled account hands the focus to its empty password, and the window offers no minimise or
