@@ -9,9 +9,15 @@ target_sources(BrimhallViews PRIVATE
 if(TOLVANE_BUILD_TESTS)
     tolvane_add_test(NAME test_screens_dns
         SOURCES
+            ${BRIMHALL_TESTS}/ScreensDNS/DNSManagerFixture.h
             ${BRIMHALL_TESTS}/ScreensDNS/DNSScreenTestSupport.h
             ${BRIMHALL_TESTS}/ScreensDNS/DNSViewTest.cpp
             ${BRIMHALL_TESTS}/ScreensDNS/DNSSettingsRecordsTest.cpp
             ${BRIMHALL_TESTS}/ScreensDNS/DNSRecordEditorTest.cpp
         LIBS BrimhallViews TolvaneDNSTestSupport GUI)
+    tolvane_add_test(NAME test_dns_actions
+        SOURCES
+            ${BRIMHALL_TESTS}/ScreensDNS/DNSManagerFixture.h
+            ${BRIMHALL_TESTS}/ScreensDNS/DNSActionsTest.cpp
+        LIBS BrimhallScreenActions)
 endif()

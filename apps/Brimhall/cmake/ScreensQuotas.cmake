@@ -9,9 +9,16 @@ target_sources(BrimhallViews PRIVATE
 if(TOLVANE_BUILD_TESTS)
     tolvane_add_test(NAME test_screens_quotas
         SOURCES
+            ${BRIMHALL_TESTS}/ScreensQuotas/QuotaTestSupport.h
             ${BRIMHALL_TESTS}/ScreensQuotas/QuotaUsageMeterTest.cpp
             ${BRIMHALL_TESTS}/ScreensQuotas/QuotaEditorSheetTest.cpp
             ${BRIMHALL_TESTS}/ScreensQuotas/QuotasViewTest.cpp
         LIBS BrimhallViews GUI)
     target_include_directories(test_screens_quotas PRIVATE ${BRIMHALL_TESTS})
+    tolvane_add_test(NAME test_quota_actions
+        SOURCES
+            ${BRIMHALL_TESTS}/ScreensQuotas/QuotaTestSupport.h
+            ${BRIMHALL_TESTS}/ScreensQuotas/QuotaActionsTest.cpp
+        LIBS BrimhallScreenActions)
+    target_include_directories(test_quota_actions PRIVATE ${BRIMHALL_TESTS})
 endif()

@@ -63,12 +63,25 @@ if(TARGET BrimhallStore AND TARGET BrimhallServices)
     list(APPEND BRIMHALL_VIEWS_SOURCES ${BRIMHALL_VIEWS_STORE_SOURCES})
 endif()
 
+# The work the Quotas and DNS panes forward to: the store's actions for those screens, without widgets.
+if(BRIMHALL_VIEWS_WITH_STORE)
+    add_library(BrimhallScreenActions STATIC
+        ${BRIMHALL_SOURCES}/Store/QuotaActions.h
+        ${BRIMHALL_SOURCES}/Store/QuotaActions.cpp
+        ${BRIMHALL_SOURCES}/Store/DNSActions.h
+        ${BRIMHALL_SOURCES}/Store/DNSActions.cpp
+    )
+    target_include_directories(BrimhallScreenActions PUBLIC ${BRIMHALL_SOURCES})
+    set_target_properties(BrimhallScreenActions PROPERTIES AUTOMOC ON)
+    target_link_libraries(BrimhallScreenActions PUBLIC BrimhallStore BrimhallServices)
+endif()
+
 add_library(BrimhallViews STATIC ${BRIMHALL_VIEWS_SOURCES})
 target_include_directories(BrimhallViews PUBLIC ${BRIMHALL_SOURCES})
 set_target_properties(BrimhallViews PROPERTIES AUTOMOC ON AUTORCC ON)
 target_link_libraries(BrimhallViews PUBLIC BrimhallModel Qt6::Widgets Qt6::Svg)
 if(BRIMHALL_VIEWS_WITH_STORE)
-    target_link_libraries(BrimhallViews PUBLIC BrimhallStore BrimhallServices)
+    target_link_libraries(BrimhallViews PUBLIC BrimhallScreenActions)
 endif()
 
 if(TOLVANE_BUILD_TESTS)

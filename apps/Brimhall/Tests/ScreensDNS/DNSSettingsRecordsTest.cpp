@@ -70,7 +70,7 @@ TEST(DNSDecimalText, WholeTextIntegersWithinRange) {
         {"99999999999999999999999", 4294967295ULL, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DNSView::parseDecimal(QString::fromUtf8(c.text), c.max), c.expected) << c.text;
+        EXPECT_EQ(DNSActions::parseDecimal(QString::fromUtf8(c.text), c.max), c.expected) << c.text;
 }
 
 TEST_F(DNSSettingsTest, PortAndTTLStoreOnlyWholeIntegers) {
@@ -82,13 +82,13 @@ TEST_F(DNSSettingsTest, PortAndTTLStoreOnlyWholeIntegers) {
     // Clearing keeps the stored port.
     retype("dnsPort", QString());
     EXPECT_EQ(service->config().listenPort, 7000);
-    EXPECT_EQ(view->portText(), QStringLiteral("7000"));
+    EXPECT_EQ(view->actions().portText(), QStringLiteral("7000"));
     retype("dnsPort", QStringLiteral("-0"));
     EXPECT_EQ(service->config().listenPort, 0);
 
-    view->setTtlText(QStringLiteral("4294967295"));
+    view->actions().setTtlText(QStringLiteral("4294967295"));
     EXPECT_EQ(service->config().ttl, 4294967295u);
-    view->setTtlText(QStringLiteral("4294967296"));
+    view->actions().setTtlText(QStringLiteral("4294967296"));
     EXPECT_EQ(service->config().ttl, 4294967295u);
     EXPECT_EQ(edit("dnsTTL")->text(), QStringLiteral("4294967295"));
     // Typing never saves.
@@ -104,7 +104,7 @@ TEST_F(DNSSettingsTest, ForwardersSplitAtCommas) {
     EXPECT_EQ(service->config().domain, "Zone.LAN");
     EXPECT_EQ(edit("dnsForwarders")->text(), QStringLiteral("1.1.1.1, 8.8.8.8"));
 
-    view->setForwardersText(QStringLiteral("1.1.1.1 8.8.8.8"));
+    view->actions().setForwardersText(QStringLiteral("1.1.1.1 8.8.8.8"));
     EXPECT_EQ(service->config().forwarders, (std::vector<std::string>{"1.1.1.1 8.8.8.8"}));
     retype("dnsForwarders", QString());
     EXPECT_TRUE(service->config().forwarders.empty());
@@ -175,7 +175,10 @@ TEST_F(DNSRecordsTest, ARecordChangeNeverWritesSettingsTheServiceCannotRunWith) 
     EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{a});
     EXPECT_EQ(savedConfig().domain, "demo.lan");
     EXPECT_EQ(savedConfig().records, (std::vector<dns::DNSRecord>{a, b}));
-    EXPECT_TRUE(service->lastMessage().value_or(UiText()).render(AppLanguage::zhHans).startsWith(QStringLiteral("配置未保存：")));
+    EXPECT_TRUE(service->lastMessage()
+                    .value_or(UiText())
+                    .render(AppLanguage::zhHans)
+                    .startsWith(QStringLiteral("配置未保存：")));
 
     // Put right, the next record change writes everything.
     domain->selectAll();

@@ -68,7 +68,7 @@ TEST_F(DNSSeedingTest, ZoneAndRecordsFromTheHostNameAndComputers) {
             if (c.force)
                 config.records.push_back(record(Type::cname, "www", "mdc1"));
         });
-        DNSView::seedFromSAN(store.get(), service.get(), &lang(), c.force);
+        DNSActions::seedFromSAN(store.get(), service.get(), &lang(), c.force);
         const dns::DNSServiceConfig& after = service->config();
         EXPECT_EQ(after.domain, c.domainAfter);
         using P = std::pair<std::string, std::string>;
@@ -102,7 +102,7 @@ TEST_F(DNSSeedingTest, UnforcedSeedingKeepsTheAdministratorsRecords) {
         c.records.push_back(record(Type::a, "lo", "127.0.0.1"));
     });
     const dns::DNSRecord loopback = service->config().records.back();
-    DNSView::seedFromSAN(store.get(), service.get(), &lang(), false);
+    DNSActions::seedFromSAN(store.get(), service.get(), &lang(), false);
     // Only the untouched sample goes; the administrator's records stay, their own loopback one included.
     EXPECT_EQ(service->config().domain, "demo.lan");
     EXPECT_EQ(service->config().records, (std::vector<dns::DNSRecord>{own, loopback}));
@@ -114,14 +114,14 @@ TEST_F(DNSSeedingTest, UnforcedSeedingKeepsTheAdministratorsRecords) {
         c.records.front().note = "apex";
     });
     const dns::DNSServiceConfig edited = service->config();
-    DNSView::seedFromSAN(store.get(), service.get(), &lang(), false);
+    DNSActions::seedFromSAN(store.get(), service.get(), &lang(), false);
     EXPECT_EQ(service->config().records, edited.records);
 
     // Own zone and records: nothing more happens, nothing is written.
     QFile::remove(service->userConfigURL());
     const dns::DNSServiceConfig before = service->config();
     store->setHostNameValue(QStringLiteral("other.example.net"));
-    DNSView::seedFromSAN(store.get(), service.get(), &lang(), false);
+    DNSActions::seedFromSAN(store.get(), service.get(), &lang(), false);
     EXPECT_EQ(service->config(), before);
     EXPECT_FALSE(savedFileExists());
 }
@@ -162,7 +162,7 @@ TEST_F(DNSSeedingTest, ChoiceOfTheSeededAddress) {
          QStringLiteral("not-an-ip")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DNSView::guessMetadataIP(host, c.computers), c.expected) << c.name;
+        EXPECT_EQ(DNSActions::guessMetadataIP(host, c.computers), c.expected) << c.name;
 }
 
 TEST_F(DNSSeedingTest, ShowingThePaneProbesThenSeedsOnce) {

@@ -1,8 +1,5 @@
 #include "Views/Quotas/QuotasView.h"
-#include "Auth/AuthSession.h"
-#include "Localization/LanguageManager.h"
-#include "SimRoot.h"
-#include "Store/RadaVuvod.h"
+#include "QuotaTestSupport.h"
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
 #include "Views/ViewTestSupport.h"
@@ -23,6 +20,7 @@
 #include <memory>
 
 using ViewTest::child;
+using namespace QuotaTest;
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -30,41 +28,15 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-const QString kSnquota = QStringLiteral("/System/Library/Filesystems/acfs.fs/Contents/bin/snquota");
-
-XsanVolume volume(const char* name, VolumeState state) {
-    XsanVolume v;
-    v.id = QUuid::createUuid();
-    v.name = QString::fromLatin1(name);
-    v.state = state;
-    return v;
-}
-
-template <typename F> bool waitUntil(F done, int timeoutMs = 15000) {
-    return QTest::qWaitFor(done, timeoutMs);
-}
-
-class QuotasViewTest : public ::testing::Test {
+class QuotasViewTest : public SignedInFixture {
 protected:
-    void SetUp() override {
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
-        ASSERT_TRUE(root->ok());
-        LanguageManager::shared().setLanguage(AppLanguage::english);
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(root->adminPassword()));
-        ASSERT_TRUE(auth->sudoReady());
-        store = std::make_unique<RadaVuvod>();
-    }
-
     void TearDown() override {
         if (view) {
             EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
         }
         view.reset();
         ViewTest::settle();
-        store.reset();
-        auth.reset();
-        root.reset();
+        SignedInFixture::TearDown();
     }
 
     // Shows the screen and waits for the one listing its appearance starts.
@@ -105,9 +77,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<AuthSession> auth;
-    std::unique_ptr<RadaVuvod> store;
     std::unique_ptr<QuotasView> view;
     std::unique_ptr<QAbstractItemModelTester> tester;
     int resets = 0;

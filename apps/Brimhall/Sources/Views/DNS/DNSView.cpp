@@ -1,12 +1,9 @@
 #include "Views/DNS/DNSView.h"
 
-#include "Auth/AuthSession.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Services/DNSService.h"
-#include "Services/DNSServiceValidation.h"
-#include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
@@ -152,37 +149,10 @@ QWidget* labeledField(QWidget* parent, QLabel* label, QWidget* control) {
     return box;
 }
 
-// The default configuration's sample record as it was made; the only record seeding may drop on its own.
-bool isUntouchedSample(const dns::DNSRecord& record) {
-    static const dns::DNSRecord sample = dns::DNSServiceConfig::defaultConfig().records.front();
-    return record.type == sample.type && record.name == sample.name && record.value == sample.value &&
-           record.note == sample.note;
-}
-
-// A computer entry that names this Mac: the same host name, or the same first label where one side has only that.
-bool isThisHost(const QString& name, const QString& hostName) {
-    if (name.isEmpty() || hostName.isEmpty())
-        return false;
-    if (name.compare(hostName, Qt::CaseInsensitive) == 0)
-        return true;
-    if (name.contains(QLatin1Char('.')) && hostName.contains(QLatin1Char('.')))
-        return false;
-    return name.section(QLatin1Char('.'), 0, 0)
-               .compare(hostName.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0;
-}
-
-void dropSaveFailure(DNSService* dns) {
-    try {
-        dns->saveConfig();
-    } catch (...) {
-        // The manager has put the failure on the status line; the edit stays in memory for the next save.
-    }
-}
-
 } // namespace
 
 DNSView::DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent)
-    : QWidget(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
+    : QWidget(parent), m_dns(dns), m_lang(lang), m_actions(store, auth, dns, lang) {
     setObjectName(QStringLiteral("dnsView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -249,16 +219,7 @@ QWidget* DNSView::buildStatusCard() {
     m_refresh->setIcon(SymbolIcons::tintedIcon(QStringLiteral("arrow.clockwise"), 12, SystemColors::secondaryLabel()));
     m_refresh->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 14px; background: %1; }")
                                  .arg(SystemColors::withOpacity(SystemColors::label(), 0.06).name(QColor::HexArgb)));
-    connect(m_refresh, &QToolButton::clicked, this, [this] {
-        [](QPointer<DNSService> dns) -> QCoro::Task<> {
-            if (!dns)
-                co_return;
-            try {
-                co_await dns->refreshStatus();
-            } catch (...) {
-            }
-        }(m_dns);
-    });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_actions.refreshStatus(); });
     row->addWidget(m_dot, 0, Qt::AlignVCenter);
     row->addWidget(m_stateText, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -318,35 +279,11 @@ QWidget* DNSView::buildStatusCard() {
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    connect(m_stop, &QAbstractButton::clicked, this, [this] {
-        [](QPointer<DNSService> dns, QPointer<AuthSession> auth) -> QCoro::Task<> {
-            if (dns)
-                co_await dns->stop(auth.data());
-        }(m_dns, m_auth);
-    });
-    connect(m_start, &QAbstractButton::clicked, this, [this] {
-        [](QPointer<DNSService> dns, QPointer<AuthSession> auth) -> QCoro::Task<> {
-            if (dns)
-                co_await dns->start(auth.data());
-        }(m_dns, m_auth);
-    });
-    const auto restart = [this] {
-        // The stop's outcome does not matter: the start follows whatever it did.
-        [](QPointer<DNSService> dns, QPointer<AuthSession> auth) -> QCoro::Task<> {
-            if (!dns)
-                co_return;
-            if (dns->isRunning())
-                co_await dns->stop(auth.data());
-            if (dns)
-                co_await dns->start(auth.data());
-        }(m_dns, m_auth);
-    };
-    connect(m_restart, &QAbstractButton::clicked, this, restart);
-    connect(m_applyStart, &QAbstractButton::clicked, this, restart);
-    connect(m_save, &QAbstractButton::clicked, this, [this] {
-        if (m_dns)
-            dropSaveFailure(m_dns);
-    });
+    connect(m_stop, &QAbstractButton::clicked, this, [this] { m_actions.stop(); });
+    connect(m_start, &QAbstractButton::clicked, this, [this] { m_actions.start(); });
+    connect(m_restart, &QAbstractButton::clicked, this, [this] { m_actions.restart(); });
+    connect(m_applyStart, &QAbstractButton::clicked, this, [this] { m_actions.restart(); });
+    connect(m_save, &QAbstractButton::clicked, this, [this] { m_actions.save(); });
     return card;
 }
 
@@ -409,15 +346,11 @@ QWidget* DNSView::buildSettingsCard() {
             updateStatus(); // a port text that does not parse changes no value, yet disables saving
         });
     };
-    bind(m_domain, [this](const QString& text) {
-        writeConfig([&](dns::DNSServiceConfig& c) { c.domain = text.toStdString(); });
-    });
-    bind(m_listen, [this](const QString& text) {
-        writeConfig([&](dns::DNSServiceConfig& c) { c.listenAddress = text.toStdString(); });
-    });
-    bind(m_port, [this](const QString& text) { setPortText(text); });
-    bind(m_ttl, [this](const QString& text) { setTtlText(text); });
-    bind(m_forwarders, [this](const QString& text) { setForwardersText(text); });
+    bind(m_domain, [this](const QString& text) { m_actions.setDomain(text); });
+    bind(m_listen, [this](const QString& text) { m_actions.setListenAddress(text); });
+    bind(m_port, [this](const QString& text) { m_actions.setPortText(text); });
+    bind(m_ttl, [this](const QString& text) { m_actions.setTtlText(text); });
+    bind(m_forwarders, [this](const QString& text) { m_actions.setForwardersText(text); });
     return card;
 }
 
@@ -556,23 +489,12 @@ void DNSView::updateStatus() {
     m_start->setVisible(!running);
     m_applyStart->setVisible(!running);
     // Settings the service cannot run with are neither saved nor started.
-    const std::optional<QString> problem = settingsProblem();
+    const std::optional<QString> problem = m_actions.settingsProblem(m_port->text());
     m_settingsProblem->setVisible(problem.has_value());
     m_settingsProblem->setText(problem ? m_lang->t(*problem) : QString());
     m_stop->setEnabled(!busy);
     for (DNSControlButton* button : {m_restart, m_start, m_applyStart, m_save})
         button->setEnabled(!busy && !problem);
-}
-
-std::optional<QString> DNSView::settingsProblem() const {
-    if (!m_dns)
-        return std::nullopt;
-    if (const std::optional<QString> problem = DNSServiceValidation::settingsProblem(m_dns->config()))
-        return problem;
-    const std::optional<quint64> port = parseDecimal(m_port->text(), 65535);
-    if (!port || *port == 0)
-        return QStringLiteral("dns.invalid.port");
-    return std::nullopt;
 }
 
 void DNSView::updateFields() {
@@ -581,9 +503,9 @@ void DNSView::updateFields() {
     const dns::DNSServiceConfig& c = m_dns->config();
     const std::pair<QLineEdit*, QString> values[] = {{m_domain, qText(c.domain)},
                                                      {m_listen, qText(c.listenAddress)},
-                                                     {m_port, portText()},
-                                                     {m_ttl, ttlText()},
-                                                     {m_forwarders, forwardersText()}};
+                                                     {m_port, m_actions.portText()},
+                                                     {m_ttl, m_actions.ttlText()},
+                                                     {m_forwarders, m_actions.forwardersText()}};
     for (const auto& [edit, text] : values)
         if (edit != m_fieldBeingEdited && edit->text() != text)
             edit->setText(text);
@@ -623,123 +545,23 @@ void DNSView::showEvent(QShowEvent* event) {
     if (m_started)
         return;
     m_started = true;
-    // Not cancelled when the pane goes: the probe still lands in the manager and the seeding still runs.
-    [](QPointer<RadaVuvod> store, QPointer<DNSService> dns, LanguageManager* lang) -> QCoro::Task<> {
-        if (!dns)
-            co_return;
-        try {
-            co_await dns->refreshStatus();
-        } catch (...) {
-        }
-        if (dns && store)
-            seedFromSAN(store, dns, lang, false);
-    }(QPointer<RadaVuvod>(m_store), m_dns, m_lang);
-}
-
-void DNSView::writeConfig(const std::function<void(dns::DNSServiceConfig&)>& change) {
-    if (!m_dns)
-        return;
-    dns::DNSServiceConfig c = m_dns->config();
-    change(c);
-    m_dns->setConfig(c);
-}
-
-void DNSView::saveQuietly() {
-    if (m_dns)
-        dropSaveFailure(m_dns);
+    m_actions.appear();
 }
 
 // MARK: seeding
 
-void DNSView::seedFromSANIfNeeded(bool force) {
-    if (m_dns && m_store)
-        seedFromSAN(m_store, m_dns, m_lang, force);
-}
-
-QString DNSView::guessMetadataIP() const {
-    return m_store ? guessMetadataIP(m_store->hostName(), m_store->computers()) : QStringLiteral("127.0.0.1");
-}
-
-QString DNSView::guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers) {
-    const auto addressOf = [](const XsanComputer& computer) {
-        if (!computer.metadataAddress.isEmpty() && computer.metadataAddress != QStringLiteral("—"))
-            return computer.metadataAddress;
-        return computer.address;
-    };
-    // This Mac's own address first: the zone is served from here. Then the other controllers, in the store's order.
-    for (const XsanComputer& computer : computers)
-        if (isThisHost(computer.name, hostName) && !addressOf(computer).isEmpty())
-            return addressOf(computer);
-    for (const XsanComputer& computer : computers)
-        if ((computer.role == RoleKind::primaryMDC || computer.role == RoleKind::standbyMDC) &&
-            !addressOf(computer).isEmpty())
-            return addressOf(computer);
-    return QStringLiteral("127.0.0.1");
-}
-
-void DNSView::seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force) {
-    const std::string defaultDomain = dns::DNSServiceConfig::defaultConfig().domain;
-    const dns::DNSServiceConfig before = dns->config();
-    // Unasked, only a zone still on the default domain is filled, and nothing the administrator made is touched.
-    if (!force && before.domain != defaultDomain)
-        return;
-    const QString host = store->hostName();
-    std::string zone;
-    if (const qsizetype dot = host.indexOf(QLatin1Char('.')); dot >= 0)
-        zone = host.mid(dot + 1).toStdString();
-    else
-        zone = dns->config().domain != defaultDomain ? dns->config().domain : std::string("local");
-    const QStringList parts = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    const std::string shortName = parts.isEmpty() ? std::string("mds") : parts.first().toStdString();
-    const std::string address = guessMetadataIP(host, store->computers()).toStdString();
-
-    dns::DNSServiceConfig withDomain = dns->config();
-    withDomain.domain = zone;
-    dns->setConfig(withDomain);
-
-    const auto note = [lang](const char* key) { return lang->t(QString::fromLatin1(key)).toStdString(); };
-    using Type = dns::DNSRecordType;
-    const std::vector<dns::DNSRecord> seeded = {
-        {dns::Uuid::random(), Type::a, "@", address, note("dns.note.apex")},
-        {dns::Uuid::random(), Type::a, shortName, address, note("dns.note.mds")},
-        {dns::Uuid::random(), Type::ns, "@", "ns1", note("dns.note.ns")},
-        {dns::Uuid::random(), Type::a, "ns1", address, note("dns.note.nsHost")},
-    };
-    std::vector<dns::DNSRecord> records;
-    if (force) {
-        records = seeded;
-    } else {
-        // Only the untouched sample gives way; a list that held nothing else takes the seeded records, and one
-        // the administrator emptied stays empty.
-        for (const dns::DNSRecord& record : before.records)
-            if (!isUntouchedSample(record))
-                records.push_back(record);
-        if (records.empty() && !before.records.empty())
-            records = seeded;
-    }
-
-    dns::DNSServiceConfig withRecords = dns->config();
-    withRecords.records = std::move(records);
-    dns->setConfig(withRecords);
-    if (force || dns->config() != before)
-        dropSaveFailure(dns);
-}
-
 void DNSView::fillFromSAN() {
     if (!m_dns)
         return;
-    const std::vector<dns::DNSRecord>& records = m_dns->config().records;
-    const auto own = std::count_if(records.begin(), records.end(),
-                                   [](const dns::DNSRecord& record) { return !isUntouchedSample(record); });
-    if (own == 0) {
-        seedFromSANIfNeeded(true);
+    if (m_actions.ownRecordCount() == 0) {
+        m_actions.seedFromSAN(true);
         return;
     }
+    const int records = int(m_actions.recordCount());
     // The administrator's records are replaced only when they say so.
-    auto* box = new QMessageBox(
-        QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
-        L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm"), records.size()), int(records.size())),
-        QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
+                                L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm"), records), records),
+                                QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("dnsFromSANConfirm"));
     QPushButton* replace =
         box->addButton(m_lang->t(QStringLiteral("dns.fromSANReplace")), QMessageBox::DestructiveRole);
@@ -752,72 +574,9 @@ void DNSView::fillFromSAN() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, replace](QAbstractButton* clicked) {
         if (clicked == replace)
-            seedFromSANIfNeeded(true);
+            m_actions.seedFromSAN(true);
     });
     box->open();
-}
-
-// MARK: text adapters
-
-std::optional<quint64> DNSView::parseDecimal(const QString& text, quint64 max) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    quint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + quint64(c.unicode() - '0');
-        if (value > max)
-            return std::nullopt;
-    }
-    if (negative && value != 0)
-        return std::nullopt;
-    return value;
-}
-
-QString DNSView::forwardersText() const {
-    QStringList entries;
-    if (m_dns)
-        for (const std::string& forwarder : m_dns->config().forwarders)
-            entries.append(qText(forwarder));
-    return entries.join(QStringLiteral(", "));
-}
-
-void DNSView::setForwardersText(const QString& text) {
-    std::vector<std::string> forwarders;
-    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QByteArray utf8 = piece.toUtf8();
-        const std::string_view trimmed =
-            dns::trimmedWhitespace(std::string_view(utf8.constData(), size_t(utf8.size())));
-        if (!trimmed.empty())
-            forwarders.emplace_back(trimmed);
-    }
-    writeConfig([&](dns::DNSServiceConfig& c) { c.forwarders = std::move(forwarders); });
-}
-
-QString DNSView::portText() const {
-    return m_dns ? QString::number(m_dns->config().listenPort) : QString();
-}
-
-void DNSView::setPortText(const QString& text) {
-    if (const auto value = parseDecimal(text, 65535))
-        writeConfig([&](dns::DNSServiceConfig& c) { c.listenPort = std::uint16_t(*value); });
-}
-
-QString DNSView::ttlText() const {
-    return m_dns ? QString::number(m_dns->config().ttl) : QString();
-}
-
-void DNSView::setTtlText(const QString& text) {
-    if (const auto value = parseDecimal(text, 4294967295ULL))
-        writeConfig([&](dns::DNSServiceConfig& c) { c.ttl = std::uint32_t(*value); });
 }
 
 // MARK: records
@@ -828,14 +587,11 @@ void DNSView::addRecord() {
 }
 
 void DNSView::editSelected() {
-    if (!m_selectedRecordID || !m_dns)
+    if (!m_selectedRecordID)
         return;
-    for (const dns::DNSRecord& record : m_dns->config().records) {
-        if (record.id == *m_selectedRecordID) {
-            m_editingRecord = record;
-            presentSheet(record);
-            return;
-        }
+    if (const std::optional<dns::DNSRecord> record = m_actions.record(*m_selectedRecordID)) {
+        m_editingRecord = record;
+        presentSheet(record);
     }
 }
 
@@ -844,40 +600,22 @@ void DNSView::deleteSelected() {
         return;
     const dns::Uuid id = *m_selectedRecordID;
     m_selectedRecordID.reset();
-    writeConfig([&](dns::DNSServiceConfig& c) {
-        std::erase_if(c.records, [&](const dns::DNSRecord& record) { return record.id == id; });
-    });
+    m_actions.deleteRecord(id);
     m_table->clearSelection();
     updateSelectionButtons();
-    saveQuietly();
 }
 
 void DNSView::presentSheet(std::optional<dns::DNSRecord> record) {
     const bool editing = record.has_value();
     QPointer<DNSView> self(this);
-    DNSRecordEditorSheet::SaveAction onSave;
-    if (editing) {
-        onSave = [self](const dns::DNSRecord& edited) {
-            if (!self)
-                return;
-            self->writeConfig([&](dns::DNSServiceConfig& c) {
-                for (dns::DNSRecord& existing : c.records) {
-                    if (existing.id == edited.id) {
-                        existing = edited;
-                        break;
-                    }
-                }
-            });
-            self->saveQuietly();
-        };
-    } else {
-        onSave = [self](const dns::DNSRecord& added) {
-            if (!self)
-                return;
-            self->writeConfig([&](dns::DNSServiceConfig& c) { c.records.push_back(added); });
-            self->saveQuietly();
-        };
-    }
+    DNSRecordEditorSheet::SaveAction onSave = [self, editing](const dns::DNSRecord& saved) {
+        if (!self)
+            return;
+        if (editing)
+            self->m_actions.replaceRecord(saved);
+        else
+            self->m_actions.addRecord(saved);
+    };
     auto* sheet = new DNSRecordEditorSheet(std::move(record), std::move(onSave), m_lang, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this, editing] {

@@ -1,8 +1,9 @@
-// The DNS pane: the local DNS service's state and controls, its zone settings, its records and usage hints.
+// The DNS pane: the local DNS service's state and controls, its zone settings, its records and usage hints. It
+// shows the DNS service manager's state; what the controls do is the DNS actions' work.
 // No Q_OBJECT here or in the sheet and model: moc cannot read the DNS library's C++20 headers.
 #pragma once
 
-#include "Models/ComputerModel.h"
+#include "Store/DNSActions.h"
 
 #include <DNSServiceConfig.h>
 
@@ -35,28 +36,9 @@ public:
     DNSRecordsTableModel* recordsModel() const { return m_model; }
     QTableView* recordsTable() const { return m_table; }
 
-    // Fills a zone still on the default domain (or, forced, replaces the zone) from the host name and the computer
-    // list, then saves. Unforced, only the untouched sample record is dropped.
-    void seedFromSANIfNeeded(bool force);
     // Fill from SAN: asks before it replaces records of the administrator's.
     void fillFromSAN();
-    // The localisation key of what keeps the settings from being saved or started; none when they are sound.
-    std::optional<QString> settingsProblem() const;
-    QString guessMetadataIP() const;
-
-    // The seeding itself; it needs nothing of the pane, so it also runs after the pane has gone.
-    static void seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force);
-    static QString guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers);
-    // A whole-text decimal integer within 0...max ("+" allowed, "-" only with zero); none otherwise.
-    static std::optional<quint64> parseDecimal(const QString& text, quint64 max);
-
-    // Text adapters between the settings fields and the configuration.
-    QString forwardersText() const;
-    void setForwardersText(const QString& text);
-    QString portText() const;
-    void setPortText(const QString& text);
-    QString ttlText() const;
-    void setTtlText(const QString& text);
+    DNSActions& actions() { return m_actions; }
 
     void addRecord();
     void editSelected();
@@ -77,13 +59,10 @@ private:
     void updateSelectionButtons();
     void tableSelectionChanged();
     void presentSheet(std::optional<dns::DNSRecord> record);
-    void writeConfig(const std::function<void(dns::DNSServiceConfig&)>& change);
-    void saveQuietly();
 
-    RadaVuvod* m_store;
-    QPointer<AuthSession> m_auth;
     QPointer<DNSService> m_dns;
     LanguageManager* m_lang;
+    DNSActions m_actions;
 
     std::optional<dns::Uuid> m_selectedRecordID;
     bool m_showAddSheet = false;

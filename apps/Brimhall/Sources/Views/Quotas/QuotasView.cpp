@@ -1,13 +1,10 @@
 #include "Views/Quotas/QuotasView.h"
 
-#include "Auth/AuthSession.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
-#include "Services/QuotaService.h"
-#include "Services/XsanCLI.h"
+#include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolIcons.h"
@@ -49,10 +46,6 @@ void setBackground(QWidget* w, const QColor& color) {
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, color);
     w->setPalette(pal);
-}
-
-bool quotaToolPresent() {
-    return XsanCLI::snquotaPath().has_value();
 }
 
 class QuotaCellDelegate : public QStyledItemDelegate {
@@ -119,7 +112,7 @@ private:
 } // namespace
 
 QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
-    : QWidget(parent), m_store(store), m_auth(auth), m_lang(lang) {
+    : QWidget(parent), m_store(store), m_lang(lang), m_actions(new QuotaActions(store, auth, this)) {
     setObjectName(QStringLiteral("quotasView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +124,39 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     m_header->setObjectName(QStringLiteral("quotasHeader"));
     column->addWidget(m_header);
     column->addWidget(Divider::horizontal(this));
+    column->addWidget(buildToolbar());
+    column->addWidget(Divider::horizontal(this));
 
+    m_content = new QStackedWidget(this);
+    m_content->addWidget(buildPane());
+    m_content->addWidget(buildTable());
+    column->addWidget(m_content, 1);
+    column->addWidget(buildStatusLine());
+
+    connectControls();
+    connect(m_actions, &QuotaActions::selectedVolumeNameChanged, this, [this] {
+        rebuildPicker();
+        updateContent();
+    });
+    connect(m_actions, &QuotaActions::entriesChanged, this, [this] { m_model->setEntries(m_actions->entries()); });
+    connect(m_actions, &QuotaActions::stateChanged, this, &QuotasView::updateContent);
+    connect(m_actions, &QuotaActions::saveFinished, this, [this](bool succeeded) {
+        if (succeeded)
+            closeSheet();
+        else if (m_sheet)
+            m_sheet->setSaving(false);
+    });
+    connect(m_store, &RadaVuvod::volumesChanged, this, [this] {
+        rebuildPicker();
+        updateContent();
+    });
+    connect(lang, &LanguageManager::languageChanged, this, &QuotasView::retranslate);
+
+    rebuildPicker();
+    retranslate();
+}
+
+QWidget* QuotasView::buildToolbar() {
     auto* toolbar = new QWidget(this);
     toolbar->setObjectName(QStringLiteral("quotasToolbar"));
     setBackground(toolbar, SystemColors::windowBackground());
@@ -160,10 +185,10 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     m_spinner->setObjectName(QStringLiteral("quotasSpinner"));
     m_spinner->hide();
     row->addWidget(m_spinner);
-    column->addWidget(toolbar);
-    column->addWidget(Divider::horizontal(this));
+    return toolbar;
+}
 
-    m_content = new QStackedWidget(this);
+QWidget* QuotasView::buildPane() {
     m_pane = new QWidget(m_content);
     m_pane->setObjectName(QStringLiteral("quotasPane"));
     auto* paneColumn = new QVBoxLayout(m_pane);
@@ -193,8 +218,10 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     detailRow->addStretch(0);
     paneColumn->addLayout(detailRow);
     paneColumn->addStretch(1);
-    m_content->addWidget(m_pane);
+    return m_pane;
+}
 
+QWidget* QuotasView::buildTable() {
     m_model = new QuotaTableModel(this);
     m_table = new QTableView(m_content);
     m_table->setObjectName(QStringLiteral("quotasTable"));
@@ -220,9 +247,10 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     header->resizeSection(Column::usage, 180);
     header->setMinimumSectionSize(44);
     header->setStretchLastSection(true);
-    m_content->addWidget(m_table);
-    column->addWidget(m_content, 1);
+    return m_table;
+}
 
+QWidget* QuotasView::buildStatusLine() {
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("quotasStatus"));
     m_status->setFont(TextStyles::font(TextStyles::Style::caption));
@@ -230,8 +258,10 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     SystemColors::setTextColor(m_status, SystemColors::secondaryLabel());
     setBackground(m_status, SystemColors::withOpacity(SystemColors::controlBackground(), 0.65));
     m_status->hide();
-    column->addWidget(m_status);
+    return m_status;
+}
 
+void QuotasView::connectControls() {
     connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_rebuildingPicker || index < 0)
             return;
@@ -255,34 +285,14 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_table->viewport()->mapToGlobal(pos));
     });
-    connect(m_store, &RadaVuvod::volumesChanged, this, [this] {
-        rebuildPicker();
-        updateContent();
-    });
-    connect(lang, &LanguageManager::languageChanged, this, &QuotasView::retranslate);
-
-    rebuildPicker();
-    retranslate();
 }
 
 QStringList QuotasView::volumeNames() const {
-    QStringList names;
-    for (const XsanVolume& v : m_store->volumes())
-        names << v.name;
-    // Plain code-point order, as the picker lists them.
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
-    return names;
+    return m_actions->volumeNames();
 }
 
 QString QuotasView::preferredVolumeName() const {
-    // Quotas are read through a mount point: a mounted volume first, one that is only started next.
-    const QList<XsanVolume> volumes = m_store->volumes();
-    for (VolumeState usable : {VolumeState::online, VolumeState::started})
-        for (const XsanVolume& v : volumes)
-            if (v.state == usable)
-                return v.name;
-    return volumes.isEmpty() ? QString() : volumes.first().name;
+    return m_actions->preferredVolumeName();
 }
 
 std::optional<QuotaEntry> QuotasView::selectedEntry() const {
@@ -296,180 +306,42 @@ std::optional<QuotaEntry> QuotasView::selectedEntry() const {
     return m_model->entryAt(first);
 }
 
-QList<QuotaEntry> QuotasView::entries() const {
-    return m_model->entries();
+QString QuotasView::selectedVolumeName() const {
+    return m_actions->selectedVolumeName();
 }
 
 void QuotasView::setSelectedVolumeName(const QString& name) {
-    if (name == m_selectedVolumeName)
-        return;
-    m_selectedVolumeName = name;
-    // Rows of the volume chosen before must not stay on screen, where a clear or an edit would act on them.
-    setEntries({}, QString());
-    rebuildPicker();
-    updateContent();
-    reload();
+    m_actions->setSelectedVolumeName(name);
+}
+
+QList<QuotaEntry> QuotasView::entries() const {
+    return m_actions->entries();
+}
+
+QString QuotasView::listedVolumeName() const {
+    return m_actions->listedVolumeName();
+}
+
+bool QuotasView::isLoading() const {
+    return m_actions->isLoading();
+}
+
+std::optional<UiText> QuotasView::statusMessage() const {
+    return m_actions->statusMessage();
 }
 
 void QuotasView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
-    // Choosing the preferred volume lists it already; the screen lists once.
-    const QString before = m_selectedVolumeName;
-    if (before.isEmpty())
-        setSelectedVolumeName(preferredVolumeName());
-    if (m_selectedVolumeName == before)
-        reload();
-}
-
-void QuotasView::setLoading(bool loading) {
-    m_loadingCount = std::max(0, m_loadingCount + (loading ? 1 : -1));
-    updateContent();
-}
-
-void QuotasView::setStatus(const UiText& text) {
-    m_statusMessage = text;
-    updateContent();
-}
-
-void QuotasView::setEntries(const QList<QuotaEntry>& entries, const QString& volume) {
-    m_listedVolumeName = volume;
-    m_model->setEntries(entries);
+    if (!event->spontaneous())
+        m_actions->appear();
 }
 
 QCoro::Task<> QuotasView::reload() {
-    if (m_selectedVolumeName.isEmpty()) {
-        setEntries({}, QString());
-        updateContent();
-        co_return;
-    }
-    QPointer<QuotasView> self(this);
-    const QString volume = m_selectedVolumeName;
-    const int operation = ++m_latestOperation;
-    setLoading(true);
-    std::optional<QList<QuotaEntry>> result;
-    UiText failure;
-    try {
-        result = co_await QuotaService::listQuotas(volume, m_auth.data());
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    // A listing of a volume that is no longer chosen, or that a newer operation outdated, is dropped.
-    if (volume != m_selectedVolumeName || operation != m_latestOperation) {
-        setLoading(false);
-        co_return;
-    }
-    if (result) {
-        setEntries(*result, volume);
-        m_statusMessage = UiText("quotas.status.loaded", result->size(), volume);
-        m_table->clearSelection();
-    } else {
-        setEntries({}, QString());
-        m_statusMessage = failure;
-    }
-    setLoading(false);
-}
-
-QCoro::Task<std::optional<UiText>> QuotasView::relist(QString volume, bool clearSelection, int operation) {
-    QPointer<QuotasView> self(this);
-    std::optional<QList<QuotaEntry>> result;
-    std::optional<UiText> failure;
-    try {
-        result = co_await QuotaService::listQuotas(volume, m_auth.data());
-    } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
-    }
-    if (!self || volume != m_selectedVolumeName || operation != m_latestOperation)
-        co_return std::nullopt;
-    if (result) {
-        setEntries(*result, volume);
-        if (clearSelection)
-            m_table->clearSelection();
-    }
-    co_return failure;
-}
-
-QCoro::Task<> QuotasView::save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
-                               QString grace) {
-    if (m_saving)
-        co_return;
-    QPointer<QuotasView> self(this);
-    QPointer<QuotaEditorSheet> sheet(m_sheet);
-    const int operation = ++m_latestOperation;
-    m_saving = true;
-    setLoading(true);
-    std::optional<UiText> failure;
-    {
-        // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile.
-        RadaVuvod::BusyHold busy(m_store);
-        try {
-            co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth.data());
-        } catch (...) {
-            failure = RadaVuvodSupport::describeError(std::current_exception());
-        }
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    if (failure) {
-        if (operation == m_latestOperation)
-            m_statusMessage = *failure;
-        if (sheet)
-            sheet->setSaving(false);
-        setLoading(false);
-        co_return;
-    }
-    if (operation == m_latestOperation)
-        m_statusMessage = UiText("quotas.status.updated", UiText::fromKey(titleKey(kind)), name);
-    closeSheet();
-    const std::optional<UiText> relistFailure = co_await relist(m_selectedVolumeName, false, operation);
-    if (!self)
-        co_return;
-    if (relistFailure)
-        m_statusMessage = *relistFailure;
-    setLoading(false);
+    return m_actions->reload();
 }
 
 QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
-    // Only a row of the listing on screen, and only on the volume it was listed from.
-    const QList<QuotaEntry> shown = m_model->entries();
-    if (isLoading() || m_listedVolumeName.isEmpty() ||
-        std::none_of(shown.cbegin(), shown.cend(), [&](const QuotaEntry& e) { return e.id == entry.id; }))
-        co_return;
-    const QString volume = m_listedVolumeName;
-    QPointer<QuotasView> self(this);
-    const int operation = ++m_latestOperation;
-    setLoading(true);
-    std::optional<UiText> failure;
-    {
-        RadaVuvod::BusyHold busy(m_store);
-        try {
-            co_await QuotaService::clearQuota(volume, entry.kind, entry.name, m_auth.data());
-        } catch (...) {
-            failure = RadaVuvodSupport::describeError(std::current_exception());
-        }
-    }
-    if (!self)
-        co_return;
-    if (operation != m_latestOperation) {
-        setLoading(false);
-        co_return;
-    }
-    if (failure) {
-        m_statusMessage = *failure;
-        setLoading(false);
-        co_return;
-    }
-    setStatus(UiText("quotas.status.cleared", UiText::fromKey(titleKey(entry.kind)), entry.name));
-    const std::optional<UiText> relistFailure = co_await relist(m_selectedVolumeName, true, operation);
-    if (!self)
-        co_return;
-    if (relistFailure)
-        m_statusMessage = *relistFailure;
-    setLoading(false);
+    return m_actions->clear(std::move(entry));
 }
 
 QSet<QUuid> QuotasView::idsForClick(const QModelIndex& index) const {
@@ -548,12 +420,12 @@ void QuotasView::presentSheet() {
         groups << g.shortName;
     QPointer<QuotasView> self(this);
     // An edit acts on the volume its row was listed from; a new quota on the volume the sheet names.
-    const QString volume = m_editingEntry ? m_listedVolumeName : m_selectedVolumeName;
+    const QString volume = m_editingEntry ? m_actions->listedVolumeName() : m_actions->selectedVolumeName();
     auto* sheet = new QuotaEditorSheet(
         volume, m_editingEntry, users, groups,
         [self, volume](QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
             if (self)
-                self->save(volume, kind, name, soft, hard, grace);
+                self->m_actions->save(volume, kind, name, soft, hard, grace);
         },
         this);
     m_sheet = sheet;
@@ -582,16 +454,17 @@ void QuotasView::rebuildPicker() {
     for (const QString& name : volumeNames())
         m_picker->addItem(name, name);
     // A chosen name that no longer names a volume stays chosen; the picker then shows no item.
-    m_picker->setCurrentIndex(m_picker->findData(m_selectedVolumeName));
+    m_picker->setCurrentIndex(m_picker->findData(m_actions->selectedVolumeName()));
     m_rebuildingPicker = false;
 }
 
 void QuotasView::updateContent() {
-    const bool toolPresent = quotaToolPresent();
+    const bool toolPresent = m_actions->quotaToolPresent();
     const bool hasSelection = selectedEntry().has_value();
     const bool loading = isLoading();
-    m_refresh->setEnabled(!loading && !m_selectedVolumeName.isEmpty());
-    m_set->setEnabled(!m_selectedVolumeName.isEmpty() && toolPresent && !m_saving);
+    const bool volumeChosen = !m_actions->selectedVolumeName().isEmpty();
+    m_refresh->setEnabled(!loading && volumeChosen);
+    m_set->setEnabled(volumeChosen && toolPresent && !m_actions->isSaving());
     m_edit->setEnabled(hasSelection && !loading);
     m_clear->setEnabled(hasSelection && !loading);
     m_spinner->setVisible(loading);
@@ -606,7 +479,7 @@ void QuotasView::updateContent() {
         detail = "quotas.noVolumesDetail";
     } else if (m_model->rowCount() > 0 || loading) {
         title = nullptr;
-    } else if (m_selectedVolumeName.isEmpty()) {
+    } else if (!volumeChosen) {
         title = "quotas.emptyTitle";
         detail = "quotas.emptyDetail";
     } else {
@@ -620,8 +493,9 @@ void QuotasView::updateContent() {
     } else {
         m_content->setCurrentWidget(m_table);
     }
-    m_status->setVisible(m_statusMessage.has_value());
-    m_status->setText(m_statusMessage.value_or(UiText()).render());
+    const std::optional<UiText> status = m_actions->statusMessage();
+    m_status->setVisible(status.has_value());
+    m_status->setText(status.value_or(UiText()).render());
 }
 
 void QuotasView::retranslate() {

@@ -1,5 +1,5 @@
-// The Quotas pane: the user, group and directory quotas of one volume, listed, set and cleared through the quota
-// service with the signed-in session; it reports in a status line of its own.
+// The Quotas pane: the user, group and directory quotas of one volume and a status line of its own. Listing,
+// setting and clearing are the quota actions' work; the pane shows their state and forwards to them.
 #pragma once
 
 #include "Localization/UiText.h"
@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class QuotaActions;
 class QuotaEditorSheet;
 class QuotaTableModel;
 class RadaVuvod;
@@ -38,13 +39,14 @@ public:
     QString preferredVolumeName() const;
     std::optional<QuotaEntry> selectedEntry() const;
 
-    QString selectedVolumeName() const { return m_selectedVolumeName; }
+    QString selectedVolumeName() const;
     void setSelectedVolumeName(const QString& name);
     QList<QuotaEntry> entries() const;
     // The volume the shown rows were listed from; clear and edit act on it.
-    QString listedVolumeName() const { return m_listedVolumeName; }
-    bool isLoading() const { return m_loadingCount > 0; }
-    std::optional<UiText> statusMessage() const { return m_statusMessage; }
+    QString listedVolumeName() const;
+    bool isLoading() const;
+    std::optional<UiText> statusMessage() const;
+    QuotaActions* actions() const { return m_actions; }
     QTableView* table() const { return m_table; }
     QuotaEditorSheet* sheet() const; // the open editor sheet, if any
 
@@ -58,13 +60,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<> save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
-    // Lists `volume` again after a change; the rows are kept only while that volume is still the chosen one and
-    // the change `operation` is still the latest.
-    QCoro::Task<std::optional<UiText>> relist(QString volume, bool clearSelection, int operation);
-    void setEntries(const QList<QuotaEntry>& entries, const QString& volume);
-    void setLoading(bool loading);
-    void setStatus(const UiText& text);
+    QWidget* buildToolbar();
+    QWidget* buildPane();
+    QWidget* buildTable();
+    QWidget* buildStatusLine();
+    void connectControls();
     void openCreateSheet();
     void openEditSheet(const QuotaEntry& entry);
     void presentSheet();
@@ -75,18 +75,9 @@ private:
     QSet<QUuid> idsForClick(const QModelIndex& index) const;
 
     RadaVuvod* m_store;
-    QPointer<AuthSession> m_auth;
     LanguageManager* m_lang;
+    QuotaActions* m_actions;
 
-    QString m_selectedVolumeName;
-    QString m_listedVolumeName;
-    // Operations under way; several may overlap (a listing while a change runs).
-    int m_loadingCount = 0;
-    // Numbers each listing, set and clear as it starts; only the latest one writes the status line, and a listing
-    // that a newer operation outdated writes nothing.
-    int m_latestOperation = 0;
-    bool m_saving = false;
-    std::optional<UiText> m_statusMessage;
     std::optional<QuotaEntry> m_editingEntry;
     QPointer<QuotaEditorSheet> m_sheet;
 

@@ -1,0 +1,80 @@
+// The work behind the DNS pane: the settings as the fields show them, the records, the zone seeded from the SAN,
+// and starting, stopping and probing the service through its manager. The pane shows the manager's state and
+// forwards what the user does here.
+// No Q_OBJECT: moc cannot read the DNS library's C++20 headers; the manager's own signals are what views observe.
+#pragma once
+
+#include "Models/ComputerModel.h"
+
+#include <DNSServiceConfig.h>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AuthSession;
+class DNSService;
+class LanguageManager;
+class RadaVuvod;
+
+class DNSActions {
+public:
+    DNSActions(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang);
+
+    // The pane appears: a fresh probe, then the zone seeded from the SAN when it is still the default one. It runs
+    // on after the pane has gone: the probe still lands in the manager and the seeding still happens.
+    void appear();
+    void refreshStatus();
+    void start();
+    void stop();
+    // A running service is stopped first; whatever the stop did, the start follows.
+    void restart();
+    // Writes the user's copy; a failure is on the manager's status line and the edit stays for the next save.
+    void save();
+
+    // Each keystroke writes through to the manager's configuration; nothing is saved.
+    void setDomain(const QString& text);
+    void setListenAddress(const QString& text);
+    QString portText() const;
+    // Only a whole decimal number of 0...65535 is stored; any other text leaves the port as it was.
+    void setPortText(const QString& text);
+    QString ttlText() const;
+    void setTtlText(const QString& text);
+    QString forwardersText() const;
+    // Split at commas, each trimmed; empty pieces are dropped.
+    void setForwardersText(const QString& text);
+    // The localisation key of what keeps the settings from being saved or started, the port as the field reads it
+    // included; none when they are sound.
+    std::optional<QString> settingsProblem(const QString& portFieldText) const;
+
+    // Each record change is saved at once.
+    std::optional<dns::DNSRecord> record(const dns::Uuid& id) const;
+    void addRecord(const dns::DNSRecord& record);
+    void replaceRecord(const dns::DNSRecord& record);
+    void deleteRecord(const dns::Uuid& id);
+
+    // The records the administrator made: all but the untouched sample. Filling from the SAN asks before it
+    // replaces any.
+    qsizetype ownRecordCount() const;
+    qsizetype recordCount() const;
+    // Fills a zone still on the default domain (or, forced, replaces the zone) from the host name and the computer
+    // list, then saves. Unforced, only the untouched sample record is dropped.
+    void seedFromSAN(bool force);
+    QString guessMetadataIP() const;
+
+    static void seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force);
+    static QString guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers);
+    // A whole-text decimal integer within 0...max ("+" allowed, "-" only with zero); none otherwise.
+    static std::optional<quint64> parseDecimal(const QString& text, quint64 max);
+
+private:
+    void writeConfig(const std::function<void(dns::DNSServiceConfig&)>& change);
+
+    QPointer<RadaVuvod> m_store;
+    QPointer<AuthSession> m_auth;
+    QPointer<DNSService> m_dns;
+    LanguageManager* m_lang;
+};

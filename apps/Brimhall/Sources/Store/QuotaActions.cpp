@@ -1,0 +1,179 @@
+#include "Store/QuotaActions.h"
+
+#include "Auth/AuthSession.h"
+#include "Services/QuotaService.h"
+#include "Services/XsanCLI.h"
+#include "Store/RadaVuvod.h"
+
+#include <algorithm>
+
+QuotaActions::QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent)
+    : QObject(parent), m_store(store), m_auth(auth) {}
+
+QStringList QuotaActions::volumeNames() const {
+    QStringList names;
+    if (m_store)
+        for (const XsanVolume& v : m_store->volumes())
+            names << v.name;
+    // Plain code-point order, as the picker lists them.
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    return names;
+}
+
+QString QuotaActions::preferredVolumeName() const {
+    if (!m_store)
+        return {};
+    // Quotas are read through a mount point: a mounted volume first, one that is only started next.
+    const QList<XsanVolume> volumes = m_store->volumes();
+    for (VolumeState usable : {VolumeState::online, VolumeState::started})
+        for (const XsanVolume& v : volumes)
+            if (v.state == usable)
+                return v.name;
+    return volumes.isEmpty() ? QString() : volumes.first().name;
+}
+
+bool QuotaActions::quotaToolPresent() const {
+    return XsanCLI::snquotaPath().has_value();
+}
+
+void QuotaActions::setSelectedVolumeName(const QString& name) {
+    if (name == m_selectedVolumeName)
+        return;
+    m_selectedVolumeName = name;
+    // Rows of the volume chosen before must not stay, where a clear or an edit would act on them.
+    setEntries({}, QString());
+    emit selectedVolumeNameChanged();
+    reload();
+}
+
+void QuotaActions::appear() {
+    // Choosing the preferred volume lists it already; the pane lists once.
+    const QString before = m_selectedVolumeName;
+    if (before.isEmpty())
+        setSelectedVolumeName(preferredVolumeName());
+    if (m_selectedVolumeName == before)
+        reload();
+}
+
+void QuotaActions::setEntries(const QList<QuotaEntry>& entries, const QString& volume) {
+    m_listedVolumeName = volume;
+    m_entries = entries;
+    emit entriesChanged();
+}
+
+void QuotaActions::setLoading(bool loading) {
+    m_loadingCount = std::max(0, m_loadingCount + (loading ? 1 : -1));
+    emit stateChanged();
+}
+
+void QuotaActions::setStatus(const UiText& text) {
+    m_statusMessage = text;
+    emit stateChanged();
+}
+
+QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
+    QPointer<QuotaActions> self(this);
+    std::optional<QList<QuotaEntry>> rows;
+    UiText failure;
+    try {
+        rows = co_await QuotaService::listQuotas(volume, m_auth.data());
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    if (!self || volume != m_selectedVolumeName || operation != m_latestOperation)
+        co_return;
+    if (rows) {
+        setEntries(*rows, volume);
+        if (kind == Listing::reload)
+            m_statusMessage = UiText("quotas.status.loaded", rows->size(), volume);
+        co_return;
+    }
+    if (kind == Listing::reload)
+        setEntries({}, QString());
+    m_statusMessage = failure;
+}
+
+QCoro::Task<> QuotaActions::reload() {
+    if (m_selectedVolumeName.isEmpty()) {
+        setEntries({}, QString());
+        emit stateChanged();
+        co_return;
+    }
+    QPointer<QuotaActions> self(this);
+    const int operation = ++m_latestOperation;
+    setLoading(true);
+    co_await list(m_selectedVolumeName, operation, Listing::reload);
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
+                                 QString grace) {
+    if (m_saving)
+        co_return;
+    QPointer<QuotaActions> self(this);
+    const int operation = ++m_latestOperation;
+    m_saving = true;
+    setLoading(true);
+    std::optional<UiText> failure;
+    {
+        // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile.
+        RadaVuvod::BusyHold busy(m_store.data());
+        try {
+            co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth.data());
+        } catch (...) {
+            failure = describeError(std::current_exception());
+        }
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    if (failure) {
+        if (operation == m_latestOperation)
+            m_statusMessage = *failure;
+        emit saveFinished(false);
+        setLoading(false);
+        co_return;
+    }
+    if (operation == m_latestOperation)
+        m_statusMessage = UiText("quotas.status.updated", UiText::fromKey(titleKey(kind)), name);
+    emit saveFinished(true);
+    co_await list(m_selectedVolumeName, operation, Listing::afterChange);
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
+    if (isLoading() || m_listedVolumeName.isEmpty() ||
+        std::none_of(m_entries.cbegin(), m_entries.cend(), [&](const QuotaEntry& e) { return e.id == entry.id; }))
+        co_return;
+    const QString volume = m_listedVolumeName;
+    QPointer<QuotaActions> self(this);
+    const int operation = ++m_latestOperation;
+    setLoading(true);
+    std::optional<UiText> failure;
+    {
+        RadaVuvod::BusyHold busy(m_store.data());
+        try {
+            co_await QuotaService::clearQuota(volume, entry.kind, entry.name, m_auth.data());
+        } catch (...) {
+            failure = describeError(std::current_exception());
+        }
+    }
+    if (!self)
+        co_return;
+    if (operation != m_latestOperation) {
+        setLoading(false);
+        co_return;
+    }
+    if (failure) {
+        m_statusMessage = *failure;
+        setLoading(false);
+        co_return;
+    }
+    setStatus(UiText("quotas.status.cleared", UiText::fromKey(titleKey(entry.kind)), entry.name));
+    co_await list(m_selectedVolumeName, operation, Listing::afterChange);
+    if (self)
+        setLoading(false);
+}

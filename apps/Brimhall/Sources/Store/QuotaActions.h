@@ -1,0 +1,81 @@
+// The work behind the Quotas pane: the chosen volume, its listing, and setting and clearing one quota through the
+// quota service with the signed-in session. The pane shows this state and forwards what the user does.
+#pragma once
+
+#include "Localization/UiText.h"
+#include "Models/QuotaModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AuthSession;
+class RadaVuvod;
+
+// Lives on the main thread; the quota tool runs through the runner, so no listing or write blocks it.
+class QuotaActions : public QObject {
+    Q_OBJECT
+public:
+    QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent = nullptr);
+
+    // Volume names sorted by code point; duplicates stay.
+    QStringList volumeNames() const;
+    QString preferredVolumeName() const;
+    bool quotaToolPresent() const;
+
+    QString selectedVolumeName() const { return m_selectedVolumeName; }
+    // Another volume: the rows of the one before leave at once, and the new one is listed.
+    void setSelectedVolumeName(const QString& name);
+    QList<QuotaEntry> entries() const { return m_entries; }
+    // The volume the rows were listed from; clear and edit act on it.
+    QString listedVolumeName() const { return m_listedVolumeName; }
+    bool isLoading() const { return m_loadingCount > 0; }
+    bool isSaving() const { return m_saving; }
+    std::optional<UiText> statusMessage() const { return m_statusMessage; }
+
+    // The pane appears: the preferred volume when none is chosen, listed once either way.
+    void appear();
+    QCoro::Task<> reload();
+    // Runs one save at a time; a second request while one runs is dropped.
+    QCoro::Task<> save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
+    // Only a row of the listing shown, on the volume it was listed from, and not while a listing runs.
+    QCoro::Task<> clear(QuotaEntry entry);
+
+signals:
+    void selectedVolumeNameChanged();
+    void entriesChanged();
+    // Loading, saving or the status line changed.
+    void stateChanged();
+    // The quota tool has written (before the volume is listed again) or refused.
+    void saveFinished(bool succeeded);
+
+private:
+    enum class Listing {
+        reload,      // announces the count; a failure empties the rows
+        afterChange, // keeps the rows when it fails
+    };
+    // The one listing path. The rows land only while `volume` is still the chosen one and `operation` the latest.
+    QCoro::Task<> list(QString volume, int operation, Listing kind);
+    void setEntries(const QList<QuotaEntry>& entries, const QString& volume);
+    void setLoading(bool loading);
+    void setStatus(const UiText& text);
+
+    QPointer<RadaVuvod> m_store;
+    QPointer<AuthSession> m_auth;
+
+    QString m_selectedVolumeName;
+    QString m_listedVolumeName;
+    QList<QuotaEntry> m_entries;
+    // Operations under way; several may overlap (a listing while a change runs).
+    int m_loadingCount = 0;
+    // Numbers each listing, set and clear as it starts; only the latest one writes the status line, and a listing
+    // that a newer operation outdated writes nothing.
+    int m_latestOperation = 0;
+    bool m_saving = false;
+    std::optional<UiText> m_statusMessage;
+};

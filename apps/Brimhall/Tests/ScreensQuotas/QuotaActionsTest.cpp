@@ -1,0 +1,146 @@
+// The quota actions without a pane: one listing path for a reload and for the listing after a change, and what a
+// failure leaves behind.
+#include "Store/QuotaActions.h"
+
+#include "QuotaTestSupport.h"
+
+#include <QSignalSpy>
+
+using namespace QuotaTest;
+
+namespace {
+
+class QuotaActionsTest : public SignedInFixture {
+protected:
+    void SetUp() override {
+        SignedInFixture::SetUp();
+        store->setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
+        actions = std::make_unique<QuotaActions>(store.get(), auth.get());
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(settled());
+        actions.reset();
+        SignedInFixture::TearDown();
+    }
+
+    bool settled() const {
+        return waitUntil([&] { return !actions->isLoading(); });
+    }
+    QStringList names() const {
+        QStringList out;
+        for (const QuotaEntry& e : actions->entries())
+            out << e.name;
+        return out;
+    }
+    QString status() const { return actions->statusMessage().value_or(UiText()).render(); }
+    // The snquota runs since the journal was last cleared, each as what it did: "-L" lists, "-S" sets, "-z" clears.
+    QStringList runs() const {
+        QStringList out;
+        for (const JournalEntry& j : root->journalFor(kSnquota))
+            out << (j.argv.contains(QStringLiteral("-z"))   ? QStringLiteral("-z")
+                    : j.argv.contains(QStringLiteral("-S")) ? QStringLiteral("-S")
+                                                            : QStringLiteral("-L"));
+        return out;
+    }
+    QuotaEntry entryNamed(const QString& name) const {
+        for (const QuotaEntry& e : actions->entries())
+            if (e.name == name)
+                return e;
+        return {};
+    }
+
+    std::unique_ptr<QuotaActions> actions;
+};
+
+TEST_F(QuotaActionsTest, AppearingListsThePreferredVolumeOnce) {
+    QSignalSpy entries(actions.get(), &QuotaActions::entriesChanged);
+    actions->appear();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(actions->selectedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(actions->listedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
+    EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
+    EXPECT_EQ(runs(), QStringList{"-L"});
+    EXPECT_GE(entries.count(), 1);
+}
+
+TEST_F(QuotaActionsTest, AReloadAndEveryChangeListThroughTheSameListing) {
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    root->clearJournal();
+
+    QCoro::waitFor(actions->reload());
+    QCoro::waitFor(actions->save(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("root"),
+                                 QStringLiteral("1G"), QStringLiteral("2G"), QStringLiteral("1d")));
+    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root”"));
+    EXPECT_TRUE(names().contains(QStringLiteral("root"))) << names().join(',').toStdString();
+    QCoro::waitFor(actions->clear(entryNamed(QStringLiteral("bob"))));
+    EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob”"));
+    EXPECT_FALSE(names().contains(QStringLiteral("bob")));
+
+    // Each change is followed by the one listing a reload runs, with the same arguments.
+    EXPECT_EQ(runs(), (QStringList{"-L", "-S", "-L", "-z", "-L"}));
+    QStringList listings;
+    for (const JournalEntry& j : root->journalFor(kSnquota))
+        if (j.argv.contains(QStringLiteral("-L")))
+            listings << j.argv.join(' ');
+    ASSERT_EQ(listings.size(), 3);
+    EXPECT_EQ(listings.count(listings.first()), 3) << listings.join('\n').toStdString();
+    EXPECT_FALSE(actions->isLoading());
+    EXPECT_FALSE(store->isBusy());
+}
+
+TEST_F(QuotaActionsTest, AFailedChangeOrListingAfterItKeepsTheRowsShown) {
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    const QStringList before = names();
+    QSignalSpy saved(actions.get(), &QuotaActions::saveFinished);
+
+    // The tool refuses the limits: nothing is listed again, the rows stay, the reason is on the status line.
+    root->addFault(
+        {{"tool", "snquota"}, {"contains", "-S"}, {"exit", 1}, {"stderr", "quota rejected\n"}, {"times", 1}});
+    root->clearJournal();
+    QCoro::waitFor(actions->save(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("root"), {}, {}, {}));
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_FALSE(saved.at(0).at(0).toBool());
+    EXPECT_EQ(names(), before);
+    EXPECT_TRUE(status().contains(QStringLiteral("quota rejected"))) << status().toStdString();
+    EXPECT_EQ(runs(), QStringList{"-S"});
+    EXPECT_FALSE(actions->isSaving());
+
+    // The clear is done but the listing after it fails: the rows listed last stay, with the listing's reason.
+    root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"exit", 1}, {"stderr", "volume offline\n"}});
+    QCoro::waitFor(actions->clear(entryNamed(QStringLiteral("bob"))));
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(actions->listedVolumeName(), QStringLiteral("Media"));
+    EXPECT_TRUE(status().contains(QStringLiteral("volume offline"))) << status().toStdString();
+
+    // A reload that fails empties the rows: none of them is known to be on the volume any more.
+    QCoro::waitFor(actions->reload());
+    EXPECT_TRUE(actions->entries().isEmpty());
+    EXPECT_TRUE(actions->listedVolumeName().isEmpty());
+    EXPECT_TRUE(status().contains(QStringLiteral("volume offline"))) << status().toStdString();
+}
+
+TEST_F(QuotaActionsTest, OnlyTheLatestChoiceOfVolumeLands) {
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    const QuotaEntry bob = entryNamed(QStringLiteral("bob"));
+    root->addFault({{"tool", "snquota"}, {"contains", "Archive"}, {"sleep", 1.0}});
+    root->clearJournal();
+
+    actions->setSelectedVolumeName(QStringLiteral("Archive"));
+    // The rows of the volume before leave at once, and nothing acts on them meanwhile.
+    EXPECT_TRUE(actions->entries().isEmpty());
+    EXPECT_TRUE(actions->isLoading());
+    QCoro::waitFor(actions->clear(bob));
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(actions->listedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
+    EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
+    EXPECT_FALSE(runs().contains(QStringLiteral("-z")));
+}
+
+} // namespace
