@@ -377,15 +377,17 @@ QStringList DNSService::bundledBinaryCandidates(const std::optional<QString>& ex
     return candidates;
 }
 
-void DNSService::setBinaryCandidatesForTesting(std::optional<QStringList> candidates) {
-    m_candidatesForTesting = std::move(candidates);
+QStringList DNSService::binaryCandidates() const {
+    return m_binaryCandidates.value_or(bundledBinaryCandidates(executableFolder()));
+}
+
+void DNSService::setBinaryCandidates(QStringList candidates) {
+    m_binaryCandidates = std::move(candidates);
 }
 
 DNSService::BinaryChoice DNSService::resolveBundledBinary() const {
-    const QStringList candidates =
-        m_candidatesForTesting ? *m_candidatesForTesting : bundledBinaryCandidates(executableFolder());
     BinaryChoice choice;
-    for (const QString& candidate : candidates) {
+    for (const QString& candidate : binaryCandidates()) {
         if (!isExecutableFile(candidate))
             continue;
         if (isTrustedProgram(candidate)) {

@@ -85,8 +85,10 @@ public:
     // Where the DNS service program is looked for, first to last: beside the executable, its libexec sibling, the
     // bundle's resources; the build tree's program only in debug builds.
     static QStringList bundledBinaryCandidates(const std::optional<QString>& executableFolder);
-    // Test seam: replaces the candidate list; none puts the built-in list back.
-    void setBinaryCandidatesForTesting(std::optional<QStringList> candidates);
+    // Where this manager looks for the program, first to last: the bundled candidates of this executable unless
+    // another list was given.
+    QStringList binaryCandidates() const;
+    void setBinaryCandidates(QStringList candidates);
 
 signals:
     void configChanged();
@@ -121,7 +123,7 @@ private:
     QString m_systemConfigURL;
     QString m_systemBinaryURL;
     QString m_plistURL;
-    std::optional<QStringList> m_candidatesForTesting;
+    std::optional<QStringList> m_binaryCandidates;
     quint64 m_startGeneration = 0;
     bool m_startMayHaveLoaded = false;
     QPointer<AuthSession> m_startAuth;

@@ -81,8 +81,8 @@ protected:
         fake = std::make_shared<GatedBackend>();
         fake->snapshot.deployment.mds = HostDeploymentStatus::MDSStatus::notDeployed;
         fake->snapshot.deployment.od = HostDeploymentStatus::ODStatus::notDeployed;
-        FolderPicker::setTodayForTesting(QDate(2025, 3, 5));
-        MaintenanceSheet::setRevealHandlerForTesting([this](const QString& path) { revealed << path; });
+        MaintenanceSheet::setDesktop(
+            {[] { return QDate(2025, 3, 5); }, [this](const QString& path) { revealed << path; }});
     }
 
     void TearDown() override {
@@ -92,8 +92,7 @@ protected:
         delete dialog.data();
         ViewTest::settle();
         store.reset();
-        FolderPicker::setTodayForTesting(std::nullopt);
-        MaintenanceSheet::setRevealHandlerForTesting({});
+        MaintenanceSheet::setDesktop({});
         LanguageManager::shared().setLanguage(AppLanguage::english);
     }
 

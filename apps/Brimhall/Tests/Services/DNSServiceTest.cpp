@@ -399,7 +399,7 @@ TEST_F(DNSServiceTest, NoProgramFoundLeavesTheStateAsItWas) {
     host->root.clearJournal();
     QFile::remove(service->userConfigURL());
 
-    service->setBinaryCandidatesForTesting(QStringList{host->root.file(QStringLiteral("/nowhere/TolvaneDNS"))});
+    service->setBinaryCandidates(QStringList{host->root.file(QStringLiteral("/nowhere/TolvaneDNS"))});
     start();
     EXPECT_EQ(service->lastMessage(), QStringLiteral("找不到 TolvaneDNS 程序，请先用脚本重新构建应用"));
     EXPECT_TRUE(service->isRunning());
@@ -602,7 +602,7 @@ TEST_F(DNSServiceTest, AProgramOthersCouldChangeIsRefused) {
     QDir().mkpath(QFileInfo(copy).path());
     ASSERT_TRUE(QFile::copy(builtProgram(), copy));
     ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0775), 0);
-    service->setBinaryCandidatesForTesting(QStringList{copy});
+    service->setBinaryCandidates(QStringList{copy});
     start();
     EXPECT_EQ(service->lastMessage(), QStringLiteral("拒绝安装 TolvaneDNS 程序：") + copy +
                                           QStringLiteral(" 不属于 root 或当前用户，或它及其所在文件夹可被他人改写"));

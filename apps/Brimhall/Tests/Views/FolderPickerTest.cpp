@@ -5,11 +5,9 @@
 
 namespace {
 
-class FolderPickerTest : public ::testing::Test {
-protected:
-    void SetUp() override { FolderPicker::setTodayForTesting(QDate(2026, 12, 15)); }
-    void TearDown() override { FolderPicker::setTodayForTesting(std::nullopt); }
-};
+class FolderPickerTest : public ::testing::Test {};
+
+const QDate kToday(2026, 12, 15);
 
 TEST_F(FolderPickerTest, ComposeFileNameFollowsTheRule) {
     struct Case {
@@ -31,16 +29,16 @@ TEST_F(FolderPickerTest, ComposeFileNameFollowsTheRule) {
         {"\tprofile\n", false, "mobileconfig", "profile.mobileconfig"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FolderPicker::composeFileName(QString::fromUtf8(c.base), c.appendDate, QString::fromUtf8(c.ext)),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(
+            FolderPicker::composeFileName(QString::fromUtf8(c.base), c.appendDate, QString::fromUtf8(c.ext), kToday),
+            QString::fromUtf8(c.expected))
             << "base '" << c.base << "'";
 }
 
 TEST_F(FolderPickerTest, TodayStampIsEightAsciiDigits) {
-    EXPECT_EQ(FolderPicker::todayStamp(), QStringLiteral("20261215"));
-    FolderPicker::setTodayForTesting(std::nullopt);
+    EXPECT_EQ(FolderPicker::dateStamp(kToday), QStringLiteral("20261215"));
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
-    const QString stamp = FolderPicker::todayStamp();
+    const QString stamp = FolderPicker::dateStamp(QDate::currentDate());
     QLocale::setDefault(QLocale::c());
     ASSERT_EQ(stamp.size(), 8);
     for (QChar c : stamp)

@@ -2,6 +2,7 @@
 
 #include "Theme/SystemColors.h"
 
+#include <QFrame>
 #include <QPalette>
 #include <QWidget>
 
@@ -29,6 +30,16 @@ QWidget* horizontal(QWidget* parent) {
 QWidget* vertical(QWidget* parent) {
     QWidget* line = rule(parent);
     line->setFixedWidth(1);
+    return line;
+}
+
+QWidget* framedHorizontal(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::WindowText, SystemColors::separator());
+    line->setPalette(pal);
     return line;
 }
 

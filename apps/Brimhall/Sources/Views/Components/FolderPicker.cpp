@@ -13,7 +13,6 @@ namespace {
 struct Seams {
     std::optional<std::optional<QString>> nextAnswer;
     std::optional<ChooseRequest> lastRequest;
-    std::optional<QDate> today;
 };
 
 Seams& seams() {
@@ -48,12 +47,11 @@ std::optional<QString> chooseDirectory(const QString& message, const std::option
     return chosen.first();
 }
 
-QString todayStamp() {
-    const QDate date = seams().today.value_or(QDate::currentDate());
+QString dateStamp(const QDate& date) {
     return QLocale::c().toString(date, QStringLiteral("yyyyMMdd"));
 }
 
-QString composeFileName(const QString& base, bool appendDate, const QString& ext) {
+QString composeFileName(const QString& base, bool appendDate, const QString& ext, const QDate& today) {
     QString name = base.trimmed();
     const QString dotExt = ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext;
     if (name.toLower().endsWith(dotExt.toLower()))
@@ -61,7 +59,7 @@ QString composeFileName(const QString& base, bool appendDate, const QString& ext
     if (name.isEmpty())
         name = QStringLiteral("backup");
     if (appendDate) {
-        const QString stamp = todayStamp();
+        const QString stamp = dateStamp(today);
         if (!name.endsWith(QLatin1Char('_') + stamp))
             name += QLatin1Char('_') + stamp;
     }
@@ -88,10 +86,6 @@ void answerNextChooseWith(std::optional<QString> answer) {
 
 std::optional<ChooseRequest> lastChooseRequest() {
     return seams().lastRequest;
-}
-
-void setTodayForTesting(std::optional<QDate> date) {
-    seams().today = date;
 }
 
 } // namespace FolderPicker

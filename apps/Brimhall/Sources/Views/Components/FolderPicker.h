@@ -13,12 +13,12 @@ namespace FolderPicker {
 // starting folder opens the user's Desktop folder.
 std::optional<QString> chooseDirectory(const QString& message, const std::optional<QString>& startingDirectory);
 
-// Today's date as "yyyyMMdd" in ASCII digits, in the local time zone.
-QString todayStamp();
+// The date as "yyyyMMdd" in ASCII digits.
+QString dateStamp(const QDate& date);
 
-// `base` trimmed, its typed extension dropped (any letter case), "backup" when nothing is left, "_" and today's
-// stamp appended when `appendDate` (unless already there), then the extension (`ext` with or without its dot).
-QString composeFileName(const QString& base, bool appendDate, const QString& ext);
+// `base` trimmed, its typed extension dropped (any letter case), "backup" when nothing is left, "_" and the stamp of
+// `today` appended when `appendDate` (unless already there), then the extension (`ext` with or without its dot).
+QString composeFileName(const QString& base, bool appendDate, const QString& ext, const QDate& today);
 
 // A text made fit to stand inside a file name: "/" and ":" become "_", leading dots are dropped.
 QString fileNamePart(const QString& text);
@@ -34,7 +34,5 @@ struct ChooseRequest {
 };
 // What the last chooseDirectory call asked for.
 std::optional<ChooseRequest> lastChooseRequest();
-// Replaces today's date for todayStamp (none: the real clock).
-void setTodayForTesting(std::optional<QDate> date);
 
 } // namespace FolderPicker

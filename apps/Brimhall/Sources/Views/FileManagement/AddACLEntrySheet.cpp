@@ -183,7 +183,12 @@ void AddACLEntrySheet::build() {
     m_target->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_target->show();
     QVBoxLayout* column = m_frame->layOutForm(header.widget, 20, 16);
+    buildNotice(column);
+    buildForm(column);
+    buildButtons();
+}
 
+void AddACLEntrySheet::buildNotice(QVBoxLayout* column) {
     m_notice = new QFrame(this);
     m_notice->setObjectName(QStringLiteral("aclSheet.notice"));
     m_notice->setStyleSheet(
@@ -204,10 +209,19 @@ void AddACLEntrySheet::build() {
     m_stats = SheetStyle::makeCaption(QString(), this);
     m_stats->setObjectName(QStringLiteral("aclSheet.stats"));
     column->addWidget(m_stats);
+}
 
+void AddACLEntrySheet::buildForm(QVBoxLayout* column) {
     auto* formFrame = new QFrame(this);
     formFrame->setFrameShape(QFrame::StyledPanel);
     m_form = new QFormLayout(formFrame);
+    buildPrincipalRows(formFrame);
+    buildEffectRow(formFrame);
+    buildPermissionRows(formFrame);
+    column->addWidget(formFrame, 1);
+}
+
+void AddACLEntrySheet::buildPrincipalRows(QWidget* formFrame) {
     m_kindLabel = new QLabel(formFrame);
     m_kindPicker = new QComboBox(formFrame);
     m_kindPicker->setObjectName(QStringLiteral("aclSheet.kind"));
@@ -248,7 +262,9 @@ void AddACLEntrySheet::build() {
     SystemColors::setTextColor(m_hint, SystemColors::tertiaryLabel());
     fieldLayout->addWidget(m_hint);
     m_form->addRow(m_fieldLabel, fieldColumn);
+}
 
+void AddACLEntrySheet::buildEffectRow(QWidget* formFrame) {
     m_effectLabel = new QLabel(formFrame);
     auto* segments = new QWidget(formFrame);
     auto* segmentRow = new QHBoxLayout(segments);
@@ -272,7 +288,9 @@ void AddACLEntrySheet::build() {
         updateControls();
     });
     m_form->addRow(m_effectLabel, segments);
+}
 
+void AddACLEntrySheet::buildPermissionRows(QWidget* formFrame) {
     m_permsTitle = new QLabel(formFrame);
     m_permsTitle->setFont(TextStyles::font(TextStyles::Style::subheadline, QFont::DemiBold));
     m_form->addRow(m_permsTitle);
@@ -289,8 +307,9 @@ void AddACLEntrySheet::build() {
         m_permBoxes << box;
         m_form->addRow(box);
     }
-    column->addWidget(formFrame, 1);
+}
 
+void AddACLEntrySheet::buildButtons() {
     m_reload = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.reloadOD"), this);
     connect(m_reload, &QPushButton::clicked, this, [this] { reloadPrincipals(); });
     m_cancel = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.cancel"), this);

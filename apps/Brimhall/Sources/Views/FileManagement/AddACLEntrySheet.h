@@ -21,6 +21,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class BusySpinner;
 class RadaVuvod;
 class SheetFrame;
@@ -56,6 +57,12 @@ protected:
 
 private:
     void build();
+    void buildNotice(QVBoxLayout* column);
+    void buildForm(QVBoxLayout* column);
+    void buildPrincipalRows(QWidget* formFrame);
+    void buildEffectRow(QWidget* formFrame);
+    void buildPermissionRows(QWidget* formFrame);
+    void buildButtons();
     void updateControls();
     void setShowDirAdminAuth(bool show);
     bool addEnabled() const;

@@ -10,6 +10,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ColumnFit.h"
 #include "Views/Components/CutCellToolTip.h"
+#include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/LUNs/LUNCellDelegate.h"
 #include "Views/LUNs/LUNTableModel.h"
@@ -56,7 +57,24 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addLayout(buildHeader());
 
+    column->addWidget(Divider::framedHorizontal(this));
+
+    m_content = new QStackedWidget(this);
+    m_content->addWidget(buildTable());
+    column->addWidget(m_content, 1);
+    connectTable();
+
+    connect(m_store, &RadaVuvod::lunsChanged, this, &LUNsView::rebuild);
+    connect(m_store, &RadaVuvod::lunQueryStatusChanged, this, &LUNsView::rebuildEmptyState);
+    connect(m_store, &RadaVuvod::isBusyChanged, this, &LUNsView::updateButtons);
+    connect(m_lang, &LanguageManager::languageChanged, this, &LUNsView::retranslate);
+
+    retranslate();
+}
+
+QLayout* LUNsView::buildHeader() {
     auto* headerBlock = new QVBoxLayout;
     headerBlock->setContentsMargins(0, 4, 0, 8);
     headerBlock->setSpacing(10);
@@ -95,17 +113,10 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     buttonRow->addWidget(m_labelSelected);
     buttonRow->addWidget(m_labelUnlabeled);
     headerBlock->addLayout(buttonRow);
-    column->addLayout(headerBlock);
+    return headerBlock;
+}
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::WindowText, SystemColors::separator());
-    divider->setPalette(dividerPalette);
-    column->addWidget(divider);
-
-    m_content = new QStackedWidget(this);
+QWidget* LUNsView::buildTable() {
     m_model = new LUNTableModel(m_lang, this);
     m_table = new QTableView(m_content);
     m_table->setObjectName(QStringLiteral("lunsTable"));
@@ -135,9 +146,10 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
             return text;
         return text + QLatin1Char('\n') + lun.note->render();
     });
-    m_content->addWidget(m_table);
-    column->addWidget(m_content, 1);
+    return m_table;
+}
 
+void LUNsView::connectTable() {
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_syncing)
             return;
@@ -166,13 +178,6 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_table->viewport()->mapToGlobal(pos));
     });
-
-    connect(m_store, &RadaVuvod::lunsChanged, this, &LUNsView::rebuild);
-    connect(m_store, &RadaVuvod::lunQueryStatusChanged, this, &LUNsView::rebuildEmptyState);
-    connect(m_store, &RadaVuvod::isBusyChanged, this, &LUNsView::updateButtons);
-    connect(m_lang, &LanguageManager::languageChanged, this, &LUNsView::retranslate);
-
-    retranslate();
 }
 
 QList<XsanLUN> LUNsView::filterLUNs(const QList<XsanLUN>& luns, LUNFilter filter) {

@@ -13,6 +13,7 @@ class EmptyStateView;
 class FilterChipBar;
 class LanguageManager;
 class LUNTableModel;
+class QLayout;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -54,6 +55,9 @@ public:
 private:
     QSet<QUuid> labelableOf(const QList<QUuid>& ids) const;
     bool hasUnlabeledFreeLUN() const;
+    QLayout* buildHeader();
+    QWidget* buildTable();
+    void connectTable();
     void rebuild();
     void updateButtons();
     void rebuildEmptyState();

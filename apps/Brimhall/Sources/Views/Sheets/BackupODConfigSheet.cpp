@@ -23,7 +23,8 @@ BackupODConfigSheet::BackupODConfigSheet(RadaVuvod* store, LanguageManager* lang
 }
 
 QString BackupODConfigSheet::fileName() const {
-    return FolderPicker::composeFileName(m_baseFileName, m_appendDate, QStringLiteral("sparseimage"));
+    return FolderPicker::composeFileName(m_baseFileName, m_appendDate, QStringLiteral("sparseimage"),
+                                         desktop().today());
 }
 
 QString BackupODConfigSheet::finalPath() const {

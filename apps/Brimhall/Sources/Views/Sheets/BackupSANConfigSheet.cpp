@@ -44,7 +44,7 @@ BackupSANConfigSheet::BackupSANConfigSheet(RadaVuvod* store, LanguageManager* la
 }
 
 QString BackupSANConfigSheet::fileName() const {
-    return FolderPicker::composeFileName(m_baseFileName, m_appendDate, QStringLiteral("zip"));
+    return FolderPicker::composeFileName(m_baseFileName, m_appendDate, QStringLiteral("zip"), desktop().today());
 }
 
 QString BackupSANConfigSheet::finalPath() const {

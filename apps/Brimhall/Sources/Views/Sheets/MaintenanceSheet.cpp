@@ -1,7 +1,7 @@
 #include "Views/Sheets/MaintenanceSheet.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
 #include "Theme/TextStyles.h"
@@ -26,9 +26,9 @@
 
 namespace {
 
-std::function<void(const QString&)>& revealHandler() {
-    static std::function<void(const QString&)> handler;
-    return handler;
+MaintenanceSheet::Desktop& currentDesktop() {
+    static MaintenanceSheet::Desktop desktop;
+    return desktop;
 }
 
 } // namespace
@@ -254,17 +254,20 @@ void MaintenanceSheet::setErrorMessage(const std::optional<UiText>& message) {
     rebuild();
 }
 
-void MaintenanceSheet::revealInFileManager(const QString& path) {
-    if (revealHandler()) {
-        revealHandler()(path);
-        return;
-    }
-    // The desktop has no "select this file"; its folder is the nearest thing.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+const MaintenanceSheet::Desktop& MaintenanceSheet::desktop() {
+    return currentDesktop();
 }
 
-void MaintenanceSheet::setRevealHandlerForTesting(std::function<void(const QString&)> handler) {
-    revealHandler() = std::move(handler);
+void MaintenanceSheet::setDesktop(Desktop desktop) {
+    currentDesktop() = std::move(desktop);
+}
+
+void MaintenanceSheet::revealInFileManager(const QString& path) {
+    currentDesktop().reveal(path);
+}
+
+void MaintenanceSheet::openContainingFolder(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 void MaintenanceSheet::showEvent(QShowEvent* event) {

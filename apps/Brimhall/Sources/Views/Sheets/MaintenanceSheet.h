@@ -6,6 +6,7 @@
 #include "Localization/UiText.h"
 
 #include <QColor>
+#include <QDate>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -33,10 +34,19 @@ public:
     // The file the last successful run wrote, as the store returned it.
     std::optional<QString> resultPath() const { return m_resultPath; }
 
-    // Opens the file's folder in the desktop's file manager.
+    // What the sheets take from the desktop around them: today's date, which stamps the names of the files they
+    // write, and the file manager that shows a written file. The system's own unless another is set.
+    struct Desktop {
+        std::function<QDate()> today = [] { return QDate::currentDate(); };
+        std::function<void(const QString&)> reveal = openContainingFolder;
+    };
+    static const Desktop& desktop();
+    static void setDesktop(Desktop desktop);
+
+    // Shows the file through the desktop's file manager.
     static void revealInFileManager(const QString& path);
-    // Test seam: receives the paths to reveal instead of the file manager (empty function: the real one).
-    static void setRevealHandlerForTesting(std::function<void(const QString&)> handler);
+    // The desktop has no "select this file"; its folder is the nearest thing.
+    static void openContainingFolder(const QString& path);
 
 protected:
     struct Header {

@@ -1,7 +1,6 @@
 #include "Views/Sheets/SetHostNameSheet.h"
 
 #include "Localization/LanguageManager.h"
-#include "Services/SystemDiscoveryHost.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Sheets/GroupedFormSection.h"
@@ -23,8 +22,8 @@ void SetHostNameSheet::willAppear() {
     if (m_prefilled)
         return;
     m_prefilled = true;
-    // Blocks for at most a few short scutil runs; without a signed-in backend there is nothing to show.
-    m_hostName = m_store && m_store->hasBackend() ? SystemDiscovery::scutilHostName() : QString();
+    // The name as the store last read it, off the GUI thread; without a signed-in backend there is nothing to show.
+    m_hostName = m_store && m_store->hasBackend() ? m_store->hostName() : QString();
     rebuild();
 }
 

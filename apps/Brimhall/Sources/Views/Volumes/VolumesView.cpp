@@ -8,6 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ColumnFit.h"
+#include "Views/Components/Divider.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
@@ -75,13 +76,7 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     headerRow->addSpacing(16);
     column->addLayout(headerRow);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::WindowText, SystemColors::separator());
-    divider->setPalette(dividerPalette);
-    column->addWidget(divider);
+    column->addWidget(Divider::framedHorizontal(this));
 
     m_model = new VolumeTreeModel(m_lang, this);
     m_delegate = new VolumeTreeDelegate(m_lang, this);
