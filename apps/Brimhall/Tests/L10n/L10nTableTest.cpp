@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,22 @@ const QSet<QString> kSameInBothLanguages = {
     "wiz.vol.label.acl",    "wiz.vol.section.san",
     "wiz.dirAuth.section",  "directory.field.shell",
 };
+
+// The texts of each key in both languages, side by side (that the tables agree on the keys is checked below).
+struct TextPair {
+    const char* key;
+    QString en;
+    QString zh;
+};
+
+std::vector<TextPair> textPairs() {
+    const auto en = L10nTable::enRows();
+    const auto zh = L10nTable::zhRows();
+    std::vector<TextPair> pairs;
+    for (size_t i = 0; i < std::min(en.size(), zh.size()); ++i)
+        pairs.push_back({en[i].key, QString::fromUtf8(en[i].text), QString::fromUtf8(zh[i].text)});
+    return pairs;
+}
 
 QStringList placeholders(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("%[@d]"));
@@ -89,15 +106,10 @@ TEST(L10nTable, FixedRowsKeepTheirWording) {
 }
 
 TEST(L10nTable, ChineseIsTranslatedUnlessTheSameByNature) {
-    const auto en = L10nTable::enRows();
-    const auto zh = L10nTable::zhRows();
-    ASSERT_EQ(en.size(), zh.size());
-    for (size_t i = 0; i < en.size(); ++i) {
-        const QString key = QString::fromUtf8(en[i].key);
-        const bool same = QString::fromUtf8(en[i].text) == QString::fromUtf8(zh[i].text);
-        EXPECT_EQ(same, kSameInBothLanguages.contains(key))
-            << en[i].key
-            << (same ? ": Chinese copies the English text" : ": no longer the same, drop it from the list");
+    for (const TextPair& pair : textPairs()) {
+        const bool same = pair.en == pair.zh;
+        EXPECT_EQ(same, kSameInBothLanguages.contains(QString::fromUtf8(pair.key)))
+            << pair.key << (same ? ": Chinese copies the English text" : ": no longer the same, drop it from the list");
     }
 }
 
@@ -112,16 +124,11 @@ TEST(L10nTable, EnglishTextsHoldNoChinese) {
 }
 
 TEST(L10nTable, PlaceholdersMatchBetweenLanguages) {
-    const auto en = L10nTable::enRows();
-    const auto zh = L10nTable::zhRows();
-    ASSERT_EQ(en.size(), zh.size());
-    for (size_t i = 0; i < en.size(); ++i) {
-        const QString enText = QString::fromUtf8(en[i].text);
-        const QString zhText = QString::fromUtf8(zh[i].text);
-        EXPECT_EQ(placeholders(enText), placeholders(zhText)) << en[i].key;
+    for (const TextPair& pair : textPairs()) {
+        EXPECT_EQ(placeholders(pair.en), placeholders(pair.zh)) << pair.key;
         // A "%" that is neither "%@" nor "%d" would be left in the shown text.
-        for (const QString& text : {enText, zhText})
-            EXPECT_EQ(text.count(QLatin1Char('%')), placeholders(text).size()) << en[i].key;
+        for (const QString& text : {pair.en, pair.zh})
+            EXPECT_EQ(text.count(QLatin1Char('%')), placeholders(text).size()) << pair.key;
     }
 }
 
