@@ -236,6 +236,14 @@ TEST_F(KeyUsage, EveryKeyTheCodeAsksForIsInBothTables) {
         EXPECT_TRUE(zhKeys.contains(literal.text)) << where << " is not in the Chinese table";
     }
     EXPECT_GT(asked, 900);
+
+    QSet<QString> literals;
+    for (const Literal& literal : sourceLiterals())
+        literals.insert(literal.text);
+    for (const QString& name : kNamesNotTexts) {
+        EXPECT_TRUE(literals.contains(name)) << name.toStdString() << " is in no source: drop it from the list";
+        EXPECT_FALSE(enKeys.contains(name)) << name.toStdString() << " is a row: drop it from the list";
+    }
 }
 
 TEST_F(KeyUsage, EveryKeyBuiltAtRunTimeIsInBothTables) {
