@@ -9,16 +9,16 @@ using Type = dns::DNSRecordType;
 
 namespace {
 
-class DNSActionsTest : public ManagerFixture {
+class DNSActionsTest : public WithDNSManager<RootAndStore> {
 protected:
     void SetUp() override {
-        ManagerFixture::SetUp();
+        WithDNSManager::SetUp();
         actions = std::make_unique<DNSActions>(store.get(), auth.get(), service.get(), &lang());
     }
 
     void TearDown() override {
         actions.reset();
-        ManagerFixture::TearDown();
+        WithDNSManager::TearDown();
     }
 
     std::unique_ptr<DNSActions> actions;

@@ -1,5 +1,6 @@
-// Shared fixture of the DNS screen's tests without widgets: a laid-out root, the DNS service manager with a
-// private user folder and a store filled by hand.
+// The DNS screen tests' manager: the DNS service manager with a private user folder beside a test's root and
+// store, and the helpers that write its files. The pane's fixture puts it on the screens' fixture; the actions'
+// tests, which have no widgets, on a bare root and store.
 #pragma once
 
 #include "Auth/AuthSession.h"
@@ -38,24 +39,39 @@ inline dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, c
     return {dns::Uuid::random(), type, name, value, note};
 }
 
-class ManagerFixture : public ::testing::Test {
+// A laid-out demo root and a store in English, without widgets.
+class RootAndStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
+        ASSERT_TRUE(root->ok());
+        LanguageManager::shared().setLanguage(AppLanguage::english);
+        store = std::make_unique<RadaVuvod>();
+    }
+
+    void TearDown() override {
+        store.reset();
+        auth.reset();
+        root.reset();
+    }
+
+    std::unique_ptr<SimRoot> root;
+    std::unique_ptr<RadaVuvod> store;
+    std::unique_ptr<AuthSession> auth;
+};
+
+template <typename Base> class WithDNSManager : public Base {
 protected:
     void SetUp() override {
         QDir(userFolder()).removeRecursively();
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
-        ASSERT_TRUE(root->ok());
-        lang().setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
-        auth = std::make_unique<AuthSession>();
+        ASSERT_NO_FATAL_FAILURE(Base::SetUp());
+        this->auth = std::make_unique<AuthSession>();
         service = std::make_unique<DNSService>();
     }
 
     void TearDown() override {
         service.reset();
-        auth.reset();
-        store.reset();
-        lang().setLanguage(AppLanguage::english);
-        root.reset();
+        Base::TearDown();
         QDir(userFolder()).removeRecursively();
     }
 
@@ -72,11 +88,12 @@ protected:
 
     // Starts the DNS service program from the manager's files as the root's launchd would (no sign-in needed).
     void startDaemon() const {
-        const QString binary = root->file(service->systemBinaryURL());
+        const SimRoot& root = *this->root;
+        const QString binary = root.file(service->systemBinaryURL());
         QDir().mkpath(QFileInfo(binary).path());
         ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/TolvaneDNS"), binary));
-        dns::DNSConfigIO::save(service->config(), root->file(service->systemConfigURL()).toStdString());
-        QFile plist(root->file(service->plistURL()));
+        dns::DNSConfigIO::save(service->config(), root.file(service->systemConfigURL()).toStdString());
+        QFile plist(root.file(service->plistURL()));
         ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
         plist.write(service->plistXML().toUtf8());
         plist.close();
@@ -84,8 +101,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SIMHOST_ROOT_PRIVILEGES"), QStringLiteral("1"));
         launchctl.setProcessEnvironment(env);
-        launchctl.start(root->file(QStringLiteral("/bin/launchctl")),
-                        {QStringLiteral("bootstrap"), QStringLiteral("system"), root->file(service->plistURL())});
+        launchctl.start(root.file(QStringLiteral("/bin/launchctl")),
+                        {QStringLiteral("bootstrap"), QStringLiteral("system"), root.file(service->plistURL())});
         launchctl.waitForFinished(30000);
         ASSERT_EQ(launchctl.exitCode(), 0);
     }
@@ -93,9 +110,6 @@ protected:
     bool savedFileExists() const { return QFile::exists(service->userConfigURL()); }
     dns::DNSServiceConfig savedConfig() const { return dns::DNSConfigIO::load(service->userConfigURL().toStdString()); }
 
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<RadaVuvod> store;
-    std::unique_ptr<AuthSession> auth;
     std::unique_ptr<DNSService> service;
 };
 

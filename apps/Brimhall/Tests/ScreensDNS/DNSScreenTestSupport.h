@@ -1,23 +1,22 @@
-// Shared fixture of the DNS pane tests: a laid-out root, the DNS service manager with a private user folder, a
-// store filled by hand and the pane itself.
+// The DNS pane tests' fixture: the screens' root and store (filled by hand), the DNS service manager with a
+// private user folder, and the pane itself.
 #pragma once
 
-#include "../Views/ViewTestSupport.h"
 #include "DNSManagerFixture.h"
+#include "ScreenFixture.h"
 #include "Views/DNS/DNSView.h"
 
 #include <TestSupport.h>
 
 #include <QLabel>
 #include <QThreadPool>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <unistd.h>
 
 namespace DNSScreenTest {
 
-class Fixture : public ManagerFixture {
+class Fixture : public WithDNSManager<ScreenFixture> {
 protected:
     void TearDown() override {
         view.reset();
@@ -26,7 +25,7 @@ protected:
             QThreadPool::globalInstance()->waitForDone(10000);
             ViewTest::settle();
         }
-        ManagerFixture::TearDown();
+        WithDNSManager::TearDown();
     }
 
     // The pane, built but not shown, so the start-up operation has not run.
