@@ -4,7 +4,7 @@
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Models/QuotaModel.h"
-#include "Services/PrivilegedRunner.h"
+#include "Runner/PrivilegedRunner.h"
 #include "SimRoot.h"
 
 #include <QJsonObject>
