@@ -3,6 +3,8 @@ tolvane_add_test(NAME test_directory
     SOURCES
         ${BRIMHALL_TESTS}/Directory/DirectoryParsingTest.cpp
         ${BRIMHALL_TESTS}/Directory/DirectoryTestSupport.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
         ${BRIMHALL_TESTS}/Directory/DirectoryReadTest.cpp
         ${BRIMHALL_TESTS}/Directory/DirectorySignInTest.cpp
         ${BRIMHALL_TESTS}/Directory/DirectoryWriteTest.cpp

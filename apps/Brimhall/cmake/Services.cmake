@@ -2,6 +2,8 @@
 tolvane_add_test(NAME test_services
     SOURCES
         ${BRIMHALL_TESTS}/Services/ServicesTestSupport.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
         ${BRIMHALL_TESTS}/Services/ServicesTestSupport.cpp
         ${BRIMHALL_TESTS}/Services/QuotaModelTest.cpp
         ${BRIMHALL_TESTS}/Services/QuotaParsingTest.cpp
@@ -14,6 +16,8 @@ target_compile_definitions(test_services PRIVATE "TOLVANE_DNS_BUILD_BINARY=\"$<T
 tolvane_add_test(NAME dns_service_end_to_end
     SOURCES
         ${BRIMHALL_TESTS}/Services/ServicesTestSupport.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
         ${BRIMHALL_TESTS}/Services/ServicesTestSupport.cpp
         ${BRIMHALL_TESTS}/Services/DNSServiceEndToEndTest.cpp
     LIBS BrimhallServices TolvaneDNSTestSupport)

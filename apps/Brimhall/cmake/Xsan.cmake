@@ -2,6 +2,8 @@
 tolvane_add_test(NAME test_xsan
     SOURCES
         ${BRIMHALL_TESTS}/Xsan/XsanTestSupport.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
         ${BRIMHALL_TESTS}/Xsan/XsanTestSupport.cpp
         ${BRIMHALL_TESTS}/Xsan/CvlabelParserTest.cpp
         ${BRIMHALL_TESTS}/Xsan/BackendFrameTest.cpp
@@ -13,6 +15,8 @@ tolvane_add_test(NAME test_xsan
 tolvane_add_test(NAME test_xsan_write
     SOURCES
         ${BRIMHALL_TESTS}/Xsan/XsanTestSupport.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.h
+        ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
         ${BRIMHALL_TESTS}/Xsan/XsanTestSupport.cpp
         ${BRIMHALL_TESTS}/XsanWrite/XsanWriteSupport.h
         ${BRIMHALL_TESTS}/XsanWrite/XsanWriteSupport.cpp
