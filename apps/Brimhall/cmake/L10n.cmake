@@ -5,6 +5,6 @@ tolvane_add_test(NAME test_l10n
             ${BRIMHALL_TESTS}/L10n/L10nExpected.cpp
             ${BRIMHALL_TESTS}/L10n/UiTextTest.cpp
             ${BRIMHALL_TESTS}/L10n/KeyUsageTest.cpp
-    LIBS BrimhallLocalization)
+    LIBS BrimhallModels)
 # The key check reads the sources that ask for texts.
 target_compile_definitions(test_l10n PRIVATE BRIMHALL_SOURCES_DIR="${BRIMHALL_SOURCES}")
