@@ -5,6 +5,7 @@
 #include "ContentView.h"
 #include "Localization/LanguageManager.h"
 #include "Services/DNSService.h"
+#include "Services/LiveXsanBackend.h"
 #include "Services/ProcessTimeout.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
@@ -90,7 +91,7 @@ int BrimhallApp::run(int argc, char** argv) {
 
 BrimhallApp::BrimhallApp(QObject* parent)
     : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
-      m_store(new RadaVuvod(this)), m_auth(new AuthSession(this)), m_dns(new DNSService(this)),
+      m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create}, this)), m_auth(new AuthSession(this)), m_dns(new DNSService(this)),
       m_mainWindow(new MainWindow(m_store, m_auth, m_dns, m_language)) {
     if (const auto& logo = TolvaneLogo::image())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));

@@ -6,6 +6,7 @@ add_library(BrimhallModel STATIC
     ${BRIMHALL_SOURCES}/Models/Models.h
     ${BRIMHALL_SOURCES}/Models/ModelHash.h
     ${BRIMHALL_SOURCES}/Models/EnumTable.h
+    ${BRIMHALL_SOURCES}/Models/FirstWithID.h
     ${BRIMHALL_SOURCES}/Models/StorageModel.h
     ${BRIMHALL_SOURCES}/Models/StorageModel.cpp
     ${BRIMHALL_SOURCES}/Models/LUNLabelNumbering.h

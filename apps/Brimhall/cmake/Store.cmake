@@ -1,11 +1,18 @@
 # The application store: the one observable state object and every user action.
 add_library(BrimhallStore STATIC
     ${BRIMHALL_SOURCES}/Store/RadaVuvod.h
-    ${BRIMHALL_SOURCES}/Store/RadaVuvodSupport.h
     ${BRIMHALL_SOURCES}/Store/RadaVuvod.cpp
-    ${BRIMHALL_SOURCES}/Store/RadaVuvodSanActions.cpp
-    ${BRIMHALL_SOURCES}/Store/RadaVuvodDirectory.cpp
-    ${BRIMHALL_SOURCES}/Store/RadaVuvodFiles.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodRefresh.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodSheets.h
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodSheets.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodVolumeActions.h
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodVolumeActions.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodDeploymentActions.h
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodDeploymentActions.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodDirectoryActions.h
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodDirectoryActions.cpp
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodFileActions.h
+    ${BRIMHALL_SOURCES}/Store/RadaVuvodFileActions.cpp
 )
 target_include_directories(BrimhallStore PUBLIC ${BRIMHALL_SOURCES})
 set_target_properties(BrimhallStore PROPERTIES AUTOMOC ON)

@@ -16,6 +16,8 @@ add_library(BrimhallXsan STATIC
     ${BRIMHALL_SOURCES}/Services/CreateSanMasterSpec.h
     ${BRIMHALL_SOURCES}/Services/JoinSanReplicaSpec.h
     ${BRIMHALL_SOURCES}/Services/XsanBackend.h
+    ${BRIMHALL_SOURCES}/Services/XsanRules.h
+    ${BRIMHALL_SOURCES}/Services/XsanRules.cpp
     ${BRIMHALL_SOURCES}/Services/LiveXsanBackend.h
     ${BRIMHALL_SOURCES}/Services/LiveXsanBackend.cpp
     ${BRIMHALL_SOURCES}/Services/CvlabelParser.h

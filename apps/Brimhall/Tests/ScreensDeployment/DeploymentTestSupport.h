@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Localization/LanguageManager.h"
+#include "Services/LiveXsanBackend.h"
 #include "SimRoot.h"
 #include "Store/FakeXsanBackend.h"
 #include "Store/RadaVuvod.h"
@@ -76,8 +77,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.ok());
         LanguageManager::shared().setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
-        store->setSnapshotTimeoutForTesting(10);
+        store = std::make_unique<RadaVuvod>(
+            RadaVuvod::Options{.snapshotTimeoutSeconds = 10, .backendFactory = &LiveXsanBackend::create});
         fake = std::make_shared<GatedBackend>();
         fake->snapshot.deployment.mds = HostDeploymentStatus::MDSStatus::notDeployed;
         fake->snapshot.deployment.od = HostDeploymentStatus::ODStatus::notDeployed;

@@ -7,7 +7,7 @@
 #include "SimRoot.h"
 #include "Store/FakeXsanBackend.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
+#include "Localization/LocalizedError.h"
 #include "Views/ViewTestSupport.h"
 
 #include <QFile>

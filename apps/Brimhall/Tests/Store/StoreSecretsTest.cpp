@@ -20,15 +20,12 @@ const QString kNewUserPassword = QStringLiteral("Z~");
 
 class StoreSecretsTest : public StoreFixture {
 protected:
+    StoreSecretsTest() : StoreFixture(QStringLiteral("demo"), kLiveSnapshotTimeout) {}
+
     void SetUp() override {
         StoreFixture::SetUp();
         setLocalPassword(kLocalPassword);
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(kLocalPassword));
-        ASSERT_TRUE(auth->sudoReady());
-        store->setSnapshotTimeoutForTesting(45);
-        store->activate(auth.get());
-        QCoro::waitFor(store->refresh());
+        activateLive(kLocalPassword);
         QFile f(root->file(QStringLiteral("/.simhost/state/diradmin.json")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         dirAdminPassword = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("password")).toString();

@@ -4,7 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Models/LUNLabelNumbering.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
+#include "Localization/LocalizedError.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/Divider.h"
@@ -259,7 +259,7 @@ QCoro::Task<> LabelLUNSheet::submit() {
     try {
         co_await store->labelLUNAssignments(pairs, thoroughly);
     } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (!self)
         co_return;

@@ -7,7 +7,7 @@
 #include "Services/JoinSanReplicaSpec.h"
 #include "Services/SystemDiscoveryHost.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
+#include "Localization/LocalizedError.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -303,7 +303,7 @@ QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
         else
             co_await store->joinSan(joinRequest());
     } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
+        error = describeError(std::current_exception());
     }
     if (!self)
         co_return;
