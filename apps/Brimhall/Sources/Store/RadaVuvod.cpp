@@ -74,16 +74,22 @@ void RadaVuvod::connectSheets() {
     connect(m_sheets, &RadaVuvodSheets::showConfigureSANWizardChanged, this, &RadaVuvod::showConfigureSANWizardChanged);
     connect(m_sheets, &RadaVuvodSheets::showLabelLUNSheetChanged, this, &RadaVuvod::showLabelLUNSheetChanged);
     connect(m_sheets, &RadaVuvodSheets::labelLUNFocusIDsChanged, this, &RadaVuvod::labelLUNFocusIDsChanged);
-    connect(m_sheets, &RadaVuvodSheets::showCreateDirectoryUserSheetChanged, this, &RadaVuvod::showCreateDirectoryUserSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showCreateDirectoryGroupSheetChanged, this, &RadaVuvod::showCreateDirectoryGroupSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showEditDirectoryUserSheetChanged, this, &RadaVuvod::showEditDirectoryUserSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showCreateDirectoryUserSheetChanged, this,
+            &RadaVuvod::showCreateDirectoryUserSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showCreateDirectoryGroupSheetChanged, this,
+            &RadaVuvod::showCreateDirectoryGroupSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showEditDirectoryUserSheetChanged, this,
+            &RadaVuvod::showEditDirectoryUserSheetChanged);
     connect(m_sheets, &RadaVuvodSheets::editingDirectoryUserIDChanged, this, &RadaVuvod::editingDirectoryUserIDChanged);
-    connect(m_sheets, &RadaVuvodSheets::showEditGroupMembersSheetChanged, this, &RadaVuvod::showEditGroupMembersSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::editingDirectoryGroupIDChanged, this, &RadaVuvod::editingDirectoryGroupIDChanged);
+    connect(m_sheets, &RadaVuvodSheets::showEditGroupMembersSheetChanged, this,
+            &RadaVuvod::showEditGroupMembersSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::editingDirectoryGroupIDChanged, this,
+            &RadaVuvod::editingDirectoryGroupIDChanged);
     connect(m_sheets, &RadaVuvodSheets::showSetHostNameSheetChanged, this, &RadaVuvod::showSetHostNameSheetChanged);
     connect(m_sheets, &RadaVuvodSheets::showBackupSANSheetChanged, this, &RadaVuvod::showBackupSANSheetChanged);
     connect(m_sheets, &RadaVuvodSheets::showBackupODSheetChanged, this, &RadaVuvod::showBackupODSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showExportClientProfileSheetChanged, this, &RadaVuvod::showExportClientProfileSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showExportClientProfileSheetChanged, this,
+            &RadaVuvod::showExportClientProfileSheetChanged);
     connect(m_sheets, &RadaVuvodSheets::showDirAdminAuthSheetChanged, this, &RadaVuvod::showDirAdminAuthSheetChanged);
 }
 

@@ -213,6 +213,10 @@ public:
     // Never throws; the outcome is the status line.
     QCoro::Task<> refresh();
 
+    // --- Actions ---------------------------------------------------------------------------------------
+    // Each passed on to the class of its area (RadaVuvodVolumeActions, RadaVuvodDeploymentActions,
+    // RadaVuvodDirectoryActions, RadaVuvodFileActions), where it is described.
+
     // --- Volumes and LUNs ------------------------------------------------------------------------------
     QCoro::Task<> startVolume(QUuid id);
     QCoro::Task<> stopVolume(QUuid id);
@@ -226,21 +230,14 @@ public:
     bool canStartSelectedOrFirstVolume() const;
     bool canStopSelectedOrFirstVolume() const;
     QCoro::Task<> createVolume(VolumeCreateSpec spec);
-    // Why a new volume may not have this name: the command layer's rule, or a volume of that name exists.
     std::optional<UiText> newVolumeNameRefusal(const QString& name) const;
-    // Why `createVolume` refuses this request, or nothing: the name, the command layer's checks, and LUN labels
-    // of disks that a volume's configuration counts as its own.
     std::optional<UiText> volumeCreateRefusal(const VolumeCreateSpec& spec) const;
-    // Why numbered labelling with this prefix would be refused by the command layer, or nothing.
     static std::optional<UiText> labelPrefixRefusal(const QString& prefix);
     void openLabelLUNSheet(const QSet<QUuid>& focusIDs);
     QCoro::Task<> labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly);
     QCoro::Task<> restoreExpectedLabel(QUuid lunID);
-    // The restore as the LUN screens offer it: a failure goes to the status line instead of being thrown.
     QCoro::Task<> restoreExpectedLabelReportingFailure(QUuid lunID);
-    // The LUNs that numbered labelling may label (not labelled, on no volume), in store order, each with the
-    // label it gets: the prefix, with `autoIncrement` followed by a two-digit counter that skips every label a
-    // LUN already holds, trimmed as the labelling trims.
+    // A LUN that numbered labelling may label, with the label it gets.
     struct ProposedLabel {
         QUuid lunID;
         QString devicePath;
@@ -248,13 +245,8 @@ public:
         bool operator==(const ProposedLabel&) const = default;
     };
     QList<ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
-    // Labels the proposed LUNs; with `onlyIDs` only those of them, each keeping its proposed label.
     QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs = std::nullopt);
-    // The device path of a LUN other than `devicePath` that holds `label` (letter case ignored), or nothing: the one
-    // rule for what the labelling accepts and what the label sheet's Fill proposes.
     std::optional<QString> otherLUNHoldingLabel(const QString& label, const QString& devicePath) const;
-    // True while a LUN labelling, a volume creation, start or stop runs, with the read of the SAN after it; the
-    // store refuses a second one meanwhile.
     bool labelOrVolumeActionRunning() const;
     // Why the last volume listing failed, or nothing: the volumes then show their last known state, marked as
     // possibly stale, and none can be started or stopped.
@@ -263,8 +255,6 @@ public:
     // --- SAN deployment and maintenance ----------------------------------------------------------------
     QCoro::Task<> createSan(CreateSanMasterSpec spec);
     QCoro::Task<> joinSan(JoinSanReplicaSpec spec);
-    void rememberDirectoryAdmin(const QString& account, const QString& password,
-                                const std::optional<QString>& nodePath);
     QCoro::Task<QString> exportClientProfile(std::optional<QString> outputDirectory);
     QCoro::Task<QString> backupSANConfig(QString zipPath);
     QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword);
@@ -272,6 +262,8 @@ public:
 
     // --- Directory -------------------------------------------------------------------------------------
     QCoro::Task<> refreshDirectory();
+    void rememberDirectoryAdmin(const QString& account, const QString& password,
+                                const std::optional<QString>& nodePath);
     QCoro::Task<> authenticateDirectoryAdmin(QString account, QString password);
     void clearDirectoryAdminCredentials();
     QCoro::Task<> loadACLPrincipals();
@@ -281,8 +273,6 @@ public:
     void openEditDirectoryUser(const QUuid& id);
     void openEditGroupMembers(const QUuid& id);
     QCoro::Task<> setDirectoryUserEnabled(QUuid id, bool enabled);
-    // The account the directory is administered with ("diradmin", or the account signed in with): it is never
-    // enabled or disabled here, so no screen offers that.
     bool isDirectoryAdministrator(const DirectoryUser& user) const;
     QCoro::Task<> updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell, QString primaryGroupID,
                                       std::optional<QString> newPassword);
@@ -294,13 +284,10 @@ public:
     void updateFileACL(const QUuid& id, const QList<ACLEntry>& entries);
     QCoro::Task<> applyFileACL(QUuid id);
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
-    // Whether the item's ACL is being written now: one write per item at a time, a second one is refused.
     bool isWritingFileACL(const QUuid& id) const;
     // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
     // false writes nothing.
     using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;
-    // Writes the folder's list to it and to everything below it on disk, leaving progress in the status line. One
-    // propagation at a time: a second request while one runs does nothing.
     QCoro::Task<> propagateFileACL(QUuid id, PropagationConfirmation confirm = {});
 
 signals:

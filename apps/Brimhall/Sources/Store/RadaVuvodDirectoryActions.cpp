@@ -255,9 +255,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
         co_return;
     }
     const std::optional<OpenDirectoryService::ACLPrincipals> principals =
-        co_await OpenDirectoryService::fetchACLPrincipals(m_store.san().odMaster, m_store.san().odSearchPath, session.data(),
-                                                          *credentials,
-                                                          m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath));
+        co_await OpenDirectoryService::fetchACLPrincipals(
+            m_store.san().odMaster, m_store.san().odSearchPath, session.data(), *credentials,
+            m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath));
     if (!principals) {
         setStatus(UiText("status.directory.principalsFailed"));
         co_return;
@@ -266,13 +266,14 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
     m_store.setAclPickerGroups(principals->groups);
     if (m_store.directoryUsers().isEmpty() || m_store.directoryGroups().isEmpty())
         co_await refreshDirectory();
-    setStatus(UiText("status.directory.principalsLoaded", m_store.aclPickerUsers().size(), m_store.aclPickerGroups().size()));
+    setStatus(
+        UiText("status.directory.principalsLoaded", m_store.aclPickerUsers().size(), m_store.aclPickerGroups().size()));
 }
 
 // ---- Creating users and groups ---------------------------------------------------------------------------
 
-QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
-                                               QString home, QString primaryGroup) {
+QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QString shortName, QString fullName,
+                                                               QString password, QString home, QString primaryGroup) {
     const QPointer<AuthSession> session = m_store.auth();
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
@@ -311,7 +312,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
             taken.append(u.uid);
     const std::optional<qint64> newID = nextFreeID(taken);
     if (!newID)
-        throw ServiceError::createFailed(isGroup ? UiText("directory.error.noGroupID") : UiText("directory.error.noUserID"));
+        throw ServiceError::createFailed(isGroup ? UiText("directory.error.noGroupID")
+                                                 : UiText("directory.error.noUserID"));
 
     bool primaryGroupFellBack = false;
     if (isGroup) {
@@ -354,8 +356,9 @@ void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString&
         provisional.home = home;
         provisional.email = OpenDirectoryService::placeholderEmail(name);
         provisional.state = DirectoryAccountState::active;
-        const QUuid id = listedOrProvisional(m_store.directoryUsers(), provisional,
-                                             [this](const QList<DirectoryUser>& users) { m_store.setDirectoryUsers(users); });
+        const QUuid id =
+            listedOrProvisional(m_store.directoryUsers(), provisional,
+                                [this](const QList<DirectoryUser>& users) { m_store.setDirectoryUsers(users); });
         m_store.setInspectorSelection(InspectorSelection::directoryUser(id));
         if (primaryGroupFellBack)
             setStatus(UiText("status.directory.userCreatedGroup20", name, primaryGroup));
@@ -427,7 +430,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
 }
 
 QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell,
-                                             QString primaryGroupID, std::optional<QString> newPassword) {
+                                                             QString primaryGroupID,
+                                                             std::optional<QString> newPassword) {
     const QPointer<AuthSession> session = m_store.auth();
     const std::optional<DirectoryUser> user = m_store.directoryUser(id);
     if (!session || !user)

@@ -18,7 +18,6 @@
 
 #include <sys/stat.h>
 
-
 namespace {
 
 // A line break in a path (by the application's one rule) would let the tools' line-based output be misread for
@@ -147,7 +146,7 @@ std::optional<FileNode> RadaVuvodFileActions::findFileNode(const QUuid& id, cons
 }
 
 QList<FileNode> RadaVuvodFileActions::mapFileTree(const QList<FileNode>& nodes,
-                                       const std::function<FileNode(const FileNode&)>& transform) {
+                                                  const std::function<FileNode(const FileNode&)>& transform) {
     QList<FileNode> mapped;
     mapped.reserve(nodes.size());
     for (const FileNode& node : nodes) {

@@ -238,5 +238,3 @@ QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr
         std::rethrow_exception(race->error);
     co_return std::move(*race->value);
 }
-
-

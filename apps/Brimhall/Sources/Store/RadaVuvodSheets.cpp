@@ -2,8 +2,7 @@
 
 namespace {
 
-template <typename T, typename Signal>
-void assign(RadaVuvodSheets* sheets, T& field, const T& value, Signal signal) {
+template <typename T, typename Signal> void assign(RadaVuvodSheets* sheets, T& field, const T& value, Signal signal) {
     if (field == value)
         return;
     field = value;

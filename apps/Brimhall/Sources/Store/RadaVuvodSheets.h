@@ -9,21 +9,34 @@
 
 class RadaVuvodSheets : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool showCreateVolumeWizard READ showCreateVolumeWizard WRITE setShowCreateVolumeWizard NOTIFY showCreateVolumeWizardChanged)
-    Q_PROPERTY(bool showConfigureSANWizard READ showConfigureSANWizard WRITE setShowConfigureSANWizard NOTIFY showConfigureSANWizardChanged)
+    Q_PROPERTY(bool showCreateVolumeWizard READ showCreateVolumeWizard WRITE setShowCreateVolumeWizard NOTIFY
+                   showCreateVolumeWizardChanged)
+    Q_PROPERTY(bool showConfigureSANWizard READ showConfigureSANWizard WRITE setShowConfigureSANWizard NOTIFY
+                   showConfigureSANWizardChanged)
     Q_PROPERTY(bool showLabelLUNSheet READ showLabelLUNSheet WRITE setShowLabelLUNSheet NOTIFY showLabelLUNSheetChanged)
-    Q_PROPERTY(QSet<QUuid> labelLUNFocusIDs READ labelLUNFocusIDs WRITE setLabelLUNFocusIDs NOTIFY labelLUNFocusIDsChanged)
-    Q_PROPERTY(bool showCreateDirectoryUserSheet READ showCreateDirectoryUserSheet WRITE setShowCreateDirectoryUserSheet NOTIFY showCreateDirectoryUserSheetChanged)
-    Q_PROPERTY(bool showCreateDirectoryGroupSheet READ showCreateDirectoryGroupSheet WRITE setShowCreateDirectoryGroupSheet NOTIFY showCreateDirectoryGroupSheetChanged)
-    Q_PROPERTY(bool showEditDirectoryUserSheet READ showEditDirectoryUserSheet WRITE setShowEditDirectoryUserSheet NOTIFY showEditDirectoryUserSheetChanged)
-    Q_PROPERTY(std::optional<QUuid> editingDirectoryUserID READ editingDirectoryUserID WRITE setEditingDirectoryUserID NOTIFY editingDirectoryUserIDChanged)
-    Q_PROPERTY(bool showEditGroupMembersSheet READ showEditGroupMembersSheet WRITE setShowEditGroupMembersSheet NOTIFY showEditGroupMembersSheetChanged)
-    Q_PROPERTY(std::optional<QUuid> editingDirectoryGroupID READ editingDirectoryGroupID WRITE setEditingDirectoryGroupID NOTIFY editingDirectoryGroupIDChanged)
-    Q_PROPERTY(bool showSetHostNameSheet READ showSetHostNameSheet WRITE setShowSetHostNameSheet NOTIFY showSetHostNameSheetChanged)
-    Q_PROPERTY(bool showBackupSANSheet READ showBackupSANSheet WRITE setShowBackupSANSheet NOTIFY showBackupSANSheetChanged)
+    Q_PROPERTY(
+        QSet<QUuid> labelLUNFocusIDs READ labelLUNFocusIDs WRITE setLabelLUNFocusIDs NOTIFY labelLUNFocusIDsChanged)
+    Q_PROPERTY(bool showCreateDirectoryUserSheet READ showCreateDirectoryUserSheet WRITE setShowCreateDirectoryUserSheet
+                   NOTIFY showCreateDirectoryUserSheetChanged)
+    Q_PROPERTY(bool showCreateDirectoryGroupSheet READ showCreateDirectoryGroupSheet WRITE
+                   setShowCreateDirectoryGroupSheet NOTIFY showCreateDirectoryGroupSheetChanged)
+    Q_PROPERTY(bool showEditDirectoryUserSheet READ showEditDirectoryUserSheet WRITE setShowEditDirectoryUserSheet
+                   NOTIFY showEditDirectoryUserSheetChanged)
+    Q_PROPERTY(std::optional<QUuid> editingDirectoryUserID READ editingDirectoryUserID WRITE setEditingDirectoryUserID
+                   NOTIFY editingDirectoryUserIDChanged)
+    Q_PROPERTY(bool showEditGroupMembersSheet READ showEditGroupMembersSheet WRITE setShowEditGroupMembersSheet NOTIFY
+                   showEditGroupMembersSheetChanged)
+    Q_PROPERTY(std::optional<QUuid> editingDirectoryGroupID READ editingDirectoryGroupID WRITE
+                   setEditingDirectoryGroupID NOTIFY editingDirectoryGroupIDChanged)
+    Q_PROPERTY(bool showSetHostNameSheet READ showSetHostNameSheet WRITE setShowSetHostNameSheet NOTIFY
+                   showSetHostNameSheetChanged)
+    Q_PROPERTY(
+        bool showBackupSANSheet READ showBackupSANSheet WRITE setShowBackupSANSheet NOTIFY showBackupSANSheetChanged)
     Q_PROPERTY(bool showBackupODSheet READ showBackupODSheet WRITE setShowBackupODSheet NOTIFY showBackupODSheetChanged)
-    Q_PROPERTY(bool showExportClientProfileSheet READ showExportClientProfileSheet WRITE setShowExportClientProfileSheet NOTIFY showExportClientProfileSheetChanged)
-    Q_PROPERTY(bool showDirAdminAuthSheet READ showDirAdminAuthSheet WRITE setShowDirAdminAuthSheet NOTIFY showDirAdminAuthSheetChanged)
+    Q_PROPERTY(bool showExportClientProfileSheet READ showExportClientProfileSheet WRITE setShowExportClientProfileSheet
+                   NOTIFY showExportClientProfileSheetChanged)
+    Q_PROPERTY(bool showDirAdminAuthSheet READ showDirAdminAuthSheet WRITE setShowDirAdminAuthSheet NOTIFY
+                   showDirAdminAuthSheetChanged)
 
 public:
     explicit RadaVuvodSheets(QObject* parent = nullptr) : QObject(parent) {}

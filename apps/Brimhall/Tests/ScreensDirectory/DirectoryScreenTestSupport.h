@@ -3,11 +3,11 @@
 
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Services/SystemDiscovery.h"
 #include "SimRoot.h"
 #include "Store/FakeXsanBackend.h"
 #include "Store/RadaVuvod.h"
-#include "Localization/LocalizedError.h"
 #include "Views/ViewTestSupport.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // Shared fixture of the store's tests: a laid-out root, a store, a session, and a scripted or the live command layer.
 #pragma once
 
-#include "ChineseText.h"
 #include "Auth/AuthSession.h"
+#include "ChineseText.h"
 #include "FakeXsanBackend.h"
 #include "Localization/LocalizedError.h"
 #include "Services/LiveXsanBackend.h"

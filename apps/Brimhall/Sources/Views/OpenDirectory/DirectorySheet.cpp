@@ -1,8 +1,8 @@
 #include "Views/OpenDirectory/DirectorySheet.h"
 
 #include "Localization/LanguageManager.h"
-#include "Store/RadaVuvod.h"
 #include "Localization/LocalizedError.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"

@@ -2,9 +2,9 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Models/LUNLabelNumbering.h"
 #include "Store/RadaVuvod.h"
-#include "Localization/LocalizedError.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/Divider.h"

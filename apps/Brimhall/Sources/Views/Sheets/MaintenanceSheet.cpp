@@ -1,9 +1,9 @@
 #include "Views/Sheets/MaintenanceSheet.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
-#include "Store/RadaVuvod.h"
 #include "Localization/LocalizedError.h"
+#include "Localization/UiText.h"
+#include "Store/RadaVuvod.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"

@@ -2,12 +2,12 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Platform/UserAccount.h"
 #include "Services/CreateSanMasterSpec.h"
 #include "Services/JoinSanReplicaSpec.h"
 #include "Services/SystemDiscoveryHost.h"
 #include "Store/RadaVuvod.h"
-#include "Localization/LocalizedError.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"

@@ -2,9 +2,9 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
-#include "Localization/LocalizedError.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"
