@@ -1,8 +1,8 @@
 #include "Store/RadaVuvodDeploymentActions.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/ProcessTimeout.h"
 #include "Services/BackendError.h"
-#include "Services/ProcessTimeout.h"
 #include "Services/SystemDiscovery.h"
 
 namespace {
