@@ -14,6 +14,12 @@ target_sources(BrimhallViews PRIVATE
     ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeWizardStepPips.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeWizardAvailableLUNRow.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeWizardAffinityDropTarget.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/WizardPageParts.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeNamePage.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeLabelPage.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumePoolsPage.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeFailoverPage.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeSummaryPage.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/CreateVolumeWizard.cpp
 )
 
