@@ -8,6 +8,11 @@ target_sources(BrimhallViews PRIVATE
     ${BRIMHALL_SOURCES}/Views/Sheets/BackupSANConfigSheet.cpp
     ${BRIMHALL_SOURCES}/Views/Sheets/ExportClientProfileSheet.cpp
     ${BRIMHALL_SOURCES}/Views/Sheets/SetHostNameSheet.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/ConfigureSANModeCard.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/ConfigureSANIntroductionPage.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/ConfigureSANSettingsPage.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/ConfigureSANPrerequisitesPage.cpp
+    ${BRIMHALL_SOURCES}/Views/Wizards/ConfigureSANSummaryPage.cpp
     ${BRIMHALL_SOURCES}/Views/Wizards/ConfigureSANWizard.cpp
 )
 

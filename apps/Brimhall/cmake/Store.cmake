@@ -8,6 +8,8 @@ add_library(BrimhallStore STATIC
     ${BRIMHALL_SOURCES}/Store/RadaVuvodFiles.cpp
     ${BRIMHALL_SOURCES}/Store/CreateVolumeDraft.h
     ${BRIMHALL_SOURCES}/Store/CreateVolumeDraft.cpp
+    ${BRIMHALL_SOURCES}/Store/ConfigureSANDraft.h
+    ${BRIMHALL_SOURCES}/Store/ConfigureSANDraft.cpp
 )
 target_include_directories(BrimhallStore PUBLIC ${BRIMHALL_SOURCES})
 set_target_properties(BrimhallStore PROPERTIES AUTOMOC ON)

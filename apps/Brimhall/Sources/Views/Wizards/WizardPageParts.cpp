@@ -29,6 +29,13 @@ QLabel* refusalLabel(const QString& objectName, QWidget* parent) {
     return label;
 }
 
+QVBoxLayout* formColumn(QWidget* page) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(14);
+    return column;
+}
+
 void clearLayout(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {

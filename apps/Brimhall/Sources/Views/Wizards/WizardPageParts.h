@@ -16,6 +16,8 @@ QLabel* secondaryText(const QString& text, TextStyles::Style style, QWidget* par
 QLabel* headline(const QString& text, QWidget* parent);
 // A caption in red under a field, hidden until a value is refused.
 QLabel* refusalLabel(const QString& objectName, QWidget* parent);
+// A page's grouped form: sections stacked with the standard margin.
+QVBoxLayout* formColumn(QWidget* page);
 // Takes every item out of a list that is built afresh; its widgets go at once from sight, later from memory.
 void clearLayout(QVBoxLayout* layout);
 
