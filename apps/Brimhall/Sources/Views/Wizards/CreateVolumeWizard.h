@@ -31,6 +31,8 @@ public:
     using Step = CreateVolumeDraft::Step;
     static constexpr int stepCount = CreateVolumeDraft::stepCount;
     static QString stepTitle(Step step);
+    using AffinityTag = CreateVolumeDraft::AffinityTag;
+    static QList<AffinityTag> affinityTags() { return CreateVolumeDraft::affinityTags(); }
 
     CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
