@@ -32,7 +32,6 @@ public:
     // The step's title in the header, for the given mode.
     static QString stepTitle(Step step, Mode mode);
 
-    const ConfigureSANDraft& draft() const { return m_draft; }
     Mode mode() const { return m_draft.mode(); }
     Step step() const { return m_draft.step(); }
     bool isWorking() const;

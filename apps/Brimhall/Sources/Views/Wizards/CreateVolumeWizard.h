@@ -36,7 +36,6 @@ public:
 
     CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-    const CreateVolumeDraft& draft() const { return m_draft; }
     Step step() const { return m_draft.step(); }
     QString volumeName() const { return m_draft.volumeName(); }
     void setVolumeName(const QString& name);
