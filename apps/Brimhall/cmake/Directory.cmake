@@ -21,6 +21,8 @@ if(TOLVANE_BUILD_TESTS)
         SOURCES
             ${BRIMHALL_TESTS}/Directory/DirectoryParsingTest.cpp
             ${BRIMHALL_TESTS}/Directory/DirectoryTestSupport.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
             ${BRIMHALL_TESTS}/Directory/DirectoryReadTest.cpp
             ${BRIMHALL_TESTS}/Directory/DirectorySignInTest.cpp
             ${BRIMHALL_TESTS}/Directory/DirectoryWriteTest.cpp

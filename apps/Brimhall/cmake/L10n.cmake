@@ -20,5 +20,8 @@ if(TOLVANE_BUILD_TESTS)
                 ${BRIMHALL_TESTS}/L10n/L10nExpected.h
                 ${BRIMHALL_TESTS}/L10n/L10nExpected.cpp
                 ${BRIMHALL_TESTS}/L10n/UiTextTest.cpp
+                ${BRIMHALL_TESTS}/L10n/KeyUsageTest.cpp
         LIBS BrimhallModel)
+    # The key check reads the sources that ask for texts.
+    target_compile_definitions(test_l10n PRIVATE BRIMHALL_SOURCES_DIR="${BRIMHALL_SOURCES}")
 endif()

@@ -36,6 +36,8 @@ if(TOLVANE_BUILD_TESTS)
     tolvane_add_test(NAME test_services
         SOURCES
             ${BRIMHALL_TESTS}/Services/ServicesTestSupport.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
             ${BRIMHALL_TESTS}/Services/ServicesTestSupport.cpp
             ${BRIMHALL_TESTS}/Services/QuotaModelTest.cpp
             ${BRIMHALL_TESTS}/Services/QuotaParsingTest.cpp
@@ -49,6 +51,10 @@ if(TOLVANE_BUILD_TESTS)
         tolvane_add_test(NAME dns_service_end_to_end
             SOURCES
                 ${BRIMHALL_TESTS}/Services/ServicesTestSupport.h
+                ${BRIMHALL_TESTS}/Support/SignedInHost.h
+                ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
+            ${BRIMHALL_TESTS}/Support/SignedInHost.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
                 ${BRIMHALL_TESTS}/Services/ServicesTestSupport.cpp
                 ${BRIMHALL_TESTS}/Services/DNSServiceEndToEndTest.cpp
             LIBS BrimhallServices TolvaneDNSTestSupport)

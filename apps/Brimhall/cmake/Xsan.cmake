@@ -35,6 +35,8 @@ if(TOLVANE_BUILD_TESTS)
     tolvane_add_test(NAME test_xsan
         SOURCES
             ${BRIMHALL_TESTS}/Xsan/XsanTestSupport.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
             ${BRIMHALL_TESTS}/Xsan/XsanTestSupport.cpp
             ${BRIMHALL_TESTS}/Xsan/CvlabelParserTest.cpp
             ${BRIMHALL_TESTS}/Xsan/BackendFrameTest.cpp
@@ -46,6 +48,8 @@ if(TOLVANE_BUILD_TESTS)
     tolvane_add_test(NAME test_xsan_write
         SOURCES
             ${BRIMHALL_TESTS}/Xsan/XsanTestSupport.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.h
+            ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
             ${BRIMHALL_TESTS}/Xsan/XsanTestSupport.cpp
             ${BRIMHALL_TESTS}/XsanWrite/XsanWriteSupport.h
             ${BRIMHALL_TESTS}/XsanWrite/XsanWriteSupport.cpp

@@ -39,7 +39,6 @@ protected:
         return view.inspectorColumn() ? view.inspectorColumn()->findChild<InspectorPane*>() : nullptr;
     }
 
-    std::unique_ptr<AuthSession> auth;
 };
 
 TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
