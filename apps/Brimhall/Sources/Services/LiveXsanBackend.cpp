@@ -4,11 +4,11 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/CvlabelParser.h"
 #include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
-#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QDateTime>

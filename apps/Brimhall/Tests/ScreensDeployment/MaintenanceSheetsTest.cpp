@@ -2,7 +2,7 @@
 #include "DeploymentTestSupport.h"
 #include "TryWait.h"
 
-#include "ContentView.h"
+#include "Views/Main/ContentView.h"
 #include "Views/Sheets/BackupODConfigSheet.h"
 #include "Views/Sheets/BackupSANConfigSheet.h"
 #include "Views/Sheets/ExportClientProfileSheet.h"

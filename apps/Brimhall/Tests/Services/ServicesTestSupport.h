@@ -4,7 +4,7 @@
 #include "LanguageScope.h"
 #include "Models/QuotaModel.h"
 #include "QtText.h"
-#include "Services/PrivilegedRunner.h"
+#include "Runner/PrivilegedRunner.h"
 #include "SignedInHost.h"
 
 #include <QList>
