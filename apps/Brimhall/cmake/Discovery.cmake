@@ -4,6 +4,7 @@ add_library(BrimhallDiscovery STATIC
     ${BRIMHALL_SOURCES}/Services/SystemDiscovery.cpp
     ${BRIMHALL_SOURCES}/Services/SystemDiscoverySupport.h
     ${BRIMHALL_SOURCES}/Services/SystemDiscoverySupport.cpp
+    ${BRIMHALL_SOURCES}/Services/SystemDiscoveryRunner.h
     ${BRIMHALL_SOURCES}/Services/SystemDiscoveryVolumeConfig.h
     ${BRIMHALL_SOURCES}/Services/SystemDiscoveryVolumeConfig.cpp
     ${BRIMHALL_SOURCES}/Services/SystemDiscoveryFiles.h
