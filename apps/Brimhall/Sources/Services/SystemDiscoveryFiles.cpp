@@ -192,25 +192,28 @@ QList<ACLListingLine> parseACLListingLines(const QString& path, const QString& l
     return result;
 }
 
-QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
+namespace {
+
+QList<ACLEntry> entriesOf(const QList<ACLListingLine>& lines) {
     QList<ACLEntry> entries;
-    for (const ACLListingLine& line : parseACLListingLines(path, listing))
+    for (const ACLListingLine& line : lines)
         if (line.entry)
             entries << *line.entry;
     return entries;
 }
 
+} // namespace
+
+QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
+    return entriesOf(parseACLListingLines(path, listing));
+}
+
 QList<ACLEntry> readACLEntries(const QString& path, const ToolRunner& run) {
-    // One item per listing: a path with a line break could make its own name read as entries.
-    if (containsLineBreak(path))
-        return {};
-    const ProcessTimeout::Result result = run(QStringLiteral("/bin/ls"), {QStringLiteral("-led"), path}, 3);
-    if (result.timedOut)
-        return {};
-    return parseACLListing(path, result.stdoutText);
+    return entriesOf(readACLListing(path, run).value_or(QList<ACLListingLine>()));
 }
 
 std::optional<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run) {
+    // One item per listing: a path with a line break could make its own name read as entries.
     if (containsLineBreak(path))
         return std::nullopt;
     const ProcessTimeout::Result result = run(QStringLiteral("/bin/ls"), {QStringLiteral("-led"), path}, 3);

@@ -28,7 +28,7 @@ struct ACLListingLine {
     std::optional<ACLEntry> entry;
 };
 
-// The ACL of one item, from `ls -led` (3 s), in the order the entries apply.
+// The ACL of one item, from `ls -led` (3 s), in the order the entries apply; none when the listing fails.
 QList<ACLEntry> readACLEntries(const QString& path, const ToolRunner& run = hostToolRunner());
 // Every numbered line of the item's listing; none when the listing fails or times out.
 std::optional<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run = hostToolRunner());

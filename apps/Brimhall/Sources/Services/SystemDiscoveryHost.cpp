@@ -58,19 +58,6 @@ bool isIfconfigLine(const QString& line) {
            property.match(line).hasMatch();
 }
 
-// The address of the first inet line that does not carry the loopback address.
-std::optional<QString> firstNonLoopbackIPv4(const ProcessTimeout::Result& ifconfigRun) {
-    const std::optional<QStringList> lines = readOutputByShape(ifconfigRun, isIfconfigLine);
-    if (!lines)
-        return std::nullopt;
-    for (const QString& line : *lines) {
-        const QRegularExpressionMatch inet = inetLine().match(line);
-        if (inet.hasMatch() && !line.contains(QLatin1String("127.0.0.1")))
-            return inet.captured(1);
-    }
-    return std::nullopt;
-}
-
 QString platformHostName() {
     // Linux has no separate localised computer name; both fallbacks are the host name.
     return QSysInfo::machineHostName();
@@ -167,7 +154,15 @@ std::optional<LocalXsanConfig> readLocalXsanConfig() {
 }
 
 std::optional<QString> readPrimaryIPv4(const ProcessTimeout::Result& ifconfigRun) {
-    return firstNonLoopbackIPv4(ifconfigRun);
+    const std::optional<QStringList> lines = readOutputByShape(ifconfigRun, isIfconfigLine);
+    if (!lines)
+        return std::nullopt;
+    for (const QString& line : *lines) {
+        const QRegularExpressionMatch inet = inetLine().match(line);
+        if (inet.hasMatch() && !line.contains(QLatin1String("127.0.0.1")))
+            return inet.captured(1);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> primaryIPv4Address(const ToolRunner& run) {
@@ -175,7 +170,7 @@ std::optional<QString> primaryIPv4Address(const ToolRunner& run) {
 }
 
 std::optional<QString> readMetadataNetwork(const ProcessTimeout::Result& ifconfigRun) {
-    const std::optional<QString> address = firstNonLoopbackIPv4(ifconfigRun);
+    const std::optional<QString> address = readPrimaryIPv4(ifconfigRun);
     if (!address)
         return std::nullopt;
     return address->left(address->lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".0/24");
