@@ -208,6 +208,134 @@ int listNames(Call& call, const QJsonArray& records, const QStringList& attribut
     return 0;
 }
 
+// "localhost -list /LDAPv3": the configured LDAP nodes.
+int listLocalNodes(Call& call, const QJsonObject& state, const QString& cmd, const QStringList& args) {
+    if (cmd != QLatin1String("-list") || args.value(0) != QLatin1String("/LDAPv3"))
+        return dsError(call, -14009, QStringLiteral("eDSUnknownNodeName"), QStringLiteral("Invalid Path\n"));
+    QString out;
+    for (const QJsonValue& v : state.value(QStringLiteral("ldapNodes")).toArray())
+        out += v.toString() + QLatin1Char('\n');
+    call.out(out);
+    return 0;
+}
+
+int authOnly(Call& call, const QString& node, const QJsonArray& users, const QStringList& args) {
+    if (args.size() != 2)
+        return dsError(call, -14101, QStringLiteral("eDSInvalidBuffFormat"),
+                       QStringLiteral("Usage: dscl NODE -authonly USER PASSWORD\n"));
+    const int ui = findRecord(users, args[0]);
+    if (ui < 0)
+        return authFailed(call, node, -14136, QStringLiteral("eDSRecordNotFound"));
+    if (isDisabled(users[ui].toObject()))
+        return authFailed(call, node, -14167, QStringLiteral("eDSAuthAccountDisabled"));
+    if (!passwordMatches(users[ui].toObject(), args[1]))
+        return authFailed(call, node);
+    return 0;
+}
+
+// -list PATH [ATTR...] or -read PATH [ATTR...].
+int readRecords(Call& call, const QString& cmd, const RecordPath& path, const QJsonArray& records, int ri,
+                const QStringList& rest) {
+    if (cmd == QLatin1String("-list"))
+        return path.name.isEmpty()
+                   ? listNames(call, records, rest)
+                   : dsError(call, -14009, QStringLiteral("eDSUnknownNodeName"), QStringLiteral("Invalid Path\n"));
+    if (ri < 0)
+        return dsError(call, -14136, QStringLiteral("eDSRecordNotFound"));
+    const QJsonObject record = records[ri].toObject();
+    if (rest.isEmpty()) {
+        call.out(recordText(record));
+        return 0;
+    }
+    QString out;
+    bool missing = false;
+    for (const QString& attribute : rest) {
+        const QStringList list = values(record, attribute);
+        if (list.isEmpty()) {
+            out += QStringLiteral("No such key: %1\n").arg(attribute);
+            missing = true;
+        } else {
+            out += attributeText(attribute, list);
+        }
+    }
+    call.out(out);
+    return missing ? 1 : 0;
+}
+
+int deleteValues(Call& call, QJsonArray& records, int ri, const QString& attribute, const QStringList& given) {
+    if (attribute.isEmpty()) {
+        records.removeAt(ri);
+        return 0;
+    }
+    QJsonObject record = records[ri].toObject();
+    QStringList list = values(record, attribute);
+    if (list.isEmpty())
+        return dsError(call, -14134, QStringLiteral("eDSAttributeNotFound"));
+    if (given.isEmpty()) {
+        list.clear();
+    } else {
+        for (const QString& v : given)
+            if (!list.removeOne(v))
+                return dsError(call, -14135, QStringLiteral("eDSAttributeValueNotFound"));
+    }
+    setValues(record, attribute, list);
+    records[ri] = record;
+    return 0;
+}
+
+// -passwd PATH [OLD] NEW: a first password also gives the record the server's authorities.
+int setRecordPassword(Call& call, const RecordPath& path, QJsonArray& records, int ri, const QStringList& rest,
+                      const QString& nodeName) {
+    if (path.type != QLatin1String("Users") || rest.isEmpty() || rest.size() > 2)
+        return dsError(call, -14101, QStringLiteral("eDSInvalidBuffFormat"));
+    QJsonObject record = records[ri].toObject();
+    setPassword(record, rest.last());
+    QStringList authorities = values(record, QStringLiteral("AuthenticationAuthority"));
+    const bool hasServer = std::any_of(authorities.begin(), authorities.end(), [](const QString& v) {
+        return v.contains(QLatin1String("ApplePasswordServer"));
+    });
+    if (!hasServer) {
+        authorities << passwordServerAuthority(nodeName) << kerberosAuthority(path.name, nodeName);
+        setValues(record, QStringLiteral("AuthenticationAuthority"), authorities);
+    }
+    records[ri] = record;
+    return 0;
+}
+
+// -create, -append, -delete or -passwd on the records in memory; the caller saves on 0.
+int writeRecords(Call& call, const QString& cmd, const RecordPath& path, QJsonArray& records, int ri,
+                 const QStringList& rest, const QString& nodeName) {
+    const QString attribute = rest.value(0);
+    const QStringList given = rest.mid(1);
+    if (isNumericAttribute(attribute) && !allNumeric(given) &&
+        (cmd == QLatin1String("-create") || cmd == QLatin1String("-append")))
+        return dsError(call, -14227, QStringLiteral("eDSSchemaError"),
+                       QStringLiteral("<main> attribute status: eDSSchemaError\n"));
+    if (cmd == QLatin1String("-create")) {
+        QJsonObject record = ri < 0 ? newRecord(path.type, path.name, nodeName) : records[ri].toObject();
+        if (!attribute.isEmpty())
+            setValues(record, attribute, given.isEmpty() ? QStringList{QString()} : given);
+        if (ri < 0)
+            records.append(record);
+        else
+            records[ri] = record;
+        return 0;
+    }
+    if (ri < 0)
+        return dsError(call, -14136, QStringLiteral("eDSRecordNotFound"));
+    if (cmd == QLatin1String("-append")) {
+        if (attribute.isEmpty() || given.isEmpty())
+            return dsError(call, -14101, QStringLiteral("eDSInvalidBuffFormat"));
+        QJsonObject record = records[ri].toObject();
+        setValues(record, attribute, values(record, attribute) + given);
+        records[ri] = record;
+        return 0;
+    }
+    if (cmd == QLatin1String("-delete"))
+        return deleteValues(call, records, ri, attribute, given);
+    return setRecordPassword(call, path, records, ri, rest, nodeName);
+}
+
 } // namespace
 
 // A command on an "/LDAPv3/<host>" node, or "localhost -list /LDAPv3". authUser is empty without "-u".
@@ -215,16 +343,8 @@ int runDirectoryCommand(Call& call, const QString& authUser, const QString& auth
                         const QString& command, const QStringList& args) {
     QJsonObject state = loadState(call, kStateFile).object();
     const QString cmd = command.toLower();
-
-    if (node == QLatin1String("localhost")) {
-        if (cmd != QLatin1String("-list") || args.value(0) != QLatin1String("/LDAPv3"))
-            return dsError(call, -14009, QStringLiteral("eDSUnknownNodeName"), QStringLiteral("Invalid Path\n"));
-        QString out;
-        for (const QJsonValue& v : state.value(QStringLiteral("ldapNodes")).toArray())
-            out += v.toString() + QLatin1Char('\n');
-        call.out(out);
-        return 0;
-    }
+    if (node == QLatin1String("localhost"))
+        return listLocalNodes(call, state, cmd, args);
 
     QJsonArray nodes = state.value(QStringLiteral("nodes")).toArray();
     const int ni = findNode(nodes, node.mid(QStringLiteral("/LDAPv3/").size()));
@@ -245,20 +365,8 @@ int runDirectoryCommand(Call& call, const QString& authUser, const QString& auth
     }
     if (cmd == QLatin1String("-auth")) // the interactive form's sign-in: checked above, kept by the caller
         return authUser.isEmpty() ? authFailed(call, node) : 0;
-
-    if (cmd == QLatin1String("-authonly")) {
-        if (args.size() != 2)
-            return dsError(call, -14101, QStringLiteral("eDSInvalidBuffFormat"),
-                           QStringLiteral("Usage: dscl NODE -authonly USER PASSWORD\n"));
-        const int ui = findRecord(users, args[0]);
-        if (ui < 0)
-            return authFailed(call, node, -14136, QStringLiteral("eDSRecordNotFound"));
-        if (isDisabled(users[ui].toObject()))
-            return authFailed(call, node, -14167, QStringLiteral("eDSAuthAccountDisabled"));
-        if (!passwordMatches(users[ui].toObject(), args[1]))
-            return authFailed(call, node);
-        return 0;
-    }
+    if (cmd == QLatin1String("-authonly"))
+        return authOnly(call, node, users, args);
 
     const std::optional<RecordPath> path = parseRecordPath(args.value(0));
     if (!path)
@@ -270,30 +378,7 @@ int runDirectoryCommand(Call& call, const QString& authUser, const QString& auth
     if (cmd == QLatin1String("-list") || cmd == QLatin1String("-read")) {
         if (state.value(QStringLiteral("readsNeedRoot")).toBool() && !call.privileged)
             return permissionError(call);
-        if (cmd == QLatin1String("-list"))
-            return path->name.isEmpty()
-                       ? listNames(call, records, rest)
-                       : dsError(call, -14009, QStringLiteral("eDSUnknownNodeName"), QStringLiteral("Invalid Path\n"));
-        if (ri < 0)
-            return dsError(call, -14136, QStringLiteral("eDSRecordNotFound"));
-        const QJsonObject record = records[ri].toObject();
-        if (rest.isEmpty()) {
-            call.out(recordText(record));
-            return 0;
-        }
-        QString out;
-        bool missing = false;
-        for (const QString& attribute : rest) {
-            const QStringList list = values(record, attribute);
-            if (list.isEmpty()) {
-                out += QStringLiteral("No such key: %1\n").arg(attribute);
-                missing = true;
-            } else {
-                out += attributeText(attribute, list);
-            }
-        }
-        call.out(out);
-        return missing ? 1 : 0;
+        return readRecords(call, cmd, *path, records, ri, rest);
     }
 
     static const QStringList writes{QStringLiteral("-create"), QStringLiteral("-append"), QStringLiteral("-delete"),
@@ -305,62 +390,8 @@ int runDirectoryCommand(Call& call, const QString& authUser, const QString& auth
         return permissionError(call);
     if (path->name.isEmpty())
         return dsError(call, -14009, QStringLiteral("eDSUnknownNodeName"), QStringLiteral("Invalid Path\n"));
-    const QString attribute = rest.value(0);
-    const QStringList given = rest.mid(1);
-    if (isNumericAttribute(attribute) && !allNumeric(given) &&
-        (cmd == QLatin1String("-create") || cmd == QLatin1String("-append")))
-        return dsError(call, -14227, QStringLiteral("eDSSchemaError"),
-                       QStringLiteral("<main> attribute status: eDSSchemaError\n"));
-
-    if (cmd == QLatin1String("-create")) {
-        QJsonObject record = ri < 0 ? newRecord(path->type, path->name, nodeName) : records[ri].toObject();
-        if (!attribute.isEmpty())
-            setValues(record, attribute, given.isEmpty() ? QStringList{QString()} : given);
-        if (ri < 0)
-            records.append(record);
-        else
-            records[ri] = record;
-    } else {
-        if (ri < 0)
-            return dsError(call, -14136, QStringLiteral("eDSRecordNotFound"));
-        QJsonObject record = records[ri].toObject();
-        if (cmd == QLatin1String("-append")) {
-            if (attribute.isEmpty() || given.isEmpty())
-                return dsError(call, -14101, QStringLiteral("eDSInvalidBuffFormat"));
-            setValues(record, attribute, values(record, attribute) + given);
-            records[ri] = record;
-        } else if (cmd == QLatin1String("-delete")) {
-            if (attribute.isEmpty()) {
-                records.removeAt(ri);
-            } else {
-                QStringList list = values(record, attribute);
-                if (list.isEmpty())
-                    return dsError(call, -14134, QStringLiteral("eDSAttributeNotFound"));
-                if (given.isEmpty()) {
-                    list.clear();
-                } else {
-                    for (const QString& v : given)
-                        if (!list.removeOne(v))
-                            return dsError(call, -14135, QStringLiteral("eDSAttributeValueNotFound"));
-                }
-                setValues(record, attribute, list);
-                records[ri] = record;
-            }
-        } else { // -passwd PATH [OLD] NEW
-            if (path->type != QLatin1String("Users") || rest.isEmpty() || rest.size() > 2)
-                return dsError(call, -14101, QStringLiteral("eDSInvalidBuffFormat"));
-            setPassword(record, rest.last());
-            QStringList authorities = values(record, QStringLiteral("AuthenticationAuthority"));
-            const bool hasServer = std::any_of(authorities.begin(), authorities.end(), [](const QString& v) {
-                return v.contains(QLatin1String("ApplePasswordServer"));
-            });
-            if (!hasServer) {
-                authorities << passwordServerAuthority(nodeName) << kerberosAuthority(path->name, nodeName);
-                setValues(record, QStringLiteral("AuthenticationAuthority"), authorities);
-            }
-            records[ri] = record;
-        }
-    }
+    if (const int failed = writeRecords(call, cmd, *path, records, ri, rest, nodeName))
+        return failed;
     n.insert(QStringLiteral("users"), users);
     n.insert(QStringLiteral("groups"), groups);
     nodes[ni] = n;

@@ -322,14 +322,10 @@ pid_t spawnProgram(const SupervisedJob& job, const QByteArray& root, int& releas
     ::_exit(78); // EX_CONFIG, as launchd reports a job it cannot spawn
 }
 
-} // namespace
-
-int superviseMain(const QString& root, const QString& label) {
-    Call call;
-    call.root = root;
+std::optional<SupervisedJob> readJob(Call& call, const QString& root, const QString& label) {
     const QJsonObject record = loadLaunchd(call).value(QStringLiteral("jobs")).toObject().value(label).toObject();
     if (record.isEmpty())
-        return 1;
+        return std::nullopt;
     SupervisedJob job;
     job.program = onDisk(root, record.value(QStringLiteral("program")).toString());
     for (const QJsonValue& a : record.value(QStringLiteral("arguments")).toArray())
@@ -344,118 +340,153 @@ int superviseMain(const QString& root, const QString& label) {
     job.stderrPath = logPath("stderrPath");
     job.keepAlive = record.value(QStringLiteral("keepAlive")).toBool();
     job.runAtLoad = record.value(QStringLiteral("runAtLoad")).toBool();
-    const QString runtimePath = call.statePath(runtimeName(label));
-    const QByteArray rootBytes = QFile::encodeName(root);
+    return job;
+}
 
-    sigset_t watched;
-    sigemptyset(&watched);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
-        sigaddset(&watched, s);
-    ::sigprocmask(SIG_BLOCK, &watched, nullptr);
+// One job's supervision: starts it, restarts it with a growing back-off when it keeps alive, records its
+// runtime state for launchctl, and stops it (TERM, then KILL after a grace) on a signal or when its root goes.
+class Supervisor {
+public:
+    Supervisor(SupervisedJob job, QString runtimePath, QByteArray rootBytes)
+        : m_job(std::move(job)), m_runtimePath(std::move(runtimePath)), m_rootBytes(std::move(rootBytes)) {
+        sigemptyset(&m_watched);
+        for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+            sigaddset(&m_watched, s);
+        ::sigprocmask(SIG_BLOCK, &m_watched, nullptr);
+        if (m_job.runAtLoad || m_job.keepAlive)
+            m_nextStart = QDateTime::currentMSecsSinceEpoch();
+    }
 
-    QJsonObject runtime{{QStringLiteral("state"), QStringLiteral("not running")},
-                        {QStringLiteral("pid"), 0},
-                        {QStringLiteral("start"), 0},
-                        {QStringLiteral("runs"), 0}};
-    pid_t child = 0;
-    qint64 childStartedAt = 0;
-    qint64 backoff = kFirstBackoffMs;
-    constexpr qint64 kNoStart = -1;
-    qint64 nextStart = kNoStart;
-    if (job.runAtLoad || job.keepAlive)
-        nextStart = QDateTime::currentMSecsSinceEpoch();
-    bool stopping = false;
-    qint64 killAt = 0;
-
-    for (;;) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (!stopping && child == 0 && nextStart != kNoStart && now >= nextStart) {
-            nextStart = kNoStart;
-            int release = -1;
-            child = spawnProgram(job, rootBytes, release);
-            if (child > 0) {
-                childStartedAt = now;
-                runtime.insert(QStringLiteral("state"), QStringLiteral("running"));
-                runtime.insert(QStringLiteral("pid"), double(child));
-                runtime.insert(QStringLiteral("start"), double(startTimeOf(child).value_or(0)));
-                runtime.insert(QStringLiteral("runs"), runtime.value(QStringLiteral("runs")).toInt() + 1);
-            } else {
-                child = 0;
-                nextStart = now + backoff;
-            }
-            if (!writeRuntime(runtimePath, runtime))
-                stopping = true; // the root has gone
-            if (release >= 0)
-                ::close(release);
-        }
-
-        qint64 waitMs = 1000;
-        if (nextStart != kNoStart && !stopping)
-            waitMs = std::clamp<qint64>(nextStart - now, 0, 1000);
-        if (stopping && child > 0)
-            waitMs = std::clamp<qint64>(killAt - now, 0, 100);
-        timespec timeout{time_t(waitMs / 1000), long(waitMs % 1000) * 1000000L};
-        siginfo_t info{};
-        const int signal = ::sigtimedwait(&watched, &info, &timeout);
-        if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP) {
-            if (!stopping) {
-                stopping = true;
-                killAt = QDateTime::currentMSecsSinceEpoch() + kStopGraceMs;
-                if (child > 0)
-                    ::kill(child, SIGTERM);
-            }
-        }
-
-        if (child > 0) {
-            int status = 0;
-            if (::waitpid(child, &status, WNOHANG) == child) {
-                const qint64 ended = QDateTime::currentMSecsSinceEpoch();
-                child = 0;
-                runtime.remove(QStringLiteral("lastExitStatus"));
-                runtime.remove(QStringLiteral("lastSignal"));
-                if (WIFSIGNALED(status))
-                    runtime.insert(QStringLiteral("lastSignal"), WTERMSIG(status));
-                else
-                    runtime.insert(QStringLiteral("lastExitStatus"), WEXITSTATUS(status));
-                runtime.insert(QStringLiteral("pid"), 0);
-                runtime.insert(QStringLiteral("start"), 0);
-                if (!stopping && job.keepAlive) {
-                    backoff = ended - childStartedAt >= kMaxBackoffMs ? kFirstBackoffMs : backoff;
-                    nextStart = ended + backoff;
-                    backoff = std::min(backoff * 2, kMaxBackoffMs);
-                    runtime.insert(QStringLiteral("state"), QStringLiteral("spawn scheduled"));
-                } else {
-                    runtime.insert(QStringLiteral("state"), QStringLiteral("not running"));
-                }
-                if (!writeRuntime(runtimePath, runtime) && !stopping) {
-                    stopping = true;
-                    killAt = ended;
-                }
-            }
-        }
-
-        if (!stopping && signal < 0 && !QFileInfo::exists(runtimePath)) {
+    int run() {
+        for (;;) {
+            startIfDue(QDateTime::currentMSecsSinceEpoch());
+            const int signal = waitForSignal(QDateTime::currentMSecsSinceEpoch());
+            if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP)
+                beginStop(QDateTime::currentMSecsSinceEpoch() + kStopGraceMs);
+            reapChild();
             // Nobody will boot this job out any more: its root was removed or laid out again.
-            stopping = true;
-            killAt = QDateTime::currentMSecsSinceEpoch() + kStopGraceMs;
-            if (child > 0)
-                ::kill(child, SIGTERM);
-        }
-        if (stopping && child > 0 && QDateTime::currentMSecsSinceEpoch() >= killAt) {
-            ::kill(child, SIGKILL);
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            child = 0;
-            runtime.remove(QStringLiteral("lastExitStatus"));
-            runtime.insert(QStringLiteral("lastSignal"), SIGKILL);
-        }
-        if (stopping && child == 0) {
-            runtime.insert(QStringLiteral("state"), QStringLiteral("not running"));
-            runtime.insert(QStringLiteral("pid"), 0);
-            writeRuntime(runtimePath, runtime);
-            return 0;
+            if (!m_stopping && signal < 0 && !QFileInfo::exists(m_runtimePath))
+                beginStop(QDateTime::currentMSecsSinceEpoch() + kStopGraceMs);
+            killIfOverdue();
+            if (m_stopping && m_child == 0) {
+                m_runtime.insert(QStringLiteral("state"), QStringLiteral("not running"));
+                m_runtime.insert(QStringLiteral("pid"), 0);
+                writeRuntime(m_runtimePath, m_runtime);
+                return 0;
+            }
         }
     }
+
+private:
+    static constexpr qint64 kNoStart = -1;
+
+    void startIfDue(qint64 now) {
+        if (m_stopping || m_child != 0 || m_nextStart == kNoStart || now < m_nextStart)
+            return;
+        m_nextStart = kNoStart;
+        int release = -1;
+        m_child = spawnProgram(m_job, m_rootBytes, release);
+        if (m_child > 0) {
+            m_childStartedAt = now;
+            m_runtime.insert(QStringLiteral("state"), QStringLiteral("running"));
+            m_runtime.insert(QStringLiteral("pid"), double(m_child));
+            m_runtime.insert(QStringLiteral("start"), double(startTimeOf(m_child).value_or(0)));
+            m_runtime.insert(QStringLiteral("runs"), m_runtime.value(QStringLiteral("runs")).toInt() + 1);
+        } else {
+            m_child = 0;
+            m_nextStart = now + m_backoff;
+        }
+        if (!writeRuntime(m_runtimePath, m_runtime))
+            m_stopping = true; // the root has gone
+        if (release >= 0)
+            ::close(release);
+    }
+
+    int waitForSignal(qint64 now) {
+        qint64 waitMs = 1000;
+        if (m_nextStart != kNoStart && !m_stopping)
+            waitMs = std::clamp<qint64>(m_nextStart - now, 0, 1000);
+        if (m_stopping && m_child > 0)
+            waitMs = std::clamp<qint64>(m_killAt - now, 0, 100);
+        timespec timeout{time_t(waitMs / 1000), long(waitMs % 1000) * 1000000L};
+        siginfo_t info{};
+        return ::sigtimedwait(&m_watched, &info, &timeout);
+    }
+
+    void beginStop(qint64 killAt) {
+        if (m_stopping)
+            return;
+        m_stopping = true;
+        m_killAt = killAt;
+        if (m_child > 0)
+            ::kill(m_child, SIGTERM);
+    }
+
+    void reapChild() {
+        int status = 0;
+        if (m_child <= 0 || ::waitpid(m_child, &status, WNOHANG) != m_child)
+            return;
+        const qint64 ended = QDateTime::currentMSecsSinceEpoch();
+        m_child = 0;
+        m_runtime.remove(QStringLiteral("lastExitStatus"));
+        m_runtime.remove(QStringLiteral("lastSignal"));
+        if (WIFSIGNALED(status))
+            m_runtime.insert(QStringLiteral("lastSignal"), WTERMSIG(status));
+        else
+            m_runtime.insert(QStringLiteral("lastExitStatus"), WEXITSTATUS(status));
+        m_runtime.insert(QStringLiteral("pid"), 0);
+        m_runtime.insert(QStringLiteral("start"), 0);
+        if (!m_stopping && m_job.keepAlive) {
+            m_backoff = ended - m_childStartedAt >= kMaxBackoffMs ? kFirstBackoffMs : m_backoff;
+            m_nextStart = ended + m_backoff;
+            m_backoff = std::min(m_backoff * 2, kMaxBackoffMs);
+            m_runtime.insert(QStringLiteral("state"), QStringLiteral("spawn scheduled"));
+        } else {
+            m_runtime.insert(QStringLiteral("state"), QStringLiteral("not running"));
+        }
+        if (!writeRuntime(m_runtimePath, m_runtime) && !m_stopping) {
+            m_stopping = true;
+            m_killAt = ended;
+        }
+    }
+
+    void killIfOverdue() {
+        if (!m_stopping || m_child <= 0 || QDateTime::currentMSecsSinceEpoch() < m_killAt)
+            return;
+        ::kill(m_child, SIGKILL);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = 0;
+        m_runtime.remove(QStringLiteral("lastExitStatus"));
+        m_runtime.insert(QStringLiteral("lastSignal"), SIGKILL);
+    }
+
+    SupervisedJob m_job;
+    QString m_runtimePath;
+    QByteArray m_rootBytes;
+    sigset_t m_watched{};
+    QJsonObject m_runtime{{QStringLiteral("state"), QStringLiteral("not running")},
+                          {QStringLiteral("pid"), 0},
+                          {QStringLiteral("start"), 0},
+                          {QStringLiteral("runs"), 0}};
+    pid_t m_child = 0;
+    qint64 m_childStartedAt = 0;
+    qint64 m_backoff = kFirstBackoffMs;
+    qint64 m_nextStart = kNoStart;
+    bool m_stopping = false;
+    qint64 m_killAt = 0;
+};
+
+} // namespace
+
+int superviseMain(const QString& root, const QString& label) {
+    Call call;
+    call.root = root;
+    std::optional<SupervisedJob> job = readJob(call, root, label);
+    if (!job)
+        return 1;
+    Supervisor supervisor(std::move(*job), call.statePath(runtimeName(label)), QFile::encodeName(root));
+    return supervisor.run();
 }
 
 namespace {

@@ -2,10 +2,9 @@
 
 #include "AppDelegate.h"
 #include "Auth/AuthSession.h"
-#include "ContentView.h"
 #include "Localization/LanguageManager.h"
+#include "Runner/ProcessTimeout.h"
 #include "Services/DNSService.h"
-#include "Services/ProcessTimeout.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
@@ -15,6 +14,7 @@
 #include "Views/Components/FocusRing.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Help/HelpWindow.h"
+#include "Views/Main/ContentView.h"
 #include "Views/Main/MainToolbar.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
@@ -97,6 +97,7 @@ BrimhallApp::BrimhallApp(QObject* parent)
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
     new FocusRing(this);
     new ContextMenuKey(this);
+    connect(m_mainWindow, &MainWindow::defaultFrameWanted, this, [] { AppDelegate::applyMainWindowDefaultSize(true); });
     buildMenus();
     connect(m_language, &LanguageManager::languageChanged, this, &BrimhallApp::buildMenus);
     connect(m_auth, &AuthSession::isAuthenticatedChanged, this, &BrimhallApp::updateMenuStates);

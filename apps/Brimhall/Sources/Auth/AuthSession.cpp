@@ -5,9 +5,9 @@
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
-#include "Services/DsclScript.h"
-#include "Services/ProcessTimeout.h"
-#include "Services/SecretMask.h"
+#include "Runner/DsclScript.h"
+#include "Runner/ProcessTimeout.h"
+#include "Runner/SecretMask.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -34,7 +34,7 @@ UiText AuthError::message() const {
 }
 
 AuthSession::AuthSession(QObject* parent)
-    : QObject(parent), m_username(Platform::currentUserName()), m_fullName(Platform::currentUserFullName()),
+    : SudoCredentials(parent), m_username(Platform::currentUserName()), m_fullName(Platform::currentUserFullName()),
       m_isAdminUser(checkIsAdmin(m_username)) {}
 
 AuthSession::~AuthSession() {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Localization/LocalizedError.h"
+#include "Runner/SudoCredentials.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -25,7 +25,7 @@ public:
 };
 
 // Lives on the main thread for the whole run; every property is read and written there.
-class AuthSession : public QObject {
+class AuthSession : public SudoCredentials {
     Q_OBJECT
     Q_PROPERTY(bool isAuthenticated READ isAuthenticated NOTIFY isAuthenticatedChanged)
     Q_PROPERTY(bool sudoReady READ sudoReady NOTIFY sudoReadyChanged)
@@ -40,8 +40,8 @@ public:
     explicit AuthSession(QObject* parent = nullptr);
     ~AuthSession() override;
 
-    bool isAuthenticated() const { return m_isAuthenticated; }
-    bool sudoReady() const { return m_sudoReady; }
+    bool isAuthenticated() const override { return m_isAuthenticated; }
+    bool sudoReady() const override { return m_sudoReady; }
     QString username() const { return m_username; }
     QString fullName() const { return m_fullName; }
     bool isAdminUser() const { return m_isAdminUser; }
@@ -56,9 +56,7 @@ public:
     // it goes), zeroes the kept password and starts "sudo -k" in the background; returns then.
     void logout();
 
-    // For the privileged runner: a private copy of the kept password bytes, or none. The caller wipes it
-    // (Platform::wipe) when done.
-    std::optional<QByteArray> sudoPasswordCopy() const;
+    std::optional<QByteArray> sudoPasswordCopy() const override;
     bool hasKeptPassword() const { return m_sudoPassword.has_value(); }
 
 signals:

@@ -1,7 +1,7 @@
 #include "Services/CvlabelParser.h"
 
+#include "Runner/TextRules.h"
 #include "Services/SystemDiscovery.h"
-#include "Services/TextRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,9 +4,9 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/LocalizedError.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/PrivilegedRunner.h"
 #include "Services/DNSServiceProbe.h"
 #include "Services/DNSServiceValidation.h"
-#include "Services/PrivilegedRunner.h"
 
 #include <DNSConfigIO.h>
 

@@ -1,6 +1,6 @@
 #include "Services/DNSServiceProbe.h"
 
-#include "Services/ProcessTimeout.h"
+#include "Runner/ProcessTimeout.h"
 
 #include <DNSPacketCodec.h>
 

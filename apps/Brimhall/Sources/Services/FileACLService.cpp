@@ -4,9 +4,9 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/PrivilegedRunner.h"
+#include "Runner/ProcessTimeout.h"
 #include "Services/BackendError.h"
-#include "Services/PrivilegedRunner.h"
-#include "Services/ProcessTimeout.h"
 #include "Services/SystemDiscovery.h"
 
 #include <QFile>

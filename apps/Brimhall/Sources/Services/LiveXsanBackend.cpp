@@ -4,11 +4,11 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/CvlabelParser.h"
 #include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
-#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QDateTime>
@@ -454,6 +454,29 @@ QList<XsanVolume> LiveXsanBackend::mergeVolumes(const QList<XsanVolume>& listed,
 
 // MARK: - LUN scan
 
+namespace {
+
+// The scan's outcome in the snapshot: its status line and its log entry. Returns the LUNs to show.
+QList<XsanLUN> recordLUNScan(SnapshotData& snapshot, const QList<XsanLUN>& luns, const QString& commandText,
+                             const UiText& lastError) {
+    if (!luns.isEmpty()) {
+        const int count = int(luns.size());
+        const int labeled = int(std::count_if(luns.begin(), luns.end(), [](const XsanLUN& l) { return l.isLabeled; }));
+        snapshot.lunQueryStatus = LUNQueryStatus::ok(count, commandText);
+        snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-merge:") + unixTimeText(), SANLogSeverity::info,
+                                       UiText("log.luns.loaded", count, labeled),
+                                       UiText("log.luns.loadedDetail", count, labeled)));
+        return luns;
+    }
+    const UiText message = lastError.isEmpty() ? t("log.luns.noOutput") : lastError;
+    snapshot.lunQueryStatus = LUNQueryStatus::failed(message);
+    snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-fail:") + lastError.render(AppLanguage::zhHans),
+                                   SANLogSeverity::warning, t("log.luns.scanFailed"), message));
+    return {};
+}
+
+} // namespace
+
 QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& snapshot) {
     const auto cvlabel = XsanCLI::cvlabelPath();
     if (!cvlabel) {
@@ -564,21 +587,8 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
         luns = CvlabelParser::applyTemplateLabels(luns, labelMap);
     luns = CvlabelParser::applyVerifyNotes(luns, outputs);
 
-    if (!luns.isEmpty()) {
-        const int count = int(luns.size());
-        const int labeled = int(std::count_if(luns.begin(), luns.end(), [](const XsanLUN& l) { return l.isLabeled; }));
-        const QString commandText = addition.isEmpty() ? command : command + QStringLiteral(" + ") + addition;
-        snapshot.lunQueryStatus = LUNQueryStatus::ok(count, commandText);
-        snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-merge:") + unixTimeText(), SANLogSeverity::info,
-                                       UiText("log.luns.loaded", count, labeled),
-                                       UiText("log.luns.loadedDetail", count, labeled)));
-        co_return luns;
-    }
-    const UiText message = lastError.isEmpty() ? t("log.luns.noOutput") : lastError;
-    snapshot.lunQueryStatus = LUNQueryStatus::failed(message);
-    snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-fail:") + lastError.render(AppLanguage::zhHans),
-                                   SANLogSeverity::warning, t("log.luns.scanFailed"), message));
-    co_return {};
+    co_return recordLUNScan(snapshot, luns, addition.isEmpty() ? command : command + QStringLiteral(" + ") + addition,
+                            lastError);
 }
 
 // MARK: - LUN labelling

@@ -1,8 +1,8 @@
 // Carries out every SAN operation by running the Xsan and system tools as the signed-in administrator.
 #pragma once
 
-#include "Services/PrivilegedRunner.h"
-#include "Services/SecretMask.h"
+#include "Runner/PrivilegedRunner.h"
+#include "Runner/SecretMask.h"
 #include "Services/XsanBackend.h"
 
 #include <QList>

@@ -3,9 +3,9 @@
 
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/RootFileWriter.h"
-#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QDir>

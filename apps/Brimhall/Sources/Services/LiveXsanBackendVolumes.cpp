@@ -2,8 +2,8 @@
 #include "Services/LiveXsanBackend.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
-#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QRegularExpression>

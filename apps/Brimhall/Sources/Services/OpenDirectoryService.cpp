@@ -2,7 +2,7 @@
 #include "Services/OpenDirectoryService.h"
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
-#include "Services/DsclScript.h"
+#include "Runner/DsclScript.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 
 #include <QtConcurrent/QtConcurrent>

@@ -1,9 +1,9 @@
 // The directory client: reads and changes the network users and groups of one Open Directory node with dscl.
 #pragma once
 
-#include "Models/DirectoryModel.h"
 #include "Localization/LocalizedError.h"
-#include "Services/PrivilegedRunner.h"
+#include "Models/DirectoryModel.h"
+#include "Runner/PrivilegedRunner.h"
 
 #include <QDeadlineTimer>
 #include <QList>

@@ -1,9 +1,9 @@
 // Internals shared by the directory client's sources: the dscl argument form and the unprivileged/root runs.
 #pragma once
 
+#include "Runner/ProcessTimeout.h"
+#include "Runner/SecretMask.h"
 #include "Services/OpenDirectoryService.h"
-#include "Services/ProcessTimeout.h"
-#include "Services/SecretMask.h"
 
 #include <QPointer>
 

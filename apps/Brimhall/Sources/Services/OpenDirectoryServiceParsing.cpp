@@ -1,7 +1,7 @@
 // Parsing of dscl's text output into records and model values, the hidden accounts and the candidate nodes.
+#include "Runner/TextRules.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
-#include "Services/TextRules.h"
 
 #include <QRegularExpression>
 #include <QUrl>

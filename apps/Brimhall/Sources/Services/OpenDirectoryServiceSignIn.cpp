@@ -1,12 +1,12 @@
 // Node discovery, the directory administrator's credential check, and the names for the ACL entry sheet.
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/DsclScript.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
-#include "Services/DsclScript.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
-#include "Services/TextRules.h"
 
 #include <QCollator>
 #include <QRegularExpression>

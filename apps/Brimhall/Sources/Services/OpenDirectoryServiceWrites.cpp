@@ -1,10 +1,10 @@
 // The directory client's writes: creating users and groups, enabling and disabling accounts, group members.
 #include "Auth/AuthSession.h"
+#include "Runner/DsclScript.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
-#include "Services/DsclScript.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
-#include "Services/TextRules.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,8 +1,9 @@
 #include "Services/QuotaService.h"
 
+#include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
-#include "Services/PrivilegedRunner.h"
-#include "Services/TextRules.h"
+#include "Runner/PrivilegedRunner.h"
+#include "Runner/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QJsonArray>

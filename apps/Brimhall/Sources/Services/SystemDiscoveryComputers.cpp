@@ -1,9 +1,9 @@
 #include "Services/SystemDiscoveryComputers.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
-#include "Services/TextRules.h"
 #include "Services/XsanCLI.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // that wants to see or time the runs hands in its own.
 #pragma once
 
-#include "Services/ProcessTimeout.h"
+#include "Runner/ProcessTimeout.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Localization/UiText.h"
-#include "Services/ProcessTimeout.h"
-#include "Services/TextRules.h"
+#include "Runner/ProcessTimeout.h"
+#include "Runner/TextRules.h"
 
 #include <QString>
 #include <QStringList>

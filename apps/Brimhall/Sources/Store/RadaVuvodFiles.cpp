@@ -3,9 +3,9 @@
 
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Services/FileACLService.h"
 #include "Services/SystemDiscovery.h"
-#include "Services/TextRules.h"
 #include "Store/RadaVuvodSupport.h"
 
 #include <QDir>

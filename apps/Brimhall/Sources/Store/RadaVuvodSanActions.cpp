@@ -3,9 +3,9 @@
 
 #include "Models/LUNLabelNumbering.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/ProcessTimeout.h"
 #include "Services/BackendError.h"
 #include "Services/LiveXsanBackend.h"
-#include "Services/ProcessTimeout.h"
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvodSupport.h"
 

@@ -2,9 +2,8 @@
 #pragma once
 
 #include "ChineseText.h"
-#include "Auth/AuthSession.h"
 #include "Services/OpenDirectoryService.h"
-#include "SimRoot.h"
+#include "SignedInHost.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,12 +15,10 @@
 #include <qcoro/qcorotask.h>
 #include <type_traits>
 
-class DirectoryTest : public ::testing::Test {
+class DirectoryTest : public ::testing::Test, protected SignedInHost {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.ok());
-        session = std::make_unique<AuthSession>();
-        QCoro::waitFor(session->login(root.adminPassword()));
         ASSERT_TRUE(session->sudoReady());
         const QJsonObject admin = readJson(QStringLiteral("diradmin.json"));
         dirAdmin = {admin.value(QStringLiteral("account")).toString(),
@@ -84,10 +81,7 @@ protected:
     }
 
     // A fault rule for dscl; `root` limits it to privileged or unprivileged runs.
-    void dsclFault(QJsonObject rule) const {
-        rule.insert(QStringLiteral("tool"), QStringLiteral("dscl"));
-        root.addFault(rule);
-    }
+    void dsclFault(const QJsonObject& rule) const { fault(QStringLiteral("dscl"), {}, rule); }
 
     // Runs a task that should not throw; a thrown error fails the test instead of hanging waitFor.
     template <typename T> static T run(QCoro::Task<T>&& task) { return QCoro::waitFor(guarded(std::move(task))); }
@@ -116,8 +110,6 @@ protected:
         }
     }
 
-    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
-    std::unique_ptr<AuthSession> session;
     OpenDirectoryService::DirAdminCredentials dirAdmin;
 };
 

@@ -1,9 +1,9 @@
-#include "ChineseText.h"
 #include "Auth/AuthSession.h"
+#include "ChineseText.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
-#include "Services/PrivilegedRunner.h"
+#include "Runner/PrivilegedRunner.h"
 #include "SimRoot.h"
 #include "TryWait.h"
 
@@ -71,7 +71,8 @@ TEST(AuthSessionIdentity, FullNameWithShortNameInFullWidthParentheses) {
 }
 
 TEST(AuthSessionErrors, DescriptionsAreTheFixedTexts) {
-    EXPECT_EQ(AuthError::invalidCredentials(UiText::raw(QStringLiteral("x"))).message().render(AppLanguage::zhHans), QStringLiteral("登录失败：x"));
+    EXPECT_EQ(AuthError::invalidCredentials(UiText::raw(QStringLiteral("x"))).message().render(AppLanguage::zhHans),
+              QStringLiteral("登录失败：x"));
     EXPECT_EQ(AuthError::sudoPrimeFailed(UiText::raw(QStringLiteral("y"))).message().render(AppLanguage::zhHans),
               QStringLiteral("密码正确，但管理员权限预授权失败：y"));
 }

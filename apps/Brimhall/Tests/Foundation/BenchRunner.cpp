@@ -1,6 +1,6 @@
 // Measures what ProcessTimeout adds to starting a tool: runs /bin/true through it and through a bare
 // posix_spawn + waitpid, alternating batches, and prints the medians and their ratio.
-#include "Services/ProcessTimeout.h"
+#include "Runner/ProcessTimeout.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "Services/PrivilegedRunner.h"
+#include "Runner/PrivilegedRunner.h"
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
@@ -49,11 +49,14 @@ Outcome runCatching(const QString& executable, const QStringList& args, AuthSess
 TEST(RunnerError, DescriptionsAreTheFixedTexts) {
     EXPECT_EQ(RunnerError::timedOut(QStringLiteral("/usr/sbin/xsanctl")).message().render(AppLanguage::zhHans),
               QStringLiteral("命令超时：/usr/sbin/xsanctl"));
-    EXPECT_EQ(RunnerError::failed(2, QString()).message().render(AppLanguage::zhHans), QStringLiteral("命令失败(退出码 2)"));
+    EXPECT_EQ(RunnerError::failed(2, QString()).message().render(AppLanguage::zhHans),
+              QStringLiteral("命令失败(退出码 2)"));
     EXPECT_EQ(RunnerError::failed(2, QStringLiteral("launchctl: no such job")).message().render(AppLanguage::zhHans),
               QStringLiteral("launchctl: no such job"));
-    EXPECT_EQ(RunnerError::notAuthenticated().message().render(AppLanguage::zhHans), QStringLiteral("尚未登录管理员账户"));
-    EXPECT_EQ(RunnerError::sudoNotReady().message().render(AppLanguage::zhHans), QStringLiteral("管理员权限未就绪，请注销后重新登录"));
+    EXPECT_EQ(RunnerError::notAuthenticated().message().render(AppLanguage::zhHans),
+              QStringLiteral("尚未登录管理员账户"));
+    EXPECT_EQ(RunnerError::sudoNotReady().message().render(AppLanguage::zhHans),
+              QStringLiteral("管理员权限未就绪，请注销后重新登录"));
     // The C++ description is the English rendering, for logs and callers that know no interface language.
     EXPECT_STREQ(RunnerError::notAuthenticated().what(), "The administrator account is not signed in");
 }

@@ -1,4 +1,4 @@
-#include "Services/ProcessTimeout.h"
+#include "Runner/ProcessTimeout.h"
 #include "ProcessProbe.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // The one masking step of error texts, and the script form in which dscl is handed its passwords.
-#include "Services/SecretMask.h"
-#include "Services/DsclScript.h"
+#include "Runner/SecretMask.h"
+#include "Runner/DsclScript.h"
 
 #include <gtest/gtest.h>
 

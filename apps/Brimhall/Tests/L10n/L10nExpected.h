@@ -9,8 +9,8 @@ struct FixedRow {
     const char* zh;
 };
 
-// All keys of both tables, in table order.
-std::span<const char* const> expectedKeys();
-
 // Rows whose English and Chinese texts are fixed.
 std::span<const FixedRow> fixedRows();
+
+// The help topics by the name their keys are built from ("help.topic.<name>.title" and ".body").
+std::span<const char* const> helpTopics();

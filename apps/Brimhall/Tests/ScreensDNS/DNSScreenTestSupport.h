@@ -1,13 +1,9 @@
-// Shared fixture of the DNS pane tests: a laid-out root, the DNS service manager with a private user folder, a
-// store filled by hand and the pane itself.
+// The DNS pane tests' fixture: the screens' root and store (filled by hand), the DNS service manager with a
+// private user folder, and the pane itself.
 #pragma once
 
-#include "../Views/ViewTestSupport.h"
-#include "Auth/AuthSession.h"
-#include "Localization/LanguageManager.h"
+#include "ScreenFixture.h"
 #include "Services/DNSService.h"
-#include "SimRoot.h"
-#include "Store/RadaVuvod.h"
 #include "Views/DNS/DNSView.h"
 
 #include <DNSConfigIO.h>
@@ -22,7 +18,6 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThreadPool>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <unistd.h>
@@ -43,14 +38,11 @@ inline dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, c
     return {dns::Uuid::random(), type, name, value, note};
 }
 
-class Fixture : public ::testing::Test {
+class Fixture : public ScreenFixture {
 protected:
     void SetUp() override {
         QDir(userFolder()).removeRecursively();
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
-        ASSERT_TRUE(root->ok());
-        lang().setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
+        ASSERT_NO_FATAL_FAILURE(ScreenFixture::SetUp());
         auth = std::make_unique<AuthSession>();
         service = std::make_unique<DNSService>();
     }
@@ -63,10 +55,7 @@ protected:
             ViewTest::settle();
         }
         service.reset();
-        auth.reset();
-        store.reset();
-        lang().setLanguage(AppLanguage::english);
-        root.reset();
+        ScreenFixture::TearDown();
         QDir(userFolder()).removeRecursively();
     }
 
@@ -111,9 +100,6 @@ protected:
     bool savedFileExists() const { return QFile::exists(service->userConfigURL()); }
     dns::DNSServiceConfig savedConfig() const { return dns::DNSConfigIO::load(service->userConfigURL().toStdString()); }
 
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<RadaVuvod> store;
-    std::unique_ptr<AuthSession> auth;
     std::unique_ptr<DNSService> service;
     std::unique_ptr<DNSView> view;
 };

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(ConfigureSANWizardTest, OpensOnIntroductionWithDefaultsFromTheStoreAndTheHostName) {
     setSan(QStringLiteral("DemoSAN"), QStringLiteral("ops@demo.lan"));
-    root.clearJournal();
+    root->clearJournal();
     ConfigureSANWizard* wizard = open();
     EXPECT_EQ(wizard->step(), Step::introduction);
     EXPECT_EQ(wizard->mode(), Mode::createNew);
@@ -62,7 +62,7 @@ TEST_F(ConfigureSANWizardTest, OpensOnIntroductionWithDefaultsFromTheStoreAndThe
     EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard->hostNameHint().isEmpty(); }, 5000));
     EXPECT_EQ(wizard->hostNameHint(), QStringLiteral("mdc1.demo.lan"));
     // One unprivileged query when it opened.
-    const QList<JournalEntry> queries = root.journalFor(QStringLiteral("/scutil"));
+    const QList<JournalEntry> queries = root->journalFor(QStringLiteral("/scutil"));
     ASSERT_EQ(queries.size(), 1);
     EXPECT_EQ(queries[0].argv, (QStringList{QStringLiteral("--get"), QStringLiteral("HostName")}));
     EXPECT_FALSE(queries[0].root);
@@ -111,8 +111,8 @@ TEST_F(ConfigureSANWizardTest, HostHintIsTrimmedOrNotSet) {
          QStringLiteral("(not set)")},
     };
     for (const Case& c : cases) {
-        root.clearFaults();
-        root.addFault(c.fault);
+        root->clearFaults();
+        root->addFault(c.fault);
         ConfigureSANWizard wizard(store.get(), &LanguageManager::shared());
         wizard.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.hostNameHint().isEmpty(); }, 5000));

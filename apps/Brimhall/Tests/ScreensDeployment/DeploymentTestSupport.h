@@ -2,30 +2,21 @@
 // operations can be held open, and a window-modal dialog presenting one sheet as the main view does.
 #pragma once
 
-#include "Localization/LanguageManager.h"
-#include "SimRoot.h"
-#include "Store/FakeXsanBackend.h"
-#include "Store/RadaVuvod.h"
+#include "ScreenFixture.h"
 #include "TryWait.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/MaintenanceSheet.h"
-#include "Views/ViewTestSupport.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <chrono>
 #include <memory>
 #include <qcoro/qcorotimer.h>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace DeploymentTest {
 
@@ -71,16 +62,12 @@ private:
     }
 };
 
-class DeploymentFixture : public ::testing::Test {
+class DeploymentFixture : public ScreenFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(root.ok());
-        LanguageManager::shared().setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
+        ASSERT_NO_FATAL_FAILURE(ScreenFixture::SetUp());
         store->setSnapshotTimeoutForTesting(10);
-        fake = std::make_shared<GatedBackend>();
-        fake->snapshot.deployment.mds = HostDeploymentStatus::MDSStatus::notDeployed;
-        fake->snapshot.deployment.od = HostDeploymentStatus::ODStatus::notDeployed;
+        fake = ScreenTest::nothingDeployed<GatedBackend>();
         FolderPicker::setTodayForTesting(QDate(2025, 3, 5));
         MaintenanceSheet::setRevealHandlerForTesting([this](const QString& path) { revealed << path; });
     }
@@ -90,13 +77,12 @@ protected:
             TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), kTimeout);
         }
         delete dialog.data();
-        ViewTest::settle();
-        store.reset();
         FolderPicker::setTodayForTesting(std::nullopt);
         MaintenanceSheet::setRevealHandlerForTesting({});
-        LanguageManager::shared().setLanguage(AppLanguage::english);
+        ScreenFixture::TearDown();
     }
 
+    // Binds the store to the gated command layer, no one signed in.
     void activate() { store->activate(nullptr, fake); }
 
     // Presents `sheet` in a window-modal dialog, as the main view does, and waits until it is on screen.
@@ -147,8 +133,6 @@ protected:
         ViewTest::settle();
     }
 
-    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
-    std::unique_ptr<RadaVuvod> store;
     std::shared_ptr<GatedBackend> fake;
     std::unique_ptr<QWidget> host;
     QPointer<QDialog> dialog;

@@ -2,7 +2,7 @@
 #include "DeploymentTestSupport.h"
 #include "TryWait.h"
 
-#include "ContentView.h"
+#include "Views/Main/ContentView.h"
 #include "Views/Sheets/BackupODConfigSheet.h"
 #include "Views/Sheets/BackupSANConfigSheet.h"
 #include "Views/Sheets/ExportClientProfileSheet.h"
@@ -38,7 +38,6 @@ protected:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         ViewTest::settle();
     }
-    std::unique_ptr<AuthSession> auth;
     void setSanName(const QString& name) {
         SANInfo info = store->san();
         info.name = name;
@@ -263,7 +262,7 @@ TEST_F(MaintenanceSheetsTest, SanBackupSendsTheFolderChosenInThePicker) {
 
 TEST_F(MaintenanceSheetsTest, SanBackupOfAHostileSanNameWritesInsideTheChosenFolder) {
     auth = std::make_unique<AuthSession>();
-    QCoro::waitFor(auth->login(root.adminPassword()));
+    QCoro::waitFor(auth->login(root->adminPassword()));
     ASSERT_TRUE(auth->sudoReady());
     store->activate(auth.get());
     setSanName(QStringLiteral("../../escape"));
@@ -302,7 +301,7 @@ TEST_F(MaintenanceSheetsTest, SanBackupOfAHostileSanNameWritesInsideTheChosenFol
 
 TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputAsAnError) {
     auth = std::make_unique<AuthSession>();
-    QCoro::waitFor(auth->login(root.adminPassword()));
+    QCoro::waitFor(auth->login(root->adminPassword()));
     ASSERT_TRUE(auth->sudoReady());
     store->activate(auth.get());
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 60000);
@@ -317,8 +316,8 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
          QStringLiteral("xsanctl wrote no profile\nProfile saved at /nowhere/DemoSAN.mobileconfig")},
     };
     for (const auto& c : cases) {
-        root.clearFaults();
-        root.addFault({{"tool", "xsanctl"},
+        root->clearFaults();
+        root->addFault({{"tool", "xsanctl"},
                        {"contains", "exportClientProfile"},
                        {"stdout", QString::fromUtf8(c.output)},
                        {"exit", 0}});
@@ -335,7 +334,7 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     }
 
     // The tool's own export writes the profile: the sheet names it.
-    root.clearFaults();
+    root->clearFaults();
     auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
     QTemporaryDir folder;
     field(QStringLiteral("sheetDirectory"))->setText(folder.path());

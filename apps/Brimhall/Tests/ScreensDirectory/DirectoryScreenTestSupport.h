@@ -1,34 +1,17 @@
-// Shared fixture of the Users & Groups tests: a laid-out root, a store, and directory records to show.
+// The Users & Groups tests' fixture and the directory records they show.
 #pragma once
 
-#include "Auth/AuthSession.h"
-#include "Localization/LanguageManager.h"
+#include "ScreenFixture.h"
 #include "Services/SystemDiscovery.h"
-#include "SimRoot.h"
-#include "Store/FakeXsanBackend.h"
-#include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodSupport.h"
-#include "Views/ViewTestSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <memory>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace DirectoryScreenTest {
 
-// Runs the event loop until `done` holds or the time is up. (Qt's QTRY macros only return on failure, which a
-// gtest test does not see, so every wait here is asserted.)
-template <typename F> bool waitUntil(F done, int timeoutMs = 10000) {
-    return QTest::qWaitFor(done, timeoutMs);
-}
+using ScreenTest::waitUntil;
 
 inline DirectoryUser user(const QString& name, const QString& fullName = {}, qint64 uid = 1025,
                           const QString& primaryGroup = QStringLiteral("20"), const QString& email = {},
@@ -59,39 +42,9 @@ inline DirectoryGroup group(const QString& name, qint64 gid, const QStringList& 
 }
 
 // A fresh root and a store on it, in English, with no directory administrator stored.
-class Fixture : public ::testing::Test {
+class Fixture : public ScreenFixture {
 protected:
-    void SetUp() override {
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
-        ASSERT_TRUE(root->ok());
-        QSettings().remove(RadaVuvod::dirAdminAccountKey);
-        lang->setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
-    }
-
-    void TearDown() override {
-        if (store) {
-            EXPECT_TRUE(waitUntil([&] { return !store->isBusy(); }, 60000));
-        }
-        ViewTest::settle();
-        store.reset();
-        auth.reset();
-        ViewTest::settle();
-        root.reset();
-    }
-
-    // Signs the local administrator in and binds the store to a scripted command layer.
-    void activate() {
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(root->adminPassword()));
-        ASSERT_TRUE(auth->sudoReady());
-        auto fake = std::make_shared<FakeXsanBackend>();
-        HostDeploymentStatus d;
-        d.mds = HostDeploymentStatus::MDSStatus::notDeployed;
-        d.od = HostDeploymentStatus::ODStatus::notDeployed;
-        fake->snapshot.deployment = d;
-        store->activate(auth.get(), fake);
-    }
+    LanguageManager* lang = &LanguageManager::shared();
 
     QString dirAdminPassword() const {
         QFile f(root->file(QStringLiteral("/.simhost/state/diradmin.json")));
@@ -99,11 +52,6 @@ protected:
             return {};
         return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("password")).toString();
     }
-
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<RadaVuvod> store;
-    std::unique_ptr<AuthSession> auth;
-    LanguageManager* lang = &LanguageManager::shared();
 };
 
 } // namespace DirectoryScreenTest

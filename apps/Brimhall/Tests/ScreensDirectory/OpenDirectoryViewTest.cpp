@@ -1,10 +1,10 @@
 // The Users & Groups screen: search, header state, tables and selection, context menus, and the sheets it presents.
 #include "Views/OpenDirectory/OpenDirectoryView.h"
-#include "ContentView.h"
 #include "DirectoryScreenTestSupport.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/FilterChipBar.h"
+#include "Views/Main/ContentView.h"
 #include "Views/OpenDirectory/DirectoryGroupTableModel.h"
 #include "Views/OpenDirectory/DirectorySearchIndex.h"
 #include "Views/OpenDirectory/DirectoryUserTableModel.h"

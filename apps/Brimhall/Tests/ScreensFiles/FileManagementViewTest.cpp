@@ -3,7 +3,7 @@
 #include "FilesScreenTestSupport.h"
 
 #include "Platform/SystemRoot.h"
-#include "Services/ProcessTimeout.h"
+#include "Runner/ProcessTimeout.h"
 #include "Views/FileManagement/ACLEntryTableModel.h"
 #include "Views/FileManagement/AddACLEntrySheet.h"
 #include "Views/FileManagement/FileManagementView.h"

@@ -1,5 +1,4 @@
 #include "Auth/AuthSession.h"
-#include "ContentView.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/ThemeStyle.h"
 #include "Views/Components/FocusRing.h"
@@ -8,6 +7,7 @@
 #include "Views/Inspector/LUNInspector.h"
 #include "Views/Inspector/VolumeInspector.h"
 #include "Views/Logs/LogsView.h"
+#include "Views/Main/ContentView.h"
 #include "Views/Main/SidebarView.h"
 #include "Views/Overview/OverviewView.h"
 #include "Views/Overview/VolumeOverviewCard.h"
@@ -39,7 +39,6 @@ protected:
         return view.inspectorColumn() ? view.inspectorColumn()->findChild<InspectorPane*>() : nullptr;
     }
 
-    std::unique_ptr<AuthSession> auth;
 };
 
 TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {

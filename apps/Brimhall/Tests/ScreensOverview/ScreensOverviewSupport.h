@@ -2,24 +2,16 @@
 // filled by hand, and lookups of the widgets the screens build.
 #pragma once
 
-#include "../Views/ViewTestSupport.h"
 #include "ChineseText.h"
-#include "Localization/LanguageManager.h"
+#include "ScreenFixture.h"
 #include "Services/SystemDiscovery.h"
-#include "SimRoot.h"
-#include "Store/RadaVuvod.h"
 #include "Views/Inspector/InspectorRow.h"
 #include "Views/Inspector/InspectorSection.h"
 
 #include <QLabel>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <memory>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace ScreensTest {
 
@@ -98,26 +90,10 @@ inline QString text(const QObject* root, const QString& name) {
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
-class Fixture : public ::testing::Test {
+// A store without a backend, filled by hand.
+class Fixture : public ScreenFixture {
 protected:
-    void SetUp() override {
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
-        ASSERT_TRUE(root->ok());
-        lang().setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
-    }
-
-    void TearDown() override {
-        store.reset();
-        ViewTest::settle();
-        lang().setLanguage(AppLanguage::english);
-        root.reset();
-    }
-
     static LanguageManager& lang() { return LanguageManager::shared(); }
-
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<RadaVuvod> store;
 };
 
 } // namespace ScreensTest

@@ -4,7 +4,6 @@
 #include "AppDelegate.h"
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
-#include "ContentView.h"
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
 #include "Services/DNSService.h"
@@ -12,6 +11,7 @@
 #include "Store/RadaVuvod.h"
 #include "TestSupport.h"
 #include "Views/Login/LoginView.h"
+#include "Views/Main/ContentView.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Main/SidebarView.h"
 

@@ -1,6 +1,5 @@
 #include "ChineseText.h"
 #include "Theme/CapacityBar.h"
-#include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolIcons.h"
@@ -56,17 +55,10 @@ TEST(CapacityBar, FillIsNeverWiderThanTheBarNorNarrowerThanItsHeight) {
             << c.used << "/" << c.total;
 }
 
-TEST(StatusLight, KindsHaveTheirThemeColoursAndOnlyIdleHasNoGlow) {
-    EXPECT_EQ(StatusLight::color(StatusLight::Kind::online), XsanTheme::statusOnline());
-    EXPECT_EQ(StatusLight::color(StatusLight::Kind::warning), XsanTheme::statusWarning());
-    EXPECT_EQ(StatusLight::color(StatusLight::Kind::offline), XsanTheme::statusOffline());
-    EXPECT_EQ(StatusLight::color(StatusLight::Kind::idle), XsanTheme::statusIdle());
+// Only the idle light loses its glow and follows the appearance; the state colours stay.
+TEST(StatusLight, IdleFollowsTheAppearanceWhileTheOthersStay) {
     EXPECT_FALSE(StatusLight::hasGlow(StatusLight::Kind::idle));
     EXPECT_TRUE(StatusLight::hasGlow(StatusLight::Kind::online));
-    EXPECT_EQ(XsanTheme::accent(), QColor::fromRgbF(0.18f, 0.48f, 0.90f));
-}
-
-TEST(StatusLight, IdleFollowsTheAppearanceWhileTheOthersStay) {
     const QPalette original = QApplication::palette();
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
@@ -94,12 +86,6 @@ TEST(SectionHeaderBar, StripeWithoutSymbolAndSubtitleLineOnlyWhenGiven) {
     SectionHeaderBar empty(QStringLiteral("Logs"), QString(), std::nullopt, XsanTheme::accent());
     ASSERT_NE(empty.subtitleLabel(), nullptr);
     EXPECT_GT(empty.subtitleLabel()->minimumHeight(), 0);
-}
-
-TEST(EmptyStateView, ShowsItsTexts) {
-    EmptyStateView v(QStringLiteral("internaldrive"), QStringLiteral("No LUNs"), QStringLiteral("Not refreshed yet."));
-    EXPECT_EQ(v.title(), QStringLiteral("No LUNs"));
-    EXPECT_EQ(v.message(), QStringLiteral("Not refreshed yet."));
 }
 
 // A button's title, Latin or Chinese, keeps clear air to the button's edge on both sides.

@@ -5,12 +5,12 @@
 #include "AppDelegate.h"
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
-#include "ContentView.h"
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
 #include "Views/Login/LoginView.h"
+#include "Views/Main/ContentView.h"
 #include "Views/Main/MainToolbar.h"
 #include "Views/Main/MainWindow.h"
 

@@ -1,38 +1,16 @@
-#include "ChineseText.h"
 #include "XsanTestSupport.h"
+#include "ChineseText.h"
 
 #include "Localization/LanguageManager.h"
 #include "Localization/LocalizedError.h"
 
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
-XsanHost::XsanHost(const QString& profile, Privileges privileges) : root({QStringLiteral("--profile"), profile}) {
-    EXPECT_TRUE(root.ok());
-    session = std::make_unique<AuthSession>();
-    if (privileges != Privileges::signedOut) {
-        if (privileges == Privileges::notReady)
-            root.addFault({{QStringLiteral("tool"), QStringLiteral("sudo")},
-                           {QStringLiteral("args"), QJsonArray{QStringLiteral("-S"), QStringLiteral("-v")}},
-                           {QStringLiteral("stderr"), QStringLiteral("Sorry, try again.")},
-                           {QStringLiteral("exit"), 1},
-                           {QStringLiteral("times"), 1}});
-        QCoro::waitFor(session->login(root.adminPassword()));
-        EXPECT_TRUE(session->isAuthenticated());
-        EXPECT_EQ(session->sudoReady(), privileges == Privileges::ready);
-    }
-    backend = std::make_unique<LiveXsanBackend>(session.get());
-    root.clearJournal();
-}
-
-QList<QStringList> XsanHost::cvlabelRuns() const {
-    QList<QStringList> runs;
-    for (const JournalEntry& e : root.journalFor(QStringLiteral("/cvlabel")))
-        runs << e.argv;
-    return runs;
-}
+XsanHost::XsanHost(const QString& profile, Privileges privileges)
+    : SignedInHost(profile, privileges), backend(std::make_unique<LiveXsanBackend>(session.get())) {}
 
 QMap<QString, QString> XsanHost::diskLabels() const {
     QFile f(root.file(QStringLiteral("/.simhost/state/cvlabel.json")));
@@ -51,10 +29,7 @@ QString XsanHost::lastLabelList() const {
 }
 
 void XsanHost::cvlabelFault(const QStringList& arguments, const QJsonObject& effect) const {
-    QJsonObject rule = effect;
-    rule.insert(QStringLiteral("tool"), QStringLiteral("cvlabel"));
-    rule.insert(QStringLiteral("args"), QJsonArray::fromStringList(arguments));
-    root.addFault(rule);
+    fault(QStringLiteral("cvlabel"), {{QStringLiteral("args"), QJsonArray::fromStringList(arguments)}}, effect);
 }
 
 void XsanHost::removeTool(const QString& platformPath) const {
@@ -87,26 +62,4 @@ std::optional<QString> failureOf(QCoro::Task<void> task) {
     if (!done)
         loop.exec();
     return failure;
-}
-
-QStringList args(std::initializer_list<const char*> list) {
-    QStringList out;
-    for (const char* s : list)
-        out << QString::fromUtf8(s);
-    return out;
-}
-
-QList<QStringList> argLists(std::initializer_list<std::initializer_list<const char*>> lists) {
-    QList<QStringList> out;
-    for (const auto& l : lists)
-        out << args(l);
-    return out;
-}
-
-LanguageScope::LanguageScope(AppLanguage language) : m_previous(LanguageManager::shared().language()) {
-    LanguageManager::shared().setLanguage(language);
-}
-
-LanguageScope::~LanguageScope() {
-    LanguageManager::shared().setLanguage(m_previous);
 }

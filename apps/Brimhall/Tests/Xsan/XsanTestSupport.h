@@ -1,12 +1,11 @@
-// A laid-out simulated host with a signed-in session and a live backend, and helpers to read what ran.
+// A signed-in simulated host with a live backend, and readers of what cvlabel did on it.
 #pragma once
 
-#include "Auth/AuthSession.h"
-#include "Localization/LanguageManager.h"
+#include "LanguageScope.h"
+#include "QtText.h"
 #include "Services/LiveXsanBackend.h"
-#include "SimRoot.h"
+#include "SignedInHost.h"
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
@@ -16,18 +15,14 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class XsanHost {
+class XsanHost : public SignedInHost {
 public:
-    enum class Privileges { ready, notReady, signedOut };
-
     explicit XsanHost(const QString& profile = QStringLiteral("demo"), Privileges privileges = Privileges::ready);
 
-    SimRoot root;
-    std::unique_ptr<AuthSession> session;
     std::unique_ptr<LiveXsanBackend> backend;
 
     // The argument vectors of the cvlabel runs since the last clear, in order.
-    QList<QStringList> cvlabelRuns() const;
+    QList<QStringList> cvlabelRuns() const { return runsOf(QStringLiteral("/cvlabel")); }
     // Each disk's label in the cvlabel stand-in's state, by device node ("/dev/rdisk2" -> "Media_MD").
     QMap<QString, QString> diskLabels() const;
     // The last label list file cvlabel was given, as it read it.
@@ -44,15 +39,9 @@ public:
 // The description of the error the task raised, or none when it succeeded.
 std::optional<QString> failureOf(QCoro::Task<void> task);
 
-QStringList args(std::initializer_list<const char*> list);
-QList<QStringList> argLists(std::initializer_list<std::initializer_list<const char*>> lists);
-
-// Sets the shared language for one test and puts it back afterwards.
-class LanguageScope {
-public:
-    explicit LanguageScope(AppLanguage language);
-    ~LanguageScope();
-
-private:
-    AppLanguage m_previous;
-};
+inline QStringList args(std::initializer_list<const char*> list) {
+    return strings(list);
+}
+inline QList<QStringList> argLists(std::initializer_list<std::initializer_list<const char*>> lists) {
+    return stringLists(lists);
+}

@@ -1,8 +1,8 @@
 // The ACL writer against the demo volume: entry texts, the clear-then-add runs, escalation and restoring.
-#include "ChineseText.h"
 #include "Services/FileACLService.h"
+#include "ChineseText.h"
 #include "Platform/SystemRoot.h"
-#include "Services/ProcessTimeout.h"
+#include "Runner/ProcessTimeout.h"
 #include "Services/SystemDiscovery.h"
 #include "XsanWriteSupport.h"
 

@@ -1,11 +1,10 @@
 #include "Views/Main/MainWindow.h"
 
-#include "AppDelegate.h"
 #include "Auth/AuthSession.h"
-#include "ContentView.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Views/Login/LoginView.h"
+#include "Views/Main/ContentView.h"
 #include "Views/Main/SidebarView.h"
 
 #include <QTimer>
@@ -22,7 +21,7 @@ MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, DNSService* dns, Lan
             rebuildContent();
             // Each sign-in frames the window once the new content is in place.
             if (signedIn)
-                QTimer::singleShot(0, this, [] { AppDelegate::applyMainWindowDefaultSize(true); });
+                QTimer::singleShot(0, this, &MainWindow::defaultFrameWanted);
         });
     }
 }
@@ -44,7 +43,7 @@ void MainWindow::rebuildContent() {
         if (QWidget* row = content->sidebar()->row(m_store->selectedAsset()))
             row->setFocus(Qt::OtherFocusReason);
         // The main view asks for its frame as it comes on screen.
-        QTimer::singleShot(0, this, [] { AppDelegate::applyMainWindowDefaultSize(true); });
+        QTimer::singleShot(0, this, &MainWindow::defaultFrameWanted);
     } else {
         setCentralWidget(new LoginView(m_auth, m_lang, this));
     }

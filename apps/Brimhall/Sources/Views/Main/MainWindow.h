@@ -1,5 +1,5 @@
 // The main window: the sign-in screen while signed out, the main view while signed in; its content is rebuilt
-// whenever the sign-in state changes, and framed by the delegate after each sign-in.
+// whenever the sign-in state changes. After each sign-in it asks for its default frame, which the shell gives it.
 #pragma once
 
 #include <QMainWindow>
@@ -23,6 +23,8 @@ public:
 signals:
     // The content was replaced (sign-in or sign-out).
     void contentRebuilt();
+    // The main view is in place after a sign-in and the window wants its default frame.
+    void defaultFrameWanted();
 
 private:
     void rebuildContent();

@@ -1,10 +1,10 @@
-#include "Services/PrivilegedRunner.h"
+#include "Runner/PrivilegedRunner.h"
 
-#include "Auth/AuthSession.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
-#include "Services/SecretMask.h"
-#include "Services/TextRules.h"
+#include "Runner/SecretMask.h"
+#include "Runner/SudoCredentials.h"
+#include "Runner/TextRules.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -77,7 +77,7 @@ struct SudoInput {
     qsizetype passwordLength = 0;
 };
 
-std::optional<SudoInput> sudoInput(const AuthSession& auth, const std::optional<QByteArray>& extraInput) {
+std::optional<SudoInput> sudoInput(const SudoCredentials& auth, const std::optional<QByteArray>& extraInput) {
     std::optional<QByteArray> password = auth.sudoPasswordCopy();
     if (!password)
         return std::nullopt;
@@ -117,7 +117,7 @@ ProcessTimeout::Result runAsRootBlocking(const QString& executable, const QStrin
 
 } // namespace
 
-QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* auth, bool asRoot, double timeout,
+QCoro::Task<Result> run(QString executable, QStringList arguments, SudoCredentials* auth, bool asRoot, double timeout,
                         std::optional<QByteArray> extraInput) {
     if (!auth || !auth->isAuthenticated())
         throw RunnerError::notAuthenticated();
@@ -147,7 +147,7 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* 
 }
 
 std::optional<ProcessTimeout::Result> runAsRootNow(const QString& executable, const QStringList& arguments,
-                                                   const AuthSession* auth, double timeout) {
+                                                   const SudoCredentials* auth, double timeout) {
     if (!auth || !auth->isAuthenticated() || !auth->sudoReady())
         return std::nullopt;
     std::optional<SudoInput> input = sudoInput(*auth, std::nullopt);
@@ -156,9 +156,9 @@ std::optional<ProcessTimeout::Result> runAsRootNow(const QString& executable, co
     return runAsRootBlocking(executable, arguments, *std::move(input), timeout);
 }
 
-QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, AuthSession* auth,
+QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, SudoCredentials* auth,
                                                        double timeout, std::function<void()> beforeEachRun) {
-    QPointer<AuthSession> session(auth);
+    QPointer<SudoCredentials> session(auth);
     if (beforeEachRun)
         beforeEachRun();
     QFuture<ProcessTimeout::Result> running = QtConcurrent::run(&runnerPool(), [executable, arguments, timeout] {

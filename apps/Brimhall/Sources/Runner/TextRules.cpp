@@ -1,4 +1,4 @@
-#include "Services/TextRules.h"
+#include "Runner/TextRules.h"
 
 #include "Platform/SecureMemory.h"
 

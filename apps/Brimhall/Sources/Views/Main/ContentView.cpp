@@ -1,4 +1,4 @@
-#include "ContentView.h"
+#include "Views/Main/ContentView.h"
 
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"

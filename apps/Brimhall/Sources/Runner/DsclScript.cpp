@@ -1,7 +1,7 @@
-#include "Services/DsclScript.h"
+#include "Runner/DsclScript.h"
 
 #include "Platform/SecureMemory.h"
-#include "Services/TextRules.h"
+#include "Runner/TextRules.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Services/SecretMask.h"
+#include "Runner/SecretMask.h"
 
-#include "Auth/AuthSession.h"
 #include "Platform/SecureMemory.h"
+#include "Runner/SudoCredentials.h"
 
 #include <vector>
 
@@ -10,7 +10,7 @@ SecretMask::SecretMask(const QStringList& secrets) {
         add(secret);
 }
 
-SecretMask::SecretMask(const AuthSession* auth, const QStringList& secrets) : SecretMask(secrets) {
+SecretMask::SecretMask(const SudoCredentials* auth, const QStringList& secrets) : SecretMask(secrets) {
     if (!auth)
         return;
     if (std::optional<QByteArray> kept = auth->sudoPasswordCopy()) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Localization/LocalizedError.h"
-#include "Services/ProcessTimeout.h"
+#include "Runner/ProcessTimeout.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AuthSession;
+class SudoCredentials;
 
 namespace PrivilegedRunner {
 
@@ -51,19 +51,19 @@ public:
 // Must be called on the thread that owns `auth` (the main thread). Raises notAuthenticated / sudoNotReady
 // before anything starts and timedOut when the limit passed; a non-zero exit status is returned, not raised.
 // extraInput is taken by root runs only and follows the password line on the child's standard input.
-QCoro::Task<Result> run(QString executable, QStringList arguments, AuthSession* auth, bool asRoot, double timeout,
+QCoro::Task<Result> run(QString executable, QStringList arguments, SudoCredentials* auth, bool asRoot, double timeout,
                         std::optional<QByteArray> extraInput = std::nullopt);
 
 // A root run that blocks the calling thread, for the few acts that must finish before the session or the
 // application goes (signing out, quitting). Nothing when the session cannot run as root. Main thread only.
 std::optional<ProcessTimeout::Result> runAsRootNow(const QString& executable, const QStringList& arguments,
-                                                   const AuthSession* auth, double timeout);
+                                                   const SudoCredentials* auth, double timeout);
 
 // The try-then-escalate pattern: an unprivileged run first; only when it fails (non-zero exit or time-out)
 // and `auth` has privileges ready, the same command as root. Any error of the root run keeps the first
 // result. `beforeEachRun`, when given, is called right before each run and may throw to stop it; nothing else
 // is thrown.
-QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, AuthSession* auth,
+QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, SudoCredentials* auth,
                                                        double timeout, std::function<void()> beforeEachRun = {});
 
 } // namespace PrivilegedRunner

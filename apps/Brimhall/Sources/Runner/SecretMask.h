@@ -5,14 +5,14 @@
 #include <QString>
 #include <QStringList>
 
-class AuthSession;
+class SudoCredentials;
 
 class SecretMask {
 public:
     SecretMask() = default;
     explicit SecretMask(const QStringList& secrets);
-    // The session's kept password (the one sudo is given) and the given secrets.
-    explicit SecretMask(const AuthSession* auth, const QStringList& secrets = {});
+    // The kept password (the one sudo is given) and the given secrets.
+    explicit SecretMask(const SudoCredentials* auth, const QStringList& secrets = {});
     SecretMask(SecretMask&& other) noexcept = default;
     SecretMask& operator=(SecretMask&& other) noexcept;
     SecretMask(const SecretMask&) = delete;
