@@ -10,6 +10,7 @@
 #include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
+#include "Services/XsanRules.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -91,7 +92,7 @@ void validateAssignments(const QList<LUNLabelAssignment>& labels) {
     static const QRegularExpression deviceRule(QRegularExpression::anchoredPattern(QStringLiteral("/dev/[^\\s]+")),
                                                QRegularExpression::UseUnicodePropertiesOption);
     for (const LUNLabelAssignment& a : labels) {
-        if (const std::optional<UiText> refusal = LiveXsanBackend::lunLabelRefusal(a.label))
+        if (const std::optional<UiText> refusal = XsanRules::lunLabelRefusal(a.label))
             throw BackendError::operationFailed(*refusal);
         if (!deviceRule.match(a.devicePath).hasMatch() || hasControlCharacter(a.devicePath))
             throw BackendError::operationFailed(UiText("lun.error.badDevice", a.devicePath));
@@ -158,6 +159,10 @@ bool listsDeviceUnusable(const QString& listing, const QString& devicePath) {
 
 LiveXsanBackend::LiveXsanBackend(AuthSession* auth) : m_auth(auth) {}
 
+std::shared_ptr<XsanBackend> LiveXsanBackend::create(AuthSession* auth) {
+    return std::make_shared<LiveXsanBackend>(auth);
+}
+
 // MARK: - Frame
 
 UiText LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets) {
@@ -186,18 +191,6 @@ QString LiveXsanBackend::combinedOutput(const PrivilegedRunner::Result& result) 
     if (!result.stderrText.isEmpty())
         parts << result.stderrText;
     return parts.join(QLatin1Char('\n'));
-}
-
-std::optional<UiText> LiveXsanBackend::lunLabelRefusal(const QString& label) {
-    static const QRegularExpression labelRule(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_-]*")));
-    if (!labelRule.match(label).hasMatch())
-        return UiText("lun.error.badLabel", label);
-    return std::nullopt;
-}
-
-QString LiveXsanBackend::shellQuote(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
 std::optional<QString> LiveXsanBackend::matchGroup(const QString& text, const QString& pattern) {
@@ -381,7 +374,7 @@ LiveXsanBackend::VolumeListing LiveXsanBackend::parseVolumes(const QString& list
         if (isHeader(line))
             return true;
         const QRegularExpressionMatch match = volumeLine.match(line);
-        return match.hasMatch() && match.captured(1).size() >= 2 && !volumeNameRefusal(match.captured(1));
+        return match.hasMatch() && match.captured(1).size() >= 2 && !XsanRules::volumeNameRefusal(match.captured(1));
     });
 
     VolumeListing result;

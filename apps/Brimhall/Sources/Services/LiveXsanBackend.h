@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class AuthSession;
@@ -17,6 +18,8 @@ class LiveXsanBackend : public XsanBackend {
 public:
     // Keeps the session for every later operation; holds no other state.
     explicit LiveXsanBackend(AuthSession* auth);
+    // A backend for the session, as the application gives the store one at each sign-in.
+    static std::shared_ptr<XsanBackend> create(AuthSession* auth);
 
     AuthSession* auth() const { return m_auth; }
 
@@ -38,17 +41,6 @@ public:
     QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword) override;
     QCoro::Task<void> setHostName(QString hostName) override;
 
-    // Why `createVolume` would refuse this volume name (trimmed first), or nothing when it takes it. The Create
-    // Volume wizard checks the name with it before anything is written.
-    static std::optional<UiText> volumeNameRefusal(const QString& name);
-    // Why `createVolume` would refuse the whole request (name, pools, labels), or nothing.
-    static std::optional<UiText> volumeCreateRefusal(const VolumeCreateSpec& spec);
-    // Why the LUN labelling would refuse this label, or nothing.
-    static std::optional<UiText> lunLabelRefusal(const QString& label);
-    // Why a value that stands alone in a root command line is refused (it begins with "-"), or nothing; `what`
-    // names the value in the message.
-    static std::optional<UiText> optionLikeRefusal(const UiText& what, const QString& value);
-    static constexpr int kVolumeNameMaxLength = 70;
     // The message of a failed run: trimmed error output and standard output, the non-empty ones joined by a line
     // feed, the operation's secrets masked, cut to 800 characters; or the exit status when both are empty.
     static UiText xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets = {});
@@ -58,8 +50,6 @@ public:
     static std::optional<QString> matchGroup(const QString& text, const QString& pattern);
     // The profile path xsanctl names in its output ("saved at" first), read to the end of its line, or nothing.
     static std::optional<QString> profilePathInOutput(const QString& output);
-    // A text as one single-quoted word for "/bin/bash -c" scripts.
-    static QString shellQuote(const QString& text);
     // Standard output and error output of a run, the non-empty ones joined by a line feed.
     static QString combinedOutput(const PrivilegedRunner::Result& result);
 

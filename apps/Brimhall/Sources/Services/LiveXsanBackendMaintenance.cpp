@@ -7,6 +7,7 @@
 #include "Services/BackendError.h"
 #include "Services/RootFileWriter.h"
 #include "Services/XsanCLI.h"
+#include "Services/XsanRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ constexpr double kHostNameTimeout = 10;
 const QString kXsanFolder = QStringLiteral("/Library/Preferences/Xsan");
 
 QString q(const QString& text) {
-    return LiveXsanBackend::shellQuote(text);
+    return XsanRules::shellQuote(text);
 }
 
 // A fixed tool path as one quoted shell word.

@@ -8,6 +8,7 @@
 #include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
+#include "Services/XsanRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,8 @@ private:
 };
 
 } // namespace
+
+using XsanRules::shellQuote;
 
 QCoro::Task<void> LiveXsanBackend::createSan(CreateSanMasterSpec spec) {
     requireSudo();

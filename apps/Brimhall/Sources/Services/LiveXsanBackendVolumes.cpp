@@ -5,6 +5,7 @@
 #include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/XsanCLI.h"
+#include "Services/XsanRules.h"
 
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,32 +32,10 @@ QString roleFlag(VolumePoolRole role) {
     return {};
 }
 
-// The pools that list LUNs (a blank label counts), by role, each group in the request's order.
-struct PoolGroups {
-    QList<VolumePoolSpec> metadata, journal, data;
-};
-
-PoolGroups groupPools(const VolumeCreateSpec& spec) {
-    PoolGroups groups;
-    for (const VolumePoolSpec& pool : spec.pools) {
-        if (pool.lunLabels.isEmpty())
-            continue;
-        switch (pool.role) {
-        case VolumePoolRole::metadata:
-            groups.metadata << pool;
-            break;
-        case VolumePoolRole::journal:
-            groups.journal << pool;
-            break;
-        case VolumePoolRole::data:
-            groups.data << pool;
-            break;
-        }
-    }
-    return groups;
-}
-
 } // namespace
+
+using XsanRules::optionLikeRefusal;
+using XsanRules::shellQuote;
 
 QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
     requireSudo();
@@ -145,55 +124,15 @@ QCoro::Task<void> LiveXsanBackend::activateFSM(QString name) {
     Q_UNUSED(ignored);
 }
 
-std::optional<UiText> LiveXsanBackend::volumeNameRefusal(const QString& name) {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return UiText("volume.error.nameEmpty");
-    static const QRegularExpression nameRule(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9._-]*")));
-    if (!nameRule.match(trimmed).hasMatch())
-        return UiText("volume.error.nameInvalid");
-    if (trimmed.size() > kVolumeNameMaxLength)
-        return UiText("volume.error.nameTooLong", kVolumeNameMaxLength);
-    return std::nullopt;
-}
-
-std::optional<UiText> LiveXsanBackend::optionLikeRefusal(const UiText& what, const QString& value) {
-    // xsanctl would read such a value as one of its options.
-    if (value.startsWith(QLatin1Char('-')))
-        return UiText("volume.error.optionLike", what, value);
-    return std::nullopt;
-}
-
-std::optional<UiText> LiveXsanBackend::volumeCreateRefusal(const VolumeCreateSpec& spec) {
-    if (const std::optional<UiText> refusal = volumeNameRefusal(spec.name))
-        return refusal;
-    const PoolGroups groups = groupPools(spec);
-    if (groups.metadata.isEmpty())
-        return UiText("volume.error.noMetadataPool");
-    if (groups.journal.size() != 1)
-        return UiText("volume.error.journalPoolCount");
-    if (groups.data.isEmpty())
-        return UiText("volume.error.noDataPool");
-    for (const VolumePoolSpec& pool : spec.pools) {
-        if (const auto refusal = optionLikeRefusal(UiText("volume.field.poolName"), pool.name.trimmed()))
-            return refusal;
-        for (const QString& label : pool.lunLabels)
-            if (const auto refusal = optionLikeRefusal(UiText("volume.field.lunLabel"), label.trimmed()))
-                return refusal;
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<void> LiveXsanBackend::createVolume(VolumeCreateSpec spec) {
     requireSudo();
     const QString xsanctl = requireTool(XsanCLI::xsanctlPath());
 
-    if (const std::optional<UiText> refusal = volumeCreateRefusal(spec))
+    if (const std::optional<UiText> refusal = XsanRules::volumeCreateRefusal(spec))
         throw BackendError::operationFailed(*refusal);
     const QString name = spec.name.trimmed();
 
-    const PoolGroups groups = groupPools(spec);
+    const XsanRules::PoolGroups groups = XsanRules::groupPools(spec);
     QStringList arguments{QStringLiteral("addVolume"), name};
     if (spec.aclsEnabled)
         arguments << QStringLiteral("--enableACLs");

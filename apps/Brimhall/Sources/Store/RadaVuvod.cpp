@@ -1,20 +1,15 @@
-// The store's state, lifecycle, lookups and refresh cycle.
 #include "Store/RadaVuvod.h"
 
 #include "Auth/AuthSession.h"
-#include "Services/BackendError.h"
-#include "Services/LiveXsanBackend.h"
+#include "Models/FirstWithID.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
-#include "Store/RadaVuvodSupport.h"
+#include "Store/RadaVuvodDeploymentActions.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodFileActions.h"
+#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QSettings>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
-
-using namespace RadaVuvodSupport;
 
 namespace {
 
@@ -30,75 +25,6 @@ QString storedDirAdminAccount() {
     if (stored.isValid() && stored.typeId() == QMetaType::QString)
         return stored.toString();
     return QStringLiteral("diradmin");
-}
-
-// The host of a configuration URL such as "ldaps://mdc1.demo.lan:636", or the bare host it may be.
-std::optional<QString> odMasterFromConfigURL(const QString& url) {
-    const QStringList pieces = url.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return std::nullopt;
-    const QStringList hostAndPort = pieces.last().split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (hostAndPort.isEmpty())
-        return std::nullopt;
-    return hostAndPort.first();
-}
-
-// What a refresh reads of this host after its snapshot, in this order.
-struct HostFacts {
-    QString hostName;
-    std::optional<SystemDiscovery::LocalXsanConfig> config;
-    UiText toolchainDescription;
-    bool toolchainAvailable = false;
-
-    static HostFacts read() {
-        HostFacts facts;
-        facts.hostName = SystemDiscovery::scutilHostName();
-        facts.config = SystemDiscovery::readLocalXsanConfig();
-        facts.toolchainDescription = XsanCLI::describeToolchain();
-        facts.toolchainAvailable = XsanCLI::isToolchainAvailable();
-        return facts;
-    }
-};
-
-// The race between the snapshot and its time limit; whichever settles first wins, the other is ignored.
-struct SnapshotRace {
-    std::optional<SnapshotData> value;
-    std::exception_ptr error;
-    bool settled = false;
-    std::coroutine_handle<> waiter;
-    QTimer timer;
-
-    void settle() {
-        settled = true;
-        timer.stop();
-        if (waiter) {
-            const std::coroutine_handle<> handle = std::exchange(waiter, {});
-            // Resumed from the event loop, never from inside the coroutine that settled the race.
-            QTimer::singleShot(0, [handle] { handle.resume(); });
-        }
-    }
-};
-
-struct SnapshotRaceAwaiter {
-    std::shared_ptr<SnapshotRace> race;
-    bool await_ready() const noexcept { return race->settled; }
-    void await_suspend(std::coroutine_handle<> handle) { race->waiter = handle; }
-    void await_resume() const noexcept {}
-};
-
-QCoro::Task<> runSnapshot(std::shared_ptr<XsanBackend> backend, std::shared_ptr<SnapshotRace> race) {
-    try {
-        SnapshotData snapshot = co_await backend->refreshSnapshot();
-        if (!race->settled) {
-            race->value = std::move(snapshot);
-            race->settle();
-        }
-    } catch (...) {
-        if (!race->settled) {
-            race->error = std::current_exception();
-            race->settle();
-        }
-    }
 }
 
 } // namespace
@@ -121,35 +47,18 @@ void RadaVuvod::setBusyCount(int count) {
         emit isBusyChanged();
 }
 
-// ---- Create gate -----------------------------------------------------------------------------------------
-
-bool RadaVuvod::CreateGate::Awaiter::await_ready() noexcept {
-    if (gate->m_held)
-        return false;
-    gate->m_held = true;
-    return true;
-}
-
-void RadaVuvod::CreateGate::Awaiter::await_suspend(std::coroutine_handle<> handle) {
-    gate->m_waiters.push_back(handle);
-}
-
-void RadaVuvod::CreateGate::release() {
-    if (m_waiters.empty()) {
-        m_held = false;
-        return;
-    }
-    // The gate passes straight to the next waiter, which resumes from the event loop.
-    const std::coroutine_handle<> next = m_waiters.front();
-    m_waiters.pop_front();
-    QTimer::singleShot(0, [next] { next.resume(); });
-}
-
 // ---- Creation and activation -----------------------------------------------------------------------------
 
-RadaVuvod::RadaVuvod(QObject* parent)
+RadaVuvod::RadaVuvod(QObject* parent) : RadaVuvod(Options{}, parent) {}
+
+RadaVuvod::RadaVuvod(Options options, QObject* parent)
     : QObject(parent), m_deployment(HostDeploymentStatus::probing()),
-      m_directorySourceDescription(UiText("directory.source.notRefreshed")) {
+      m_directorySourceDescription(UiText("directory.source.notRefreshed")), m_options(std::move(options)),
+      m_sheets(new RadaVuvodSheets(this)), m_volumeActions(std::make_unique<RadaVuvodVolumeActions>(*this)),
+      m_deploymentActions(std::make_unique<RadaVuvodDeploymentActions>(*this)),
+      m_directoryActions(std::make_unique<RadaVuvodDirectoryActions>(*this)),
+      m_fileActions(std::make_unique<RadaVuvodFileActions>(*this)) {
+    connectSheets();
     m_hostName = SystemDiscovery::scutilHostName();
     m_toolchainDescription = XsanCLI::describeToolchain();
     m_toolchainAvailable = XsanCLI::isToolchainAvailable();
@@ -157,12 +66,35 @@ RadaVuvod::RadaVuvod(QObject* parent)
     m_san = SystemDiscovery::defaultSANInfo();
 }
 
-RadaVuvod::~RadaVuvod() {
-    zeroDirAdminPassword();
+// The directory actions zero the administrator's password as they go.
+RadaVuvod::~RadaVuvod() = default;
+
+void RadaVuvod::connectSheets() {
+    connect(m_sheets, &RadaVuvodSheets::showCreateVolumeWizardChanged, this, &RadaVuvod::showCreateVolumeWizardChanged);
+    connect(m_sheets, &RadaVuvodSheets::showConfigureSANWizardChanged, this, &RadaVuvod::showConfigureSANWizardChanged);
+    connect(m_sheets, &RadaVuvodSheets::showLabelLUNSheetChanged, this, &RadaVuvod::showLabelLUNSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::labelLUNFocusIDsChanged, this, &RadaVuvod::labelLUNFocusIDsChanged);
+    connect(m_sheets, &RadaVuvodSheets::showCreateDirectoryUserSheetChanged, this,
+            &RadaVuvod::showCreateDirectoryUserSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showCreateDirectoryGroupSheetChanged, this,
+            &RadaVuvod::showCreateDirectoryGroupSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showEditDirectoryUserSheetChanged, this,
+            &RadaVuvod::showEditDirectoryUserSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::editingDirectoryUserIDChanged, this, &RadaVuvod::editingDirectoryUserIDChanged);
+    connect(m_sheets, &RadaVuvodSheets::showEditGroupMembersSheetChanged, this,
+            &RadaVuvod::showEditGroupMembersSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::editingDirectoryGroupIDChanged, this,
+            &RadaVuvod::editingDirectoryGroupIDChanged);
+    connect(m_sheets, &RadaVuvodSheets::showSetHostNameSheetChanged, this, &RadaVuvod::showSetHostNameSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showBackupSANSheetChanged, this, &RadaVuvod::showBackupSANSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showBackupODSheetChanged, this, &RadaVuvod::showBackupODSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showExportClientProfileSheetChanged, this,
+            &RadaVuvod::showExportClientProfileSheetChanged);
+    connect(m_sheets, &RadaVuvodSheets::showDirAdminAuthSheetChanged, this, &RadaVuvod::showDirAdminAuthSheetChanged);
 }
 
 void RadaVuvod::activate(AuthSession* auth) {
-    activate(auth, std::make_shared<LiveXsanBackend>(auth));
+    activate(auth, m_options.backendFactory ? m_options.backendFactory(auth) : nullptr);
 }
 
 void RadaVuvod::activate(AuthSession* auth, std::shared_ptr<XsanBackend> backend) {
@@ -216,144 +148,167 @@ std::optional<DirectoryUser> RadaVuvod::directoryUser(const QUuid& id) const {
 std::optional<DirectoryGroup> RadaVuvod::directoryGroup(const QUuid& id) const {
     return firstWithID(m_directoryGroups, id);
 }
+std::optional<FileNode> RadaVuvod::fileNode(const QUuid& id) const {
+    return m_fileActions->fileNode(id);
+}
 
 int RadaVuvod::alertLogCount() const {
     return int(std::count_if(m_logs.cbegin(), m_logs.cend(), [](const SANLogEntry& e) { return e.isAlert(); }));
 }
 
-// ---- Refresh ---------------------------------------------------------------------------------------------
+// ---- Volumes and LUNs ------------------------------------------------------------------------------------
 
-QCoro::Task<> RadaVuvod::refresh() {
-    const std::shared_ptr<XsanBackend> backend = m_backend;
-    if (!backend) {
-        setStatus(UiText("status.refreshNotSignedIn"));
-        co_return;
-    }
-    BusyHold busy(this);
-    const quint64 ticket = ++m_refreshesStarted;
-    // A refresh that started earlier never overwrites what a later one has already applied.
-    const auto superseded = [this, ticket] { return m_lastAppliedRefresh > ticket; };
-    // Nor the deployment a later one has probed while its snapshot is still on the way.
-    const auto deploymentSuperseded = [this, ticket] { return m_deploymentRefresh > ticket; };
-
-    // Futures and awaiters are named before the await: g++ 12 destroys a lambda or braced temporary of a
-    // co_await operand twice.
-    QFuture<HostDeploymentStatus> probing =
-        QtConcurrent::run([] { return SystemDiscovery::probeDeployment(std::nullopt, std::nullopt); });
-    const HostDeploymentStatus probed = co_await probing;
-    if (!deploymentSuperseded()) {
-        m_deploymentRefresh = ticket;
-        setDeployment(probed);
-        if (probed.listedSanName && !probed.listedSanName->isEmpty()) {
-            SANInfo info = m_san;
-            info.name = *probed.listedSanName;
-            setSan(info);
-        }
-        // scutil runs off the main thread, which stays free to paint while it waits.
-        QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
-        const QString hostName = co_await naming;
-        if (!deploymentSuperseded())
-            setHostNameValue(hostName);
-    }
-
-    std::optional<SnapshotData> snapshot;
-    std::optional<UiText> failure;
-    try {
-        snapshot = co_await withTimeout(m_snapshotTimeoutSeconds, backend);
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
-    if (superseded())
-        co_return;
-    if (failure) {
-        setStatus(UiText("status.refreshPartlyFailed", *failure));
-        co_return;
-    }
-    // The host facts read after the snapshot (a command and files) are gathered off the main thread, so the
-    // data is applied in one go without a wait in between.
-    QFuture<HostFacts> gathering = QtConcurrent::run([] { return HostFacts::read(); });
-    const HostFacts host = co_await gathering;
-    if (superseded())
-        co_return;
-    m_lastAppliedRefresh = ticket;
-
-    m_disksUnread = false;
-    m_volumeListingFailure = snapshot->volumeListingFailure;
-    setVolumes(m_volumeListingFailure ? withLastKnownVolumeStates(snapshot->volumes)
-                                      : snapshot->volumes);
-    setLuns(snapshot->luns);
-    setComputers(snapshot->computers);
-    setLogs(snapshot->logs);
-    setFileRoots(snapshot->fileRoots);
-    setLunQueryStatus(snapshot->lunQueryStatus);
-    if (!deploymentSuperseded()) {
-        m_deploymentRefresh = ticket;
-        setDeployment(snapshot->deployment);
-        setHostNameValue(host.hostName);
-        if (snapshot->deployment.listedSanName && !snapshot->deployment.listedSanName->isEmpty()) {
-            SANInfo info = m_san;
-            info.name = *snapshot->deployment.listedSanName;
-            setSan(info);
-        }
-    }
-    if (const auto& config = host.config; config && !config->configURLs.isEmpty()) {
-        if (const auto master = odMasterFromConfigURL(config->configURLs.first())) {
-            SANInfo info = m_san;
-            info.odMaster = *master;
-            setSan(info);
-        }
-    }
-    setToolchainDescription(host.toolchainDescription);
-    setToolchainAvailable(host.toolchainAvailable);
-
-    const LUNQueryStatus& status = m_lunQueryStatus;
-    switch (status.kind()) {
-    case LUNQueryStatus::Kind::failed:
-        setStatus(UiText("status.lunQueryFailed", status.text()));
-        break;
-    case LUNQueryStatus::Kind::ok:
-        setStatus(status.count() > 0 ? UiText("status.lunsLoaded", status.count()) : UiText("status.lunsNone"));
-        break;
-    case LUNQueryStatus::Kind::toolMissing:
-        setStatus(UiText("status.lunsToolMissing"));
-        break;
-    case LUNQueryStatus::Kind::sudoRequired:
-        setStatus(UiText("status.lunsNeedSudo"));
-        break;
-    case LUNQueryStatus::Kind::idle:
-        if (m_volumes.isEmpty() && !m_toolchainAvailable)
-            setStatus(UiText("status.xsanNotDeployed"));
-        break;
-    }
-    if (m_deployment.mds == HostDeploymentStatus::MDSStatus::controller) {
-        const QString name = m_deployment.listedSanName ? *m_deployment.listedSanName : m_san.name;
-        setStatus(UiText("status.controllerDeployed", name, UiText::fromKey(chipTitleKey(m_deployment.od))));
-    }
-    if (m_volumeListingFailure)
-        setStatus(UiText("status.volumeListingStale", *m_volumeListingFailure));
+QCoro::Task<> RadaVuvod::startVolume(QUuid id) {
+    return m_volumeActions->startOrStopVolume(id, true);
+}
+QCoro::Task<> RadaVuvod::stopVolume(QUuid id) {
+    return m_volumeActions->startOrStopVolume(id, false);
+}
+QCoro::Task<> RadaVuvod::startSelectedOrFirstVolume() {
+    return m_volumeActions->startSelectedOrFirstVolume();
+}
+QCoro::Task<> RadaVuvod::stopSelectedOrFirstVolume() {
+    return m_volumeActions->stopSelectedOrFirstVolume();
+}
+bool RadaVuvod::canStartVolume(const QUuid& id) const {
+    return m_volumeActions->canStartVolume(id);
+}
+bool RadaVuvod::canStopVolume(const QUuid& id) const {
+    return m_volumeActions->canStopVolume(id);
+}
+bool RadaVuvod::canStartSelectedOrFirstVolume() const {
+    return m_volumeActions->canStartSelectedOrFirstVolume();
+}
+bool RadaVuvod::canStopSelectedOrFirstVolume() const {
+    return m_volumeActions->canStopSelectedOrFirstVolume();
+}
+QCoro::Task<> RadaVuvod::createVolume(VolumeCreateSpec spec) {
+    return m_volumeActions->createVolume(std::move(spec));
+}
+std::optional<UiText> RadaVuvod::newVolumeNameRefusal(const QString& name) const {
+    return m_volumeActions->newVolumeNameRefusal(name);
+}
+std::optional<UiText> RadaVuvod::volumeCreateRefusal(const VolumeCreateSpec& spec) const {
+    return m_volumeActions->volumeCreateRefusal(spec);
+}
+std::optional<UiText> RadaVuvod::labelPrefixRefusal(const QString& prefix) {
+    return RadaVuvodVolumeActions::labelPrefixRefusal(prefix);
+}
+void RadaVuvod::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
+    m_volumeActions->openLabelLUNSheet(focusIDs);
+}
+QCoro::Task<> RadaVuvod::labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly) {
+    return m_volumeActions->labelLUNAssignments(std::move(assignments), thoroughly);
+}
+QCoro::Task<> RadaVuvod::restoreExpectedLabel(QUuid lunID) {
+    return m_volumeActions->restoreExpectedLabel(lunID);
+}
+QCoro::Task<> RadaVuvod::restoreExpectedLabelReportingFailure(QUuid lunID) {
+    return m_volumeActions->restoreExpectedLabelReportingFailure(lunID);
+}
+QList<RadaVuvod::ProposedLabel> RadaVuvod::proposedLabels(const QString& prefix, bool autoIncrement) const {
+    return m_volumeActions->proposedLabels(prefix, autoIncrement);
+}
+QCoro::Task<> RadaVuvod::labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs) {
+    return m_volumeActions->labelLUNs(std::move(prefix), autoIncrement, std::move(onlyIDs));
+}
+std::optional<QString> RadaVuvod::otherLUNHoldingLabel(const QString& label, const QString& devicePath) const {
+    return m_volumeActions->otherLUNHoldingLabel(label, devicePath);
+}
+bool RadaVuvod::labelOrVolumeActionRunning() const {
+    return m_volumeActions->labelOrVolumeActionRunning();
 }
 
-QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanBackend> backend) {
-    auto race = std::make_shared<SnapshotRace>();
-    race->timer.setSingleShot(true);
-    // A coarse timer may fire up to 5 % early and drop a snapshot that arrived within the limit.
-    race->timer.setTimerType(Qt::PreciseTimer);
-    SnapshotRace* raw = race.get();
-    QObject::connect(&race->timer, &QTimer::timeout, [raw, seconds] {
-        if (raw->settled)
-            return;
-        raw->error =
-            std::make_exception_ptr(BackendError::operationFailed(UiText("status.refreshTimedOut", qint64(seconds))));
-        raw->settle();
-    });
-    race->timer.start(std::chrono::milliseconds(qint64(seconds * 1000.0)));
-    // Not awaited: a snapshot that loses the race ends on its own and its result is dropped.
-    runSnapshot(backend, race);
-    SnapshotRaceAwaiter settled{race};
-    co_await settled;
-    if (race->error)
-        std::rethrow_exception(race->error);
-    co_return std::move(*race->value);
+// ---- SAN deployment and maintenance ----------------------------------------------------------------------
+
+QCoro::Task<> RadaVuvod::createSan(CreateSanMasterSpec spec) {
+    return m_deploymentActions->createSan(std::move(spec));
+}
+QCoro::Task<> RadaVuvod::joinSan(JoinSanReplicaSpec spec) {
+    return m_deploymentActions->joinSan(std::move(spec));
+}
+QCoro::Task<QString> RadaVuvod::exportClientProfile(std::optional<QString> outputDirectory) {
+    return m_deploymentActions->exportClientProfile(std::move(outputDirectory));
+}
+QCoro::Task<QString> RadaVuvod::backupSANConfig(QString zipPath) {
+    return m_deploymentActions->backupSANConfig(std::move(zipPath));
+}
+QCoro::Task<QString> RadaVuvod::backupODConfig(QString sparseImagePath, QString imagePassword) {
+    return m_deploymentActions->backupODConfig(std::move(sparseImagePath), std::move(imagePassword));
+}
+QCoro::Task<> RadaVuvod::setHostName(QString name) {
+    return m_deploymentActions->setHostName(std::move(name));
+}
+
+// ---- Directory -------------------------------------------------------------------------------------------
+
+void RadaVuvod::rememberDirectoryAdmin(const QString& account, const QString& password,
+                                       const std::optional<QString>& nodePath) {
+    m_directoryActions->rememberDirectoryAdmin(account, password, nodePath);
+}
+QCoro::Task<> RadaVuvod::refreshDirectory() {
+    return m_directoryActions->refreshDirectory();
+}
+QCoro::Task<> RadaVuvod::authenticateDirectoryAdmin(QString account, QString password) {
+    return m_directoryActions->authenticateDirectoryAdmin(std::move(account), std::move(password));
+}
+void RadaVuvod::clearDirectoryAdminCredentials() {
+    m_directoryActions->clearDirectoryAdminCredentials();
+}
+QCoro::Task<> RadaVuvod::loadACLPrincipals() {
+    return m_directoryActions->loadACLPrincipals();
+}
+QCoro::Task<> RadaVuvod::createDirectoryUser(QString shortName, QString fullName, QString password, QString home,
+                                             QString primaryGroup) {
+    return m_directoryActions->createDirectoryRecord(false, std::move(shortName), std::move(fullName),
+                                                     std::move(password), std::move(home), std::move(primaryGroup));
+}
+QCoro::Task<> RadaVuvod::createDirectoryGroup(QString shortName, QString fullName) {
+    return m_directoryActions->createDirectoryRecord(true, std::move(shortName), std::move(fullName), {}, {}, {});
+}
+void RadaVuvod::openEditDirectoryUser(const QUuid& id) {
+    m_directoryActions->openEditDirectoryUser(id);
+}
+void RadaVuvod::openEditGroupMembers(const QUuid& id) {
+    m_directoryActions->openEditGroupMembers(id);
+}
+QCoro::Task<> RadaVuvod::setDirectoryUserEnabled(QUuid id, bool enabled) {
+    return m_directoryActions->setDirectoryUserEnabled(id, enabled);
+}
+bool RadaVuvod::isDirectoryAdministrator(const DirectoryUser& user) const {
+    return m_directoryActions->isDirectoryAdministrator(user);
+}
+QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell,
+                                             QString primaryGroupID, std::optional<QString> newPassword) {
+    return m_directoryActions->updateDirectoryUser(id, std::move(fullName), std::move(home), std::move(shell),
+                                                   std::move(primaryGroupID), std::move(newPassword));
+}
+QCoro::Task<> RadaVuvod::updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames) {
+    return m_directoryActions->updateDirectoryGroupMembers(id, std::move(memberShortNames));
+}
+
+// ---- Files and ACLs --------------------------------------------------------------------------------------
+
+QCoro::Task<> RadaVuvod::refreshFileRoots() {
+    return m_fileActions->refreshFileRoots();
+}
+void RadaVuvod::reloadFileACL(const QUuid& id) {
+    m_fileActions->reloadFileACL(id);
+}
+void RadaVuvod::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
+    m_fileActions->updateFileACL(id, entries);
+}
+QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
+    return m_fileActions->applyFileACL(id);
+}
+QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
+    return m_fileActions->addFileACLEntry(id, std::move(entry));
+}
+bool RadaVuvod::isWritingFileACL(const QUuid& id) const {
+    return m_fileActions->isWritingFileACL(id);
+}
+QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation confirm) {
+    return m_fileActions->propagateFileACL(id, std::move(confirm));
 }
 
 // ---- Setters ---------------------------------------------------------------------------------------------
@@ -390,51 +345,6 @@ void RadaVuvod::setInspectorSelection(const InspectorSelection& value) {
 }
 void RadaVuvod::setShowInspector(bool value) {
     assign(this, m_showInspector, value, &RadaVuvod::showInspectorChanged);
-}
-void RadaVuvod::setShowCreateVolumeWizard(bool value) {
-    assign(this, m_showCreateVolumeWizard, value, &RadaVuvod::showCreateVolumeWizardChanged);
-}
-void RadaVuvod::setShowConfigureSANWizard(bool value) {
-    assign(this, m_showConfigureSANWizard, value, &RadaVuvod::showConfigureSANWizardChanged);
-}
-void RadaVuvod::setShowLabelLUNSheet(bool value) {
-    assign(this, m_showLabelLUNSheet, value, &RadaVuvod::showLabelLUNSheetChanged);
-}
-void RadaVuvod::setLabelLUNFocusIDs(const QSet<QUuid>& value) {
-    assign(this, m_labelLUNFocusIDs, value, &RadaVuvod::labelLUNFocusIDsChanged);
-}
-void RadaVuvod::setShowCreateDirectoryUserSheet(bool value) {
-    assign(this, m_showCreateDirectoryUserSheet, value, &RadaVuvod::showCreateDirectoryUserSheetChanged);
-}
-void RadaVuvod::setShowCreateDirectoryGroupSheet(bool value) {
-    assign(this, m_showCreateDirectoryGroupSheet, value, &RadaVuvod::showCreateDirectoryGroupSheetChanged);
-}
-void RadaVuvod::setShowEditDirectoryUserSheet(bool value) {
-    assign(this, m_showEditDirectoryUserSheet, value, &RadaVuvod::showEditDirectoryUserSheetChanged);
-}
-void RadaVuvod::setEditingDirectoryUserID(const std::optional<QUuid>& value) {
-    assign(this, m_editingDirectoryUserID, value, &RadaVuvod::editingDirectoryUserIDChanged);
-}
-void RadaVuvod::setShowEditGroupMembersSheet(bool value) {
-    assign(this, m_showEditGroupMembersSheet, value, &RadaVuvod::showEditGroupMembersSheetChanged);
-}
-void RadaVuvod::setEditingDirectoryGroupID(const std::optional<QUuid>& value) {
-    assign(this, m_editingDirectoryGroupID, value, &RadaVuvod::editingDirectoryGroupIDChanged);
-}
-void RadaVuvod::setShowSetHostNameSheet(bool value) {
-    assign(this, m_showSetHostNameSheet, value, &RadaVuvod::showSetHostNameSheetChanged);
-}
-void RadaVuvod::setShowBackupSANSheet(bool value) {
-    assign(this, m_showBackupSANSheet, value, &RadaVuvod::showBackupSANSheetChanged);
-}
-void RadaVuvod::setShowBackupODSheet(bool value) {
-    assign(this, m_showBackupODSheet, value, &RadaVuvod::showBackupODSheetChanged);
-}
-void RadaVuvod::setShowExportClientProfileSheet(bool value) {
-    assign(this, m_showExportClientProfileSheet, value, &RadaVuvod::showExportClientProfileSheetChanged);
-}
-void RadaVuvod::setShowDirAdminAuthSheet(bool value) {
-    assign(this, m_showDirAdminAuthSheet, value, &RadaVuvod::showDirAdminAuthSheetChanged);
 }
 void RadaVuvod::setHostNameValue(const QString& value) {
     assign(this, m_hostName, value, &RadaVuvod::hostNameChanged);

@@ -1,9 +1,11 @@
-// The application's one observable state: the SAN as last seen, selection and sheet flags, busy flag and status
-// line, the directory administrator's login, and every user action on the SAN, the directory and file ACLs.
+// The application's one observable state: the SAN as last seen, selection, busy flag and status line, the
+// directory as listed and its administrator's login. Which sheet is up lives in `RadaVuvodSheets`; the actions on
+// volumes, the deployment, the directory and file ACLs live in one class each, and the store passes them on.
 #pragma once
 
 #include "Models/Models.h"
 #include "Services/XsanBackend.h"
+#include "Store/RadaVuvodSheets.h"
 
 #include <QList>
 #include <QObject>
@@ -13,17 +15,16 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <coroutine>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class AuthSession;
-namespace OpenDirectoryService {
-struct DirAdminCredentials;
-}
+class RadaVuvodDeploymentActions;
+class RadaVuvodDirectoryActions;
+class RadaVuvodFileActions;
+class RadaVuvodVolumeActions;
 
 // Lives on the main thread for the whole run; every member is read and written there. Actions interleave at
 // their suspension points; the busy flag is an indicator, not a lock.
@@ -43,34 +44,6 @@ class RadaVuvod : public QObject {
     Q_PROPERTY(InspectorSelection inspectorSelection READ inspectorSelection WRITE setInspectorSelection NOTIFY
                    inspectorSelectionChanged)
     Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
-    Q_PROPERTY(bool showCreateVolumeWizard READ showCreateVolumeWizard WRITE setShowCreateVolumeWizard NOTIFY
-                   showCreateVolumeWizardChanged)
-    Q_PROPERTY(bool showConfigureSANWizard READ showConfigureSANWizard WRITE setShowConfigureSANWizard NOTIFY
-                   showConfigureSANWizardChanged)
-    Q_PROPERTY(bool showLabelLUNSheet READ showLabelLUNSheet WRITE setShowLabelLUNSheet NOTIFY showLabelLUNSheetChanged)
-    Q_PROPERTY(
-        QSet<QUuid> labelLUNFocusIDs READ labelLUNFocusIDs WRITE setLabelLUNFocusIDs NOTIFY labelLUNFocusIDsChanged)
-    Q_PROPERTY(bool showCreateDirectoryUserSheet READ showCreateDirectoryUserSheet WRITE setShowCreateDirectoryUserSheet
-                   NOTIFY showCreateDirectoryUserSheetChanged)
-    Q_PROPERTY(bool showCreateDirectoryGroupSheet READ showCreateDirectoryGroupSheet WRITE
-                   setShowCreateDirectoryGroupSheet NOTIFY showCreateDirectoryGroupSheetChanged)
-    Q_PROPERTY(bool showEditDirectoryUserSheet READ showEditDirectoryUserSheet WRITE setShowEditDirectoryUserSheet
-                   NOTIFY showEditDirectoryUserSheetChanged)
-    Q_PROPERTY(std::optional<QUuid> editingDirectoryUserID READ editingDirectoryUserID WRITE setEditingDirectoryUserID
-                   NOTIFY editingDirectoryUserIDChanged)
-    Q_PROPERTY(bool showEditGroupMembersSheet READ showEditGroupMembersSheet WRITE setShowEditGroupMembersSheet NOTIFY
-                   showEditGroupMembersSheetChanged)
-    Q_PROPERTY(std::optional<QUuid> editingDirectoryGroupID READ editingDirectoryGroupID WRITE
-                   setEditingDirectoryGroupID NOTIFY editingDirectoryGroupIDChanged)
-    Q_PROPERTY(bool showSetHostNameSheet READ showSetHostNameSheet WRITE setShowSetHostNameSheet NOTIFY
-                   showSetHostNameSheetChanged)
-    Q_PROPERTY(
-        bool showBackupSANSheet READ showBackupSANSheet WRITE setShowBackupSANSheet NOTIFY showBackupSANSheetChanged)
-    Q_PROPERTY(bool showBackupODSheet READ showBackupODSheet WRITE setShowBackupODSheet NOTIFY showBackupODSheetChanged)
-    Q_PROPERTY(bool showExportClientProfileSheet READ showExportClientProfileSheet WRITE setShowExportClientProfileSheet
-                   NOTIFY showExportClientProfileSheetChanged)
-    Q_PROPERTY(bool showDirAdminAuthSheet READ showDirAdminAuthSheet WRITE setShowDirAdminAuthSheet NOTIFY
-                   showDirAdminAuthSheetChanged)
     Q_PROPERTY(QString hostName READ hostName WRITE setHostNameValue NOTIFY hostNameChanged)
     Q_PROPERTY(HostDeploymentStatus deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
     Q_PROPERTY(UiText toolchainDescription READ toolchainDescription WRITE setToolchainDescription NOTIFY
@@ -98,8 +71,18 @@ public:
     // Where directory writes go when no node of the directory master was resolved.
     static inline const QString defaultLDAPNodePath = QStringLiteral("/LDAPv3/127.0.0.1");
 
+    // Builds the command layer for a signed-in session.
+    using BackendFactory = std::function<std::shared_ptr<XsanBackend>(AuthSession*)>;
+    struct Options {
+        // The snapshot's time limit within a refresh.
+        double snapshotTimeoutSeconds = 45.0;
+        // What `activate(auth)` binds the store to; without one the store stays without a backend.
+        BackendFactory backendFactory = {};
+    };
+
     // Blocking: reads the host name, the Xsan tools, the stored directory administrator and the SAN identity.
     explicit RadaVuvod(QObject* parent = nullptr);
+    explicit RadaVuvod(Options options, QObject* parent = nullptr);
     ~RadaVuvod() override;
 
     // --- Published state -------------------------------------------------------------------------------
@@ -114,21 +97,6 @@ public:
     SANAsset selectedAsset() const { return m_selectedAsset; }
     InspectorSelection inspectorSelection() const { return m_inspectorSelection; }
     bool showInspector() const { return m_showInspector; }
-    bool showCreateVolumeWizard() const { return m_showCreateVolumeWizard; }
-    bool showConfigureSANWizard() const { return m_showConfigureSANWizard; }
-    bool showLabelLUNSheet() const { return m_showLabelLUNSheet; }
-    QSet<QUuid> labelLUNFocusIDs() const { return m_labelLUNFocusIDs; }
-    bool showCreateDirectoryUserSheet() const { return m_showCreateDirectoryUserSheet; }
-    bool showCreateDirectoryGroupSheet() const { return m_showCreateDirectoryGroupSheet; }
-    bool showEditDirectoryUserSheet() const { return m_showEditDirectoryUserSheet; }
-    std::optional<QUuid> editingDirectoryUserID() const { return m_editingDirectoryUserID; }
-    bool showEditGroupMembersSheet() const { return m_showEditGroupMembersSheet; }
-    std::optional<QUuid> editingDirectoryGroupID() const { return m_editingDirectoryGroupID; }
-    bool showSetHostNameSheet() const { return m_showSetHostNameSheet; }
-    bool showBackupSANSheet() const { return m_showBackupSANSheet; }
-    bool showBackupODSheet() const { return m_showBackupODSheet; }
-    bool showExportClientProfileSheet() const { return m_showExportClientProfileSheet; }
-    bool showDirAdminAuthSheet() const { return m_showDirAdminAuthSheet; }
     QString hostName() const { return m_hostName; }
     HostDeploymentStatus deployment() const { return m_deployment; }
     UiText toolchainDescription() const { return m_toolchainDescription; }
@@ -158,21 +126,6 @@ public:
     void setSelectedAsset(SANAsset value);
     void setInspectorSelection(const InspectorSelection& value);
     void setShowInspector(bool value);
-    void setShowCreateVolumeWizard(bool value);
-    void setShowConfigureSANWizard(bool value);
-    void setShowLabelLUNSheet(bool value);
-    void setLabelLUNFocusIDs(const QSet<QUuid>& value);
-    void setShowCreateDirectoryUserSheet(bool value);
-    void setShowCreateDirectoryGroupSheet(bool value);
-    void setShowEditDirectoryUserSheet(bool value);
-    void setEditingDirectoryUserID(const std::optional<QUuid>& value);
-    void setShowEditGroupMembersSheet(bool value);
-    void setEditingDirectoryGroupID(const std::optional<QUuid>& value);
-    void setShowSetHostNameSheet(bool value);
-    void setShowBackupSANSheet(bool value);
-    void setShowBackupODSheet(bool value);
-    void setShowExportClientProfileSheet(bool value);
-    void setShowDirAdminAuthSheet(bool value);
     // Only the stored value; `setHostName(name)` is the action that renames this Mac.
     void setHostNameValue(const QString& value);
     void setDeployment(const HostDeploymentStatus& value);
@@ -187,13 +140,49 @@ public:
     void setAclPickerUsers(const QStringList& value);
     void setAclPickerGroups(const QStringList& value);
 
+    // --- Sheets ----------------------------------------------------------------------------------------
+    // Passed through to the sheet state, so a sheet binds to the store like any other flag.
+    RadaVuvodSheets* sheets() const { return m_sheets; }
+    bool showCreateVolumeWizard() const { return m_sheets->showCreateVolumeWizard(); }
+    bool showConfigureSANWizard() const { return m_sheets->showConfigureSANWizard(); }
+    bool showLabelLUNSheet() const { return m_sheets->showLabelLUNSheet(); }
+    QSet<QUuid> labelLUNFocusIDs() const { return m_sheets->labelLUNFocusIDs(); }
+    bool showCreateDirectoryUserSheet() const { return m_sheets->showCreateDirectoryUserSheet(); }
+    bool showCreateDirectoryGroupSheet() const { return m_sheets->showCreateDirectoryGroupSheet(); }
+    bool showEditDirectoryUserSheet() const { return m_sheets->showEditDirectoryUserSheet(); }
+    std::optional<QUuid> editingDirectoryUserID() const { return m_sheets->editingDirectoryUserID(); }
+    bool showEditGroupMembersSheet() const { return m_sheets->showEditGroupMembersSheet(); }
+    std::optional<QUuid> editingDirectoryGroupID() const { return m_sheets->editingDirectoryGroupID(); }
+    bool showSetHostNameSheet() const { return m_sheets->showSetHostNameSheet(); }
+    bool showBackupSANSheet() const { return m_sheets->showBackupSANSheet(); }
+    bool showBackupODSheet() const { return m_sheets->showBackupODSheet(); }
+    bool showExportClientProfileSheet() const { return m_sheets->showExportClientProfileSheet(); }
+    bool showDirAdminAuthSheet() const { return m_sheets->showDirAdminAuthSheet(); }
+    void setShowCreateVolumeWizard(bool value) { m_sheets->setShowCreateVolumeWizard(value); }
+    void setShowConfigureSANWizard(bool value) { m_sheets->setShowConfigureSANWizard(value); }
+    void setShowLabelLUNSheet(bool value) { m_sheets->setShowLabelLUNSheet(value); }
+    void setLabelLUNFocusIDs(const QSet<QUuid>& value) { m_sheets->setLabelLUNFocusIDs(value); }
+    void setShowCreateDirectoryUserSheet(bool value) { m_sheets->setShowCreateDirectoryUserSheet(value); }
+    void setShowCreateDirectoryGroupSheet(bool value) { m_sheets->setShowCreateDirectoryGroupSheet(value); }
+    void setShowEditDirectoryUserSheet(bool value) { m_sheets->setShowEditDirectoryUserSheet(value); }
+    void setEditingDirectoryUserID(const std::optional<QUuid>& value) { m_sheets->setEditingDirectoryUserID(value); }
+    void setShowEditGroupMembersSheet(bool value) { m_sheets->setShowEditGroupMembersSheet(value); }
+    void setEditingDirectoryGroupID(const std::optional<QUuid>& value) { m_sheets->setEditingDirectoryGroupID(value); }
+    void setShowSetHostNameSheet(bool value) { m_sheets->setShowSetHostNameSheet(value); }
+    void setShowBackupSANSheet(bool value) { m_sheets->setShowBackupSANSheet(value); }
+    void setShowBackupODSheet(bool value) { m_sheets->setShowBackupODSheet(value); }
+    void setShowExportClientProfileSheet(bool value) { m_sheets->setShowExportClientProfileSheet(value); }
+    void setShowDirAdminAuthSheet(bool value) { m_sheets->setShowDirAdminAuthSheet(value); }
+
     // --- Session and backend ---------------------------------------------------------------------------
-    // Binds the store to a signed-in session with a new live backend; the status line tells what works.
+    // Binds the store to a signed-in session with a backend built for it; the status line tells what works.
     void activate(AuthSession* auth);
     // The same with a backend of the caller's choice (tests use a fake one).
     void activate(AuthSession* auth, std::shared_ptr<XsanBackend> backend);
     bool hasBackend() const { return m_backend != nullptr; }
     XsanBackend* backend() const { return m_backend.get(); }
+    // The backend for an action that must keep it across its awaits, even when the store is activated again.
+    std::shared_ptr<XsanBackend> sharedBackend() const { return m_backend; }
     AuthSession* auth() const;
 
     // --- Selection and lookups -------------------------------------------------------------------------
@@ -224,6 +213,10 @@ public:
     // Never throws; the outcome is the status line.
     QCoro::Task<> refresh();
 
+    // --- Actions ---------------------------------------------------------------------------------------
+    // Each passed on to the class of its area (RadaVuvodVolumeActions, RadaVuvodDeploymentActions,
+    // RadaVuvodDirectoryActions, RadaVuvodFileActions), where it is described.
+
     // --- Volumes and LUNs ------------------------------------------------------------------------------
     QCoro::Task<> startVolume(QUuid id);
     QCoro::Task<> stopVolume(QUuid id);
@@ -237,21 +230,14 @@ public:
     bool canStartSelectedOrFirstVolume() const;
     bool canStopSelectedOrFirstVolume() const;
     QCoro::Task<> createVolume(VolumeCreateSpec spec);
-    // Why a new volume may not have this name: the command layer's rule, or a volume of that name exists.
     std::optional<UiText> newVolumeNameRefusal(const QString& name) const;
-    // Why `createVolume` refuses this request, or nothing: the name, the command layer's checks, and LUN labels
-    // of disks that a volume's configuration counts as its own.
     std::optional<UiText> volumeCreateRefusal(const VolumeCreateSpec& spec) const;
-    // Why numbered labelling with this prefix would be refused by the command layer, or nothing.
     static std::optional<UiText> labelPrefixRefusal(const QString& prefix);
     void openLabelLUNSheet(const QSet<QUuid>& focusIDs);
     QCoro::Task<> labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly);
     QCoro::Task<> restoreExpectedLabel(QUuid lunID);
-    // The restore as the LUN screens offer it: a failure goes to the status line instead of being thrown.
     QCoro::Task<> restoreExpectedLabelReportingFailure(QUuid lunID);
-    // The LUNs that numbered labelling may label (not labelled, on no volume), in store order, each with the
-    // label it gets: the prefix, with `autoIncrement` followed by a two-digit counter that skips every label a
-    // LUN already holds, trimmed as the labelling trims.
+    // A LUN that numbered labelling may label, with the label it gets.
     struct ProposedLabel {
         QUuid lunID;
         QString devicePath;
@@ -259,14 +245,9 @@ public:
         bool operator==(const ProposedLabel&) const = default;
     };
     QList<ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
-    // Labels the proposed LUNs; with `onlyIDs` only those of them, each keeping its proposed label.
     QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs = std::nullopt);
-    // The device path of a LUN other than `devicePath` that holds `label` (letter case ignored), or nothing: the one
-    // rule for what the labelling accepts and what the label sheet's Fill proposes.
     std::optional<QString> otherLUNHoldingLabel(const QString& label, const QString& devicePath) const;
-    // True while a LUN labelling, a volume creation, start or stop runs, with the read of the SAN after it; the
-    // store refuses a second one meanwhile.
-    bool labelOrVolumeActionRunning() const { return m_labelOrVolumeActionRunning; }
+    bool labelOrVolumeActionRunning() const;
     // Why the last volume listing failed, or nothing: the volumes then show their last known state, marked as
     // possibly stale, and none can be started or stopped.
     std::optional<UiText> volumeListingFailure() const { return m_volumeListingFailure; }
@@ -274,8 +255,6 @@ public:
     // --- SAN deployment and maintenance ----------------------------------------------------------------
     QCoro::Task<> createSan(CreateSanMasterSpec spec);
     QCoro::Task<> joinSan(JoinSanReplicaSpec spec);
-    void rememberDirectoryAdmin(const QString& account, const QString& password,
-                                const std::optional<QString>& nodePath);
     QCoro::Task<QString> exportClientProfile(std::optional<QString> outputDirectory);
     QCoro::Task<QString> backupSANConfig(QString zipPath);
     QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword);
@@ -283,6 +262,8 @@ public:
 
     // --- Directory -------------------------------------------------------------------------------------
     QCoro::Task<> refreshDirectory();
+    void rememberDirectoryAdmin(const QString& account, const QString& password,
+                                const std::optional<QString>& nodePath);
     QCoro::Task<> authenticateDirectoryAdmin(QString account, QString password);
     void clearDirectoryAdminCredentials();
     QCoro::Task<> loadACLPrincipals();
@@ -292,8 +273,6 @@ public:
     void openEditDirectoryUser(const QUuid& id);
     void openEditGroupMembers(const QUuid& id);
     QCoro::Task<> setDirectoryUserEnabled(QUuid id, bool enabled);
-    // The account the directory is administered with ("diradmin", or the account signed in with): it is never
-    // enabled or disabled here, so no screen offers that.
     bool isDirectoryAdministrator(const DirectoryUser& user) const;
     QCoro::Task<> updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell, QString primaryGroupID,
                                       std::optional<QString> newPassword);
@@ -305,17 +284,11 @@ public:
     void updateFileACL(const QUuid& id, const QList<ACLEntry>& entries);
     QCoro::Task<> applyFileACL(QUuid id);
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
-    // Whether the item's ACL is being written now: one write per item at a time, a second one is refused.
     bool isWritingFileACL(const QUuid& id) const;
     // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
     // false writes nothing.
     using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;
-    // Writes the folder's list to it and to everything below it on disk, leaving progress in the status line. One
-    // propagation at a time: a second request while one runs does nothing.
     QCoro::Task<> propagateFileACL(QUuid id, PropagationConfirmation confirm = {});
-
-    // Test seam: the snapshot's time limit within a refresh (45 s in the application).
-    void setSnapshotTimeoutForTesting(double seconds) { m_snapshotTimeoutSeconds = seconds; }
 
 signals:
     void sanChanged();
@@ -329,6 +302,20 @@ signals:
     void selectedAssetChanged();
     void inspectorSelectionChanged();
     void showInspectorChanged();
+    void hostNameChanged();
+    void deploymentChanged();
+    void toolchainDescriptionChanged();
+    void toolchainAvailableChanged();
+    void isBusyChanged();
+    void lastOperationMessageChanged();
+    void directorySourceDescriptionChanged();
+    void lunQueryStatusChanged();
+    void dirAdminAccountChanged();
+    void dirAdminAuthenticatedChanged();
+    void resolvedLDAPNodePathChanged();
+    void aclPickerUsersChanged();
+    void aclPickerGroupsChanged();
+    // Passed on from the sheet state.
     void showCreateVolumeWizardChanged();
     void showConfigureSANWizardChanged();
     void showLabelLUNSheetChanged();
@@ -344,98 +331,20 @@ signals:
     void showBackupODSheetChanged();
     void showExportClientProfileSheetChanged();
     void showDirAdminAuthSheetChanged();
-    void hostNameChanged();
-    void deploymentChanged();
-    void toolchainDescriptionChanged();
-    void toolchainAvailableChanged();
-    void isBusyChanged();
-    void lastOperationMessageChanged();
-    void directorySourceDescriptionChanged();
-    void lunQueryStatusChanged();
-    void dirAdminAccountChanged();
-    void dirAdminAuthenticatedChanged();
-    void resolvedLDAPNodePathChanged();
-    void aclPickerUsersChanged();
-    void aclPickerGroupsChanged();
 
 private:
-    // Marks a LUN labelling or a volume start or stop as running for as long as it lives.
-    class LabelOrVolumeActionHold {
-    public:
-        explicit LabelOrVolumeActionHold(RadaVuvod* store);
-        ~LabelOrVolumeActionHold();
-        LabelOrVolumeActionHold(const LabelOrVolumeActionHold&) = delete;
-        LabelOrVolumeActionHold& operator=(const LabelOrVolumeActionHold&) = delete;
-
-    private:
-        QPointer<RadaVuvod> m_store;
-    };
-
-    // Lets one directory create run at a time, so each reads the ids the previous one left.
-    class CreateGate {
-    public:
-        struct Awaiter {
-            CreateGate* gate;
-            bool await_ready() noexcept;
-            void await_suspend(std::coroutine_handle<> handle);
-            void await_resume() const noexcept {}
-        };
-        Awaiter acquire() { return Awaiter{this}; }
-        void release();
-
-    private:
-        bool m_held = false;
-        std::deque<std::coroutine_handle<>> m_waiters;
-    };
-
     void setBusyCount(int count);
     void setStatus(const UiText& text) { setLastOperationMessage(text); }
     void writeActivationStatus();
+    void connectSheets();
+    // Steps of a refresh, in RadaVuvodRefresh.cpp.
     QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
-    QCoro::Task<> startOrStopVolume(QUuid id, bool start);
-    // Runs a write that may change disks or volumes, then reads the SAN again whatever its outcome, before
-    // anything else is offered; the write's error comes after that read. One such write at a time.
-    QCoro::Task<> writeDisksThenRefresh(std::function<QCoro::Task<>()> write);
+    void applyListedSanName(const HostDeploymentStatus& deployment);
+    void applySnapshot(const SnapshotData& snapshot);
+    void applyConfiguredODMaster(const std::optional<QString>& master);
+    void reportRefresh();
     // The volumes of a snapshot whose listing failed keep the states the store last knew, marked as stale.
     QList<XsanVolume> withLastKnownVolumeStates(QList<XsanVolume> volumes) const;
-    // The volume the selected-or-first start and stop act on, or nothing.
-    std::optional<QUuid> selectedOrFirstVolumeToStart() const;
-    std::optional<QUuid> selectedOrFirstVolumeToStop() const;
-    QCoro::Task<> createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
-                                        QString home, QString primaryGroup);
-    QString writeNodePath() const;
-    // Present while a directory administrator is signed in with a non-empty password.
-    std::optional<OpenDirectoryService::DirAdminCredentials> dirAdminCredentials() const;
-    // The signed-in administrator's credentials for a directory write; without them, asks for a sign-in and throws.
-    OpenDirectoryService::DirAdminCredentials requireDirAdminCredentials();
-    void zeroDirAdminPassword();
-    void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
-    // Why the ACL of this node must not be written, if it must not.
-    std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
-    // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
-    QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
-    // The item's ACL is written by one act at a time; the hold lets it go when it ends, store gone or not.
-    class FileACLWriteHold {
-    public:
-        FileACLWriteHold(RadaVuvod* store, QString path) : m_store(store), m_path(std::move(path)) {}
-        FileACLWriteHold(const FileACLWriteHold&) = delete;
-        FileACLWriteHold& operator=(const FileACLWriteHold&) = delete;
-        ~FileACLWriteHold();
-
-    private:
-        QPointer<RadaVuvod> m_store;
-        QString m_path;
-    };
-    // Empty, with the refusal shown, while another act writes the item.
-    std::optional<FileACLWriteHold> holdFileACLWrite(const QString& path);
-    // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
-    QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
-                                   QString password);
-
-    static std::optional<QString> parseExpectedLabel(const UiText& note);
-    static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
-    static QList<FileNode> mapFileTree(const QList<FileNode>& nodes,
-                                       const std::function<FileNode(const FileNode&)>& transform);
 
     SANInfo m_san;
     QList<XsanVolume> m_volumes;
@@ -444,27 +353,10 @@ private:
     QList<DirectoryUser> m_directoryUsers;
     QList<DirectoryGroup> m_directoryGroups;
     QList<FileNode> m_fileRoots;
-    bool m_propagating = false;
-    QSet<QString> m_fileACLWrites; // the items whose ACL is being written, by their resolved paths
     QList<SANLogEntry> m_logs;
     SANAsset m_selectedAsset = SANAsset::overview;
     InspectorSelection m_inspectorSelection;
     bool m_showInspector = true;
-    bool m_showCreateVolumeWizard = false;
-    bool m_showConfigureSANWizard = false;
-    bool m_showLabelLUNSheet = false;
-    QSet<QUuid> m_labelLUNFocusIDs;
-    bool m_showCreateDirectoryUserSheet = false;
-    bool m_showCreateDirectoryGroupSheet = false;
-    bool m_showEditDirectoryUserSheet = false;
-    std::optional<QUuid> m_editingDirectoryUserID;
-    bool m_showEditGroupMembersSheet = false;
-    std::optional<QUuid> m_editingDirectoryGroupID;
-    bool m_showSetHostNameSheet = false;
-    bool m_showBackupSANSheet = false;
-    bool m_showBackupODSheet = false;
-    bool m_showExportClientProfileSheet = false;
-    bool m_showDirAdminAuthSheet = false;
     QString m_hostName;
     HostDeploymentStatus m_deployment;
     UiText m_toolchainDescription;
@@ -479,9 +371,9 @@ private:
     QStringList m_aclPickerUsers;
     QStringList m_aclPickerGroups;
 
+    Options m_options;
     std::shared_ptr<XsanBackend> m_backend;
     QPointer<AuthSession> m_auth;
-    std::optional<QString> m_dirAdminPassword; // memory only
 
     // Overlapping refreshes: each takes a number when it starts; one applies its results only when no refresh
     // started after it has applied already.
@@ -489,10 +381,11 @@ private:
     quint64 m_lastAppliedRefresh = 0;
     // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
     quint64 m_deploymentRefresh = 0;
-    double m_snapshotTimeoutSeconds = 45.0;
-    bool m_labelOrVolumeActionRunning = false;
-    // Set when the read after a disk write did not arrive: no further disk write until a refresh is applied.
-    bool m_disksUnread = false;
     std::optional<UiText> m_volumeListingFailure;
-    CreateGate m_createGate;
+
+    RadaVuvodSheets* m_sheets;
+    std::unique_ptr<RadaVuvodVolumeActions> m_volumeActions;
+    std::unique_ptr<RadaVuvodDeploymentActions> m_deploymentActions;
+    std::unique_ptr<RadaVuvodDirectoryActions> m_directoryActions;
+    std::unique_ptr<RadaVuvodFileActions> m_fileActions;
 };

@@ -4,6 +4,7 @@
 // they issued, and the peak resident memory. Offscreen; prints figures, not verdicts on other processes' noise.
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
+#include "Services/LiveXsanBackend.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvod.h"
@@ -363,7 +364,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "sign-in failed\n");
         return 1;
     }
-    RadaVuvod store;
+    RadaVuvod store({.backendFactory = &LiveXsanBackend::create});
     store.activate(&auth);
 
     // The screens as the main window holds them: one stack, one shown at a time, all listening to the store.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ScreenFixture.h"
+#include "Services/LiveXsanBackend.h"
 #include "TryWait.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/MaintenanceSheet.h"
@@ -66,7 +67,8 @@ class DeploymentFixture : public ScreenFixture {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ScreenFixture::SetUp());
-        store->setSnapshotTimeoutForTesting(10);
+        store = std::make_unique<RadaVuvod>(
+            RadaVuvod::Options{.snapshotTimeoutSeconds = 10, .backendFactory = &LiveXsanBackend::create});
         fake = ScreenTest::nothingDeployed<GatedBackend>();
         FolderPicker::setTodayForTesting(QDate(2025, 3, 5));
         MaintenanceSheet::setRevealHandlerForTesting([this](const QString& path) { revealed << path; });

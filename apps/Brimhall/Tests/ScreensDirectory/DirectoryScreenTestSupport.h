@@ -1,9 +1,9 @@
 // The Users & Groups tests' fixture and the directory records they show.
 #pragma once
 
+#include "Localization/LocalizedError.h"
 #include "ScreenFixture.h"
 #include "Services/SystemDiscovery.h"
-#include "Store/RadaVuvodSupport.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -29,16 +29,13 @@ const QString kData = QStringLiteral("Data");
 // signed in with the live command layer.
 class LiveWizardTest : public StoreTestSupport::StoreFixture {
 protected:
+    LiveWizardTest() : StoreFixture(QStringLiteral("demo"), kLiveSnapshotTimeout) {}
+
     void SetUp() override {
         StoreFixture::SetUp();
         LanguageManager::shared().setLanguage(AppLanguage::english);
         addBlankDisks({13, 23});
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(root->adminPassword()));
-        ASSERT_TRUE(auth->sudoReady());
-        store->setSnapshotTimeoutForTesting(45);
-        store->activate(auth.get());
-        QCoro::waitFor(store->refresh());
+        activateLive();
         ASSERT_EQ(store->luns().size(), 10);
     }
     void TearDown() override {

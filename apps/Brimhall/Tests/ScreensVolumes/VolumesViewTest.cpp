@@ -1,5 +1,6 @@
 #include "Views/Volumes/VolumesView.h"
 #include "Localization/LanguageManager.h"
+#include "Models/FirstWithID.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
 #include "Views/Main/MainToolbar.h"
@@ -41,7 +42,7 @@ struct TreeFixture {
     QList<XsanLUN> luns() const { return {md, d1, d2}; }
     std::function<std::optional<XsanLUN>(const QUuid&)> lookup() const {
         const QList<XsanLUN> all = luns();
-        return [all](const QUuid& id) { return RadaVuvodSupport::firstWithID(all, id); };
+        return [all](const QUuid& id) { return firstWithID(all, id); };
     }
 };
 

@@ -11,15 +11,12 @@ namespace {
 // Signs in and activates the store with the live command layer.
 class LiveStoreTest : public StoreFixture {
 protected:
-    explicit LiveStoreTest(const QString& profile = QStringLiteral("demo")) : StoreFixture(profile) {}
+    explicit LiveStoreTest(const QString& profile = QStringLiteral("demo"))
+        : StoreFixture(profile, kLiveSnapshotTimeout) {}
 
     void SetUp() override {
         StoreFixture::SetUp();
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(root->adminPassword()));
-        ASSERT_TRUE(auth->sudoReady());
-        store->setSnapshotTimeoutForTesting(45);
-        store->activate(auth.get());
+        activateLive(std::nullopt, false);
         ASSERT_EQ(status(), QStringLiteral("已连接本机 SAN 管理"));
         QCoro::waitFor(store->refresh());
     }

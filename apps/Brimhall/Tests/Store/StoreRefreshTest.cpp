@@ -183,12 +183,12 @@ TEST_F(StoreRefreshTest, DirectoryMasterComesFromTheFirstConfigurationURL) {
 }
 
 TEST_F(StoreRefreshTest, SnapshotPastTheLimitIsAbandonedAndItsLateResultIgnored) {
+    store = std::make_unique<RadaVuvod>(RadaVuvod::Options{.snapshotTimeoutSeconds = 1});
     activateFake();
     fake->snapshot = snapshotNamed(QStringLiteral("Media"));
     QCoro::waitFor(store->refresh());
     const QList<XsanVolume> before = store->volumes();
 
-    store->setSnapshotTimeoutForTesting(1);
     fake->plans.push_back({snapshotNamed(QStringLiteral("Late")), 2500ms, nullptr});
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(status(), QStringLiteral("刷新部分失败：刷新超时（1s），已停止等待（已保留 MDS/OD 探测）"));

@@ -633,14 +633,11 @@ namespace {
 // The live command layer against the demo root, where the stand-ins can be made to fail part-way.
 class StoreSanActionsLiveTest : public StoreFixture {
 protected:
+    StoreSanActionsLiveTest() : StoreFixture(QStringLiteral("demo"), kLiveSnapshotTimeout) {}
+
     void SetUp() override {
         StoreFixture::SetUp();
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(root->adminPassword()));
-        ASSERT_TRUE(auth->sudoReady());
-        store->setSnapshotTimeoutForTesting(45);
-        store->activate(auth.get());
-        QCoro::waitFor(store->refresh());
+        activateLive();
     }
 
     // The label each disk carries as the store lists it, by device path.

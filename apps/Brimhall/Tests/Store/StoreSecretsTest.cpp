@@ -18,17 +18,24 @@ namespace {
 const QString kLocalPassword = QStringLiteral("W~");
 const QString kNewUserPassword = QStringLiteral("Z~");
 
+// One flow that carries a secret: a tool on its way made to fail and echo what it was handed.
+struct Flow {
+    const char* name;
+    std::function<void()> prepare; // runs before the fault is set
+    QJsonObject fault;
+    std::function<std::optional<QString>()> act; // the text the user is shown
+    std::function<QStringList()> secrets;
+    bool argvCarriesSecret = false; // xsanctl takes its passwords only as arguments
+};
+
 class StoreSecretsTest : public StoreFixture {
 protected:
+    StoreSecretsTest() : StoreFixture(QStringLiteral("demo"), kLiveSnapshotTimeout) {}
+
     void SetUp() override {
         StoreFixture::SetUp();
         setLocalPassword(kLocalPassword);
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(kLocalPassword));
-        ASSERT_TRUE(auth->sudoReady());
-        store->setSnapshotTimeoutForTesting(45);
-        store->activate(auth.get());
-        QCoro::waitFor(store->refresh());
+        activateLive(kLocalPassword);
         QFile f(root->file(QStringLiteral("/.simhost/state/diradmin.json")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         dirAdminPassword = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("password")).toString();
@@ -72,6 +79,35 @@ protected:
         return text;
     }
 
+    // Runs the flow against its echoing tool: the secrets reach neither the user, the status line, the logs nor the
+    // journal.
+    void runFlow(const Flow& flow) {
+        flow.prepare();
+        root->clearJournal();
+        root->clearFaults();
+        root->addFault(flow.fault);
+        const std::optional<QString> shown = flow.act();
+        root->clearFaults();
+        ASSERT_TRUE(shown.has_value());
+        // The echoing tool was reached and its words reach the user, masked.
+        EXPECT_TRUE(shown->contains(QStringLiteral("********"))) << shown->toStdString();
+        const QString status = store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans);
+        const QString journal = rawJournal();
+        const QString logs = logsText();
+        for (const QString& secret : flow.secrets()) {
+            EXPECT_FALSE(shown->contains(secret)) << secret.toStdString() << " in " << shown->toStdString();
+            EXPECT_FALSE(status.contains(secret)) << secret.toStdString() << " in " << status.toStdString();
+            EXPECT_FALSE(logs.contains(secret)) << secret.toStdString();
+            EXPECT_FALSE(journal.contains(secret)) << secret.toStdString();
+        }
+        if (flow.argvCarriesSecret)
+            return;
+        // Nothing had to be masked in any argument vector: no password stood in one.
+        for (const JournalEntry& e : root->journal())
+            EXPECT_FALSE(e.argv.contains(QStringLiteral("********")))
+                << e.tool.toStdString() << " " << e.argv.join(QLatin1Char(' ')).toStdString();
+    }
+
     QString dirAdminPassword;
 };
 
@@ -84,14 +120,6 @@ QJsonObject echoing(const QString& tool, const QJsonObject& match = {}) {
 }
 
 TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
-    struct Flow {
-        const char* name;
-        std::function<void()> prepare; // runs before the fault is set
-        QJsonObject fault;
-        std::function<std::optional<QString>()> act; // the text the user is shown
-        std::function<QStringList()> secrets;
-        bool argvCarriesSecret = false; // xsanctl takes its passwords only as arguments
-    };
     const auto nothing = [] {};
     const auto local = [] { return QStringList{kLocalPassword}; };
     const auto directory = [this]() { signInDirectoryAdmin(); };
@@ -192,30 +220,7 @@ TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
 
     for (const Flow& flow : flows) {
         SCOPED_TRACE(flow.name);
-        flow.prepare();
-        root->clearJournal();
-        root->clearFaults();
-        root->addFault(flow.fault);
-        const std::optional<QString> shown = flow.act();
-        root->clearFaults();
-        ASSERT_TRUE(shown.has_value());
-        // The echoing tool was reached and its words reach the user, masked.
-        EXPECT_TRUE(shown->contains(QStringLiteral("********"))) << shown->toStdString();
-        const QString status = store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans);
-        const QString journal = rawJournal();
-        const QString logs = logsText();
-        for (const QString& secret : flow.secrets()) {
-            EXPECT_FALSE(shown->contains(secret)) << secret.toStdString() << " in " << shown->toStdString();
-            EXPECT_FALSE(status.contains(secret)) << secret.toStdString() << " in " << status.toStdString();
-            EXPECT_FALSE(logs.contains(secret)) << secret.toStdString();
-            EXPECT_FALSE(journal.contains(secret)) << secret.toStdString();
-        }
-        if (flow.argvCarriesSecret)
-            continue;
-        // Nothing had to be masked in any argument vector: no password stood in one.
-        for (const JournalEntry& e : root->journal())
-            EXPECT_FALSE(e.argv.contains(QStringLiteral("********")))
-                << e.tool.toStdString() << " " << e.argv.join(QLatin1Char(' ')).toStdString();
+        runFlow(flow);
     }
 }
 

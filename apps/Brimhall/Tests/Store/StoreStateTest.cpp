@@ -135,6 +135,81 @@ TEST_F(StoreStateTest, ActivationStatusFollowsPrivilegesAndTools) {
     EXPECT_EQ(store->backend(), second.get());
 }
 
+TEST_F(StoreStateTest, ActivationBuildsTheBackendTheApplicationGaveForEachSession) {
+    QList<AuthSession*> sessions;
+    QList<std::shared_ptr<FakeXsanBackend>> built;
+    store = std::make_unique<RadaVuvod>(RadaVuvod::Options{.backendFactory = [&](AuthSession* session) {
+        sessions << session;
+        built << std::make_shared<FakeXsanBackend>();
+        return std::shared_ptr<XsanBackend>(built.last());
+    }});
+    AuthSession first, second;
+    store->activate(&first);
+    store->activate(&second);
+    EXPECT_EQ(sessions, (QList<AuthSession*>{&first, &second}));
+    EXPECT_EQ(store->backend(), built.last().get());
+    EXPECT_EQ(store->auth(), &second);
+
+    // Without a factory the store stays without a backend, and a refresh says so.
+    store = std::make_unique<RadaVuvod>(RadaVuvod::Options{});
+    store->activate(&first);
+    EXPECT_FALSE(store->hasBackend());
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->lastOperationMessage(), UiText("status.refreshNotSignedIn"));
+}
+
+// The views bind the sheet flags through the store; the sheet state is one, whichever side sets it.
+TEST_F(StoreStateTest, SheetFlagsAreOneStateThroughTheStoreAndItsSheets) {
+    struct Flag {
+        bool (RadaVuvod::*get)() const;
+        void (RadaVuvod::*set)(bool);
+        void (RadaVuvod::*changed)();
+        bool (RadaVuvodSheets::*sheetGet)() const;
+        void (RadaVuvodSheets::*sheetSet)(bool);
+    };
+#define FLAG(Name)                                                                                                     \
+    Flag {                                                                                                             \
+        &RadaVuvod::show##Name, &RadaVuvod::setShow##Name, &RadaVuvod::show##Name##Changed,                            \
+            &RadaVuvodSheets::show##Name, &RadaVuvodSheets::setShow##Name                                              \
+    }
+    const QList<Flag> flags{FLAG(CreateVolumeWizard),
+                            FLAG(ConfigureSANWizard),
+                            FLAG(LabelLUNSheet),
+                            FLAG(CreateDirectoryUserSheet),
+                            FLAG(CreateDirectoryGroupSheet),
+                            FLAG(EditDirectoryUserSheet),
+                            FLAG(EditGroupMembersSheet),
+                            FLAG(SetHostNameSheet),
+                            FLAG(BackupSANSheet),
+                            FLAG(BackupODSheet),
+                            FLAG(ExportClientProfileSheet),
+                            FLAG(DirAdminAuthSheet)};
+#undef FLAG
+    RadaVuvodSheets* sheets = store->sheets();
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        const Flag& f = flags[i];
+        QSignalSpy changes(store.get(), f.changed);
+        (sheets->*f.sheetSet)(true);
+        EXPECT_TRUE((store.get()->*f.get)()) << i;
+        (store.get()->*f.set)(true);
+        (store.get()->*f.set)(false);
+        EXPECT_FALSE((sheets->*f.sheetGet)()) << i;
+        EXPECT_EQ(changes.count(), 2) << i;
+    }
+
+    QSignalSpy focus(store.get(), &RadaVuvod::labelLUNFocusIDsChanged);
+    const QSet<QUuid> ids{QUuid::createUuid()};
+    sheets->setLabelLUNFocusIDs(ids);
+    EXPECT_EQ(store->labelLUNFocusIDs(), ids);
+    QSignalSpy editingUser(store.get(), &RadaVuvod::editingDirectoryUserIDChanged);
+    store->setEditingDirectoryUserID(*ids.begin());
+    EXPECT_EQ(sheets->editingDirectoryUserID(), *ids.begin());
+    QSignalSpy editingGroup(store.get(), &RadaVuvod::editingDirectoryGroupIDChanged);
+    sheets->setEditingDirectoryGroupID(*ids.begin());
+    EXPECT_EQ(store->editingDirectoryGroupID(), *ids.begin());
+    EXPECT_EQ(focus.count() + editingUser.count() + editingGroup.count(), 3);
+}
+
 TEST_F(NoXsanStoreStateTest, ActivationWithoutXsanToolsSaysWhatWorks) {
     activateFake(true);
     EXPECT_FALSE(store->toolchainAvailable());

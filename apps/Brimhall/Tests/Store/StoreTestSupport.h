@@ -1,13 +1,14 @@
-// Shared fixture of the store's tests: a laid-out root, a store, a session and a scripted command layer.
+// Shared fixture of the store's tests: a laid-out root, a store, a session, and a scripted or the live command layer.
 #pragma once
 
-#include "ChineseText.h"
 #include "Auth/AuthSession.h"
+#include "ChineseText.h"
 #include "FakeXsanBackend.h"
+#include "Localization/LocalizedError.h"
+#include "Services/LiveXsanBackend.h"
 #include "Services/SystemDiscovery.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 
 #include <QSettings>
 #include <QTest>
@@ -29,7 +30,7 @@ template <typename T> QCoro::Task<std::optional<QString>> errorOfTask(QCoro::Tas
     try {
         co_await task;
     } catch (...) {
-        error = zh(RadaVuvodSupport::describeError(std::current_exception()));
+        error = zh(describeError(std::current_exception()));
     }
     co_return error;
 }
@@ -49,7 +50,7 @@ inline QCoro::Task<PathOutcome> pathOutcomeOfTask(QCoro::Task<QString> task) {
     try {
         outcome.path = co_await task;
     } catch (...) {
-        outcome.error = zh(RadaVuvodSupport::describeError(std::current_exception()));
+        outcome.error = zh(describeError(std::current_exception()));
     }
     co_return outcome;
 }
@@ -93,17 +94,24 @@ inline HostDeploymentStatus controller(const std::optional<QString>& sanName) {
     return d;
 }
 
-// A fresh root, a store created in it, and a fake command layer that the store is activated with on request.
+// A fresh root, a store created in it, and the command layer the store is activated with on request: a fake one,
+// or the live one against the root's stand-ins.
 class StoreFixture : public ::testing::Test {
 protected:
-    explicit StoreFixture(const QString& profile = QStringLiteral("demo")) : m_profile(profile) {}
+    // A fake snapshot arrives at once; the live one gets the application's limit.
+    static constexpr double kFakeSnapshotTimeout = 10;
+    static constexpr double kLiveSnapshotTimeout = 45;
+
+    explicit StoreFixture(const QString& profile = QStringLiteral("demo"),
+                          double snapshotTimeoutSeconds = kFakeSnapshotTimeout)
+        : m_profile(profile), m_snapshotTimeoutSeconds(snapshotTimeoutSeconds) {}
 
     void SetUp() override {
         root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), m_profile});
         ASSERT_TRUE(root->ok());
         QSettings().remove(RadaVuvod::dirAdminAccountKey);
-        store = std::make_unique<RadaVuvod>();
-        store->setSnapshotTimeoutForTesting(10);
+        store = std::make_unique<RadaVuvod>(RadaVuvod::Options{.snapshotTimeoutSeconds = m_snapshotTimeoutSeconds,
+                                                               .backendFactory = &LiveXsanBackend::create});
         fake = std::make_shared<FakeXsanBackend>();
         fake->snapshot.deployment = notDeployed();
     }
@@ -124,6 +132,17 @@ protected:
         store->activate(auth.get(), fake);
     }
 
+    // Signs the local administrator in (with the root's password unless given another) and activates the store
+    // with the live command layer; then refreshes, unless asked not to.
+    void activateLive(const std::optional<QString>& password = std::nullopt, bool refresh = true) {
+        auth = std::make_unique<AuthSession>();
+        QCoro::waitFor(auth->login(password.value_or(root->adminPassword())));
+        ASSERT_TRUE(auth->sudoReady());
+        store->activate(auth.get());
+        if (refresh)
+            QCoro::waitFor(store->refresh());
+    }
+
     QString status() const { return zh(store->lastOperationMessage().value_or(UiText::raw(QStringLiteral("<none>")))); }
 
     std::unique_ptr<SimRoot> root;
@@ -133,6 +152,7 @@ protected:
 
 private:
     QString m_profile;
+    double m_snapshotTimeoutSeconds;
 };
 
 } // namespace StoreTestSupport

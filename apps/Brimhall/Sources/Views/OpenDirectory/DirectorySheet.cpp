@@ -1,8 +1,8 @@
 #include "Views/OpenDirectory/DirectorySheet.h"
 
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
@@ -135,7 +135,7 @@ QCoro::Task<> DirectorySheet::submit(std::function<QCoro::Task<>()> work) {
     try {
         co_await work();
     } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (!self)
         co_return;

@@ -3,11 +3,11 @@
 #include "Auth/AuthSession.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Localization/UiText.h"
 #include "Services/QuotaService.h"
 #include "Services/XsanCLI.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolIcons.h"
@@ -353,7 +353,7 @@ QCoro::Task<> QuotasView::reload() {
     try {
         result = co_await QuotaService::listQuotas(volume, m_auth.data());
     } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (!self)
         co_return;
@@ -380,7 +380,7 @@ QCoro::Task<std::optional<UiText>> QuotasView::relist(QString volume, bool clear
     try {
         result = co_await QuotaService::listQuotas(volume, m_auth.data());
     } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (!self || volume != m_selectedVolumeName || operation != m_latestOperation)
         co_return std::nullopt;
@@ -408,7 +408,7 @@ QCoro::Task<> QuotasView::save(QString volume, QuotaEntityKind kind, QString nam
         try {
             co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth.data());
         } catch (...) {
-            failure = RadaVuvodSupport::describeError(std::current_exception());
+            failure = describeError(std::current_exception());
         }
     }
     if (!self)
@@ -449,7 +449,7 @@ QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
         try {
             co_await QuotaService::clearQuota(volume, entry.kind, entry.name, m_auth.data());
         } catch (...) {
-            failure = RadaVuvodSupport::describeError(std::current_exception());
+            failure = describeError(std::current_exception());
         }
     }
     if (!self)

@@ -2,9 +2,9 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Models/LUNLabelNumbering.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/Divider.h"
@@ -259,7 +259,7 @@ QCoro::Task<> LabelLUNSheet::submit() {
     try {
         co_await store->labelLUNAssignments(pairs, thoroughly);
     } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (!self)
         co_return;

@@ -1,9 +1,9 @@
 #include "Views/Sheets/MaintenanceSheet.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
+#include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"
@@ -237,7 +237,7 @@ QCoro::Task<> MaintenanceSheet::runWork(std::function<QCoro::Task<std::optional<
     try {
         result = co_await work();
     } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
+        error = describeError(std::current_exception());
     }
     if (!self)
         co_return;

@@ -2,12 +2,12 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Platform/UserAccount.h"
 #include "Services/CreateSanMasterSpec.h"
 #include "Services/JoinSanReplicaSpec.h"
 #include "Services/SystemDiscoveryHost.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -303,7 +303,7 @@ QCoro::Task<> ConfigureSANWizard::advanceOrFinish() {
         else
             co_await store->joinSan(joinRequest());
     } catch (...) {
-        error = RadaVuvodSupport::describeError(std::current_exception());
+        error = describeError(std::current_exception());
     }
     if (!self)
         co_return;

@@ -2,10 +2,9 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/LocalizedError.h"
 #include "Localization/UiText.h"
-#include "Services/LiveXsanBackend.h"
 #include "Store/RadaVuvod.h"
-#include "Store/RadaVuvodSupport.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"
@@ -398,7 +397,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
         try {
             co_await store->labelLUNs(prefix, true, only);
         } catch (...) {
-            failure = RadaVuvodSupport::describeError(std::current_exception());
+            failure = describeError(std::current_exception());
         }
         if (!self)
             co_return;
@@ -418,7 +417,7 @@ QCoro::Task<> CreateVolumeWizard::finishCreate() {
     try {
         co_await store->createVolume(spec);
     } catch (...) {
-        failure = RadaVuvodSupport::describeError(std::current_exception());
+        failure = describeError(std::current_exception());
     }
     if (!self)
         co_return;

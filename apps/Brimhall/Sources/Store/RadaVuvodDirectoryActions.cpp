@@ -1,20 +1,20 @@
-// The store's directory refresh and the administration of network users and groups.
-#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 
 #include "Auth/AuthSession.h"
+#include "Localization/LocalizedError.h"
 #include "Platform/SecureMemory.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
-#include "Store/RadaVuvodSupport.h"
 
 #include <QDeadlineTimer>
+#include <QSettings>
+#include <QTimer>
 
 #include <chrono>
 #include <limits>
 
-using namespace RadaVuvodSupport;
 using OpenDirectoryService::DirAdminCredentials;
 using OpenDirectoryService::ServiceError;
 
@@ -56,28 +56,74 @@ QUuid listedOrProvisional(QList<Record> records, const Record& created, Publish 
 
 } // namespace
 
-DirAdminCredentials RadaVuvod::requireDirAdminCredentials() {
+// ---- Create gate -----------------------------------------------------------------------------------------
+
+bool RadaVuvodDirectoryActions::CreateGate::Awaiter::await_ready() noexcept {
+    if (gate->m_held)
+        return false;
+    gate->m_held = true;
+    return true;
+}
+
+void RadaVuvodDirectoryActions::CreateGate::Awaiter::await_suspend(std::coroutine_handle<> handle) {
+    gate->m_waiters.push_back(handle);
+}
+
+void RadaVuvodDirectoryActions::CreateGate::release() {
+    if (m_waiters.empty()) {
+        m_held = false;
+        return;
+    }
+    // The gate passes straight to the next waiter, which resumes from the event loop.
+    const std::coroutine_handle<> next = m_waiters.front();
+    m_waiters.pop_front();
+    QTimer::singleShot(0, [next] { next.resume(); });
+}
+
+// ---- Directory administrator ------------------------------------------------------------------------------
+
+RadaVuvodDirectoryActions::~RadaVuvodDirectoryActions() {
+    zeroDirAdminPassword();
+}
+
+void RadaVuvodDirectoryActions::rememberDirectoryAdmin(const QString& account, const QString& password,
+                                                       const std::optional<QString>& nodePath) {
+    QString trimmedAccount = account.trimmed();
+    if (trimmedAccount.isEmpty())
+        trimmedAccount = QStringLiteral("diradmin");
+    m_store.setDirAdminAccount(trimmedAccount);
+    zeroDirAdminPassword();
+    // The store's own buffer; zeroed when the directory administrator's credentials are cleared or replaced and when
+    // the store goes, not when the local administrator signs out.
+    m_dirAdminPassword = QString(password.constData(), password.size());
+    m_store.setDirAdminAuthenticated(!password.isEmpty());
+    if (nodePath && nodePath->startsWith(QStringLiteral("/LDAPv3/")))
+        m_store.setResolvedLDAPNodePath(*nodePath);
+    QSettings().setValue(RadaVuvod::dirAdminAccountKey, trimmedAccount);
+}
+
+DirAdminCredentials RadaVuvodDirectoryActions::requireDirAdminCredentials() {
     std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        setShowDirAdminAuthSheet(true);
+        m_store.setShowDirAdminAuthSheet(true);
         throw ServiceError(ServiceError::Kind::dirAdminRequired);
     }
     return *std::move(credentials);
 }
 
-std::optional<DirAdminCredentials> RadaVuvod::dirAdminCredentials() const {
-    if (!m_dirAdminAuthenticated || !m_dirAdminPassword || m_dirAdminPassword->isEmpty())
+std::optional<DirAdminCredentials> RadaVuvodDirectoryActions::dirAdminCredentials() const {
+    if (!m_store.dirAdminAuthenticated() || !m_dirAdminPassword || m_dirAdminPassword->isEmpty())
         return std::nullopt;
-    return DirAdminCredentials{m_dirAdminAccount, *m_dirAdminPassword};
+    return DirAdminCredentials{m_store.dirAdminAccount(), *m_dirAdminPassword};
 }
 
-QString RadaVuvod::writeNodePath() const {
-    if (m_resolvedLDAPNodePath && m_resolvedLDAPNodePath->startsWith(kLDAPPrefix))
-        return *m_resolvedLDAPNodePath;
-    return defaultLDAPNodePath;
+QString RadaVuvodDirectoryActions::writeNodePath() const {
+    if (m_store.resolvedLDAPNodePath() && m_store.resolvedLDAPNodePath()->startsWith(kLDAPPrefix))
+        return *m_store.resolvedLDAPNodePath();
+    return RadaVuvod::defaultLDAPNodePath;
 }
 
-void RadaVuvod::zeroDirAdminPassword() {
+void RadaVuvodDirectoryActions::zeroDirAdminPassword() {
     if (m_dirAdminPassword)
         Platform::wipe(*m_dirAdminPassword); // in place: fill() would zero a detached copy only
     m_dirAdminPassword.reset();
@@ -85,12 +131,9 @@ void RadaVuvod::zeroDirAdminPassword() {
 
 // ---- Directory refresh -----------------------------------------------------------------------------------
 
-QCoro::Task<> RadaVuvod::refreshDirectory() {
-    BusyHold busy(this);
-
-    // Give the identity a master and a search path the directory can be read with (in memory only).
-    SANInfo info = m_san;
-    const QString fallbackNode = m_resolvedLDAPNodePath.value_or(defaultLDAPNodePath);
+void RadaVuvodDirectoryActions::resolveDirectoryMaster() {
+    SANInfo info = m_store.san();
+    const QString fallbackNode = m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath);
     std::optional<QString> configHost;
     if (const auto config = SystemDiscovery::readLocalXsanConfig()) {
         for (const QString& host : OpenDirectoryService::configURLHosts(config->configURLs)) {
@@ -105,24 +148,29 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
         if (info.odSearchPath.startsWith(QStringLiteral("/Local")) || info.odSearchPath.isEmpty())
             info.odSearchPath = fallbackNode;
     } else if (info.odMaster == QStringLiteral("/Local/Default") || info.odMaster.isEmpty()) {
-        const QString name = m_hostName.isEmpty() ? SystemDiscovery::scutilHostName() : m_hostName;
+        const QString name = m_store.hostName().isEmpty() ? SystemDiscovery::scutilHostName() : m_store.hostName();
         if (!name.isEmpty()) {
             info.odMaster = name;
             info.odSearchPath = fallbackNode;
         }
     }
-    setSan(info);
+    m_store.setSan(info);
+}
+
+QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
+    RadaVuvod::BusyHold busy(&m_store);
+    resolveDirectoryMaster();
 
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        setDirectorySourceDescription(kSignInNeededCaption);
+        m_store.setDirectorySourceDescription(kSignInNeededCaption);
         setStatus(kSignInNeededStatus);
         co_return;
     }
-    const QString odMaster = m_san.odMaster;
-    const QString searchPath = m_san.odSearchPath;
-    const QPointer<AuthSession> session = m_auth;
-    const QString preferred = m_resolvedLDAPNodePath.value_or(defaultLDAPNodePath);
+    const QString odMaster = m_store.san().odMaster;
+    const QString searchPath = m_store.san().odSearchPath;
+    const QPointer<AuthSession> session = m_store.auth();
+    const QString preferred = m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath);
 
     // The first node read whole is the answer; a read that fails in any part gives nothing of that node. All
     // nodes together have one deadline, so a slow directory never holds the refresh for long.
@@ -154,23 +202,23 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
     const std::optional<DirAdminCredentials> now = dirAdminCredentials();
     if (!now || now->account != credentials->account) {
         if (!now) {
-            setDirectorySourceDescription(kSignInNeededCaption);
+            m_store.setDirectorySourceDescription(kSignInNeededCaption);
             setStatus(kSignInNeededStatus);
         }
         co_return;
     }
     if (!listing) {
         // What was listed before stays: a failed read says nothing about the directory.
-        if (m_directoryUsers.isEmpty() && m_directoryGroups.isEmpty())
-            setDirectorySourceDescription(UiText("directory.source.readFailed"));
+        if (m_store.directoryUsers().isEmpty() && m_store.directoryGroups().isEmpty())
+            m_store.setDirectorySourceDescription(UiText("directory.source.readFailed"));
         setStatus(readFailure ? UiText("status.directory.unreadableKeptLast", *readFailure)
                               : UiText("status.directory.unreadable"));
         co_return;
     }
     const OpenDirectoryService::ListedDirectory stripped = OpenDirectoryService::stripSystemAccounts(*listing);
-    setDirectoryUsers(stripped.users);
-    setDirectoryGroups(stripped.groups);
-    setDirectorySourceDescription(UiText::raw(stripped.source));
+    m_store.setDirectoryUsers(stripped.users);
+    m_store.setDirectoryGroups(stripped.groups);
+    m_store.setDirectorySourceDescription(UiText::raw(stripped.source));
     if (stripped.users.isEmpty() && stripped.groups.isEmpty())
         setStatus(UiText("status.directory.connectedEmpty", credentials->account, stripped.source));
     else
@@ -179,66 +227,58 @@ QCoro::Task<> RadaVuvod::refreshDirectory() {
 
 // ---- Directory administrator ------------------------------------------------------------------------------
 
-QCoro::Task<> RadaVuvod::authenticateDirectoryAdmin(QString account, QString password) {
-    const QPointer<AuthSession> session = m_auth;
+QCoro::Task<> RadaVuvodDirectoryActions::authenticateDirectoryAdmin(QString account, QString password) {
+    const QPointer<AuthSession> session = m_store.auth();
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
     // Named before the await: g++ 12 destroys a braced temporary of a co_await operand twice.
     const DirAdminCredentials typed{account, password};
     const QString node =
-        co_await OpenDirectoryService::authenticateDirectoryAdmin(typed, m_san.odMaster, session.data());
+        co_await OpenDirectoryService::authenticateDirectoryAdmin(typed, m_store.san().odMaster, session.data());
     rememberDirectoryAdmin(account, password, node);
-    setStatus(UiText("status.directory.signedIn", m_dirAdminAccount));
+    setStatus(UiText("status.directory.signedIn", m_store.dirAdminAccount()));
     co_await refreshDirectory();
 }
 
-void RadaVuvod::clearDirectoryAdminCredentials() {
+void RadaVuvodDirectoryActions::clearDirectoryAdminCredentials() {
     zeroDirAdminPassword();
-    setDirAdminAuthenticated(false);
-    setResolvedLDAPNodePath(std::nullopt);
+    m_store.setDirAdminAuthenticated(false);
+    m_store.setResolvedLDAPNodePath(std::nullopt);
     setStatus(UiText("status.directory.cleared"));
 }
 
-QCoro::Task<> RadaVuvod::loadACLPrincipals() {
+QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    const QPointer<AuthSession> session = m_auth;
+    const QPointer<AuthSession> session = m_store.auth();
     if (!credentials || !session) {
         setStatus(UiText("status.directory.principalsNeedSignIn"));
         co_return;
     }
     const std::optional<OpenDirectoryService::ACLPrincipals> principals =
-        co_await OpenDirectoryService::fetchACLPrincipals(m_san.odMaster, m_san.odSearchPath, session.data(),
-                                                          *credentials,
-                                                          m_resolvedLDAPNodePath.value_or(defaultLDAPNodePath));
+        co_await OpenDirectoryService::fetchACLPrincipals(
+            m_store.san().odMaster, m_store.san().odSearchPath, session.data(), *credentials,
+            m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath));
     if (!principals) {
         setStatus(UiText("status.directory.principalsFailed"));
         co_return;
     }
-    setAclPickerUsers(principals->users);
-    setAclPickerGroups(principals->groups);
-    if (m_directoryUsers.isEmpty() || m_directoryGroups.isEmpty())
+    m_store.setAclPickerUsers(principals->users);
+    m_store.setAclPickerGroups(principals->groups);
+    if (m_store.directoryUsers().isEmpty() || m_store.directoryGroups().isEmpty())
         co_await refreshDirectory();
-    setStatus(UiText("status.directory.principalsLoaded", m_aclPickerUsers.size(), m_aclPickerGroups.size()));
+    setStatus(
+        UiText("status.directory.principalsLoaded", m_store.aclPickerUsers().size(), m_store.aclPickerGroups().size()));
 }
 
 // ---- Creating users and groups ---------------------------------------------------------------------------
 
-QCoro::Task<> RadaVuvod::createDirectoryUser(QString shortName, QString fullName, QString password, QString home,
-                                             QString primaryGroup) {
-    return createDirectoryRecord(false, shortName, fullName, password, home, primaryGroup);
-}
-
-QCoro::Task<> RadaVuvod::createDirectoryGroup(QString shortName, QString fullName) {
-    return createDirectoryRecord(true, shortName, fullName, {}, {}, {});
-}
-
-QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
-                                               QString home, QString primaryGroup) {
-    const QPointer<AuthSession> session = m_auth;
+QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QString shortName, QString fullName,
+                                                               QString password, QString home, QString primaryGroup) {
+    const QPointer<AuthSession> session = m_store.auth();
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
-    BusyHold busy(this);
+    RadaVuvod::BusyHold busy(&m_store);
     const QString node = writeNodePath();
     const QString name = shortName.trimmed();
     if (name.isEmpty())
@@ -265,14 +305,15 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
     // The ids the store lists count too: a node answering with no ids must not hand out one already in use.
     QList<qint64> taken = isGroup ? used.groupIDs : used.userIDs;
     if (isGroup)
-        for (const DirectoryGroup& g : m_directoryGroups)
+        for (const DirectoryGroup& g : m_store.directoryGroups())
             taken.append(g.gid);
     else
-        for (const DirectoryUser& u : m_directoryUsers)
+        for (const DirectoryUser& u : m_store.directoryUsers())
             taken.append(u.uid);
     const std::optional<qint64> newID = nextFreeID(taken);
     if (!newID)
-        throw ServiceError::createFailed(isGroup ? UiText("directory.error.noGroupID") : UiText("directory.error.noUserID"));
+        throw ServiceError::createFailed(isGroup ? UiText("directory.error.noGroupID")
+                                                 : UiText("directory.error.noUserID"));
 
     bool primaryGroupFellBack = false;
     if (isGroup) {
@@ -286,32 +327,39 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
     gateRelease.gate = nullptr;
 
     co_await refreshDirectory();
+    selectCreatedRecord(isGroup, name, realName, *newID, primaryGroup, home, primaryGroupFellBack);
+}
+
+void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString& name, const QString& realName,
+                                                    qint64 newID, const QString& primaryGroup, const QString& home,
+                                                    bool primaryGroupFellBack) {
     if (isGroup) {
         DirectoryGroup provisional;
         provisional.id = SystemDiscovery::stableID(QStringLiteral("group:") + name);
         provisional.shortName = name;
         provisional.fullName = realName;
-        provisional.gid = *newID;
+        provisional.gid = newID;
         provisional.state = DirectoryAccountState::active;
         const QUuid id =
-            listedOrProvisional(m_directoryGroups, provisional,
-                                [this](const QList<DirectoryGroup>& groups) { setDirectoryGroups(groups); });
-        setInspectorSelection(InspectorSelection::directoryGroup(id));
+            listedOrProvisional(m_store.directoryGroups(), provisional,
+                                [this](const QList<DirectoryGroup>& groups) { m_store.setDirectoryGroups(groups); });
+        m_store.setInspectorSelection(InspectorSelection::directoryGroup(id));
         setStatus(UiText("status.directory.groupCreated", name));
     } else {
         DirectoryUser provisional;
         provisional.id = SystemDiscovery::stableID(QStringLiteral("user:") + name);
         provisional.shortName = name;
         provisional.fullName = realName;
-        provisional.uid = *newID;
+        provisional.uid = newID;
         provisional.primaryGroup = primaryGroupFellBack ? QStringLiteral("20") : primaryGroup;
         provisional.shell = QStringLiteral("/bin/zsh");
         provisional.home = home;
         provisional.email = OpenDirectoryService::placeholderEmail(name);
         provisional.state = DirectoryAccountState::active;
-        const QUuid id = listedOrProvisional(m_directoryUsers, provisional,
-                                             [this](const QList<DirectoryUser>& users) { setDirectoryUsers(users); });
-        setInspectorSelection(InspectorSelection::directoryUser(id));
+        const QUuid id =
+            listedOrProvisional(m_store.directoryUsers(), provisional,
+                                [this](const QList<DirectoryUser>& users) { m_store.setDirectoryUsers(users); });
+        m_store.setInspectorSelection(InspectorSelection::directoryUser(id));
         if (primaryGroupFellBack)
             setStatus(UiText("status.directory.userCreatedGroup20", name, primaryGroup));
         else
@@ -321,32 +369,32 @@ QCoro::Task<> RadaVuvod::createDirectoryRecord(bool isGroup, QString shortName, 
 
 // ---- Editing ---------------------------------------------------------------------------------------------
 
-void RadaVuvod::openEditDirectoryUser(const QUuid& id) {
-    if (!m_dirAdminAuthenticated) {
-        setShowDirAdminAuthSheet(true);
+void RadaVuvodDirectoryActions::openEditDirectoryUser(const QUuid& id) {
+    if (!m_store.dirAdminAuthenticated()) {
+        m_store.setShowDirAdminAuthSheet(true);
         return;
     }
-    setEditingDirectoryUserID(id);
-    setShowEditDirectoryUserSheet(true);
+    m_store.setEditingDirectoryUserID(id);
+    m_store.setShowEditDirectoryUserSheet(true);
 }
 
-void RadaVuvod::openEditGroupMembers(const QUuid& id) {
-    if (!m_dirAdminAuthenticated) {
-        setShowDirAdminAuthSheet(true);
+void RadaVuvodDirectoryActions::openEditGroupMembers(const QUuid& id) {
+    if (!m_store.dirAdminAuthenticated()) {
+        m_store.setShowDirAdminAuthSheet(true);
         return;
     }
-    setEditingDirectoryGroupID(id);
-    setShowEditGroupMembersSheet(true);
+    m_store.setEditingDirectoryGroupID(id);
+    m_store.setShowEditGroupMembersSheet(true);
 }
 
-bool RadaVuvod::isDirectoryAdministrator(const DirectoryUser& user) const {
+bool RadaVuvodDirectoryActions::isDirectoryAdministrator(const DirectoryUser& user) const {
     // Disabling the account the directory is administered with would lock the administrator out.
-    return user.shortName == QStringLiteral("diradmin") || user.shortName == m_dirAdminAccount;
+    return user.shortName == QStringLiteral("diradmin") || user.shortName == m_store.dirAdminAccount();
 }
 
-QCoro::Task<> RadaVuvod::setDirectoryUserEnabled(QUuid id, bool enabled) {
-    const QPointer<AuthSession> session = m_auth;
-    const std::optional<DirectoryUser> user = directoryUser(id);
+QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool enabled) {
+    const QPointer<AuthSession> session = m_store.auth();
+    const std::optional<DirectoryUser> user = m_store.directoryUser(id);
     if (!session || !user)
         co_return;
     if (isDirectoryAdministrator(*user)) {
@@ -355,11 +403,11 @@ QCoro::Task<> RadaVuvod::setDirectoryUserEnabled(QUuid id, bool enabled) {
     }
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        setShowDirAdminAuthSheet(true);
+        m_store.setShowDirAdminAuthSheet(true);
         setStatus(ServiceError(ServiceError::Kind::dirAdminRequired).message());
         co_return;
     }
-    BusyHold busy(this);
+    RadaVuvod::BusyHold busy(&m_store);
     const QString node = writeNodePath();
     std::optional<UiText> failure;
     try {
@@ -371,24 +419,25 @@ QCoro::Task<> RadaVuvod::setDirectoryUserEnabled(QUuid id, bool enabled) {
         setStatus(*failure);
         co_return;
     }
-    QList<DirectoryUser> users = m_directoryUsers;
+    QList<DirectoryUser> users = m_store.directoryUsers();
     for (DirectoryUser& listed : users)
         if (listed.id == id)
             listed.state = enabled ? DirectoryAccountState::active : DirectoryAccountState::disabled;
-    setDirectoryUsers(users);
+    m_store.setDirectoryUsers(users);
     co_await refreshDirectory();
     setStatus(enabled ? UiText("status.directory.enabled", user->shortName)
                       : UiText("status.directory.disabled", user->shortName));
 }
 
-QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell,
-                                             QString primaryGroupID, std::optional<QString> newPassword) {
-    const QPointer<AuthSession> session = m_auth;
-    const std::optional<DirectoryUser> user = directoryUser(id);
+QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell,
+                                                             QString primaryGroupID,
+                                                             std::optional<QString> newPassword) {
+    const QPointer<AuthSession> session = m_store.auth();
+    const std::optional<DirectoryUser> user = m_store.directoryUser(id);
     if (!session || !user)
         refuse(UiText("directory.error.userNotFound"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
-    BusyHold busy(this);
+    RadaVuvod::BusyHold busy(&m_store);
     const QString node = writeNodePath();
     if (!session->sudoReady())
         throw BackendError::sudoRequired();
@@ -457,17 +506,17 @@ QCoro::Task<> RadaVuvod::updateDirectoryUser(QUuid id, QString fullName, QString
     setStatus(UiText("status.directory.userUpdated", user->shortName));
 }
 
-QCoro::Task<> RadaVuvod::updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames) {
-    const QPointer<AuthSession> session = m_auth;
-    const std::optional<DirectoryGroup> group = directoryGroup(id);
+QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames) {
+    const QPointer<AuthSession> session = m_store.auth();
+    const std::optional<DirectoryGroup> group = m_store.directoryGroup(id);
     if (!session || !group)
         refuse(UiText("directory.error.groupNotFound"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
-    BusyHold busy(this);
+    RadaVuvod::BusyHold busy(&m_store);
     const QString node = writeNodePath();
     // Only members the store lists may be removed; stripped system accounts and users of other nodes stay.
     QStringList managed;
-    for (const DirectoryUser& user : m_directoryUsers)
+    for (const DirectoryUser& user : m_store.directoryUsers())
         managed.append(user.shortName);
     co_await OpenDirectoryService::setGroupMembers(group->shortName, memberShortNames, managed, session.data(),
                                                    credentials, node);

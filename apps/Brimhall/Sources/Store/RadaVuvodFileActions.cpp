@@ -1,12 +1,11 @@
-// The store's file tree and ACL actions.
-#include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodFileActions.h"
 
 #include "Auth/AuthSession.h"
+#include "Localization/LocalizedError.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/TextRules.h"
 #include "Services/FileACLService.h"
 #include "Services/SystemDiscovery.h"
-#include "Store/RadaVuvodSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,8 +17,6 @@
 #include <qcoro/qcorofuture.h>
 
 #include <sys/stat.h>
-
-using namespace RadaVuvodSupport;
 
 namespace {
 
@@ -138,7 +135,7 @@ private:
 
 } // namespace
 
-std::optional<FileNode> RadaVuvod::findFileNode(const QUuid& id, const QList<FileNode>& nodes) {
+std::optional<FileNode> RadaVuvodFileActions::findFileNode(const QUuid& id, const QList<FileNode>& nodes) {
     for (const FileNode& node : nodes) {
         if (node.id == id)
             return node;
@@ -148,8 +145,8 @@ std::optional<FileNode> RadaVuvod::findFileNode(const QUuid& id, const QList<Fil
     return std::nullopt;
 }
 
-QList<FileNode> RadaVuvod::mapFileTree(const QList<FileNode>& nodes,
-                                       const std::function<FileNode(const FileNode&)>& transform) {
+QList<FileNode> RadaVuvodFileActions::mapFileTree(const QList<FileNode>& nodes,
+                                                  const std::function<FileNode(const FileNode&)>& transform) {
     QList<FileNode> mapped;
     mapped.reserve(nodes.size());
     for (const FileNode& node : nodes) {
@@ -160,8 +157,8 @@ QList<FileNode> RadaVuvod::mapFileTree(const QList<FileNode>& nodes,
     return mapped;
 }
 
-void RadaVuvod::replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change) {
-    setFileRoots(mapFileTree(m_fileRoots, [&](const FileNode& node) {
+void RadaVuvodFileActions::replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change) {
+    m_store.setFileRoots(mapFileTree(m_store.fileRoots(), [&](const FileNode& node) {
         if (node.id != id)
             return node;
         FileNode changed = node;
@@ -170,23 +167,23 @@ void RadaVuvod::replaceFileNode(const QUuid& id, const std::function<void(FileNo
     }));
 }
 
-std::optional<FileNode> RadaVuvod::fileNode(const QUuid& id) const {
-    return findFileNode(id, m_fileRoots);
+std::optional<FileNode> RadaVuvodFileActions::fileNode(const QUuid& id) const {
+    return findFileNode(id, m_store.fileRoots());
 }
 
-QCoro::Task<> RadaVuvod::refreshFileRoots() {
-    BusyHold busy(this);
+QCoro::Task<> RadaVuvodFileActions::refreshFileRoots() {
+    RadaVuvod::BusyHold busy(&m_store);
     QFuture<QList<FileNode>> discovering =
         QtConcurrent::run([] { return SystemDiscovery::discoverMountedVolumeRoots(2, 30); });
     const QList<FileNode> roots = co_await discovering;
-    setFileRoots(roots);
+    m_store.setFileRoots(roots);
     if (roots.isEmpty())
         setStatus(UiText("files.status.noMounted"));
     else
         setStatus(UiText("files.status.refreshed", roots.size()));
 }
 
-void RadaVuvod::reloadFileACL(const QUuid& id) {
+void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         return;
@@ -212,7 +209,7 @@ void RadaVuvod::reloadFileACL(const QUuid& id) {
         setStatus(UiText("files.status.readCount", node->name, entries.size()));
 }
 
-std::optional<RadaVuvod::FileACLWriteHold> RadaVuvod::holdFileACLWrite(const QString& path) {
+std::optional<RadaVuvodFileActions::FileACLWriteHold> RadaVuvodFileActions::holdFileACLWrite(const QString& path) {
     const QString key = writeKey(path);
     if (m_fileACLWrites.contains(key)) {
         setStatus(refusalText("files.error.writeInProgress", path));
@@ -220,21 +217,24 @@ std::optional<RadaVuvod::FileACLWriteHold> RadaVuvod::holdFileACLWrite(const QSt
     }
     m_fileACLWrites.insert(key);
     // Part of what the screens show as busy: the writes they offer follow it.
-    emit isBusyChanged();
+    emit m_store.isBusyChanged();
     return std::optional<FileACLWriteHold>(std::in_place, this, path);
 }
 
-RadaVuvod::FileACLWriteHold::~FileACLWriteHold() {
-    if (m_store && m_store->m_fileACLWrites.remove(writeKey(m_path)))
+RadaVuvodFileActions::FileACLWriteHold::FileACLWriteHold(RadaVuvodFileActions* actions, QString path)
+    : m_store(&actions->m_store), m_actions(actions), m_path(std::move(path)) {}
+
+RadaVuvodFileActions::FileACLWriteHold::~FileACLWriteHold() {
+    if (m_store && m_actions->m_fileACLWrites.remove(writeKey(m_path)))
         emit m_store->isBusyChanged();
 }
 
-bool RadaVuvod::isWritingFileACL(const QUuid& id) const {
+bool RadaVuvodFileActions::isWritingFileACL(const QUuid& id) const {
     const std::optional<FileNode> node = fileNode(id);
     return node && m_fileACLWrites.contains(writeKey(node->absolutePath));
 }
 
-void RadaVuvod::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
+void RadaVuvodFileActions::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         return;
@@ -246,7 +246,7 @@ void RadaVuvod::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
 }
 
-std::optional<UiText> RadaVuvod::fileWriteRefusal(const FileNode& node) const {
+std::optional<UiText> RadaVuvodFileActions::fileWriteRefusal(const FileNode& node) const {
     if (TextRules::containsLineBreak(node.absolutePath))
         return kLineBreakRefusal;
     // A missing item is the writer's to report.
@@ -254,7 +254,7 @@ std::optional<UiText> RadaVuvod::fileWriteRefusal(const FileNode& node) const {
         return std::nullopt;
     if (node.isSymbolicLink || isSymbolicLink(node.absolutePath))
         return refusalText("files.error.symlink", node.absolutePath);
-    for (const FileNode& root : m_fileRoots)
+    for (const FileNode& root : m_store.fileRoots())
         if (findFileNode(node.id, {root}))
             return staysOnVolume(node.absolutePath, canonicalPath(root.absolutePath))
                        ? std::nullopt
@@ -262,7 +262,7 @@ std::optional<UiText> RadaVuvod::fileWriteRefusal(const FileNode& node) const {
     return refusalText("files.error.outsideVolume", node.absolutePath);
 }
 
-QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
+QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
@@ -271,7 +271,7 @@ QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
         co_return;
     }
     const QString path = node->absolutePath;
-    BusyHold busy(this);
+    RadaVuvod::BusyHold busy(&m_store);
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
@@ -281,7 +281,7 @@ QCoro::Task<> RadaVuvod::applyFileACL(QUuid id) {
     setStatus(status);
 }
 
-QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
+QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
@@ -290,7 +290,7 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
         co_return;
     }
     const QString path = node->absolutePath;
-    BusyHold busy(this);
+    RadaVuvod::BusyHold busy(&m_store);
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
@@ -310,10 +310,10 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
     setStatus(status);
 }
 
-QCoro::Task<bool> RadaVuvod::writeFileACL(QUuid id, QString path, QList<ACLEntry> entries) {
+QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(QUuid id, QString path, QList<ACLEntry> entries) {
     std::optional<UiText> failure;
     try {
-        co_await FileACLService::applyACL(path, entries, m_auth.data());
+        co_await FileACLService::applyACL(path, entries, m_store.auth());
     } catch (...) {
         failure = describeError(std::current_exception());
     }
@@ -329,7 +329,7 @@ QCoro::Task<bool> RadaVuvod::writeFileACL(QUuid id, QString path, QList<ACLEntry
     co_return true;
 }
 
-QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation confirm) {
+QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::PropagationConfirmation confirm) {
     const std::optional<FileNode> folder = fileNode(id);
     if (!folder || !folder->isDirectory || m_propagating)
         co_return;
@@ -343,16 +343,16 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
     const auto hold = holdFileACLWrite(folderPath);
     if (!hold)
         co_return;
-    QPointer<RadaVuvod> self(this);
+    QPointer<RadaVuvod> self(&m_store);
     m_propagating = true;
-    const auto done = qScopeGuard([self] {
+    const auto done = qScopeGuard([self, this] {
         if (self)
-            self->m_propagating = false;
+            m_propagating = false;
     });
-    std::optional<BusyHold> busy(std::in_place, this);
+    std::optional<RadaVuvod::BusyHold> busy(std::in_place, &m_store);
     const QList<ACLEntry> entries = folder->aclEntries;
     QString volumeRoot;
-    for (const FileNode& root : m_fileRoots)
+    for (const FileNode& root : m_store.fileRoots())
         if (findFileNode(id, {root}))
             volumeRoot = canonicalPath(root.absolutePath);
 
@@ -374,13 +374,13 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
         const bool go = co_await confirm(total);
         if (!self || !go)
             co_return;
-        busy.emplace(this);
+        busy.emplace(&m_store);
     }
 
-    PropagationProgress progress(this, total);
+    PropagationProgress progress(&m_store, total);
     std::optional<UiText> failure;
     try {
-        co_await FileACLService::applyACL(folderPath, entries, m_auth.data());
+        co_await FileACLService::applyACL(folderPath, entries, m_store.auth());
     } catch (...) {
         failure = describeError(std::current_exception());
     }
@@ -405,7 +405,7 @@ QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation conf
         if (!item)
             co_return;
         try {
-            co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_auth.data());
+            co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_store.auth());
         } catch (...) {
             failure = describeError(std::current_exception());
         }

@@ -1,16 +1,10 @@
-// Small helpers shared by the store's action sources.
+// Looking up a value of a list by its identity.
 #pragma once
 
-#include "Localization/LocalizedError.h"
-
 #include <QList>
-#include <QString>
 #include <QUuid>
 
-#include <exception>
 #include <optional>
-
-namespace RadaVuvodSupport {
 
 // The first element whose `id` equals the given one.
 template <typename T> std::optional<T> firstWithID(const QList<T>& items, const QUuid& id) {
@@ -19,7 +13,3 @@ template <typename T> std::optional<T> firstWithID(const QList<T>& items, const 
             return item;
     return std::nullopt;
 }
-
-using ::describeError;
-
-} // namespace RadaVuvodSupport

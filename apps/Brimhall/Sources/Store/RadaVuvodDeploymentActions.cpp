@@ -1,0 +1,116 @@
+#include "Store/RadaVuvodDeploymentActions.h"
+
+#include "Platform/SystemRoot.h"
+#include "Runner/ProcessTimeout.h"
+#include "Services/BackendError.h"
+#include "Services/SystemDiscovery.h"
+
+namespace {
+
+// This computer's user-visible name as the system reports it (scutil's ComputerName), empty when it has none.
+QString localizedComputerName() {
+    const ProcessTimeout::Result result =
+        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/sbin/scutil")),
+                            {QStringLiteral("--get"), QStringLiteral("ComputerName")}, 2);
+    const QString name = result.stdoutText.trimmed();
+    if (result.exitCode != 0 || result.timedOut || name.toLower().contains(QStringLiteral("not set")))
+        return {};
+    return name;
+}
+
+} // namespace
+
+std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const {
+    std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
+    if (!backend)
+        throw BackendError::operationFailed(UiText("status.notSignedIn"));
+    return backend;
+}
+
+QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
+    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    RadaVuvod::BusyHold busy(&m_store);
+    co_await backend->createSan(spec);
+
+    SANInfo info = m_store.san();
+    info.name = spec.sanName;
+    info.adminName = spec.directoryAdminFullName;
+    info.adminEmail = spec.certAdminEmail;
+    info.odMaster = SystemDiscovery::scutilHostName();
+    co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+    setStatus(UiText("status.sanCreated", spec.sanName));
+}
+
+QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
+    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    RadaVuvod::BusyHold busy(&m_store);
+    co_await backend->joinSan(spec);
+
+    SANInfo info = m_store.san();
+    info.name = spec.sanName;
+    info.odMaster = spec.odMaster;
+    co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+    setStatus(UiText("status.sanJoined", spec.sanName));
+}
+
+QCoro::Task<> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info,
+                                                           QString account, QString password) {
+    m_store.setSan(info);
+    m_store.rememberDirectoryAdmin(account, password, std::nullopt);
+    try {
+        co_await backend->applySANInfo(m_store.san());
+    } catch (...) {
+        // The identity stays in memory; storing it is best effort.
+    }
+    co_await m_store.refresh();
+}
+
+QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::optional<QString> outputDirectory) {
+    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    RadaVuvod::BusyHold busy(&m_store);
+    const QString path = co_await backend->exportClientProfile(outputDirectory);
+    setStatus(UiText("status.profileExported"));
+    co_return path;
+}
+
+QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath) {
+    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    RadaVuvod::BusyHold busy(&m_store);
+    const QString path = co_await backend->backupSANConfig(zipPath);
+    setStatus(UiText("status.sanBackedUp"));
+    co_return path;
+}
+
+QCoro::Task<QString> RadaVuvodDeploymentActions::backupODConfig(QString sparseImagePath, QString imagePassword) {
+    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    RadaVuvod::BusyHold busy(&m_store);
+    const QString path = co_await backend->backupODConfig(sparseImagePath, imagePassword);
+    setStatus(UiText("status.odBackedUp"));
+    co_return path;
+}
+
+QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
+    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    RadaVuvod::BusyHold busy(&m_store);
+    const QString requested = name.trimmed();
+    const QString previousHostName = m_store.hostName();
+    const QString previousComputerName = localizedComputerName();
+    co_await backend->setHostName(requested);
+
+    m_store.setHostNameValue(SystemDiscovery::scutilHostName());
+    const QString sanName = m_store.san().name;
+    const bool follows = sanName.isEmpty() || sanName == previousHostName || sanName == previousComputerName ||
+                         sanName.contains(QStringLiteral("macbook"), Qt::CaseInsensitive);
+    if (follows) {
+        SANInfo info = m_store.san();
+        info.name = requested;
+        m_store.setSan(info);
+        try {
+            co_await backend->applySANInfo(m_store.san());
+        } catch (...) {
+        }
+    }
+    co_await m_store.refresh();
+    m_store.setHostNameValue(SystemDiscovery::scutilHostName());
+    setStatus(UiText("status.hostNameSet", m_store.hostName()));
+}

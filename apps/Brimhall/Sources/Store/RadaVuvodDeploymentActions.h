@@ -1,0 +1,27 @@
+// The store's actions that set up or look after this host's SAN: create or join it, export the client profile,
+// back up the SAN and directory configurations, and rename this Mac.
+#pragma once
+
+#include "Store/RadaVuvod.h"
+
+class RadaVuvodDeploymentActions {
+public:
+    explicit RadaVuvodDeploymentActions(RadaVuvod& store) : m_store(store) {}
+
+    QCoro::Task<> createSan(CreateSanMasterSpec spec);
+    QCoro::Task<> joinSan(JoinSanReplicaSpec spec);
+    QCoro::Task<QString> exportClientProfile(std::optional<QString> outputDirectory);
+    QCoro::Task<QString> backupSANConfig(QString zipPath);
+    QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword);
+    QCoro::Task<> setHostName(QString name);
+
+private:
+    // The backend for an action, or a refusal when no administrator is signed in.
+    std::shared_ptr<XsanBackend> requireBackend() const;
+    // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
+    QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
+                                   QString password);
+    void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
+
+    RadaVuvod& m_store;
+};

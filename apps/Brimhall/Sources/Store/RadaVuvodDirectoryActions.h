@@ -1,0 +1,74 @@
+// The store's directory actions: reading the directory master, the directory administrator's sign-in, and the
+// administration of network users and groups. The administrator's password lives here, in memory only.
+#pragma once
+
+#include "Store/RadaVuvod.h"
+
+#include <coroutine>
+#include <deque>
+
+namespace OpenDirectoryService {
+struct DirAdminCredentials;
+}
+
+class RadaVuvodDirectoryActions {
+public:
+    explicit RadaVuvodDirectoryActions(RadaVuvod& store) : m_store(store) {}
+    ~RadaVuvodDirectoryActions();
+    RadaVuvodDirectoryActions(const RadaVuvodDirectoryActions&) = delete;
+    RadaVuvodDirectoryActions& operator=(const RadaVuvodDirectoryActions&) = delete;
+
+    QCoro::Task<> refreshDirectory();
+    void rememberDirectoryAdmin(const QString& account, const QString& password,
+                                const std::optional<QString>& nodePath);
+    QCoro::Task<> authenticateDirectoryAdmin(QString account, QString password);
+    void clearDirectoryAdminCredentials();
+    QCoro::Task<> loadACLPrincipals();
+    // Creates a user, or with `isGroup` a group (the password, home and primary group then unused).
+    QCoro::Task<> createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
+                                        QString home, QString primaryGroup);
+    void openEditDirectoryUser(const QUuid& id);
+    void openEditGroupMembers(const QUuid& id);
+    QCoro::Task<> setDirectoryUserEnabled(QUuid id, bool enabled);
+    // The account the directory is administered with ("diradmin", or the account signed in with): it is never
+    // enabled or disabled here, so no screen offers that.
+    bool isDirectoryAdministrator(const DirectoryUser& user) const;
+    QCoro::Task<> updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell, QString primaryGroupID,
+                                      std::optional<QString> newPassword);
+    QCoro::Task<> updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames);
+
+private:
+    // Lets one directory create run at a time, so each reads the ids the previous one left.
+    class CreateGate {
+    public:
+        struct Awaiter {
+            CreateGate* gate;
+            bool await_ready() noexcept;
+            void await_suspend(std::coroutine_handle<> handle);
+            void await_resume() const noexcept {}
+        };
+        Awaiter acquire() { return Awaiter{this}; }
+        void release();
+
+    private:
+        bool m_held = false;
+        std::deque<std::coroutine_handle<>> m_waiters;
+    };
+
+    // Gives the SAN identity a master and a search path the directory can be read with (in memory only).
+    void resolveDirectoryMaster();
+    // Shows the record a create made, selected: the listed one, or the record as created until a refresh lists it.
+    void selectCreatedRecord(bool isGroup, const QString& name, const QString& realName, qint64 newID,
+                             const QString& primaryGroup, const QString& home, bool primaryGroupFellBack);
+    QString writeNodePath() const;
+    // Present while a directory administrator is signed in with a non-empty password.
+    std::optional<OpenDirectoryService::DirAdminCredentials> dirAdminCredentials() const;
+    // The signed-in administrator's credentials for a directory write; without them, asks for a sign-in and throws.
+    OpenDirectoryService::DirAdminCredentials requireDirAdminCredentials();
+    void zeroDirAdminPassword();
+    void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
+
+    RadaVuvod& m_store;
+    std::optional<QString> m_dirAdminPassword; // memory only
+    CreateGate m_createGate;
+};

@@ -1,0 +1,240 @@
+// The store's refresh cycle: the deployment probe, the snapshot within its time limit, and the host facts after it.
+#include "Store/RadaVuvod.h"
+
+#include "Localization/LocalizedError.h"
+#include "Services/BackendError.h"
+#include "Services/SystemDiscovery.h"
+#include "Services/XsanCLI.h"
+#include "Store/RadaVuvodVolumeActions.h"
+
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+const UiText kVolumeStateStale("volume.stateStale");
+
+// The host of a configuration URL such as "ldaps://mdc1.demo.lan:636", or the bare host it may be.
+std::optional<QString> odMasterFromConfigURL(const QString& url) {
+    const QStringList pieces = url.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    const QStringList hostAndPort = pieces.last().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (hostAndPort.isEmpty())
+        return std::nullopt;
+    return hostAndPort.first();
+}
+
+// What a refresh reads of this host after its snapshot, in this order.
+struct HostFacts {
+    QString hostName;
+    std::optional<SystemDiscovery::LocalXsanConfig> config;
+    UiText toolchainDescription;
+    bool toolchainAvailable = false;
+
+    static HostFacts read() {
+        HostFacts facts;
+        facts.hostName = SystemDiscovery::scutilHostName();
+        facts.config = SystemDiscovery::readLocalXsanConfig();
+        facts.toolchainDescription = XsanCLI::describeToolchain();
+        facts.toolchainAvailable = XsanCLI::isToolchainAvailable();
+        return facts;
+    }
+};
+
+// The race between the snapshot and its time limit; whichever settles first wins, the other is ignored.
+struct SnapshotRace {
+    std::optional<SnapshotData> value;
+    std::exception_ptr error;
+    bool settled = false;
+    std::coroutine_handle<> waiter;
+    QTimer timer;
+
+    void settle() {
+        settled = true;
+        timer.stop();
+        if (waiter) {
+            const std::coroutine_handle<> handle = std::exchange(waiter, {});
+            // Resumed from the event loop, never from inside the coroutine that settled the race.
+            QTimer::singleShot(0, [handle] { handle.resume(); });
+        }
+    }
+};
+
+struct SnapshotRaceAwaiter {
+    std::shared_ptr<SnapshotRace> race;
+    bool await_ready() const noexcept { return race->settled; }
+    void await_suspend(std::coroutine_handle<> handle) { race->waiter = handle; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<> runSnapshot(std::shared_ptr<XsanBackend> backend, std::shared_ptr<SnapshotRace> race) {
+    try {
+        SnapshotData snapshot = co_await backend->refreshSnapshot();
+        if (!race->settled) {
+            race->value = std::move(snapshot);
+            race->settle();
+        }
+    } catch (...) {
+        if (!race->settled) {
+            race->error = std::current_exception();
+            race->settle();
+        }
+    }
+}
+
+} // namespace
+
+QCoro::Task<> RadaVuvod::refresh() {
+    const std::shared_ptr<XsanBackend> backend = m_backend;
+    if (!backend) {
+        setStatus(UiText("status.refreshNotSignedIn"));
+        co_return;
+    }
+    BusyHold busy(this);
+    const quint64 ticket = ++m_refreshesStarted;
+    // A refresh that started earlier never overwrites what a later one has already applied.
+    const auto superseded = [this, ticket] { return m_lastAppliedRefresh > ticket; };
+    // Nor the deployment a later one has probed while its snapshot is still on the way.
+    const auto deploymentSuperseded = [this, ticket] { return m_deploymentRefresh > ticket; };
+
+    // Futures and awaiters are named before the await: g++ 12 destroys a lambda or braced temporary of a
+    // co_await operand twice.
+    QFuture<HostDeploymentStatus> probing =
+        QtConcurrent::run([] { return SystemDiscovery::probeDeployment(std::nullopt, std::nullopt); });
+    const HostDeploymentStatus probed = co_await probing;
+    if (!deploymentSuperseded()) {
+        m_deploymentRefresh = ticket;
+        setDeployment(probed);
+        applyListedSanName(probed);
+        // scutil runs off the main thread, which stays free to paint while it waits.
+        QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
+        const QString hostName = co_await naming;
+        if (!deploymentSuperseded())
+            setHostNameValue(hostName);
+    }
+
+    std::optional<SnapshotData> snapshot;
+    std::optional<UiText> failure;
+    try {
+        snapshot = co_await withTimeout(m_options.snapshotTimeoutSeconds, backend);
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    if (superseded())
+        co_return;
+    if (failure) {
+        setStatus(UiText("status.refreshPartlyFailed", *failure));
+        co_return;
+    }
+    // The host facts read after the snapshot (a command and files) are gathered off the main thread, so the
+    // data is applied in one go without a wait in between.
+    QFuture<HostFacts> gathering = QtConcurrent::run([] { return HostFacts::read(); });
+    const HostFacts host = co_await gathering;
+    if (superseded())
+        co_return;
+    m_lastAppliedRefresh = ticket;
+
+    applySnapshot(*snapshot);
+    if (!deploymentSuperseded()) {
+        m_deploymentRefresh = ticket;
+        setDeployment(snapshot->deployment);
+        setHostNameValue(host.hostName);
+        applyListedSanName(snapshot->deployment);
+    }
+    if (const auto& config = host.config; config && !config->configURLs.isEmpty())
+        applyConfiguredODMaster(odMasterFromConfigURL(config->configURLs.first()));
+    setToolchainDescription(host.toolchainDescription);
+    setToolchainAvailable(host.toolchainAvailable);
+    reportRefresh();
+}
+
+void RadaVuvod::applySnapshot(const SnapshotData& snapshot) {
+    m_volumeActions->disksRead();
+    m_volumeListingFailure = snapshot.volumeListingFailure;
+    setVolumes(m_volumeListingFailure ? withLastKnownVolumeStates(snapshot.volumes) : snapshot.volumes);
+    setLuns(snapshot.luns);
+    setComputers(snapshot.computers);
+    setLogs(snapshot.logs);
+    setFileRoots(snapshot.fileRoots);
+    setLunQueryStatus(snapshot.lunQueryStatus);
+}
+
+void RadaVuvod::applyListedSanName(const HostDeploymentStatus& deployment) {
+    if (!deployment.listedSanName || deployment.listedSanName->isEmpty())
+        return;
+    SANInfo info = m_san;
+    info.name = *deployment.listedSanName;
+    setSan(info);
+}
+
+void RadaVuvod::applyConfiguredODMaster(const std::optional<QString>& master) {
+    if (!master)
+        return;
+    SANInfo info = m_san;
+    info.odMaster = *master;
+    setSan(info);
+}
+
+QList<XsanVolume> RadaVuvod::withLastKnownVolumeStates(QList<XsanVolume> volumes) const {
+    for (XsanVolume& v : volumes) {
+        for (const XsanVolume& known : std::as_const(m_volumes))
+            if (known.name == v.name)
+                v.state = known.state;
+        v.failureReason = kVolumeStateStale;
+    }
+    return volumes;
+}
+
+void RadaVuvod::reportRefresh() {
+    const LUNQueryStatus& status = m_lunQueryStatus;
+    switch (status.kind()) {
+    case LUNQueryStatus::Kind::failed:
+        setStatus(UiText("status.lunQueryFailed", status.text()));
+        break;
+    case LUNQueryStatus::Kind::ok:
+        setStatus(status.count() > 0 ? UiText("status.lunsLoaded", status.count()) : UiText("status.lunsNone"));
+        break;
+    case LUNQueryStatus::Kind::toolMissing:
+        setStatus(UiText("status.lunsToolMissing"));
+        break;
+    case LUNQueryStatus::Kind::sudoRequired:
+        setStatus(UiText("status.lunsNeedSudo"));
+        break;
+    case LUNQueryStatus::Kind::idle:
+        if (m_volumes.isEmpty() && !m_toolchainAvailable)
+            setStatus(UiText("status.xsanNotDeployed"));
+        break;
+    }
+    if (m_deployment.mds == HostDeploymentStatus::MDSStatus::controller) {
+        const QString name = m_deployment.listedSanName ? *m_deployment.listedSanName : m_san.name;
+        setStatus(UiText("status.controllerDeployed", name, UiText::fromKey(chipTitleKey(m_deployment.od))));
+    }
+    if (m_volumeListingFailure)
+        setStatus(UiText("status.volumeListingStale", *m_volumeListingFailure));
+}
+
+QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanBackend> backend) {
+    auto race = std::make_shared<SnapshotRace>();
+    race->timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early and drop a snapshot that arrived within the limit.
+    race->timer.setTimerType(Qt::PreciseTimer);
+    SnapshotRace* raw = race.get();
+    QObject::connect(&race->timer, &QTimer::timeout, [raw, seconds] {
+        if (raw->settled)
+            return;
+        raw->error =
+            std::make_exception_ptr(BackendError::operationFailed(UiText("status.refreshTimedOut", qint64(seconds))));
+        raw->settle();
+    });
+    race->timer.start(std::chrono::milliseconds(qint64(seconds * 1000.0)));
+    // Not awaited: a snapshot that loses the race ends on its own and its result is dropped.
+    runSnapshot(backend, race);
+    SnapshotRaceAwaiter settled{race};
+    co_await settled;
+    if (race->error)
+        std::rethrow_exception(race->error);
+    co_return std::move(*race->value);
+}

@@ -1,0 +1,368 @@
+#include "Store/RadaVuvodVolumeActions.h"
+
+#include "Localization/LocalizedError.h"
+#include "Models/LUNLabelNumbering.h"
+#include "Services/BackendError.h"
+#include "Services/XsanRules.h"
+
+#include <QHash>
+
+namespace {
+
+const XsanLUN* lunWithDevicePath(const QList<XsanLUN>& luns, const QString& devicePath) {
+    for (const XsanLUN& lun : luns)
+        if (lun.devicePath == devicePath)
+            return &lun;
+    return nullptr;
+}
+
+[[noreturn]] void refuse(const UiText& text) {
+    throw BackendError::operationFailed(text);
+}
+
+// Two writers of cvlabel or xsanctl at once would race over the same disks and configurations.
+const UiText kActionRunning("status.actionRunning");
+// After a write whose outcome was not read back, the lists may show labels and volumes the disks no longer have.
+const UiText kDisksUnread("status.disksUnread");
+
+// What a start or stop did, told by the state read after it.
+UiText startOrStopOutcome(const QString& name, bool start, const std::optional<XsanVolume>& after, bool stateKnown,
+                          const std::optional<UiText>& failure) {
+    if (!stateKnown || !after)
+        return failure ? UiText(start ? "status.volumeStartUnknownBecause" : "status.volumeStopUnknownBecause", name,
+                                *failure)
+                       : UiText(start ? "status.volumeStartUnknown" : "status.volumeStopUnknown", name);
+    const bool stopped = after->state == VolumeState::stopped;
+    if (start && !stopped)
+        return failure ? *failure : UiText("status.volumeStarted", name);
+    if (!start && stopped)
+        return UiText("status.volumeStopped", name);
+    return UiText(start ? "status.volumeNotStarted" : "status.volumeNotStopped", name,
+                  failure.value_or(start ? UiText("volume.error.stillStopped") : UiText("volume.error.stillRunning")));
+}
+
+} // namespace
+
+// ---- Volumes ---------------------------------------------------------------------------------------------
+
+RadaVuvodVolumeActions::LabelOrVolumeActionHold::LabelOrVolumeActionHold(RadaVuvodVolumeActions* actions)
+    : m_store(&actions->m_store), m_actions(actions) {
+    actions->m_labelOrVolumeActionRunning = true;
+}
+
+RadaVuvodVolumeActions::LabelOrVolumeActionHold::~LabelOrVolumeActionHold() {
+    if (m_store)
+        m_actions->m_labelOrVolumeActionRunning = false;
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
+    const std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
+    if (!backend)
+        co_return;
+    const std::optional<XsanVolume> target = m_store.volume(id);
+    if (!target)
+        co_return;
+    const QString name = target->name;
+    if (m_labelOrVolumeActionRunning || m_disksUnread) {
+        setStatus(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
+        co_return;
+    }
+    std::optional<UiText> failure;
+    try {
+        // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
+        const std::function<QCoro::Task<>()> write = [backend, name, start]() -> QCoro::Task<> {
+            if (start)
+                co_await backend->startVolume(name);
+            else
+                co_await backend->stopVolume(name);
+        };
+        co_await writeDisksThenRefresh(write);
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    // The tool's exit status alone does not tell: a start can exit 0 and leave the volume stopped.
+    std::optional<XsanVolume> after;
+    for (const XsanVolume& v : m_store.volumes())
+        if (v.name == name)
+            after = v;
+    setStatus(startOrStopOutcome(name, start, after, !m_store.volumeListingFailure() && !m_disksUnread, failure));
+}
+
+std::optional<QUuid> RadaVuvodVolumeActions::selectedOrFirstVolumeToStart() const {
+    if (const auto selected = m_store.inspectorSelection().id(InspectorSelection::Kind::volume))
+        return selected;
+    const QList<XsanVolume> volumes = m_store.volumes();
+    if (!volumes.isEmpty())
+        return volumes.first().id;
+    return std::nullopt;
+}
+
+std::optional<QUuid> RadaVuvodVolumeActions::selectedOrFirstVolumeToStop() const {
+    if (const auto selected = m_store.inspectorSelection().id(InspectorSelection::Kind::volume))
+        return selected;
+    for (const XsanVolume& candidate : m_store.volumes())
+        if (candidate.state != VolumeState::stopped)
+            return candidate.id;
+    return std::nullopt;
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::startSelectedOrFirstVolume() {
+    if (const auto target = selectedOrFirstVolumeToStart())
+        co_await startOrStopVolume(*target, true);
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::stopSelectedOrFirstVolume() {
+    if (const auto target = selectedOrFirstVolumeToStop())
+        co_await startOrStopVolume(*target, false);
+}
+
+bool RadaVuvodVolumeActions::canStartVolume(const QUuid& id) const {
+    const std::optional<XsanVolume> target = m_store.volume(id);
+    return !m_store.isBusy() && !m_store.volumeListingFailure() && target && target->state == VolumeState::stopped;
+}
+
+bool RadaVuvodVolumeActions::canStopVolume(const QUuid& id) const {
+    const std::optional<XsanVolume> target = m_store.volume(id);
+    return !m_store.isBusy() && !m_store.volumeListingFailure() && target && target->state != VolumeState::stopped;
+}
+
+bool RadaVuvodVolumeActions::canStartSelectedOrFirstVolume() const {
+    const std::optional<QUuid> target = selectedOrFirstVolumeToStart();
+    return target && canStartVolume(*target);
+}
+
+bool RadaVuvodVolumeActions::canStopSelectedOrFirstVolume() const {
+    const std::optional<QUuid> target = selectedOrFirstVolumeToStop();
+    return target && canStopVolume(*target);
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(std::function<QCoro::Task<>()> write) {
+    if (m_labelOrVolumeActionRunning)
+        refuse(kActionRunning);
+    if (m_disksUnread)
+        refuse(kDisksUnread);
+    LabelOrVolumeActionHold running(this);
+    RadaVuvod::BusyHold busy(&m_store);
+    std::exception_ptr failure;
+    try {
+        co_await write();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A write that failed half-way has changed disks all the same: what is offered next must see them. Until a
+    // refresh is applied, they count as unread.
+    m_disksUnread = true;
+    co_await m_store.refresh();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::optional<UiText> RadaVuvodVolumeActions::newVolumeNameRefusal(const QString& name) const {
+    if (const std::optional<UiText> refusal = XsanRules::volumeNameRefusal(name))
+        return refusal;
+    // Volume configurations are files named after the volume, on a file system that ignores letter case.
+    const QString trimmed = name.trimmed();
+    for (const XsanVolume& existing : m_store.volumes())
+        if (existing.name.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return UiText("volume.error.nameTaken", existing.name);
+    return std::nullopt;
+}
+
+std::optional<UiText> RadaVuvodVolumeActions::volumeCreateRefusal(const VolumeCreateSpec& spec) const {
+    if (const std::optional<UiText> refusal = newVolumeNameRefusal(spec.name))
+        return refusal;
+    if (const std::optional<UiText> refusal = XsanRules::volumeCreateRefusal(spec))
+        return refusal;
+    const QList<XsanLUN> luns = m_store.luns();
+    QList<UiText> reserved;
+    for (const VolumePoolSpec& pool : spec.pools) {
+        for (const QString& label : pool.lunLabels) {
+            const QString wanted = label.trimmed();
+            for (const XsanLUN& lun : luns) {
+                if (!lun.isLabeled || lun.label.trimmed() != wanted || !lun.isExpectedByVolume())
+                    continue;
+                reserved.append(lun.isAssignedToVolume()
+                                    ? UiText("lun.reserved.byVolume", wanted, lun.volumeName->trimmed())
+                                    : UiText("lun.reserved.byConfig", wanted, *lun.expectedLabel()));
+                break;
+            }
+        }
+    }
+    if (!reserved.isEmpty())
+        return UiText("volume.error.lunsReserved", reserved);
+    return std::nullopt;
+}
+
+std::optional<UiText> RadaVuvodVolumeActions::labelPrefixRefusal(const QString& prefix) {
+    // Every numbered label has the prefix's shape; the first one stands for all.
+    return XsanRules::lunLabelRefusal(LUNLabelNumbering(prefix, {}).next());
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::createVolume(VolumeCreateSpec spec) {
+    const std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
+    if (!backend)
+        refuse(UiText("status.notSignedIn"));
+    // A label write in flight may be taking a label off one of the volume's disks.
+    if (m_labelOrVolumeActionRunning)
+        refuse(kActionRunning);
+    if (const std::optional<UiText> refusal = volumeCreateRefusal(spec))
+        refuse(*refusal);
+    const std::function<QCoro::Task<>()> write = [backend, spec]() -> QCoro::Task<> {
+        co_await backend->createVolume(spec);
+    };
+    co_await writeDisksThenRefresh(write);
+    // Without the read back, the refresh's failure stays in the status line.
+    if (!m_disksUnread)
+        setStatus(UiText("status.volumeCreated", spec.name));
+}
+
+// ---- LUN labels ------------------------------------------------------------------------------------------
+
+void RadaVuvodVolumeActions::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
+    if (focusIDs.isEmpty()) {
+        m_store.setLabelLUNFocusIDs({});
+        m_store.setShowLabelLUNSheet(true);
+        return;
+    }
+    QSet<QUuid> kept;
+    for (const QUuid& id : focusIDs) {
+        const std::optional<XsanLUN> found = m_store.lun(id);
+        if (found && !found->isAssignedToVolume())
+            kept.insert(id);
+    }
+    if (kept.isEmpty()) {
+        setStatus(UiText("status.lunsAllOwned"));
+        return;
+    }
+    m_store.setLabelLUNFocusIDs(kept);
+    m_store.setShowLabelLUNSheet(true);
+}
+
+QList<LUNLabelAssignment>
+RadaVuvodVolumeActions::checkedAssignments(const QList<LUNLabelAssignment>& assignments) const {
+    QList<LUNLabelAssignment> pairs;
+    for (const LUNLabelAssignment& a : assignments) {
+        const QString label = a.label.trimmed();
+        if (!label.isEmpty())
+            pairs.append({a.devicePath, label});
+    }
+    if (pairs.isEmpty())
+        refuse(UiText("lun.error.noLabels"));
+
+    const QList<XsanLUN> luns = m_store.luns();
+    QList<UiText> owned;
+    QStringList unknownDevices;
+    for (const LUNLabelAssignment& pair : pairs) {
+        const XsanLUN* listed = lunWithDevicePath(luns, pair.devicePath);
+        if (!listed)
+            unknownDevices.append(pair.devicePath);
+        else if (listed->isAssignedToVolume())
+            owned.append(UiText("lun.reserved.byVolume", listed->label.isEmpty() ? pair.devicePath : listed->label,
+                                *listed->volumeName));
+    }
+    if (!owned.isEmpty())
+        refuse(UiText("lun.error.owned", owned));
+    // A device the last scan did not list cannot be checked against volumes: it is not labelled blindly.
+    if (!unknownDevices.isEmpty())
+        refuse(UiText("lun.error.unknownDevices", unknownDevices));
+
+    // Two disks with one label make the SAN pick either of them for a volume.
+    QHash<QString, int> seen;
+    QStringList repeated;
+    for (const LUNLabelAssignment& pair : pairs) {
+        const QString key = pair.label.toLower();
+        if (++seen[key] == 2)
+            repeated.append(pair.label);
+    }
+    if (!repeated.isEmpty())
+        refuse(UiText("lun.error.duplicateLabels", repeated));
+
+    QList<UiText> taken;
+    for (const LUNLabelAssignment& pair : pairs)
+        if (const std::optional<QString> holder = otherLUNHoldingLabel(pair.label, pair.devicePath))
+            taken.append(UiText("lun.taken.item", pair.label, *holder));
+    if (!taken.isEmpty())
+        refuse(UiText("lun.error.labelsTaken", taken));
+    return pairs;
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly) {
+    const std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
+    if (!backend)
+        refuse(UiText("status.notSignedIn"));
+    if (m_labelOrVolumeActionRunning)
+        refuse(kActionRunning);
+    if (m_disksUnread)
+        refuse(kDisksUnread);
+    const QList<LUNLabelAssignment> pairs = checkedAssignments(assignments);
+
+    const std::function<QCoro::Task<>()> write = [backend, pairs, thoroughly]() -> QCoro::Task<> {
+        if (thoroughly)
+            co_await backend->thoroughlyRelabelLUNs(pairs);
+        else
+            co_await backend->labelLUNs(pairs);
+    };
+    co_await writeDisksThenRefresh(write);
+    if (m_disksUnread)
+        co_return;
+    const qsizetype count = pairs.size();
+    setStatus(thoroughly ? UiText("status.lunsRelabeled", count) : UiText("status.lunsLabeled", count));
+}
+
+std::optional<QString> RadaVuvodVolumeActions::otherLUNHoldingLabel(const QString& label,
+                                                                    const QString& devicePath) const {
+    for (const XsanLUN& other : m_store.luns())
+        if (other.devicePath != devicePath && other.isLabeled &&
+            other.label.trimmed().compare(label.trimmed(), Qt::CaseInsensitive) == 0)
+            return other.devicePath;
+    return std::nullopt;
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabel(QUuid lunID) {
+    const std::optional<XsanLUN> target = m_store.lun(lunID);
+    if (!target)
+        refuse(UiText("lun.error.notFound"));
+    if (target->isAssignedToVolume())
+        refuse(UiText("lun.error.ownedByVolume", *target->volumeName));
+    const std::optional<QString> expected = target->note ? expectedLabelInNote(*target->note) : std::nullopt;
+    if (!expected)
+        refuse(UiText("lun.error.noExpectedLabel"));
+    // Built before the await: g++ 12 cannot keep a braced list alive across a co_await.
+    const QList<LUNLabelAssignment> pair{{target->devicePath, *expected}};
+    co_await labelLUNAssignments(pair, true);
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabelReportingFailure(QUuid lunID) {
+    QPointer<RadaVuvod> store(&m_store);
+    std::optional<UiText> failure;
+    try {
+        co_await restoreExpectedLabel(lunID);
+    } catch (...) {
+        failure = describeError(std::current_exception());
+    }
+    if (store && failure)
+        setStatus(*failure);
+}
+
+QList<RadaVuvod::ProposedLabel> RadaVuvodVolumeActions::proposedLabels(const QString& prefix,
+                                                                       bool autoIncrement) const {
+    const QList<XsanLUN> luns = m_store.luns();
+    LUNLabelNumbering numbering(prefix, luns);
+    QList<RadaVuvod::ProposedLabel> out;
+    for (const XsanLUN& candidate : luns) {
+        if (candidate.isLabeled || candidate.isExpectedByVolume())
+            continue;
+        // Without numbering every candidate gets the same label; the labelling refuses such a request.
+        out.append({candidate.id, candidate.devicePath, autoIncrement ? numbering.next() : prefix.trimmed()});
+    }
+    return out;
+}
+
+QCoro::Task<> RadaVuvodVolumeActions::labelLUNs(QString prefix, bool autoIncrement,
+                                                std::optional<QSet<QUuid>> onlyIDs) {
+    QList<LUNLabelAssignment> pairs;
+    for (const RadaVuvod::ProposedLabel& proposal : proposedLabels(prefix, autoIncrement))
+        if (!onlyIDs || onlyIDs->contains(proposal.lunID))
+            pairs.append({proposal.devicePath, proposal.label});
+    co_await labelLUNAssignments(pairs, false);
+}
