@@ -8,13 +8,13 @@ namespace dns {
 
 using namespace DNSPacketCodec;
 
-DNSResolver::DNSResolver(const DNSServiceConfig& config) : index_(config) {}
+DNSResolver::DNSResolver(const DNSServiceConfig& config) : m_index(config) {}
 
 bool DNSResolver::isInZone(std::string_view name) const {
     const auto wire = wireName(name);
     if (!wire)
         return false;
-    return index_.find(*wire).node || index_.closestEncloser(*wire).node;
+    return m_index.find(*wire).node || m_index.closestEncloser(*wire).node;
 }
 
 void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16_t dnsClass, Resolution& result) const {
@@ -29,7 +29,7 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
     }
     // A name with no node: no such name in the zone that encloses it, or one below a delegation.
     const auto absent = [&](std::string_view missing) {
-        const RecordIndex::Entry encloser = index_.closestEncloser(missing);
+        const RecordIndex::Entry encloser = m_index.closestEncloser(missing);
         if (!encloser.node)
             return false;
         if (encloser.node->cut) {
@@ -40,13 +40,13 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
         }
         return true;
     };
-    RecordIndex::Entry entry = index_.find(name);
+    RecordIndex::Entry entry = m_index.find(name);
     if (!entry.node) {
         result.kind = absent(name) ? (result.cut ? Kind::referral : Kind::nxDomain) : Kind::outside;
         return;
     }
     // At and below a delegation the data is the child zone's, but for the DS records at the cut (RFC 4035 3.1.4.1).
-    if (entry.node->cut && !(type == DNSWireType::ds && index_.isCut(*entry.node))) {
+    if (entry.node->cut && !(type == DNSWireType::ds && m_index.isCut(*entry.node))) {
         result.kind = Kind::referral;
         result.cut = entry.node->cut;
         return;
@@ -61,8 +61,8 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
         result.steps[result.stepCount++] = Step{entry.name, &entry.node->sets[RecordNode::cname]};
         if (++links == kMaxCnameLinks)
             return;
-        const std::string_view target = index_.cnameTarget(entry.node->sets[RecordNode::cname]);
-        entry = index_.find(target);
+        const std::string_view target = m_index.cnameTarget(entry.node->sets[RecordNode::cname]);
+        entry = m_index.find(target);
         // The last name decides the code; a name elsewhere, or delegated, is for the client to follow.
         if (!entry.node) {
             if (absent(target))
@@ -132,30 +132,31 @@ constexpr std::uint8_t kOpcodeUpdate = 5;
 // starts, and how long the name is from there.
 class NameCompressor {
 public:
-    NameCompressor(std::uint8_t* message, std::size_t questionSize) : message_(message), questionSize_(questionSize) {}
+    NameCompressor(std::uint8_t* message, std::size_t questionSize)
+        : m_message(message), m_questionSize(questionSize) {}
 
-    std::size_t mark() const { return count_; }
-    void rollBack(std::size_t mark) { count_ = mark; }
+    std::size_t mark() const { return m_count; }
+    void rollBack(std::size_t mark) { m_count = mark; }
 
     // Writes a folded wire name at `at`: its longest suffix already in the message becomes a pointer.
     std::size_t write(std::size_t at, std::string_view name) {
-        if (!primed_) {
+        if (!m_primed) {
             // The question is echoed as sent at offset 12.
-            primed_ = true;
-            addLabels(12, {reinterpret_cast<const char*>(message_ + 12), questionSize_});
+            m_primed = true;
+            addLabels(12, {reinterpret_cast<const char*>(m_message + 12), m_questionSize});
         }
         for (std::size_t i = 0; name[i] != 0; i += 1 + static_cast<std::uint8_t>(name[i])) {
             const std::string_view suffix = name.substr(i);
-            for (std::size_t e = 0; e < count_; ++e) {
-                if (entries_[e].length == suffix.size() && sameName(entries_[e].at, suffix)) {
-                    std::memcpy(message_ + at, name.data(), i);
+            for (std::size_t e = 0; e < m_count; ++e) {
+                if (m_entries[e].length == suffix.size() && sameName(m_entries[e].at, suffix)) {
+                    std::memcpy(m_message + at, name.data(), i);
                     addLabels(at, name.substr(0, i), suffix.size());
-                    writeU16(message_ + at + i, static_cast<std::uint16_t>(0xC000 | entries_[e].at));
+                    writeU16(m_message + at + i, static_cast<std::uint16_t>(0xC000 | m_entries[e].at));
                     return at + i + 2;
                 }
             }
         }
-        std::memcpy(message_ + at, name.data(), name.size());
+        std::memcpy(m_message + at, name.data(), name.size());
         addLabels(at, name);
         return at + name.size();
     }
@@ -169,18 +170,18 @@ private:
     // Records the labels of `labels` (a name or its first labels) written at `at`; `rest` is what follows them.
     void addLabels(std::size_t at, std::string_view labels, std::size_t rest = 0) {
         const std::size_t total = labels.size() + rest;
-        for (std::size_t i = 0; i < labels.size() && labels[i] != 0 && count_ < entries_.size();
+        for (std::size_t i = 0; i < labels.size() && labels[i] != 0 && m_count < m_entries.size();
              i += 1 + static_cast<std::uint8_t>(labels[i]))
-            entries_[count_++] = Entry{static_cast<std::uint16_t>(at + i), static_cast<std::uint16_t>(total - i)};
+            m_entries[m_count++] = Entry{static_cast<std::uint16_t>(at + i), static_cast<std::uint16_t>(total - i)};
     }
 
     // Whether the name at `at` in the message, pointers followed, is `name` (folded) but for letter case.
     bool sameName(std::size_t at, std::string_view name) const {
         std::size_t i = 0;
         for (;;) {
-            const std::uint8_t length = message_[at];
+            const std::uint8_t length = m_message[at];
             if (length >= 0xC0) {
-                at = static_cast<std::size_t>(length & 0x3F) << 8 | message_[at + 1];
+                at = static_cast<std::size_t>(length & 0x3F) << 8 | m_message[at + 1];
                 continue;
             }
             if (static_cast<std::uint8_t>(name[i]) != length)
@@ -188,7 +189,7 @@ private:
             if (length == 0)
                 return true;
             for (std::size_t k = 1; k <= length; ++k) {
-                const std::uint8_t c = message_[at + k];
+                const std::uint8_t c = m_message[at + k];
                 if (static_cast<std::uint8_t>(name[i + k]) != ((c >= 'A' && c <= 'Z') ? c + 32 : c))
                     return false;
             }
@@ -197,11 +198,11 @@ private:
         }
     }
 
-    std::uint8_t* message_;
-    std::size_t questionSize_;
-    bool primed_ = false;
-    std::array<Entry, 64> entries_;
-    std::size_t count_ = 0;
+    std::uint8_t* m_message;
+    std::size_t m_questionSize;
+    bool m_primed = false;
+    std::array<Entry, 64> m_entries;
+    std::size_t m_count = 0;
 };
 
 std::size_t nameSize(std::string_view wire) {
@@ -278,53 +279,54 @@ public:
 
     // The query has a whole header and is no response; `out` holds at least 512 bytes.
     ReplyWriter(std::span<const std::uint8_t> query, std::uint8_t* out, std::size_t capacity, bool recursionAvailable)
-        : q_(query.data()), n_(query.size()), o_(out), capacity_(capacity), queryFlags_(readU16(q_ + 2)),
-          flags_(0x8000 | (queryFlags_ & 0x7800) | (queryFlags_ & 0x0100) | (recursionAvailable ? 0x0080 : 0)),
-          names_(out, 0) {
-        std::memcpy(o_, q_, 2);
+        : m_q(query.data()), m_n(query.size()), m_o(out), m_capacity(capacity), m_queryFlags(readU16(m_q + 2)),
+          m_flags(0x8000 | (m_queryFlags & 0x7800) | (m_queryFlags & 0x0100) | (recursionAvailable ? 0x0080 : 0)),
+          m_names(out, 0) {
+        std::memcpy(m_o, m_q, 2);
     }
 
-    std::uint8_t opcode() const { return (queryFlags_ >> 11) & 0x0F; }
-    bool recursionDesired() const { return queryFlags_ & 0x0100; }
-    const WireName& name() const { return name_; }
-    std::uint16_t type() const { return type_; }
-    std::uint16_t dnsClass() const { return dnsClass_; }
+    std::uint8_t opcode() const { return (m_queryFlags >> 11) & 0x0F; }
+    bool recursionDesired() const { return m_queryFlags & 0x0100; }
+    const WireName& name() const { return m_name; }
+    std::uint16_t type() const { return m_type; }
+    std::uint16_t dnsClass() const { return m_dnsClass; }
 
     // Echoes the one question and reads the OPT record. Exactly one question, read whole, or the header alone comes
     // back, given here: an error reply is never larger than what provoked it.
     std::optional<DNSReply> readQuestion() {
         // An opcode spoken here is checked with its question below; any other is not implemented, question or not.
-        if (opcode() != 0 && opcode() != kOpcodeNotify && opcode() != kOpcodeUpdate && readU16(q_ + 4) == 0)
+        if (opcode() != 0 && opcode() != kOpcodeNotify && opcode() != kOpcodeUpdate && readU16(m_q + 4) == 0)
             return finish(DNSRcode::notImp);
         std::size_t position = 12;
-        if (readU16(q_ + 4) != 1 || !readName(q_, n_, position, name_) || n_ - position < 4)
+        if (readU16(m_q + 4) != 1 || !readName(m_q, m_n, position, m_name) || m_n - position < 4)
             return finish(DNSRcode::formErr);
-        type_ = readU16(q_ + position);
-        dnsClass_ = readU16(q_ + position + 2);
+        m_type = readU16(m_q + position);
+        m_dnsClass = readU16(m_q + position + 2);
         // The first question cannot hold a pointer, so its echo is exactly as long as it was sent.
-        std::memcpy(o_ + 12, name_.wire.data(), name_.size);
-        std::memcpy(o_ + 12 + name_.size, q_ + position, 4);
-        w_ += name_.size + 4;
-        qdCount_ = 1;
+        std::memcpy(m_o + 12, m_name.wire.data(), m_name.size);
+        std::memcpy(m_o + 12 + m_name.size, m_q + position, 4);
+        m_w += m_name.size + 4;
+        m_qdCount = 1;
         position += 4;
-        names_ = NameCompressor(o_, name_.size);
+        m_names = NameCompressor(m_o, m_name.size);
 
-        edns_ = readEdns(q_, n_, position);
-        if (edns_.malformed) {
+        m_edns = readEdns(m_q, m_n, position);
+        if (m_edns.malformed) {
             // The header alone, as for any message that does not read whole.
-            w_ = 12;
-            qdCount_ = 0;
+            m_w = 12;
+            m_qdCount = 0;
             return finish(DNSRcode::formErr);
         }
-        limit_ = edns_.present ? std::clamp<std::size_t>(edns_.payload, 512, std::min(kMaxUdpPayload, capacity_)) : 512;
-        optSize_ = edns_.present ? 11 : 0;
+        m_limit =
+            m_edns.present ? std::clamp<std::size_t>(m_edns.payload, 512, std::min(kMaxUdpPayload, m_capacity)) : 512;
+        m_optSize = m_edns.present ? 11 : 0;
         return std::nullopt;
     }
 
     // The code of a query answered without a lookup: an EDNS version, an opcode or a code given by the caller.
     std::optional<std::uint8_t> rcodeWithoutLookup(int forcedRcode) {
-        if (edns_.version > 0) {
-            extendedRcode_ = 1; // BADVERS: only version 0 is spoken here
+        if (m_edns.version > 0) {
+            m_extendedRcode = 1; // BADVERS: only version 0 is spoken here
             return 0;
         }
         if (forcedRcode >= 0)
@@ -337,73 +339,73 @@ public:
         return std::nullopt;
     }
 
-    void markAuthoritative() { flags_ |= 0x0400; }
+    void markAuthoritative() { m_flags |= 0x0400; }
 
     // Writes one record unless it would pass the client's limit; then nothing more is written. Gives where it starts.
     std::optional<std::size_t> put(Section section, std::string_view ownerName, std::uint16_t owner,
                                    std::string_view tail) {
-        if (truncated_)
+        if (m_truncated)
             return std::nullopt;
-        const std::size_t at = w_;
-        const std::size_t end = writeRecord(o_, w_, capacity_, limit_ - optSize_, ownerName, owner, tail, names_);
+        const std::size_t at = m_w;
+        const std::size_t end = writeRecord(m_o, m_w, m_capacity, m_limit - m_optSize, ownerName, owner, tail, m_names);
         if (end == 0) {
-            truncated_ = true;
+            m_truncated = true;
             return std::nullopt;
         }
-        w_ = end;
-        ++(section == Section::answer ? anCount_ : section == Section::authority ? nsCount_ : arCount_);
+        m_w = end;
+        ++(section == Section::answer ? m_anCount : section == Section::authority ? m_nsCount : m_arCount);
         return at;
     }
 
     // The client's OPT record was at least as long as ours, so error replies stay within the query's size.
     DNSReply finishWithOpt(std::uint8_t rcode) {
-        if (edns_.present) {
-            std::uint8_t* opt = o_ + w_;
+        if (m_edns.present) {
+            std::uint8_t* opt = m_o + m_w;
             opt[0] = 0;
             writeU16(opt + 1, DNSWireType::opt);
             writeU16(opt + 3, static_cast<std::uint16_t>(kMaxUdpPayload));
-            opt[5] = extendedRcode_;
+            opt[5] = m_extendedRcode;
             opt[6] = 0;
-            opt[7] = edns_.dnssecOK ? 0x80 : 0;
+            opt[7] = m_edns.dnssecOK ? 0x80 : 0;
             opt[8] = 0;
             writeU16(opt + 9, 0);
-            w_ += 11;
-            ++arCount_;
+            m_w += 11;
+            ++m_arCount;
         }
         return finish(rcode);
     }
 
 private:
     DNSReply finish(std::uint8_t rcode) {
-        const std::uint16_t flags = flags_ | (truncated_ ? 0x0200 : 0);
-        writeU16(o_ + 2, static_cast<std::uint16_t>(flags | (rcode & 0x0F)));
-        writeU16(o_ + 4, qdCount_);
-        writeU16(o_ + 6, anCount_);
-        writeU16(o_ + 8, nsCount_);
-        writeU16(o_ + 10, arCount_);
-        return {DNSReplyKind::reply, w_};
+        const std::uint16_t flags = m_flags | (m_truncated ? 0x0200 : 0);
+        writeU16(m_o + 2, static_cast<std::uint16_t>(flags | (rcode & 0x0F)));
+        writeU16(m_o + 4, m_qdCount);
+        writeU16(m_o + 6, m_anCount);
+        writeU16(m_o + 8, m_nsCount);
+        writeU16(m_o + 10, m_arCount);
+        return {DNSReplyKind::reply, m_w};
     }
 
-    const std::uint8_t* q_;
-    std::size_t n_;
-    std::uint8_t* o_;
-    std::size_t capacity_;
-    std::uint16_t queryFlags_;
-    std::uint16_t flags_;
-    std::uint16_t qdCount_ = 0;
-    std::uint16_t anCount_ = 0;
-    std::uint16_t nsCount_ = 0;
-    std::uint16_t arCount_ = 0;
-    std::size_t w_ = 12;
-    WireName name_;
-    std::uint16_t type_ = 0;
-    std::uint16_t dnsClass_ = 0;
-    EdnsInfo edns_;
-    std::size_t limit_ = 512;
-    std::size_t optSize_ = 0;
-    std::uint8_t extendedRcode_ = 0;
-    NameCompressor names_;
-    bool truncated_ = false;
+    const std::uint8_t* m_q;
+    std::size_t m_n;
+    std::uint8_t* m_o;
+    std::size_t m_capacity;
+    std::uint16_t m_queryFlags;
+    std::uint16_t m_flags;
+    std::uint16_t m_qdCount = 0;
+    std::uint16_t m_anCount = 0;
+    std::uint16_t m_nsCount = 0;
+    std::uint16_t m_arCount = 0;
+    std::size_t m_w = 12;
+    WireName m_name;
+    std::uint16_t m_type = 0;
+    std::uint16_t m_dnsClass = 0;
+    EdnsInfo m_edns;
+    std::size_t m_limit = 512;
+    std::size_t m_optSize = 0;
+    std::uint8_t m_extendedRcode = 0;
+    NameCompressor m_names;
+    bool m_truncated = false;
 };
 
 DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
@@ -452,7 +454,7 @@ void DNSResolver::writeAnswers(const Resolution& resolution, ReplyWriter& reply)
     // Owners point at the echoed question, or at the target a CNAME just named.
     std::uint16_t owner = 0xC000 | 12;
     for (std::size_t s = 0; s < resolution.stepCount; ++s) {
-        index_.forEachRecord(*resolution.steps[s].set, [&](std::string_view tail) {
+        m_index.forEachRecord(*resolution.steps[s].set, [&](std::string_view tail) {
             const std::optional<std::size_t> at = reply.put(ReplyWriter::Section::answer, {}, owner, tail);
             if (at && readU16(reinterpret_cast<const std::uint8_t*>(tail.data())) == DNSWireType::cname)
                 owner = static_cast<std::uint16_t>(0xC000 | (*at + 12));
@@ -463,21 +465,22 @@ void DNSResolver::writeAnswers(const Resolution& resolution, ReplyWriter& reply)
 void DNSResolver::writeAuthority(const Resolution& resolution, ReplyWriter& reply) const {
     using Section = ReplyWriter::Section;
     if (resolution.soaZone) {
-        const RecordIndex::Entry zone = index_.node(resolution.soaZone);
-        index_.forEachRecord(zone.node->sets[RecordNode::soa],
-                             [&](std::string_view tail) { reply.put(Section::authority, zone.name, 0, tail); });
+        const RecordIndex::Entry zone = m_index.node(resolution.soaZone);
+        m_index.forEachRecord(zone.node->sets[RecordNode::soa],
+                              [&](std::string_view tail) { reply.put(Section::authority, zone.name, 0, tail); });
     }
     if (resolution.cut) {
         // A referral: the delegation's name servers, and the addresses held for them (RFC 1034 4.3.2).
-        const RecordIndex::Entry cut = index_.node(resolution.cut);
+        const RecordIndex::Entry cut = m_index.node(resolution.cut);
         const RRSet& servers = cut.node->sets[RecordNode::ns];
-        index_.forEachRecord(servers, [&](std::string_view tail) { reply.put(Section::authority, cut.name, 0, tail); });
-        index_.forEachRecord(servers, [&](std::string_view tail) {
-            const RecordIndex::Entry server = index_.find(tail.substr(10));
+        m_index.forEachRecord(servers,
+                              [&](std::string_view tail) { reply.put(Section::authority, cut.name, 0, tail); });
+        m_index.forEachRecord(servers, [&](std::string_view tail) {
+            const RecordIndex::Entry server = m_index.find(tail.substr(10));
             if (!server.node)
                 return;
             for (const RecordNode::Set set : {RecordNode::a, RecordNode::aaaa}) {
-                index_.forEachRecord(server.node->sets[set], [&](std::string_view glue) {
+                m_index.forEachRecord(server.node->sets[set], [&](std::string_view glue) {
                     reply.put(Section::additional, server.name, 0, glue);
                 });
             }

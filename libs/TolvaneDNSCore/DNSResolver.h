@@ -40,7 +40,7 @@ public:
     std::size_t respondWithCode(std::span<const std::uint8_t> query, std::uint8_t rcode, bool recursionAvailable,
                                 std::span<std::uint8_t> out) const;
 
-    const RecordIndex& index() const { return index_; }
+    const RecordIndex& index() const { return m_index; }
 
 private:
     static constexpr std::size_t kMaxCnameLinks = 16;
@@ -70,7 +70,7 @@ private:
     // The SOA of a denial, or the name servers and glue of a referral.
     void writeAuthority(const Resolution& resolution, ReplyWriter& reply) const;
 
-    RecordIndex index_;
+    RecordIndex m_index;
 };
 
 } // namespace dns

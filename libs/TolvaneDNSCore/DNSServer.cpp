@@ -149,8 +149,8 @@ std::string describe(DNSServerError::Kind kind, int errorNumber, const std::stri
 } // namespace
 
 DNSServerError::DNSServerError(Kind kind, int errorNumber, std::string address)
-    : kind_(kind), errorNumber_(errorNumber), address_(std::move(address)),
-      description_(describe(kind_, errorNumber_, address_)) {}
+    : m_kind(kind), m_errorNumber(errorNumber), m_address(std::move(address)),
+      m_description(describe(m_kind, m_errorNumber, m_address)) {}
 
 struct DNSServer::PendingClient {
     sockaddr_in address{};
@@ -197,33 +197,33 @@ struct DNSServer::Batch {
 };
 
 DNSServer::DNSServer(DNSServiceConfig config, DNSServerOptions options)
-    : config_(std::move(config)), options_(options), resolver_(config_) {}
+    : m_config(std::move(config)), m_options(options), m_resolver(m_config) {}
 
 DNSServer::~DNSServer() {
     stop();
-    if (socketFD_ >= 0)
-        ::close(socketFD_);
+    if (m_socketFD >= 0)
+        ::close(m_socketFD);
 }
 
 void DNSServer::stop() {
-    std::lock_guard lock(stateMutex_);
-    running_ = false;
-    if (serving_) {
+    std::lock_guard lock(m_stateMutex);
+    m_running = false;
+    if (m_serving) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(wakeFD_, &one, sizeof one);
+        [[maybe_unused]] const ssize_t ignored = ::write(m_wakeFD, &one, sizeof one);
         // Wakes a receive blocked on the socket (Linux does so even for an unconnected UDP socket).
-        ::shutdown(socketFD_, SHUT_RDWR);
-    } else if (socketFD_ >= 0) {
-        ::close(socketFD_);
-        socketFD_ = -1;
+        ::shutdown(m_socketFD, SHUT_RDWR);
+    } else if (m_socketFD >= 0) {
+        ::close(m_socketFD);
+        m_socketFD = -1;
     }
 }
 
 void DNSServer::start() {
-    if (config_.normalizedDomain().empty())
+    if (m_config.normalizedDomain().empty())
         throw DNSServerError::emptyDomain();
-    std::vector<ConfigFinding> findings = DNSConfigCheck::settings(config_);
-    findings.insert(findings.end(), resolver_.index().findings().begin(), resolver_.index().findings().end());
+    std::vector<ConfigFinding> findings = DNSConfigCheck::settings(m_config);
+    findings.insert(findings.end(), m_resolver.index().findings().begin(), m_resolver.index().findings().end());
     for (const ConfigFinding& finding : findings) {
         if (finding.refusal)
             throw DNSServerError::invalidConfig(finding.text);
@@ -235,9 +235,9 @@ void DNSServer::start() {
         throw DNSServerError::bindFailed(errno);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(config_.listenPort);
-    packetInfo_ = config_.listenAddress.empty() || config_.listenAddress == "0.0.0.0";
-    if (packetInfo_) {
+    address.sin_port = htons(m_config.listenPort);
+    m_packetInfo = m_config.listenAddress.empty() || m_config.listenAddress == "0.0.0.0";
+    if (m_packetInfo) {
         address.sin_addr.s_addr = htonl(INADDR_ANY);
         const int on = 1;
         if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
@@ -245,12 +245,12 @@ void DNSServer::start() {
             ::close(fd);
             throw DNSServerError::bindFailed(error);
         }
-    } else if (::inet_pton(AF_INET, config_.listenAddress.c_str(), &address.sin_addr) != 1) {
+    } else if (::inet_pton(AF_INET, m_config.listenAddress.c_str(), &address.sin_addr) != 1) {
         ::close(fd);
-        throw DNSServerError::invalidAddress(config_.listenAddress);
+        throw DNSServerError::invalidAddress(m_config.listenAddress);
     }
-    listenAddress_ = address;
-    listenAddress_.sin_port = 0;
+    m_listenAddress = address;
+    m_listenAddress.sin_port = 0;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
@@ -268,27 +268,27 @@ void DNSServer::start() {
     for (std::string& text : learnNetwork(address.sin_addr.s_addr))
         findings.push_back({false, std::move(text)});
     {
-        std::lock_guard lock(stateMutex_);
-        socketFD_ = fd;
-        wakeFD_ = wake;
-        serving_ = true;
-        running_ = true;
+        std::lock_guard lock(m_stateMutex);
+        m_socketFD = fd;
+        m_wakeFD = wake;
+        m_serving = true;
+        m_running = true;
     }
     // The service's log receives standard error: one line for each record or forwarder left out.
     for (const ConfigFinding& finding : findings)
         std::fprintf(stderr, "TolvaneDNS 警告: %s\n", finding.text.c_str());
-    std::fprintf(stderr, "TolvaneDNS listening on %s:%u zone=%s\n", config_.listenAddress.c_str(),
-                 static_cast<unsigned>(config_.listenPort), config_.normalizedDomain().c_str());
+    std::fprintf(stderr, "TolvaneDNS listening on %s:%u zone=%s\n", m_config.listenAddress.c_str(),
+                 static_cast<unsigned>(m_config.listenPort), m_config.normalizedDomain().c_str());
     std::fflush(stderr);
 
     const auto closeAll = [this] {
-        std::lock_guard lock(stateMutex_);
-        pending_.clear();
-        serving_ = false;
-        ::close(wakeFD_);
-        wakeFD_ = -1;
-        ::close(socketFD_);
-        socketFD_ = -1;
+        std::lock_guard lock(m_stateMutex);
+        m_pending.clear();
+        m_serving = false;
+        ::close(m_wakeFD);
+        m_wakeFD = -1;
+        ::close(m_socketFD);
+        m_socketFD = -1;
     };
     try {
         serve();
@@ -301,7 +301,7 @@ void DNSServer::start() {
 
 std::vector<std::string> DNSServer::learnNetwork(in_addr_t boundAddress) {
     std::vector<std::string> skipped;
-    localNetworks_.clear();
+    m_localNetworks.clear();
     std::vector<std::uint32_t> ownAddresses;
     const std::uint32_t bound = ntohl(boundAddress);
     if (bound != INADDR_ANY)
@@ -313,45 +313,45 @@ std::vector<std::string> DNSServer::learnNetwork(in_addr_t boundAddress) {
                 continue;
             const std::uint32_t ip = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
             const std::uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr);
-            localNetworks_.emplace_back(ip & mask, mask);
+            m_localNetworks.emplace_back(ip & mask, mask);
             if (bound == INADDR_ANY)
                 ownAddresses.push_back(ip);
         }
         ::freeifaddrs(interfaces);
     }
 
-    forwarders_.clear();
-    forwarderAddresses_.clear();
-    for (const std::string& text : config_.forwarders) {
+    m_forwarders.clear();
+    m_forwarderAddresses.clear();
+    for (const std::string& text : m_config.forwarders) {
         sockaddr_in upstream{};
         upstream.sin_family = AF_INET;
-        upstream.sin_port = htons(options_.forwarderPort);
+        upstream.sin_port = htons(m_options.forwarderPort);
         if (::inet_pton(AF_INET, text.c_str(), &upstream.sin_addr) != 1)
             continue;
-        forwarderAddresses_.push_back(upstream.sin_addr.s_addr);
+        m_forwarderAddresses.push_back(upstream.sin_addr.s_addr);
         const std::uint32_t ip = ntohl(upstream.sin_addr.s_addr);
         // Relaying to ourselves would loop each query until every forwarder timed out.
-        const bool own = options_.forwarderPort == config_.listenPort &&
+        const bool own = m_options.forwarderPort == m_config.listenPort &&
                          (std::find(ownAddresses.begin(), ownAddresses.end(), ip) != ownAddresses.end() ||
                           (bound == INADDR_ANY && (ip >> 24) == 127));
         if (own)
             skipped.push_back("跳过转发服务器 \"" + text + "\"：它就是本服务器");
         else
-            forwarders_.push_back(upstream);
+            m_forwarders.push_back(upstream);
     }
     return skipped;
 }
 
 bool DNSServer::isForwarder(const sockaddr_in& address) const {
-    return std::find(forwarderAddresses_.begin(), forwarderAddresses_.end(), address.sin_addr.s_addr) !=
-           forwarderAddresses_.end();
+    return std::find(m_forwarderAddresses.begin(), m_forwarderAddresses.end(), address.sin_addr.s_addr) !=
+           m_forwarderAddresses.end();
 }
 
 bool DNSServer::isLocalClient(const sockaddr_in& address) const {
     const std::uint32_t ip = ntohl(address.sin_addr.s_addr);
     if ((ip >> 24) == 127)
         return true;
-    for (const auto& [network, mask] : localNetworks_) {
+    for (const auto& [network, mask] : m_localNetworks) {
         if ((ip & mask) == network)
             return true;
     }
@@ -359,25 +359,25 @@ bool DNSServer::isLocalClient(const sockaddr_in& address) const {
 }
 
 std::uint16_t DNSServer::randomId() {
-    if (randomUsed_ + 2 > sizeof randomPool_) {
+    if (m_randomUsed + 2 > sizeof m_randomPool) {
         std::size_t filled = 0;
-        while (filled < sizeof randomPool_) {
-            const ssize_t n = ::getrandom(randomPool_ + filled, sizeof randomPool_ - filled, 0);
+        while (filled < sizeof m_randomPool) {
+            const ssize_t n = ::getrandom(m_randomPool + filled, sizeof m_randomPool - filled, 0);
             if (n > 0)
                 filled += static_cast<std::size_t>(n);
         }
-        randomUsed_ = 0;
+        m_randomUsed = 0;
     }
-    const std::uint16_t id = readU16(randomPool_ + randomUsed_);
-    randomUsed_ += 2;
+    const std::uint16_t id = readU16(m_randomPool + m_randomUsed);
+    m_randomUsed += 2;
     return id;
 }
 
 void DNSServer::serve() {
     auto batch = std::make_unique<Batch>();
-    upstreamBuffer_.resize(kUpstreamSize);
-    relayBuffer_.resize(kUpstreamSize);
-    replyBuffer_.resize(DNSResolver::kReplyBufferSize);
+    m_upstreamBuffer.resize(kUpstreamSize);
+    m_relayBuffer.resize(kUpstreamSize);
+    m_replyBuffer.resize(DNSResolver::kReplyBufferSize);
     for (std::size_t i = 0; i < kBatchSize; ++i) {
         batch->receivedIov[i][0] = {batch->head.get() + i * kReceiveHead, kReceiveHead};
         batch->receivedIov[i][1] = {batch->overflow.get() + i * (kReceiveSize - kReceiveHead),
@@ -389,22 +389,22 @@ void DNSServer::serve() {
         batch->replies[i].msg_hdr.msg_iovlen = 1;
         batch->replies[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
     }
-    while (running_) {
+    while (m_running) {
         for (std::size_t i = 0; i < kBatchSize; ++i) {
             msghdr& header = batch->received[i].msg_hdr;
             header.msg_namelen = sizeof(sockaddr_in);
-            if (packetInfo_) {
+            if (m_packetInfo) {
                 header.msg_control = batch->receivedInfo[i].bytes;
                 header.msg_controllen = sizeof batch->receivedInfo[i].bytes;
             }
         }
         // With nothing relayed, wait in the receive itself: one call per batch, and the socket's own wake-up.
-        const int flags = pending_.empty() ? MSG_WAITFORONE : MSG_DONTWAIT;
-        const int count = ::recvmmsg(socketFD_, batch->received.data(), kBatchSize, flags, nullptr);
+        const int flags = m_pending.empty() ? MSG_WAITFORONE : MSG_DONTWAIT;
+        const int count = ::recvmmsg(m_socketFD, batch->received.data(), kBatchSize, flags, nullptr);
         if (count > 0) {
             handleBatch(*batch, count);
             // Under load, look at the upstream sockets about once a millisecond, not after every batch.
-            if (!pending_.empty() && Clock::now() - lastUpstreamPoll_ >= std::chrono::milliseconds(1))
+            if (!m_pending.empty() && Clock::now() - m_lastUpstreamPoll >= std::chrono::milliseconds(1))
                 pollOnce(0);
             continue;
         }
@@ -417,7 +417,7 @@ void DNSServer::serve() {
 }
 
 void DNSServer::handleBatch(Batch& batch, int count) {
-    const bool canForward = !forwarders_.empty();
+    const bool canForward = !m_forwarders.empty();
     unsigned replies = 0;
     std::size_t used = 0;
     for (int i = 0; i < count; ++i) {
@@ -437,17 +437,17 @@ void DNSServer::handleBatch(Batch& batch, int count) {
         std::uint8_t* out = batch.out.get() + used;
         // A query that a forwarder relayed here goes no further: two servers forwarding to each other would loop.
         const bool mayForward = canForward && isLocalClient(sender) && !isForwarder(sender);
-        const DNSReply reply = resolver_.respond({request, size}, mayForward, {out, DNSResolver::kReplyBufferSize});
+        const DNSReply reply = m_resolver.respond({request, size}, mayForward, {out, DNSResolver::kReplyBufferSize});
         if (reply.kind == DNSReplyKind::drop)
             continue;
-        const in_addr source = packetInfo_ ? arrivalAddress(message.msg_hdr) : in_addr{htonl(INADDR_ANY)};
+        const in_addr source = m_packetInfo ? arrivalAddress(message.msg_hdr) : in_addr{htonl(INADDR_ANY)};
         if (reply.kind == DNSReplyKind::reply) {
             batch.replyIov[replies] = {out, reply.size};
             used += reply.size;
             msghdr& header = batch.replies[replies].msg_hdr;
             header.msg_iov = &batch.replyIov[replies]; // the last batch's order may have moved it
             header.msg_name = const_cast<sockaddr_in*>(&sender);
-            if (packetInfo_)
+            if (m_packetInfo)
                 setSource(header, batch.replyInfo[replies], source);
             ++replies;
         } else {
@@ -470,7 +470,7 @@ void DNSServer::handleBatch(Batch& batch, int count) {
         }
     }
     if (replies > 0)
-        sendAll(socketFD_, batch.replies.data(), replies);
+        sendAll(m_socketFD, batch.replies.data(), replies);
 }
 
 void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source) {
@@ -480,7 +480,7 @@ void DNSServer::startForward(const std::uint8_t* request, std::size_t size, cons
     const std::uint8_t shape = replyShape(request, size, 12 + question.size());
     std::size_t held = 0;
     Pending* same = nullptr;
-    for (const auto& pending : pending_) {
+    for (const auto& pending : m_pending) {
         for (const PendingClient& waiting : pending->clients)
             held += waiting.address.sin_addr.s_addr == client.sin_addr.s_addr;
         if (!same && pending->shape == shape && pending->question == question)
@@ -504,11 +504,11 @@ void DNSServer::startForward(const std::uint8_t* request, std::size_t size, cons
     pending->request.assign(request, request + size);
     pending->question = std::move(question);
     pending->shape = shape;
-    if (pending_.size() >= kMaxPending || !tryNextForwarder(*pending)) {
+    if (m_pending.size() >= kMaxPending || !tryNextForwarder(*pending)) {
         failForward(*pending);
         return;
     }
-    pending_.push_back(std::move(pending));
+    m_pending.push_back(std::move(pending));
 }
 
 bool DNSServer::tryNextForwarder(Pending& pending) {
@@ -516,8 +516,8 @@ bool DNSServer::tryNextForwarder(Pending& pending) {
         ::close(pending.fd);
         pending.fd = -1;
     }
-    while (pending.nextForwarder < forwarders_.size()) {
-        const sockaddr_in& upstream = forwarders_[pending.nextForwarder++];
+    while (pending.nextForwarder < m_forwarders.size()) {
+        const sockaddr_in& upstream = m_forwarders[pending.nextForwarder++];
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
         if (fd < 0)
             continue;
@@ -527,8 +527,8 @@ bool DNSServer::tryNextForwarder(Pending& pending) {
         // From the listen address when it is one address, so the upstream sees the server it was configured with
         // (a forwarder of ours that forwards back to us knows the query for one it must not relay). Connected, so
         // an upstream that refuses (ICMP) shows as an error at once instead of a time-out.
-        if ((listenAddress_.sin_addr.s_addr != htonl(INADDR_ANY) &&
-             ::bind(fd, reinterpret_cast<const sockaddr*>(&listenAddress_), sizeof listenAddress_) != 0) ||
+        if ((m_listenAddress.sin_addr.s_addr != htonl(INADDR_ANY) &&
+             ::bind(fd, reinterpret_cast<const sockaddr*>(&m_listenAddress), sizeof m_listenAddress) != 0) ||
             ::connect(fd, reinterpret_cast<const sockaddr*>(&upstream), sizeof upstream) != 0 ||
             ::send(fd, pending.request.data(), pending.request.size(), 0) < 0) {
             ::close(fd);
@@ -536,20 +536,20 @@ bool DNSServer::tryNextForwarder(Pending& pending) {
         }
         pending.fd = fd;
         pending.upstream = upstream;
-        pending.deadline = Clock::now() + options_.forwarderTimeout;
+        pending.deadline = Clock::now() + m_options.forwarderTimeout;
         return true;
     }
     return false;
 }
 
 void DNSServer::failForward(const PendingClient& client, const std::uint8_t* request, std::size_t size) {
-    std::uint8_t* out = replyBuffer_.data();
+    std::uint8_t* out = m_replyBuffer.data();
     const std::size_t written =
-        resolver_.respondWithCode({request, size}, DNSRcode::servFail, true, {out, replyBuffer_.size()});
+        m_resolver.respondWithCode({request, size}, DNSRcode::servFail, true, {out, m_replyBuffer.size()});
     if (written == 0)
         return;
     writeU16(out, client.id);
-    sendOne(socketFD_, out, written, client.address, client.source);
+    sendOne(m_socketFD, out, written, client.address, client.source);
 }
 
 void DNSServer::failForward(Pending& pending) {
@@ -563,7 +563,7 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
         sockaddr_in from{};
         socklen_t fromSize = sizeof from;
         // MSG_TRUNC: the length of the datagram even when the buffer was too small for it.
-        const ssize_t n = ::recvfrom(pending.fd, upstreamBuffer_.data(), upstreamBuffer_.size(),
+        const ssize_t n = ::recvfrom(pending.fd, m_upstreamBuffer.data(), m_upstreamBuffer.size(),
                                      MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
@@ -574,8 +574,8 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
             return true;
         }
         const auto size = static_cast<std::size_t>(n);
-        const std::uint8_t* reply = upstreamBuffer_.data();
-        const bool genuine = size <= upstreamBuffer_.size() && fromSize == sizeof from &&
+        const std::uint8_t* reply = m_upstreamBuffer.data();
+        const bool genuine = size <= m_upstreamBuffer.size() && fromSize == sizeof from &&
                              from.sin_addr.s_addr == pending.upstream.sin_addr.s_addr &&
                              from.sin_port == pending.upstream.sin_port && size >= 12 &&
                              readU16(reply) == pending.upstreamId && (reply[2] & 0x80) &&
@@ -585,7 +585,7 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
         // Read whole before it is passed on: a reply whose counts do not match its bytes counts as none. A
         // forwarder that refuses or fails leaves the question to the next one.
         const std::uint8_t rcode = reply[3] & 0x0F;
-        if (!fitReply(upstreamBuffer_.data(), size, size) || rcode == DNSRcode::servFail ||
+        if (!fitReply(m_upstreamBuffer.data(), size, size) || rcode == DNSRcode::servFail ||
             rcode == DNSRcode::refused) {
             if (tryNextForwarder(pending))
                 return false;
@@ -593,10 +593,10 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
             return true;
         }
         for (const PendingClient& client : pending.clients) {
-            std::memcpy(relayBuffer_.data(), reply, size);
-            const std::size_t fitted = *fitReply(relayBuffer_.data(), size, client.limit);
-            writeU16(relayBuffer_.data(), client.id);
-            sendOne(socketFD_, relayBuffer_.data(), fitted, client.address, client.source);
+            std::memcpy(m_relayBuffer.data(), reply, size);
+            const std::size_t fitted = *fitReply(m_relayBuffer.data(), size, client.limit);
+            writeU16(m_relayBuffer.data(), client.id);
+            sendOne(m_socketFD, m_relayBuffer.data(), fitted, client.address, client.source);
         }
         return true;
     }
@@ -609,24 +609,24 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
 }
 
 int DNSServer::msUntilNextDeadline() const {
-    if (pending_.empty())
+    if (m_pending.empty())
         return -1;
-    Clock::time_point next = pending_.front()->deadline;
-    for (const auto& pending : pending_)
+    Clock::time_point next = m_pending.front()->deadline;
+    for (const auto& pending : m_pending)
         next = std::min(next, pending->deadline);
     const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
     return static_cast<int>(std::max<decltype(remaining)>(remaining, 0));
 }
 
 void DNSServer::pollOnce(int timeoutMs) {
-    std::vector<pollfd>& fds = pollFds_;
+    std::vector<pollfd>& fds = m_pollFds;
     fds.clear();
-    fds.push_back({socketFD_, POLLIN, 0});
-    fds.push_back({wakeFD_, POLLIN, 0});
-    for (const auto& pending : pending_)
+    fds.push_back({m_socketFD, POLLIN, 0});
+    fds.push_back({m_wakeFD, POLLIN, 0});
+    for (const auto& pending : m_pending)
         fds.push_back({pending->fd, POLLIN, 0});
     const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
-    lastUpstreamPoll_ = Clock::now();
+    m_lastUpstreamPoll = Clock::now();
     if (ready < 0) {
         if (isTransient(errno))
             return;
@@ -634,13 +634,13 @@ void DNSServer::pollOnce(int timeoutMs) {
     }
     if (fds[1].revents & POLLIN) {
         std::uint64_t value = 0;
-        [[maybe_unused]] const ssize_t ignored = ::read(wakeFD_, &value, sizeof value);
+        [[maybe_unused]] const ssize_t ignored = ::read(m_wakeFD, &value, sizeof value);
     }
-    for (std::size_t i = pending_.size(); i-- > 0;) {
+    for (std::size_t i = m_pending.size(); i-- > 0;) {
         const bool readable = fds[2 + i].revents & (POLLIN | POLLERR);
-        if (serviceForward(*pending_[i], readable)) {
-            std::swap(pending_[i], pending_.back());
-            pending_.pop_back();
+        if (serviceForward(*m_pending[i], readable)) {
+            std::swap(m_pending[i], m_pending.back());
+            m_pending.pop_back();
         }
     }
 }

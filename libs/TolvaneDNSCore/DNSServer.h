@@ -30,20 +30,20 @@ public:
     // A value the service cannot serve as written; the text names it.
     static DNSServerError invalidConfig(std::string text) { return {Kind::invalidConfig, 0, std::move(text)}; }
 
-    Kind kind() const { return kind_; }
-    int errorNumber() const { return errorNumber_; }
+    Kind kind() const { return m_kind; }
+    int errorNumber() const { return m_errorNumber; }
     // The listen address of invalidAddress, the text of invalidConfig.
-    const std::string& address() const { return address_; }
-    const std::string& errorDescription() const { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
+    const std::string& address() const { return m_address; }
+    const std::string& errorDescription() const { return m_description; }
+    const char* what() const noexcept override { return m_description.c_str(); }
 
 private:
     DNSServerError(Kind kind, int errorNumber, std::string address);
 
-    Kind kind_;
-    int errorNumber_;
-    std::string address_;
-    std::string description_;
+    Kind m_kind;
+    int m_errorNumber;
+    std::string m_address;
+    std::string m_description;
 };
 
 // Knobs for tests; the service uses the defaults.
@@ -65,7 +65,7 @@ public:
     // Ends the loop from any thread; the serving thread closes the socket on its way out.
     void stop();
 
-    const DNSServiceConfig& config() const { return config_; }
+    const DNSServiceConfig& config() const { return m_config; }
 
 private:
     struct Pending;
@@ -89,29 +89,29 @@ private:
     bool isForwarder(const sockaddr_in& address) const;
     std::uint16_t randomId();
 
-    DNSServiceConfig config_;
-    DNSServerOptions options_;
-    DNSResolver resolver_;
-    int socketFD_ = -1;
-    bool packetInfo_ = false; // bound to every address: replies name their source
-    std::atomic<bool> running_{false};
+    DNSServiceConfig m_config;
+    DNSServerOptions m_options;
+    DNSResolver m_resolver;
+    int m_socketFD = -1;
+    bool m_packetInfo = false; // bound to every address: replies name their source
+    std::atomic<bool> m_running{false};
 
-    std::mutex stateMutex_;
-    bool serving_ = false;
-    int wakeFD_ = -1;
+    std::mutex m_stateMutex;
+    bool m_serving = false;
+    int m_wakeFD = -1;
 
-    std::vector<sockaddr_in> forwarders_;
-    std::vector<in_addr_t> forwarderAddresses_;                          // every configured one, used or not
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> localNetworks_; // network, mask (host order)
-    std::vector<std::unique_ptr<Pending>> pending_;
-    std::vector<pollfd> pollFds_;
-    std::chrono::steady_clock::time_point lastUpstreamPoll_;
-    std::vector<std::uint8_t> upstreamBuffer_;
-    std::vector<std::uint8_t> relayBuffer_;
-    std::vector<std::uint8_t> replyBuffer_;
-    sockaddr_in listenAddress_{}; // port 0: where upstream queries leave from
-    std::uint8_t randomPool_[256];
-    std::size_t randomUsed_ = sizeof randomPool_;
+    std::vector<sockaddr_in> m_forwarders;
+    std::vector<in_addr_t> m_forwarderAddresses;                          // every configured one, used or not
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_localNetworks; // network, mask (host order)
+    std::vector<std::unique_ptr<Pending>> m_pending;
+    std::vector<pollfd> m_pollFds;
+    std::chrono::steady_clock::time_point m_lastUpstreamPoll;
+    std::vector<std::uint8_t> m_upstreamBuffer;
+    std::vector<std::uint8_t> m_relayBuffer;
+    std::vector<std::uint8_t> m_replyBuffer;
+    sockaddr_in m_listenAddress{}; // port 0: where upstream queries leave from
+    std::uint8_t m_randomPool[256];
+    std::size_t m_randomUsed = sizeof m_randomPool;
 };
 
 } // namespace dns

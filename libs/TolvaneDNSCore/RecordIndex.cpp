@@ -107,10 +107,10 @@ class RecordIndex::Builder {
 public:
     Builder(const DNSServiceConfig& config, std::vector<ConfigFinding>& findings)
         // Resolvers read a TTL with the top bit set as zero (RFC 2181), so the largest we send is 2^31 - 1.
-        : config_(config), findings_(findings), ttl_(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)),
-          zone_(config.normalizedDomain()), apex_(wireName(zone_ + ".").value_or(std::string())) {}
+        : m_config(config), m_findings(findings), m_ttl(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)),
+          m_zone(config.normalizedDomain()), m_apex(wireName(m_zone + ".").value_or(std::string())) {}
 
-    const std::string& apex() const { return apex_; }
+    const std::string& apex() const { return m_apex; }
 
     void add(const DNSRecord& record) {
         switch (record.type) {
@@ -143,23 +143,23 @@ public:
     // A CNAME stands alone at its name (RFC 1034 3.6.2), and the apex holds the SOA and NS: either would hide data.
     void reportHiddenData() {
         std::vector<std::string_view> reported;
-        for (const DNSRecord& record : config_.records) {
+        for (const DNSRecord& record : m_config.records) {
             if (record.type != DNSRecordType::cname)
                 continue;
-            const auto owner = wireName(config_.absoluteName(record.name));
-            const auto it = owner ? drafts_.find(*owner) : drafts_.end();
-            if (it == drafts_.end() || std::find(reported.begin(), reported.end(), it->first) != reported.end())
+            const auto owner = wireName(m_config.absoluteName(record.name));
+            const auto it = owner ? m_drafts.find(*owner) : m_drafts.end();
+            if (it == m_drafts.end() || std::find(reported.begin(), reported.end(), it->first) != reported.end())
                 continue;
             const Draft& draft = it->second;
-            const bool apex = it->first == apex_;
+            const bool apex = it->first == m_apex;
             const bool beside =
                 std::any_of(std::begin(draft.present), std::end(draft.present), [&](const bool& present) {
                     return present && &present != &draft.present[RecordNode::cname];
                 });
             if (apex || beside) {
                 reported.push_back(it->first);
-                const std::string name = config_.absoluteName(record.name);
-                findings_.push_back(
+                const std::string name = m_config.absoluteName(record.name);
+                m_findings.push_back(
                     {true, apex ? "区域顶点不能有 CNAME 记录：" + name : "CNAME 记录不能与其他记录同名：" + name});
             }
         }
@@ -170,29 +170,29 @@ public:
         placeNodes(index);
         const auto reference = [&index](const std::string& name) -> std::uint32_t {
             const Entry entry = index.find(name);
-            return entry.node ? static_cast<std::uint32_t>(entry.node - index.nodes_.data() + 1) : 0;
+            return entry.node ? static_cast<std::uint32_t>(entry.node - index.m_nodes.data() + 1) : 0;
         };
         std::size_t i = 0;
-        for (const auto& [name, draft] : drafts_) {
-            index.nodes_[i].zone = reference(draft.zone);
-            index.nodes_[i].cut = draft.cut.empty() ? 0 : reference(draft.cut);
+        for (const auto& [name, draft] : m_drafts) {
+            index.m_nodes[i].zone = reference(draft.zone);
+            index.m_nodes[i].cut = draft.cut.empty() ? 0 : reference(draft.cut);
             ++i;
         }
-        index.names_.shrink_to_fit();
-        index.records_.shrink_to_fit();
+        index.m_names.shrink_to_fit();
+        index.m_records.shrink_to_fit();
     }
 
 private:
     // The zone a name belongs to: the configured one, or the reverse zone of a reverse name outside it.
     std::optional<std::string_view> zoneOf(std::string_view wire) const {
-        if (labelInZone(wire, apex_))
-            return std::string_view(apex_);
+        if (labelInZone(wire, m_apex))
+            return std::string_view(m_apex);
         return reverseApex(wire);
     }
 
     void skip(const DNSRecord& record, std::string_view reason) {
-        findings_.push_back({false, "跳过记录 " + std::string(rawValue(record.type)) + " \"" + record.name + "\" → \"" +
-                                        record.value + "\"：" + std::string(reason)});
+        m_findings.push_back({false, "跳过记录 " + std::string(rawValue(record.type)) + " \"" + record.name +
+                                         "\" → \"" + record.value + "\"：" + std::string(reason)});
     }
 
     // The draft of a record's owner, or none when the record is skipped (and named in the findings).
@@ -204,14 +204,14 @@ private:
         }
         if (!zoneOf(*wire)) {
             const std::string_view name = trimmedWhitespace(record.name);
-            std::string reason = "名称 " + absolute + " 不在区域 " + zone_ + ". 内";
+            std::string reason = "名称 " + absolute + " 不在区域 " + m_zone + ". 内";
             if (name.find('.') != std::string_view::npos && !name.ends_with("."))
                 reason += "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + std::string(name) + "." +
-                          zone_ + ".）";
+                          m_zone + ".）";
             skip(record, reason);
             return nullptr;
         }
-        return &drafts_[*wire];
+        return &m_drafts[*wire];
     }
 
     // An RRset holds each record once, however often it was configured.
@@ -222,7 +222,7 @@ private:
 
     void setOne(Draft& draft, RecordNode::Set set, const std::string& rdata, std::uint16_t type) const {
         draft.present[set] = true;
-        draft.sets[set].assign(1, recordTail(type, ttl_, rdata));
+        draft.sets[set].assign(1, recordTail(type, m_ttl, rdata));
     }
 
     // A later CNAME or explicit PTR of the same name replaces the earlier one.
@@ -235,7 +235,7 @@ private:
     }
 
     void addAddress(const DNSRecord& record) {
-        const std::string owner = config_.absoluteName(record.name);
+        const std::string owner = m_config.absoluteName(record.name);
         Draft* draft = draftOf(record, owner);
         if (!draft)
             return;
@@ -243,29 +243,29 @@ private:
         if (record.type == DNSRecordType::aaaa) {
             draft->present[RecordNode::aaaa] = true;
             if (const auto bytes = ipv6Data(value))
-                addUnique(draft->sets[RecordNode::aaaa], recordTail(DNSWireType::aaaa, ttl_, bytesView(*bytes)));
+                addUnique(draft->sets[RecordNode::aaaa], recordTail(DNSWireType::aaaa, m_ttl, bytesView(*bytes)));
             else
                 skip(record, "值不是 IPv6 地址");
             return;
         }
         draft->present[RecordNode::a] = true;
         if (const auto bytes = ipv4Data(value))
-            addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, ttl_, bytesView(*bytes)));
+            addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, m_ttl, bytesView(*bytes)));
         else
             skip(record, "值不是 IPv4 地址");
         // The first A record of an address names its reverse entry.
         const auto reverse = reverseIPv4Arpa(value);
         const auto reverseWire = reverse ? wireName(*reverse) : std::nullopt;
         if (reverseWire && zoneOf(*reverseWire)) {
-            Draft& reverseDraft = drafts_[*reverseWire];
+            Draft& reverseDraft = m_drafts[*reverseWire];
             if (!reverseDraft.present[RecordNode::ptr])
                 setOne(reverseDraft, RecordNode::ptr, *wireName(owner), DNSWireType::ptr);
         }
     }
 
     void addCname(const DNSRecord& record) {
-        Draft* draft = draftOf(record, config_.absoluteName(record.name));
-        const auto target = wireName(config_.absoluteName(record.value));
+        Draft* draft = draftOf(record, m_config.absoluteName(record.name));
+        const auto target = wireName(m_config.absoluteName(record.value));
         if (draft && !target)
             skip(record, kValueTooLong);
         else if (draft)
@@ -279,9 +279,9 @@ private:
         if (lower.find("in-addr.arpa") != std::string::npos)
             key = endsWith(name, ".") ? lower : lower + ".";
         else
-            key = reverseIPv4Arpa(name).value_or(config_.absoluteName(name));
+            key = reverseIPv4Arpa(name).value_or(m_config.absoluteName(name));
         const std::string value = asciiLowercase(record.value);
-        const auto target = wireName(endsWith(value, ".") ? value : config_.absoluteName(record.value));
+        const auto target = wireName(endsWith(value, ".") ? value : m_config.absoluteName(record.value));
         Draft* draft = draftOf(record, key);
         if (draft && !target)
             skip(record, kValueTooLong);
@@ -290,21 +290,21 @@ private:
     }
 
     void addNs(const DNSRecord& record) {
-        Draft* draft = draftOf(record, config_.absoluteName(record.name));
-        const auto target = wireName(config_.absoluteName(record.value));
+        Draft* draft = draftOf(record, m_config.absoluteName(record.name));
+        const auto target = wireName(m_config.absoluteName(record.value));
         if (draft && !target) {
             skip(record, kValueTooLong);
         } else if (draft) {
             draft->present[RecordNode::ns] = true;
-            addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, ttl_, *target));
+            addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, m_ttl, *target));
         }
     }
 
     std::uint32_t serialOfConfig() const {
         std::uint32_t serial = 2166136261u;
-        serial = fnv1a(serial, zone_);
-        serial = fnv1a(serial, std::to_string(ttl_));
-        for (const DNSRecord& record : config_.records) {
+        serial = fnv1a(serial, m_zone);
+        serial = fnv1a(serial, std::to_string(m_ttl));
+        for (const DNSRecord& record : m_config.records) {
             serial = fnv1a(serial, rawValue(record.type));
             serial = fnv1a(serial, record.name);
             serial = fnv1a(serial, record.value);
@@ -314,19 +314,19 @@ private:
 
     // The apex's SOA, and a name server when none is configured; returns the SOA's data.
     std::string addApexRecords(std::uint32_t serial) {
-        Draft& apexDraft = drafts_[apex_];
-        const std::string ns1 = *wireName("ns1." + zone_ + ".");
+        Draft& apexDraft = m_drafts[m_apex];
+        const std::string ns1 = *wireName("ns1." + m_zone + ".");
         if (apexDraft.sets[RecordNode::ns].empty()) {
             apexDraft.present[RecordNode::ns] = true;
-            apexDraft.sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, ttl_, ns1));
+            apexDraft.sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, m_ttl, ns1));
         }
         std::string soa = ns1;
-        soa += *wireName("hostmaster." + zone_ + ".");
+        soa += *wireName("hostmaster." + m_zone + ".");
         appendU32(soa, serial);
         appendU32(soa, 3600);
         appendU32(soa, 600);
         appendU32(soa, 86400);
-        appendU32(soa, ttl_);
+        appendU32(soa, m_ttl);
         setOne(apexDraft, RecordNode::soa, soa, DNSWireType::soa);
         return soa;
     }
@@ -334,11 +334,11 @@ private:
     // Each reverse zone has the zone's own SOA and name servers: this server is its master.
     void addReverseZoneRecords(const std::string& soa) {
         const std::vector<std::string> names = draftNames();
-        const std::vector<std::string> apexNs = drafts_[apex_].sets[RecordNode::ns];
+        const std::vector<std::string> apexNs = m_drafts[m_apex].sets[RecordNode::ns];
         for (const std::string& name : names) {
             const std::string reverse(*zoneOf(name));
-            Draft& reverseDraft = drafts_[reverse];
-            if (reverse == apex_ || reverseDraft.present[RecordNode::soa])
+            Draft& reverseDraft = m_drafts[reverse];
+            if (reverse == m_apex || reverseDraft.present[RecordNode::soa])
                 continue;
             setOne(reverseDraft, RecordNode::soa, soa, DNSWireType::soa);
             if (!reverseDraft.present[RecordNode::ns]) {
@@ -352,10 +352,10 @@ private:
     void assignZones() {
         for (const std::string& name : draftNames()) {
             const std::string apex(*zoneOf(name));
-            drafts_[name].zone = apex;
+            m_drafts[name].zone = apex;
             for (std::string_view above = name; above.size() > apex.size();) {
                 above = parentOf(above);
-                Draft& ancestor = drafts_[std::string(above)];
+                Draft& ancestor = m_drafts[std::string(above)];
                 if (!ancestor.zone.empty())
                     break;
                 ancestor.zone = apex;
@@ -365,9 +365,9 @@ private:
 
     // An NS record below an apex hands the names at and below it to other servers (RFC 1034 4.2.1).
     void assignCuts() {
-        for (auto& [name, draft] : drafts_) {
+        for (auto& [name, draft] : m_drafts) {
             for (std::string_view above = name; above.size() > draft.zone.size(); above = parentOf(above)) {
-                if (drafts_.find(std::string(above))->second.present[RecordNode::ns])
+                if (m_drafts.find(std::string(above))->second.present[RecordNode::ns])
                     draft.cut = above;
             }
         }
@@ -375,65 +375,65 @@ private:
 
     std::vector<std::string> draftNames() const {
         std::vector<std::string> names;
-        for (const auto& [name, draft] : drafts_)
+        for (const auto& [name, draft] : m_drafts)
             names.push_back(name);
         return names;
     }
 
     // Each draft becomes a node and its records, and the node a slot of the open-addressing table.
     void placeNodes(RecordIndex& index) const {
-        index.nodes_.reserve(drafts_.size());
+        index.m_nodes.reserve(m_drafts.size());
         std::size_t tableSize = 16;
-        while (tableSize < drafts_.size() * 2)
+        while (tableSize < m_drafts.size() * 2)
             tableSize *= 2;
-        index.table_.assign(tableSize, 0);
-        for (const auto& [name, draft] : drafts_) {
+        index.m_table.assign(tableSize, 0);
+        for (const auto& [name, draft] : m_drafts) {
             RecordNode node;
-            node.nameOffset = static_cast<std::uint32_t>(index.names_.size());
+            node.nameOffset = static_cast<std::uint32_t>(index.m_names.size());
             node.nameSize = static_cast<std::uint8_t>(name.size());
-            index.names_ += name;
+            index.m_names += name;
             for (int set = 0; set < RecordNode::setCount; ++set) {
                 node.sets[set].present = draft.present[set];
-                node.sets[set].offset = static_cast<std::uint32_t>(index.records_.size());
+                node.sets[set].offset = static_cast<std::uint32_t>(index.m_records.size());
                 node.sets[set].count =
                     static_cast<std::uint16_t>(std::min<std::size_t>(draft.sets[set].size(), 0xFFFF));
                 for (std::size_t i = 0; i < node.sets[set].count; ++i)
-                    index.records_ += draft.sets[set][i];
+                    index.m_records += draft.sets[set][i];
             }
             std::size_t slot = hash(name) & (tableSize - 1);
-            while (index.table_[slot] != 0)
+            while (index.m_table[slot] != 0)
                 slot = (slot + 1) & (tableSize - 1);
-            index.nodes_.push_back(node);
-            index.table_[slot] = static_cast<std::uint32_t>(index.nodes_.size());
+            index.m_nodes.push_back(node);
+            index.m_table[slot] = static_cast<std::uint32_t>(index.m_nodes.size());
         }
     }
 
-    const DNSServiceConfig& config_;
-    std::vector<ConfigFinding>& findings_;
-    const std::uint32_t ttl_;
-    const std::string zone_;
-    const std::string apex_; // folded wire form; empty when the zone's name cannot be written
-    std::unordered_map<std::string, Draft> drafts_;
+    const DNSServiceConfig& m_config;
+    std::vector<ConfigFinding>& m_findings;
+    const std::uint32_t m_ttl;
+    const std::string m_zone;
+    const std::string m_apex; // folded wire form; empty when the zone's name cannot be written
+    std::unordered_map<std::string, Draft> m_drafts;
 };
 
 RecordIndex::RecordIndex(const DNSServiceConfig& config) {
-    Builder builder(config, findings_);
-    apex_ = builder.apex();
+    Builder builder(config, m_findings);
+    m_apex = builder.apex();
     for (const DNSRecord& record : config.records)
         builder.add(record);
-    if (!apex_.empty())
-        serial_ = builder.completeZones();
+    if (!m_apex.empty())
+        m_serial = builder.completeZones();
     builder.reportHiddenData();
     builder.packInto(*this);
 }
 
 RecordIndex::Entry RecordIndex::find(std::string_view name) const {
-    const std::size_t mask = table_.size() - 1;
+    const std::size_t mask = m_table.size() - 1;
     for (std::size_t slot = hash(name) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t index = table_[slot];
+        const std::uint32_t index = m_table[slot];
         if (index == 0)
             return {};
-        const RecordNode& node = nodes_[index - 1];
+        const RecordNode& node = m_nodes[index - 1];
         const std::string_view candidate = nameOf(node);
         if (candidate == name)
             return {candidate, &node};

@@ -43,49 +43,49 @@ public:
     Entry closestEncloser(std::string_view name) const;
     // A node reference of RecordNode::zone or RecordNode::cut.
     Entry node(std::uint32_t reference) const {
-        const RecordNode& n = nodes_[reference - 1];
+        const RecordNode& n = m_nodes[reference - 1];
         return {nameOf(n), &n};
     }
-    bool isCut(const RecordNode& node) const { return node.cut != 0 && &nodes_[node.cut - 1] == &node; }
+    bool isCut(const RecordNode& node) const { return node.cut != 0 && &m_nodes[node.cut - 1] == &node; }
 
     // Walks the records of a set.
     template <typename Visit> void forEachRecord(const RRSet& set, Visit&& visit) const {
         std::size_t at = set.offset;
         for (std::uint16_t i = 0; i < set.count; ++i) {
             const std::size_t size = 10 + rdataSizeAt(at);
-            visit(std::string_view(records_).substr(at, size));
+            visit(std::string_view(m_records).substr(at, size));
             at += size;
         }
     }
     // The wire-form target of a CNAME set.
     std::string_view cnameTarget(const RRSet& set) const {
-        return std::string_view(records_).substr(set.offset + 10, rdataSizeAt(set.offset));
+        return std::string_view(m_records).substr(set.offset + 10, rdataSizeAt(set.offset));
     }
 
-    const std::string& apex() const { return apex_; }
-    std::uint32_t serial() const { return serial_; }
-    std::size_t nameCount() const { return nodes_.size(); }
+    const std::string& apex() const { return m_apex; }
+    std::uint32_t serial() const { return m_serial; }
+    std::size_t nameCount() const { return m_nodes.size(); }
     // In configuration order: each skipped record, and each name the zone cannot hold as configured.
-    const std::vector<ConfigFinding>& findings() const { return findings_; }
+    const std::vector<ConfigFinding>& findings() const { return m_findings; }
 
 private:
     class Builder;
 
     std::size_t rdataSizeAt(std::size_t record) const {
-        return static_cast<std::uint8_t>(records_[record + 8]) << 8 | static_cast<std::uint8_t>(records_[record + 9]);
+        return static_cast<std::uint8_t>(m_records[record + 8]) << 8 | static_cast<std::uint8_t>(m_records[record + 9]);
     }
     static std::uint64_t hash(std::string_view key);
     std::string_view nameOf(const RecordNode& node) const {
-        return std::string_view(names_).substr(node.nameOffset, node.nameSize);
+        return std::string_view(m_names).substr(node.nameOffset, node.nameSize);
     }
 
-    std::vector<RecordNode> nodes_;
-    std::vector<std::uint32_t> table_; // open addressing: node index + 1, 0 for an empty slot
-    std::string names_;                // every node's folded wire name, back to back
-    std::string records_;              // every record from TYPE to the end of RDATA, grouped by set
-    std::string apex_;                 // folded wire form; empty when the zone's name cannot be written
-    std::uint32_t serial_ = 0;
-    std::vector<ConfigFinding> findings_;
+    std::vector<RecordNode> m_nodes;
+    std::vector<std::uint32_t> m_table; // open addressing: node index + 1, 0 for an empty slot
+    std::string m_names;                // every node's folded wire name, back to back
+    std::string m_records;              // every record from TYPE to the end of RDATA, grouped by set
+    std::string m_apex;                 // folded wire form; empty when the zone's name cannot be written
+    std::uint32_t m_serial = 0;
+    std::vector<ConfigFinding> m_findings;
 };
 
 } // namespace dns

@@ -82,6 +82,7 @@ void quitOnTerminationSignals(QObject* owner) {
 
 int BrimhallApp::run(int argc, char** argv) {
     QApplication app(argc, argv);
+    LanguageManager::setRestartsForMenuBar(true);
     quitOnTerminationSignals(&app);
     configureApplication();
     BrimhallApp brimhall;

@@ -35,6 +35,6 @@ add_dependencies(test_window_manager simhost)
 add_test(NAME test_window_manager
     COMMAND ${BRIMHALL_TESTS}/Support/under-openbox $<TARGET_FILE:test_window_manager>)
 set_tests_properties(test_window_manager PROPERTIES
-    ENVIRONMENT "SIMHOST_BIN=$<TARGET_FILE:simhost>;TOLVANE_TESTING=1"
+    ENVIRONMENT "SIMHOST_BIN=$<TARGET_FILE:simhost>"
     SKIP_RETURN_CODE 77
     TIMEOUT 600)

@@ -8,3 +8,10 @@ tolvane_add_test(NAME test_screens_volumes
         ${BRIMHALL_TESTS}/ScreensVolumes/CreateVolumeWizardTest.cpp
         ${BRIMHALL_TESTS}/ScreensVolumes/CreateVolumeWizardLiveTest.cpp
     LIBS BrimhallViews GUI)
+# The wizards' drafts, without a widget.
+tolvane_add_test(NAME test_wizard_drafts
+    SOURCES
+        ${BRIMHALL_TESTS}/Store/FakeXsanBackend.h
+        ${BRIMHALL_TESTS}/Store/StoreTestSupport.h
+        ${BRIMHALL_TESTS}/Store/WizardDraftsTest.cpp
+    LIBS BrimhallStore)

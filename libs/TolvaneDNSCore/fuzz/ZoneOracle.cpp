@@ -62,10 +62,10 @@ std::size_t labels(const std::string& name) {
 } // namespace
 
 ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
-    : apex_(config.normalizedDomain() + "."), ttl_(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)) {
+    : m_apex(config.normalizedDomain() + "."), m_ttl(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)) {
     using dns::DNSRecordType;
     // Records whose owner lies in none of the zones are left out.
-    const auto at = [&](const std::string& owner) -> Node* { return zoneFor(owner) ? &nodes_[owner] : nullptr; };
+    const auto at = [&](const std::string& owner) -> Node* { return zoneFor(owner) ? &m_nodes[owner] : nullptr; };
     for (const dns::DNSRecord& record : config.records) {
         const std::string owner = config.absoluteName(record.name);
         const std::string value = trim(record.value);
@@ -76,8 +76,8 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
                 break;
             if (const auto text = addressText(AF_INET, value))
                 addOnce(n->a, *text);
-            if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse) && !nodes_[*reverse].ptr)
-                nodes_[*reverse].ptr = owner;
+            if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse) && !m_nodes[*reverse].ptr)
+                m_nodes[*reverse].ptr = owner;
             break;
         }
         case DNSRecordType::aaaa: {
@@ -112,31 +112,31 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
         }
         }
     }
-    if (nodes_[apex_].ns.empty())
-        nodes_[apex_].ns.push_back("ns1." + apex_);
+    if (m_nodes[m_apex].ns.empty())
+        m_nodes[m_apex].ns.push_back("ns1." + m_apex);
     std::vector<std::string> names;
-    for (const auto& [name, n] : nodes_)
+    for (const auto& [name, n] : m_nodes)
         names.push_back(name);
     for (const std::string& name : names) {
         const std::string zone = *zoneFor(name);
-        zones_.insert(zone);
-        if (zone != apex_ && nodes_[zone].ns.empty())
-            nodes_[zone].ns = nodes_[apex_].ns;
+        m_zones.insert(zone);
+        if (zone != m_apex && m_nodes[zone].ns.empty())
+            m_nodes[zone].ns = m_nodes[m_apex].ns;
         for (std::string above = name; above != zone;) {
             above = parent(above);
-            nodes_[above];
+            m_nodes[above];
         }
     }
 }
 
 std::optional<std::string> ZoneOracle::zoneOf(const std::string& name) const {
     const auto zone = zoneFor(name);
-    return zone && zones_.contains(*zone) ? zone : std::nullopt;
+    return zone && m_zones.contains(*zone) ? zone : std::nullopt;
 }
 
 std::optional<std::string> ZoneOracle::zoneFor(const std::string& name) const {
-    if (name == apex_ || (name.size() > apex_.size() && name.ends_with("." + apex_)))
-        return apex_;
+    if (name == m_apex || (name.size() > m_apex.size() && name.ends_with("." + m_apex)))
+        return m_apex;
     if (!name.ends_with(".in-addr.arpa.") || labels(name) < 3)
         return std::nullopt;
     std::string zone = name;
@@ -157,8 +157,8 @@ std::optional<std::string> ZoneOracle::cutAbove(const std::string& name) const {
 }
 
 const ZoneOracle::Node* ZoneOracle::node(const std::string& name) const {
-    const auto it = nodes_.find(name);
-    return it == nodes_.end() ? nullptr : &it->second;
+    const auto it = m_nodes.find(name);
+    return it == m_nodes.end() ? nullptr : &it->second;
 }
 
 ZoneOracle::Expected ZoneOracle::referral(const std::string& cut) const {
@@ -232,7 +232,7 @@ ZoneOracle::Expected ZoneOracle::expect(const std::string& name, std::uint16_t t
         };
         const auto ptr = current->ptr ? std::vector{*current->ptr} : std::vector<std::string>{};
         const auto cname = current->cname ? std::vector{*current->cname} : std::vector<std::string>{};
-        const auto soa = zones_.contains(at) ? std::vector<std::string>{""} : std::vector<std::string>{};
+        const auto soa = m_zones.contains(at) ? std::vector<std::string>{""} : std::vector<std::string>{};
         switch (type) {
         case 1:
             add(1, current->a);

@@ -36,7 +36,7 @@ public:
 
     // One standard query; name lower case, ending in ".". mayRecurse: the server may relay for this client.
     Expected expect(const std::string& name, std::uint16_t type, std::uint16_t dnsClass, bool mayRecurse) const;
-    std::uint32_t ttl() const { return ttl_; }
+    std::uint32_t ttl() const { return m_ttl; }
 
 private:
     struct Node {
@@ -53,8 +53,8 @@ private:
     const Node* node(const std::string& name) const;
     Expected referral(const std::string& cut) const;
 
-    std::string apex_;
-    std::uint32_t ttl_ = 0;
-    std::map<std::string, Node> nodes_; // names holding data, and the empty names between them and the apex
-    std::set<std::string> zones_;       // their apexes
+    std::string m_apex;
+    std::uint32_t m_ttl = 0;
+    std::map<std::string, Node> m_nodes; // names holding data, and the empty names between them and the apex
+    std::set<std::string> m_zones;       // their apexes
 };

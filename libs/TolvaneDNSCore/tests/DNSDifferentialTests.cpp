@@ -72,35 +72,35 @@ class Server {
 public:
     using Command = std::function<std::vector<std::string>(const std::filesystem::path& folder, std::uint16_t port)>;
 
-    Server(std::string name, const Command& command) : name_(std::move(name)) {
-        for (int attempt = 0; attempt < 3 && !up_; ++attempt) {
-            port_ = dnstest::freeUdpPort();
-            process_ = std::make_unique<dnstest::ChildProcess>(command(dir_.path(), port_), dir_.path() / "log");
-            for (int i = 0; i < 150 && !up_ && process_->running(); ++i) {
-                up_ = answersOn(port_);
-                if (!up_)
+    Server(std::string name, const Command& command) : m_name(std::move(name)) {
+        for (int attempt = 0; attempt < 3 && !m_up; ++attempt) {
+            m_port = dnstest::freeUdpPort();
+            m_process = std::make_unique<dnstest::ChildProcess>(command(m_dir.path(), m_port), m_dir.path() / "log");
+            for (int i = 0; i < 150 && !m_up && m_process->running(); ++i) {
+                m_up = answersOn(m_port);
+                if (!m_up)
                     std::this_thread::sleep_for(50ms);
             }
-            if (!up_)
-                process_.reset();
+            if (!m_up)
+                m_process.reset();
         }
     }
-    bool up() const { return up_; }
-    std::uint16_t port() const { return port_; }
-    const std::string& name() const { return name_; }
+    bool up() const { return m_up; }
+    std::uint16_t port() const { return m_port; }
+    const std::string& name() const { return m_name; }
     std::string log() const {
-        std::ifstream in(dir_.path() / "log");
+        std::ifstream in(m_dir.path() / "log");
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
 
 private:
-    std::string name_;
-    dnstest::TempDir dir_;
-    std::uint16_t port_ = 0;
-    std::unique_ptr<dnstest::ChildProcess> process_;
-    bool up_ = false;
+    std::string m_name;
+    dnstest::TempDir m_dir;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<dnstest::ChildProcess> m_process;
+    bool m_up = false;
 };
 
 std::vector<std::string> nsdCommand(const std::filesystem::path& zones, const std::filesystem::path& dir,

@@ -41,35 +41,35 @@ int boundSocket(const char* address, std::uint16_t port) {
 class RunningServer {
 public:
     explicit RunningServer(DNSServiceConfig config, DNSServerOptions options = {})
-        : server_(std::move(config), options) {
-        thread_ = std::thread([this] {
+        : m_server(std::move(config), options) {
+        m_thread = std::thread([this] {
             try {
-                server_.start();
+                m_server.start();
             } catch (const DNSServerError& error) {
-                failure_ = error.what();
+                m_failure = error.what();
             }
         });
         // Wait until it answers.
-        const std::string& listen = server_.config().listenAddress;
+        const std::string& listen = m_server.config().listenAddress;
         const std::string address = listen.empty() || listen == "0.0.0.0" ? "127.0.0.1" : listen;
         for (int i = 0; i < 200; ++i) {
             if (dnstest::exchange(address.c_str(), port(), dnstest::buildQuery("example.lan", 6), 20ms))
                 return;
         }
-        ADD_FAILURE() << "server did not come up: " << failure_;
+        ADD_FAILURE() << "server did not come up: " << m_failure;
     }
     ~RunningServer() {
-        server_.stop();
-        thread_.join();
+        m_server.stop();
+        m_thread.join();
     }
-    std::uint16_t port() const { return server_.config().listenPort; }
+    std::uint16_t port() const { return m_server.config().listenPort; }
     // Why start() ended early, if it did.
-    std::string failure() const { return failure_; }
+    std::string failure() const { return m_failure; }
 
 private:
-    DNSServer server_;
-    std::thread thread_;
-    std::string failure_;
+    DNSServer m_server;
+    std::thread m_thread;
+    std::string m_failure;
 };
 
 DNSServiceConfig configOn(std::uint16_t port, std::vector<std::string> forwarders = {}) {
@@ -83,18 +83,18 @@ class FakeUpstream {
 public:
     enum class Mode { silent, spoofing, good, oversized, miscounted, refusing, failing };
 
-    FakeUpstream(const char* address, std::uint16_t port, Mode mode) : address_(address), mode_(mode) {
-        fd_ = boundSocket(address, port);
-        EXPECT_GE(fd_, 0) << "cannot bind " << address;
-        thread_ = std::thread([this] { loop(); });
+    FakeUpstream(const char* address, std::uint16_t port, Mode mode) : m_address(address), m_mode(mode) {
+        m_fd = boundSocket(address, port);
+        EXPECT_GE(m_fd, 0) << "cannot bind " << address;
+        m_thread = std::thread([this] { loop(); });
     }
     ~FakeUpstream() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
     }
-    int queries() const { return queries_; }
-    std::uint16_t lastId() const { return lastId_; }
+    int queries() const { return m_queries; }
+    std::uint16_t lastId() const { return m_lastId; }
     // What the good upstream sends, with the id it was asked under.
     static Bytes goodReply(const Bytes& query) {
         Bytes reply = query;
@@ -132,46 +132,46 @@ public:
 private:
     void loop() {
         Bytes buffer(4096);
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
+        while (!m_stop) {
+            pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, 50) != 1)
                 continue;
             sockaddr_in from{};
             socklen_t size = sizeof from;
             const ssize_t n =
-                ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
+                ::recvfrom(m_fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (n < 12)
                 continue;
             const Bytes query(buffer.begin(), buffer.begin() + n);
-            ++queries_;
-            lastId_ = static_cast<std::uint16_t>(query[0] << 8 | query[1]);
+            ++m_queries;
+            m_lastId = static_cast<std::uint16_t>(query[0] << 8 | query[1]);
             const auto send = [&](int fd, Bytes reply) {
                 ::sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
             };
-            if (mode_ == Mode::good) {
-                send(fd_, goodReply(query));
-            } else if (mode_ == Mode::oversized) {
-                send(fd_, oversizedReply(query));
-            } else if (mode_ == Mode::refusing || mode_ == Mode::failing) {
+            if (m_mode == Mode::good) {
+                send(m_fd, goodReply(query));
+            } else if (m_mode == Mode::oversized) {
+                send(m_fd, oversizedReply(query));
+            } else if (m_mode == Mode::refusing || m_mode == Mode::failing) {
                 Bytes reply = goodReply(query);
-                reply[3] = mode_ == Mode::refusing ? 0x85 : 0x82;
+                reply[3] = m_mode == Mode::refusing ? 0x85 : 0x82;
                 reply[7] = 0;
                 reply.resize(reply.size() - 16);
-                send(fd_, reply);
-            } else if (mode_ == Mode::miscounted) {
+                send(m_fd, reply);
+            } else if (m_mode == Mode::miscounted) {
                 Bytes reply = goodReply(query);
                 reply[7] = 2; // two answers announced, one sent
-                send(fd_, reply);
-            } else if (mode_ == Mode::spoofing) {
+                send(m_fd, reply);
+            } else if (m_mode == Mode::spoofing) {
                 Bytes wrongId = goodReply(query);
                 wrongId[1] ^= 0x5A;
-                send(fd_, wrongId);
+                send(m_fd, wrongId);
                 Bytes notAResponse = goodReply(query);
                 notAResponse[2] &= 0x7F;
-                send(fd_, notAResponse);
+                send(m_fd, notAResponse);
                 Bytes otherQuestion = goodReply(query);
                 otherQuestion[13] ^= 0x01;
-                send(fd_, otherQuestion);
+                send(m_fd, otherQuestion);
                 const int other = ::socket(AF_INET, SOCK_DGRAM, 0); // right bytes, wrong source port
                 send(other, goodReply(query));
                 ::close(other);
@@ -179,13 +179,13 @@ private:
         }
     }
 
-    std::string address_;
-    Mode mode_;
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> queries_{0};
-    std::atomic<std::uint16_t> lastId_{0};
-    std::thread thread_;
+    std::string m_address;
+    Mode m_mode;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_queries{0};
+    std::atomic<std::uint16_t> m_lastId{0};
+    std::thread m_thread;
 };
 
 struct Upstreams {
@@ -505,26 +505,26 @@ TEST(DNSServer, RelaysWholeRepliesCutToWhatTheClientTakes) {
 // received), from its creation on. Needs the right to open a packet socket.
 class LoopbackDatagrams {
 public:
-    explicit LoopbackDatagrams(std::vector<std::uint16_t> ports) : ports_(std::move(ports)) {
-        fd_ = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK, htons(ETH_P_IP));
-        if (fd_ < 0)
+    explicit LoopbackDatagrams(std::vector<std::uint16_t> ports) : m_ports(std::move(ports)) {
+        m_fd = ::socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK, htons(ETH_P_IP));
+        if (m_fd < 0)
             return;
         sockaddr_ll address{};
         address.sll_family = AF_PACKET;
         address.sll_protocol = htons(ETH_P_IP);
         address.sll_ifindex = static_cast<int>(::if_nametoindex("lo"));
         const int buffer = 8 << 20;
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd_);
-            fd_ = -1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
         }
     }
     ~LoopbackDatagrams() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    bool available() const { return fd_ >= 0; }
+    bool available() const { return m_fd >= 0; }
     // Datagrams seen so far, after the traffic has had `settle` to die down.
     int count(std::chrono::milliseconds settle) {
         std::this_thread::sleep_for(settle);
@@ -532,23 +532,23 @@ public:
         for (;;) {
             sockaddr_ll from{};
             socklen_t size = sizeof from;
-            const ssize_t n = ::recvfrom(fd_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &size);
+            const ssize_t n = ::recvfrom(m_fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &size);
             if (n < 0)
-                return counted_;
+                return m_counted;
             const std::size_t header = (packet[0] & 0x0F) * 4;
             if (from.sll_pkttype == PACKET_OUTGOING || n < static_cast<ssize_t>(header + 8) || packet[9] != IPPROTO_UDP)
                 continue;
             const std::uint16_t source = packet[header] << 8 | packet[header + 1];
             const std::uint16_t destination = packet[header + 2] << 8 | packet[header + 3];
-            counted_ += std::any_of(ports_.begin(), ports_.end(),
-                                    [&](std::uint16_t port) { return source == port || destination == port; });
+            m_counted += std::any_of(m_ports.begin(), m_ports.end(),
+                                     [&](std::uint16_t port) { return source == port || destination == port; });
         }
     }
 
 private:
-    std::vector<std::uint16_t> ports_;
-    int fd_ = -1;
-    int counted_ = 0;
+    std::vector<std::uint16_t> m_ports;
+    int m_fd = -1;
+    int m_counted = 0;
 };
 
 std::optional<dnstest::Reply> askFrom(const char* client, const char* server, std::uint16_t port, const Bytes& query) {

@@ -110,18 +110,18 @@ public:
     bool running();
 
 private:
-    int pid_ = -1;
-    bool exited_ = false;
+    int m_pid = -1;
+    bool m_exited = false;
 };
 
 class TempDir {
 public:
     TempDir();
     ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return m_path; }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path m_path;
 };
 
 } // namespace dnstest

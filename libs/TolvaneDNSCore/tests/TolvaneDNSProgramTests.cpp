@@ -31,11 +31,11 @@ std::string readFile(const std::filesystem::path& path) {
 class ServiceProcess {
 public:
     ServiceProcess(std::vector<std::string> arguments, const std::string& sysroot = {}) {
-        stderrPath_ = dir_.path() / "stderr";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int err = ::open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int out = ::open((dir_.path() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        m_stderrPath = m_dir.path() / "stderr";
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int err = ::open(m_stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out = ::open((m_dir.path() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(err, 2);
             ::dup2(out, 1);
             if (sysroot.empty())
@@ -51,9 +51,9 @@ public:
         }
     }
     ~ServiceProcess() {
-        if (!exited_) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
+        if (!m_exited) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
         }
     }
     // Exit status, or none if still running after the wait.
@@ -61,8 +61,8 @@ public:
         const auto until = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exited = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
             std::this_thread::sleep_for(10ms);
@@ -78,14 +78,14 @@ public:
         }
         return false;
     }
-    std::string standardError() const { return readFile(stderrPath_); }
-    std::string standardOutput() const { return readFile(dir_.path() / "stdout"); }
+    std::string standardError() const { return readFile(m_stderrPath); }
+    std::string standardOutput() const { return readFile(m_dir.path() / "stdout"); }
 
 private:
-    dnstest::TempDir dir_;
-    std::filesystem::path stderrPath_;
-    pid_t pid_ = -1;
-    bool exited_ = false;
+    dnstest::TempDir m_dir;
+    std::filesystem::path m_stderrPath;
+    pid_t m_pid = -1;
+    bool m_exited = false;
 };
 
 DNSServiceConfig fixture(std::uint16_t port) {

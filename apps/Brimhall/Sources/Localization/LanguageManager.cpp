@@ -104,8 +104,12 @@ void LanguageManager::applyAppleLanguagesFromStoredPreference() {
     applyAppleLanguages(stored == QLatin1String("en") ? AppLanguage::english : AppLanguage::zhHans);
 }
 
+void LanguageManager::setRestartsForMenuBar(bool restarts) {
+    s_restartsForMenuBar.store(restarts, std::memory_order_release);
+}
+
 bool LanguageManager::runsFromApplicationBundle() {
-    if (qEnvironmentVariable("TOLVANE_TESTING") == QLatin1String("1"))
+    if (!s_restartsForMenuBar.load(std::memory_order_acquire))
         return false;
     return QCoreApplication::instance() && isInApplicationBundle(QCoreApplication::applicationFilePath());
 }

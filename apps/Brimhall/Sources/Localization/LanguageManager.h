@@ -51,7 +51,10 @@ public:
     // Reads "tolvane.app.language" (missing: Chinese) and applies it as above.
     static void applyAppleLanguagesFromStoredPreference();
 
-    // True when started from an application bundle and not under a test.
+    // Whether a toggle may restart a bundled application so its system-drawn menu bar follows the language. Off
+    // unless the application turns it on: only the program that owns the process may end it.
+    static void setRestartsForMenuBar(bool restarts);
+    // True when started from an application bundle that restarts on a toggle.
     static bool runsFromApplicationBundle();
     // Whether the executable at `path` sits in an application bundle ("….app/Contents/MacOS/").
     static bool isInApplicationBundle(const QString& path);
@@ -66,4 +69,5 @@ private:
     static void relaunchApplicationForMenuBar();
 
     std::atomic<AppLanguage> m_language{AppLanguage::zhHans};
+    static inline std::atomic<bool> s_restartsForMenuBar{false};
 };

@@ -303,7 +303,7 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
 
 QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
     std::optional<QString> style;
-    std::optional<QString> listSan;
+    std::optional<ProcessTimeout::Result> listSan;
     if (m_auth->sudoReady()) {
         const QString slapconfig = Platform::systemPath(QStringLiteral("/usr/sbin/slapconfig"));
         const QStringList styleArguments{QStringLiteral("-getstyle")};
@@ -319,8 +319,7 @@ QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
             const QStringList listSanArguments{QStringLiteral("listSan")};
             try {
                 const auto r = co_await runAsRoot(*xsanctl, listSanArguments, kListSanTimeout);
-                bool present = false;
-                listSan = textOfRun(r, true, &present);
+                listSan = ProcessTimeout::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut};
             } catch (const PrivilegedRunner::RunnerError&) {
             }
         }

@@ -88,8 +88,8 @@ QStringList parseXsanMountPaths(const QString& mountOutput) {
     return paths;
 }
 
-QStringList xsanMountPaths() {
-    return parseXsanMountPaths(runTool(QStringLiteral("/sbin/mount"), {}, 2).stdoutText);
+QStringList xsanMountPaths(const ToolRunner& run) {
+    return parseXsanMountPaths(run(QStringLiteral("/sbin/mount"), {}, 2).stdoutText);
 }
 
 VolumeCapacity volumeCapacity(const QString& path) {
@@ -104,9 +104,9 @@ VolumeCapacity volumeCapacity(const QString& path) {
     return c;
 }
 
-QList<XsanVolume> discoverMountedXsanVolumes() {
+QList<XsanVolume> discoverMountedXsanVolumes(const ToolRunner& run) {
     QList<XsanVolume> volumes;
-    for (const QString& mountPoint : xsanMountPaths()) {
+    for (const QString& mountPoint : xsanMountPaths(run)) {
         const QString name = lastPathComponent(mountPoint);
         if (name.isEmpty() || systemVolumeNames().contains(name))
             continue;
@@ -116,7 +116,7 @@ QList<XsanVolume> discoverMountedXsanVolumes() {
         v.name = name;
         v.state = VolumeState::online;
         v.volumeType = QStringLiteral("Xsan");
-        v.ownerMDC = scutilHostName();
+        v.ownerMDC = scutilHostName(run);
         v.capacity = capacity.total;
         v.used = capacity.used;
         v.free = capacity.free;
@@ -130,13 +130,13 @@ QList<XsanVolume> discoverMountedXsanVolumes() {
     return volumes;
 }
 
-SnapshotData collectLocalSnapshot() {
+SnapshotData collectLocalSnapshot(const ToolRunner& run) {
     SnapshotData snapshot;
-    snapshot.volumes = ensureVolumesFromConfigs(discoverMountedXsanVolumes());
+    snapshot.volumes = ensureVolumesFromConfigs(discoverMountedXsanVolumes(run), run);
     applyVolumeConfigMembership(snapshot.volumes, snapshot.luns);
-    snapshot.computers = discoverComputers();
-    snapshot.logs = discoverXsanLogs(80);
-    snapshot.fileRoots = discoverMountedVolumeRoots(2, 30);
+    snapshot.computers = discoverComputers(run);
+    snapshot.logs = discoverXsanLogs(80, run);
+    snapshot.fileRoots = discoverMountedVolumeRoots(2, 30, run);
     if (snapshot.volumes.isEmpty()) {
         SANLogEntry warning;
         warning.id = stableID(QStringLiteral("log:no-volumes"));
@@ -149,7 +149,7 @@ SnapshotData collectLocalSnapshot() {
         snapshot.logs.prepend(warning);
     }
     snapshot.lunQueryStatus = LUNQueryStatus::idle();
-    snapshot.deployment = probeDeployment(std::nullopt, std::nullopt);
+    snapshot.deployment = probeDeployment(std::nullopt, std::nullopt, run);
     return snapshot;
 }
 

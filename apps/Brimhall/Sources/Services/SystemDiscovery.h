@@ -10,6 +10,7 @@
 #include "Services/SystemDiscoveryFiles.h"
 #include "Services/SystemDiscoveryHost.h"
 #include "Services/SystemDiscoveryLogs.h"
+#include "Services/SystemDiscoveryRunner.h"
 #include "Services/SystemDiscoveryVolumeConfig.h"
 
 #include <QList>
@@ -17,8 +18,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-
-#include <functional>
 
 namespace SystemDiscovery {
 
@@ -38,19 +37,15 @@ struct VolumeCapacity {
 };
 
 // The mounted Xsan volumes, in mount-table order (runs `mount` and, per volume, the host-name probe).
-QList<XsanVolume> discoverMountedXsanVolumes();
+QList<XsanVolume> discoverMountedXsanVolumes(const ToolRunner& run = hostToolRunner());
 // Mount points of the Xsan volumes in the mount table, duplicates kept.
-QStringList xsanMountPaths();
+QStringList xsanMountPaths(const ToolRunner& run = hostToolRunner());
 // The same over `mount` output: lines whose file-system type is acfs, xsan or cvfs.
 QStringList parseXsanMountPaths(const QString& mountOutput);
 // Total, used and free bytes of the file system holding `path` (a platform path); all 0 when unknown.
 VolumeCapacity volumeCapacity(const QString& path);
 
 // Everything above and in the other SystemDiscovery headers, gathered for one refresh.
-SnapshotData collectLocalSnapshot();
-
-// Called after each tool run of discovery with the run's wall time in seconds; for benchmarks. Set it
-// before probing starts; an empty function switches it off.
-void setRunObserver(std::function<void(const QString& executable, const QStringList& arguments, double seconds)>);
+SnapshotData collectLocalSnapshot(const ToolRunner& run = hostToolRunner());
 
 } // namespace SystemDiscovery

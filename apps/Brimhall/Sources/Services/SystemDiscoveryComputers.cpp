@@ -41,6 +41,24 @@ bool isComputerFileName(const QString& name) {
     return name.endsWith(QLatin1String(".plist")) || name.endsWith(QLatin1String(".cfg"));
 }
 
+// system_profiler's report: section and device names ending in a colon, and "Key: value" lines.
+bool isSystemProfilerLine(const QString& line) {
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9 ._(),/-]*:(?: \\S.*)?$"));
+    return shape.match(line).hasMatch();
+}
+
+// ioreg's matched objects: the object line, the braces around its properties and one quoted key = value a line.
+bool isIoregLine(const QString& line) {
+    static const QRegularExpression object(QStringLiteral("^\\+-o [A-Za-z0-9_]+ +<class [A-Za-z0-9_]+(?:, [^<>]*)?>$"));
+    static const QRegularExpression property(QStringLiteral("^\"[^\"]+\" = \\S.*$"));
+    return line == QLatin1String("{") || line == QLatin1String("}") || object.match(line).hasMatch() ||
+           property.match(line).hasMatch();
+}
+
+QString shapedText(const ProcessTimeout::Result& run, const std::function<bool(const QString&)>& valid) {
+    return readOutputByShape(run, valid).value_or(QStringList()).join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 std::optional<QList<XsanComputer>> parseComputersFromPlist(const QVariant& plist) {
@@ -150,44 +168,57 @@ StorageFabricProbe storageFabricFromOutputs(const QString& systemProfilerOutput,
     return {false, tr("fabric.none")};
 }
 
-StorageFabricProbe probeLocalStorageFabric() {
-    const ProcessTimeout::Result profiler =
-        runTool(QStringLiteral("/usr/sbin/system_profiler"),
-                {QStringLiteral("SPFCDataType"), QStringLiteral("-detailLevel"), QStringLiteral("mini")}, 3);
-    const ProcessTimeout::Result ioreg =
-        runTool(QStringLiteral("/usr/sbin/ioreg"),
-                {QStringLiteral("-r"), QStringLiteral("-c"), QStringLiteral("IOSCSITargetDevice"), QStringLiteral("-d"),
-                 QStringLiteral("1")},
-                2);
-    return storageFabricFromOutputs(profiler.stdoutText, profiler.timedOut, ioreg.stdoutText);
+StorageFabricProbe readStorageFabric(const ProcessTimeout::Result& systemProfilerRun,
+                                     const ProcessTimeout::Result& ioregRun) {
+    return storageFabricFromOutputs(shapedText(systemProfilerRun, isSystemProfilerLine), systemProfilerRun.timedOut,
+                                    shapedText(ioregRun, isIoregLine));
 }
 
-UiText detectXsanVersion() {
+StorageFabricProbe probeLocalStorageFabric(const ToolRunner& run) {
+    const ProcessTimeout::Result profiler =
+        run(QStringLiteral("/usr/sbin/system_profiler"),
+            {QStringLiteral("SPFCDataType"), QStringLiteral("-detailLevel"), QStringLiteral("mini")}, 3);
+    const ProcessTimeout::Result ioreg =
+        run(QStringLiteral("/usr/sbin/ioreg"),
+            {QStringLiteral("-r"), QStringLiteral("-c"), QStringLiteral("IOSCSITargetDevice"), QStringLiteral("-d"),
+             QStringLiteral("1")},
+            2);
+    return readStorageFabric(profiler, ioreg);
+}
+
+std::optional<QString> readXsanVersion(const ProcessTimeout::Result& versionRun) {
+    const std::optional<QStringList> lines = readOutputByShape(versionRun, [](const QString&) { return true; });
+    if (!lines || lines->size() != 1)
+        return std::nullopt;
+    return lines->first();
+}
+
+UiText detectXsanVersion(const ToolRunner& run) {
     const std::optional<QString> xsanctl = XsanCLI::xsanctlPath();
     if (!xsanctl)
         return tr("software.notInstalled");
-    const QString version = trimmedText(runTool(*xsanctl, {QStringLiteral("version")}, 2).stdoutText);
-    if (version.isEmpty())
+    const std::optional<QString> version = readXsanVersion(run(*xsanctl, {QStringLiteral("version")}, 2));
+    if (!version)
         return tr("software.installed");
-    return UiText::raw(prefixCharacters(version, 80));
+    return UiText::raw(prefixCharacters(*version, 80));
 }
 
-QList<XsanComputer> discoverComputers() {
+QList<XsanComputer> discoverComputers(const ToolRunner& run) {
     XsanComputer local;
     local.id = stableID(QStringLiteral("computer:local"));
-    local.name = scutilHostName();
-    const QString address = primaryIPv4Address().value_or(QStringLiteral("127.0.0.1"));
+    local.name = scutilHostName(run);
+    const QString address = primaryIPv4Address(run).value_or(QStringLiteral("127.0.0.1"));
     local.address = address;
     local.metadataAddress = address;
-    local.role = detectLocalRole();
+    local.role = detectLocalRole(run);
     if (local.role == RoleKind::primaryMDC) {
         local.status = ComputerStatus::online;
     } else {
         local.status = ComputerStatus::warning;
         local.note = UiText("computer.note.noController");
     }
-    const StorageFabricProbe fabric = probeLocalStorageFabric();
-    local.xsanVersion = detectXsanVersion();
+    const StorageFabricProbe fabric = probeLocalStorageFabric(run);
+    local.xsanVersion = detectXsanVersion(run);
     local.osVersion = UiText::raw(QSysInfo::prettyProductName());
     local.authenticated = true;
     local.fibreChannelOK = fabric.linkOK;

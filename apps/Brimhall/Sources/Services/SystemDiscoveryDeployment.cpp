@@ -26,14 +26,17 @@ bool hasLDAPURL(const QStringList& urls) {
 } // namespace
 
 bool launchctlSaysRunning(const QString& output) {
-    const QString lower = output.toLower();
-    return lower.contains(QLatin1String("state = running")) || lower.contains(QLatin1String("pid ="));
+    static const QRegularExpression running(QStringLiteral("^(?:state = running|pid = \\d+)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QStringList lines = splitLines(output);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const QString& line) { return running.match(trimSpacesTabs(line)).hasMatch(); });
 }
 
-bool isXsandRunning() {
-    const ProcessTimeout::Result r = runTool(QStringLiteral("/bin/launchctl"),
-                                             {QStringLiteral("print"), QStringLiteral("system/com.apple.xsan")}, 2);
-    return launchctlSaysRunning(r.stdoutText + r.stderrText);
+bool isXsandRunning(const ToolRunner& run) {
+    const ProcessTimeout::Result r =
+        run(QStringLiteral("/bin/launchctl"), {QStringLiteral("print"), QStringLiteral("system/com.apple.xsan")}, 2);
+    return !r.timedOut && r.exitCode == 0 && launchctlSaysRunning(r.stdoutText);
 }
 
 SanListing parseListSanNames(const QString& listing) {
@@ -49,7 +52,21 @@ SanListing parseListSanNames(const QString& listing) {
         if (const QRegularExpressionMatch m = sanLine.match(line); m.hasMatch())
             result.names << m.captured(1);
     result.diagnostics = read.diagnostics;
+    result.unanswered = read.lines.isEmpty() && read.diagnostics.isEmpty();
     return result;
+}
+
+SanListing readListSan(const ProcessTimeout::Result& listSanRun) {
+    const bool clean = !listSanRun.timedOut && listSanRun.exitCode == 0;
+    SanListing listing = clean ? parseListSanNames(listSanRun.stdoutText) : SanListing();
+    if (!clean || listing.unanswered) {
+        listing.unanswered = true;
+        for (const QString& text : {listSanRun.stdoutText, listSanRun.stderrText})
+            for (const QString& line : splitLines(text))
+                if (const QString trimmed = trimmedText(line); !trimmed.isEmpty())
+                    listing.diagnostics << trimmed;
+    }
+    return listing;
 }
 
 std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optional<QString>& privilegedStyle,
@@ -90,7 +107,7 @@ std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optio
 }
 
 HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODStyle,
-                                     const std::optional<QString>& listSanOutput) {
+                                     const std::optional<ProcessTimeout::Result>& listSanRun, const ToolRunner& run) {
     using MDS = HostDeploymentStatus::MDSStatus;
     HostDeploymentStatus status;
     const std::optional<LocalXsanConfig> config = readLocalXsanConfig();
@@ -103,7 +120,7 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
         const UiText state = config->state.isEmpty() ? tr("deploy.unknownState") : UiText::raw(config->state);
         status.mdsDetail = UiText("deploy.roleState", config->role, state);
         evidence = true;
-    } else if (isXsandRunning()) {
+    } else if (isXsandRunning(run)) {
         status.mds = MDS::controller;
         status.mdsDetail = tr("deploy.xsanRunning");
         evidence = true;
@@ -112,23 +129,15 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
     }
 
     if (const std::optional<QString> xsanctl = XsanCLI::xsanctlPath()) {
-        QString listing;
-        if (listSanOutput) {
-            listing = *listSanOutput;
-        } else {
-            const ProcessTimeout::Result r = runTool(*xsanctl, {QStringLiteral("listSan")}, 5);
-            QStringList parts;
-            for (const QString& part : {trimmedText(r.stdoutText), trimmedText(r.stderrText)})
-                if (!part.isEmpty())
-                    parts << part;
-            listing = parts.join(QLatin1Char('\n'));
-        }
-        const SanListing listed = parseListSanNames(listing);
-        if (!listed.diagnostics.isEmpty()) {
+        const ProcessTimeout::Result listing = listSanRun ? *listSanRun : run(*xsanctl, {QStringLiteral("listSan")}, 5);
+        const SanListing listed = readListSan(listing);
+        if (listed.failed()) {
             // A listing that failed says nothing either way: what the files showed stands, else nothing is known.
             if (!evidence) {
                 status.mds = MDS::unknown;
-                status.mdsDetail = UiText::raw(prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 200));
+                status.mdsDetail = listed.diagnostics.isEmpty()
+                                       ? tr("deploy.mds.unknown")
+                                       : UiText::raw(prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 200));
             }
         } else if (!listed.names.isEmpty()) {
             if (!status.listedSanName)
@@ -138,8 +147,8 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
                 status.mdsDetail = UiText("deploy.registeredSAN", listed.names);
         } else if (!evidence) {
             status.mds = MDS::notDeployed;
-            status.mdsDetail = listing.toLower().contains(QLatin1String("no existing san"))
-                                   ? UiText::raw(prefixCharacters(trimmedText(listing), 200))
+            status.mdsDetail = listing.stdoutText.toLower().contains(QLatin1String("no existing san"))
+                                   ? UiText::raw(prefixCharacters(trimmedText(listing.stdoutText), 200))
                                    : tr("deploy.noController");
         }
     } else if (!evidence) {
@@ -154,11 +163,11 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
     return status;
 }
 
-RoleKind detectLocalRole() {
+RoleKind detectLocalRole(const ToolRunner& run) {
     const std::optional<LocalXsanConfig> config = readLocalXsanConfig();
     if (config && config->role.toUpper().contains(QLatin1String("CONTROLLER")))
         return RoleKind::primaryMDC;
-    return isXsandRunning() ? RoleKind::primaryMDC : RoleKind::undeployed;
+    return isXsandRunning(run) ? RoleKind::primaryMDC : RoleKind::undeployed;
 }
 
 } // namespace SystemDiscovery

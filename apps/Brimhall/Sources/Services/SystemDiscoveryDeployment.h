@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Models/ComputerModel.h"
+#include "Services/SystemDiscoveryRunner.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,26 +12,33 @@
 
 namespace SystemDiscovery {
 
-// Unprivileged unless the caller hands in the directory style query's and the SAN listing's outputs.
+// Unprivileged unless the caller hands in the directory style query's output and the SAN listing's run.
 HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODStyle = std::nullopt,
-                                     const std::optional<QString>& listSanOutput = std::nullopt);
+                                     const std::optional<ProcessTimeout::Result>& listSanRun = std::nullopt,
+                                     const ToolRunner& run = hostToolRunner());
 // launchd runs the job "system/com.apple.xsan".
-bool isXsandRunning();
-// What `xsanctl listSan` said: the SAN names, in line order, and every line of no shape the tool prints, which makes
-// the listing a failure.
+bool isXsandRunning(const ToolRunner& run = hostToolRunner());
+// What `xsanctl listSan` said: the SAN names, in line order, and every line of no shape the tool prints. A line of
+// no shape fails the listing, as does a run that timed out or exited non-zero, whatever it printed, and a run that
+// printed no line at all: even a Mac in no SAN gets a line saying so.
 struct SanListing {
     QStringList names;
     QStringList diagnostics;
+    bool unanswered = false;
+
+    bool failed() const { return unanswered || !diagnostics.isEmpty(); }
 };
+// The run's standard output read by shape; of a failed run, what it said on either stream is its diagnostics.
+SanListing readListSan(const ProcessTimeout::Result& listSanRun);
 SanListing parseListSanNames(const QString& listing);
 // Open Directory from the directory style text when given, else from the LDAPv3 folder and the URLs. A style text
 // that is not one of slapconfig's styles is a failure: the status is unknown and the text its detail.
 std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optional<QString>& privilegedStyle,
-                                                                 const QStringList& xsanConfigURLs);
+                                                                const QStringList& xsanConfigURLs);
 // primaryMDC or undeployed.
-RoleKind detectLocalRole();
+RoleKind detectLocalRole(const ToolRunner& run = hostToolRunner());
 
-// launchctl's output (standard output and error joined) says the job runs.
+// launchctl's standard output holds the running job's state or process line.
 bool launchctlSaysRunning(const QString& output);
 
 } // namespace SystemDiscovery

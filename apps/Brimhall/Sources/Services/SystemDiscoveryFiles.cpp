@@ -64,7 +64,8 @@ QString posixModeString(const std::optional<mode_t>& mode, bool isDirectory) {
     return text;
 }
 
-FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChildren, bool readACL) {
+FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChildren, bool readACL,
+                       const ToolRunner& run) {
     const QString onDisk = Platform::systemPath(path);
     FileNode node;
     node.id = stableID(QStringLiteral("file:") + path);
@@ -80,7 +81,7 @@ FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChil
     node.owner = haveAttributes ? ownerName(st.st_uid) : kNoName;
     node.group = haveAttributes ? groupName(st.st_gid) : kNoName;
     if (readACL)
-        node.aclEntries = readACLEntries(path);
+        node.aclEntries = readACLEntries(path, run);
 
     if (node.isDirectory && depth < maxDepth) {
         QStringList names;
@@ -91,15 +92,15 @@ FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChil
         if (maxChildren >= 0 && names.size() > maxChildren)
             names = names.mid(0, maxChildren);
         for (const QString& name : names)
-            node.children << buildFileNode(joinPath(path, name), depth + 1, maxDepth, maxChildren, false);
+            node.children << buildFileNode(joinPath(path, name), depth + 1, maxDepth, maxChildren, false, run);
     }
     return node;
 }
 
-QList<FileNode> discoverMountedVolumeRoots(int maxDepth, int maxChildren) {
+QList<FileNode> discoverMountedVolumeRoots(int maxDepth, int maxChildren, const ToolRunner& run) {
     QList<FileNode> roots;
-    for (const QString& mountPoint : xsanMountPaths())
-        roots << buildFileNode(mountPoint, 0, maxDepth, maxChildren, false);
+    for (const QString& mountPoint : xsanMountPaths(run))
+        roots << buildFileNode(mountPoint, 0, maxDepth, maxChildren, false, run);
     return roots;
 }
 
@@ -191,28 +192,31 @@ QList<ACLListingLine> parseACLListingLines(const QString& path, const QString& l
     return result;
 }
 
-QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
+namespace {
+
+QList<ACLEntry> entriesOf(const QList<ACLListingLine>& lines) {
     QList<ACLEntry> entries;
-    for (const ACLListingLine& line : parseACLListingLines(path, listing))
+    for (const ACLListingLine& line : lines)
         if (line.entry)
             entries << *line.entry;
     return entries;
 }
 
-QList<ACLEntry> readACLEntries(const QString& path) {
-    // One item per listing: a path with a line break could make its own name read as entries.
-    if (containsLineBreak(path))
-        return {};
-    const ProcessTimeout::Result result = runTool(QStringLiteral("/bin/ls"), {QStringLiteral("-led"), path}, 3);
-    if (result.timedOut)
-        return {};
-    return parseACLListing(path, result.stdoutText);
+} // namespace
+
+QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
+    return entriesOf(parseACLListingLines(path, listing));
 }
 
-std::optional<QList<ACLListingLine>> readACLListing(const QString& path) {
+QList<ACLEntry> readACLEntries(const QString& path, const ToolRunner& run) {
+    return entriesOf(readACLListing(path, run).value_or(QList<ACLListingLine>()));
+}
+
+std::optional<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run) {
+    // One item per listing: a path with a line break could make its own name read as entries.
     if (containsLineBreak(path))
         return std::nullopt;
-    const ProcessTimeout::Result result = runTool(QStringLiteral("/bin/ls"), {QStringLiteral("-led"), path}, 3);
+    const ProcessTimeout::Result result = run(QStringLiteral("/bin/ls"), {QStringLiteral("-led"), path}, 3);
     if (result.timedOut || result.exitCode != 0)
         return std::nullopt;
     return parseACLListingLines(path, result.stdoutText);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Models/DirectoryModel.h"
+#include "Services/SystemDiscoveryRunner.h"
 
 #include <QList>
 #include <QSet>
@@ -13,9 +14,10 @@
 namespace SystemDiscovery {
 
 // One tree per mounted Xsan volume, `maxDepth` levels below the root, at most `maxChildren` per folder.
-QList<FileNode> discoverMountedVolumeRoots(int maxDepth, int maxChildren);
+QList<FileNode> discoverMountedVolumeRoots(int maxDepth, int maxChildren, const ToolRunner& run = hostToolRunner());
 // The node of `path` (a platform path) at `depth`, with its visible children when it is a folder.
-FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChildren, bool readACL);
+FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChildren, bool readACL,
+                       const ToolRunner& run = hostToolRunner());
 // Ten characters as a long listing shows them ("drwxr-xr-x"); all dashes after the type when unknown.
 QString posixModeString(const std::optional<mode_t>& mode, bool isDirectory);
 
@@ -26,10 +28,10 @@ struct ACLListingLine {
     std::optional<ACLEntry> entry;
 };
 
-// The ACL of one item, from `ls -led` (3 s), in the order the entries apply.
-QList<ACLEntry> readACLEntries(const QString& path);
+// The ACL of one item, from `ls -led` (3 s), in the order the entries apply; none when the listing fails.
+QList<ACLEntry> readACLEntries(const QString& path, const ToolRunner& run = hostToolRunner());
 // Every numbered line of the item's listing; none when the listing fails or times out.
-std::optional<QList<ACLListingLine>> readACLListing(const QString& path);
+std::optional<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run = hostToolRunner());
 // The same over the listing text: entries are read from the lines after the item's own line.
 QList<ACLEntry> parseACLListing(const QString& path, const QString& listing);
 QList<ACLListingLine> parseACLListingLines(const QString& path, const QString& listing);

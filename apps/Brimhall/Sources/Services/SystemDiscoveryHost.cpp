@@ -6,6 +6,7 @@
 #include "Services/SystemDiscoverySupport.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
 #include <QUrl>
@@ -29,8 +30,32 @@ const QString kCreatedAtKey = QStringLiteral("san.createdAt");
 const QString kODMasterKey = QStringLiteral("san.odMaster");
 const QString kODSearchPathKey = QStringLiteral("san.odSearchPath");
 
-QString scutilGet(const QString& key) {
-    return trimmedText(runTool(kScutil, {QStringLiteral("--get"), key}, 2).stdoutText);
+std::optional<QString> scutilGet(const ToolRunner& run, const QString& key) {
+    return readScutilAnswer(run(kScutil, {QStringLiteral("--get"), key}, 2));
+}
+
+// ifconfig prints each interface's header at the margin and its properties indented below it. Addresses are read
+// whole; the other properties by their leading word. ifconfig's complaints have none of these shapes.
+const QRegularExpression& inetLine() {
+    static const QRegularExpression shape(QStringLiteral(
+        "^inet ((?:\\d{1,3}\\.){3}\\d{1,3})(?: --> (?:\\d{1,3}\\.){3}\\d{1,3})? netmask 0x[0-9a-fA-F]{1,8}"
+        "(?: broadcast (?:\\d{1,3}\\.){3}\\d{1,3})?$"));
+    return shape;
+}
+
+bool isIfconfigLine(const QString& line) {
+    static const QRegularExpression header(
+        QStringLiteral("^[A-Za-z][A-Za-z0-9]*: flags=[0-9a-fA-F]+<[A-Za-z0-9_,]*>(?: mtu \\d+)?$"));
+    static const QRegularExpression inet6(
+        QStringLiteral("^inet6 [0-9A-Fa-f:.]+(?:%[A-Za-z0-9]+)?(?: prefixlen \\d+(?: [A-Za-z0-9_ ]+)?)?$"));
+    static const QRegularExpression property(QStringLiteral(
+        "^(?:options|ether|lladdr|nd6 options|media|status|supported media|type|link quality|state availability|"
+        "uplink rate|downlink rate|scheduler|effective interface|agent|netif|flowswitch|Configuration|id|maxage|"
+        "root id|ipfilter|member|ifmaxaddr|tunnel|vlan|bond interfaces|generation id|routermode[46]|low power mode|"
+        "multi layer packet logging|mpath|qosmarking enabled|hwassist|desc|groups|eflags|xflags|cap|interface state|"
+        "linkrate)(?:[=:]| |$)"));
+    return header.match(line).hasMatch() || inetLine().match(line).hasMatch() || inet6.match(line).hasMatch() ||
+           property.match(line).hasMatch();
 }
 
 QString platformHostName() {
@@ -65,24 +90,28 @@ bool isUsableHostNameAnswer(const QString& trimmedOutput) {
     return !trimmedOutput.isEmpty() && !trimmedOutput.toLower().contains(QLatin1String("not set"));
 }
 
-std::optional<QString> hostNameSetting() {
-    const ProcessTimeout::Result result = runTool(kScutil, {QStringLiteral("--get"), QStringLiteral("HostName")}, 2);
-    const QString name = trimmedText(result.stdoutText);
-    if (result.timedOut || result.exitCode != 0 || !isUsableHostNameAnswer(name) || name.contains(QLatin1Char('\n')))
+std::optional<QString> readScutilAnswer(const ProcessTimeout::Result& scutilRun) {
+    const std::optional<QStringList> lines = readOutputByShape(scutilRun, [](const QString&) { return true; });
+    if (!lines || lines->size() != 1)
+        return std::nullopt;
+    return lines->first();
+}
+
+std::optional<QString> hostNameSetting(const ToolRunner& run) {
+    const std::optional<QString> name = scutilGet(run, QStringLiteral("HostName"));
+    if (!name || !isUsableHostNameAnswer(*name))
         return std::nullopt;
     return name;
 }
 
-QString scutilHostName() {
-    const QString hostName = scutilGet(QStringLiteral("HostName"));
-    if (isUsableHostNameAnswer(hostName))
-        return hostName;
-    const QString localHostName = scutilGet(QStringLiteral("LocalHostName"));
-    if (isUsableHostNameAnswer(localHostName))
-        return localHostName;
-    const QString computerName = scutilGet(QStringLiteral("ComputerName"));
-    if (!computerName.isEmpty())
-        return computerName;
+QString scutilHostName(const ToolRunner& run) {
+    if (const std::optional<QString> hostName = hostNameSetting(run))
+        return *hostName;
+    const std::optional<QString> localHostName = scutilGet(run, QStringLiteral("LocalHostName"));
+    if (localHostName && isUsableHostNameAnswer(*localHostName))
+        return *localHostName;
+    if (const std::optional<QString> computerName = scutilGet(run, QStringLiteral("ComputerName")))
+        return *computerName;
     return platformHostName();
 }
 
@@ -124,40 +153,31 @@ std::optional<LocalXsanConfig> readLocalXsanConfig() {
     return localXsanConfigFromPlist(*plist);
 }
 
-std::optional<QString> parsePrimaryIPv4(const QString& ifconfigOutput) {
-    for (const QString& raw : splitLines(ifconfigOutput)) {
-        const QString line = trimSpacesTabs(raw);
-        if (!line.startsWith(QLatin1String("inet ")) || line.contains(QLatin1String("127.0.0.1")))
-            continue;
-        const QStringList pieces = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (pieces.size() >= 2)
-            return pieces[1];
+std::optional<QString> readPrimaryIPv4(const ProcessTimeout::Result& ifconfigRun) {
+    const std::optional<QStringList> lines = readOutputByShape(ifconfigRun, isIfconfigLine);
+    if (!lines)
         return std::nullopt;
+    for (const QString& line : *lines) {
+        const QRegularExpressionMatch inet = inetLine().match(line);
+        if (inet.hasMatch() && !line.contains(QLatin1String("127.0.0.1")))
+            return inet.captured(1);
     }
     return std::nullopt;
 }
 
-std::optional<QString> primaryIPv4Address() {
-    return parsePrimaryIPv4(runTool(kIfconfig, {QStringLiteral("en0")}, 2).stdoutText);
+std::optional<QString> primaryIPv4Address(const ToolRunner& run) {
+    return readPrimaryIPv4(run(kIfconfig, {QStringLiteral("en0")}, 2));
 }
 
-std::optional<QString> parseMetadataNetwork(const QString& ifconfigOutput) {
-    for (const QString& raw : splitLines(ifconfigOutput)) {
-        const QString line = trimSpacesTabs(raw);
-        if (!line.startsWith(QLatin1String("inet ")) || line.contains(QLatin1String("127.0.0.1")))
-            continue;
-        const QStringList pieces = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (pieces.size() < 2)
-            continue;
-        const QString address = pieces[1];
-        const qsizetype dot = address.lastIndexOf(QLatin1Char('.'));
-        return dot < 0 ? address : address.left(dot) + QStringLiteral(".0/24");
-    }
-    return std::nullopt;
+std::optional<QString> readMetadataNetwork(const ProcessTimeout::Result& ifconfigRun) {
+    const std::optional<QString> address = readPrimaryIPv4(ifconfigRun);
+    if (!address)
+        return std::nullopt;
+    return address->left(address->lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".0/24");
 }
 
-std::optional<QString> detectMetadataNetwork() {
-    return parseMetadataNetwork(runTool(kIfconfig, {QStringLiteral("-a")}, 2).stdoutText);
+std::optional<QString> detectMetadataNetwork(const ToolRunner& run) {
+    return readMetadataNetwork(run(kIfconfig, {QStringLiteral("-a")}, 2));
 }
 
 std::optional<QString> urlHost(const QString& url) {
@@ -167,7 +187,7 @@ std::optional<QString> urlHost(const QString& url) {
     return parsed.host();
 }
 
-QString detectODMaster() {
+QString detectODMaster(const ToolRunner& run) {
     if (const auto config = readLocalXsanConfig()) {
         for (const QString& url : config->configURLs)
             if (const auto host = urlHost(url))
@@ -176,12 +196,12 @@ QString detectODMaster() {
     // Only the LDAPv3 folder names servers; its parent's entries ("Search.plist", ...) are node settings.
     if (const auto server = firstLDAPServerEntry())
         return *server;
-    const QString host = scutilHostName();
+    const QString host = scutilHostName(run);
     return host.isEmpty() ? QStringLiteral("localhost") : host;
 }
 
-SANInfo defaultSANInfo() {
-    const QString hostName = scutilHostName();
+SANInfo defaultSANInfo(const ToolRunner& run) {
+    const QString hostName = scutilHostName(run);
     const std::optional<LocalXsanConfig> config = readLocalXsanConfig();
     const QSettings settings;
 
@@ -200,7 +220,7 @@ SANInfo defaultSANInfo() {
     if (const auto stored = storedText(settings, kMetadataNetworkKey))
         info.metadataNetwork = *stored;
     else
-        info.metadataNetwork = detectMetadataNetwork().value_or(QString());
+        info.metadataNetwork = detectMetadataNetwork(run).value_or(QString());
 
     const QVariant created = settings.value(kCreatedAtKey);
     info.createdAt = created.typeId() == QMetaType::QDateTime ? created.toDateTime() : QDateTime::currentDateTime();
@@ -214,14 +234,14 @@ SANInfo defaultSANInfo() {
     else if (const auto stored = storedText(settings, kODMasterKey))
         info.odMaster = *stored;
     else
-        info.odMaster = detectODMaster();
+        info.odMaster = detectODMaster(run);
 
     if (const auto stored = storedText(settings, kODSearchPathKey)) {
         info.odSearchPath = *stored;
     } else if (configHost) {
         info.odSearchPath = QStringLiteral("/LDAPv3/") + *configHost;
     } else {
-        const QString detected = detectODMaster();
+        const QString detected = detectODMaster(run);
         info.odSearchPath = detected.startsWith(QLatin1Char('/')) ? detected : QStringLiteral("/LDAPv3/") + detected;
     }
     return info;

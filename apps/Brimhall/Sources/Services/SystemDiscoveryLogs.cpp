@@ -51,21 +51,21 @@ SANLogEntry entry(const QString& key, const QDateTime& at, SANLogSeverity severi
     return e;
 }
 
-QList<SANLogEntry> parseXsanLogFile(const QString& path, int limit, const QDateTime& now) {
+QList<SANLogEntry> parseXsanLogFile(const QString& path, int limit, const QDateTime& now, const ToolRunner& run) {
     const int lines = std::max(limit * 2, 80);
-    const ProcessTimeout::Result r = runTool(
-        QStringLiteral("/usr/bin/tail"), {QStringLiteral("-n"), QString::number(lines), Platform::systemPath(path)}, 2);
+    const ProcessTimeout::Result r = run(QStringLiteral("/usr/bin/tail"),
+                                         {QStringLiteral("-n"), QString::number(lines), Platform::systemPath(path)}, 2);
     if (r.timedOut || trimmedText(r.stdoutText).isEmpty())
         return {};
     return parseXsanLogLines(xsanLogSource(path), r.stdoutText, limit, now);
 }
 
-QList<SANLogEntry> readUnifiedXsanLogs(int limit, const QDateTime& now) {
+QList<SANLogEntry> readUnifiedXsanLogs(int limit, const QDateTime& now, const ToolRunner& run) {
     const ProcessTimeout::Result r =
-        runTool(QStringLiteral("/usr/bin/log"),
-                {QStringLiteral("show"), QStringLiteral("--predicate"), unifiedLogPredicate(), QStringLiteral("--last"),
-                 QStringLiteral("30m"), QStringLiteral("--style"), QStringLiteral("compact")},
-                3);
+        run(QStringLiteral("/usr/bin/log"),
+            {QStringLiteral("show"), QStringLiteral("--predicate"), unifiedLogPredicate(), QStringLiteral("--last"),
+             QStringLiteral("30m"), QStringLiteral("--style"), QStringLiteral("compact")},
+            3);
     if (r.timedOut || trimmedText(r.stdoutText).isEmpty())
         return {};
     return parseUnifiedLogLines(r.stdoutText, limit, now);
@@ -233,13 +233,13 @@ QList<SANLogEntry> parseUnifiedLogLines(const QString& output, int limit, const 
     return entries;
 }
 
-QList<SANLogEntry> discoverXsanLogs(int limit) {
+QList<SANLogEntry> discoverXsanLogs(int limit, const ToolRunner& run) {
     // One clock reading for every undated line, so equal times keep the order they were read in.
     const QDateTime now = QDateTime::currentDateTime();
     QList<SANLogEntry> collected;
     for (const QString& path : xsanLogFilePaths())
-        collected << parseXsanLogFile(path, 50, now);
-    collected << readUnifiedXsanLogs(30, now);
+        collected << parseXsanLogFile(path, 50, now, run);
+    collected << readUnifiedXsanLogs(30, now, run);
 
     std::stable_sort(collected.begin(), collected.end(),
                      [](const SANLogEntry& a, const SANLogEntry& b) { return a.timestamp > b.timestamp; });
@@ -248,8 +248,9 @@ QList<SANLogEntry> discoverXsanLogs(int limit) {
     for (const SANLogEntry& e : std::as_const(collected)) {
         if (kept.size() >= limit)
             break;
-        const QString key = e.source.render(AppLanguage::zhHans) + QLatin1Char('|') + e.title.render(AppLanguage::zhHans) +
-                            QLatin1Char('|') + prefixCharacters(e.detail.render(AppLanguage::zhHans), 120);
+        const QString key = e.source.render(AppLanguage::zhHans) + QLatin1Char('|') +
+                            e.title.render(AppLanguage::zhHans) + QLatin1Char('|') +
+                            prefixCharacters(e.detail.render(AppLanguage::zhHans), 120);
         if (seen.contains(key))
             continue;
         seen.insert(key);

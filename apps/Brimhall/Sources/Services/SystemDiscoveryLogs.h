@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Models/NavigationModel.h"
+#include "Services/SystemDiscoveryRunner.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,7 +14,7 @@
 namespace SystemDiscovery {
 
 // At most `limit` entries, newest first, repeats dropped; one placeholder entry when nothing is found.
-QList<SANLogEntry> discoverXsanLogs(int limit);
+QList<SANLogEntry> discoverXsanLogs(int limit, const ToolRunner& run = hostToolRunner());
 
 // The Xsan log files in reading order, as platform paths.
 QStringList xsanLogFilePaths();

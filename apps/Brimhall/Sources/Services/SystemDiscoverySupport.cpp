@@ -5,31 +5,17 @@
 #include "Services/SystemDiscovery.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <dirent.h>
-#include <mutex>
 
 namespace SystemDiscovery {
 
-namespace {
-
-std::mutex& observerMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::function<void(const QString&, const QStringList&, double)>& observer() {
-    static std::function<void(const QString&, const QStringList&, double)> f;
-    return f;
-}
-
-} // namespace
-
-void setRunObserver(std::function<void(const QString&, const QStringList&, double)> f) {
-    std::lock_guard lock(observerMutex());
-    observer() = std::move(f);
+const ToolRunner& hostToolRunner() {
+    static const ToolRunner run = [](const QString& platformExecutable, const QStringList& arguments, double timeout) {
+        return ProcessTimeout::run(Platform::systemPath(platformExecutable), arguments, timeout);
+    };
+    return run;
 }
 
 namespace detail {
@@ -62,19 +48,14 @@ bool canListFolder(const QString& platformFolder) {
     return true;
 }
 
-ProcessTimeout::Result runTool(const QString& platformExecutable, const QStringList& arguments, double timeout) {
-    QElapsedTimer clock;
-    clock.start();
-    ProcessTimeout::Result result = ProcessTimeout::run(Platform::systemPath(platformExecutable), arguments, timeout);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    std::function<void(const QString&, const QStringList&, double)> f;
-    {
-        std::lock_guard lock(observerMutex());
-        f = observer();
-    }
-    if (f)
-        f(platformExecutable, arguments, seconds);
-    return result;
+std::optional<QStringList> readOutputByShape(const ProcessTimeout::Result& run,
+                                             const std::function<bool(const QString& line)>& valid) {
+    if (run.timedOut || run.exitCode != 0)
+        return std::nullopt;
+    const TextRules::ShapedLines read = TextRules::readByShape(run.stdoutText, valid);
+    if (!read.diagnostics.isEmpty())
+        return std::nullopt;
+    return read.lines;
 }
 
 UiText tr(const char* key) {

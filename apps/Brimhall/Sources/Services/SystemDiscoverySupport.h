@@ -1,5 +1,5 @@
 // Helpers shared by the discovery sources: the platform's line splitting and trimming, folder listings and
-// the one place where discovery starts a tool.
+// the one way discovery reads a tool's output.
 #pragma once
 
 #include "Localization/UiText.h"
@@ -8,6 +8,9 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace SystemDiscovery::detail {
 
@@ -29,9 +32,11 @@ QStringList listFolder(const QString& platformFolder);
 // Whether listing the folder works at all.
 bool canListFolder(const QString& platformFolder);
 
-// Runs a tool (a platform path, mapped here) without privileges or input, and reports the run's time to the
-// run observer.
-ProcessTimeout::Result runTool(const QString& platformExecutable, const QStringList& arguments, double timeout);
+// The lines of a run's standard output, blanks trimmed, when the run ended cleanly and every line has the shape
+// `valid` takes; nothing when it timed out, exited non-zero or printed a line of no known shape. Standard error is
+// never read: a tool's complaints are not its answer.
+std::optional<QStringList> readOutputByShape(const ProcessTimeout::Result& run,
+                                             const std::function<bool(const QString& line)>& valid);
 
 // The key as a text of the interface, rendered where it is shown.
 UiText tr(const char* key);

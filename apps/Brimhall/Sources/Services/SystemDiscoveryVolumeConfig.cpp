@@ -322,8 +322,8 @@ QList<ParsedVolumeConfig> loadVolumeConfigs(const QString& directory) {
     return configs;
 }
 
-QList<XsanVolume> ensureVolumesFromConfigs(const QList<XsanVolume>& volumes) {
-    const QString host = scutilHostName();
+QList<XsanVolume> ensureVolumesFromConfigs(const QList<XsanVolume>& volumes, const ToolRunner& run) {
+    const QString host = scutilHostName(run);
     QList<XsanVolume> out = volumes;
     for (const ParsedVolumeConfig& config : loadVolumeConfigs(kXsanFolder)) {
         const bool present =

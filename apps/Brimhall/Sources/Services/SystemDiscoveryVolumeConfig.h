@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Models/StorageModel.h"
+#include "Services/SystemDiscoveryRunner.h"
 
 #include <QHash>
 #include <QList>
@@ -50,7 +51,7 @@ std::optional<ParsedVolumeConfig> parseVolumeConfig(const QVariant& plist, const
 QList<ParsedVolumeConfig> loadVolumeConfigs(const QString& directory);
 
 // The given volumes followed by one stopped volume per configuration not among them.
-QList<XsanVolume> ensureVolumesFromConfigs(const QList<XsanVolume>& volumes);
+QList<XsanVolume> ensureVolumesFromConfigs(const QList<XsanVolume>& volumes, const ToolRunner& run = hostToolRunner());
 // Pools, block size and flags from the configurations; each labelled LUN gets the volume and pool that list it.
 void applyVolumeConfigMembership(QList<XsanVolume>& volumes, QList<XsanLUN>& luns);
 // The same with the configurations given (what the two above read from Xsan's folder).

@@ -53,19 +53,24 @@ int main(int argc, char** argv) {
 
     double children = 0;
     int runs = 0;
-    SystemDiscovery::setRunObserver([&](const QString&, const QStringList&, double seconds) {
-        children += seconds;
+    const SystemDiscovery::ToolRunner timedRun = [&](const QString& executable, const QStringList& arguments,
+                                                     double timeout) {
+        QElapsedTimer clock;
+        clock.start();
+        ProcessTimeout::Result result = SystemDiscovery::hostToolRunner()(executable, arguments, timeout);
+        children += double(clock.nsecsElapsed()) / 1e9;
         ++runs;
-    });
+        return result;
+    };
 
-    SystemDiscovery::collectLocalSnapshot(); // warm-up: loader, caches, language tables
+    SystemDiscovery::collectLocalSnapshot(timedRun); // warm-up: loader, caches, language tables
     std::vector<double> totals, childTimes, ratios;
     for (int i = 0; i < rounds; ++i) {
         children = 0;
         runs = 0;
         QElapsedTimer clock;
         clock.start();
-        const SnapshotData snapshot = SystemDiscovery::collectLocalSnapshot();
+        const SnapshotData snapshot = SystemDiscovery::collectLocalSnapshot(timedRun);
         const double total = double(clock.nsecsElapsed()) / 1e9;
         totals.push_back(total);
         childTimes.push_back(children);

@@ -28,6 +28,10 @@ struct English {
     ~English() { LanguageManager::shared().setLanguage(AppLanguage::zhHans); }
 };
 
+ProcessTimeout::Result ran(const QString& out, int exit = 0, const QString& err = QString()) {
+    return {exit, out, err, false};
+}
+
 } // namespace
 
 TEST(ComputerLists, TextLines) {
@@ -177,6 +181,79 @@ TEST(StorageFabric, Decisions) {
     }
     LanguageManager::shared().setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(storageFabricFromOutputs(QString(), false, iscsi2).detail, QStringLiteral("iSCSI 已连接（2 个目标）"));
+}
+
+// The reports as the tools print them: system_profiler's Fibre Channel section and ioreg's SCSI targets.
+TEST(StorageFabric, ReadByTheShapeOfEachToolsLines) {
+    English english;
+    const QString fcOnline = QStringLiteral("Fibre Channel:\n\n"
+                                            "    ATTO Celerity FC-162P:\n\n"
+                                            "      Vendor: ATTO Technology, Inc.\n"
+                                            "      Node WWN: 20:00:00:10:86:a1:b2:c3\n\n"
+                                            "        Port 1:\n\n"
+                                            "          Port WWN: 21:00:00:10:86:a1:b2:c3\n"
+                                            "          Speed: 16 Gigabit\n"
+                                            "          Status: Online\n\n");
+    const auto target = [](int id, const char* interconnect) {
+        return QStringLiteral("+-o IOSCSITargetDevice  <class IOSCSITargetDevice, id 0x1000a1%1, registered, matched, "
+                              "active, busy 0 (2 ms), retain 9>\n"
+                              "    {\n"
+                              "      \"IOUnit\" = %1\n"
+                              "      \"Protocol Characteristics\" = {\"Physical Interconnect\"=\"%2\",\"Physical "
+                              "Interconnect Location\"=\"External\"}\n"
+                              "    }\n\n")
+            .arg(id)
+            .arg(QString::fromLatin1(interconnect));
+    };
+    const QString iscsi2 = target(0, "iSCSI") + target(1, "iSCSI");
+    const ProcessTimeout::Result none = ran(QString());
+    const ProcessTimeout::Result timedOut{0, QString(), QString(), true};
+    const struct {
+        const char* what;
+        ProcessTimeout::Result profiler;
+        ProcessTimeout::Result ioreg;
+        const char* detail;
+    } cases[] = {
+        {"Fibre Channel online", ran(fcOnline), none, "Fibre Channel online"},
+        {"two iSCSI targets", none, ran(iscsi2), "iSCSI connected (2 targets)"},
+        {"nothing found", none, none, "No FC or iSCSI storage link detected"},
+        {"the report timed out", timedOut, none, "Fibre Channel probe timed out"},
+        {"a diagnostic line in the report",
+         ran(fcOnline + QStringLiteral("2025-06-02 09:12:04.250 system_profiler[4711:60303] SPFCDataType failed\n")),
+         none, "No FC or iSCSI storage link detected"},
+        {"the report on standard error only", ran(QString(), 0, fcOnline), none,
+         "No FC or iSCSI storage link detected"},
+        {"the report of a failed exit", ran(fcOnline, 1), none, "No FC or iSCSI storage link detected"},
+        {"a diagnostic line among the targets", none,
+         ran(iscsi2 + QStringLiteral("ioreg: could not open the I/O Registry (kIOReturnNotPermitted)\n")),
+         "No FC or iSCSI storage link detected"},
+        {"the targets on standard error only", none, ran(QString(), 0, iscsi2), "No FC or iSCSI storage link detected"},
+        {"the targets of a failed exit", none, ran(iscsi2, 1), "No FC or iSCSI storage link detected"},
+        {"a failed report beside good targets", ran(fcOnline, 1), ran(target(0, "iSCSI")),
+         "iSCSI connected (1 targets)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StorageFabricProbe probe = readStorageFabric(c.profiler, c.ioreg);
+        EXPECT_EQ(probe.detail, QString::fromUtf8(c.detail));
+        EXPECT_EQ(probe.linkOK, QByteArray(c.detail).contains("connected") || QByteArray(c.detail).contains("online"));
+    }
+}
+
+TEST(XsanVersion, OneLineOfACleanRun) {
+    const struct {
+        ProcessTimeout::Result run;
+        std::optional<QString> version;
+    } cases[] = {
+        {ran(QStringLiteral("xsanctl version 6.0 (Xsan 6.0, build 6A118)\n")),
+         QStringLiteral("xsanctl version 6.0 (Xsan 6.0, build 6A118)")},
+        {ran(QStringLiteral("xsanctl version 6.0\nxsanctl: cannot reach xsand\n")), std::nullopt},
+        {ran(QStringLiteral("xsanctl: unknown command \"version\"\n"), 64), std::nullopt},
+        {ran(QString(), 0, QStringLiteral("xsanctl version 6.0")), std::nullopt},
+        {ran(QString(), 1, QStringLiteral("xsanctl: permission denied")), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readXsanVersion(c.run), c.version) << qPrintable(c.run.stdoutText) << " exit " << c.run.exitCode;
 }
 
 TEST(XsanVersion, FromXsanctl) {

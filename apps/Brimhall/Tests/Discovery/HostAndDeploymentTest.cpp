@@ -51,6 +51,11 @@ struct English {
     ~English() { LanguageManager::shared().setLanguage(AppLanguage::zhHans); }
 };
 
+// A finished run as a reader gets it.
+ProcessTimeout::Result ran(const QString& out, int exit = 0, const QString& err = QString()) {
+    return {exit, out, err, false};
+}
+
 const QStringList kGetHostName{QStringLiteral("--get"), QStringLiteral("HostName")};
 const QStringList kGetLocalHostName{QStringLiteral("--get"), QStringLiteral("LocalHostName")};
 const QStringList kGetComputerName{QStringLiteral("--get"), QStringLiteral("ComputerName")};
@@ -81,25 +86,80 @@ TEST(HostName, FallsThroughScutilsThreeNames) {
     root.addFault(fault("scutil", kGetLocalHostName, QString(), 1));
     root.addFault(fault("scutil", kGetComputerName, QStringLiteral(" \n"), 1));
     EXPECT_EQ(scutilHostName(), QSysInfo::machineHostName());
+
+    // A name printed by a run that failed is no name.
+    root.clearFaults();
+    root.addFault(fault("scutil", kGetHostName, QStringLiteral("mdc9.demo.lan\n"), 1));
+    root.addFault(fault("scutil", kGetLocalHostName, QString(), 1));
+    root.addFault(fault("scutil", kGetComputerName, QStringLiteral("Studio\n"), 1));
+    EXPECT_EQ(hostNameSetting(), std::nullopt);
+    EXPECT_EQ(scutilHostName(), QSysInfo::machineHostName());
 }
 
-TEST(HostFacts, IfconfigReadings) {
-    const QString en0 =
-        QStringLiteral("en0: flags=8863<UP,BROADCAST> mtu 1500\n\tether 3c:22:fb:12:34:56\n"
-                       "\tinet6 fe80::1%en0 prefixlen 64\n\tinet 10.1.2.3 netmask 0xffff0000 broadcast 10.1.255.255\n");
-    EXPECT_EQ(parsePrimaryIPv4(en0), QStringLiteral("10.1.2.3"));
-    EXPECT_EQ(parsePrimaryIPv4(QStringLiteral("\tinet 127.0.0.1 netmask 0xff000000\n")), std::nullopt);
-    EXPECT_EQ(parsePrimaryIPv4(QStringLiteral("\tinet6 fe80::1 prefixlen 64\n")), std::nullopt);
-    EXPECT_EQ(parsePrimaryIPv4(QStringLiteral("\tinet \n\tinet 10.0.0.1 netmask 0\n\tinet 10.0.0.2 netmask 0\n")),
-              QStringLiteral("10.0.0.1"))
-        << "the first qualifying line decides";
+TEST(HostName, ScutilAnswerIsOneLineOfACleanRun) {
+    const struct {
+        ProcessTimeout::Result run;
+        std::optional<QString> answer;
+    } cases[] = {
+        {ran(QStringLiteral("mdc1.demo.lan\n")), QStringLiteral("mdc1.demo.lan")},
+        {ran(QStringLiteral("  Anna's Mac Pro \n")), QStringLiteral("Anna's Mac Pro")},
+        {ran(QStringLiteral("HostName: not set\n"), 1), std::nullopt},
+        {ran(QStringLiteral("mdc1.demo.lan\n"), 1), std::nullopt},
+        {ran(QString(), 0, QStringLiteral("mdc1.demo.lan")), std::nullopt},
+        {ran(QString(), 1, QStringLiteral("SCPreferencesCreate() failed: Permission denied")), std::nullopt},
+        {ran(QStringLiteral("mdc1.demo.lan\nSCDynamicStore: no server\n")), std::nullopt},
+        {{0, QStringLiteral("mdc1.demo.lan\n"), QString(), true}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readScutilAnswer(c.run), c.answer) << qPrintable(c.run.stdoutText) << " exit " << c.run.exitCode;
+}
 
-    EXPECT_EQ(parseMetadataNetwork(QStringLiteral("lo0:\n\tinet 127.0.0.1 netmask 0xff000000\n") + en0),
-              QStringLiteral("10.1.2.0/24"));
-    EXPECT_EQ(parseMetadataNetwork(QStringLiteral("\tinet \n\tinet 192.168.10.25 netmask 0xffffff00\n")),
-              QStringLiteral("192.168.10.0/24"));
-    EXPECT_EQ(parseMetadataNetwork(QStringLiteral("\tinet fe80 x\n")), QStringLiteral("fe80"));
-    EXPECT_EQ(parseMetadataNetwork(QString()), std::nullopt);
+TEST(HostFacts, IfconfigReadByTheShapeOfItsLines) {
+    const QString lo0 = QStringLiteral("lo0: flags=8049<UP,LOOPBACK,RUNNING,MULTICAST> mtu 16384\n"
+                                       "\toptions=1203<RXCSUM,TXCSUM,TXSTATUS,SW_TIMESTAMP>\n"
+                                       "\tinet 127.0.0.1 netmask 0xff000000\n"
+                                       "\tinet6 ::1 prefixlen 128 \n"
+                                       "\tinet6 fe80::1%lo0 prefixlen 64 scopeid 0x1 \n"
+                                       "\tnd6 options=201<PERFORMNUD,DAD>\n");
+    const QString en0 = QStringLiteral("en0: flags=8863<UP,BROADCAST,SMART,RUNNING,SIMPLEX,MULTICAST> mtu 1500\n"
+                                       "\toptions=6463<RXCSUM,TXCSUM,TSO4,TSO6,CHANNEL_IO>\n"
+                                       "\tether 3c:22:fb:12:34:56\n"
+                                       "\tinet6 fe80::1c8b:2f4e:9a1d:77c0%en0 prefixlen 64 secured scopeid 0x4 \n"
+                                       "\tinet 10.1.2.3 netmask 0xffff0000 broadcast 10.1.255.255\n"
+                                       "\tnd6 options=201<PERFORMNUD,DAD>\n"
+                                       "\tmedia: autoselect (1000baseT <full-duplex>)\n"
+                                       "\tstatus: active\n");
+    const QString utun = QStringLiteral("utun3: flags=8051<UP,POINTOPOINT,RUNNING,MULTICAST> mtu 1380\n"
+                                        "\tinet 192.168.10.25 --> 192.168.10.1 netmask 0xffffff00\n");
+    const QString inet6Only =
+        QStringLiteral("en1: flags=8863<UP,BROADCAST> mtu 1500\n\tinet6 fe80::1%en1 prefixlen 64\n");
+    const struct {
+        const char* what;
+        ProcessTimeout::Result run;
+        std::optional<QString> address;
+    } cases[] = {
+        {"one interface", ran(en0), QStringLiteral("10.1.2.3")},
+        {"the loopback is skipped", ran(lo0 + en0), QStringLiteral("10.1.2.3")},
+        {"a point-to-point address", ran(lo0 + utun + en0), QStringLiteral("192.168.10.25")},
+        {"loopback only", ran(lo0), std::nullopt},
+        {"IPv6 only", ran(inet6Only), std::nullopt},
+        {"no output", ran(QString()), std::nullopt},
+        {"a complaint beside the interfaces", ran(QStringLiteral("ifconfig: interface en0 does not exist\n") + en0),
+         std::nullopt},
+        {"an address line of no shape", ran(lo0 + QStringLiteral("\tinet fe80 x\n") + en0), std::nullopt},
+        {"an address line cut short", ran(QStringLiteral("\tinet \n") + en0), std::nullopt},
+        {"standard error only", ran(QString(), 0, QStringLiteral("\tinet 10.9.9.9 netmask 0xffffff00")), std::nullopt},
+        {"a failed exit", ran(en0, 1, QStringLiteral("ifconfig: ioctl (SIOCGIFCONF): Device not configured")),
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readPrimaryIPv4(c.run), c.address);
+        const std::optional<QString> network =
+            c.address ? std::optional<QString>(c.address->section(QLatin1Char('.'), 0, 2) + QStringLiteral(".0/24"))
+                      : std::nullopt;
+        EXPECT_EQ(readMetadataNetwork(c.run), network);
+    }
 }
 
 TEST(HostFacts, DemoAddresses) {
@@ -108,6 +168,11 @@ TEST(HostFacts, DemoAddresses) {
     EXPECT_EQ(primaryIPv4Address(), QStringLiteral("10.0.1.10"));
     // ifconfig lists en0 before the metadata interface, and only the first address counts.
     EXPECT_EQ(detectMetadataNetwork(), QStringLiteral("10.0.1.0/24"));
+
+    // What a failed run printed is not an address.
+    root.addFault(fault("ifconfig", {QStringLiteral("en0")},
+                        QStringLiteral("en0: flags=8863<UP> mtu 1500\n\tinet 10.7.7.7 netmask 0xffffff00\n"), 1));
+    EXPECT_EQ(primaryIPv4Address(), std::nullopt);
 }
 
 TEST(LocalXsanConfig, Keys) {
@@ -247,8 +312,73 @@ TEST(Launchd, RunningJobText) {
     EXPECT_TRUE(launchctlSaysRunning(QStringLiteral("system/com.apple.xsan = {\n\tstate = running\n")));
     EXPECT_TRUE(launchctlSaysRunning(QStringLiteral("\tPID = 412\n")));
     EXPECT_FALSE(launchctlSaysRunning(QStringLiteral("\tstate = not running\n")));
+    EXPECT_FALSE(launchctlSaysRunning(QStringLiteral("\tpid = (none)\n")));
     EXPECT_FALSE(
         launchctlSaysRunning(QStringLiteral("Could not find service \"com.apple.xsan\" in domain for system")));
+
+    // Only a clean run's standard output says the job runs.
+    SimRoot root({QStringLiteral("--profile"), QStringLiteral("bare")});
+    ASSERT_TRUE(root.ok());
+    const QStringList print{QStringLiteral("print"), QStringLiteral("system/com.apple.xsan")};
+    QJsonObject complaint = fault("launchctl", print, QString(), 113);
+    complaint.insert(QStringLiteral("stderr"), QStringLiteral("\tstate = running\n\tpid = 412\n"));
+    root.addFault(complaint);
+    EXPECT_FALSE(isXsandRunning());
+    root.clearFaults();
+    root.addFault(fault("launchctl", print, QStringLiteral("system/com.apple.xsan = {\n\tstate = running\n}\n"), 5));
+    EXPECT_FALSE(isXsandRunning());
+}
+
+TEST(ListSan, ARunThatFailedOrSaidNothingIsNoListing) {
+    const QString listing = QStringLiteral("List of SANs:\nMySAN (this computer is a metadata controller)\n");
+    const struct {
+        const char* what;
+        ProcessTimeout::Result run;
+        QStringList names;
+        bool failed;
+        QStringList diagnostics;
+    } cases[] = {
+        {"a listing", ran(listing), {QStringLiteral("MySAN")}, false, {}},
+        {"no SAN", ran(QStringLiteral("No existing SAN found on this computer.\n")), {}, false, {}},
+        {"a warning beside a listing",
+         ran(listing, 0, QStringLiteral("xsanctl: cache is stale")),
+         {QStringLiteral("MySAN")},
+         false,
+         {}},
+        {"a diagnostic line",
+         ran(listing + QStringLiteral("Unable to contact xsand\n")),
+         {QStringLiteral("MySAN")},
+         true,
+         {QStringLiteral("Unable to contact xsand")}},
+        {"a failed exit with no output", ran(QString(), 1), {}, true, {}},
+        {"a failed exit with a listing",
+         ran(listing, 1),
+         {},
+         true,
+         {QStringLiteral("List of SANs:"), QStringLiteral("MySAN (this computer is a metadata controller)")}},
+        {"standard error only",
+         ran(QString(), 0, QStringLiteral("Unable to contact xsand\n")),
+         {},
+         true,
+         {QStringLiteral("Unable to contact xsand")}},
+        {"standard error and a failed exit",
+         ran(QString(), 70, QStringLiteral("xsanctl: permission denied")),
+         {},
+         true,
+         {QStringLiteral("xsanctl: permission denied")}},
+        {"a time-out",
+         {0, listing, QString(), true},
+         {},
+         true,
+         {QStringLiteral("List of SANs:"), QStringLiteral("MySAN (this computer is a metadata controller)")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SanListing read = readListSan(c.run);
+        EXPECT_EQ(read.names, c.names);
+        EXPECT_EQ(read.failed(), c.failed);
+        EXPECT_EQ(read.diagnostics, c.diagnostics);
+    }
 }
 
 // The probe's answer as the English interface shows it.
@@ -319,17 +449,26 @@ TEST(Deployment, DecisionRows) {
             << "the listing is the detail";
 
         // A listing that failed says neither that there is a SAN nor that there is none.
-        s = probeDeployment(std::nullopt, QStringLiteral("xsanctl: permission denied"));
+        s = probeDeployment(std::nullopt, ran(QString(), 1, QStringLiteral("xsanctl: permission denied")));
         EXPECT_EQ(s.mds, MDS::unknown);
         EXPECT_EQ(s.mdsDetail, QStringLiteral("xsanctl: permission denied"));
-        s = probeDeployment(std::nullopt, QStringLiteral("List of SANs:\nUnable to contact xsand\n"));
+        s = probeDeployment(std::nullopt, ran(QStringLiteral("List of SANs:\nUnable to contact xsand\n")));
         EXPECT_EQ(s.mds, MDS::unknown);
         EXPECT_FALSE(s.listedSanName);
+        s = probeDeployment(std::nullopt, ran(QString(), 1));
+        EXPECT_EQ(s.mds, MDS::unknown) << "a failed run with nothing to say is no answer, not \"no SAN\"";
+        EXPECT_EQ(s.mdsDetail, QStringLiteral("MDS status unknown"));
         EXPECT_TRUE(root.journalFor(QStringLiteral("/xsanctl")).size() == 1) << "a given listing is not run again";
-        s = probeDeployment(std::nullopt, QStringLiteral("No existing SAN found on this computer."));
+        s = probeDeployment(std::nullopt, ran(QStringLiteral("No existing SAN found on this computer.")));
         EXPECT_EQ(s.mds, MDS::notDeployed);
 
-        s = probeDeployment(QStringLiteral("Open Directory Replica"), QStringLiteral("SAN1 (client)\nSAN2\n"));
+        // The unprivileged listing that fails reads the same way.
+        root.addFault(fault("xsanctl", {QStringLiteral("listSan")}, QString(), 1));
+        s = probeDeployment();
+        EXPECT_EQ(s.mds, MDS::unknown);
+        root.clearFaults();
+
+        s = probeDeployment(QStringLiteral("Open Directory Replica"), ran(QStringLiteral("SAN1 (client)\nSAN2\n")));
         EXPECT_EQ(s.mds, MDS::controller);
         EXPECT_EQ(s.listedSanName, QStringLiteral("SAN1"));
         EXPECT_EQ(s.mdsDetail, QStringLiteral("Registered SAN: SAN1, SAN2"));
@@ -338,7 +477,7 @@ TEST(Deployment, DecisionRows) {
         // A lower-case controller role with no SAN name or state.
         writeFile(root, QStringLiteral("/Library/Preferences/Xsan/config.plist"),
                   plist("<key>role</key><string>controller</string>"));
-        s = probeDeployment(std::nullopt, QStringLiteral("MySAN (controller)"));
+        s = probeDeployment(std::nullopt, ran(QStringLiteral("MySAN (controller)")));
         EXPECT_EQ(s.mds, MDS::controller);
         EXPECT_EQ(s.mdsDetail, QStringLiteral("Role controller, state unknown"));
         EXPECT_EQ(s.listedSanName, QStringLiteral("MySAN"));
@@ -347,7 +486,7 @@ TEST(Deployment, DecisionRows) {
         writeFile(root, QStringLiteral("/Library/Preferences/Xsan/config.plist"),
                   plist("<key>sanName</key><string>S</string><key>role</key><string>client</string><key>sanState</"
                         "key><string>OK</string>"));
-        s = probeDeployment(std::nullopt, QString());
+        s = probeDeployment(std::nullopt, ran(QString(), 1));
         EXPECT_EQ(s.mds, MDS::controller);
         EXPECT_EQ(s.mdsDetail, QStringLiteral("Role client, state OK"));
         EXPECT_EQ(s.listedSanName, QStringLiteral("S"));
@@ -358,7 +497,7 @@ TEST(Deployment, DecisionRows) {
         // launchd runs the job although nothing is configured.
         writeFile(root, QStringLiteral("/.simhost/state/launchd.json"),
                   R"({"jobs": {"com.apple.xsan": {"program": "/x", "pid": 7}}})");
-        const HostDeploymentStatus s = probeDeployment(std::nullopt, QStringLiteral("No existing SAN"));
+        const HostDeploymentStatus s = probeDeployment(std::nullopt, ran(QStringLiteral("No existing SAN")));
         EXPECT_EQ(s.mds, MDS::controller);
         EXPECT_EQ(s.mdsDetail, QStringLiteral("com.apple.xsan is running"));
         EXPECT_EQ(detectLocalRole(), RoleKind::primaryMDC);

@@ -7,6 +7,7 @@
 #include "Services/SystemDiscovery.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +36,29 @@ TEST(LocalSnapshot, DemoRootMatchesExpectationInBothLanguages) {
         const QString diff = SnapshotDump::compareWithExpected(snapshotText(language), QString::fromLatin1(file));
         EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
     }
+}
+
+// A caller that hands in its own runner sees every tool the snapshot runs, as the host's journal records them.
+TEST(LocalSnapshot, EveryToolRunGoesThroughTheGivenRunner) {
+    SimRoot root({QStringLiteral("--profile"), QStringLiteral("demo")});
+    ASSERT_TRUE(root.ok());
+    root.clearJournal();
+    QStringList seen;
+    const SystemDiscovery::ToolRunner recording = [&seen](const QString& executable, const QStringList& arguments,
+                                                          double timeout) {
+        seen << (QStringList{QFileInfo(executable).fileName()} + arguments).join(QLatin1Char(' '));
+        return SystemDiscovery::hostToolRunner()(executable, arguments, timeout);
+    };
+    const SnapshotData s = SystemDiscovery::collectLocalSnapshot(recording);
+    EXPECT_EQ(s.volumes.size(), 2);
+    QStringList journaled;
+    for (const JournalEntry& e : root.journal())
+        journaled << (QStringList{QFileInfo(e.tool).fileName()} + e.argv).join(QLatin1Char(' '));
+    // The log files are read with the host's own tail, which keeps no journal.
+    QStringList journaledKinds = seen;
+    journaledKinds.removeIf([](const QString& run) { return run.startsWith(QLatin1String("tail ")); });
+    EXPECT_EQ(seen.size() - journaledKinds.size(), 5);
+    EXPECT_EQ(journaledKinds.join(QLatin1Char('\n')).toStdString(), journaled.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST(LocalSnapshot, DemoRootCarriesTheSanAsDiscovered) {

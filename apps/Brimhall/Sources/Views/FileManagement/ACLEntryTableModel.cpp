@@ -17,7 +17,7 @@ void ACLEntryTableModel::setEntries(const QList<ACLEntry>& entries) {
     if (sameRows) {
         m_entries = entries;
         if (!m_entries.isEmpty())
-            emit dataChanged(index(0, 0), index(m_entries.size() - 1, columnCount_ - 1));
+            emit dataChanged(index(0, 0), index(m_entries.size() - 1, numberOfColumns - 1));
         return;
     }
     beginResetModel();
@@ -33,9 +33,9 @@ int ACLEntryTableModel::rowOf(const QUuid& id) const {
 }
 
 void ACLEntryTableModel::retranslate() {
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, numberOfColumns - 1);
     if (!m_entries.isEmpty())
-        emit dataChanged(index(0, 0), index(m_entries.size() - 1, columnCount_ - 1));
+        emit dataChanged(index(0, 0), index(m_entries.size() - 1, numberOfColumns - 1));
 }
 
 QString ACLEntryTableModel::principalText(const ACLEntry& entry) {
@@ -49,7 +49,7 @@ int ACLEntryTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ACLEntryTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : columnCount_;
+    return parent.isValid() ? 0 : numberOfColumns;
 }
 
 QVariant ACLEntryTableModel::data(const QModelIndex& index, int role) const {

@@ -11,7 +11,7 @@ class LanguageManager;
 class ACLEntryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { type, principal, perms, inherit, columnCount_ };
+    enum Column { type, principal, perms, inherit, numberOfColumns };
 
     explicit ACLEntryTableModel(LanguageManager* lang, QObject* parent = nullptr);
 

@@ -100,7 +100,7 @@ int FileTreeModel::rowCount(const QModelIndex& parent) const {
 }
 
 int FileTreeModel::columnCount(const QModelIndex&) const {
-    return columnCount_;
+    return numberOfColumns;
 }
 
 bool FileTreeModel::hasChildren(const QModelIndex& parent) const {

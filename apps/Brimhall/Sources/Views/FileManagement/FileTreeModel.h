@@ -12,7 +12,7 @@
 class FileTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Column { name, columnCount_ };
+    enum Column { name, numberOfColumns };
     // The node's id as text, for selection by id.
     static constexpr int NodeIDRole = Qt::UserRole + 1;
     // The node's affinity text (invalid without one) and its number of ACL entries.

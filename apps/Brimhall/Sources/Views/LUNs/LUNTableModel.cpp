@@ -26,9 +26,9 @@ int LUNTableModel::rowOf(const QUuid& id) const {
 }
 
 void LUNTableModel::retranslate() {
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, numberOfColumns - 1);
     if (!m_luns.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_luns.size()) - 1, columnCount_ - 1));
+        emit dataChanged(index(0, 0), index(int(m_luns.size()) - 1, numberOfColumns - 1));
 }
 
 int LUNTableModel::rowCount(const QModelIndex& parent) const {
@@ -36,7 +36,7 @@ int LUNTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int LUNTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : columnCount_;
+    return parent.isValid() ? 0 : numberOfColumns;
 }
 
 QVariant LUNTableModel::data(const QModelIndex& index, int role) const {
@@ -84,7 +84,7 @@ QVariant LUNTableModel::headerData(int section, Qt::Orientation orientation, int
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const keys[] = {"luns.col.status", "luns.col.label",  "luns.col.size",   "luns.col.volume",
                                        "luns.col.pool",   "luns.col.vendor", "luns.col.device", "luns.col.wwn"};
-    if (section < 0 || section >= columnCount_)
+    if (section < 0 || section >= numberOfColumns)
         return {};
     return m_lang->t(QLatin1String(keys[section]));
 }

@@ -12,7 +12,7 @@ class LanguageManager;
 class LUNTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { status, label, size, volume, pool, vendor, device, wwn, columnCount_ };
+    enum Column { status, label, size, volume, pool, vendor, device, wwn, numberOfColumns };
     // The LUN's identifier, on every cell.
     static constexpr int IDRole = Qt::UserRole + 1;
 

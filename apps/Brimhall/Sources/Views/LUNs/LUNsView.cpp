@@ -318,7 +318,7 @@ void LUNsView::syncTableSelection() {
     QItemSelection visible;
     for (int row = 0; row < m_model->rowCount(); ++row)
         if (m_selection.contains(m_model->lunAt(row).id))
-            visible.select(m_model->index(row, 0), m_model->index(row, LUNTableModel::columnCount_ - 1));
+            visible.select(m_model->index(row, 0), m_model->index(row, LUNTableModel::numberOfColumns - 1));
     m_table->selectionModel()->select(visible, QItemSelectionModel::ClearAndSelect);
     m_syncing = false;
 }

@@ -35,9 +35,9 @@ void QuotaTableModel::setEntries(const QList<QuotaEntry>& entries) {
 }
 
 void QuotaTableModel::retranslate() {
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, numberOfColumns - 1);
     if (!m_entries.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_entries.size()) - 1, columnCount_ - 1));
+        emit dataChanged(index(0, 0), index(int(m_entries.size()) - 1, numberOfColumns - 1));
 }
 
 int QuotaTableModel::rowCount(const QModelIndex& parent) const {
@@ -45,7 +45,7 @@ int QuotaTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int QuotaTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : columnCount_;
+    return parent.isValid() ? 0 : numberOfColumns;
 }
 
 QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
@@ -81,7 +81,7 @@ QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant QuotaTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount_)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= numberOfColumns)
         return {};
     return LanguageManager::shared().t(QString::fromLatin1(kHeaderKeys[section]));
 }

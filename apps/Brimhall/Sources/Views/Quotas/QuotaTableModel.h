@@ -9,7 +9,7 @@
 class QuotaTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { status, type, name, hard, soft, grace, used, usage, note, columnCount_ };
+    enum Column { status, type, name, hard, soft, grace, used, usage, note, numberOfColumns };
     enum Role { IdRole = Qt::UserRole + 1, LightRole };
 
     explicit QuotaTableModel(QObject* parent = nullptr);

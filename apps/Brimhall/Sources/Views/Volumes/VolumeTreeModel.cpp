@@ -26,7 +26,7 @@ int VolumeTreeModel::rowOf(const VolumeTreeSelection& id) const {
 }
 
 void VolumeTreeModel::retranslate() {
-    emit headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, numberOfColumns - 1);
 }
 
 int VolumeTreeModel::rowCount(const QModelIndex& parent) const {
@@ -34,7 +34,7 @@ int VolumeTreeModel::rowCount(const QModelIndex& parent) const {
 }
 
 int VolumeTreeModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : columnCount_;
+    return parent.isValid() ? 0 : numberOfColumns;
 }
 
 QVariant VolumeTreeModel::data(const QModelIndex& index, int role) const {
@@ -76,7 +76,7 @@ QVariant VolumeTreeModel::headerData(int section, Qt::Orientation orientation, i
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const keys[] = {"vol.col.name", "vol.col.type", "vol.col.size", "vol.col.used",
                                        "vol.col.controller"};
-    if (section < 0 || section >= columnCount_)
+    if (section < 0 || section >= numberOfColumns)
         return {};
     return m_lang->t(QLatin1String(keys[section]));
 }

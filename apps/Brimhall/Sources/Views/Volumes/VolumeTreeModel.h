@@ -11,7 +11,7 @@ class LanguageManager;
 class VolumeTreeModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { name, type, size, used, controller, columnCount_ };
+    enum Column { name, type, size, used, controller, numberOfColumns };
 
     explicit VolumeTreeModel(LanguageManager* lang, QObject* parent = nullptr);
 
