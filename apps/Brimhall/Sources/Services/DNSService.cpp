@@ -218,6 +218,9 @@ void DNSService::abandonStart() {
 }
 
 QCoro::Task<void> DNSService::start(AuthSession* auth) {
+    // One start or stop at a time: a second click would load the job while the first is still staging it.
+    if (m_isBusy)
+        co_return;
     // A late result never touches a manager that is gone, nor one whose start was abandoned meanwhile.
     const QPointer<DNSService> self(this);
     const quint64 generation = ++m_startGeneration;
@@ -311,6 +314,8 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
 }
 
 QCoro::Task<void> DNSService::stop(AuthSession* auth) {
+    if (m_isBusy)
+        co_return;
     const QPointer<DNSService> self(this);
     setIsBusy(true);
     std::optional<UiText> failure;

@@ -315,6 +315,24 @@ TEST_F(DNSServiceTest, StartInstallsAndLoadsTheDaemonThenStopUnloadsIt) {
     EXPECT_EQ(service->lastMessage(), startedText());
 }
 
+// A second start or a stop while a start runs is turned away: the job is staged and loaded once.
+TEST_F(DNSServiceTest, OneStartOrStopAtATime) {
+    makeHost();
+    ASSERT_FALSE(builtProgram().isEmpty()) << "the TolvaneDNS program is not built";
+    QCoro::Task<void> first = service->start(host->session.get());
+    ASSERT_TRUE(service->isBusy());
+    QCoro::waitFor(service->start(host->session.get()));
+    QCoro::waitFor(service->stop(host->session.get()));
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(service->lastMessage(), startedText());
+    EXPECT_TRUE(service->isRunning());
+    const QList<QStringList> commands = host->rootCommands();
+    EXPECT_EQ(commands.count(cmd(kLaunchctl, {QStringLiteral("bootstrap"), QStringLiteral("system"), kPlist})), 1);
+    EXPECT_EQ(commands.count(cmd(kLaunchctl, {QStringLiteral("bootout"), kTarget})), 1);
+    stop();
+    EXPECT_FALSE(service->isRunning());
+}
+
 TEST_F(DNSServiceTest, StopFallsBackToUnloadAndStillReports) {
     makeHost();
     stop(); // nothing loaded: boot-out fails, unload -w fails too, both only tried
