@@ -233,9 +233,34 @@ int authOnly(Call& call, const QString& node, const QJsonArray& users, const QSt
     return 0;
 }
 
+// -readall PATH [ATTR...]: every record of the type, a line of "-" between two records; a record prints only the
+// asked attributes it holds, in the order asked (all of them when none is asked).
+int readAllRecords(Call& call, const RecordPath& path, const QJsonArray& records, const QStringList& asked) {
+    if (!path.name.isEmpty())
+        return dsError(call, -14009, QStringLiteral("eDSUnknownNodeName"), QStringLiteral("Invalid Path\n"));
+    QString out;
+    out.reserve(records.size() * 256);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            out += QStringLiteral("-\n");
+        const QJsonObject record = records[i].toObject();
+        if (asked.isEmpty()) {
+            out += recordText(record);
+            continue;
+        }
+        for (const QString& attribute : asked)
+            if (const QStringList list = values(record, attribute); !list.isEmpty())
+                out += attributeText(attribute, list);
+    }
+    call.out(out);
+    return 0;
+}
+
 // -list PATH [ATTR...] or -read PATH [ATTR...].
 int readRecords(Call& call, const QString& cmd, const RecordPath& path, const QJsonArray& records, int ri,
                 const QStringList& rest) {
+    if (cmd == QLatin1String("-readall"))
+        return readAllRecords(call, path, records, rest);
     if (cmd == QLatin1String("-list"))
         return path.name.isEmpty()
                    ? listNames(call, records, rest)
@@ -375,7 +400,7 @@ int runDirectoryCommand(Call& call, const QString& authUser, const QString& auth
     const int ri = path->name.isEmpty() ? -1 : findRecord(records, path->name);
     const QStringList rest = args.mid(1);
 
-    if (cmd == QLatin1String("-list") || cmd == QLatin1String("-read")) {
+    if (cmd == QLatin1String("-list") || cmd == QLatin1String("-read") || cmd == QLatin1String("-readall")) {
         if (state.value(QStringLiteral("readsNeedRoot")).toBool() && !call.privileged)
             return permissionError(call);
         return readRecords(call, cmd, *path, records, ri, rest);

@@ -195,6 +195,7 @@ const QList<DsclRoute>& routes() {
         {isDirectoryNode, QStringLiteral("-passwd"), directoryCommand, 1, 2},
         {isDirectoryNode, QStringLiteral("-list"), directoryCommand},
         {isDirectoryNode, QStringLiteral("-read"), directoryCommand},
+        {isDirectoryNode, QStringLiteral("-readall"), directoryCommand},
         {isDirectoryNode, QStringLiteral("-create"), directoryCommand},
         {isDirectoryNode, QStringLiteral("-append"), directoryCommand},
         {isDirectoryNode, QStringLiteral("-delete"), directoryCommand},

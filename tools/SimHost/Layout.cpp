@@ -63,6 +63,8 @@ int layoutMain(const QStringList& args) {
             ctx.user = args[++i];
         else if (a == QLatin1String("--profile") && i + 1 < args.size())
             ctx.profile = args[++i];
+        else if (a == QLatin1String("--users") && i + 1 < args.size())
+            ctx.directoryUsers = args[++i].toInt();
         else if (ctx.root.isEmpty())
             ctx.root = QDir(a).absolutePath();
         else {
@@ -72,13 +74,18 @@ int layoutMain(const QStringList& args) {
     }
     if (ctx.root.isEmpty()) {
         fprintf(stderr,
-                "usage: simhost layout DIR [--profile demo|bare|no-xsan|broken|large] [--password PW] [--user NAME]\n");
+                "usage: simhost layout DIR [--profile demo|bare|no-xsan|broken|large] [--users N] [--password PW] "
+                "[--user NAME]\n");
         return 2;
     }
     static const QStringList profiles{QStringLiteral("demo"), QStringLiteral("bare"), QStringLiteral("no-xsan"),
                                       QStringLiteral("broken"), QStringLiteral("large")};
     if (!profiles.contains(ctx.profile)) {
         fprintf(stderr, "simhost layout: unknown profile %s\n", qPrintable(ctx.profile));
+        return 2;
+    }
+    if (ctx.directoryUsers != 0 && (!ctx.large() || ctx.directoryUsers < 1)) {
+        fprintf(stderr, "simhost layout: --users takes a positive count and the large profile\n");
         return 2;
     }
     if (ctx.user.isEmpty())

@@ -14,6 +14,7 @@ struct LayoutContext {
     QString user;      // the simulated local administrator (the user running the layout)
     QString password;  // that administrator's password
     QString simhostBinary;
+    int directoryUsers = 0; // --users: the large profile's count of network users (0: its own 5,000)
 
     QString path(const QString& absolute) const { return root + absolute; }
     bool demo() const { return profile == QLatin1String("demo") || large(); }

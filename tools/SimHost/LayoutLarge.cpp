@@ -93,8 +93,9 @@ void layoutLargeDirectory(const LayoutContext& ctx) {
     QJsonArray users = node.value(QStringLiteral("users")).toArray();
     QJsonArray groups = node.value(QStringLiteral("groups")).toArray();
 
+    const int userCount = ctx.directoryUsers > 0 ? ctx.directoryUsers : kUsers;
     QList<QStringList> members(kGroups);
-    for (int i = 1; i <= kUsers; ++i) {
+    for (int i = 1; i <= userCount; ++i) {
         const QString name = userName(i);
         QJsonArray authorities{QStringLiteral(";Kerberosv5;;%1@%2;%2;").arg(name, realm)};
         if (i % 41 == 0)

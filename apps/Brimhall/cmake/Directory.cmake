@@ -10,3 +10,10 @@ tolvane_add_test(NAME test_directory
         ${BRIMHALL_TESTS}/Directory/DirectoryWriteTest.cpp
         ${BRIMHALL_TESTS}/Directory/DirectoryEndToEndTest.cpp
     LIBS BrimhallServices)
+# The directory refresh through the store: a site-sized node and unreadable records.
+tolvane_add_test(NAME test_directory_refresh
+    SOURCES
+        ${BRIMHALL_TESTS}/Store/FakeXsanBackend.h
+        ${BRIMHALL_TESTS}/Store/StoreTestSupport.h
+        ${BRIMHALL_TESTS}/Directory/DirectoryRefreshTest.cpp
+    LIBS BrimhallStore)

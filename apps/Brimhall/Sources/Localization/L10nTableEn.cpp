@@ -928,6 +928,7 @@ constexpr L10nRow kRows[] = {
     {"status.directory.unreadable", "The directory administrator is signed in, but users and groups could not be read; check the Open Directory service"},
     {"status.directory.connectedEmpty", "Connected as %@ to %@; no network users or groups yet"},
     {"status.directory.refreshed", "Refreshed as %@ from %@"},
+    {"status.directory.refreshedSkipped", "Refreshed as %@ from %@; %d records could not be read and are not listed"},
     {"status.localAdminNotSignedIn", "The local administrator is not signed in"},
     {"status.directory.signedIn", "Directory administrator %@ signed in"},
     {"status.directory.cleared", "Directory administrator credentials cleared from this session"},

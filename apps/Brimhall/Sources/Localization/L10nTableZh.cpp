@@ -928,6 +928,7 @@ constexpr L10nRow kRows[] = {
     {"status.directory.unreadable", "目录管理员已登录，但无法读取用户与组，请检查 Open Directory 服务"},
     {"status.directory.connectedEmpty", "已用 %@ 连接 %@，尚无网络用户/组"},
     {"status.directory.refreshed", "已用 %@ 从 %@ 刷新"},
+    {"status.directory.refreshedSkipped", "已用 %@ 从 %@ 刷新；%d 条记录无法读取，未列出"},
     {"status.localAdminNotSignedIn", "尚未登录本机管理员"},
     {"status.directory.signedIn", "目录管理员 %@ 已鉴权"},
     {"status.directory.cleared", "已清除目录管理员会话凭据"},

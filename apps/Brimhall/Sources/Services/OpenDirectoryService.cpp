@@ -50,23 +50,40 @@ QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString 
     co_return std::nullopt;
 }
 
+namespace {
+
+template <class Result> void failOnReported(Result& run, ReportedErrors reported) {
+    if (reported == ReportedErrors::anywhere) {
+        DsclScript::failOnReportedError(run);
+        return;
+    }
+    Result errorsOnly = run;
+    errorsOnly.stdoutText.clear();
+    DsclScript::failOnReportedError(errorsOnly);
+    run.exitCode = errorsOnly.exitCode;
+}
+
+} // namespace
+
 QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script,
-                                                        double timeout) {
+                                                        double timeout, ReportedErrors reported) {
     if (!script)
         co_return unformedScript();
     ProcessTimeout::Result run = co_await runUnprivileged(dsclTool(), dsclArgs(node), timeout, script);
-    DsclScript::failOnReportedError(run);
+    failOnReported(run, reported);
     co_return run;
 }
 
-QCoro::Task<std::optional<PrivilegedRunner::Result>>
-runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<AuthSession> auth, double timeout) {
+QCoro::Task<std::optional<PrivilegedRunner::Result>> runDsclAsRootIfAllowed(QString node,
+                                                                            std::optional<QByteArray> script,
+                                                                            QPointer<AuthSession> auth, double timeout,
+                                                                            ReportedErrors reported) {
     if (!script)
         co_return toRunnerResult(unformedScript());
     std::optional<PrivilegedRunner::Result> run =
         co_await runAsRootIfAllowed(dsclTool(), dsclArgs(node), auth, timeout, script);
     if (run)
-        DsclScript::failOnReportedError(*run);
+        failOnReported(*run, reported);
     co_return run;
 }
 
@@ -126,27 +143,35 @@ double within(double limit, const QDeadlineTimer& deadline, const QString& what)
     return std::min(limit, double(left) / 1000.0);
 }
 
+// A run's output read by `answer` on a worker thread: a whole record type's output is large.
+template <class T, class Answer> QCoro::Task<std::optional<T>> answerOf(Answer answer, QString output) {
+    // Held in a variable: g++ 12 destroys a capturing lambda inside a co_await expression twice.
+    QFuture<std::optional<T>> reading =
+        QtConcurrent::run([answer, output = std::move(output)]() -> std::optional<T> { return answer(output); });
+    co_return co_await reading;
+}
+
 // One read by the read rule: unprivileged, then as root when that gave no answer. `answer` takes a run's output
 // and says whether it is one; the last failure is what the error reports.
 template <class T, class Answer>
 QCoro::Task<T> readWithRule(QString nodePath, QStringList command, QPointer<AuthSession> auth,
                             DirAdminCredentials dirAdmin, QDeadlineTimer deadline, double limit, QString what,
-                            Answer answer) {
+                            Answer answer, ReportedErrors reported = ReportedErrors::anywhere) {
     const std::optional<QByteArray> script = dsclInput(dirAdmin, command);
     const SecretMask secrets = secretsOf(dirAdmin, auth.data());
     const PrivilegedRunner::Result first =
-        toRunnerResult(co_await runDsclUnprivileged(nodePath, script, within(limit, deadline, what)));
+        toRunnerResult(co_await runDsclUnprivileged(nodePath, script, within(limit, deadline, what), reported));
     std::optional<T> value;
     if (!runFailed(first))
-        value = answer(first.stdoutText);
+        value = co_await answerOf<T>(answer, first.stdoutText);
     if (value)
         co_return *value;
     UiText failure = runFailed(first) ? failedRunMessage(first, secrets) : UiText();
     const double rootLimit = within(limit, deadline, what);
     const std::optional<PrivilegedRunner::Result> root =
-        co_await runDsclAsRootIfAllowed(nodePath, script, auth, rootLimit);
+        co_await runDsclAsRootIfAllowed(nodePath, script, auth, rootLimit, reported);
     if (root && !runFailed(*root))
-        value = answer(root->stdoutText);
+        value = co_await answerOf<T>(answer, root->stdoutText);
     if (value)
         co_return *value;
     if (root && runFailed(*root))
@@ -214,18 +239,40 @@ QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, A
     co_return groupFromRecord(shortName, record);
 }
 
+// One record type's readable records as model values, and the count of the skipped ones; nothing when the output
+// reports that the run failed.
+std::optional<ListedDirectory> listingIn(const QString& out, DsclRecordType type) {
+    const std::optional<DsclReadAll> read = parseDsclReadAll(out, type);
+    if (!read)
+        return std::nullopt;
+    ListedDirectory listed;
+    listed.skippedRecords = read->skipped;
+    for (const DsclRecord& record : read->records) {
+        if (type == DsclRecordType::users)
+            listed.users << userFromRecord(recordShortName(record), record);
+        else
+            listed.groups << groupFromRecord(recordShortName(record), record);
+    }
+    return listed;
+}
+
+// Every record of one type by one "-readall" run, under the listing's limit.
+QCoro::Task<ListedDirectory> dsclReadAll(QString nodePath, DsclRecordType type, QPointer<AuthSession> auth,
+                                         DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
+    const QString path = type == DsclRecordType::users ? QStringLiteral("/Users") : QStringLiteral("/Groups");
+    const QStringList command = QStringList{QStringLiteral("-readall"), path} + readAllAttributes(type);
+    co_return co_await readWithRule<ListedDirectory>(
+        nodePath, command, auth, dirAdmin, deadline, kListLimit, path,
+        [type](const QString& out) { return listingIn(out, type); }, ReportedErrors::errorOutputOnly);
+}
+
 QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin,
                                           QDeadlineTimer deadline) {
     QPointer<AuthSession> auth(localAuth);
-    const QStringList userNames =
-        co_await dsclListNames(nodePath, QStringLiteral("/Users"), auth.data(), dirAdmin, deadline);
-    const QStringList groupNames =
-        co_await dsclListNames(nodePath, QStringLiteral("/Groups"), auth.data(), dirAdmin, deadline);
-    ListedDirectory listed;
-    for (const QString& name : userNames)
-        listed.users << co_await dsclReadUser(nodePath, name, auth.data(), dirAdmin, deadline);
-    for (const QString& name : groupNames)
-        listed.groups << co_await dsclReadGroup(nodePath, name, auth.data(), dirAdmin, deadline);
+    ListedDirectory listed = co_await dsclReadAll(nodePath, DsclRecordType::users, auth, dirAdmin, deadline);
+    const ListedDirectory groups = co_await dsclReadAll(nodePath, DsclRecordType::groups, auth, dirAdmin, deadline);
+    listed.groups = groups.groups;
+    listed.skippedRecords += groups.skippedRecords;
     listed.source = nodePath + QStringLiteral(" · ") + dirAdmin.account;
     co_return listed;
 }

@@ -51,6 +51,7 @@ struct ListedDirectory {
     QList<DirectoryUser> users;
     QList<DirectoryGroup> groups;
     QString source; // node path, " · ", account
+    int skippedRecords = 0; // records the node printed that could not be read, so are not listed
 
     bool operator==(const ListedDirectory&) const = default;
 };
@@ -88,6 +89,26 @@ using DsclRecord = QMap<QString, QString>;
 std::optional<QStringList> parseDsclNameList(const QString& text);
 QList<DsclRecord> parseDsclRecords(const QString& text);
 DirectoryAccountState accountState(const DsclRecord& record);
+
+// The two record types a node is listed by; each is read whole by one "-readall" run.
+enum class DsclRecordType { users, groups };
+// The attributes the listing asks of each record of a type.
+QStringList readAllAttributes(DsclRecordType type);
+
+// A "-readall" output read record by record: the readable records in order, and how many were skipped.
+struct DsclReadAll {
+    QList<DsclRecord> records;
+    int skipped = 0;
+
+    bool operator==(const DsclReadAll&) const = default;
+};
+// Records are separated by a line of "-"; each line is "Attr: values" or "Attr:" followed by value lines that begin
+// with a blank. A record is readable when it holds a valid RecordName, one number in UniqueID (users) and one in
+// PrimaryGroupID, no attribute twice, no line of another shape and no "DS Error" in a value; any other is skipped.
+// Nothing when the output holds the tool's own error line: then the run itself failed.
+std::optional<DsclReadAll> parseDsclReadAll(const QString& text, DsclRecordType type);
+// The record's short name: the first value of its RecordName.
+QString recordShortName(const DsclRecord& record);
 // Values of one attribute in the output of "-read PATH KEY"; empty when the output says "No such key".
 QStringList parseMultiValueAttribute(const QString& output, const QString& key);
 // The numeric values of "-list PATH ATTRIBUTE" output ("name   value" lines); other lines are skipped.
@@ -137,6 +158,8 @@ QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString
 // ran out of time (their own limit or the deadline), reported "DS Error" or printed what no answer holds throws
 // ServiceError::readFailed: no value is ever made up for what was not read.
 
+// Every user, then every group, each type by one "-readall" run; records that cannot be read are skipped and
+// counted, not listed.
 QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin,
                                           QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,

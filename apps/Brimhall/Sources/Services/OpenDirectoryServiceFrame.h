@@ -17,13 +17,19 @@ QStringList dsclArgs(const QString& node);
 // "auth ACCOUNT PASSWORD", then the command, one line each; nothing when a word holds a line break.
 std::optional<QByteArray> dsclInput(const DirAdminCredentials& dirAdmin, const QStringList& command);
 
+// Where a "DS Error" report fails a run that exited 0: anywhere in its output, or only in its error output when
+// its standard output carries record values (their parser tells a report from a value).
+enum class ReportedErrors { anywhere, errorOutputOnly };
+
 // A dscl run on the node with the script on its standard input, in a background task. A script that could
 // not be formed starts nothing and fails with the reason.
-QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script, double timeout);
+QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script, double timeout,
+                                                        ReportedErrors reported = ReportedErrors::anywhere);
 // The same run as root when the session is signed in with privileges ready and a kept password; a refused run
 // counts as no result, one that ran out of time as a failed one.
 QCoro::Task<std::optional<PrivilegedRunner::Result>>
-runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<AuthSession> auth, double timeout);
+runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<AuthSession> auth, double timeout,
+                       ReportedErrors reported = ReportedErrors::anywhere);
 
 // One unprivileged run in a background task; the input, if any, on its standard input.
 QCoro::Task<ProcessTimeout::Result> runUnprivileged(QString executable, QStringList arguments, double timeout,

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 
 namespace OpenDirectoryService {
 
@@ -34,6 +35,92 @@ QStringList linesKeepingBlanks(const QString& text) {
     lines << line;
     return lines;
 }
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// An attribute name as dscl prints it: a word, or a native one ("dsAttrTypeNative:objectClass").
+bool isAttributeName(QStringView name) {
+    const auto isWord = [](QStringView w) {
+        return !w.isEmpty() && isAsciiLetter(w.front()) && std::all_of(w.begin(), w.end(), [](QChar c) {
+                   return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_') || c == QLatin1Char('.') ||
+                          c == QLatin1Char('-');
+               });
+    };
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? isWord(name) : isWord(name.left(colon)) && isWord(name.mid(colon + 1));
+}
+
+const QLatin1String kReportedError("DS Error");
+
+// Where the attribute name of a "Name: values" or "Name:" line ends (at its colon), or -1 for a line of another
+// shape. A native name holds a colon of its own, so the first colon is not always the one.
+qsizetype attributeNameEnd(const QString& line) {
+    for (qsizetype at = line.indexOf(QLatin1String(": ")); at >= 0; at = line.indexOf(QLatin1String(": "), at + 1))
+        if (isAttributeName(QStringView(line).left(at)))
+            return at;
+    if (line.endsWith(QLatin1Char(':')) && isAttributeName(QStringView(line).chopped(1)))
+        return line.size() - 1;
+    return -1;
+}
+
+// One "-readall" record as its lines come: it turns unreadable at the first line that breaks the shape, and is
+// judged whole at its end.
+class ReadAllRecord {
+public:
+    bool isEmpty() const { return !m_hasLines; }
+
+    void addLine(const QString& line) {
+        m_hasLines = true;
+        if (line.startsWith(QLatin1Char(' '))) {
+            // A value line belongs to the "Attr:" line above it, or to the value lines that followed it.
+            if (!m_continued) {
+                m_unreadable = true;
+                return;
+            }
+            const QString value = trimBlanks(line);
+            m_unreadable = m_unreadable || value.contains(kReportedError);
+            QString& held = m_record[*m_continued];
+            held = trimBlanks(held + QLatin1Char(' ') + value);
+            return;
+        }
+        m_continued.reset();
+        const qsizetype end = attributeNameEnd(line);
+        const QString name = line.left(end);
+        if (end < 0 || m_record.contains(name)) {
+            m_unreadable = true;
+            return;
+        }
+        const QString value = trimBlanks(line.mid(end + 1));
+        m_unreadable = m_unreadable || value.contains(kReportedError);
+        m_record.insert(name, value);
+        if (value.isEmpty())
+            m_continued = name;
+    }
+
+    std::optional<DsclRecord> readable(DsclRecordType type) const {
+        if (m_unreadable || !isValidRecordName(recordShortName(m_record)))
+            return std::nullopt;
+        const auto oneNumber = [this](const QString& key) {
+            return parseSignedDecimal(m_record.value(key)).has_value();
+        };
+        if (!oneNumber(QStringLiteral("PrimaryGroupID")) ||
+            (type == DsclRecordType::users && !oneNumber(QStringLiteral("UniqueID"))))
+            return std::nullopt;
+        return m_record;
+    }
+
+private:
+    DsclRecord m_record;
+    std::optional<QString> m_continued; // the "Attr:" whose value lines may follow
+    bool m_hasLines = false;
+    bool m_unreadable = false;
+};
 
 bool isPromptLine(const QString& line) {
     return line.contains(QLatin1String("password:"), Qt::CaseInsensitive);
@@ -104,6 +191,50 @@ QList<DsclRecord> parseDsclRecords(const QString& text) {
     return records;
 }
 
+QStringList readAllAttributes(DsclRecordType type) {
+    if (type == DsclRecordType::users)
+        return {QStringLiteral("RecordName"),       QStringLiteral("UniqueID"),  QStringLiteral("PrimaryGroupID"),
+                QStringLiteral("RealName"),         QStringLiteral("UserShell"), QStringLiteral("NFSHomeDirectory"),
+                QStringLiteral("AuthenticationAuthority")};
+    return {QStringLiteral("RecordName"), QStringLiteral("PrimaryGroupID"), QStringLiteral("RealName"),
+            QStringLiteral("GroupMembership")};
+}
+
+std::optional<DsclReadAll> parseDsclReadAll(const QString& text, DsclRecordType type) {
+    DsclReadAll out;
+    ReadAllRecord current;
+    const auto close = [&] {
+        if (current.isEmpty())
+            return;
+        if (const std::optional<DsclRecord> record = current.readable(type))
+            out.records << *record;
+        else
+            ++out.skipped;
+        current = ReadAllRecord();
+    };
+    for (const QString& line : linesKeepingBlanks(text)) {
+        if (line.isEmpty())
+            continue;
+        const bool indented = line.startsWith(QLatin1Char(' '));
+        if (!indented && trimBlanks(line) == QLatin1String("-")) {
+            close();
+            continue;
+        }
+        // The tool's report of a failed command stands on a line of its own, not as an attribute's value.
+        if (!indented && line.contains(kReportedError) && attributeNameEnd(line) < 0)
+            return std::nullopt;
+        current.addLine(line);
+    }
+    close();
+    return out;
+}
+
+QString recordShortName(const DsclRecord& record) {
+    const QString names = trimBlanks(record.value(QStringLiteral("RecordName")));
+    const auto blank = std::find_if(names.begin(), names.end(), [](QChar c) { return c.isSpace(); });
+    return names.left(blank - names.begin());
+}
+
 DirectoryAccountState accountState(const DsclRecord& record) {
     return record.value(QStringLiteral("AuthenticationAuthority"))
                    .contains(QLatin1String("DisabledUser"), Qt::CaseInsensitive)
@@ -144,9 +275,11 @@ QList<qint64> parseDsclIDList(const QString& text) {
     return ids;
 }
 
+// Checked by hand rather than by a shared expression: the listing parses on a worker thread.
 std::optional<qint64> parseSignedDecimal(const QString& text) {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
-    if (!pattern.match(text).hasMatch())
+    const qsizetype digitsFrom = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() <= digitsFrom ||
+        !std::all_of(text.begin() + digitsFrom, text.end(), [](QChar c) { return isAsciiDigit(c); }))
         return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 10);
@@ -237,6 +370,7 @@ ListedDirectory stripSystemAccounts(const ListedDirectory& listed) {
     };
     ListedDirectory out;
     out.source = listed.source;
+    out.skippedRecords = listed.skippedRecords;
     for (const DirectoryUser& user : listed.users) {
         const QString& n = user.shortName;
         if (n == QLatin1String("root") || n == QLatin1String("nobody") || n == QLatin1String("daemon") ||
@@ -254,9 +388,12 @@ ListedDirectory stripSystemAccounts(const ListedDirectory& listed) {
 }
 
 bool isValidRecordName(const QString& name) {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_][A-Za-z0-9_.-]*")));
-    return pattern.match(name).hasMatch();
+    if (name.isEmpty() || !(isAsciiLetter(name.front()) || name.front() == QLatin1Char('_')))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_') || c == QLatin1Char('.') ||
+               c == QLatin1Char('-');
+    });
 }
 
 bool isValidHomePath(const QString& home) {

@@ -219,7 +219,10 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     m_store.setDirectoryUsers(stripped.users);
     m_store.setDirectoryGroups(stripped.groups);
     m_store.setDirectorySourceDescription(UiText::raw(stripped.source));
-    if (stripped.users.isEmpty() && stripped.groups.isEmpty())
+    if (stripped.skippedRecords > 0)
+        setStatus(UiText("status.directory.refreshedSkipped", credentials->account, stripped.source,
+                         stripped.skippedRecords));
+    else if (stripped.users.isEmpty() && stripped.groups.isEmpty())
         setStatus(UiText("status.directory.connectedEmpty", credentials->account, stripped.source));
     else
         setStatus(UiText("status.directory.refreshed", credentials->account, stripped.source));

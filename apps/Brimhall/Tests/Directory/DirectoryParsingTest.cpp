@@ -165,6 +165,148 @@ TEST(DirectoryParsing, IdListTakesNumbersBehindNames) {
     EXPECT_EQ(parseDsclIDList(text), (QList<qint64>{1025, 1026, -2}));
 }
 
+namespace {
+
+// Records as "dscl NODE -read /Users/NAME" prints them; "-readall" prints the same records with a line of "-"
+// between two.
+const QStringList kUserRecords{
+    QStringLiteral("RecordName: alice\nUniqueID: 1025\nPrimaryGroupID: 20\nRealName:\n Alice Chen\n"
+                   "UserShell: /bin/zsh\nNFSHomeDirectory: /Users/alice\nAuthenticationAuthority:\n"
+                   " ;ApplePasswordServer;0x5f1c3a5e2c6a11ee8b9a0242ac120002,1024 65537 1234567 root@mdc1.demo.lan:10.0.1.10\n"
+                   " ;Kerberosv5;;alice@MDC1.DEMO.LAN;MDC1.DEMO.LAN;\n"),
+    QStringLiteral("RecordName: gustavo\nUniqueID: 1031\nPrimaryGroupID: 1025\nRealName:\n Gustavo Reyes\n"
+                   "UserShell: /bin/bash\nNFSHomeDirectory: /Network/Servers/mdc1.demo.lan/Users/gustavo\n"
+                   "AuthenticationAuthority:\n ;ApplePasswordServer;0x6a,1024 65537 99 root@mdc1.demo.lan:10.0.1.10\n"
+                   " ;Kerberosv5;;gustavo@MDC1.DEMO.LAN;MDC1.DEMO.LAN;\n ;DisabledUser;\n"),
+    // Two record names (the first is the short name), a name without blanks on its own line, no shell or home.
+    QStringLiteral("RecordName: chen.wei chen.wei@MDC1.DEMO.LAN\nUniqueID: 1027\nPrimaryGroupID: 20\n"
+                   "RealName: 陈伟\nAuthenticationAuthority: ;Kerberosv5;;chen.wei@MDC1.DEMO.LAN;MDC1.DEMO.LAN;\n"),
+    QStringLiteral("RecordName: _ldap_replicator\nUniqueID: 92\nPrimaryGroupID: 92\nRealName:\n LDAP Replicator\n"),
+    QStringLiteral("RecordName: kiosk\nUniqueID: -2\nPrimaryGroupID: +20\nUserShell: /usr/bin/false\n"),
+};
+
+const QStringList kGroupRecords{
+    QStringLiteral("RecordName: editors\nPrimaryGroupID: 1025\nRealName: Editors\n"
+                   "GroupMembership: alice bob chen.wei dana contractor01\n"),
+    QStringLiteral("RecordName: colorists\nPrimaryGroupID: 1026\nRealName:\n Color Grading\n"),
+    QStringLiteral("RecordName: staff\nPrimaryGroupID: 20\nRealName: Staff\n"),
+};
+
+QString readAllText(const QStringList& records) {
+    return records.join(QStringLiteral("-\n"));
+}
+
+QStringList namesOf(const std::optional<DsclReadAll>& read) {
+    QStringList names;
+    for (const DsclRecord& r : read.value_or(DsclReadAll{}).records)
+        names << recordShortName(r);
+    return names;
+}
+
+} // namespace
+
+// A whole record type read at once gives each record the values its own read gives.
+TEST(DirectoryParsing, ReadAllGivesWhatEachRecordReadGives) {
+    const std::optional<DsclReadAll> users = parseDsclReadAll(readAllText(kUserRecords), DsclRecordType::users);
+    ASSERT_TRUE(users.has_value());
+    EXPECT_EQ(users->skipped, 0);
+    ASSERT_EQ(users->records.size(), kUserRecords.size());
+    for (qsizetype i = 0; i < kUserRecords.size(); ++i) {
+        const DsclRecord alone = parseDsclRecords(kUserRecords[i]).value(0);
+        const QString name = recordShortName(alone);
+        EXPECT_EQ(userFromRecord(recordShortName(users->records[i]), users->records[i]), userFromRecord(name, alone))
+            << name.toStdString();
+    }
+    const DirectoryUser gustavo = userFromRecord(QStringLiteral("gustavo"), users->records[1]);
+    EXPECT_EQ(gustavo.fullName, QStringLiteral("Gustavo Reyes"));
+    EXPECT_EQ(gustavo.uid, 1031);
+    EXPECT_EQ(gustavo.primaryGroup, QStringLiteral("1025"));
+    EXPECT_EQ(gustavo.shell, QStringLiteral("/bin/bash"));
+    EXPECT_EQ(gustavo.home, QStringLiteral("/Network/Servers/mdc1.demo.lan/Users/gustavo"));
+    EXPECT_EQ(gustavo.state, DirectoryAccountState::disabled);
+    EXPECT_EQ(userFromRecord(QStringLiteral("alice"), users->records[0]).state, DirectoryAccountState::active);
+    EXPECT_EQ(namesOf(users), (QStringList{"alice", "gustavo", "chen.wei", "_ldap_replicator", "kiosk"}));
+    const DirectoryUser chen = userFromRecord(QStringLiteral("chen.wei"), users->records[2]);
+    EXPECT_EQ(chen.fullName, QStringLiteral("陈伟"));
+    EXPECT_EQ(chen.shell, QStringLiteral("/bin/zsh"));
+    EXPECT_EQ(chen.home, QStringLiteral("/Users/chen.wei"));
+
+    const std::optional<DsclReadAll> groups = parseDsclReadAll(readAllText(kGroupRecords), DsclRecordType::groups);
+    ASSERT_TRUE(groups.has_value());
+    EXPECT_EQ(groups->skipped, 0);
+    ASSERT_EQ(groups->records.size(), kGroupRecords.size());
+    for (qsizetype i = 0; i < kGroupRecords.size(); ++i) {
+        const DsclRecord alone = parseDsclRecords(kGroupRecords[i]).value(0);
+        EXPECT_EQ(groupFromRecord(recordShortName(groups->records[i]), groups->records[i]),
+                  groupFromRecord(recordShortName(alone), alone));
+    }
+    const DirectoryGroup editors = groupFromRecord(QStringLiteral("editors"), groups->records[0]);
+    EXPECT_EQ(editors.gid, 1025);
+    EXPECT_EQ(editors.memberUserIDs.size(), 5);
+    EXPECT_EQ(editors.memberUserIDs.first(), userID(QStringLiteral("alice")));
+    EXPECT_EQ(groupFromRecord(QStringLiteral("colorists"), groups->records[1]).fullName,
+              QStringLiteral("Color Grading"));
+
+    // A separator after the last record, CR LF line ends and an empty output change nothing.
+    EXPECT_EQ(parseDsclReadAll(readAllText(kUserRecords) + QStringLiteral("-\n"), DsclRecordType::users), users);
+    EXPECT_EQ(parseDsclReadAll(readAllText(kUserRecords).replace(QStringLiteral("\n"), QStringLiteral("\r\n")),
+                               DsclRecordType::users),
+              users);
+    EXPECT_EQ(parseDsclReadAll(QString(), DsclRecordType::users), DsclReadAll{});
+}
+
+// One record that is not of a readable record's shape is skipped and counted; its neighbours are read.
+TEST(DirectoryParsing, ReadAllSkipsAndCountsEachUnreadableRecord) {
+    struct Case {
+        const char* why;
+        DsclRecordType type;
+        QString record;
+    };
+    const QList<Case> cases{
+        {"no UniqueID", DsclRecordType::users, "RecordName: nouid\nPrimaryGroupID: 20\n"},
+        {"two UniqueIDs", DsclRecordType::users, "RecordName: twouids\nUniqueID: 1101 1102\nPrimaryGroupID: 20\n"},
+        {"UniqueID twice", DsclRecordType::users, "RecordName: twice\nUniqueID: 1101\nUniqueID: 1102\nPrimaryGroupID: 20\n"},
+        {"UniqueID no number", DsclRecordType::users, "RecordName: letters\nUniqueID: abc\nPrimaryGroupID: 20\n"},
+        {"no PrimaryGroupID", DsclRecordType::users, "RecordName: nopgid\nUniqueID: 1103\n"},
+        {"DS Error in a value", DsclRecordType::users,
+         "RecordName: mallory\nUniqueID: 1104\nPrimaryGroupID: 20\nRealName: Mallory DS Error -14090\n"},
+        {"DS Error in a continued value", DsclRecordType::users,
+         "RecordName: mallory\nUniqueID: 1104\nPrimaryGroupID: 20\nRealName:\n Mallory <dscl_cmd> DS Error: -14090\n"},
+        {"a line of no known shape", DsclRecordType::users,
+         "RecordName: eve\nUniqueID: 1105\nPrimaryGroupID: 20\nRealName:\n Eve\nrogue line\n"},
+        {"a value line under nothing", DsclRecordType::users,
+         " stray\nRecordName: eve\nUniqueID: 1105\nPrimaryGroupID: 20\n"},
+        {"a value line under an inline value", DsclRecordType::users,
+         "RecordName: eve\nUniqueID: 1105\nPrimaryGroupID: 20\nRealName: Eve\n Adams\n"},
+        {"a value line indented by a tab", DsclRecordType::users,
+         "RecordName: eve\nUniqueID: 1105\nPrimaryGroupID: 20\nRealName:\n\tEve Adams\n"},
+        {"no RecordName", DsclRecordType::users, "UniqueID: 1106\nPrimaryGroupID: 20\n"},
+        {"a RecordName of no name's shape", DsclRecordType::users,
+         "RecordName: -x\nUniqueID: 1106\nPrimaryGroupID: 20\n"},
+        {"a group without PrimaryGroupID", DsclRecordType::groups, "RecordName: nogid\nGroupMembership: alice\n"},
+        {"a group with two PrimaryGroupIDs", DsclRecordType::groups, "RecordName: twogids\nPrimaryGroupID: 7 8\n"},
+    };
+    for (const Case& c : cases) {
+        const QStringList& good = c.type == DsclRecordType::users ? kUserRecords : kGroupRecords;
+        const std::optional<DsclReadAll> read =
+            parseDsclReadAll(readAllText({good[0], c.record, good[1]}), c.type);
+        ASSERT_TRUE(read.has_value()) << c.why;
+        EXPECT_EQ(read->skipped, 1) << c.why;
+        EXPECT_EQ(namesOf(read), (QStringList{recordShortName(parseDsclRecords(good[0]).value(0)),
+                                              recordShortName(parseDsclRecords(good[1]).value(0))}))
+            << c.why;
+    }
+}
+
+// The tool's own report of a failed command, on a line of its own, fails the run: no partial listing is made of it.
+TEST(DirectoryParsing, ReadAllFailsOnTheToolsErrorLine) {
+    for (const QString& text :
+         {QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)\n"),
+          readAllText(kUserRecords) + QStringLiteral("-\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)\n"),
+          QStringLiteral("RecordName: alice\nDS Error: -14136 (eDSRecordNotFound)\n")})
+        EXPECT_EQ(parseDsclReadAll(text, DsclRecordType::users), std::nullopt) << text.toStdString();
+}
+
 TEST(DirectoryParsing, StripSystemAccountsByNameAndGroupId) {
     ListedDirectory listed;
     listed.source = QStringLiteral("/LDAPv3/127.0.0.1 · diradmin");
@@ -176,8 +318,10 @@ TEST(DirectoryParsing, StripSystemAccountsByNameAndGroupId) {
                   << group(QStringLiteral("hundred"), 100) << group(QStringLiteral("negative"), -1)
                   << group(QStringLiteral("one"), 1) << group(QStringLiteral("admin"), 1030);
 
+    listed.skippedRecords = 3;
     const ListedDirectory stripped = stripSystemAccounts(listed);
     EXPECT_EQ(stripped.source, listed.source);
+    EXPECT_EQ(stripped.skippedRecords, 3);
     QStringList users, groups;
     for (const DirectoryUser& u : stripped.users)
         users << u.shortName;

@@ -1,6 +1,8 @@
 // The read rule against the simulated host: unprivileged first, root only when that was not enough.
 #include "DirectoryTestSupport.h"
 
+#include <QJsonArray>
+
 using namespace OpenDirectoryService;
 
 namespace {
@@ -107,10 +109,11 @@ TEST_F(DirectoryTest, ARecordReadThatTimesOutFails) {
         dsclReadUser(kNode, QStringLiteral("alice"), session.get(), dirAdmin, QDeadlineTimer(1500)));
     EXPECT_EQ(error, QStringLiteral("读取/Users/alice失败：命令超时：/usr/bin/dscl"));
     // Within a whole read, the deadline shortens every run: the fetch fails rather than wait the runs out.
+    dsclFault({{"root", true}, {"contains", "readall /Groups"}, {"sleep", 20}, {"exit", 0}});
     const QDeadlineTimer deadline(std::chrono::seconds(4));
     const std::optional<QString> fetch = errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin, deadline));
     ASSERT_TRUE(fetch.has_value());
-    EXPECT_TRUE(fetch->contains(QStringLiteral("/Users/alice")) || fetch->contains(QStringLiteral("超出目录读取时限")))
+    EXPECT_TRUE(fetch->contains(QStringLiteral("/Groups")) || fetch->contains(QStringLiteral("超出目录读取时限")))
         << fetch->toStdString();
 }
 
@@ -120,6 +123,14 @@ TEST_F(DirectoryTest, FetchReadsEveryRecordOfTheNode) {
     EXPECT_EQ(listed->source, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"));
     EXPECT_EQ(listed->users.size(), 13);
     EXPECT_EQ(listed->groups.size(), 7);
+    EXPECT_EQ(listed->skippedRecords, 0);
+    // One run per record type, each asking for the attributes the tables show.
+    EXPECT_EQ(dsclVectors(),
+              (QList<QStringList>{frame() + QStringList{"readall", "/Users"} + readAllAttributes(DsclRecordType::users),
+                                  frame() + QStringList{"readall", "/Groups"} +
+                                      readAllAttributes(DsclRecordType::groups)}));
+    for (const JournalEntry& e : dscl())
+        EXPECT_FALSE(e.root);
 
     const ListedDirectory shown = stripSystemAccounts(*listed);
     QStringList users, groups;
@@ -180,4 +191,46 @@ TEST_F(DirectoryTest, UsedIdsOfTheNode) {
     dsclFault({{"contains", "UniqueID"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(listUsedIDs(kNode, session.get(), dirAdmin)),
               QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
+}
+
+// Records nobody can read (planted in the node as a user could make them) are skipped and counted; every other
+// record is listed, and a refresh no longer fails on them.
+TEST_F(DirectoryTest, UnreadableRecordsAreSkippedAndCounted) {
+    QJsonObject state = readJson(QStringLiteral("directory.json"));
+    QJsonArray nodes = state.value(QStringLiteral("nodes")).toArray();
+    QJsonObject node = nodes.first().toObject();
+    QJsonArray users = node.value(QStringLiteral("users")).toArray();
+    QJsonArray groups = node.value(QStringLiteral("groups")).toArray();
+    const auto planted = [](const QString& name, const QJsonObject& attributes) {
+        QJsonObject all = attributes;
+        all.insert(QStringLiteral("RecordName"), QJsonArray{name});
+        return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("attributes"), all}};
+    };
+    users << planted("nouid", {{"PrimaryGroupID", QJsonArray{"20"}}})
+          << planted("twouids", {{"UniqueID", QJsonArray{"1101", "1102"}}, {"PrimaryGroupID", QJsonArray{"20"}}})
+          << planted("nopgid", {{"UniqueID", QJsonArray{"1103"}}})
+          << planted("mallory", {{"UniqueID", QJsonArray{"1104"}},
+                                 {"PrimaryGroupID", QJsonArray{"20"}},
+                                 {"RealName", QJsonArray{"Mallory DS Error -14090 (eDSAuthFailed)"}}})
+          << planted("eve", {{"UniqueID", QJsonArray{"1105"}},
+                             {"PrimaryGroupID", QJsonArray{"20"}},
+                             {"RealName", QJsonArray{"Eve\nrogue line"}}})
+          << planted("zara", {{"UniqueID", QJsonArray{"1106"}}, {"PrimaryGroupID", QJsonArray{"20"}}});
+    groups << planted("nogid", {{"GroupMembership", QJsonArray{"alice"}}});
+    node.insert(QStringLiteral("users"), users);
+    node.insert(QStringLiteral("groups"), groups);
+    nodes.replace(0, node);
+    state.insert(QStringLiteral("nodes"), nodes);
+    writeJson(QStringLiteral("directory.json"), state);
+
+    const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    EXPECT_EQ(listed.skippedRecords, 6);
+    EXPECT_EQ(listed.users.size(), 14); // the 13 of the demo and zara
+    EXPECT_EQ(listed.users.last().shortName, QStringLiteral("zara"));
+    EXPECT_EQ(listed.users.last().uid, 1106);
+    EXPECT_EQ(listed.groups.size(), 7);
+    for (const DirectoryUser& u : listed.users)
+        EXPECT_FALSE(u.fullName.contains(QStringLiteral("DS Error"))) << u.shortName.toStdString();
+    EXPECT_EQ(stripSystemAccounts(listed).skippedRecords, 6);
+    EXPECT_EQ(dscl().size(), 2);
 }

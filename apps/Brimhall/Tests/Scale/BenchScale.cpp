@@ -258,35 +258,6 @@ int countBelow(const QString& disk) {
     return n;
 }
 
-// The simulated directory's accounts as a refresh would list them, read straight from its state (for the screen
-// figures when the refresh itself is skipped: it runs one dscl per account).
-OpenDirectoryService::ListedDirectory directoryFromState(const QString& root) {
-    OpenDirectoryService::ListedDirectory listed;
-    const QJsonArray nodes =
-        readJson(root + QStringLiteral("/.simhost/state/directory.json")).value(QStringLiteral("nodes")).toArray();
-    if (nodes.isEmpty())
-        return listed;
-    const auto recordOf = [](const QJsonObject& o) {
-        OpenDirectoryService::DsclRecord record;
-        const QJsonObject attributes = o.value(QStringLiteral("attributes")).toObject();
-        for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-            QStringList values;
-            for (const QJsonValue& v : it.value().toArray())
-                values << v.toString();
-            record.insert(it.key(), values.join(QLatin1Char(' ')));
-        }
-        return record;
-    };
-    const QJsonObject node = nodes.first().toObject();
-    for (const QJsonValue& v : node.value(QStringLiteral("users")).toArray())
-        listed.users << OpenDirectoryService::userFromRecord(v.toObject().value(QStringLiteral("name")).toString(),
-                                                             recordOf(v.toObject()));
-    for (const QJsonValue& v : node.value(QStringLiteral("groups")).toArray())
-        listed.groups << OpenDirectoryService::groupFromRecord(v.toObject().value(QStringLiteral("name")).toString(),
-                                                               recordOf(v.toObject()));
-    return OpenDirectoryService::stripSystemAccounts(listed);
-}
-
 long peakRssMB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -320,7 +291,8 @@ int main(int argc, char** argv) {
     QString simhost = QString::fromLocal8Bit(qgetenv("SIMHOST_BIN"));
     QString propagateFolder = QStringLiteral("/Volumes/Media/Library/Show_01");
     int sample = 300;
-    bool skipDirectory = false;
+    int directoryUsers = 0; // 0: the large profile's own
+    bool directoryOnly = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--simhost") && i + 1 < args.size())
@@ -329,11 +301,14 @@ int main(int argc, char** argv) {
             propagateFolder = args[++i];
         else if (args[i] == QLatin1String("--sample") && i + 1 < args.size())
             sample = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--no-directory"))
-            skipDirectory = true;
+        else if (args[i] == QLatin1String("--users") && i + 1 < args.size())
+            directoryUsers = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--directory-only"))
+            directoryOnly = true;
     }
     if (simhost.isEmpty()) {
-        fprintf(stderr, "usage: bench_scale --simhost PATH [--propagate FOLDER|none] [--sample N] [--no-directory]\n");
+        fprintf(stderr, "usage: bench_scale --simhost PATH [--propagate FOLDER|none] [--sample N] [--users N] "
+                        "[--directory-only]\n");
         return 2;
     }
 
@@ -343,12 +318,15 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     QProcess layout;
-    layout.start(simhost, {QStringLiteral("layout"), root, QStringLiteral("--profile"), QStringLiteral("large")});
-    if (!layout.waitForFinished(300000) || layout.exitCode() != 0) {
+    QStringList layoutArgs{QStringLiteral("layout"), root, QStringLiteral("--profile"), QStringLiteral("large")};
+    if (directoryUsers > 0)
+        layoutArgs << QStringLiteral("--users") << QString::number(directoryUsers);
+    layout.start(simhost, layoutArgs);
+    if (!layout.waitForFinished(600000) || layout.exitCode() != 0) {
         fprintf(stderr, "simhost layout failed: %s\n", layout.readAllStandardError().constData());
         return 1;
     }
-    printf("layout --profile large: %.2f s\n", ms(clock) / 1000);
+    printf("layout %s: %.2f s\n", qPrintable(layoutArgs.mid(2).join(QLatin1Char(' '))), ms(clock) / 1000);
     fflush(stdout);
     qputenv("TOLVANE_SYSROOT", root.toLocal8Bit());
     const QString adminPassword =
@@ -386,56 +364,58 @@ int main(int argc, char** argv) {
     StallMeter stall;
 
     // ---- The store's refresh (volumes, LUNs, computers, logs)
-    stall.start();
-    clock.restart();
-    QCoro::waitFor(store.refresh());
-    const double refreshWall = ms(clock);
-    settle();
-    const double refreshStall = stall.worst();
-    stall.stop();
-    printf("store refresh: %.0f ms wall, longest main-thread stall %.0f ms (%lld volumes, %lld LUNs, %lld computers, "
-           "%lld log entries)\n",
-           refreshWall, refreshStall, qlonglong(store.volumes().size()), qlonglong(store.luns().size()),
-           qlonglong(store.computers().size()), qlonglong(store.logs().size()));
-    fflush(stdout);
+    double refreshStall = 0;
+    if (!directoryOnly) {
+        stall.start();
+        clock.restart();
+        QCoro::waitFor(store.refresh());
+        const double refreshWall = ms(clock);
+        settle();
+        refreshStall = stall.worst();
+        stall.stop();
+        printf("store refresh: %.0f ms wall, longest main-thread stall %.0f ms (%lld volumes, %lld LUNs, %lld "
+               "computers, %lld log entries)\n",
+               refreshWall, refreshStall, qlonglong(store.volumes().size()), qlonglong(store.luns().size()),
+               qlonglong(store.computers().size()), qlonglong(store.logs().size()));
+        fflush(stdout);
+    }
 
-    // ---- The directory refresh
-    double directoryWall = 0, directoryStall = 0, directoryBare = 0;
-    int accounts = 0;
-    QString directoryCalls;
-    if (!skipDirectory) {
-        // Signing the directory administrator in ends with the directory refresh: measured together.
-        const qint64 offset = fileSize(journal);
+    // ---- The directory: the sign-in (which ends with a refresh), then a refresh of its own, measured from its start
+    // until the lists are on the Users & Groups screen
+    double directoryStall = 0;
+    {
         window.setCurrentWidget(directory);
+        settle();
+        clock.restart();
+        QCoro::waitFor(store.authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
+        settle();
+        printf("directory sign-in and refresh: %.2f s wall\n", ms(clock) / 1000);
+
+        const qint64 offset = fileSize(journal);
+        store.setDirectoryUsers({});
+        store.setDirectoryGroups({});
         settle();
         stall.start();
         clock.restart();
-        QCoro::waitFor(store.authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
-        directoryWall = ms(clock);
+        QCoro::waitFor(store.refreshDirectory());
         settle();
+        const double directoryWall = ms(clock);
         directoryStall = stall.worst();
         stall.stop();
         const QList<JournalCall> calls = journalSince(root, offset, adminPassword, dirAdminPassword);
-        for (const JournalCall& c : calls)
-            if (c.argv.contains(QLatin1String("-read")))
-                ++accounts;
-        directoryCalls = histogram(calls);
-        directoryBare = bareTotal(root, calls, sample);
-        printf("directory sign-in and refresh: %.1f s wall for %d accounts (%lld users, %lld groups shown), longest "
-               "stall %.0f ms\n",
-               directoryWall / 1000, accounts, qlonglong(store.directoryUsers().size()),
-               qlonglong(store.directoryGroups().size()), directoryStall);
-        printf("  commands: %s\n", qPrintable(directoryCalls));
-        printf("  per account: %.2f ms in the application, %.2f ms bare; ratio %.3f (target <= 1.2)\n",
-               directoryWall / std::max(1, accounts), directoryBare / std::max(1, accounts),
+        const double directoryBare = bareTotal(root, calls, sample);
+        printf("directory refresh: %.2f s wall (target < 3 s at 5,000 users) for %lld users and %lld groups shown, "
+               "longest main-thread stall %.0f ms (target < 100); status: %s\n",
+               directoryWall / 1000, qlonglong(store.directoryUsers().size()),
+               qlonglong(store.directoryGroups().size()), directoryStall,
+               qPrintable(store.lastOperationMessage().value_or(UiText()).render(AppLanguage::english)));
+        printf("  commands: %s; bare %.2f s, ratio %.3f\n", qPrintable(histogram(calls)), directoryBare / 1000,
                directoryWall / std::max(1.0, directoryBare));
         fflush(stdout);
-    } else {
-        const OpenDirectoryService::ListedDirectory listed = directoryFromState(root);
-        store.setDirectoryUsers(listed.users);
-        store.setDirectoryGroups(listed.groups);
-        printf("directory refresh skipped; %lld users and %lld groups taken from the simulated directory\n",
-               qlonglong(listed.users.size()), qlonglong(listed.groups.size()));
+    }
+    if (directoryOnly) {
+        printf("peak resident memory: %ld MB (target < 300 at 5,000 users)\n", peakRssMB());
+        return 0;
     }
 
     // A refresh a screen started when it was shown (Volumes starts one) would otherwise land inside a filter's

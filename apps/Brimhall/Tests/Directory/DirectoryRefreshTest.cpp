@@ -1,0 +1,133 @@
+// The directory refresh through the store and the simulated dscl: a site-sized node, and records no one can read.
+#include "../Store/StoreTestSupport.h"
+#include "Services/OpenDirectoryService.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace StoreTestSupport;
+using namespace OpenDirectoryService;
+
+namespace {
+
+class DirectoryRefreshTest : public StoreFixture {
+protected:
+    explicit DirectoryRefreshTest(const QString& profile = QStringLiteral("demo")) : StoreFixture(profile) {}
+
+    QString stateFile(const QString& name) const { return root->file(QStringLiteral("/.simhost/state/") + name); }
+    QJsonObject readState(const QString& name) const {
+        QFile f(stateFile(name));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    void writeState(const QString& name, const QJsonObject& o) const {
+        QFile f(stateFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+
+    // Signs both administrators in; the sign-in ends with the directory refresh.
+    void signInDirectoryAdmin() {
+        activateFake(true);
+        const QString password = readState(QStringLiteral("diradmin.json")).value(QStringLiteral("password")).toString();
+        ASSERT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), password)), std::nullopt);
+    }
+
+    // The commands of the dscl runs since the last clear, one text per run.
+    QStringList dsclCommands() const {
+        QStringList commands;
+        for (const JournalEntry& e : root->journalFor(QStringLiteral("/usr/bin/dscl")))
+            for (const QString& line : e.stdinText.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (!line.startsWith(QLatin1String("auth")))
+                    commands << line;
+        return commands;
+    }
+
+    // The node's records as the stand-in keeps them, made into the values the tables show and stripped of the
+    // system accounts: what a refresh must list.
+    ListedDirectory expectedListing() const {
+        const QJsonObject node =
+            readState(QStringLiteral("directory.json")).value(QStringLiteral("nodes")).toArray().first().toObject();
+        const auto recordOf = [](const QJsonObject& o) {
+            DsclRecord record;
+            const QJsonObject attributes = o.value(QStringLiteral("attributes")).toObject();
+            for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+                QStringList values;
+                for (const QJsonValue& v : it.value().toArray())
+                    values << v.toString();
+                record.insert(it.key(), values.join(QLatin1Char(' ')));
+            }
+            return record;
+        };
+        ListedDirectory listed;
+        for (const QJsonValue& v : node.value(QStringLiteral("users")).toArray())
+            listed.users << userFromRecord(v.toObject().value(QStringLiteral("name")).toString(),
+                                           recordOf(v.toObject()));
+        for (const QJsonValue& v : node.value(QStringLiteral("groups")).toArray())
+            listed.groups << groupFromRecord(v.toObject().value(QStringLiteral("name")).toString(),
+                                             recordOf(v.toObject()));
+        return stripSystemAccounts(listed);
+    }
+};
+
+class LargeDirectoryRefreshTest : public DirectoryRefreshTest {
+protected:
+    LargeDirectoryRefreshTest() : DirectoryRefreshTest(QStringLiteral("large")) {}
+};
+
+} // namespace
+
+TEST_F(LargeDirectoryRefreshTest, ListsEveryUserAndGroupWithOneRunPerRecordType) {
+    root->clearJournal();
+    signInDirectoryAdmin();
+    const ListedDirectory expected = expectedListing();
+    ASSERT_GE(expected.users.size(), 5000);
+    ASSERT_GE(expected.groups.size(), 300);
+    EXPECT_EQ(store->directoryUsers(), expected.users);
+    EXPECT_EQ(store->directoryGroups(), expected.groups);
+    EXPECT_EQ(status(), QStringLiteral("已用 diradmin 从 ") + zh(store->directorySourceDescription()) +
+                            QStringLiteral(" 刷新"));
+
+    QStringList reads;
+    for (const QString& c : dsclCommands())
+        if (c.startsWith(QLatin1String("read")))
+            reads << c.section(QLatin1Char(' '), 0, 1);
+    EXPECT_EQ(reads, (QStringList{"readall /Users", "readall /Groups"}));
+}
+
+TEST_F(DirectoryRefreshTest, RecordsNoOneCanReadAreSkippedAndTheStatusLineCountsThem) {
+    QJsonObject state = readState(QStringLiteral("directory.json"));
+    QJsonArray nodes = state.value(QStringLiteral("nodes")).toArray();
+    QJsonObject node = nodes.first().toObject();
+    QJsonArray users = node.value(QStringLiteral("users")).toArray();
+    // alice sets her own full name to the tool's error text; an import left a record without ids.
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        QJsonObject user = users[i].toObject();
+        if (user.value(QStringLiteral("name")).toString() != QLatin1String("alice"))
+            continue;
+        QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
+        attributes.insert(QStringLiteral("RealName"), QJsonArray{QStringLiteral("Alice DS Error -14090")});
+        user.insert(QStringLiteral("attributes"), attributes);
+        users[i] = user;
+    }
+    users << QJsonObject{{QStringLiteral("name"), QStringLiteral("imported")},
+                         {QStringLiteral("attributes"),
+                          QJsonObject{{QStringLiteral("RecordName"), QJsonArray{QStringLiteral("imported")}}}}};
+    node.insert(QStringLiteral("users"), users);
+    nodes.replace(0, node);
+    state.insert(QStringLiteral("nodes"), nodes);
+    writeState(QStringLiteral("directory.json"), state);
+
+    signInDirectoryAdmin();
+    QStringList names;
+    for (const DirectoryUser& u : store->directoryUsers())
+        names << u.shortName;
+    EXPECT_EQ(names.size(), 11);
+    EXPECT_FALSE(names.contains(QStringLiteral("alice")));
+    EXPECT_FALSE(names.contains(QStringLiteral("imported")));
+    EXPECT_TRUE(names.contains(QStringLiteral("bob")));
+    EXPECT_EQ(store->directoryGroups().size(), 4);
+    EXPECT_EQ(status(), QStringLiteral("已用 diradmin 从 ") + zh(store->directorySourceDescription()) +
+                            QStringLiteral(" 刷新；2 条记录无法读取，未列出"));
+}
