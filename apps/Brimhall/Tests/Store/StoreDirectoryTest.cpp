@@ -416,8 +416,8 @@ TEST_F(StoreDirectoryTest, AnEditThatFailsSaysWhichValuesWereWritten) {
     EXPECT_FALSE(store->isBusy());
 }
 
-// A record that cannot be read, or a listing with a "DS Error" line among its names, fails the refresh: what was
-// listed stays, no user is shown with values that were not read, and the status says what failed.
+// A listing run that fails, or prints the tool's "DS Error" line, fails the refresh: what was listed stays, no
+// user is shown with values that were not read, and the status says what failed.
 TEST_F(StoreDirectoryTest, AFailedReadFailsTheRefreshAndKeepsWhatWasListed) {
     signInDirectoryAdmin();
     const QList<DirectoryUser> before = store->directoryUsers();
@@ -425,10 +425,10 @@ TEST_F(StoreDirectoryTest, AFailedReadFailsTheRefreshAndKeepsWhatWasListed) {
     ASSERT_TRUE(userNamed(QStringLiteral("bob")).has_value());
 
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
-                               {QStringLiteral("contains"), QStringLiteral("read /Users/bob")},
+                               {QStringLiteral("contains"), QStringLiteral("readall /Groups")},
                                {QStringLiteral("exit"), 1}});
     QCoro::waitFor(store->refreshDirectory());
-    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Users/bob失败")))
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Groups失败")))
         << status().toStdString();
     EXPECT_EQ(store->directoryUsers(), before);
     EXPECT_EQ(userNamed(QStringLiteral("bob"))->fullName, QStringLiteral("Bob Martin"));
@@ -436,8 +436,8 @@ TEST_F(StoreDirectoryTest, AFailedReadFailsTheRefreshAndKeepsWhatWasListed) {
     root->clearFaults();
     root->addFault(QJsonObject{
         {QStringLiteral("tool"), QStringLiteral("dscl")},
-        {QStringLiteral("contains"), QStringLiteral("list /Users")},
-        {QStringLiteral("stdout"), QStringLiteral("alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\nbob\n")},
+        {QStringLiteral("contains"), QStringLiteral("readall /Users")},
+        {QStringLiteral("stdout"), QStringLiteral("RecordName: alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\n")},
         {QStringLiteral("exit"), 0}});
     QCoro::waitFor(store->refreshDirectory());
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Users失败")))
