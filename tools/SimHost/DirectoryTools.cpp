@@ -100,8 +100,10 @@ QJsonObject newRecord(const QString& type, const QString& name, const QString& n
 
 // dscl's printing of one attribute: values on the name's line, or each on its own line when one holds a blank.
 QString attributeText(const QString& attribute, const QStringList& list) {
-    const bool ownLines = std::any_of(list.begin(), list.end(), [](const QString& v) {
-        return v.isEmpty() || v.contains(QRegularExpression(QStringLiteral("\\s")));
+    // ASCII white space only; checked by hand, as a site's directory prints hundreds of thousands of values.
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); };
+    const bool ownLines = std::any_of(list.begin(), list.end(), [&](const QString& v) {
+        return v.isEmpty() || std::any_of(v.begin(), v.end(), blank);
     });
     if (!ownLines)
         return attribute + QStringLiteral(": ") + list.join(QLatin1Char(' ')) + QLatin1Char('\n');

@@ -247,10 +247,13 @@ std::optional<ListedDirectory> listingIn(const QString& out, DsclRecordType type
         return std::nullopt;
     ListedDirectory listed;
     listed.skippedRecords = read->skipped;
-    for (const DsclRecord& record : read->records) {
-        if (type == DsclRecordType::users)
+    if (type == DsclRecordType::users) {
+        listed.users.reserve(read->records.size());
+        for (const DsclRecord& record : read->records)
             listed.users << userFromRecord(recordShortName(record), record);
-        else
+    } else {
+        listed.groups.reserve(read->records.size());
+        for (const DsclRecord& record : read->records)
             listed.groups << groupFromRecord(recordShortName(record), record);
     }
     return listed;

@@ -20,19 +20,17 @@ QStringList splitWords(const QString& text) {
 // Lines split at every line break of the one rule (CR LF is one), blank lines kept: they separate records.
 QStringList linesKeepingBlanks(const QString& text) {
     QStringList lines;
-    QString line;
+    qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!TextRules::isLineBreak(c)) {
-            line += c;
+        if (!TextRules::isLineBreak(c))
             continue;
-        }
+        lines << text.mid(start, i - start);
         if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
             ++i;
-        lines << line;
-        line.clear();
+        start = i + 1;
     }
-    lines << line;
+    lines << text.mid(start);
     return lines;
 }
 
