@@ -101,7 +101,9 @@ QJsonObject newRecord(const QString& type, const QString& name, const QString& n
 // dscl's printing of one attribute: values on the name's line, or each on its own line when one holds a blank.
 QString attributeText(const QString& attribute, const QStringList& list) {
     // ASCII white space only; checked by hand, as a site's directory prints hundreds of thousands of values.
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); };
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+    };
     const bool ownLines = std::any_of(list.begin(), list.end(), [&](const QString& v) {
         return v.isEmpty() || std::any_of(v.begin(), v.end(), blank);
     });

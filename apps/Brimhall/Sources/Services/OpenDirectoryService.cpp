@@ -65,8 +65,8 @@ template <class Result> void failOnReported(Result& run, ReportedErrors reported
 
 } // namespace
 
-QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script,
-                                                        double timeout, ReportedErrors reported) {
+QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script, double timeout,
+                                                        ReportedErrors reported) {
     if (!script)
         co_return unformedScript();
     ProcessTimeout::Result run = co_await runUnprivileged(dsclTool(), dsclArgs(node), timeout, script);

@@ -50,7 +50,7 @@ struct DirAdminCredentials {
 struct ListedDirectory {
     QList<DirectoryUser> users;
     QList<DirectoryGroup> groups;
-    QString source; // node path, " · ", account
+    QString source;         // node path, " · ", account
     int skippedRecords = 0; // records the node printed that could not be read, so are not listed
 
     bool operator==(const ListedDirectory&) const = default;

@@ -46,9 +46,9 @@ bool isAsciiLetter(QChar c) {
 bool isAttributeName(QStringView name) {
     const auto isWord = [](QStringView w) {
         return !w.isEmpty() && isAsciiLetter(w.front()) && std::all_of(w.begin(), w.end(), [](QChar c) {
-                   return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-                          c == QLatin1Char('-');
-               });
+            return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_') || c == QLatin1Char('.') ||
+                   c == QLatin1Char('-');
+        });
     };
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     return colon < 0 ? isWord(name) : isWord(name.left(colon)) && isWord(name.mid(colon + 1));
@@ -191,8 +191,12 @@ QList<DsclRecord> parseDsclRecords(const QString& text) {
 
 QStringList readAllAttributes(DsclRecordType type) {
     if (type == DsclRecordType::users)
-        return {QStringLiteral("RecordName"),       QStringLiteral("UniqueID"),  QStringLiteral("PrimaryGroupID"),
-                QStringLiteral("RealName"),         QStringLiteral("UserShell"), QStringLiteral("NFSHomeDirectory"),
+        return {QStringLiteral("RecordName"),
+                QStringLiteral("UniqueID"),
+                QStringLiteral("PrimaryGroupID"),
+                QStringLiteral("RealName"),
+                QStringLiteral("UserShell"),
+                QStringLiteral("NFSHomeDirectory"),
                 QStringLiteral("AuthenticationAuthority")};
     return {QStringLiteral("RecordName"), QStringLiteral("PrimaryGroupID"), QStringLiteral("RealName"),
             QStringLiteral("GroupMembership")};

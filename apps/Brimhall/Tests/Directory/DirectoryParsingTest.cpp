@@ -170,10 +170,11 @@ namespace {
 // Records as "dscl NODE -read /Users/NAME" prints them; "-readall" prints the same records with a line of "-"
 // between two.
 const QStringList kUserRecords{
-    QStringLiteral("RecordName: alice\nUniqueID: 1025\nPrimaryGroupID: 20\nRealName:\n Alice Chen\n"
-                   "UserShell: /bin/zsh\nNFSHomeDirectory: /Users/alice\nAuthenticationAuthority:\n"
-                   " ;ApplePasswordServer;0x5f1c3a5e2c6a11ee8b9a0242ac120002,1024 65537 1234567 root@mdc1.demo.lan:10.0.1.10\n"
-                   " ;Kerberosv5;;alice@MDC1.DEMO.LAN;MDC1.DEMO.LAN;\n"),
+    QStringLiteral(
+        "RecordName: alice\nUniqueID: 1025\nPrimaryGroupID: 20\nRealName:\n Alice Chen\n"
+        "UserShell: /bin/zsh\nNFSHomeDirectory: /Users/alice\nAuthenticationAuthority:\n"
+        " ;ApplePasswordServer;0x5f1c3a5e2c6a11ee8b9a0242ac120002,1024 65537 1234567 root@mdc1.demo.lan:10.0.1.10\n"
+        " ;Kerberosv5;;alice@MDC1.DEMO.LAN;MDC1.DEMO.LAN;\n"),
     QStringLiteral("RecordName: gustavo\nUniqueID: 1031\nPrimaryGroupID: 1025\nRealName:\n Gustavo Reyes\n"
                    "UserShell: /bin/bash\nNFSHomeDirectory: /Network/Servers/mdc1.demo.lan/Users/gustavo\n"
                    "AuthenticationAuthority:\n ;ApplePasswordServer;0x6a,1024 65537 99 root@mdc1.demo.lan:10.0.1.10\n"
@@ -265,7 +266,8 @@ TEST(DirectoryParsing, ReadAllSkipsAndCountsEachUnreadableRecord) {
     const QList<Case> cases{
         {"no UniqueID", DsclRecordType::users, "RecordName: nouid\nPrimaryGroupID: 20\n"},
         {"two UniqueIDs", DsclRecordType::users, "RecordName: twouids\nUniqueID: 1101 1102\nPrimaryGroupID: 20\n"},
-        {"UniqueID twice", DsclRecordType::users, "RecordName: twice\nUniqueID: 1101\nUniqueID: 1102\nPrimaryGroupID: 20\n"},
+        {"UniqueID twice", DsclRecordType::users,
+         "RecordName: twice\nUniqueID: 1101\nUniqueID: 1102\nPrimaryGroupID: 20\n"},
         {"UniqueID no number", DsclRecordType::users, "RecordName: letters\nUniqueID: abc\nPrimaryGroupID: 20\n"},
         {"no PrimaryGroupID", DsclRecordType::users, "RecordName: nopgid\nUniqueID: 1103\n"},
         {"DS Error in a value", DsclRecordType::users,
@@ -288,8 +290,7 @@ TEST(DirectoryParsing, ReadAllSkipsAndCountsEachUnreadableRecord) {
     };
     for (const Case& c : cases) {
         const QStringList& good = c.type == DsclRecordType::users ? kUserRecords : kGroupRecords;
-        const std::optional<DsclReadAll> read =
-            parseDsclReadAll(readAllText({good[0], c.record, good[1]}), c.type);
+        const std::optional<DsclReadAll> read = parseDsclReadAll(readAllText({good[0], c.record, good[1]}), c.type);
         ASSERT_TRUE(read.has_value()) << c.why;
         EXPECT_EQ(read->skipped, 1) << c.why;
         EXPECT_EQ(namesOf(read), (QStringList{recordShortName(parseDsclRecords(good[0]).value(0)),
@@ -371,12 +372,15 @@ TEST(DirectoryParsing, RecordNamesOfTheClient) {
 }
 
 TEST(DirectoryParsing, ServiceErrorTexts) {
-    EXPECT_EQ(ServiceError(ServiceError::Kind::missingName).message().render(AppLanguage::zhHans), QStringLiteral("请填写短名称"));
+    EXPECT_EQ(ServiceError(ServiceError::Kind::missingName).message().render(AppLanguage::zhHans),
+              QStringLiteral("请填写短名称"));
     EXPECT_EQ(ServiceError(ServiceError::Kind::passwordMismatch).message().render(AppLanguage::zhHans),
               QStringLiteral("两次输入的密码不一致"));
     EXPECT_EQ(ServiceError(ServiceError::Kind::dirAdminRequired).message().render(AppLanguage::zhHans),
               QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
-    EXPECT_EQ(ServiceError::createFailed(UiText::raw(QStringLiteral(" raw\ttext "))).message().render(AppLanguage::zhHans),
-              QStringLiteral(" raw\ttext "));
-    EXPECT_EQ(ServiceError::dirAdminAuthFailed(UiText::raw(QStringLiteral("x"))).message().render(AppLanguage::zhHans), QStringLiteral("x"));
+    EXPECT_EQ(
+        ServiceError::createFailed(UiText::raw(QStringLiteral(" raw\ttext "))).message().render(AppLanguage::zhHans),
+        QStringLiteral(" raw\ttext "));
+    EXPECT_EQ(ServiceError::dirAdminAuthFailed(UiText::raw(QStringLiteral("x"))).message().render(AppLanguage::zhHans),
+              QStringLiteral("x"));
 }

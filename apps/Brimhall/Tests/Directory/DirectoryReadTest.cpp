@@ -125,10 +125,10 @@ TEST_F(DirectoryTest, FetchReadsEveryRecordOfTheNode) {
     EXPECT_EQ(listed->groups.size(), 7);
     EXPECT_EQ(listed->skippedRecords, 0);
     // One run per record type, each asking for the attributes the tables show.
-    EXPECT_EQ(dsclVectors(),
-              (QList<QStringList>{frame() + QStringList{"readall", "/Users"} + readAllAttributes(DsclRecordType::users),
-                                  frame() + QStringList{"readall", "/Groups"} +
-                                      readAllAttributes(DsclRecordType::groups)}));
+    EXPECT_EQ(
+        dsclVectors(),
+        (QList<QStringList>{frame() + QStringList{"readall", "/Users"} + readAllAttributes(DsclRecordType::users),
+                            frame() + QStringList{"readall", "/Groups"} + readAllAttributes(DsclRecordType::groups)}));
     for (const JournalEntry& e : dscl())
         EXPECT_FALSE(e.root);
 

@@ -30,7 +30,8 @@ protected:
     // Signs both administrators in; the sign-in ends with the directory refresh.
     void signInDirectoryAdmin() {
         activateFake(true);
-        const QString password = readState(QStringLiteral("diradmin.json")).value(QStringLiteral("password")).toString();
+        const QString password =
+            readState(QStringLiteral("diradmin.json")).value(QStringLiteral("password")).toString();
         ASSERT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), password)), std::nullopt);
     }
 
@@ -86,8 +87,8 @@ TEST_F(LargeDirectoryRefreshTest, ListsEveryUserAndGroupWithOneRunPerRecordType)
     ASSERT_GE(expected.groups.size(), 300);
     EXPECT_EQ(store->directoryUsers(), expected.users);
     EXPECT_EQ(store->directoryGroups(), expected.groups);
-    EXPECT_EQ(status(), QStringLiteral("已用 diradmin 从 ") + zh(store->directorySourceDescription()) +
-                            QStringLiteral(" 刷新"));
+    EXPECT_EQ(status(),
+              QStringLiteral("已用 diradmin 从 ") + zh(store->directorySourceDescription()) + QStringLiteral(" 刷新"));
 
     QStringList reads;
     for (const QString& c : dsclCommands())

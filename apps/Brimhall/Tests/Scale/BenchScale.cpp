@@ -2,10 +2,10 @@
 // section screen the time to apply a refresh's data, the time per keystroke (or chip) in its filter, the longest
 // main-thread stall while a refresh runs, the directory refresh and Propagate against bare runs of the commands
 // they issued, and the peak resident memory. Offscreen; prints figures, not verdicts on other processes' noise.
+// With --users N the layout holds N network users; --directory-only measures the directory refresh alone.
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Services/LiveXsanBackend.h"
-#include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvod.h"
 #include "Views/Components/FilterChipBar.h"
