@@ -52,15 +52,18 @@ QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString 
 
 namespace {
 
+// Values in the output are the parser's to judge: only a report on a line of its own fails the run, and a failed
+// run keeps no more of its output than those reports, so no record's data stands in its error message.
 template <class Result> void failOnReported(Result& run, ReportedErrors reported) {
     if (reported == ReportedErrors::anywhere) {
         DsclScript::failOnReportedError(run);
         return;
     }
-    Result errorsOnly = run;
-    errorsOnly.stdoutText.clear();
-    DsclScript::failOnReportedError(errorsOnly);
-    run.exitCode = errorsOnly.exitCode;
+    const QString reports = dsclErrorLines(run.stdoutText);
+    if (run.exitCode == 0 && (!reports.isEmpty() || run.stderrText.contains(QLatin1String("DS Error"))))
+        run.exitCode = 1;
+    if (run.exitCode != 0 || run.timedOut)
+        run.stdoutText = reports;
 }
 
 } // namespace

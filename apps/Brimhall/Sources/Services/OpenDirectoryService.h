@@ -107,6 +107,8 @@ struct DsclReadAll {
 // PrimaryGroupID, no attribute twice, no line of another shape and no "DS Error" in a value; any other is skipped.
 // Nothing when the output holds the tool's own error line: then the run itself failed.
 std::optional<DsclReadAll> parseDsclReadAll(const QString& text, DsclRecordType type);
+// The tool's own reports among the lines of an output that carries record values, one a line; empty when none.
+QString dsclErrorLines(const QString& text);
 // The record's short name: the first value of its RecordName.
 QString recordShortName(const DsclRecord& record);
 // Values of one attribute in the output of "-read PATH KEY"; empty when the output says "No such key".

@@ -67,6 +67,11 @@ qsizetype attributeNameEnd(const QString& line) {
     return -1;
 }
 
+// The tool's report of a failed command stands on a line of its own, not as an attribute's value.
+bool isToolErrorLine(const QString& line) {
+    return !line.startsWith(QLatin1Char(' ')) && line.contains(kReportedError) && attributeNameEnd(line) < 0;
+}
+
 // One "-readall" record as its lines come: it turns unreadable at the first line that breaks the shape, and is
 // judged whole at its end.
 class ReadAllRecord {
@@ -222,13 +227,20 @@ std::optional<DsclReadAll> parseDsclReadAll(const QString& text, DsclRecordType 
             close();
             continue;
         }
-        // The tool's report of a failed command stands on a line of its own, not as an attribute's value.
-        if (!indented && line.contains(kReportedError) && attributeNameEnd(line) < 0)
+        if (isToolErrorLine(line))
             return std::nullopt;
         current.addLine(line);
     }
     close();
     return out;
+}
+
+QString dsclErrorLines(const QString& text) {
+    QStringList reports;
+    for (const QString& line : linesKeepingBlanks(text))
+        if (isToolErrorLine(line))
+            reports << line;
+    return reports.join(QLatin1Char('\n'));
 }
 
 QString recordShortName(const DsclRecord& record) {

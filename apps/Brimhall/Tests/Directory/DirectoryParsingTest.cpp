@@ -301,11 +301,24 @@ TEST(DirectoryParsing, ReadAllSkipsAndCountsEachUnreadableRecord) {
 
 // The tool's own report of a failed command, on a line of its own, fails the run: no partial listing is made of it.
 TEST(DirectoryParsing, ReadAllFailsOnTheToolsErrorLine) {
-    for (const QString& text :
-         {QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)\n"),
-          readAllText(kUserRecords) + QStringLiteral("-\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)\n"),
-          QStringLiteral("RecordName: alice\nDS Error: -14136 (eDSRecordNotFound)\n")})
-        EXPECT_EQ(parseDsclReadAll(text, DsclRecordType::users), std::nullopt) << text.toStdString();
+    struct Case {
+        QString text;
+        QString reports;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)\n"),
+         QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)")},
+        {readAllText(kUserRecords) + QStringLiteral("-\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)\n"),
+         QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)")},
+        {QStringLiteral("RecordName: alice\nRealName: DS Error\nDS Error: -14136 (eDSRecordNotFound)\n"),
+         QStringLiteral("DS Error: -14136 (eDSRecordNotFound)")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseDsclReadAll(c.text, DsclRecordType::users), std::nullopt) << c.text.toStdString();
+        EXPECT_EQ(dsclErrorLines(c.text), c.reports);
+    }
+    // "DS Error" in values is no report of the tool's.
+    EXPECT_EQ(dsclErrorLines(QStringLiteral("RealName: DS Error\nRealName:\n <dscl_cmd> DS Error: -1\n")), QString());
 }
 
 TEST(DirectoryParsing, StripSystemAccountsByNameAndGroupId) {

@@ -36,6 +36,30 @@ TEST_F(DirectoryTest, AListingWithADSErrorLineFails) {
     EXPECT_TRUE(errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin)).has_value());
 }
 
+// A read-all run that fails says what the tool reported, never the record data it printed before.
+TEST_F(DirectoryTest, AFailedReadAllRunReportsTheToolsErrorNotRecordData) {
+    struct Case {
+        QJsonObject fault;
+        QString error;
+    };
+    const QList<Case> cases{
+        {{{"contains", "readall /Users"},
+          {"stdout", "RecordName: alice\nRealName:\n Alice Chen\n"},
+          {"stderr", "<dscl_cmd> DS Error: -14120 (eDSPermissionError)"},
+          {"exit", 1}},
+         QStringLiteral("读取/Users失败：<dscl_cmd> DS Error: -14120 (eDSPermissionError)")},
+        {{{"contains", "readall /Users"},
+          {"stdout", "RecordName: alice\nRealName:\n Alice Chen\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\n"},
+          {"exit", 0}},
+         QStringLiteral("读取/Users失败：<dscl_cmd> DS Error: -14090 (eDSAuthFailed)")},
+    };
+    for (const Case& c : cases) {
+        root.clearFaults();
+        dsclFault(c.fault);
+        EXPECT_EQ(errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin)), c.error);
+    }
+}
+
 TEST_F(DirectoryTest, ListingEscalatesWhenOnlyRootMayRead) {
     setReadsNeedRoot(true);
     const QStringList groups = run(dsclListNames(kNode, QStringLiteral("/Groups"), session.get(), dirAdmin));
