@@ -66,6 +66,11 @@ struct DirectoryUser {
     DirectoryAccountState state = DirectoryAccountState::active;
     QList<QUuid> groupIDs;
 
+    // The primary group a user row carries when its record could not be read.
+    static inline const QString unreadPrimaryGroup = QStringLiteral("—");
+    // Its other fields are then placeholders, not the directory's values, so it is never written back.
+    bool isUnreadRecord() const { return primaryGroup == unreadPrimaryGroup; }
+
     bool operator==(const DirectoryUser&) const = default;
 };
 

@@ -76,6 +76,10 @@ ShapedLines readByShape(const QString& output, const std::function<bool(const QS
     return read;
 }
 
+QString shellQuote(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
 QString trimBlanks(const QString& text) {
     return trimmedWhere(text, [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; });
 }

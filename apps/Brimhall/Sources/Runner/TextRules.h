@@ -25,6 +25,9 @@ struct ShapedLines {
 // Each non-empty line with blanks trimmed off both ends, sorted by `valid`.
 ShapedLines readByShape(const QString& output, const std::function<bool(const QString& line)>& valid);
 
+// The text as one word of a POSIX shell: in single quotes, each quote inside spelt '\''.
+QString shellQuote(const QString& text);
+
 // Tabs and space separators off both ends; line breaks stay.
 QString trimBlanks(const QString& text);
 // Only spaces and tabs off both ends.

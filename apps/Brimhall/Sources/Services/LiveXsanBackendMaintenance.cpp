@@ -28,7 +28,7 @@ constexpr double kHostNameTimeout = 10;
 const QString kXsanFolder = QStringLiteral("/Library/Preferences/Xsan");
 
 QString q(const QString& text) {
-    return XsanRules::shellQuote(text);
+    return TextRules::shellQuote(text);
 }
 
 // A fixed tool path as one quoted shell word.

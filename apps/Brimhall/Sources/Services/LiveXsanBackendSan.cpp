@@ -4,6 +4,7 @@
 #include "Auth/AuthSession.h"
 #include "Platform/PlatformError.h"
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
@@ -76,7 +77,7 @@ private:
 
 } // namespace
 
-using XsanRules::shellQuote;
+using TextRules::shellQuote;
 
 QCoro::Task<void> LiveXsanBackend::createSan(CreateSanMasterSpec spec) {
     requireSudo();

@@ -35,7 +35,7 @@ QString roleFlag(VolumePoolRole role) {
 } // namespace
 
 using XsanRules::optionLikeRefusal;
-using XsanRules::shellQuote;
+using TextRules::shellQuote;
 
 QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
     requireSudo();

@@ -140,11 +140,6 @@ bool isValidHomePath(const QString& home);
 // Refuses a home folder that isValidHomePath does not accept (createFailed).
 void requireValidHomePath(const QString& home);
 
-// The primary group a user row carries when its record could not be read.
-inline const QString unreadPrimaryGroup = QStringLiteral("—");
-// A listed user whose record could not be read: its other fields are placeholders, not the directory's values.
-bool isUnreadRecord(const DirectoryUser& user);
-
 // The hosts of those configuration URL texts that parse as URLs with a host, in order.
 QStringList configURLHosts(const QStringList& urls);
 

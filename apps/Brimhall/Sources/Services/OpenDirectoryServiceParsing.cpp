@@ -310,7 +310,7 @@ DirectoryUser userFromRecord(const QString& shortName, const DsclRecord& record)
     user.shortName = shortName;
     user.fullName = record.value(QStringLiteral("RealName"), shortName);
     user.uid = parseSignedDecimal(record.value(QStringLiteral("UniqueID"))).value_or(0);
-    user.primaryGroup = record.value(QStringLiteral("PrimaryGroupID"), unreadPrimaryGroup);
+    user.primaryGroup = record.value(QStringLiteral("PrimaryGroupID"), DirectoryUser::unreadPrimaryGroup);
     user.shell = record.value(QStringLiteral("UserShell"), QStringLiteral("/bin/zsh"));
     user.home = record.value(QStringLiteral("NFSHomeDirectory"), QStringLiteral("/Users/") + shortName);
     user.email = placeholderEmail(shortName);
@@ -417,10 +417,6 @@ bool isValidHomePath(const QString& home) {
 void requireValidHomePath(const QString& home) {
     if (!isValidHomePath(home))
         throw ServiceError::createFailed(UiText("directory.error.homePath"));
-}
-
-bool isUnreadRecord(const DirectoryUser& user) {
-    return user.primaryGroup == unreadPrimaryGroup;
 }
 
 QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString& odMaster, const QString& searchPath,

@@ -1,6 +1,7 @@
 #include "Services/RootFileWriter.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ const std::pair<const QString*, const char*> kRefusalKeys[] = {
 };
 
 QString q(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+    return TextRules::shellQuote(text);
 }
 
 QString tool(const char* platformPath) {

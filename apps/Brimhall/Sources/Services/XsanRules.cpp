@@ -72,8 +72,4 @@ std::optional<UiText> lunLabelRefusal(const QString& label) {
     return std::nullopt;
 }
 
-QString shellQuote(const QString& text) {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
-
 } // namespace XsanRules

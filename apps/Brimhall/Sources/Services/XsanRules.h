@@ -31,7 +31,4 @@ struct PoolGroups {
 };
 PoolGroups groupPools(const VolumeCreateSpec& spec);
 
-// A text as one single-quoted word for "/bin/bash -c" scripts.
-QString shellQuote(const QString& text);
-
 } // namespace XsanRules

@@ -1,7 +1,6 @@
 // The work behind the DNS pane: the settings as the fields show them, the records, the zone seeded from the SAN,
 // and starting, stopping and probing the service through its manager. The pane shows the manager's state and
 // forwards what the user does here.
-// No Q_OBJECT: moc cannot read the DNS library's C++20 headers; the manager's own signals are what views observe.
 #pragma once
 
 #include "Models/ComputerModel.h"

@@ -1,6 +1,7 @@
 #include "ChineseText.h"
 #include "Services/BackendError.h"
 #include "Services/LUNQueryStatus.h"
+#include "Runner/TextRules.h"
 #include "Services/XsanRules.h"
 #include "XsanTestSupport.h"
 
@@ -83,8 +84,8 @@ TEST(BackendFrame, MatchGroupAndShellQuote) {
     EXPECT_FALSE(LiveXsanBackend::matchGroup(QStringLiteral("abc"), QStringLiteral("abc")).has_value());
     EXPECT_FALSE(LiveXsanBackend::matchGroup(QStringLiteral("abc"), QStringLiteral("([a")).has_value());
 
-    EXPECT_EQ(XsanRules::shellQuote(QStringLiteral("O'Brien")), QStringLiteral("'O'\\''Brien'"));
-    EXPECT_EQ(XsanRules::shellQuote(QStringLiteral("$(rm -rf /) `x` \"y\"")),
+    EXPECT_EQ(TextRules::shellQuote(QStringLiteral("O'Brien")), QStringLiteral("'O'\\''Brien'"));
+    EXPECT_EQ(TextRules::shellQuote(QStringLiteral("$(rm -rf /) `x` \"y\"")),
               QStringLiteral("'$(rm -rf /) `x` \"y\"'"));
 }
 

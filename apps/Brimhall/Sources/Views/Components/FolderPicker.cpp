@@ -22,10 +22,14 @@ Seams& seams() {
 
 } // namespace
 
+QString defaultDirectory() {
+    return QDir::homePath() + QStringLiteral("/Desktop");
+}
+
 std::optional<QString> chooseDirectory(const QString& message, const std::optional<QString>& startingDirectory) {
     const QString start = startingDirectory && !startingDirectory->isEmpty()
                               ? *startingDirectory
-                              : QDir::homePath() + QStringLiteral("/Desktop");
+                              : defaultDirectory();
     seams().lastRequest = ChooseRequest{message, start};
     if (seams().nextAnswer) {
         const std::optional<QString> answer = *seams().nextAnswer;

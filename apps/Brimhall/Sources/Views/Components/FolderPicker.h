@@ -9,6 +9,9 @@
 
 namespace FolderPicker {
 
+// The folder the backup and export sheets start in: the user's Desktop folder.
+QString defaultDirectory();
+
 // Runs a modal folder chooser; the chosen folder's path, or none when the user cancelled. An empty or absent
 // starting folder opens the user's Desktop folder.
 std::optional<QString> chooseDirectory(const QString& message, const std::optional<QString>& startingDirectory);

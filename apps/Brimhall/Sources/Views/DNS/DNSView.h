@@ -1,6 +1,5 @@
 // The DNS pane: the local DNS service's state and controls, its zone settings, its records and usage hints. It
 // shows the DNS service manager's state; what the controls do is the DNS actions' work.
-// No Q_OBJECT here or in the sheet and model: moc cannot read the DNS library's C++20 headers.
 #pragma once
 
 #include "Store/DNSActions.h"

@@ -1,7 +1,6 @@
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 
 #include "Localization/LanguageManager.h"
-#include "Services/OpenDirectoryService.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -20,7 +19,7 @@
 EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* store, LanguageManager* lang,
                                                QWidget* parent)
     : DirectorySheet(store, lang, parent), m_user(std::move(user)),
-      m_readOnly(OpenDirectoryService::isUnreadRecord(m_user)) {
+      m_readOnly(m_user.isUnreadRecord()) {
     setObjectName(QStringLiteral("editDirectoryUserSheet"));
     m_primaryGroup = PrimaryGroupChoice::initialEditChoice(store->directoryGroups(), m_user.primaryGroup);
 

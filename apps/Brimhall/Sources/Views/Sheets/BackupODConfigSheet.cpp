@@ -7,7 +7,6 @@
 #include "Views/Sheets/GroupedFormSection.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -17,7 +16,7 @@ BackupODConfigSheet::BackupODConfigSheet(RadaVuvod* store, LanguageManager* lang
                        {QStringLiteral("person.2.badge.key.fill"), [] { return QColor::fromRgbF(0.55f, 0.38f, 0.72f); },
                         QStringLiteral("wiz.backupOD.title"), QStringLiteral("wiz.backupOD.subtitle")},
                        QSize(540, 520), parent),
-      m_directory(QDir::homePath() + QStringLiteral("/Desktop")) {
+      m_directory(FolderPicker::defaultDirectory()) {
     setObjectName(QStringLiteral("backupODConfigSheet"));
     rebuild();
 }

@@ -7,7 +7,6 @@
 #include "Views/Sheets/GroupedFormSection.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -38,7 +37,7 @@ BackupSANConfigSheet::BackupSANConfigSheet(RadaVuvod* store, LanguageManager* la
                         [] { return QColor::fromRgbF(0.25f, 0.55f, 0.78f); }, QStringLiteral("wiz.backupSAN.title"),
                         QStringLiteral("wiz.backupSAN.subtitle")},
                        QSize(520, 420), parent),
-      m_directory(QDir::homePath() + QStringLiteral("/Desktop")) {
+      m_directory(FolderPicker::defaultDirectory()) {
     setObjectName(QStringLiteral("backupSANConfigSheet"));
     rebuild();
 }

@@ -2,10 +2,10 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,7 +14,7 @@ ExportClientProfileSheet::ExportClientProfileSheet(RadaVuvod* store, LanguageMan
                        {QStringLiteral("doc.badge.arrow.up"), [] { return QColor::fromRgbF(0.2f, 0.55f, 0.48f); },
                         QStringLiteral("wiz.export.title"), QStringLiteral("wiz.export.subtitle")},
                        QSize(520, 380), parent),
-      m_directory(QDir::homePath() + QStringLiteral("/Desktop")) {
+      m_directory(FolderPicker::defaultDirectory()) {
     setObjectName(QStringLiteral("exportClientProfileSheet"));
     rebuild();
 }
