@@ -5,6 +5,7 @@
 #include "Localization/LanguageManager.h"
 #include "Runner/ProcessTimeout.h"
 #include "Services/DNSService.h"
+#include "Store/DNSActions.h"
 #include "Services/LiveXsanBackend.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/Appearance.h"
@@ -93,7 +94,8 @@ int BrimhallApp::run(int argc, char** argv) {
 BrimhallApp::BrimhallApp(QObject* parent)
     : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
       m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create}, this)), m_auth(new AuthSession(this)),
-      m_dns(new DNSService(this)), m_mainWindow(new MainWindow(m_store, m_auth, m_dns, m_language)) {
+      m_dns(new DNSService(this)), m_dnsActions(new DNSActions(m_store, m_auth, m_dns, m_language, this)),
+      m_mainWindow(new MainWindow(m_store, m_auth, m_dnsActions, m_language)) {
     if (const auto& logo = TolvaneLogo::image())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
     new FocusRing(this);

@@ -8,6 +8,7 @@
 
 class AppDelegate;
 class AuthSession;
+class DNSActions;
 class DNSService;
 class HelpWindow;
 class LanguageManager;
@@ -60,6 +61,7 @@ private:
     RadaVuvod* m_store;
     AuthSession* m_auth;
     DNSService* m_dns;
+    DNSActions* m_dnsActions;
     MainWindow* m_mainWindow;
     QPointer<HelpWindow> m_helpWindow;
     QPointer<SettingsWindow> m_settingsWindow;

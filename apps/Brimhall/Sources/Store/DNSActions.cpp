@@ -81,8 +81,32 @@ QCoro::Task<> restartService(QPointer<DNSService> dns, QPointer<AuthSession> aut
 
 } // namespace
 
-DNSActions::DNSActions(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang)
-    : m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {}
+DNSActions::DNSActions(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QObject* parent)
+    : QObject(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
+    if (!dns)
+        return;
+    connect(dns, &DNSService::configChanged, this, &DNSActions::configChanged);
+    connect(dns, &DNSService::isRunningChanged, this, &DNSActions::stateChanged);
+    connect(dns, &DNSService::isBusyChanged, this, &DNSActions::stateChanged);
+    connect(dns, &DNSService::lastMessageChanged, this, &DNSActions::stateChanged);
+}
+
+bool DNSActions::isRunning() const {
+    return m_dns && m_dns->isRunning();
+}
+
+bool DNSActions::isBusy() const {
+    return m_dns && m_dns->isBusy();
+}
+
+std::optional<UiText> DNSActions::lastMessage() const {
+    return m_dns ? m_dns->lastMessage() : std::nullopt;
+}
+
+const dns::DNSServiceConfig& DNSActions::config() const {
+    static const dns::DNSServiceConfig defaults = dns::DNSServiceConfig::defaultConfig();
+    return m_dns ? m_dns->config() : defaults;
+}
 
 void DNSActions::appear() {
     probeThenSeed(m_store, m_dns, m_lang);

@@ -3,11 +3,13 @@
 // forwards what the user does here.
 #pragma once
 
+#include "Localization/UiText.h"
 #include "Models/ComputerModel.h"
 
 #include <DNSServiceConfig.h>
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -19,9 +21,19 @@ class DNSService;
 class LanguageManager;
 class RadaVuvod;
 
-class DNSActions {
+class DNSActions : public QObject {
+    Q_OBJECT
 public:
-    DNSActions(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang);
+    // Without a manager (a shell built for tests) every action does nothing and the state reads as stopped.
+    DNSActions(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QObject* parent = nullptr);
+
+    // The manager's state as the pane shows it; configChanged and stateChanged say when it moved.
+    bool hasService() const { return !m_dns.isNull(); }
+    bool isRunning() const;
+    bool isBusy() const;
+    std::optional<UiText> lastMessage() const;
+    // The manager's configuration, or the default one without a manager.
+    const dns::DNSServiceConfig& config() const;
 
     // The pane appears: a fresh probe, then the zone seeded from the SAN when it is still the default one. It runs
     // on after the pane has gone: the probe still lands in the manager and the seeding still happens.
@@ -68,6 +80,11 @@ public:
     static QString guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers);
     // A whole-text decimal integer within 0...max ("+" allowed, "-" only with zero); none otherwise.
     static std::optional<quint64> parseDecimal(const QString& text, quint64 max);
+
+signals:
+    void configChanged();
+    // Running, busy or the status line changed.
+    void stateChanged();
 
 private:
     void writeConfig(const std::function<void(dns::DNSServiceConfig&)>& change);

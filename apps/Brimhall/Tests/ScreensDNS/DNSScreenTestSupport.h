@@ -20,6 +20,7 @@ class Fixture : public WithDNSManager<ScreenFixture> {
 protected:
     void TearDown() override {
         view.reset();
+        actions.reset();
         // A start-up probe may still be in flight; the manager must outlive it.
         for (int i = 0; i < 5; ++i) {
             QThreadPool::globalInstance()->waitForDone(10000);
@@ -30,11 +31,13 @@ protected:
 
     // The pane, built but not shown, so the start-up operation has not run.
     DNSView* makeView() {
-        view = std::make_unique<DNSView>(store.get(), auth.get(), service.get(), &lang());
+        actions = std::make_unique<DNSActions>(store.get(), auth.get(), service.get(), &lang());
+        view = std::make_unique<DNSView>(actions.get(), &lang());
         view->resize(900, 1200);
         return view.get();
     }
 
+    std::unique_ptr<DNSActions> actions;
     std::unique_ptr<DNSView> view;
 };
 

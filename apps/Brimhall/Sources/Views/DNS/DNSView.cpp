@@ -3,7 +3,6 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
-#include "Services/DNSService.h"
 #include "Theme/Appearance.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
@@ -151,8 +150,8 @@ QWidget* labeledField(QWidget* parent, QLabel* label, QWidget* control) {
 
 } // namespace
 
-DNSView::DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent)
-    : QWidget(parent), m_dns(dns), m_lang(lang), m_actions(store, auth, dns, lang) {
+DNSView::DNSView(DNSActions* actions, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_lang(lang), m_actions(actions) {
     setObjectName(QStringLiteral("dnsView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -187,16 +186,12 @@ DNSView::DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageM
     updateRecords();
 
     connect(lang, &LanguageManager::languageChanged, this, &DNSView::retranslate);
-    if (m_dns) {
-        connect(m_dns, &DNSService::configChanged, this, [this] {
-            updateFields();
-            updateRecords();
-            updateStatus();
-        });
-        connect(m_dns, &DNSService::isRunningChanged, this, &DNSView::updateStatus);
-        connect(m_dns, &DNSService::isBusyChanged, this, &DNSView::updateStatus);
-        connect(m_dns, &DNSService::lastMessageChanged, this, &DNSView::updateStatus);
-    }
+    connect(m_actions, &DNSActions::configChanged, this, [this] {
+        updateFields();
+        updateRecords();
+        updateStatus();
+    });
+    connect(m_actions, &DNSActions::stateChanged, this, &DNSView::updateStatus);
 }
 
 QWidget* DNSView::buildStatusCard() {
@@ -219,7 +214,7 @@ QWidget* DNSView::buildStatusCard() {
     m_refresh->setIcon(SymbolIcons::tintedIcon(QStringLiteral("arrow.clockwise"), 12, SystemColors::secondaryLabel()));
     m_refresh->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 14px; background: %1; }")
                                  .arg(SystemColors::withOpacity(SystemColors::label(), 0.06).name(QColor::HexArgb)));
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_actions.refreshStatus(); });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_actions->refreshStatus(); });
     row->addWidget(m_dot, 0, Qt::AlignVCenter);
     row->addWidget(m_stateText, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -279,11 +274,11 @@ QWidget* DNSView::buildStatusCard() {
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    connect(m_stop, &QAbstractButton::clicked, this, [this] { m_actions.stop(); });
-    connect(m_start, &QAbstractButton::clicked, this, [this] { m_actions.start(); });
-    connect(m_restart, &QAbstractButton::clicked, this, [this] { m_actions.restart(); });
-    connect(m_applyStart, &QAbstractButton::clicked, this, [this] { m_actions.restart(); });
-    connect(m_save, &QAbstractButton::clicked, this, [this] { m_actions.save(); });
+    connect(m_stop, &QAbstractButton::clicked, this, [this] { m_actions->stop(); });
+    connect(m_start, &QAbstractButton::clicked, this, [this] { m_actions->start(); });
+    connect(m_restart, &QAbstractButton::clicked, this, [this] { m_actions->restart(); });
+    connect(m_applyStart, &QAbstractButton::clicked, this, [this] { m_actions->restart(); });
+    connect(m_save, &QAbstractButton::clicked, this, [this] { m_actions->save(); });
     return card;
 }
 
@@ -346,11 +341,11 @@ QWidget* DNSView::buildSettingsCard() {
             updateStatus(); // a port text that does not parse changes no value, yet disables saving
         });
     };
-    bind(m_domain, [this](const QString& text) { m_actions.setDomain(text); });
-    bind(m_listen, [this](const QString& text) { m_actions.setListenAddress(text); });
-    bind(m_port, [this](const QString& text) { m_actions.setPortText(text); });
-    bind(m_ttl, [this](const QString& text) { m_actions.setTtlText(text); });
-    bind(m_forwarders, [this](const QString& text) { m_actions.setForwardersText(text); });
+    bind(m_domain, [this](const QString& text) { m_actions->setDomain(text); });
+    bind(m_listen, [this](const QString& text) { m_actions->setListenAddress(text); });
+    bind(m_port, [this](const QString& text) { m_actions->setPortText(text); });
+    bind(m_ttl, [this](const QString& text) { m_actions->setTtlText(text); });
+    bind(m_forwarders, [this](const QString& text) { m_actions->setForwardersText(text); });
     return card;
 }
 
@@ -467,20 +462,20 @@ void DNSView::retranslate() {
 }
 
 void DNSView::updateStatus() {
-    const bool running = m_dns && m_dns->isRunning();
-    const bool busy = m_dns && m_dns->isBusy();
+    const bool running = m_actions->isRunning();
+    const bool busy = m_actions->isBusy();
     static_cast<Dot*>(m_dot)->setColor(running ? XsanTheme::statusOnline() : XsanTheme::statusOffline());
     m_stateText->setText(m_lang->t(running ? QStringLiteral("dns.running") : QStringLiteral("dns.stopped")));
     m_spinner->setVisible(busy);
     m_refresh->setEnabled(!busy);
     if (running) {
-        const dns::DNSServiceConfig& c = m_dns->config();
+        const dns::DNSServiceConfig& c = m_actions->config();
         m_listening->setText(L10nFormat::format(m_lang->t(QStringLiteral("dns.listening")), qText(c.listenAddress),
                                                 int(c.listenPort), qText(c.normalizedDomain())));
     } else {
         m_listening->setText(m_lang->t(QStringLiteral("dns.notListening")));
     }
-    const std::optional<UiText> message = m_dns ? m_dns->lastMessage() : std::nullopt;
+    const std::optional<UiText> message = m_actions->lastMessage();
     m_message->setVisible(message.has_value());
     // An empty message still keeps its line.
     m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->render()) : QString());
@@ -489,7 +484,7 @@ void DNSView::updateStatus() {
     m_start->setVisible(!running);
     m_applyStart->setVisible(!running);
     // Settings the service cannot run with are neither saved nor started.
-    const std::optional<QString> problem = m_actions.settingsProblem(m_port->text());
+    const std::optional<QString> problem = m_actions->settingsProblem(m_port->text());
     m_settingsProblem->setVisible(problem.has_value());
     m_settingsProblem->setText(problem ? m_lang->t(*problem) : QString());
     m_stop->setEnabled(!busy);
@@ -498,21 +493,21 @@ void DNSView::updateStatus() {
 }
 
 void DNSView::updateFields() {
-    if (!m_dns)
+    if (!m_actions->hasService())
         return;
-    const dns::DNSServiceConfig& c = m_dns->config();
+    const dns::DNSServiceConfig& c = m_actions->config();
     const std::pair<QLineEdit*, QString> values[] = {{m_domain, qText(c.domain)},
                                                      {m_listen, qText(c.listenAddress)},
-                                                     {m_port, m_actions.portText()},
-                                                     {m_ttl, m_actions.ttlText()},
-                                                     {m_forwarders, m_actions.forwardersText()}};
+                                                     {m_port, m_actions->portText()},
+                                                     {m_ttl, m_actions->ttlText()},
+                                                     {m_forwarders, m_actions->forwardersText()}};
     for (const auto& [edit, text] : values)
         if (edit != m_fieldBeingEdited && edit->text() != text)
             edit->setText(text);
 }
 
 void DNSView::updateRecords() {
-    m_model->setRecords(m_dns ? m_dns->config().records : std::vector<dns::DNSRecord>{});
+    m_model->setRecords(m_actions->hasService() ? m_actions->config().records : std::vector<dns::DNSRecord>{});
     // The selection is kept by id; a record that has gone leaves the id selecting nothing.
     m_restoringSelection = true;
     if (m_selectedRecordID) {
@@ -545,19 +540,19 @@ void DNSView::showEvent(QShowEvent* event) {
     if (m_started)
         return;
     m_started = true;
-    m_actions.appear();
+    m_actions->appear();
 }
 
 // MARK: seeding
 
 void DNSView::fillFromSAN() {
-    if (!m_dns)
+    if (!m_actions->hasService())
         return;
-    if (m_actions.ownRecordCount() == 0) {
-        m_actions.seedFromSAN(true);
+    if (m_actions->ownRecordCount() == 0) {
+        m_actions->seedFromSAN(true);
         return;
     }
-    const int records = int(m_actions.recordCount());
+    const int records = int(m_actions->recordCount());
     // The administrator's records are replaced only when they say so.
     auto* box = new QMessageBox(QMessageBox::Question, m_lang->t(QStringLiteral("dns.fromSANConfirmTitle")),
                                 L10nFormat::format(m_lang->t(QStringLiteral("dns.fromSANConfirm"), records), records),
@@ -574,7 +569,7 @@ void DNSView::fillFromSAN() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, replace](QAbstractButton* clicked) {
         if (clicked == replace)
-            m_actions.seedFromSAN(true);
+            m_actions->seedFromSAN(true);
     });
     box->open();
 }
@@ -589,7 +584,7 @@ void DNSView::addRecord() {
 void DNSView::editSelected() {
     if (!m_selectedRecordID)
         return;
-    if (const std::optional<dns::DNSRecord> record = m_actions.record(*m_selectedRecordID)) {
+    if (const std::optional<dns::DNSRecord> record = m_actions->record(*m_selectedRecordID)) {
         m_editingRecord = record;
         presentSheet(record);
     }
@@ -600,7 +595,7 @@ void DNSView::deleteSelected() {
         return;
     const dns::Uuid id = *m_selectedRecordID;
     m_selectedRecordID.reset();
-    m_actions.deleteRecord(id);
+    m_actions->deleteRecord(id);
     m_table->clearSelection();
     updateSelectionButtons();
 }
@@ -612,9 +607,9 @@ void DNSView::presentSheet(std::optional<dns::DNSRecord> record) {
         if (!self)
             return;
         if (editing)
-            self->m_actions.replaceRecord(saved);
+            self->m_actions->replaceRecord(saved);
         else
-            self->m_actions.addRecord(saved);
+            self->m_actions->addRecord(saved);
     };
     auto* sheet = new DNSRecordEditorSheet(std::move(record), std::move(onSave), m_lang, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

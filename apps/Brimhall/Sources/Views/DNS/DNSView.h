@@ -12,22 +12,20 @@
 
 #include <optional>
 
-class AuthSession;
 class DNSControlButton;
 class DNSRecordEditorSheet;
 class DNSRecordsTableModel;
-class DNSService;
 class LanguageManager;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
 class QToolButton;
-class RadaVuvod;
 
 class DNSView : public QWidget {
 public:
-    DNSView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent = nullptr);
+    // `actions` belongs to the shell and outlives the pane.
+    DNSView(DNSActions* actions, LanguageManager* lang, QWidget* parent = nullptr);
 
     std::optional<dns::Uuid> selectedRecordID() const { return m_selectedRecordID; }
     bool showAddSheet() const { return m_showAddSheet; }
@@ -37,7 +35,7 @@ public:
 
     // Fill from SAN: asks before it replaces records of the administrator's.
     void fillFromSAN();
-    DNSActions& actions() { return m_actions; }
+    DNSActions& actions() { return *m_actions; }
 
     void addRecord();
     void editSelected();
@@ -59,9 +57,8 @@ private:
     void tableSelectionChanged();
     void presentSheet(std::optional<dns::DNSRecord> record);
 
-    QPointer<DNSService> m_dns;
     LanguageManager* m_lang;
-    DNSActions m_actions;
+    DNSActions* m_actions;
 
     std::optional<dns::Uuid> m_selectedRecordID;
     bool m_showAddSheet = false;

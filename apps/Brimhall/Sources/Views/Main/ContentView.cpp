@@ -35,7 +35,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent)
+ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
     // A main window embedded in the real one, for its toolbar area; QMainWindow makes itself a window by default.
     setWindowFlags(Qt::Widget);
@@ -200,7 +200,9 @@ QWidget* ContentView::makeAssetDetail(SANAsset asset) {
     case SANAsset::openDirectory:
         return new OpenDirectoryView(m_store, m_lang, m_detail);
     case SANAsset::dns:
-        return new DNSView(m_store, m_auth, m_dns, m_lang, m_detail);
+        if (!m_dns)
+            m_dns = new DNSActions(m_store, m_auth, nullptr, m_lang, this);
+        return new DNSView(m_dns, m_lang, m_detail);
     case SANAsset::quotas:
         return new QuotasView(m_store, m_auth, m_lang, m_detail);
     case SANAsset::fileManagement:

@@ -14,7 +14,7 @@
 #include <vector>
 
 class AuthSession;
-class DNSService;
+class DNSActions;
 class LanguageManager;
 class MainToolbar;
 class QDialog;
@@ -40,7 +40,7 @@ public:
     };
 
     // `dns` is handed on to the DNS screen; it may be null where no screen needs it (tests).
-    ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent = nullptr);
+    ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent = nullptr);
     ~ContentView() override;
 
     static QSize contentMinimumSize() { return {1180, 760}; }
@@ -80,7 +80,7 @@ private:
 
     RadaVuvod* m_store;
     QPointer<AuthSession> m_auth;
-    DNSService* m_dns;
+    DNSActions* m_dns;
     LanguageManager* m_lang;
     SidebarView* m_sidebar = nullptr;
     MainToolbar* m_toolbar = nullptr;

@@ -7,7 +7,7 @@
 
 class AuthSession;
 class ContentView;
-class DNSService;
+class DNSActions;
 class LanguageManager;
 class LoginView;
 class RadaVuvod;
@@ -15,7 +15,7 @@ class RadaVuvod;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QWidget* parent = nullptr);
+    MainWindow(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent = nullptr);
 
     LoginView* loginView() const;
     ContentView* contentView() const;
@@ -32,6 +32,6 @@ private:
 
     RadaVuvod* m_store;
     QPointer<AuthSession> m_auth;
-    DNSService* m_dns;
+    DNSActions* m_dns;
     LanguageManager* m_lang;
 };
