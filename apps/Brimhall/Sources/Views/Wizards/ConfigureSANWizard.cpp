@@ -2,7 +2,6 @@
 
 #include "Localization/LanguageManager.h"
 #include "Platform/UserAccount.h"
-#include "Services/SystemDiscoveryHost.h"
 #include "Store/RadaVuvod.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/TolvaneLogo.h"
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 ConfigureSANWizard::ConfigureSANWizard(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     : QWidget(parent), m_store(store), m_lang(lang), m_draft(lang), m_outer(new QVBoxLayout(this)) {
@@ -68,7 +66,6 @@ void ConfigureSANWizard::showEvent(QShowEvent* event) {
 }
 
 void ConfigureSANWizard::readHostName() {
-    // Off the GUI thread: scutil may take its full two seconds.
     auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -76,7 +73,7 @@ void ConfigureSANWizard::readHostName() {
         m_hostNameRead = true;
         showHostName();
     });
-    watcher->setFuture(QtConcurrent::run([] { return SystemDiscovery::hostNameSetting(); }));
+    watcher->setFuture(ConfigureSANDraft::readHostNameSetting());
 }
 
 void ConfigureSANWizard::showHostName() {
