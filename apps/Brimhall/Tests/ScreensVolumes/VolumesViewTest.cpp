@@ -4,7 +4,7 @@
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
 #include "Views/Main/MainToolbar.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
 #include "Views/Volumes/VolumeTreeModel.h"

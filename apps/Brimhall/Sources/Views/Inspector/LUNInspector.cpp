@@ -14,7 +14,7 @@
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

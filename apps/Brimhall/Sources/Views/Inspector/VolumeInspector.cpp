@@ -13,7 +13,7 @@
 #include "Views/Components/StatusLights.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Volumes/VolumeRow.h"
 
 #include <QHBoxLayout>

@@ -16,7 +16,7 @@
 #include "Views/Overview/OverviewQuickAction.h"
 #include "Views/Overview/StatTile.h"
 #include "Views/Overview/VolumeOverviewCard.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

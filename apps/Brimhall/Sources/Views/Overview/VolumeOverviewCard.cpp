@@ -15,7 +15,7 @@
 #include "Views/Components/ElidedLabel.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Overview/CardStyle.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/SelectedRow.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Volumes/VolumeTreeModel.h"
 
 #include <QAbstractItemView>

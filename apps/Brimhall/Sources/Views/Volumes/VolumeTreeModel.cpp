@@ -4,7 +4,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/Dash.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 
 #include <QFont>
 

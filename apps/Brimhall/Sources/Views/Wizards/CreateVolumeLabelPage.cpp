@@ -2,7 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/CreateVolumeDraft.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Wizards/WizardPageParts.h"
 
 #include <QCheckBox>

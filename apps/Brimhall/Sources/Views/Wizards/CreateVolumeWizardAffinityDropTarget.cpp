@@ -7,7 +7,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

@@ -6,7 +6,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemeStyle.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 
 #include <QApplication>
 #include <QDrag>

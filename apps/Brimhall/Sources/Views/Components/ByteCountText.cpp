@@ -1,4 +1,4 @@
-#include "Views/Volumes/ByteCountText.h"
+#include "Views/Components/ByteCountText.h"
 
 #include "Localization/UiText.h"
 #include "Views/Components/Dash.h"
