@@ -4,6 +4,8 @@
 
 #include "DNSManagerFixture.h"
 #include "ScreenFixture.h"
+#include "Store/DNSActions.h"
+#include "Views/DNS/DNSRecordsCard.h"
 #include "Views/DNS/DNSView.h"
 
 #include <TestSupport.h>

@@ -34,7 +34,7 @@ protected:
         return ViewTest::child<QPushButton>(view.get(), QString::fromLatin1(name));
     }
     void clickRow(int row) const {
-        QTableView* table = view->recordsTable();
+        QTableView* table = view->records()->recordsTable();
         const QRect cell = table->visualRect(table->model()->index(row, 1));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     }
@@ -82,13 +82,13 @@ TEST_F(DNSSettingsTest, PortAndTTLStoreOnlyWholeIntegers) {
     // Clearing keeps the stored port.
     retype("dnsPort", QString());
     EXPECT_EQ(service->config().listenPort, 7000);
-    EXPECT_EQ(view->actions().portText(), QStringLiteral("7000"));
+    EXPECT_EQ(actions->portText(), QStringLiteral("7000"));
     retype("dnsPort", QStringLiteral("-0"));
     EXPECT_EQ(service->config().listenPort, 0);
 
-    view->actions().setTtlText(QStringLiteral("4294967295"));
+    actions->setTtlText(QStringLiteral("4294967295"));
     EXPECT_EQ(service->config().ttl, 4294967295u);
-    view->actions().setTtlText(QStringLiteral("4294967296"));
+    actions->setTtlText(QStringLiteral("4294967296"));
     EXPECT_EQ(service->config().ttl, 4294967295u);
     EXPECT_EQ(edit("dnsTTL")->text(), QStringLiteral("4294967295"));
     // Typing never saves.
@@ -104,7 +104,7 @@ TEST_F(DNSSettingsTest, ForwardersSplitAtCommas) {
     EXPECT_EQ(service->config().domain, "Zone.LAN");
     EXPECT_EQ(edit("dnsForwarders")->text(), QStringLiteral("1.1.1.1, 8.8.8.8"));
 
-    view->actions().setForwardersText(QStringLiteral("1.1.1.1 8.8.8.8"));
+    actions->setForwardersText(QStringLiteral("1.1.1.1 8.8.8.8"));
     EXPECT_EQ(service->config().forwarders, (std::vector<std::string>{"1.1.1.1 8.8.8.8"}));
     retype("dnsForwarders", QString());
     EXPECT_TRUE(service->config().forwarders.empty());
@@ -121,36 +121,36 @@ TEST_F(DNSRecordsTest, SelectionDrivesEditAndDelete) {
         c.records = {a, b};
     });
     makeView()->show();
-    QAbstractItemModelTester tester(view->recordsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(view->records()->recordsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_FALSE(button("dnsEditSelected")->isEnabled());
     EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
 
     clickRow(1);
-    ASSERT_EQ(view->selectedRecordID(), b.id);
+    ASSERT_EQ(view->records()->selectedRecordID(), b.id);
     EXPECT_TRUE(button("dnsEditSelected")->isEnabled());
 
     // Edit: the record keeps its place and its selection.
     button("dnsEditSelected")->click();
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(view->editingRecord(), b);
+    EXPECT_EQ(view->records()->editingRecord(), b);
     auto* value = ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordValue"));
     value->clear();
     QTest::keyClicks(value, QStringLiteral(" mdc2 "));
     ViewTest::child<QPushButton>(sheet(), QStringLiteral("dnsRecordSave"))->click();
     ViewTest::settle();
-    EXPECT_FALSE(view->editingRecord().has_value());
+    EXPECT_FALSE(view->records()->editingRecord().has_value());
     ASSERT_EQ(service->config().records.size(), 2u);
     EXPECT_EQ(service->config().records[1].id, b.id);
     EXPECT_EQ(service->config().records[1].value, "mdc2");
     EXPECT_EQ(savedConfig(), service->config());
-    EXPECT_EQ(view->selectedRecordID(), b.id);
-    EXPECT_EQ(view->recordsTable()->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EQ(view->records()->selectedRecordID(), b.id);
+    EXPECT_EQ(view->records()->recordsTable()->selectionModel()->selectedRows().value(0).row(), 1);
 
     // Delete, with settings edits pending: they are written too.
     setConfig([](dns::DNSServiceConfig& c) { c.ttl = 77; });
     button("dnsDeleteSelected")->click();
     EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{a});
-    EXPECT_FALSE(view->selectedRecordID().has_value());
+    EXPECT_FALSE(view->records()->selectedRecordID().has_value());
     EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
     EXPECT_EQ(savedConfig().ttl, 77u);
     EXPECT_EQ(savedConfig().records, std::vector<dns::DNSRecord>{a});
@@ -200,10 +200,10 @@ TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     });
     makeView()->show();
     clickRow(2);
-    ASSERT_EQ(view->selectedRecordID(), first.id);
-    view->editSelected();
+    ASSERT_EQ(view->records()->selectedRecordID(), first.id);
+    view->records()->editSelected();
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(view->editingRecord(), first);
+    EXPECT_EQ(view->records()->editingRecord(), first);
     auto* name = ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordName"));
     QTest::keyClicks(name, QStringLiteral("x"));
     QTest::keyClick(name, Qt::Key_Return);
@@ -216,7 +216,7 @@ TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     // After Fill from SAN the selection names no record.
     store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
     clickRow(0);
-    ASSERT_EQ(view->selectedRecordID(), other.id);
+    ASSERT_EQ(view->records()->selectedRecordID(), other.id);
     // The administrator's record is replaced only once they confirm.
     button("dnsFillFromSAN")->click();
     auto* confirm = ViewTest::child<QMessageBox>(view.get(), QStringLiteral("dnsFromSANConfirm"));
@@ -230,14 +230,14 @@ TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     ViewTest::child<QPushButton>(confirm, QStringLiteral("dnsFromSANReplace"))->click();
     ViewTest::settle();
     EXPECT_EQ(service->config().records.size(), 4u);
-    EXPECT_EQ(view->selectedRecordID(), other.id);
-    view->editSelected();
+    EXPECT_EQ(view->records()->selectedRecordID(), other.id);
+    view->records()->editSelected();
     EXPECT_FALSE(sheet());
     QFile::remove(service->userConfigURL());
     const auto records = service->config().records;
     button("dnsDeleteSelected")->click();
     EXPECT_EQ(service->config().records, records);
-    EXPECT_FALSE(view->selectedRecordID().has_value());
+    EXPECT_FALSE(view->records()->selectedRecordID().has_value());
     EXPECT_TRUE(savedFileExists());
 }
 
@@ -247,13 +247,13 @@ TEST_F(DNSRecordsTest, AddAppendsAndSavesAndCancelChangesNothing) {
         c.records.clear();
     });
     makeView();
-    EXPECT_EQ(view->recordsModel()->rowCount(), 0);
+    EXPECT_EQ(view->records()->recordsModel()->rowCount(), 0);
     button("dnsAddRecord")->click();
     ASSERT_TRUE(sheet());
-    EXPECT_TRUE(view->showAddSheet());
+    EXPECT_TRUE(view->records()->showAddSheet());
     QTest::keyClick(sheet(), Qt::Key_Escape);
     ViewTest::settle();
-    EXPECT_FALSE(view->showAddSheet());
+    EXPECT_FALSE(view->records()->showAddSheet());
     EXPECT_TRUE(service->config().records.empty());
 
     button("dnsAddRecord")->click();
@@ -267,9 +267,9 @@ TEST_F(DNSRecordsTest, AddAppendsAndSavesAndCancelChangesNothing) {
     EXPECT_EQ(service->config().records[0].type, Type::aaaa);
     EXPECT_EQ(service->config().records[0].value, "fd00::1");
     EXPECT_EQ(savedConfig(), service->config());
-    EXPECT_EQ(view->recordsModel()->rowCount(), 1);
-    EXPECT_EQ(view->recordsModel()->index(0, 0).data().toString(), QStringLiteral("AAAA"));
-    EXPECT_FALSE(view->showAddSheet());
+    EXPECT_EQ(view->records()->recordsModel()->rowCount(), 1);
+    EXPECT_EQ(view->records()->recordsModel()->index(0, 0).data().toString(), QStringLiteral("AAAA"));
+    EXPECT_FALSE(view->records()->showAddSheet());
 }
 
 TEST_F(DNSRecordsTest, CardsFollowTheLanguage) {
@@ -278,7 +278,7 @@ TEST_F(DNSRecordsTest, CardsFollowTheLanguage) {
     EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsRecordsTitle"))->text(),
               QStringLiteral("解析记录"));
     EXPECT_EQ(button("dnsFillFromSAN")->text(), QStringLiteral("从 SAN 填入"));
-    EXPECT_EQ(view->recordsModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("值"));
+    EXPECT_EQ(view->records()->recordsModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("值"));
     EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsHint4"))->text(),
               lang().t(QStringLiteral("dns.hint4")));
 }

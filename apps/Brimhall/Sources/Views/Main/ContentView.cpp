@@ -2,6 +2,7 @@
 
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
+#include "Store/DNSActions.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Views/Components/Divider.h"

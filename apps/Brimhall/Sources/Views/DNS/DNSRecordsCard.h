@@ -1,0 +1,57 @@
+// The DNS pane's records card: the zone's records in a table, and adding, editing, deleting and filling them from
+// the SAN. Each change is saved at once by the DNS actions.
+#pragma once
+
+#include "Views/DNS/DNSCardParts.h"
+
+#include <DNSServiceConfig.h>
+
+#include <optional>
+
+class DNSActions;
+class DNSRecordsTableModel;
+class LanguageManager;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+class DNSRecordsCard : public DNSCardParts::Card {
+public:
+    DNSRecordsCard(DNSActions* actions, LanguageManager* lang, QWidget* parent);
+
+    std::optional<dns::Uuid> selectedRecordID() const { return m_selectedRecordID; }
+    bool showAddSheet() const { return m_showAddSheet; }
+    std::optional<dns::DNSRecord> editingRecord() const { return m_editingRecord; }
+    DNSRecordsTableModel* recordsModel() const { return m_model; }
+    QTableView* recordsTable() const { return m_table; }
+
+    void retranslate();
+    // The table follows the configuration; the selection is kept by record id.
+    void updateRecords();
+
+    void addRecord();
+    void editSelected();
+    void deleteSelected();
+    // Fill from SAN: asks before it replaces records of the administrator's.
+    void fillFromSAN();
+
+private:
+    void updateSelectionButtons();
+    void tableSelectionChanged();
+    void presentSheet(std::optional<dns::DNSRecord> record);
+
+    DNSActions* m_actions;
+    LanguageManager* m_lang;
+    std::optional<dns::Uuid> m_selectedRecordID;
+    bool m_showAddSheet = false;
+    std::optional<dns::DNSRecord> m_editingRecord;
+    bool m_restoringSelection = false;
+
+    QLabel* m_recordsTitle;
+    QPushButton* m_addRecord;
+    QPushButton* m_fromSAN;
+    DNSRecordsTableModel* m_model;
+    QTableView* m_table;
+    QPushButton* m_editSelected;
+    QPushButton* m_deleteSelected;
+};
