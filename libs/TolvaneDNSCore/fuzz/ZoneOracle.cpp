@@ -212,8 +212,21 @@ ZoneOracle::Expected ZoneOracle::expect(const std::string& name, std::uint16_t t
         expected.answers.push_back({at, 5, *current->cname});
         at = *current->cname;
         current = node(at);
-        // The last name decides the code; a name elsewhere, delegated, or seen before is for the client to follow.
-        if (++links == 16 || !zoneOf(at) || cutAbove(at) || !visited.insert(at).second) {
+        // The last name decides the code; a name elsewhere or seen before is for the client to follow.
+        if (++links == 16 || !zoneOf(at)) {
+            settled = false;
+            break;
+        }
+        // A chain into a delegation ends in its referral, like any other path there.
+        if (const auto cut = cutAbove(at); cut && !(type == 43 && *cut == at)) {
+            // Authoritative for the CNAMEs, as nsd and knot answer.
+            Expected delegated = referral(*cut);
+            delegated.authoritative = true;
+            delegated.answers = std::move(expected.answers);
+            std::sort(delegated.answers.begin(), delegated.answers.end());
+            return delegated;
+        }
+        if (!visited.insert(at).second) {
             settled = false;
             break;
         }
@@ -252,17 +265,18 @@ ZoneOracle::Expected ZoneOracle::expect(const std::string& name, std::uint16_t t
         case 6:
             add(6, soa);
             break;
-        case 255:
-            if (current->cname) {
-                add(5, cname);
-                break;
+        case 255: {
+            // One RRset, the first held of these.
+            const std::pair<std::uint16_t, const std::vector<std::string>*> sets[] = {
+                {5, &cname}, {6, &soa}, {2, &current->ns}, {1, &current->a}, {28, &current->aaaa}, {12, &ptr}};
+            for (const auto& [setType, values] : sets) {
+                if (!values->empty()) {
+                    add(setType, *values);
+                    break;
+                }
             }
-            add(6, soa);
-            add(2, current->ns);
-            add(1, current->a);
-            add(28, current->aaaa);
-            add(12, ptr);
             break;
+        }
         default:
             break;
         }

@@ -26,12 +26,14 @@ const std::string kLong63(63, 'x');
 DNSServiceConfig zone(std::uint16_t port) {
     using dnstest::record;
     std::vector<DNSRecord> records = dnstest::sampleRecords();
-    records.insert(records.end(),
-                   {record(T::cname, "gone", "missing"), record(T::cname, "ext", "www.other.org."),
-                    record(T::cname, "loop1", "loop2"), record(T::cname, "loop2", "loop1"),
-                    record(T::ns, "deleg", "ns.other.org."), record(T::ns, "deleg", "ns.deleg.example.lan."),
-                    record(T::a, "ns.deleg.example.lan.", "10.0.0.40"),
-                    record(T::ns, "printers", "printer.example.lan."), record(T::a, kLong63, "10.0.0.30")});
+    records.insert(
+        records.end(),
+        {record(T::cname, "gone", "missing"), record(T::cname, "ext", "www.other.org."),
+         record(T::cname, "loop1", "loop2"), record(T::cname, "loop2", "loop1"),
+         record(T::ns, "deleg", "ns.other.org."), record(T::ns, "deleg", "ns.deleg.example.lan."),
+         record(T::a, "ns.deleg.example.lan.", "10.0.0.40"), record(T::ns, "printers", "printer.example.lan."),
+         record(T::a, kLong63, "10.0.0.30"), record(T::cname, "tocut", "host.deleg.example.lan."),
+         record(T::cname, "toglue", "ns.deleg.example.lan."), record(T::cname, "tothecut", "deleg.example.lan.")});
     for (int i = 0; i < 40; ++i)
         records.push_back(record(T::a, "many", "10.1.0." + std::to_string(i)));
     DNSServiceConfig config{"127.0.0.1", port, "example.lan", 300, {}, records};
@@ -47,7 +49,7 @@ void writeZoneFiles(const std::filesystem::path& folder, const std::string& soa)
             << "gone CNAME missing\next CNAME www.other.org.\nloop1 CNAME loop2\nloop2 CNAME loop1\n"
             << "host.sub A 10.0.0.9\nv6only AAAA 2001:db8::6\nprinter A 10.0.0.20\ndeleg NS ns.other.org.\n"
             << "deleg NS ns.deleg.example.lan.\nns.deleg A 10.0.0.40\nprinters NS printer.example.lan.\n"
-            << kLong63 << " A 10.0.0.30\n";
+            << kLong63 << " A 10.0.0.30\ntocut CNAME host.deleg\ntoglue CNAME ns.deleg\ntothecut CNAME deleg\n";
     for (int i = 0; i < 40; ++i)
         forward << "many A 10.1.0." << i << "\n";
     std::ofstream reverse(folder / "0.0.10.in-addr.arpa.zone");
@@ -311,6 +313,9 @@ void addNameProbes(std::vector<Probe>& probes) {
                                             "ns.deleg.example.lan",
                                             "printers.example.lan",
                                             "x.printers.example.lan",
+                                            "tocut.example.lan",
+                                            "toglue.example.lan",
+                                            "tothecut.example.lan",
                                             "nope.example.lan",
                                             "x.www.example.lan",
                                             "ns1.example.lan",

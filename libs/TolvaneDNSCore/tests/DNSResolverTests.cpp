@@ -162,6 +162,10 @@ TEST(DNSResolver, ReferralsAtAndBelowADelegation) {
         record(T::a, "ns.deleg.example.lan.", "10.0.0.40"),
         record(T::a, "host.deleg.example.lan.", "10.0.0.41"),
         record(T::ns, "printers", "www.example.lan."),
+        record(T::cname, "tocut", "host.deleg.example.lan."),
+        record(T::cname, "toglue", "ns.deleg.example.lan."),
+        record(T::cname, "tothecut", "deleg.example.lan."),
+        record(T::cname, "twice", "tocut"),
     }));
     const std::vector<std::string> delegNs = {"deleg.example.lan. 2 ns.deleg.example.lan.",
                                               "deleg.example.lan. 2 ns.other.org."};
@@ -191,6 +195,44 @@ TEST(DNSResolver, ReferralsAtAndBelowADelegation) {
         EXPECT_EQ(describe(reply.authority), c.authority);
         EXPECT_EQ(describe(reply.additional), c.additional);
     }
+    // A CNAME chain that enters the delegation keeps its CNAMEs and ends in the same referral, whatever the type;
+    // the CNAMEs are the zone's own, so the reply is authoritative for them (as nsd and knot answer).
+    struct Chain {
+        std::string name;
+        std::vector<std::string> cnames;
+    };
+    const Chain chains[] = {
+        {"tocut.example.lan", {"tocut.example.lan. 5 host.deleg.example.lan."}},
+        {"toglue.example.lan", {"toglue.example.lan. 5 ns.deleg.example.lan."}},
+        {"tothecut.example.lan", {"tothecut.example.lan. 5 deleg.example.lan."}},
+        {"twice.example.lan",
+         {"tocut.example.lan. 5 host.deleg.example.lan.", "twice.example.lan. 5 tocut.example.lan."}},
+    };
+    for (const Chain& c : chains) {
+        for (const std::uint16_t type : {1, 28, 15, 2}) {
+            for (const bool edns : {false, true}) {
+                SCOPED_TRACE(c.name + " type " + std::to_string(type) + (edns ? " EDNS" : ""));
+                dnstest::QuerySpec spec{.questions = {{c.name, type}}};
+                if (edns)
+                    spec.ednsPayload = 1232;
+                const Reply reply = ask(dnstest::buildQuery(spec), false, delegating);
+                EXPECT_EQ(reply.rcode(), 0);
+                EXPECT_TRUE(reply.aa());
+                std::vector<std::string> answers = describe(reply.answers);
+                std::sort(answers.begin(), answers.end());
+                EXPECT_EQ(answers, c.cnames);
+                EXPECT_EQ(describe(reply.authority), delegNs);
+                EXPECT_EQ(describe(reply.additional), delegGlue);
+            }
+        }
+    }
+    // DS through a CNAME to the cut is the parent's denial; below the cut it is the child's, so a referral.
+    const Reply dsAtCut = ask(dnstest::buildQuery("tothecut.example.lan", 43), false, delegating);
+    EXPECT_TRUE(dsAtCut.aa());
+    ASSERT_EQ(dsAtCut.authority.size(), 1u);
+    EXPECT_EQ(dsAtCut.authority[0].type, DNSWireType::soa);
+    const Reply dsBelow = ask(dnstest::buildQuery("tocut.example.lan", 43), false, delegating);
+    EXPECT_EQ(describe(dsBelow.authority), delegNs);
     // DS records live on the parent's side of the cut: its own denial.
     const Reply ds = ask(dnstest::buildQuery("deleg.example.lan", 43), false, delegating);
     EXPECT_TRUE(ds.aa());
@@ -212,8 +254,12 @@ TEST(DNSResolver, ApexSoaAnyAndNameServers) {
     EXPECT_EQ(soa.answers[0].data, "ns1.EXAMPLE.lan. hostmaster.EXAMPLE.lan. " + serial + " 3600 600 86400 300");
     EXPECT_EQ(soa.answers[0].ttl, 300u);
 
+    // ANY gets one RRset, never the whole node (RFC 8482): no reply to reflect at a victim.
     const Reply any = ask(dnstest::buildQuery("example.lan", 255));
-    EXPECT_EQ(describe(any.answers).size(), 3u) << "SOA, NS and A at the apex";
+    ASSERT_EQ(any.answers.size(), 1u);
+    EXPECT_EQ(any.answers[0].type, DNSWireType::soa);
+    EXPECT_EQ(describe(ask(dnstest::buildQuery("www.example.lan", 255)).answers),
+              std::vector<std::string>{"www.example.lan. 1 10.0.0.7"});
 
     // An explicit apex NS replaces the synthesised one; the serial follows the content.
     auto config = fixture();
