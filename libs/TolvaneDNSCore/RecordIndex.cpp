@@ -130,6 +130,20 @@ public:
         }
     }
 
+    // The reverse entries of A records whose data is this zone's: a name at or below a delegation is the child
+    // zone's, unless it is glue (an address of the delegation's own name servers), so it gives no reverse data and
+    // opens no reverse zone. An explicit PTR record keeps its name whatever the order.
+    void addReverseEntries() {
+        for (const auto& [reverse, owner] : m_reverseEntries) {
+            if (hiddenByCut(owner))
+                continue;
+            Draft& reverseDraft = m_drafts[reverse];
+            if (!reverseDraft.present[RecordNode::ptr])
+                setOne(reverseDraft, RecordNode::ptr, owner, DNSWireType::ptr);
+        }
+        m_reverseEntries = {};
+    }
+
     // Gives each zone its SOA and name servers, and each name its zone and delegation; returns the serial.
     std::uint32_t completeZones() {
         const std::uint32_t serial = serialOfConfig();
@@ -253,14 +267,27 @@ private:
             addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, m_ttl, bytesView(*bytes)));
         else
             skip(record, "值不是 IPv4 地址");
-        // The first A record of an address names its reverse entry.
+        // The first A record of an address names its reverse entry, once every delegation is known.
         const auto reverse = reverseIPv4Arpa(value);
         const auto reverseWire = reverse ? wireName(*reverse) : std::nullopt;
-        if (reverseWire && zoneOf(*reverseWire)) {
-            Draft& reverseDraft = m_drafts[*reverseWire];
-            if (!reverseDraft.present[RecordNode::ptr])
-                setOne(reverseDraft, RecordNode::ptr, *wireName(owner), DNSWireType::ptr);
+        if (reverseWire && zoneOf(*reverseWire))
+            m_reverseEntries.emplace_back(*reverseWire, *wireName(owner));
+    }
+
+    bool hiddenByCut(std::string_view owner) const {
+        const std::optional<std::string_view> zone = zoneOf(owner);
+        bool below = false;
+        for (std::string_view above = owner; zone && above.size() > zone->size(); above = parentOf(above)) {
+            const auto it = m_drafts.find(std::string(above));
+            if (it == m_drafts.end() || !it->second.present[RecordNode::ns])
+                continue;
+            below = true;
+            for (const std::string& server : it->second.sets[RecordNode::ns]) {
+                if (std::string_view(server).substr(10) == owner)
+                    return false;
+            }
         }
+        return below;
     }
 
     void addCname(const DNSRecord& record) {
@@ -414,6 +441,7 @@ private:
     const std::string m_zone;
     const std::string m_apex; // folded wire form; empty when the zone's name cannot be written
     std::unordered_map<std::string, Draft> m_drafts;
+    std::vector<std::pair<std::string, std::string>> m_reverseEntries; // reverse name, A record's owner
 };
 
 RecordIndex::RecordIndex(const DNSServiceConfig& config) {
@@ -421,6 +449,7 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
     m_apex = builder.apex();
     for (const DNSRecord& record : config.records)
         builder.add(record);
+    builder.addReverseEntries();
     if (!m_apex.empty())
         m_serial = builder.completeZones();
     builder.reportHiddenData();

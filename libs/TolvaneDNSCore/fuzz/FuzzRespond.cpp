@@ -51,6 +51,9 @@ const dns::DNSServiceConfig& zone() {
         add(DNSRecordType::aaaa, "ns.sub.deep.fuzz.example.", "2001:db8::50");
         add(DNSRecordType::cname, "intocut", "host.sub.deep.fuzz.example.");
         add(DNSRecordType::cname, "intoglue", "ns.sub.deep.fuzz.example.");
+        // The child's data, not ours: no reverse name, and no reverse zone 3.0.10.in-addr.arpa.
+        add(DNSRecordType::a, "other.sub.deep.fuzz.example.", "10.0.3.7");
+        add(DNSRecordType::a, "sub.deep.fuzz.example.", "10.0.0.51");
         // A reverse zone with name servers of its own, and a part of it delegated.
         add(DNSRecordType::ns, "0.0.10.in-addr.arpa.", "ns.elsewhere.");
         add(DNSRecordType::ns, "128.0.0.10.in-addr.arpa.", "ns.sub.deep.fuzz.example.");

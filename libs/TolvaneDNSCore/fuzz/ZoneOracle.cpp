@@ -66,6 +66,7 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
     using dns::DNSRecordType;
     // Records whose owner lies in none of the zones are left out.
     const auto at = [&](const std::string& owner) -> Node* { return zoneFor(owner) ? &m_nodes[owner] : nullptr; };
+    std::vector<std::pair<std::string, std::string>> reverseEntries; // reverse name, owner of the A record
     for (const dns::DNSRecord& record : config.records) {
         const std::string owner = config.absoluteName(record.name);
         const std::string value = trim(record.value);
@@ -76,8 +77,8 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
                 break;
             if (const auto text = addressText(AF_INET, value))
                 addOnce(n->a, *text);
-            if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse) && !m_nodes[*reverse].ptr)
-                m_nodes[*reverse].ptr = owner;
+            if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse))
+                reverseEntries.emplace_back(*reverse, owner);
             break;
         }
         case DNSRecordType::aaaa: {
@@ -111,6 +112,23 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
             break;
         }
         }
+    }
+    // Only the zone's own addresses have reverse names: not those at or below a delegation, but for its glue.
+    const auto hidden = [&](const std::string& owner) {
+        bool below = false;
+        for (std::string above = owner; above != *zoneFor(owner); above = parent(above)) {
+            const Node* n = node(above);
+            if (n && !n->ns.empty()) {
+                below = true;
+                if (std::find(n->ns.begin(), n->ns.end(), owner) != n->ns.end())
+                    return false;
+            }
+        }
+        return below;
+    };
+    for (const auto& [reverse, owner] : reverseEntries) {
+        if (!hidden(owner) && !m_nodes[reverse].ptr)
+            m_nodes[reverse].ptr = owner;
     }
     if (m_nodes[m_apex].ns.empty())
         m_nodes[m_apex].ns.push_back("ns1." + m_apex);

@@ -246,6 +246,46 @@ TEST(DNSResolver, ReferralsAtAndBelowADelegation) {
     EXPECT_EQ(apex.answers.size(), 1u);
 }
 
+// Addresses at or below a delegation are the child zone's: they name nothing in reverse and open no reverse zone,
+// but for the glue of the delegation's own name servers.
+TEST(DNSResolver, NoReverseDataFromBelowADelegation) {
+    using dnstest::record;
+    const DNSResolver delegating(dnstest::zoneConfig({
+        record(T::a, "www", "10.0.0.7"),
+        record(T::ns, "child1", "ns.child1.example.lan."),
+        record(T::a, "child1", "10.1.1.1"),
+        record(T::a, "ns.child1.example.lan.", "10.0.0.40"),
+        record(T::ns, "child2", "ns.other.org."),
+        record(T::a, "www.child2.example.lan.", "10.1.1.2"),
+        record(T::a, "later", "10.0.0.41"),
+        record(T::a, "below.child2.example.lan.", "10.0.0.41"),
+        record(T::a, "first.child2.example.lan.", "10.0.0.42"),
+        record(T::a, "then", "10.0.0.42"),
+    }));
+    struct Case {
+        std::string name;
+        std::uint16_t type;
+        bool inZone;
+        std::uint8_t rcode;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {"1.1.1.10.in-addr.arpa", 12, false, 0, {}},
+        {"2.1.1.10.in-addr.arpa", 12, false, 0, {}},
+        {"1.1.10.in-addr.arpa", 6, false, 0, {}},
+        {"40.0.0.10.in-addr.arpa", 12, true, 0, {"40.0.0.10.in-addr.arpa. 12 ns.child1.example.lan."}},
+        {"41.0.0.10.in-addr.arpa", 12, true, 0, {"41.0.0.10.in-addr.arpa. 12 later.example.lan."}},
+        {"42.0.0.10.in-addr.arpa", 12, true, 0, {"42.0.0.10.in-addr.arpa. 12 then.example.lan."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(delegating.isInZone(c.name), c.inZone);
+        const Reply reply = ask(dnstest::buildQuery(c.name, c.type), false, delegating);
+        EXPECT_EQ(reply.rcode(), c.inZone ? c.rcode : DNSRcode::refused);
+        EXPECT_EQ(describe(reply.answers), c.answers);
+    }
+}
+
 TEST(DNSResolver, ApexSoaAnyAndNameServers) {
     // Names in the data point into the question as it was sent, letter case and all, as nsd and knot write them.
     const Reply soa = ask(dnstest::buildQuery("EXAMPLE.lan.", 6));
