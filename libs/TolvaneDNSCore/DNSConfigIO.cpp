@@ -39,17 +39,21 @@ namespace {
     throw std::runtime_error("DNS configuration: " + where + " " + problem);
 }
 
+std::string path(const std::string& where, const char* key) {
+    return where.empty() ? std::string(key) : where + "." + key;
+}
+
 const Json& member(const Json& object, const char* key, const std::string& where) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
-        fail(where + key, "is missing");
+        fail(path(where, key), "is missing");
     return *it;
 }
 
 std::string stringMember(const Json& object, const char* key, const std::string& where) {
     const Json& value = member(object, key, where);
     if (!value.is_string())
-        fail(where + key, "is not a string");
+        fail(path(where, key), "is not a string");
     return value.get<std::string>();
 }
 
@@ -57,15 +61,17 @@ std::uint64_t unsignedMember(const Json& object, const char* key, const std::str
     const Json& value = member(object, key, where);
     // Written as digits only: 53.0 or 1e3 is a number that another reader may take differently.
     if (value.is_number_float())
-        fail(where + key, "is not an integer");
+        fail(path(where, key), "is not an integer");
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (number <= maximum)
             return number;
     } else if (!value.is_number_integer()) {
-        fail(where + key, "is not a number");
+        fail(path(where, key), "is not a number");
+    } else if (value.get<std::int64_t>() == 0) {
+        return 0; // written "-0"
     }
-    fail(where + key, "is out of range");
+    fail(path(where, key), "is out of range");
 }
 
 DNSRecord decodeRecord(const Json& object, const std::string& where) {
@@ -74,11 +80,11 @@ DNSRecord decodeRecord(const Json& object, const std::string& where) {
     DNSRecord record;
     const auto id = Uuid::fromString(stringMember(object, "id", where));
     if (!id)
-        fail(where + "id", "is not a UUID");
+        fail(path(where, "id"), "is not a UUID");
     record.id = *id;
     const auto type = dnsRecordTypeFromRawValue(stringMember(object, "type", where));
     if (!type)
-        fail(where + "type", "is not one of A, AAAA, CNAME, PTR, NS");
+        fail(path(where, "type"), "is not one of A, AAAA, CNAME, PTR, NS");
     record.type = *type;
     record.name = stringMember(object, "name", where);
     record.value = stringMember(object, "value", where);
@@ -86,26 +92,83 @@ DNSRecord decodeRecord(const Json& object, const std::string& where) {
     return record;
 }
 
+// Builds the document in one pass and stops at the first key an object already holds: a key given twice would
+// leave it to the reader which value counts. Each key costs one lookup in its own object, so loading stays linear.
+class DocumentReader final : public nlohmann::json_sax<Json> {
+public:
+    Json root;
+
+    // The reason parsing stopped, in this program's words.
+    std::string failure() const { return m_failure; }
+
+    bool null() override { return place(Json(nullptr)); }
+    bool boolean(bool value) override { return place(Json(value)); }
+    bool number_integer(number_integer_t value) override { return place(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return place(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return place(Json(value)); }
+    bool string(string_t& value) override { return place(Json(std::move(value))); }
+    bool binary(binary_t&) override { return place(Json()); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+    bool key(string_t& key) override {
+        if (m_open.back()->contains(key)) {
+            m_failure = "key \"" + key + "\" is given twice";
+            return false;
+        }
+        m_key = std::move(key);
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        m_failure = "the file is not valid JSON (at byte " + std::to_string(position) + ")";
+        return false;
+    }
+
+private:
+    // Where a value goes: the document, the open array's end, or the open object's current key.
+    Json* put(Json&& value) {
+        if (m_open.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& container = *m_open.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        Json& slot = container[m_key];
+        slot = std::move(value);
+        return &slot;
+    }
+    bool place(Json&& value) {
+        put(std::move(value));
+        return true;
+    }
+    // A container's address stays put while it is open: only the innermost open container grows.
+    bool open(Json&& container) {
+        m_open.push_back(put(std::move(container)));
+        return true;
+    }
+    bool close() {
+        m_open.pop_back();
+        return true;
+    }
+
+    std::vector<Json*> m_open;
+    std::string m_key;
+    std::string m_failure = "the file is not valid JSON";
+};
+
 } // namespace
 
 DNSServiceConfig decode(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         fail("the file", "starts with a byte-order mark");
-    // A key given twice would leave it to the reader which value counts.
-    std::vector<std::vector<std::string>> keys;
-    const Json root = Json::parse(bytes, [&keys](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::object_start) {
-            keys.emplace_back();
-        } else if (event == Json::parse_event_t::object_end) {
-            keys.pop_back();
-        } else if (event == Json::parse_event_t::key) {
-            std::string key = parsed.get<std::string>();
-            if (std::find(keys.back().begin(), keys.back().end(), key) != keys.back().end())
-                fail("key \"" + key + "\"", "is given twice");
-            keys.back().push_back(std::move(key));
-        }
-        return true;
-    });
+    DocumentReader reader;
+    if (!Json::sax_parse(bytes, &reader))
+        throw std::runtime_error("DNS configuration: " + reader.failure());
+    const Json& root = reader.root;
     if (!root.is_object())
         fail("top level", "is not an object");
     DNSServiceConfig config;
@@ -126,7 +189,7 @@ DNSServiceConfig decode(std::string_view bytes) {
         fail("records", "is not an array");
     config.records.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i)
-        config.records.push_back(decodeRecord(records[i], "records[" + std::to_string(i) + "]."));
+        config.records.push_back(decodeRecord(records[i], "records[" + std::to_string(i) + "]"));
     return config;
 }
 

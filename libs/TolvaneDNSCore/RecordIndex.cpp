@@ -41,6 +41,7 @@ std::uint32_t fnv1a(std::uint32_t hash, std::string_view bytes) {
 const std::string kNameTooLong = "名称超出 DNS 长度限制" + std::string(DNSConfigCheck::kLengthLimits);
 const std::string kValueTooLong = "值超出 DNS 长度限制" + std::string(DNSConfigCheck::kLengthLimits);
 constexpr std::string_view kReplaced = "同一名称后面的记录取代了它";
+constexpr std::string_view kNotIPv4 = "值不是 IPv4 地址";
 
 // One name's records while the index is being built.
 struct Draft {
@@ -220,8 +221,7 @@ private:
             const std::string_view name = trimmedWhitespace(record.name);
             std::string reason = "名称 " + absolute + " 不在区域 " + m_zone + ". 内";
             if (name.find('.') != std::string_view::npos && !name.ends_with("."))
-                reason += "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + std::string(name) + "." +
-                          m_zone + ".）";
+                reason += dottedHint(name);
             skip(record, reason);
             return nullptr;
         }
@@ -263,15 +263,31 @@ private:
             return;
         }
         draft->present[RecordNode::a] = true;
-        if (const auto bytes = ipv4Data(value))
-            addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, m_ttl, bytesView(*bytes)));
-        else
-            skip(record, "值不是 IPv4 地址");
+        const auto bytes = ipv4Data(value);
+        if (!bytes) {
+            skip(record, kNotIPv4);
+            return;
+        }
+        addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, m_ttl, bytesView(*bytes)));
         // The first A record of an address names its reverse entry, once every delegation is known.
-        const auto reverse = reverseIPv4Arpa(value);
-        const auto reverseWire = reverse ? wireName(*reverse) : std::nullopt;
+        const auto reverseWire = wireName(*reverseIPv4Arpa(value));
         if (reverseWire && zoneOf(*reverseWire))
             m_reverseEntries.emplace_back(*reverseWire, *wireName(owner));
+    }
+
+    // A dotted value is an absolute name, as a dotted owner name is: said when that puts it outside the zone.
+    void noteDottedValue(const DNSRecord& record, const std::string& absolute, std::string_view wire) {
+        const std::string_view value = trimmedWhitespace(record.value);
+        if (value.find('.') == std::string_view::npos || value.ends_with(".") || labelInZone(wire, m_apex))
+            return;
+        m_findings.push_back({false, "记录 " + std::string(rawValue(record.type)) + " \"" + record.name + "\" → \"" +
+                                         record.value + "\"：值 " + absolute + " 不在区域 " + m_zone + ". 内" +
+                                         dottedHint(value)});
+    }
+
+    std::string dottedHint(std::string_view name) const {
+        return "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + std::string(name) + "." + m_zone +
+               ".）";
     }
 
     bool hiddenByCut(std::string_view owner) const {
@@ -292,36 +308,52 @@ private:
 
     void addCname(const DNSRecord& record) {
         Draft* draft = draftOf(record, m_config.absoluteName(record.name));
-        const auto target = wireName(m_config.absoluteName(record.value));
-        if (draft && !target)
+        const std::string absolute = m_config.absoluteName(record.value);
+        const auto target = wireName(absolute);
+        if (draft && !target) {
             skip(record, kValueTooLong);
-        else if (draft)
+        } else if (draft) {
+            noteDottedValue(record, absolute, *target);
             replace(*draft, RecordNode::cname, record, *target, DNSWireType::cname);
+        }
     }
 
     void addPtr(const DNSRecord& record) {
         const std::string_view name = trimmedWhitespace(record.name);
         const std::string lower = asciiLowercase(name);
         std::string key;
-        if (lower.find("in-addr.arpa") != std::string::npos)
+        if (lower.find("in-addr.arpa") != std::string::npos) {
             key = endsWith(name, ".") ? lower : lower + ".";
-        else
-            key = reverseIPv4Arpa(name).value_or(m_config.absoluteName(name));
+        } else if (const auto reverse = reverseIPv4Arpa(name)) {
+            // Four parts name an address, and only a real one has a reverse name.
+            if (!ipv4Data(name)) {
+                skip(record, "名称不是有效的 IPv4 地址");
+                return;
+            }
+            key = *reverse;
+        } else {
+            key = m_config.absoluteName(name);
+        }
         const std::string value = asciiLowercase(record.value);
-        const auto target = wireName(endsWith(value, ".") ? value : m_config.absoluteName(record.value));
+        const std::string absolute = endsWith(value, ".") ? value : m_config.absoluteName(record.value);
+        const auto target = wireName(absolute);
         Draft* draft = draftOf(record, key);
-        if (draft && !target)
+        if (draft && !target) {
             skip(record, kValueTooLong);
-        else if (draft)
+        } else if (draft) {
+            noteDottedValue(record, absolute, *target);
             replace(*draft, RecordNode::ptr, record, *target, DNSWireType::ptr);
+        }
     }
 
     void addNs(const DNSRecord& record) {
         Draft* draft = draftOf(record, m_config.absoluteName(record.name));
-        const auto target = wireName(m_config.absoluteName(record.value));
+        const std::string absolute = m_config.absoluteName(record.value);
+        const auto target = wireName(absolute);
         if (draft && !target) {
             skip(record, kValueTooLong);
         } else if (draft) {
+            noteDottedValue(record, absolute, *target);
             draft->present[RecordNode::ns] = true;
             addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, m_ttl, *target));
         }
@@ -347,7 +379,8 @@ private:
             apexDraft.present[RecordNode::ns] = true;
             apexDraft.sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, m_ttl, ns1));
         }
-        std::string soa = ns1;
+        // The primary server is the zone's first name server, configured or not (RFC 1035 3.3.13).
+        std::string soa(std::string_view(apexDraft.sets[RecordNode::ns].front()).substr(10));
         soa += *wireName("hostmaster." + m_zone + ".");
         appendU32(soa, serial);
         appendU32(soa, 3600);

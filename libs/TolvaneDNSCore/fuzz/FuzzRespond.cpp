@@ -42,6 +42,8 @@ const dns::DNSServiceConfig& zone() {
         add(DNSRecordType::cname, "loop2", "loop1");
         add(DNSRecordType::cname, "gone", "missing");
         add(DNSRecordType::ptr, "10.0.0.9", "printer");
+        add(DNSRecordType::ptr, "10.0.0.300", "printer");
+        add(DNSRecordType::a, "bad", "10.0.0.301");
         // A delegation two labels down, so deep.fuzz.example. is an empty name between it and the apex; one of
         // its servers has glue, the other lies elsewhere.
         add(DNSRecordType::ns, "sub.deep.fuzz.example.", "ns.elsewhere.");

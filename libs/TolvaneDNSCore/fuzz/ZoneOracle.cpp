@@ -75,8 +75,10 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
             Node* n = at(owner);
             if (!n)
                 break;
-            if (const auto text = addressText(AF_INET, value))
-                addOnce(n->a, *text);
+            const auto text = addressText(AF_INET, value);
+            if (!text)
+                break;
+            addOnce(n->a, *text);
             if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse))
                 reverseEntries.emplace_back(*reverse, owner);
             break;
@@ -103,8 +105,12 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
             if (key.find("in-addr.arpa") != std::string::npos) {
                 if (key.back() != '.')
                     key += ".";
+            } else if (const auto reverse = reverseName(name)) {
+                if (!addressText(AF_INET, name))
+                    break; // four parts that are no address: the record is left out
+                key = *reverse;
             } else {
-                key = reverseName(name).value_or(config.absoluteName(name));
+                key = config.absoluteName(name);
             }
             const std::string target = lower(record.value);
             if (Node* n = at(key))

@@ -307,6 +307,10 @@ TEST(DNSResolver, ApexSoaAnyAndNameServers) {
     const DNSResolver withNs(config);
     EXPECT_EQ(describe(ask(dnstest::buildQuery("example.lan", 2), false, withNs).answers),
               std::vector<std::string>{"example.lan. 2 dns.example.lan."});
+    // The SOA names the configured server as the primary, not a name the zone no longer holds.
+    const Reply soaWithNs = ask(dnstest::buildQuery("example.lan", 6), false, withNs);
+    ASSERT_EQ(soaWithNs.answers.size(), 1u);
+    EXPECT_TRUE(soaWithNs.answers[0].data.starts_with("dns.example.lan. hostmaster.example.lan. "));
     EXPECT_NE(withNs.index().serial(), resolver().index().serial());
     EXPECT_EQ(DNSResolver(fixture()).index().serial(), resolver().index().serial());
 }
