@@ -3,6 +3,7 @@
 #include "DNSPacketCodec.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 namespace dns {
@@ -48,8 +49,78 @@ struct Draft {
     std::vector<std::string> sets[RecordNode::setCount];
     const DNSRecord* configured[RecordNode::setCount] = {}; // the record a CNAME or PTR set came from
     bool present[RecordNode::setCount] = {};
-    std::string zone; // apex of the zone holding the name
-    std::string cut;  // the topmost delegation at or above the name, if any
+    std::string name;       // folded wire form
+    std::uint32_t self = 0; // this draft's reference: its place in creation order, plus one
+    std::uint32_t zone = 0; // the apex of the zone holding the name, as a reference
+    std::uint32_t cut = 0;  // the topmost delegation at or above the name, as a reference; 0 when none
+};
+
+// The drafts in creation order, in chunks that never move, with a hash index of their names: walking them reads
+// memory in order, and a draft's reference is the node reference it gets in the index.
+class DraftTable {
+public:
+    Draft* find(std::string_view name) {
+        if (m_slots.empty())
+            return nullptr;
+        const std::uint64_t h = RecordIndex::hashName(name);
+        for (std::size_t slot = h & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const Slot& at = m_slots[slot];
+            if (at.reference == 0)
+                return nullptr;
+            if (at.hash == static_cast<std::uint32_t>(h >> 32) && byReference(at.reference).name == name)
+                return &byReference(at.reference);
+        }
+    }
+    const Draft* find(std::string_view name) const { return const_cast<DraftTable*>(this)->find(name); }
+    Draft& at(std::string_view name) {
+        if (Draft* found = find(name))
+            return *found;
+        if (m_count % kChunk == 0)
+            m_chunks.push_back(std::make_unique<Draft[]>(kChunk));
+        Draft& draft = (*this)[m_count];
+        draft.name = name;
+        draft.self = static_cast<std::uint32_t>(++m_count);
+        if (m_count * 2 > m_slots.size())
+            reserve(m_count * 2);
+        else
+            insert(draft);
+        return draft;
+    }
+    Draft& byReference(std::uint32_t reference) { return (*this)[reference - 1]; }
+    std::size_t size() const { return m_count; }
+    // Room in the table for this many names without growing it.
+    void reserve(std::size_t names) {
+        std::size_t size = 16;
+        while (size < names * 2)
+            size *= 2;
+        if (size <= m_slots.size())
+            return;
+        m_slots.assign(size, Slot{});
+        for (std::size_t i = 0; i < m_count; ++i)
+            insert((*this)[i]);
+    }
+    Draft& operator[](std::size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+    const Draft& operator[](std::size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
+
+private:
+    static constexpr std::size_t kChunk = 1024;
+    // Open addressing: the draft's reference (0 for an empty slot) and the top half of its name's hash, so most
+    // probes that miss never read a name.
+    struct Slot {
+        std::uint32_t reference = 0;
+        std::uint32_t hash = 0;
+    };
+    void insert(const Draft& draft) {
+        const std::uint64_t h = RecordIndex::hashName(draft.name);
+        std::size_t slot = h & (m_slots.size() - 1);
+        while (m_slots[slot].reference != 0)
+            slot = (slot + 1) & (m_slots.size() - 1);
+        m_slots[slot] = Slot{draft.self, static_cast<std::uint32_t>(h >> 32)};
+    }
+
+    std::vector<std::unique_ptr<Draft[]>> m_chunks;
+    std::size_t m_count = 0;
+    std::vector<Slot> m_slots;
 };
 
 constexpr std::string_view kReverseTree("\x07"
@@ -109,7 +180,10 @@ public:
     Builder(const DNSServiceConfig& config, std::vector<ConfigFinding>& findings)
         // Resolvers read a TTL with the top bit set as zero (RFC 2181), so the largest we send is 2^31 - 1.
         : m_config(config), m_findings(findings), m_ttl(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)),
-          m_zone(config.normalizedDomain()), m_apex(wireName(m_zone + ".").value_or(std::string())) {}
+          m_zone(config.normalizedDomain()), m_apex(wireName(m_zone + ".").value_or(std::string())) {
+        // About one name per record and one reverse name per address.
+        m_drafts.reserve(config.records.size() * 2 + 16);
+    }
 
     const std::string& apex() const { return m_apex; }
 
@@ -138,7 +212,7 @@ public:
         for (const auto& [reverse, owner] : m_reverseEntries) {
             if (hiddenByCut(owner))
                 continue;
-            Draft& reverseDraft = m_drafts[reverse];
+            Draft& reverseDraft = m_drafts.at(reverse);
             if (!reverseDraft.present[RecordNode::ptr])
                 setOne(reverseDraft, RecordNode::ptr, owner, DNSWireType::ptr);
         }
@@ -162,17 +236,17 @@ public:
             if (record.type != DNSRecordType::cname)
                 continue;
             const auto owner = wireName(m_config.absoluteName(record.name));
-            const auto it = owner ? m_drafts.find(*owner) : m_drafts.end();
-            if (it == m_drafts.end() || std::find(reported.begin(), reported.end(), it->first) != reported.end())
+            const Draft* found = owner ? m_drafts.find(*owner) : nullptr;
+            if (!found || std::find(reported.begin(), reported.end(), found->name) != reported.end())
                 continue;
-            const Draft& draft = it->second;
-            const bool apex = it->first == m_apex;
+            const Draft& draft = *found;
+            const bool apex = draft.name == m_apex;
             const bool beside =
                 std::any_of(std::begin(draft.present), std::end(draft.present), [&](const bool& present) {
                     return present && &present != &draft.present[RecordNode::cname];
                 });
             if (apex || beside) {
-                reported.push_back(it->first);
+                reported.push_back(draft.name);
                 const std::string name = m_config.absoluteName(record.name);
                 m_findings.push_back(
                     {true, apex ? "区域顶点不能有 CNAME 记录：" + name : "CNAME 记录不能与其他记录同名：" + name});
@@ -182,17 +256,8 @@ public:
 
     // Packs the drafts into flat arrays: a few bytes per name and per record.
     void packInto(RecordIndex& index) const {
+        // Nodes are placed in the drafts' order, so a draft's reference is its node's.
         placeNodes(index);
-        const auto reference = [&index](const std::string& name) -> std::uint32_t {
-            const Entry entry = index.find(name);
-            return entry.node ? static_cast<std::uint32_t>(entry.node - index.m_nodes.data() + 1) : 0;
-        };
-        std::size_t i = 0;
-        for (const auto& [name, draft] : m_drafts) {
-            index.m_nodes[i].zone = reference(draft.zone);
-            index.m_nodes[i].cut = draft.cut.empty() ? 0 : reference(draft.cut);
-            ++i;
-        }
         index.m_names.shrink_to_fit();
         index.m_records.shrink_to_fit();
     }
@@ -225,7 +290,7 @@ private:
             skip(record, reason);
             return nullptr;
         }
-        return &m_drafts[*wire];
+        return &m_drafts.at(*wire);
     }
 
     // An RRset holds each record once, however often it was configured.
@@ -294,11 +359,11 @@ private:
         const std::optional<std::string_view> zone = zoneOf(owner);
         bool below = false;
         for (std::string_view above = owner; zone && above.size() > zone->size(); above = parentOf(above)) {
-            const auto it = m_drafts.find(std::string(above));
-            if (it == m_drafts.end() || !it->second.present[RecordNode::ns])
+            const Draft* cut = m_drafts.find(above);
+            if (!cut || !cut->present[RecordNode::ns])
                 continue;
             below = true;
-            for (const std::string& server : it->second.sets[RecordNode::ns]) {
+            for (const std::string& server : cut->sets[RecordNode::ns]) {
                 if (std::string_view(server).substr(10) == owner)
                     return false;
             }
@@ -373,7 +438,7 @@ private:
 
     // The apex's SOA, and a name server when none is configured; returns the SOA's data.
     std::string addApexRecords(std::uint32_t serial) {
-        Draft& apexDraft = m_drafts[m_apex];
+        Draft& apexDraft = m_drafts.at(m_apex);
         const std::string ns1 = *wireName("ns1." + m_zone + ".");
         if (apexDraft.sets[RecordNode::ns].empty()) {
             apexDraft.present[RecordNode::ns] = true;
@@ -393,12 +458,13 @@ private:
 
     // Each reverse zone has the zone's own SOA and name servers: this server is its master.
     void addReverseZoneRecords(const std::string& soa) {
-        const std::vector<std::string> names = draftNames();
-        const std::vector<std::string> apexNs = m_drafts[m_apex].sets[RecordNode::ns];
-        for (const std::string& name : names) {
-            const std::string reverse(*zoneOf(name));
-            Draft& reverseDraft = m_drafts[reverse];
-            if (reverse == m_apex || reverseDraft.present[RecordNode::soa])
+        const std::vector<std::string> apexNs = m_drafts.find(m_apex)->sets[RecordNode::ns];
+        for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
+            const std::string_view reverse = *zoneOf(m_drafts[i].name);
+            if (reverse == m_apex)
+                continue;
+            Draft& reverseDraft = m_drafts.at(reverse);
+            if (reverseDraft.present[RecordNode::soa])
                 continue;
             setOne(reverseDraft, RecordNode::soa, soa, DNSWireType::soa);
             if (!reverseDraft.present[RecordNode::ns]) {
@@ -410,34 +476,31 @@ private:
 
     // Every name of a zone exists, and so does each name between it and the zone's apex.
     void assignZones() {
-        for (const std::string& name : draftNames()) {
-            const std::string apex(*zoneOf(name));
-            m_drafts[name].zone = apex;
-            for (std::string_view above = name; above.size() > apex.size();) {
+        for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
+            const Draft& apex = *m_drafts.find(*zoneOf(m_drafts[i].name));
+            const std::uint32_t zone = apex.self;
+            const std::size_t apexSize = apex.name.size();
+            m_drafts[i].zone = zone;
+            for (std::string_view above = m_drafts[i].name; above.size() > apexSize;) {
                 above = parentOf(above);
-                Draft& ancestor = m_drafts[std::string(above)];
-                if (!ancestor.zone.empty())
+                Draft& ancestor = m_drafts.at(above);
+                if (ancestor.zone != 0)
                     break;
-                ancestor.zone = apex;
+                ancestor.zone = zone;
             }
         }
     }
 
     // An NS record below an apex hands the names at and below it to other servers (RFC 1034 4.2.1).
     void assignCuts() {
-        for (auto& [name, draft] : m_drafts) {
-            for (std::string_view above = name; above.size() > draft.zone.size(); above = parentOf(above)) {
-                if (m_drafts.find(std::string(above))->second.present[RecordNode::ns])
-                    draft.cut = above;
+        for (std::size_t i = 0; i < m_drafts.size(); ++i) {
+            Draft& draft = m_drafts[i];
+            const std::size_t apexSize = m_drafts.byReference(draft.zone).name.size();
+            for (std::string_view above = draft.name; above.size() > apexSize; above = parentOf(above)) {
+                if (const Draft& at = *m_drafts.find(above); at.present[RecordNode::ns])
+                    draft.cut = at.self;
             }
         }
-    }
-
-    std::vector<std::string> draftNames() const {
-        std::vector<std::string> names;
-        for (const auto& [name, draft] : m_drafts)
-            names.push_back(name);
-        return names;
     }
 
     // Each draft becomes a node and its records, and the node a slot of the open-addressing table.
@@ -447,8 +510,12 @@ private:
         while (tableSize < m_drafts.size() * 2)
             tableSize *= 2;
         index.m_table.assign(tableSize, 0);
-        for (const auto& [name, draft] : m_drafts) {
+        for (std::size_t d = 0; d < m_drafts.size(); ++d) {
+            const Draft& draft = m_drafts[d];
+            const std::string& name = draft.name;
             RecordNode node;
+            node.zone = draft.zone;
+            node.cut = draft.cut;
             node.nameOffset = static_cast<std::uint32_t>(index.m_names.size());
             node.nameSize = static_cast<std::uint8_t>(name.size());
             index.m_names += name;
@@ -473,7 +540,7 @@ private:
     const std::uint32_t m_ttl;
     const std::string m_zone;
     const std::string m_apex; // folded wire form; empty when the zone's name cannot be written
-    std::unordered_map<std::string, Draft> m_drafts;
+    DraftTable m_drafts;
     std::vector<std::pair<std::string, std::string>> m_reverseEntries; // reverse name, A record's owner
 };
 

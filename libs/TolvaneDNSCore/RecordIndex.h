@@ -75,6 +75,12 @@ private:
         return static_cast<std::uint8_t>(m_records[record + 8]) << 8 | static_cast<std::uint8_t>(m_records[record + 9]);
     }
     static std::uint64_t hash(std::string_view key);
+
+public:
+    // The hash of a folded wire name, also used while the index is built.
+    static std::uint64_t hashName(std::string_view key) { return hash(key); }
+
+private:
     std::string_view nameOf(const RecordNode& node) const {
         return std::string_view(m_names).substr(node.nameOffset, node.nameSize);
     }

@@ -1,3 +1,4 @@
+#include "DNSConfigIO.h"
 #include "DNSResolver.h"
 #include "TestSupport.h"
 
@@ -583,4 +584,35 @@ TEST(DNSResolver, KnowsItsZoneAndForwardsOnlyWithForwarders) {
     EXPECT_FALSE(resolver().isInZone("7.7.7.7.in-addr.arpa."));
     EXPECT_FALSE(resolver().isInZone("outside.test."));
     EXPECT_FALSE(resolver().isInZone("notexample.lan."));
+}
+
+// A large zone goes through the file and into the index whole: every name, its reverse name and its /24 reverse zone.
+TEST(DNSResolver, LoadsAHundredThousandNames) {
+    constexpr int kNames = 100000;
+    std::vector<DNSRecord> records;
+    records.reserve(kNames + 1);
+    const auto address = [](int i) {
+        return "10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 0xFF) + "." + std::to_string(i & 0xFF);
+    };
+    for (int i = 0; i < kNames; ++i)
+        records.push_back(dnstest::record(T::a, "node" + std::to_string(i), address(i)));
+    records.push_back(dnstest::record(T::ns, "node7", "ns.other.org."));
+    const DNSServiceConfig config = DNSConfigIO::decode(DNSConfigIO::encode(dnstest::zoneConfig(records)));
+    ASSERT_EQ(config.records.size(), records.size());
+    const DNSResolver loaded(config);
+    // The apex, each name, each address's reverse name but the delegated one's, and one reverse zone per /24.
+    const std::size_t reverseZones = (kNames + 255) / 256;
+    EXPECT_EQ(loaded.index().nameCount(), 1u + kNames + (kNames - 1) + reverseZones);
+    EXPECT_TRUE(loaded.index().findings().empty());
+    for (int i = 0; i < kNames; i += 997) {
+        SCOPED_TRACE(i);
+        const std::string name = "node" + std::to_string(i) + ".example.lan";
+        EXPECT_EQ(describe(ask(dnstest::buildQuery(name, 1), false, loaded).answers),
+                  std::vector<std::string>{name + ". 1 " + address(i)});
+        const std::string reverse = std::to_string(i & 0xFF) + "." + std::to_string((i >> 8) & 0xFF) + "." +
+                                    std::to_string(i >> 16) + ".10.in-addr.arpa";
+        EXPECT_EQ(describe(ask(dnstest::buildQuery(reverse, 12), false, loaded).answers),
+                  std::vector<std::string>{reverse + ". 12 " + name + "."});
+    }
+    EXPECT_TRUE(ask(dnstest::buildQuery("node7.example.lan", 1), false, loaded).authority.size() == 1);
 }
