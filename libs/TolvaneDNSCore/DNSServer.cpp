@@ -30,10 +30,11 @@ constexpr std::size_t kReceiveSize = 65535;
 // touches a few pages, not one per slot: fewer cache and TLB misses, and less resident memory.
 constexpr std::size_t kReceiveHead = 512;
 constexpr std::size_t kUpstreamSize = 65535;
-// Each relayed question holds a socket; beyond this the client gets a server failure at once.
+// Places for clients waiting on relayed questions (each question holds a socket); beyond this a client gets a server
+// failure at once, unless its network holds fewer places than the network holding most.
 constexpr std::size_t kMaxPending = 512;
-// One client's share of the relayed questions and of the places waiting on them, so it cannot crowd out the others.
-constexpr std::size_t kMaxPendingPerClient = kMaxPending / 8;
+// One client network's share of the places, so a flood from many addresses of one network cannot crowd out others.
+constexpr std::size_t kMaxPendingPerNetwork = kMaxPending / 8;
 // Clients waiting on one question besides the one that asked it first.
 constexpr std::size_t kMaxWaiters = 16;
 
@@ -152,9 +153,17 @@ DNSServerError::DNSServerError(Kind kind, int errorNumber, std::string address)
     : m_kind(kind), m_errorNumber(errorNumber), m_address(std::move(address)),
       m_description(describe(m_kind, m_errorNumber, m_address)) {}
 
+// A client's network: its /24, where one operator's addresses (or a spoofer's pick of them) lie side by side. The
+// socket is IPv4 only; an IPv6 one would take the /56.
+static std::uint32_t networkOf(const sockaddr_in& address) {
+    return ntohl(address.sin_addr.s_addr) & 0xFFFFFF00u;
+}
+
 struct DNSServer::PendingClient {
     sockaddr_in address{};
-    in_addr source{}; // the address the query came in on; any when not known
+    std::uint32_t network = 0;
+    std::uint64_t order = 0; // when it took its place: the oldest is taken back first
+    in_addr source{};        // the address the query came in on; any when not known
     std::uint16_t id = 0;
     std::size_t limit = 512; // the most the client takes in one datagram
 };
@@ -474,29 +483,31 @@ void DNSServer::handleBatch(Batch& batch, int count) {
 }
 
 void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source) {
-    const PendingClient asking{client, source, readU16(request), udpLimit(request, size)};
+    const PendingClient asking{client, networkOf(client), m_nextOrder++,
+                               source, readU16(request),  udpLimit(request, size)};
     std::string question;
     questionKey(request, size, question);
     const std::uint8_t shape = replyShape(request, size, 12 + question.size());
-    std::size_t held = 0;
+    // First the place, which may end another network's wait on a question.
+    if (!takePlace(asking.network)) {
+        failForward(asking, request, size);
+        return;
+    }
     Pending* same = nullptr;
     for (const auto& pending : m_pending) {
-        for (const PendingClient& waiting : pending->clients)
-            held += waiting.address.sin_addr.s_addr == client.sin_addr.s_addr;
-        if (!same && pending->shape == shape && pending->question == question)
+        if (pending->shape == shape && pending->question == question) {
             same = pending.get();
+            break;
+        }
     }
-    if (held >= kMaxPendingPerClient) {
+    if (same && same->clients.size() > kMaxWaiters) {
         failForward(asking, request, size);
         return;
     }
     // A question already out upstream is never sent again: whoever asks it meanwhile, including a forwarder that
     // relays our own query back to us, waits for that one answer. So a forwarding loop ends at its first turn.
     if (same) {
-        if (same->clients.size() > kMaxWaiters)
-            failForward(asking, request, size);
-        else
-            same->clients.push_back(asking);
+        same->clients.push_back(asking);
         return;
     }
     auto pending = std::make_unique<Pending>();
@@ -504,11 +515,55 @@ void DNSServer::startForward(const std::uint8_t* request, std::size_t size, cons
     pending->request.assign(request, request + size);
     pending->question = std::move(question);
     pending->shape = shape;
-    if (m_pending.size() >= kMaxPending || !tryNextForwarder(*pending)) {
+    if (!tryNextForwarder(*pending)) {
         failForward(*pending);
         return;
     }
     m_pending.push_back(std::move(pending));
+}
+
+bool DNSServer::takePlace(std::uint32_t network) {
+    std::size_t places = 0;
+    std::size_t held = 0;
+    m_placesByNetwork.clear();
+    for (const auto& pending : m_pending) {
+        for (const PendingClient& waiting : pending->clients) {
+            ++places;
+            held += waiting.network == network;
+            ++m_placesByNetwork[waiting.network];
+        }
+    }
+    if (held >= kMaxPendingPerNetwork)
+        return false;
+    if (places < kMaxPending)
+        return true;
+    // Full: a network holding fewer places than the one holding most is served ahead of it, by that one's oldest.
+    const auto most = std::max_element(m_placesByNetwork.begin(), m_placesByNetwork.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == m_placesByNetwork.end() || most->second <= held + 1)
+        return false;
+    Pending* owner = nullptr;
+    std::size_t oldest = 0;
+    for (const auto& pending : m_pending) {
+        for (std::size_t i = 0; i < pending->clients.size(); ++i) {
+            const PendingClient& waiting = pending->clients[i];
+            if (waiting.network == most->first && (!owner || waiting.order < owner->clients[oldest].order)) {
+                owner = pending.get();
+                oldest = i;
+            }
+        }
+    }
+    // Its client hears a server failure now, once, as if the table had been full when it asked.
+    const PendingClient evicted = owner->clients[oldest];
+    owner->clients.erase(owner->clients.begin() + static_cast<std::ptrdiff_t>(oldest));
+    failForward(evicted, owner->request.data(), owner->request.size());
+    if (owner->clients.empty()) {
+        const auto it = std::find_if(m_pending.begin(), m_pending.end(),
+                                     [owner](const std::unique_ptr<Pending>& p) { return p.get() == owner; });
+        std::swap(*it, m_pending.back());
+        m_pending.pop_back();
+    }
+    return true;
 }
 
 bool DNSServer::tryNextForwarder(Pending& pending) {

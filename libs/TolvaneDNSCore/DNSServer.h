@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <netinet/in.h>
@@ -75,6 +76,8 @@ private:
     void serve();
     void handleBatch(Batch& batch, int count);
     void startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source);
+    // Whether a client of this network may wait on a relayed question; may take back another network's place.
+    bool takePlace(std::uint32_t network);
     bool tryNextForwarder(Pending& pending);
     // Tells every client waiting on the question that it could not be answered.
     void failForward(Pending& pending);
@@ -104,6 +107,8 @@ private:
     std::vector<in_addr_t> m_forwarderAddresses;                          // every configured one, used or not
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_localNetworks; // network, mask (host order)
     std::vector<std::unique_ptr<Pending>> m_pending;
+    std::uint64_t m_nextOrder = 0;
+    std::unordered_map<std::uint32_t, std::size_t> m_placesByNetwork; // reused by takePlace
     std::vector<pollfd> m_pollFds;
     std::chrono::steady_clock::time_point m_lastUpstreamPoll;
     std::vector<std::uint8_t> m_upstreamBuffer;
