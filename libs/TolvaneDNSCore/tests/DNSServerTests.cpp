@@ -615,8 +615,8 @@ TEST(DNSServer, ForwardingLoopsEndWithinAFewDatagrams) {
         const int one = datagrams.count(1000ms) - before;
         EXPECT_LE(one, 8) << "datagrams for one outside query";
 
-        // A client that asks many outside names at once holds only its share of the relayed questions; another
-        // client is answered meanwhile.
+        // A client that asks many outside names at once holds only its network's share of the relayed questions; a
+        // client of another network is answered meanwhile.
         const int flooding = boundSocket("127.0.0.1", 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -626,7 +626,7 @@ TEST(DNSServer, ForwardingLoopsEndWithinAFewDatagrams) {
             const Bytes query = dnstest::buildQuery("host" + std::to_string(i) + ".other.org", 1);
             ::sendto(flooding, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         }
-        const auto other = askFrom("127.0.0.5", "127.0.0.2", firstPort, dnstest::buildQuery("mail.other.org", 1));
+        const auto other = askFrom("127.0.9.5", "127.0.0.2", firstPort, dnstest::buildQuery("mail.other.org", 1));
         ASSERT_TRUE(other);
         EXPECT_EQ(other->rcode(), rcode);
         EXPECT_EQ(other->answers.size(), answers);
