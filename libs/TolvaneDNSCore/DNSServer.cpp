@@ -129,10 +129,31 @@ void sendAll(int fd, mmsghdr* messages, unsigned count) {
     }
 }
 
+// The error's symbolic name, which stays the same in every language and on every system.
+std::string errnoName(int errorNumber) {
+    if (const char* name = ::strerrorname_np(errorNumber))
+        return name;
+    return "errno " + std::to_string(errorNumber);
+}
+
+std::string bindReason(int errorNumber) {
+    switch (errorNumber) {
+    case EADDRINUSE:
+        return "端口已被占用";
+    case EACCES:
+    case EPERM:
+        return "没有权限（1024 以下的端口需要 root）";
+    case EADDRNOTAVAIL:
+        return "本机没有这个地址";
+    default:
+        return ::strerror(errorNumber);
+    }
+}
+
 std::string describe(DNSServerError::Kind kind, int errorNumber, const std::string& address) {
     switch (kind) {
     case DNSServerError::Kind::bindFailed:
-        return "无法绑定 DNS 端口（errno " + std::to_string(errorNumber) + "）。端口 53 需要 root，或端口已被占用。";
+        return "无法绑定 DNS 端口 " + address + "：" + bindReason(errorNumber) + "（" + errnoName(errorNumber) + "）";
     case DNSServerError::Kind::invalidAddress:
         return "无效监听地址：" + address;
     case DNSServerError::Kind::configMissing:
@@ -140,7 +161,7 @@ std::string describe(DNSServerError::Kind kind, int errorNumber, const std::stri
     case DNSServerError::Kind::emptyDomain:
         return std::string(DNSConfigCheck::kEmptyDomain);
     case DNSServerError::Kind::receiveFailed:
-        return "DNS 接收失败（errno " + std::to_string(errorNumber) + "）。";
+        return "DNS 接收失败：" + std::string(::strerror(errorNumber)) + "（" + errnoName(errorNumber) + "）";
     case DNSServerError::Kind::invalidConfig:
         return address;
     }
@@ -239,9 +260,11 @@ void DNSServer::start() {
     }
     // No SO_REUSEADDR or SO_REUSEPORT: on Linux they would let a second instance share the port silently.
     // Blocking, so an idle loop waits inside recvmmsg itself; every other call says MSG_DONTWAIT.
+    const std::string where = (m_config.listenAddress.empty() ? std::string("0.0.0.0") : m_config.listenAddress) + ":" +
+                              std::to_string(m_config.listenPort);
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0)
-        throw DNSServerError::bindFailed(errno);
+        throw DNSServerError::bindFailed(errno, where);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_config.listenPort);
@@ -252,7 +275,7 @@ void DNSServer::start() {
         if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
             const int error = errno;
             ::close(fd);
-            throw DNSServerError::bindFailed(error);
+            throw DNSServerError::bindFailed(error, where);
         }
     } else if (::inet_pton(AF_INET, m_config.listenAddress.c_str(), &address.sin_addr) != 1) {
         ::close(fd);
@@ -263,7 +286,7 @@ void DNSServer::start() {
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
-        throw DNSServerError::bindFailed(error);
+        throw DNSServerError::bindFailed(error, where);
     }
     // Room for a burst of queries while a batch is being answered; the system may grant less.
     const int receiveBuffer = 1 << 20;
@@ -272,7 +295,7 @@ void DNSServer::start() {
     if (wake < 0) {
         const int error = errno;
         ::close(fd);
-        throw DNSServerError::bindFailed(error);
+        throw DNSServerError::bindFailed(error, where);
     }
     for (std::string& text : learnNetwork(address.sin_addr.s_addr))
         findings.push_back({false, std::move(text)});
@@ -289,6 +312,7 @@ void DNSServer::start() {
     std::fprintf(stderr, "TolvaneDNS listening on %s:%u zone=%s\n", m_config.listenAddress.c_str(),
                  static_cast<unsigned>(m_config.listenPort), m_config.normalizedDomain().c_str());
     std::fflush(stderr);
+    m_served = true;
 
     const auto closeAll = [this] {
         std::lock_guard lock(m_stateMutex);

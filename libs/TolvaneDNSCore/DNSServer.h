@@ -23,7 +23,10 @@ class DNSServerError : public std::exception {
 public:
     enum class Kind { bindFailed, invalidAddress, configMissing, emptyDomain, receiveFailed, invalidConfig };
 
-    static DNSServerError bindFailed(int errorNumber) { return {Kind::bindFailed, errorNumber, {}}; }
+    // `where`: the address and port it was to bind, as "address:port".
+    static DNSServerError bindFailed(int errorNumber, std::string where) {
+        return {Kind::bindFailed, errorNumber, std::move(where)};
+    }
     static DNSServerError invalidAddress(std::string address) { return {Kind::invalidAddress, 0, std::move(address)}; }
     static DNSServerError configMissing() { return {Kind::configMissing, 0, {}}; }
     static DNSServerError emptyDomain() { return {Kind::emptyDomain, 0, {}}; }
@@ -33,7 +36,7 @@ public:
 
     Kind kind() const { return m_kind; }
     int errorNumber() const { return m_errorNumber; }
-    // The listen address of invalidAddress, the text of invalidConfig.
+    // The listen address of invalidAddress, the address and port of bindFailed, the text of invalidConfig.
     const std::string& address() const { return m_address; }
     const std::string& errorDescription() const { return m_description; }
     const char* what() const noexcept override { return m_description.c_str(); }
@@ -67,6 +70,8 @@ public:
     void stop();
 
     const DNSServiceConfig& config() const { return m_config; }
+    // Whether start() got as far as serving: a failure after that is no start failure.
+    bool served() const { return m_served; }
 
 private:
     struct Pending;
@@ -98,6 +103,7 @@ private:
     int m_socketFD = -1;
     bool m_packetInfo = false; // bound to every address: replies name their source
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_served{false};
 
     std::mutex m_stateMutex;
     bool m_serving = false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -218,15 +220,25 @@ TEST(DNSServer, SetUpErrors) {
         EXPECT_EQ(error.kind(), DNSServerError::Kind::emptyDomain);
     }
 
+    // A bind failure names the address and port configured, and the reason by the error's name.
     const int holder = boundSocket("127.0.0.1", port);
     ASSERT_GE(holder, 0);
-    try {
-        DNSServer(configOn(port)).start();
-        ADD_FAILURE() << "bound a busy port";
-    } catch (const DNSServerError& error) {
-        EXPECT_EQ(error.errorNumber(), EADDRINUSE);
-        EXPECT_EQ(error.errorDescription(),
-                  "无法绑定 DNS 端口（errno " + std::to_string(EADDRINUSE) + "）。端口 53 需要 root，或端口已被占用。");
+    const std::string where = ":" + std::to_string(port);
+    const std::tuple<const char*, int, std::string> binds[] = {
+        {"127.0.0.1", EADDRINUSE, "无法绑定 DNS 端口 127.0.0.1" + where + "：端口已被占用（EADDRINUSE）"},
+        {"192.0.2.1", EADDRNOTAVAIL, "无法绑定 DNS 端口 192.0.2.1" + where + "：本机没有这个地址（EADDRNOTAVAIL）"},
+    };
+    for (const auto& [address, errorNumber, description] : binds) {
+        auto config = configOn(port);
+        config.listenAddress = address;
+        try {
+            DNSServer(config).start();
+            ADD_FAILURE() << "bound " << address;
+        } catch (const DNSServerError& error) {
+            EXPECT_EQ(error.kind(), DNSServerError::Kind::bindFailed);
+            EXPECT_EQ(error.errorNumber(), errorNumber);
+            EXPECT_EQ(error.errorDescription(), description);
+        }
     }
     ::close(holder);
     EXPECT_EQ(DNSServerError::configMissing().errorDescription(), "缺少配置文件");
