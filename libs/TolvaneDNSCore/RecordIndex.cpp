@@ -62,7 +62,7 @@ public:
     Draft* find(std::string_view name) {
         if (m_slots.empty())
             return nullptr;
-        const std::uint64_t h = RecordIndex::hashName(name);
+        const std::uint64_t h = RecordIndex::hash(name);
         for (std::size_t slot = h & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
             const Slot& at = m_slots[slot];
             if (at.reference == 0)
@@ -111,7 +111,7 @@ private:
         std::uint32_t hash = 0;
     };
     void insert(const Draft& draft) {
-        const std::uint64_t h = RecordIndex::hashName(draft.name);
+        const std::uint64_t h = RecordIndex::hash(draft.name);
         std::size_t slot = h & (m_slots.size() - 1);
         while (m_slots[slot].reference != 0)
             slot = (slot + 1) & (m_slots.size() - 1);
