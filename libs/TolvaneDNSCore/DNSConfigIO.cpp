@@ -3,12 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_set>
+#include <variant>
 
 namespace dns::DNSConfigIO {
 
@@ -35,99 +39,305 @@ std::string encode(const DNSServiceConfig& config) {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& where, const std::string& problem) {
-    throw std::runtime_error("DNS configuration: " + where + " " + problem);
+// A member as read: what kind of JSON value it held, and the value when it is one a field can take.
+struct Member {
+    enum class Kind : std::uint8_t { missing, null, string, unsignedNumber, signedNumber, floatNumber, other };
+    Kind kind = Kind::missing;
+    std::string text;
+    std::uint64_t number = 0;
+    std::int64_t signedValue = 0;
+};
+
+Member memberOf(Member::Kind kind) {
+    Member member;
+    member.kind = kind;
+    return member;
 }
 
-const Json& member(const Json& object, const char* key, const std::string& where) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        fail(where + key, "is missing");
-    return *it;
+// The reason a member cannot be read, or none.
+std::optional<std::string> stringFault(const Member& member) {
+    if (member.kind == Member::Kind::missing || member.kind == Member::Kind::null)
+        return "is missing";
+    if (member.kind != Member::Kind::string)
+        return "is not a string";
+    return std::nullopt;
 }
 
-std::string stringMember(const Json& object, const char* key, const std::string& where) {
-    const Json& value = member(object, key, where);
-    if (!value.is_string())
-        fail(where + key, "is not a string");
-    return value.get<std::string>();
-}
-
-std::uint64_t unsignedMember(const Json& object, const char* key, const std::string& where, std::uint64_t maximum) {
-    const Json& value = member(object, key, where);
+std::variant<std::uint64_t, std::string> unsignedValue(const Member& member, std::uint64_t maximum) {
+    switch (member.kind) {
+    case Member::Kind::missing:
+    case Member::Kind::null:
+        return std::string("is missing");
     // Written as digits only: 53.0 or 1e3 is a number that another reader may take differently.
-    if (value.is_number_float())
-        fail(where + key, "is not an integer");
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number <= maximum)
-            return number;
-    } else if (!value.is_number_integer()) {
-        fail(where + key, "is not a number");
+    case Member::Kind::floatNumber:
+        return std::string("is not an integer");
+    case Member::Kind::unsignedNumber:
+        if (member.number <= maximum)
+            return member.number;
+        return std::string("is out of range");
+    case Member::Kind::signedNumber:
+        if (member.signedValue == 0)
+            return std::uint64_t(0); // written "-0"
+        return std::string("is out of range");
+    default:
+        return std::string("is not a number");
     }
-    fail(where + key, "is out of range");
 }
 
-DNSRecord decodeRecord(const Json& object, const std::string& where) {
-    if (!object.is_object())
-        fail(where, "is not an object");
-    DNSRecord record;
-    const auto id = Uuid::fromString(stringMember(object, "id", where));
-    if (!id)
-        fail(where + "id", "is not a UUID");
-    record.id = *id;
-    const auto type = dnsRecordTypeFromRawValue(stringMember(object, "type", where));
-    if (!type)
-        fail(where + "type", "is not one of A, AAAA, CNAME, PTR, NS");
-    record.type = *type;
-    record.name = stringMember(object, "name", where);
-    record.value = stringMember(object, "value", where);
-    record.note = stringMember(object, "note", where);
-    return record;
+constexpr std::string_view kTopKeys[] = {"listenAddress", "listenPort", "domain", "ttl", "forwarders", "records"};
+enum TopKey { listenAddress, listenPort, domain, ttl, forwarders, records, topKeyCount };
+constexpr std::string_view kRecordKeys[] = {"id", "type", "name", "value", "note"};
+enum RecordKey { id, type, name, value, note, recordKeyCount };
+
+template <std::size_t N> int keyIndex(const std::string_view (&keys)[N], std::string_view key) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (keys[i] == key)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
+
+// Reads the file in one pass straight into the configuration: no document is built, each key costs one lookup in
+// its own object, and each record is checked as soon as it closes, so loading stays linear in the file's size.
+// The faults are those of reading member by member in declaration order; a key given twice anywhere is one too,
+// since it would leave it to the reader which value counts.
+class ConfigReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    DNSServiceConfig finish() {
+        if (!m_topIsObject)
+            fail("top level is not an object");
+        DNSServiceConfig config;
+        const auto text = [&](TopKey key) {
+            if (const auto fault = stringFault(m_top[key]))
+                fail(std::string(kTopKeys[key]) + " " + *fault);
+            return std::move(m_top[key].text);
+        };
+        const auto number = [&](TopKey key, std::uint64_t maximum) {
+            const auto read = unsignedValue(m_top[key], maximum);
+            if (const auto* fault = std::get_if<std::string>(&read))
+                fail(std::string(kTopKeys[key]) + " " + *fault);
+            return std::get<std::uint64_t>(read);
+        };
+        config.listenAddress = text(listenAddress);
+        config.listenPort = static_cast<std::uint16_t>(number(listenPort, 0xFFFF));
+        config.domain = text(domain);
+        config.ttl = static_cast<std::uint32_t>(number(ttl, 0xFFFFFFFF));
+        const auto containerFault = [&](TopKey key) -> std::optional<std::string> {
+            if (m_top[key].kind == Member::Kind::missing || m_top[key].kind == Member::Kind::null)
+                return std::string(kTopKeys[key]) + " is missing";
+            if (!m_isArray[key])
+                return std::string(kTopKeys[key]) + " is not an array";
+            return std::nullopt;
+        };
+        if (const auto fault = containerFault(forwarders))
+            fail(*fault);
+        if (m_forwarderFault)
+            fail(*m_forwarderFault);
+        config.forwarders = std::move(m_forwarders);
+        if (const auto fault = containerFault(records))
+            fail(*fault);
+        if (m_recordFault)
+            fail(*m_recordFault);
+        config.records = std::move(m_records);
+        return config;
+    }
+
+    // Set when the text stopped being read: not JSON, or a key given twice.
+    std::optional<std::string> failure;
+
+    bool null() override { return scalar(memberOf(Member::Kind::null)); }
+    bool boolean(bool) override { return scalar(memberOf(Member::Kind::other)); }
+    bool number_integer(number_integer_t value) override {
+        Member m = memberOf(Member::Kind::signedNumber);
+        m.signedValue = value;
+        return scalar(std::move(m));
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        Member m = memberOf(Member::Kind::unsignedNumber);
+        m.number = value;
+        return scalar(std::move(m));
+    }
+    bool number_float(number_float_t, const string_t&) override { return scalar(memberOf(Member::Kind::floatNumber)); }
+    bool string(string_t& value) override {
+        Member m = memberOf(Member::Kind::string);
+        m.text = std::move(value);
+        return scalar(std::move(m));
+    }
+    bool binary(binary_t&) override { return scalar(memberOf(Member::Kind::other)); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool end_object() override {
+        if (m_frames.back().role == Role::record)
+            closeRecord();
+        m_frames.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override {
+        m_frames.pop_back();
+        return true;
+    }
+    bool key(string_t& key) override {
+        Frame& frame = m_frames.back();
+        frame.key = -1;
+        if (frame.role == Role::top)
+            frame.key = keyIndex(kTopKeys, key);
+        else if (frame.role == Role::record)
+            frame.key = keyIndex(kRecordKeys, key);
+        const bool repeated = frame.key >= 0 ? (frame.seen >> frame.key) & 1 : !frame.others.insert(key).second;
+        if (repeated) {
+            failure = "key \"" + key + "\" is given twice";
+            return false;
+        }
+        if (frame.key >= 0)
+            frame.seen |= 1u << frame.key;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        failure = "the file is not valid JSON (at byte " + std::to_string(position) + ")";
+        return false;
+    }
+
+private:
+    enum class Role : std::uint8_t { top, record, forwarders, records, skipped };
+    struct Frame {
+        Role role = Role::skipped;
+        int key = -1;           // the known member being read in an object, or -1
+        std::uint32_t seen = 0; // the known members read so far
+        std::unordered_set<std::string> others;
+    };
+
+    [[noreturn]] static void fail(const std::string& problem) {
+        throw std::runtime_error("DNS configuration: " + problem);
+    }
+
+    std::string recordWhere() const { return "records[" + std::to_string(m_recordCount - 1) + "]"; }
+
+    // Where a value lands: a member of the configuration or of the open record, an element of the forwarders or
+    // the records, or nowhere (inside something no field takes).
+    void place(Member&& member, bool container, bool object) {
+        if (m_frames.empty()) {
+            m_topIsObject = object;
+            return;
+        }
+        Frame& frame = m_frames.back();
+        switch (frame.role) {
+        case Role::top:
+            if (frame.key >= 0) {
+                m_isArray[frame.key] = container && !object;
+                m_top[frame.key] = std::move(member);
+            }
+            break;
+        case Role::record:
+            if (frame.key >= 0)
+                m_record[frame.key] = std::move(member);
+            break;
+        case Role::forwarders:
+            if (member.kind == Member::Kind::string)
+                m_forwarders.push_back(std::move(member.text));
+            else if (!m_forwarderFault)
+                m_forwarderFault = "forwarders[" + std::to_string(m_forwarders.size()) + "] is not a string";
+            break;
+        case Role::records:
+            ++m_recordCount;
+            if (!object && !m_recordFault)
+                m_recordFault = recordWhere() + " is not an object";
+            break;
+        case Role::skipped:
+            break;
+        }
+    }
+
+    bool scalar(Member&& member) {
+        place(std::move(member), false, false);
+        return true;
+    }
+
+    bool open(bool object) {
+        const Role parent = m_frames.empty() ? Role::top : m_frames.back().role;
+        const int key = m_frames.empty() ? -1 : m_frames.back().key;
+        const bool top = m_frames.empty();
+        place(memberOf(Member::Kind::other), true, object);
+        Role role = Role::skipped;
+        if (top && object)
+            role = Role::top;
+        else if (!top && parent == Role::top && !object && key == forwarders)
+            role = Role::forwarders;
+        else if (!top && parent == Role::top && !object && key == records)
+            role = Role::records;
+        else if (!top && parent == Role::records && object)
+            role = Role::record;
+        if (role == Role::record)
+            m_record.fill(Member{});
+        m_frames.emplace_back().role = role;
+        return true;
+    }
+
+    void closeRecord() {
+        if (m_recordFault)
+            return;
+        const std::string where = recordWhere();
+        const auto text = [&](RecordKey key) -> std::optional<std::string> {
+            if (const auto fault = stringFault(m_record[key])) {
+                m_recordFault = where + "." + std::string(kRecordKeys[key]) + " " + *fault;
+                return std::nullopt;
+            }
+            return std::move(m_record[key].text);
+        };
+        DNSRecord record;
+        const auto idText = text(id);
+        if (!idText)
+            return;
+        const auto uuid = Uuid::fromString(*idText);
+        if (!uuid) {
+            m_recordFault = where + ".id is not a UUID";
+            return;
+        }
+        record.id = *uuid;
+        const auto typeText = text(type);
+        if (!typeText)
+            return;
+        const auto recordType = dnsRecordTypeFromRawValue(*typeText);
+        if (!recordType) {
+            m_recordFault = where + ".type is not one of A, AAAA, CNAME, PTR, NS";
+            return;
+        }
+        record.type = *recordType;
+        auto nameText = text(name);
+        if (!nameText)
+            return;
+        auto valueText = text(value);
+        if (!valueText)
+            return;
+        auto noteText = text(note);
+        if (!noteText)
+            return;
+        record.name = std::move(*nameText);
+        record.value = std::move(*valueText);
+        record.note = std::move(*noteText);
+        m_records.push_back(std::move(record));
+    }
+
+    std::vector<Frame> m_frames;
+    bool m_topIsObject = false;
+    Member m_top[topKeyCount];
+    bool m_isArray[topKeyCount] = {};
+    std::array<Member, recordKeyCount> m_record;
+    std::vector<std::string> m_forwarders;
+    std::optional<std::string> m_forwarderFault;
+    std::vector<DNSRecord> m_records;
+    std::size_t m_recordCount = 0;
+    std::optional<std::string> m_recordFault;
+};
 
 } // namespace
 
 DNSServiceConfig decode(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF"))
-        fail("the file", "starts with a byte-order mark");
-    // A key given twice would leave it to the reader which value counts.
-    std::vector<std::vector<std::string>> keys;
-    const Json root = Json::parse(bytes, [&keys](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::object_start) {
-            keys.emplace_back();
-        } else if (event == Json::parse_event_t::object_end) {
-            keys.pop_back();
-        } else if (event == Json::parse_event_t::key) {
-            std::string key = parsed.get<std::string>();
-            if (std::find(keys.back().begin(), keys.back().end(), key) != keys.back().end())
-                fail("key \"" + key + "\"", "is given twice");
-            keys.back().push_back(std::move(key));
-        }
-        return true;
-    });
-    if (!root.is_object())
-        fail("top level", "is not an object");
-    DNSServiceConfig config;
-    config.listenAddress = stringMember(root, "listenAddress", "");
-    config.listenPort = static_cast<std::uint16_t>(unsignedMember(root, "listenPort", "", 0xFFFF));
-    config.domain = stringMember(root, "domain", "");
-    config.ttl = static_cast<std::uint32_t>(unsignedMember(root, "ttl", "", 0xFFFFFFFF));
-    const Json& forwarders = member(root, "forwarders", "");
-    if (!forwarders.is_array())
-        fail("forwarders", "is not an array");
-    for (std::size_t i = 0; i < forwarders.size(); ++i) {
-        if (!forwarders[i].is_string())
-            fail("forwarders[" + std::to_string(i) + "]", "is not a string");
-        config.forwarders.push_back(forwarders[i].get<std::string>());
-    }
-    const Json& records = member(root, "records", "");
-    if (!records.is_array())
-        fail("records", "is not an array");
-    config.records.reserve(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i)
-        config.records.push_back(decodeRecord(records[i], "records[" + std::to_string(i) + "]."));
-    return config;
+        throw std::runtime_error("DNS configuration: the file starts with a byte-order mark");
+    ConfigReader reader;
+    if (!nlohmann::json::sax_parse(bytes, &reader))
+        throw std::runtime_error("DNS configuration: " + reader.failure.value_or("the file is not valid JSON"));
+    return reader.finish();
 }
 
 DNSServiceConfig load(const std::filesystem::path& location) {

@@ -63,14 +63,16 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
             return;
         const std::string_view target = m_index.cnameTarget(entry.node->sets[RecordNode::cname]);
         entry = m_index.find(target);
-        // The last name decides the code; a name elsewhere, or delegated, is for the client to follow.
+        // The last name decides the code; a name elsewhere is for the client to follow, and one at or below a
+        // delegation ends in the referral that any other path there gets (RFC 1034 4.3.2, step 3b).
         if (!entry.node) {
-            if (absent(target))
-                result.cut = 0;
+            absent(target);
             return;
         }
-        if (entry.node->cut)
+        if (entry.node->cut && !(type == DNSWireType::ds && m_index.isCut(*entry.node))) {
+            result.cut = entry.node->cut;
             return;
+        }
         if (std::find(visited.begin(), visited.begin() + links, entry.node) != visited.begin() + links)
             return;
         visited[links] = entry.node;
@@ -105,15 +107,14 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
         add(RecordNode::cname);
         break;
     case DNSWireType::any:
-        if (node.sets[RecordNode::cname].present) {
-            add(RecordNode::cname);
-            break;
+        // One RRset, not the whole node (RFC 8482): a reply no larger than a plain query's, so no reflection.
+        for (const RecordNode::Set set :
+             {RecordNode::cname, RecordNode::soa, RecordNode::ns, RecordNode::a, RecordNode::aaaa, RecordNode::ptr}) {
+            if (node.sets[set].count > 0) {
+                add(set);
+                break;
+            }
         }
-        add(RecordNode::soa);
-        add(RecordNode::ns);
-        add(RecordNode::a);
-        add(RecordNode::aaaa);
-        add(RecordNode::ptr);
         break;
     default:
         break;
@@ -426,6 +427,7 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     resolve(reply.name().key(), reply.type(), reply.dnsClass(), resolution);
     if (const std::optional<DNSReply> declined = decline(resolution, mayForward, reply))
         return *declined;
+    // A referral is not authoritative; one a CNAME of ours led to is, for the CNAMEs it answers (as nsd and knot).
     if (resolution.kind == Resolution::Kind::nxDomain || resolution.kind == Resolution::Kind::answered)
         reply.markAuthoritative();
     writeAnswers(resolution, reply);

@@ -30,10 +30,11 @@ constexpr std::size_t kReceiveSize = 65535;
 // touches a few pages, not one per slot: fewer cache and TLB misses, and less resident memory.
 constexpr std::size_t kReceiveHead = 512;
 constexpr std::size_t kUpstreamSize = 65535;
-// Each relayed question holds a socket; beyond this the client gets a server failure at once.
+// Places for clients waiting on relayed questions (each question holds a socket); beyond this a client gets a server
+// failure at once, unless its network holds fewer places than the network holding most.
 constexpr std::size_t kMaxPending = 512;
-// One client's share of the relayed questions and of the places waiting on them, so it cannot crowd out the others.
-constexpr std::size_t kMaxPendingPerClient = kMaxPending / 8;
+// One client network's share of the places, so a flood from many addresses of one network cannot crowd out others.
+constexpr std::size_t kMaxPendingPerNetwork = kMaxPending / 8;
 // Clients waiting on one question besides the one that asked it first.
 constexpr std::size_t kMaxWaiters = 16;
 
@@ -128,10 +129,31 @@ void sendAll(int fd, mmsghdr* messages, unsigned count) {
     }
 }
 
+// The error's symbolic name, which stays the same in every language and on every system.
+std::string errnoName(int errorNumber) {
+    if (const char* name = ::strerrorname_np(errorNumber))
+        return name;
+    return "errno " + std::to_string(errorNumber);
+}
+
+std::string bindReason(int errorNumber) {
+    switch (errorNumber) {
+    case EADDRINUSE:
+        return "端口已被占用";
+    case EACCES:
+    case EPERM:
+        return "没有权限（1024 以下的端口需要 root）";
+    case EADDRNOTAVAIL:
+        return "本机没有这个地址";
+    default:
+        return ::strerror(errorNumber);
+    }
+}
+
 std::string describe(DNSServerError::Kind kind, int errorNumber, const std::string& address) {
     switch (kind) {
     case DNSServerError::Kind::bindFailed:
-        return "无法绑定 DNS 端口（errno " + std::to_string(errorNumber) + "）。端口 53 需要 root，或端口已被占用。";
+        return "无法绑定 DNS 端口 " + address + "：" + bindReason(errorNumber) + "（" + errnoName(errorNumber) + "）";
     case DNSServerError::Kind::invalidAddress:
         return "无效监听地址：" + address;
     case DNSServerError::Kind::configMissing:
@@ -139,7 +161,7 @@ std::string describe(DNSServerError::Kind kind, int errorNumber, const std::stri
     case DNSServerError::Kind::emptyDomain:
         return std::string(DNSConfigCheck::kEmptyDomain);
     case DNSServerError::Kind::receiveFailed:
-        return "DNS 接收失败（errno " + std::to_string(errorNumber) + "）。";
+        return "DNS 接收失败：" + std::string(::strerror(errorNumber)) + "（" + errnoName(errorNumber) + "）";
     case DNSServerError::Kind::invalidConfig:
         return address;
     }
@@ -152,9 +174,17 @@ DNSServerError::DNSServerError(Kind kind, int errorNumber, std::string address)
     : m_kind(kind), m_errorNumber(errorNumber), m_address(std::move(address)),
       m_description(describe(m_kind, m_errorNumber, m_address)) {}
 
+// A client's network: its /24, where one operator's addresses (or a spoofer's pick of them) lie side by side. The
+// socket is IPv4 only; an IPv6 one would take the /56.
+static std::uint32_t networkOf(const sockaddr_in& address) {
+    return ntohl(address.sin_addr.s_addr) & 0xFFFFFF00u;
+}
+
 struct DNSServer::PendingClient {
     sockaddr_in address{};
-    in_addr source{}; // the address the query came in on; any when not known
+    std::uint32_t network = 0;
+    std::uint64_t order = 0; // when it took its place: the oldest is taken back first
+    in_addr source{};        // the address the query came in on; any when not known
     std::uint16_t id = 0;
     std::size_t limit = 512; // the most the client takes in one datagram
 };
@@ -230,9 +260,11 @@ void DNSServer::start() {
     }
     // No SO_REUSEADDR or SO_REUSEPORT: on Linux they would let a second instance share the port silently.
     // Blocking, so an idle loop waits inside recvmmsg itself; every other call says MSG_DONTWAIT.
+    const std::string where = (m_config.listenAddress.empty() ? std::string("0.0.0.0") : m_config.listenAddress) + ":" +
+                              std::to_string(m_config.listenPort);
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0)
-        throw DNSServerError::bindFailed(errno);
+        throw DNSServerError::bindFailed(errno, where);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_config.listenPort);
@@ -243,7 +275,7 @@ void DNSServer::start() {
         if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
             const int error = errno;
             ::close(fd);
-            throw DNSServerError::bindFailed(error);
+            throw DNSServerError::bindFailed(error, where);
         }
     } else if (::inet_pton(AF_INET, m_config.listenAddress.c_str(), &address.sin_addr) != 1) {
         ::close(fd);
@@ -254,7 +286,7 @@ void DNSServer::start() {
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         ::close(fd);
-        throw DNSServerError::bindFailed(error);
+        throw DNSServerError::bindFailed(error, where);
     }
     // Room for a burst of queries while a batch is being answered; the system may grant less.
     const int receiveBuffer = 1 << 20;
@@ -263,7 +295,7 @@ void DNSServer::start() {
     if (wake < 0) {
         const int error = errno;
         ::close(fd);
-        throw DNSServerError::bindFailed(error);
+        throw DNSServerError::bindFailed(error, where);
     }
     for (std::string& text : learnNetwork(address.sin_addr.s_addr))
         findings.push_back({false, std::move(text)});
@@ -280,6 +312,7 @@ void DNSServer::start() {
     std::fprintf(stderr, "TolvaneDNS listening on %s:%u zone=%s\n", m_config.listenAddress.c_str(),
                  static_cast<unsigned>(m_config.listenPort), m_config.normalizedDomain().c_str());
     std::fflush(stderr);
+    m_served = true;
 
     const auto closeAll = [this] {
         std::lock_guard lock(m_stateMutex);
@@ -474,29 +507,31 @@ void DNSServer::handleBatch(Batch& batch, int count) {
 }
 
 void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source) {
-    const PendingClient asking{client, source, readU16(request), udpLimit(request, size)};
+    const PendingClient asking{client, networkOf(client), m_nextOrder++,
+                               source, readU16(request),  udpLimit(request, size)};
     std::string question;
     questionKey(request, size, question);
     const std::uint8_t shape = replyShape(request, size, 12 + question.size());
-    std::size_t held = 0;
+    // First the place, which may end another network's wait on a question.
+    if (!takePlace(asking.network)) {
+        failForward(asking, request, size);
+        return;
+    }
     Pending* same = nullptr;
     for (const auto& pending : m_pending) {
-        for (const PendingClient& waiting : pending->clients)
-            held += waiting.address.sin_addr.s_addr == client.sin_addr.s_addr;
-        if (!same && pending->shape == shape && pending->question == question)
+        if (pending->shape == shape && pending->question == question) {
             same = pending.get();
+            break;
+        }
     }
-    if (held >= kMaxPendingPerClient) {
+    if (same && same->clients.size() > kMaxWaiters) {
         failForward(asking, request, size);
         return;
     }
     // A question already out upstream is never sent again: whoever asks it meanwhile, including a forwarder that
     // relays our own query back to us, waits for that one answer. So a forwarding loop ends at its first turn.
     if (same) {
-        if (same->clients.size() > kMaxWaiters)
-            failForward(asking, request, size);
-        else
-            same->clients.push_back(asking);
+        same->clients.push_back(asking);
         return;
     }
     auto pending = std::make_unique<Pending>();
@@ -504,11 +539,55 @@ void DNSServer::startForward(const std::uint8_t* request, std::size_t size, cons
     pending->request.assign(request, request + size);
     pending->question = std::move(question);
     pending->shape = shape;
-    if (m_pending.size() >= kMaxPending || !tryNextForwarder(*pending)) {
+    if (!tryNextForwarder(*pending)) {
         failForward(*pending);
         return;
     }
     m_pending.push_back(std::move(pending));
+}
+
+bool DNSServer::takePlace(std::uint32_t network) {
+    std::size_t places = 0;
+    std::size_t held = 0;
+    m_placesByNetwork.clear();
+    for (const auto& pending : m_pending) {
+        for (const PendingClient& waiting : pending->clients) {
+            ++places;
+            held += waiting.network == network;
+            ++m_placesByNetwork[waiting.network];
+        }
+    }
+    if (held >= kMaxPendingPerNetwork)
+        return false;
+    if (places < kMaxPending)
+        return true;
+    // Full: a network holding fewer places than the one holding most is served ahead of it, by that one's oldest.
+    const auto most = std::max_element(m_placesByNetwork.begin(), m_placesByNetwork.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == m_placesByNetwork.end() || most->second <= held + 1)
+        return false;
+    Pending* owner = nullptr;
+    std::size_t oldest = 0;
+    for (const auto& pending : m_pending) {
+        for (std::size_t i = 0; i < pending->clients.size(); ++i) {
+            const PendingClient& waiting = pending->clients[i];
+            if (waiting.network == most->first && (!owner || waiting.order < owner->clients[oldest].order)) {
+                owner = pending.get();
+                oldest = i;
+            }
+        }
+    }
+    // Its client hears a server failure now, once, as if the table had been full when it asked.
+    const PendingClient evicted = owner->clients[oldest];
+    owner->clients.erase(owner->clients.begin() + static_cast<std::ptrdiff_t>(oldest));
+    failForward(evicted, owner->request.data(), owner->request.size());
+    if (owner->clients.empty()) {
+        const auto it = std::find_if(m_pending.begin(), m_pending.end(),
+                                     [owner](const std::unique_ptr<Pending>& p) { return p.get() == owner; });
+        std::swap(*it, m_pending.back());
+        m_pending.pop_back();
+    }
+    return true;
 }
 
 bool DNSServer::tryNextForwarder(Pending& pending) {

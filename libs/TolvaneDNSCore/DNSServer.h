@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <netinet/in.h>
@@ -22,7 +23,10 @@ class DNSServerError : public std::exception {
 public:
     enum class Kind { bindFailed, invalidAddress, configMissing, emptyDomain, receiveFailed, invalidConfig };
 
-    static DNSServerError bindFailed(int errorNumber) { return {Kind::bindFailed, errorNumber, {}}; }
+    // `where`: the address and port it was to bind, as "address:port".
+    static DNSServerError bindFailed(int errorNumber, std::string where) {
+        return {Kind::bindFailed, errorNumber, std::move(where)};
+    }
     static DNSServerError invalidAddress(std::string address) { return {Kind::invalidAddress, 0, std::move(address)}; }
     static DNSServerError configMissing() { return {Kind::configMissing, 0, {}}; }
     static DNSServerError emptyDomain() { return {Kind::emptyDomain, 0, {}}; }
@@ -32,7 +36,7 @@ public:
 
     Kind kind() const { return m_kind; }
     int errorNumber() const { return m_errorNumber; }
-    // The listen address of invalidAddress, the text of invalidConfig.
+    // The listen address of invalidAddress, the address and port of bindFailed, the text of invalidConfig.
     const std::string& address() const { return m_address; }
     const std::string& errorDescription() const { return m_description; }
     const char* what() const noexcept override { return m_description.c_str(); }
@@ -66,6 +70,8 @@ public:
     void stop();
 
     const DNSServiceConfig& config() const { return m_config; }
+    // Whether start() got as far as serving: a failure after that is no start failure.
+    bool served() const { return m_served; }
 
 private:
     struct Pending;
@@ -75,6 +81,8 @@ private:
     void serve();
     void handleBatch(Batch& batch, int count);
     void startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source);
+    // Whether a client of this network may wait on a relayed question; may take back another network's place.
+    bool takePlace(std::uint32_t network);
     bool tryNextForwarder(Pending& pending);
     // Tells every client waiting on the question that it could not be answered.
     void failForward(Pending& pending);
@@ -95,6 +103,7 @@ private:
     int m_socketFD = -1;
     bool m_packetInfo = false; // bound to every address: replies name their source
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_served{false};
 
     std::mutex m_stateMutex;
     bool m_serving = false;
@@ -104,6 +113,8 @@ private:
     std::vector<in_addr_t> m_forwarderAddresses;                          // every configured one, used or not
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_localNetworks; // network, mask (host order)
     std::vector<std::unique_ptr<Pending>> m_pending;
+    std::uint64_t m_nextOrder = 0;
+    std::unordered_map<std::uint32_t, std::size_t> m_placesByNetwork; // reused by takePlace
     std::vector<pollfd> m_pollFds;
     std::chrono::steady_clock::time_point m_lastUpstreamPoll;
     std::vector<std::uint8_t> m_upstreamBuffer;

@@ -3,6 +3,7 @@
 #include "DNSPacketCodec.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 namespace dns {
@@ -41,14 +42,85 @@ std::uint32_t fnv1a(std::uint32_t hash, std::string_view bytes) {
 const std::string kNameTooLong = "名称超出 DNS 长度限制" + std::string(DNSConfigCheck::kLengthLimits);
 const std::string kValueTooLong = "值超出 DNS 长度限制" + std::string(DNSConfigCheck::kLengthLimits);
 constexpr std::string_view kReplaced = "同一名称后面的记录取代了它";
+constexpr std::string_view kNotIPv4 = "值不是 IPv4 地址";
 
 // One name's records while the index is being built.
 struct Draft {
     std::vector<std::string> sets[RecordNode::setCount];
     const DNSRecord* configured[RecordNode::setCount] = {}; // the record a CNAME or PTR set came from
     bool present[RecordNode::setCount] = {};
-    std::string zone; // apex of the zone holding the name
-    std::string cut;  // the topmost delegation at or above the name, if any
+    std::string name;       // folded wire form
+    std::uint32_t self = 0; // this draft's reference: its place in creation order, plus one
+    std::uint32_t zone = 0; // the apex of the zone holding the name, as a reference
+    std::uint32_t cut = 0;  // the topmost delegation at or above the name, as a reference; 0 when none
+};
+
+// The drafts in creation order, in chunks that never move, with a hash index of their names: walking them reads
+// memory in order, and a draft's reference is the node reference it gets in the index.
+class DraftTable {
+public:
+    Draft* find(std::string_view name) {
+        if (m_slots.empty())
+            return nullptr;
+        const std::uint64_t h = RecordIndex::hash(name);
+        for (std::size_t slot = h & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const Slot& at = m_slots[slot];
+            if (at.reference == 0)
+                return nullptr;
+            if (at.hash == static_cast<std::uint32_t>(h >> 32) && byReference(at.reference).name == name)
+                return &byReference(at.reference);
+        }
+    }
+    const Draft* find(std::string_view name) const { return const_cast<DraftTable*>(this)->find(name); }
+    Draft& at(std::string_view name) {
+        if (Draft* found = find(name))
+            return *found;
+        if (m_count % kChunk == 0)
+            m_chunks.push_back(std::make_unique<Draft[]>(kChunk));
+        Draft& draft = (*this)[m_count];
+        draft.name = name;
+        draft.self = static_cast<std::uint32_t>(++m_count);
+        if (m_count * 2 > m_slots.size())
+            reserve(m_count * 2);
+        else
+            insert(draft);
+        return draft;
+    }
+    Draft& byReference(std::uint32_t reference) { return (*this)[reference - 1]; }
+    std::size_t size() const { return m_count; }
+    // Room in the table for this many names without growing it.
+    void reserve(std::size_t names) {
+        std::size_t size = 16;
+        while (size < names * 2)
+            size *= 2;
+        if (size <= m_slots.size())
+            return;
+        m_slots.assign(size, Slot{});
+        for (std::size_t i = 0; i < m_count; ++i)
+            insert((*this)[i]);
+    }
+    Draft& operator[](std::size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+    const Draft& operator[](std::size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
+
+private:
+    static constexpr std::size_t kChunk = 1024;
+    // Open addressing: the draft's reference (0 for an empty slot) and the top half of its name's hash, so most
+    // probes that miss never read a name.
+    struct Slot {
+        std::uint32_t reference = 0;
+        std::uint32_t hash = 0;
+    };
+    void insert(const Draft& draft) {
+        const std::uint64_t h = RecordIndex::hash(draft.name);
+        std::size_t slot = h & (m_slots.size() - 1);
+        while (m_slots[slot].reference != 0)
+            slot = (slot + 1) & (m_slots.size() - 1);
+        m_slots[slot] = Slot{draft.self, static_cast<std::uint32_t>(h >> 32)};
+    }
+
+    std::vector<std::unique_ptr<Draft[]>> m_chunks;
+    std::size_t m_count = 0;
+    std::vector<Slot> m_slots;
 };
 
 constexpr std::string_view kReverseTree("\x07"
@@ -108,7 +180,10 @@ public:
     Builder(const DNSServiceConfig& config, std::vector<ConfigFinding>& findings)
         // Resolvers read a TTL with the top bit set as zero (RFC 2181), so the largest we send is 2^31 - 1.
         : m_config(config), m_findings(findings), m_ttl(std::min<std::uint32_t>(config.ttl, 0x7FFFFFFF)),
-          m_zone(config.normalizedDomain()), m_apex(wireName(m_zone + ".").value_or(std::string())) {}
+          m_zone(config.normalizedDomain()), m_apex(wireName(m_zone + ".").value_or(std::string())) {
+        // About one name per record and one reverse name per address.
+        m_drafts.reserve(config.records.size() * 2 + 16);
+    }
 
     const std::string& apex() const { return m_apex; }
 
@@ -130,6 +205,20 @@ public:
         }
     }
 
+    // The reverse entries of A records whose data is this zone's: a name at or below a delegation is the child
+    // zone's, unless it is glue (an address of the delegation's own name servers), so it gives no reverse data and
+    // opens no reverse zone. An explicit PTR record keeps its name whatever the order.
+    void addReverseEntries() {
+        for (const auto& [reverse, owner] : m_reverseEntries) {
+            if (hiddenByCut(owner))
+                continue;
+            Draft& reverseDraft = m_drafts.at(reverse);
+            if (!reverseDraft.present[RecordNode::ptr])
+                setOne(reverseDraft, RecordNode::ptr, owner, DNSWireType::ptr);
+        }
+        m_reverseEntries = {};
+    }
+
     // Gives each zone its SOA and name servers, and each name its zone and delegation; returns the serial.
     std::uint32_t completeZones() {
         const std::uint32_t serial = serialOfConfig();
@@ -147,17 +236,17 @@ public:
             if (record.type != DNSRecordType::cname)
                 continue;
             const auto owner = wireName(m_config.absoluteName(record.name));
-            const auto it = owner ? m_drafts.find(*owner) : m_drafts.end();
-            if (it == m_drafts.end() || std::find(reported.begin(), reported.end(), it->first) != reported.end())
+            const Draft* found = owner ? m_drafts.find(*owner) : nullptr;
+            if (!found || std::find(reported.begin(), reported.end(), found->name) != reported.end())
                 continue;
-            const Draft& draft = it->second;
-            const bool apex = it->first == m_apex;
+            const Draft& draft = *found;
+            const bool apex = draft.name == m_apex;
             const bool beside =
                 std::any_of(std::begin(draft.present), std::end(draft.present), [&](const bool& present) {
                     return present && &present != &draft.present[RecordNode::cname];
                 });
             if (apex || beside) {
-                reported.push_back(it->first);
+                reported.push_back(draft.name);
                 const std::string name = m_config.absoluteName(record.name);
                 m_findings.push_back(
                     {true, apex ? "区域顶点不能有 CNAME 记录：" + name : "CNAME 记录不能与其他记录同名：" + name});
@@ -167,17 +256,8 @@ public:
 
     // Packs the drafts into flat arrays: a few bytes per name and per record.
     void packInto(RecordIndex& index) const {
+        // Nodes are placed in the drafts' order, so a draft's reference is its node's.
         placeNodes(index);
-        const auto reference = [&index](const std::string& name) -> std::uint32_t {
-            const Entry entry = index.find(name);
-            return entry.node ? static_cast<std::uint32_t>(entry.node - index.m_nodes.data() + 1) : 0;
-        };
-        std::size_t i = 0;
-        for (const auto& [name, draft] : m_drafts) {
-            index.m_nodes[i].zone = reference(draft.zone);
-            index.m_nodes[i].cut = draft.cut.empty() ? 0 : reference(draft.cut);
-            ++i;
-        }
         index.m_names.shrink_to_fit();
         index.m_records.shrink_to_fit();
     }
@@ -206,12 +286,11 @@ private:
             const std::string_view name = trimmedWhitespace(record.name);
             std::string reason = "名称 " + absolute + " 不在区域 " + m_zone + ". 内";
             if (name.find('.') != std::string_view::npos && !name.ends_with("."))
-                reason += "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + std::string(name) + "." +
-                          m_zone + ".）";
+                reason += dottedHint(name);
             skip(record, reason);
             return nullptr;
         }
-        return &m_drafts[*wire];
+        return &m_drafts.at(*wire);
     }
 
     // An RRset holds each record once, however often it was configured.
@@ -249,52 +328,97 @@ private:
             return;
         }
         draft->present[RecordNode::a] = true;
-        if (const auto bytes = ipv4Data(value))
-            addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, m_ttl, bytesView(*bytes)));
-        else
-            skip(record, "值不是 IPv4 地址");
-        // The first A record of an address names its reverse entry.
-        const auto reverse = reverseIPv4Arpa(value);
-        const auto reverseWire = reverse ? wireName(*reverse) : std::nullopt;
-        if (reverseWire && zoneOf(*reverseWire)) {
-            Draft& reverseDraft = m_drafts[*reverseWire];
-            if (!reverseDraft.present[RecordNode::ptr])
-                setOne(reverseDraft, RecordNode::ptr, *wireName(owner), DNSWireType::ptr);
+        const auto bytes = ipv4Data(value);
+        if (!bytes) {
+            skip(record, kNotIPv4);
+            return;
         }
+        addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, m_ttl, bytesView(*bytes)));
+        // The first A record of an address names its reverse entry, once every delegation is known.
+        const auto reverseWire = wireName(*reverseIPv4Arpa(value));
+        if (reverseWire && zoneOf(*reverseWire))
+            m_reverseEntries.emplace_back(*reverseWire, *wireName(owner));
+    }
+
+    // A dotted value is an absolute name, as a dotted owner name is: said when that puts it outside the zone.
+    void noteDottedValue(const DNSRecord& record, const std::string& absolute, std::string_view wire) {
+        const std::string_view value = trimmedWhitespace(record.value);
+        if (value.find('.') == std::string_view::npos || value.ends_with(".") || labelInZone(wire, m_apex))
+            return;
+        m_findings.push_back({false, "记录 " + std::string(rawValue(record.type)) + " \"" + record.name + "\" → \"" +
+                                         record.value + "\"：值 " + absolute + " 不在区域 " + m_zone + ". 内" +
+                                         dottedHint(value)});
+    }
+
+    std::string dottedHint(std::string_view name) const {
+        return "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + std::string(name) + "." + m_zone +
+               ".）";
+    }
+
+    bool hiddenByCut(std::string_view owner) const {
+        const std::optional<std::string_view> zone = zoneOf(owner);
+        bool below = false;
+        for (std::string_view above = owner; zone && above.size() > zone->size(); above = parentOf(above)) {
+            const Draft* cut = m_drafts.find(above);
+            if (!cut || !cut->present[RecordNode::ns])
+                continue;
+            below = true;
+            for (const std::string& server : cut->sets[RecordNode::ns]) {
+                if (std::string_view(server).substr(10) == owner)
+                    return false;
+            }
+        }
+        return below;
     }
 
     void addCname(const DNSRecord& record) {
         Draft* draft = draftOf(record, m_config.absoluteName(record.name));
-        const auto target = wireName(m_config.absoluteName(record.value));
-        if (draft && !target)
+        const std::string absolute = m_config.absoluteName(record.value);
+        const auto target = wireName(absolute);
+        if (draft && !target) {
             skip(record, kValueTooLong);
-        else if (draft)
+        } else if (draft) {
+            noteDottedValue(record, absolute, *target);
             replace(*draft, RecordNode::cname, record, *target, DNSWireType::cname);
+        }
     }
 
     void addPtr(const DNSRecord& record) {
         const std::string_view name = trimmedWhitespace(record.name);
         const std::string lower = asciiLowercase(name);
         std::string key;
-        if (lower.find("in-addr.arpa") != std::string::npos)
+        if (lower.find("in-addr.arpa") != std::string::npos) {
             key = endsWith(name, ".") ? lower : lower + ".";
-        else
-            key = reverseIPv4Arpa(name).value_or(m_config.absoluteName(name));
+        } else if (const auto reverse = reverseIPv4Arpa(name)) {
+            // Four parts name an address, and only a real one has a reverse name.
+            if (!ipv4Data(name)) {
+                skip(record, "名称不是有效的 IPv4 地址");
+                return;
+            }
+            key = *reverse;
+        } else {
+            key = m_config.absoluteName(name);
+        }
         const std::string value = asciiLowercase(record.value);
-        const auto target = wireName(endsWith(value, ".") ? value : m_config.absoluteName(record.value));
+        const std::string absolute = endsWith(value, ".") ? value : m_config.absoluteName(record.value);
+        const auto target = wireName(absolute);
         Draft* draft = draftOf(record, key);
-        if (draft && !target)
+        if (draft && !target) {
             skip(record, kValueTooLong);
-        else if (draft)
+        } else if (draft) {
+            noteDottedValue(record, absolute, *target);
             replace(*draft, RecordNode::ptr, record, *target, DNSWireType::ptr);
+        }
     }
 
     void addNs(const DNSRecord& record) {
         Draft* draft = draftOf(record, m_config.absoluteName(record.name));
-        const auto target = wireName(m_config.absoluteName(record.value));
+        const std::string absolute = m_config.absoluteName(record.value);
+        const auto target = wireName(absolute);
         if (draft && !target) {
             skip(record, kValueTooLong);
         } else if (draft) {
+            noteDottedValue(record, absolute, *target);
             draft->present[RecordNode::ns] = true;
             addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, m_ttl, *target));
         }
@@ -314,13 +438,14 @@ private:
 
     // The apex's SOA, and a name server when none is configured; returns the SOA's data.
     std::string addApexRecords(std::uint32_t serial) {
-        Draft& apexDraft = m_drafts[m_apex];
+        Draft& apexDraft = m_drafts.at(m_apex);
         const std::string ns1 = *wireName("ns1." + m_zone + ".");
         if (apexDraft.sets[RecordNode::ns].empty()) {
             apexDraft.present[RecordNode::ns] = true;
             apexDraft.sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, m_ttl, ns1));
         }
-        std::string soa = ns1;
+        // The primary server is the zone's first name server, configured or not (RFC 1035 3.3.13).
+        std::string soa(std::string_view(apexDraft.sets[RecordNode::ns].front()).substr(10));
         soa += *wireName("hostmaster." + m_zone + ".");
         appendU32(soa, serial);
         appendU32(soa, 3600);
@@ -333,12 +458,13 @@ private:
 
     // Each reverse zone has the zone's own SOA and name servers: this server is its master.
     void addReverseZoneRecords(const std::string& soa) {
-        const std::vector<std::string> names = draftNames();
-        const std::vector<std::string> apexNs = m_drafts[m_apex].sets[RecordNode::ns];
-        for (const std::string& name : names) {
-            const std::string reverse(*zoneOf(name));
-            Draft& reverseDraft = m_drafts[reverse];
-            if (reverse == m_apex || reverseDraft.present[RecordNode::soa])
+        const std::vector<std::string> apexNs = m_drafts.find(m_apex)->sets[RecordNode::ns];
+        for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
+            const std::string_view reverse = *zoneOf(m_drafts[i].name);
+            if (reverse == m_apex)
+                continue;
+            Draft& reverseDraft = m_drafts.at(reverse);
+            if (reverseDraft.present[RecordNode::soa])
                 continue;
             setOne(reverseDraft, RecordNode::soa, soa, DNSWireType::soa);
             if (!reverseDraft.present[RecordNode::ns]) {
@@ -350,34 +476,31 @@ private:
 
     // Every name of a zone exists, and so does each name between it and the zone's apex.
     void assignZones() {
-        for (const std::string& name : draftNames()) {
-            const std::string apex(*zoneOf(name));
-            m_drafts[name].zone = apex;
-            for (std::string_view above = name; above.size() > apex.size();) {
+        for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
+            const Draft& apex = *m_drafts.find(*zoneOf(m_drafts[i].name));
+            const std::uint32_t zone = apex.self;
+            const std::size_t apexSize = apex.name.size();
+            m_drafts[i].zone = zone;
+            for (std::string_view above = m_drafts[i].name; above.size() > apexSize;) {
                 above = parentOf(above);
-                Draft& ancestor = m_drafts[std::string(above)];
-                if (!ancestor.zone.empty())
+                Draft& ancestor = m_drafts.at(above);
+                if (ancestor.zone != 0)
                     break;
-                ancestor.zone = apex;
+                ancestor.zone = zone;
             }
         }
     }
 
     // An NS record below an apex hands the names at and below it to other servers (RFC 1034 4.2.1).
     void assignCuts() {
-        for (auto& [name, draft] : m_drafts) {
-            for (std::string_view above = name; above.size() > draft.zone.size(); above = parentOf(above)) {
-                if (m_drafts.find(std::string(above))->second.present[RecordNode::ns])
-                    draft.cut = above;
+        for (std::size_t i = 0; i < m_drafts.size(); ++i) {
+            Draft& draft = m_drafts[i];
+            const std::size_t apexSize = m_drafts.byReference(draft.zone).name.size();
+            for (std::string_view above = draft.name; above.size() > apexSize; above = parentOf(above)) {
+                if (const Draft& at = *m_drafts.find(above); at.present[RecordNode::ns])
+                    draft.cut = at.self;
             }
         }
-    }
-
-    std::vector<std::string> draftNames() const {
-        std::vector<std::string> names;
-        for (const auto& [name, draft] : m_drafts)
-            names.push_back(name);
-        return names;
     }
 
     // Each draft becomes a node and its records, and the node a slot of the open-addressing table.
@@ -387,8 +510,12 @@ private:
         while (tableSize < m_drafts.size() * 2)
             tableSize *= 2;
         index.m_table.assign(tableSize, 0);
-        for (const auto& [name, draft] : m_drafts) {
+        for (std::size_t d = 0; d < m_drafts.size(); ++d) {
+            const Draft& draft = m_drafts[d];
+            const std::string& name = draft.name;
             RecordNode node;
+            node.zone = draft.zone;
+            node.cut = draft.cut;
             node.nameOffset = static_cast<std::uint32_t>(index.m_names.size());
             node.nameSize = static_cast<std::uint8_t>(name.size());
             index.m_names += name;
@@ -413,7 +540,8 @@ private:
     const std::uint32_t m_ttl;
     const std::string m_zone;
     const std::string m_apex; // folded wire form; empty when the zone's name cannot be written
-    std::unordered_map<std::string, Draft> m_drafts;
+    DraftTable m_drafts;
+    std::vector<std::pair<std::string, std::string>> m_reverseEntries; // reverse name, A record's owner
 };
 
 RecordIndex::RecordIndex(const DNSServiceConfig& config) {
@@ -421,6 +549,7 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
     m_apex = builder.apex();
     for (const DNSRecord& record : config.records)
         builder.add(record);
+    builder.addReverseEntries();
     if (!m_apex.empty())
         m_serial = builder.completeZones();
     builder.reportHiddenData();

@@ -62,6 +62,9 @@ public:
         return std::string_view(m_records).substr(set.offset + 10, rdataSizeAt(set.offset));
     }
 
+    // The hash of a folded wire name, for the index and the table its builder keeps.
+    static std::uint64_t hash(std::string_view key);
+
     const std::string& apex() const { return m_apex; }
     std::uint32_t serial() const { return m_serial; }
     std::size_t nameCount() const { return m_nodes.size(); }
@@ -74,7 +77,6 @@ private:
     std::size_t rdataSizeAt(std::size_t record) const {
         return static_cast<std::uint8_t>(m_records[record + 8]) << 8 | static_cast<std::uint8_t>(m_records[record + 9]);
     }
-    static std::uint64_t hash(std::string_view key);
     std::string_view nameOf(const RecordNode& node) const {
         return std::string_view(m_names).substr(node.nameOffset, node.nameSize);
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <malloc.h>
@@ -14,6 +15,9 @@
 namespace TolvaneDNSMain {
 
 namespace {
+
+constexpr const char* kStartFailure = "TolvaneDNS 启动失败: ";
+constexpr const char* kRunFailure = "TolvaneDNS 运行失败: ";
 
 void report(const char* prefix, const char* description, const std::string& path) {
     std::fprintf(stderr, "%s%s\n配置: %s\n", prefix, description, path.c_str());
@@ -30,12 +34,12 @@ int main(int argc, char** argv) {
         // Loading leaves the parsed JSON's memory free but mapped; hand it back before serving.
         ::malloc_trim(0);
         server->start();
-    } catch (const dns::DNSServerError& error) {
-        const bool serving = error.kind() == dns::DNSServerError::Kind::receiveFailed;
-        report(serving ? "TolvaneDNS 运行失败: " : "TolvaneDNS 启动失败: ", error.what(), path);
+    } catch (const std::bad_alloc&) {
+        report(server && server->served() ? kRunFailure : kStartFailure, "内存不足", path);
         return 1;
     } catch (const std::exception& error) {
-        report("TolvaneDNS 启动失败: ", error.what(), path);
+        // Whatever ends serving is a run failure, whatever kind of error it is.
+        report(server && server->served() ? kRunFailure : kStartFailure, error.what(), path);
         return 1;
     }
     return 0;

@@ -42,6 +42,8 @@ const dns::DNSServiceConfig& zone() {
         add(DNSRecordType::cname, "loop2", "loop1");
         add(DNSRecordType::cname, "gone", "missing");
         add(DNSRecordType::ptr, "10.0.0.9", "printer");
+        add(DNSRecordType::ptr, "10.0.0.300", "printer");
+        add(DNSRecordType::a, "bad", "10.0.0.301");
         // A delegation two labels down, so deep.fuzz.example. is an empty name between it and the apex; one of
         // its servers has glue, the other lies elsewhere.
         add(DNSRecordType::ns, "sub.deep.fuzz.example.", "ns.elsewhere.");
@@ -50,6 +52,10 @@ const dns::DNSServiceConfig& zone() {
         add(DNSRecordType::a, "ns.sub.deep.fuzz.example.", "10.0.0.50");
         add(DNSRecordType::aaaa, "ns.sub.deep.fuzz.example.", "2001:db8::50");
         add(DNSRecordType::cname, "intocut", "host.sub.deep.fuzz.example.");
+        add(DNSRecordType::cname, "intoglue", "ns.sub.deep.fuzz.example.");
+        // The child's data, not ours: no reverse name, and no reverse zone 3.0.10.in-addr.arpa.
+        add(DNSRecordType::a, "other.sub.deep.fuzz.example.", "10.0.3.7");
+        add(DNSRecordType::a, "sub.deep.fuzz.example.", "10.0.0.51");
         // A reverse zone with name servers of its own, and a part of it delegated.
         add(DNSRecordType::ns, "0.0.10.in-addr.arpa.", "ns.elsewhere.");
         add(DNSRecordType::ns, "128.0.0.10.in-addr.arpa.", "ns.sub.deep.fuzz.example.");

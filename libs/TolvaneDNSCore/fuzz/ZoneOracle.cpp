@@ -66,6 +66,7 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
     using dns::DNSRecordType;
     // Records whose owner lies in none of the zones are left out.
     const auto at = [&](const std::string& owner) -> Node* { return zoneFor(owner) ? &m_nodes[owner] : nullptr; };
+    std::vector<std::pair<std::string, std::string>> reverseEntries; // reverse name, owner of the A record
     for (const dns::DNSRecord& record : config.records) {
         const std::string owner = config.absoluteName(record.name);
         const std::string value = trim(record.value);
@@ -74,10 +75,12 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
             Node* n = at(owner);
             if (!n)
                 break;
-            if (const auto text = addressText(AF_INET, value))
-                addOnce(n->a, *text);
-            if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse) && !m_nodes[*reverse].ptr)
-                m_nodes[*reverse].ptr = owner;
+            const auto text = addressText(AF_INET, value);
+            if (!text)
+                break;
+            addOnce(n->a, *text);
+            if (const auto reverse = reverseName(value); reverse && zoneFor(*reverse))
+                reverseEntries.emplace_back(*reverse, owner);
             break;
         }
         case DNSRecordType::aaaa: {
@@ -102,8 +105,12 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
             if (key.find("in-addr.arpa") != std::string::npos) {
                 if (key.back() != '.')
                     key += ".";
+            } else if (const auto reverse = reverseName(name)) {
+                if (!addressText(AF_INET, name))
+                    break; // four parts that are no address: the record is left out
+                key = *reverse;
             } else {
-                key = reverseName(name).value_or(config.absoluteName(name));
+                key = config.absoluteName(name);
             }
             const std::string target = lower(record.value);
             if (Node* n = at(key))
@@ -111,6 +118,23 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
             break;
         }
         }
+    }
+    // Only the zone's own addresses have reverse names: not those at or below a delegation, but for its glue.
+    const auto hidden = [&](const std::string& owner) {
+        bool below = false;
+        for (std::string above = owner; above != *zoneFor(owner); above = parent(above)) {
+            const Node* n = node(above);
+            if (n && !n->ns.empty()) {
+                below = true;
+                if (std::find(n->ns.begin(), n->ns.end(), owner) != n->ns.end())
+                    return false;
+            }
+        }
+        return below;
+    };
+    for (const auto& [reverse, owner] : reverseEntries) {
+        if (!hidden(owner) && !m_nodes[reverse].ptr)
+            m_nodes[reverse].ptr = owner;
     }
     if (m_nodes[m_apex].ns.empty())
         m_nodes[m_apex].ns.push_back("ns1." + m_apex);
@@ -212,8 +236,21 @@ ZoneOracle::Expected ZoneOracle::expect(const std::string& name, std::uint16_t t
         expected.answers.push_back({at, 5, *current->cname});
         at = *current->cname;
         current = node(at);
-        // The last name decides the code; a name elsewhere, delegated, or seen before is for the client to follow.
-        if (++links == 16 || !zoneOf(at) || cutAbove(at) || !visited.insert(at).second) {
+        // The last name decides the code; a name elsewhere or seen before is for the client to follow.
+        if (++links == 16 || !zoneOf(at)) {
+            settled = false;
+            break;
+        }
+        // A chain into a delegation ends in its referral, like any other path there.
+        if (const auto cut = cutAbove(at); cut && !(type == 43 && *cut == at)) {
+            // Authoritative for the CNAMEs, as nsd and knot answer.
+            Expected delegated = referral(*cut);
+            delegated.authoritative = true;
+            delegated.answers = std::move(expected.answers);
+            std::sort(delegated.answers.begin(), delegated.answers.end());
+            return delegated;
+        }
+        if (!visited.insert(at).second) {
             settled = false;
             break;
         }
@@ -252,17 +289,18 @@ ZoneOracle::Expected ZoneOracle::expect(const std::string& name, std::uint16_t t
         case 6:
             add(6, soa);
             break;
-        case 255:
-            if (current->cname) {
-                add(5, cname);
-                break;
+        case 255: {
+            // One RRset, the first held of these.
+            const std::pair<std::uint16_t, const std::vector<std::string>*> sets[] = {
+                {5, &cname}, {6, &soa}, {2, &current->ns}, {1, &current->a}, {28, &current->aaaa}, {12, &ptr}};
+            for (const auto& [setType, values] : sets) {
+                if (!values->empty()) {
+                    add(setType, *values);
+                    break;
+                }
             }
-            add(6, soa);
-            add(2, current->ns);
-            add(1, current->a);
-            add(28, current->aaaa);
-            add(12, ptr);
             break;
+        }
         default:
             break;
         }

@@ -154,6 +154,36 @@ TEST(DNSConfigIO, RejectsEveryFormatFault) {
         EXPECT_ANY_THROW(DNSConfigIO::decode(text)) << label;
 }
 
+// The reasons are the program's own lines, naming the member as a reader would write it.
+TEST(DNSConfigIO, FaultsAreNamedInTheProgramsWords) {
+    const std::string valid = kValidFile;
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = valid;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"domain\": ", "DNS configuration: the file is not valid JSON (at byte 12)"},
+        {valid + "x",
+         "DNS configuration: the file is not valid JSON (at byte " + std::to_string(valid.size() + 1) + ")"},
+        {replaced("\"ttl\": 120", "\"ttl\": 120, \"ttl\": 60"), "DNS configuration: key \"ttl\" is given twice"},
+        {replaced("\"records\": [", "\"records\": [1, "), "DNS configuration: records[0] is not an object"},
+        {replaced("\"type\": \"A\"", "\"type\": \"a\""),
+         "DNS configuration: records[0].type is not one of A, AAAA, CNAME, PTR, NS"},
+        {replaced("\"ttl\": 120", "\"ttl\": -1"), "DNS configuration: ttl is out of range"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            DNSConfigIO::decode(text);
+            ADD_FAILURE() << "decoded: " << message;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+    // "-0" is zero, as every JSON reader takes it.
+    EXPECT_EQ(DNSConfigIO::decode(replaced("\"ttl\": 120", "\"ttl\": -0")).ttl, 0u);
+}
+
 TEST(DNSConfigIO, SaveLoadRoundTripIsByteStable) {
     dnstest::TempDir dir;
     const std::filesystem::path file = dir.path() / "deep" / "er" / "config.json";
@@ -297,6 +327,24 @@ TEST(DNSConfigCheck, NamesWhatCannotBeServedAsWritten) {
          {{false, "跳过记录 PTR \"10.0.0.9\" → \"a\"：同一名称后面的记录取代了它"},
           {false, "跳过记录 NS \"@\" → \"" + label64 + "\"：值" + limits},
           {false, "跳过记录 AAAA \"v6\" → \"2001:db8::1%eth0\"：值不是 IPv6 地址"}}},
+        {"reverse names only for real addresses",
+         [](DNSServiceConfig& c) {
+             c.records.push_back(record(T::ptr, "10.0.0.300", "www"));
+             c.records.push_back(record(T::a, "odd", "1..2.3.4"));
+         },
+         {{false, "跳过记录 PTR \"10.0.0.300\" → \"www\"：名称不是有效的 IPv4 地址"},
+          {false, "跳过记录 A \"odd\" → \"1..2.3.4\"：值不是 IPv4 地址"}}},
+        {"dotted values are absolute names, as dotted names are",
+         [](DNSServiceConfig& c) {
+             c.records.push_back(record(T::cname, "tocut", "host.child1"));
+             c.records.push_back(record(T::ns, "child1", "ns.child1"));
+             c.records.push_back(record(T::ns, "child2", "ns.other.org."));
+             c.records.push_back(record(T::cname, "inside", "www.example.lan"));
+         },
+         {{false, "记录 CNAME \"tocut\" → \"host.child1\"：值 host.child1. 不在区域 example.lan. 内（带点的名称按完整"
+                  "域名处理：区域内的名称请写全并以点结尾，如 host.child1.example.lan.）"},
+          {false, "记录 NS \"child1\" → \"ns.child1\"：值 ns.child1. 不在区域 example.lan. 内（带点的名称按完整域名"
+                  "处理：区域内的名称请写全并以点结尾，如 ns.child1.example.lan.）"}}},
         {"forwarders that are not IPv4 addresses",
          [](DNSServiceConfig& c) {
              c.forwarders = {"127.0.0.2 ", "::1", "10.0.0.53"};

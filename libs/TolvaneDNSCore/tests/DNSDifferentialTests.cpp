@@ -1,5 +1,6 @@
 // The same zone served by TolvaneDNS, nsd and knot, asked the same few hundred queries: every reply of TolvaneDNS
-// must be one that nsd or knot gives, but for the few differences kept on purpose, each listed with its reason.
+// must be one that nsd or knot gives, but for the few differences kept on purpose, each listed with its reason. A
+// reply counts as identical only when it is the one both peers give.
 #include "DNSConfigIO.h"
 #include "DNSPacketCodec.h"
 #include "TestSupport.h"
@@ -26,12 +27,17 @@ const std::string kLong63(63, 'x');
 DNSServiceConfig zone(std::uint16_t port) {
     using dnstest::record;
     std::vector<DNSRecord> records = dnstest::sampleRecords();
-    records.insert(records.end(),
-                   {record(T::cname, "gone", "missing"), record(T::cname, "ext", "www.other.org."),
-                    record(T::cname, "loop1", "loop2"), record(T::cname, "loop2", "loop1"),
-                    record(T::ns, "deleg", "ns.other.org."), record(T::ns, "deleg", "ns.deleg.example.lan."),
-                    record(T::a, "ns.deleg.example.lan.", "10.0.0.40"),
-                    record(T::ns, "printers", "printer.example.lan."), record(T::a, kLong63, "10.0.0.30")});
+    records.insert(
+        records.end(),
+        {record(T::cname, "gone", "missing"), record(T::cname, "ext", "www.other.org."),
+         record(T::cname, "loop1", "loop2"), record(T::cname, "loop2", "loop1"),
+         record(T::ns, "deleg", "ns.other.org."), record(T::ns, "deleg", "ns.deleg.example.lan."),
+         record(T::a, "ns.deleg.example.lan.", "10.0.0.40"), record(T::ns, "printers", "printer.example.lan."),
+         record(T::a, kLong63, "10.0.0.30"), record(T::cname, "tocut", "host.deleg.example.lan."),
+         record(T::cname, "toglue", "ns.deleg.example.lan."), record(T::cname, "tothecut", "deleg.example.lan."),
+         // The child's addresses, not the zone's: no reverse names, and no reverse zone 0.2.10.
+         record(T::a, "deleg", "10.0.2.6"), record(T::a, "host.deleg.example.lan.", "10.0.2.5"),
+         record(T::a, "www.deleg.example.lan.", "10.0.0.45")});
     for (int i = 0; i < 40; ++i)
         records.push_back(record(T::a, "many", "10.1.0." + std::to_string(i)));
     DNSServiceConfig config{"127.0.0.1", port, "example.lan", 300, {}, records};
@@ -47,7 +53,7 @@ void writeZoneFiles(const std::filesystem::path& folder, const std::string& soa)
             << "gone CNAME missing\next CNAME www.other.org.\nloop1 CNAME loop2\nloop2 CNAME loop1\n"
             << "host.sub A 10.0.0.9\nv6only AAAA 2001:db8::6\nprinter A 10.0.0.20\ndeleg NS ns.other.org.\n"
             << "deleg NS ns.deleg.example.lan.\nns.deleg A 10.0.0.40\nprinters NS printer.example.lan.\n"
-            << kLong63 << " A 10.0.0.30\n";
+            << kLong63 << " A 10.0.0.30\ntocut CNAME host.deleg\ntoglue CNAME ns.deleg\ntothecut CNAME deleg\n";
     for (int i = 0; i < 40; ++i)
         forward << "many A 10.1.0." << i << "\n";
     std::ofstream reverse(folder / "0.0.10.in-addr.arpa.zone");
@@ -222,10 +228,6 @@ struct Probe {
     std::uint16_t type = 0;
 };
 
-bool includes(const std::vector<std::string>& all, const std::vector<std::string>& some) {
-    return std::includes(all.begin(), all.end(), some.begin(), some.end());
-}
-
 // The differences kept on purpose. Each applies to a TolvaneDNS reply and the peer reply it differs from.
 struct Intended {
     const char* difference;
@@ -246,11 +248,6 @@ const Intended kIntended[] = {
          if (const auto at = withoutRd.find(" rd"); at != std::string::npos)
              withoutRd.erase(at, 3);
          return p.label.starts_with("QDCOUNT 2") && t.rcode == DNSRcode::formErr && withoutRd == peer.header;
-     }},
-    {"ANY answers every RRset", "the peers give one RRset of their choice (RFC 8482), which TolvaneDNS's answer holds",
-     [](const Probe& p, const Outcome& t, const Outcome& peer) {
-         return p.type == DNSWireType::any && t.header == peer.header && includes(t.answers, peer.answers) &&
-                t.authority == peer.authority;
      }},
 };
 
@@ -311,6 +308,13 @@ void addNameProbes(std::vector<Probe>& probes) {
                                             "ns.deleg.example.lan",
                                             "printers.example.lan",
                                             "x.printers.example.lan",
+                                            "tocut.example.lan",
+                                            "toglue.example.lan",
+                                            "tothecut.example.lan",
+                                            "5.2.0.10.in-addr.arpa",
+                                            "6.2.0.10.in-addr.arpa",
+                                            "45.0.0.10.in-addr.arpa",
+                                            "2.0.10.in-addr.arpa",
                                             "nope.example.lan",
                                             "x.www.example.lan",
                                             "ns1.example.lan",
@@ -459,7 +463,8 @@ TEST(DNSDifferential, AnswersAsNsdOrKnotDo) {
     ASSERT_TRUE(knot.up()) << knot.log();
 
     const std::vector<Probe> probes = battery();
-    int identical = 0;
+    int identical = 0; // the answer nsd and knot both give
+    int asOnePeer = 0; // nsd and knot differ, and TolvaneDNS answers as one of them
     std::map<std::string, int> intended;
     std::vector<std::string> larger;
     for (const Probe& probe : probes) {
@@ -479,7 +484,7 @@ TEST(DNSDifferential, AnswersAsNsdOrKnotDo) {
                 k = ask(knot, 3000ms);
         }
         if (t == n || t == k) {
-            ++identical;
+            ++(t == n && t == k ? identical : asOnePeer);
             const std::size_t peerSize = std::max(t == n ? n.size : 0, t == k ? k.size : 0);
             if (t.size > peerSize)
                 larger.push_back(probe.label + ": " + std::to_string(t.size) + " bytes, the peer " +
@@ -505,7 +510,8 @@ TEST(DNSDifferential, AnswersAsNsdOrKnotDo) {
     std::string summary;
     for (const auto& [difference, count] : intended)
         summary += "\n  " + std::to_string(count) + " x " + difference;
-    std::printf("%zu queries: %d answered as a peer does; intended differences:%s\n", probes.size(), identical,
-                summary.c_str());
+    std::printf("%zu queries: %d identical to the answer both nsd and knot give; %d where nsd and knot differ, "
+                "answered as one of them; intended differences:%s\n",
+                probes.size(), identical, asOnePeer, summary.c_str());
     EXPECT_GT(probes.size(), 300u);
 }

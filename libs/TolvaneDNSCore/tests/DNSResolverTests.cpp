@@ -1,3 +1,4 @@
+#include "DNSConfigIO.h"
 #include "DNSResolver.h"
 #include "TestSupport.h"
 
@@ -162,6 +163,10 @@ TEST(DNSResolver, ReferralsAtAndBelowADelegation) {
         record(T::a, "ns.deleg.example.lan.", "10.0.0.40"),
         record(T::a, "host.deleg.example.lan.", "10.0.0.41"),
         record(T::ns, "printers", "www.example.lan."),
+        record(T::cname, "tocut", "host.deleg.example.lan."),
+        record(T::cname, "toglue", "ns.deleg.example.lan."),
+        record(T::cname, "tothecut", "deleg.example.lan."),
+        record(T::cname, "twice", "tocut"),
     }));
     const std::vector<std::string> delegNs = {"deleg.example.lan. 2 ns.deleg.example.lan.",
                                               "deleg.example.lan. 2 ns.other.org."};
@@ -191,6 +196,44 @@ TEST(DNSResolver, ReferralsAtAndBelowADelegation) {
         EXPECT_EQ(describe(reply.authority), c.authority);
         EXPECT_EQ(describe(reply.additional), c.additional);
     }
+    // A CNAME chain that enters the delegation keeps its CNAMEs and ends in the same referral, whatever the type;
+    // the CNAMEs are the zone's own, so the reply is authoritative for them (as nsd and knot answer).
+    struct Chain {
+        std::string name;
+        std::vector<std::string> cnames;
+    };
+    const Chain chains[] = {
+        {"tocut.example.lan", {"tocut.example.lan. 5 host.deleg.example.lan."}},
+        {"toglue.example.lan", {"toglue.example.lan. 5 ns.deleg.example.lan."}},
+        {"tothecut.example.lan", {"tothecut.example.lan. 5 deleg.example.lan."}},
+        {"twice.example.lan",
+         {"tocut.example.lan. 5 host.deleg.example.lan.", "twice.example.lan. 5 tocut.example.lan."}},
+    };
+    for (const Chain& c : chains) {
+        for (const std::uint16_t type : {1, 28, 15, 2}) {
+            for (const bool edns : {false, true}) {
+                SCOPED_TRACE(c.name + " type " + std::to_string(type) + (edns ? " EDNS" : ""));
+                dnstest::QuerySpec spec{.questions = {{c.name, type}}};
+                if (edns)
+                    spec.ednsPayload = 1232;
+                const Reply reply = ask(dnstest::buildQuery(spec), false, delegating);
+                EXPECT_EQ(reply.rcode(), 0);
+                EXPECT_TRUE(reply.aa());
+                std::vector<std::string> answers = describe(reply.answers);
+                std::sort(answers.begin(), answers.end());
+                EXPECT_EQ(answers, c.cnames);
+                EXPECT_EQ(describe(reply.authority), delegNs);
+                EXPECT_EQ(describe(reply.additional), delegGlue);
+            }
+        }
+    }
+    // DS through a CNAME to the cut is the parent's denial; below the cut it is the child's, so a referral.
+    const Reply dsAtCut = ask(dnstest::buildQuery("tothecut.example.lan", 43), false, delegating);
+    EXPECT_TRUE(dsAtCut.aa());
+    ASSERT_EQ(dsAtCut.authority.size(), 1u);
+    EXPECT_EQ(dsAtCut.authority[0].type, DNSWireType::soa);
+    const Reply dsBelow = ask(dnstest::buildQuery("tocut.example.lan", 43), false, delegating);
+    EXPECT_EQ(describe(dsBelow.authority), delegNs);
     // DS records live on the parent's side of the cut: its own denial.
     const Reply ds = ask(dnstest::buildQuery("deleg.example.lan", 43), false, delegating);
     EXPECT_TRUE(ds.aa());
@@ -204,6 +247,46 @@ TEST(DNSResolver, ReferralsAtAndBelowADelegation) {
     EXPECT_EQ(apex.answers.size(), 1u);
 }
 
+// Addresses at or below a delegation are the child zone's: they name nothing in reverse and open no reverse zone,
+// but for the glue of the delegation's own name servers.
+TEST(DNSResolver, NoReverseDataFromBelowADelegation) {
+    using dnstest::record;
+    const DNSResolver delegating(dnstest::zoneConfig({
+        record(T::a, "www", "10.0.0.7"),
+        record(T::ns, "child1", "ns.child1.example.lan."),
+        record(T::a, "child1", "10.1.1.1"),
+        record(T::a, "ns.child1.example.lan.", "10.0.0.40"),
+        record(T::ns, "child2", "ns.other.org."),
+        record(T::a, "www.child2.example.lan.", "10.1.1.2"),
+        record(T::a, "later", "10.0.0.41"),
+        record(T::a, "below.child2.example.lan.", "10.0.0.41"),
+        record(T::a, "first.child2.example.lan.", "10.0.0.42"),
+        record(T::a, "then", "10.0.0.42"),
+    }));
+    struct Case {
+        std::string name;
+        std::uint16_t type;
+        bool inZone;
+        std::uint8_t rcode;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {"1.1.1.10.in-addr.arpa", 12, false, 0, {}},
+        {"2.1.1.10.in-addr.arpa", 12, false, 0, {}},
+        {"1.1.10.in-addr.arpa", 6, false, 0, {}},
+        {"40.0.0.10.in-addr.arpa", 12, true, 0, {"40.0.0.10.in-addr.arpa. 12 ns.child1.example.lan."}},
+        {"41.0.0.10.in-addr.arpa", 12, true, 0, {"41.0.0.10.in-addr.arpa. 12 later.example.lan."}},
+        {"42.0.0.10.in-addr.arpa", 12, true, 0, {"42.0.0.10.in-addr.arpa. 12 then.example.lan."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(delegating.isInZone(c.name), c.inZone);
+        const Reply reply = ask(dnstest::buildQuery(c.name, c.type), false, delegating);
+        EXPECT_EQ(reply.rcode(), c.inZone ? c.rcode : DNSRcode::refused);
+        EXPECT_EQ(describe(reply.answers), c.answers);
+    }
+}
+
 TEST(DNSResolver, ApexSoaAnyAndNameServers) {
     // Names in the data point into the question as it was sent, letter case and all, as nsd and knot write them.
     const Reply soa = ask(dnstest::buildQuery("EXAMPLE.lan.", 6));
@@ -212,8 +295,12 @@ TEST(DNSResolver, ApexSoaAnyAndNameServers) {
     EXPECT_EQ(soa.answers[0].data, "ns1.EXAMPLE.lan. hostmaster.EXAMPLE.lan. " + serial + " 3600 600 86400 300");
     EXPECT_EQ(soa.answers[0].ttl, 300u);
 
+    // ANY gets one RRset, never the whole node (RFC 8482): no reply to reflect at a victim.
     const Reply any = ask(dnstest::buildQuery("example.lan", 255));
-    EXPECT_EQ(describe(any.answers).size(), 3u) << "SOA, NS and A at the apex";
+    ASSERT_EQ(any.answers.size(), 1u);
+    EXPECT_EQ(any.answers[0].type, DNSWireType::soa);
+    EXPECT_EQ(describe(ask(dnstest::buildQuery("www.example.lan", 255)).answers),
+              std::vector<std::string>{"www.example.lan. 1 10.0.0.7"});
 
     // An explicit apex NS replaces the synthesised one; the serial follows the content.
     auto config = fixture();
@@ -221,6 +308,10 @@ TEST(DNSResolver, ApexSoaAnyAndNameServers) {
     const DNSResolver withNs(config);
     EXPECT_EQ(describe(ask(dnstest::buildQuery("example.lan", 2), false, withNs).answers),
               std::vector<std::string>{"example.lan. 2 dns.example.lan."});
+    // The SOA names the configured server as the primary, not a name the zone no longer holds.
+    const Reply soaWithNs = ask(dnstest::buildQuery("example.lan", 6), false, withNs);
+    ASSERT_EQ(soaWithNs.answers.size(), 1u);
+    EXPECT_TRUE(soaWithNs.answers[0].data.starts_with("dns.example.lan. hostmaster.example.lan. "));
     EXPECT_NE(withNs.index().serial(), resolver().index().serial());
     EXPECT_EQ(DNSResolver(fixture()).index().serial(), resolver().index().serial());
 }
@@ -493,4 +584,35 @@ TEST(DNSResolver, KnowsItsZoneAndForwardsOnlyWithForwarders) {
     EXPECT_FALSE(resolver().isInZone("7.7.7.7.in-addr.arpa."));
     EXPECT_FALSE(resolver().isInZone("outside.test."));
     EXPECT_FALSE(resolver().isInZone("notexample.lan."));
+}
+
+// A large zone goes through the file and into the index whole: every name, its reverse name and its /24 reverse zone.
+TEST(DNSResolver, LoadsAHundredThousandNames) {
+    constexpr int kNames = 100000;
+    std::vector<DNSRecord> records;
+    records.reserve(kNames + 1);
+    const auto address = [](int i) {
+        return "10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 0xFF) + "." + std::to_string(i & 0xFF);
+    };
+    for (int i = 0; i < kNames; ++i)
+        records.push_back(dnstest::record(T::a, "node" + std::to_string(i), address(i)));
+    records.push_back(dnstest::record(T::ns, "node7", "ns.other.org."));
+    const DNSServiceConfig config = DNSConfigIO::decode(DNSConfigIO::encode(dnstest::zoneConfig(records)));
+    ASSERT_EQ(config.records.size(), records.size());
+    const DNSResolver loaded(config);
+    // The apex, each name, each address's reverse name but the delegated one's, and one reverse zone per /24.
+    const std::size_t reverseZones = (kNames + 255) / 256;
+    EXPECT_EQ(loaded.index().nameCount(), 1u + kNames + (kNames - 1) + reverseZones);
+    EXPECT_TRUE(loaded.index().findings().empty());
+    for (int i = 0; i < kNames; i += 997) {
+        SCOPED_TRACE(i);
+        const std::string name = "node" + std::to_string(i) + ".example.lan";
+        EXPECT_EQ(describe(ask(dnstest::buildQuery(name, 1), false, loaded).answers),
+                  std::vector<std::string>{name + ". 1 " + address(i)});
+        const std::string reverse = std::to_string(i & 0xFF) + "." + std::to_string((i >> 8) & 0xFF) + "." +
+                                    std::to_string(i >> 16) + ".10.in-addr.arpa";
+        EXPECT_EQ(describe(ask(dnstest::buildQuery(reverse, 12), false, loaded).answers),
+                  std::vector<std::string>{reverse + ". 12 " + name + "."});
+    }
+    EXPECT_TRUE(ask(dnstest::buildQuery("node7.example.lan", 1), false, loaded).authority.size() == 1);
 }

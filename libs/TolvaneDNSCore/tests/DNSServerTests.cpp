@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -218,15 +220,25 @@ TEST(DNSServer, SetUpErrors) {
         EXPECT_EQ(error.kind(), DNSServerError::Kind::emptyDomain);
     }
 
+    // A bind failure names the address and port configured, and the reason by the error's name.
     const int holder = boundSocket("127.0.0.1", port);
     ASSERT_GE(holder, 0);
-    try {
-        DNSServer(configOn(port)).start();
-        ADD_FAILURE() << "bound a busy port";
-    } catch (const DNSServerError& error) {
-        EXPECT_EQ(error.errorNumber(), EADDRINUSE);
-        EXPECT_EQ(error.errorDescription(),
-                  "无法绑定 DNS 端口（errno " + std::to_string(EADDRINUSE) + "）。端口 53 需要 root，或端口已被占用。");
+    const std::string where = ":" + std::to_string(port);
+    const std::tuple<const char*, int, std::string> binds[] = {
+        {"127.0.0.1", EADDRINUSE, "无法绑定 DNS 端口 127.0.0.1" + where + "：端口已被占用（EADDRINUSE）"},
+        {"192.0.2.1", EADDRNOTAVAIL, "无法绑定 DNS 端口 192.0.2.1" + where + "：本机没有这个地址（EADDRNOTAVAIL）"},
+    };
+    for (const auto& [address, errorNumber, description] : binds) {
+        auto config = configOn(port);
+        config.listenAddress = address;
+        try {
+            DNSServer(config).start();
+            ADD_FAILURE() << "bound " << address;
+        } catch (const DNSServerError& error) {
+            EXPECT_EQ(error.kind(), DNSServerError::Kind::bindFailed);
+            EXPECT_EQ(error.errorNumber(), errorNumber);
+            EXPECT_EQ(error.errorDescription(), description);
+        }
     }
     ::close(holder);
     EXPECT_EQ(DNSServerError::configMissing().errorDescription(), "缺少配置文件");
@@ -615,8 +627,8 @@ TEST(DNSServer, ForwardingLoopsEndWithinAFewDatagrams) {
         const int one = datagrams.count(1000ms) - before;
         EXPECT_LE(one, 8) << "datagrams for one outside query";
 
-        // A client that asks many outside names at once holds only its share of the relayed questions; another
-        // client is answered meanwhile.
+        // A client that asks many outside names at once holds only its network's share of the relayed questions; a
+        // client of another network is answered meanwhile.
         const int flooding = boundSocket("127.0.0.1", 0);
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -626,7 +638,7 @@ TEST(DNSServer, ForwardingLoopsEndWithinAFewDatagrams) {
             const Bytes query = dnstest::buildQuery("host" + std::to_string(i) + ".other.org", 1);
             ::sendto(flooding, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         }
-        const auto other = askFrom("127.0.0.5", "127.0.0.2", firstPort, dnstest::buildQuery("mail.other.org", 1));
+        const auto other = askFrom("127.0.9.5", "127.0.0.2", firstPort, dnstest::buildQuery("mail.other.org", 1));
         ASSERT_TRUE(other);
         EXPECT_EQ(other->rcode(), rcode);
         EXPECT_EQ(other->answers.size(), answers);
@@ -642,8 +654,8 @@ TEST(DNSServer, ForwardingLoopsEndWithinAFewDatagrams) {
     }
 }
 
-// One client asking many outside names while the first forwarder is silent holds only its share of the questions
-// relayed; another client's question still gets a place and its answer.
+// One client asking many outside names while the first forwarder is silent holds only its network's share of the
+// questions relayed; a client of another network still gets a place and its answer.
 TEST(DNSServer, OneClientCannotFillTheRelayTable) {
     Upstreams upstreams;
     FakeUpstream silent("127.0.0.2", upstreams.port, FakeUpstream::Mode::silent);
@@ -662,7 +674,7 @@ TEST(DNSServer, OneClientCannotFillTheRelayTable) {
         const Bytes query = dnstest::buildQuery("host" + std::to_string(i) + ".other.org", 1);
         ::sendto(flooding, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
-    const auto other = askFrom("127.0.0.5", "127.0.0.1", server.port(), dnstest::buildQuery("mail.other.org", 1));
+    const auto other = askFrom("127.0.9.5", "127.0.0.1", server.port(), dnstest::buildQuery("mail.other.org", 1));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->rcode(), 0);
     EXPECT_EQ(other->answers.size(), 1u);
@@ -674,6 +686,83 @@ TEST(DNSServer, OneClientCannotFillTheRelayTable) {
     }
     ::close(flooding);
     EXPECT_EQ(replies, kQueries) << "each query answered or failed at once, none dropped";
+}
+
+// Many source addresses (local or spoofed) flood the relay while the first forwarder is silent. Places are shared by
+// network, and a network holding none is served ahead of the one holding most, so a client of a network that took
+// no part still gets its forwarded answer. Each flooding query gets one reply of at most 512 bytes: no amplification.
+TEST(DNSServer, AFloodFromManyAddressesCannotKeepAnotherNetworkOut) {
+    struct Case {
+        const char* label;
+        int networks;
+        int addressesPerNetwork;
+        int queriesPerAddress;
+    };
+    const Case cases[] = {
+        {"64 addresses in four /24s", 4, 16, 10},
+        {"ten /24s, enough to fill every place", 10, 8, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Upstreams upstreams;
+        FakeUpstream silent("127.0.0.2", upstreams.port, FakeUpstream::Mode::silent);
+        FakeUpstream good("127.0.0.4", upstreams.port, FakeUpstream::Mode::good);
+        RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.2", "127.0.0.4"}),
+                             DNSServerOptions{upstreams.port, 500ms});
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.port());
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        std::vector<int> flooding;
+        for (int n = 0; n < c.networks; ++n) {
+            for (int a = 0; a < c.addressesPerNetwork; ++a) {
+                const std::string address = "127.0." + std::to_string(10 + n) + "." + std::to_string(1 + a);
+                flooding.push_back(boundSocket(address.c_str(), 0));
+                ASSERT_GE(flooding.back(), 0) << address;
+            }
+        }
+        int sent = 0;
+        for (int q = 0; q < c.queriesPerAddress; ++q) {
+            for (const int fd : flooding) {
+                const Bytes query = dnstest::buildQuery("flood" + std::to_string(sent++) + ".other.org", 1);
+                ::sendto(fd, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
+        }
+        const auto other = askFrom("127.0.99.5", "127.0.0.1", server.port(), dnstest::buildQuery("mail.other.org", 1));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->rcode(), 0);
+        EXPECT_EQ(other->answers.size(), 1u);
+        // Every query's reply, then a moment for any reply too many.
+        std::vector<int> replies(flooding.size(), 0);
+        std::vector<std::size_t> bytes(flooding.size(), 0);
+        std::vector<int> relayedPerNetwork(c.networks, 0);
+        Bytes reply(4096);
+        const auto drain = [&](std::size_t i, int waitMs) {
+            pollfd p{flooding[i], POLLIN, 0};
+            const ssize_t n = ::poll(&p, 1, waitMs) == 1 ? ::recv(flooding[i], reply.data(), reply.size(), 0) : -1;
+            if (n < 12)
+                return false;
+            ++replies[i];
+            bytes[i] += static_cast<std::size_t>(n);
+            relayedPerNetwork[i / c.addressesPerNetwork] += (reply[3] & 0x0F) == DNSRcode::noError;
+            return true;
+        };
+        for (std::size_t i = 0; i < flooding.size(); ++i) {
+            while (replies[i] < c.queriesPerAddress && drain(i, 3000)) {
+            }
+        }
+        std::this_thread::sleep_for(200ms);
+        for (std::size_t i = 0; i < flooding.size(); ++i) {
+            while (drain(i, 0)) {
+            }
+            ::close(flooding[i]);
+            EXPECT_EQ(replies[i], c.queriesPerAddress) << "one reply per query, none dropped or doubled";
+            EXPECT_LE(bytes[i], std::size_t(c.queriesPerAddress) * 512);
+        }
+        // A network's addresses share one network's places (an eighth of them), however many addresses it uses.
+        for (const int relayed : relayedPerNetwork)
+            EXPECT_LE(relayed, 64);
+    }
 }
 
 TEST(DNSServer, NeverForwardsToItself) {

@@ -117,6 +117,27 @@ std::optional<QString> lastFailureLine(const QString& logText) {
     return found;
 }
 
+UiText failureReason(const QString& description, const QString& listenAddress, quint16 port) {
+    const QString address = listenAddress.isEmpty() ? QStringLiteral("0.0.0.0") : listenAddress;
+    const auto names = [&](const char* errorName) {
+        return description.endsWith(QStringLiteral("（") + QLatin1String(errorName) + QStringLiteral("）"));
+    };
+    if (names("EADDRINUSE"))
+        return UiText("dns.failure.portInUse", qint64(port));
+    if (names("EACCES") || names("EPERM"))
+        return UiText("dns.failure.permission", qint64(port));
+    if (names("EADDRNOTAVAIL"))
+        return UiText("dns.failure.addressUnavailable", address);
+    if (description.startsWith(QStringLiteral("无效监听地址：")))
+        return UiText("dns.failure.invalidAddress", address);
+    if (description.startsWith(QStringLiteral("DNS configuration: ")) ||
+        description.contains(QStringLiteral("config.json: ")))
+        return UiText("dns.failure.configUnreadable");
+    if (description == QStringLiteral("内存不足"))
+        return UiText("dns.failure.outOfMemory");
+    return UiText("dns.failure.other");
+}
+
 bool answersSOA(const QString& address, quint16 port, const QString& zone, int timeoutMs) {
     if (port == 0)
         return false;

@@ -2,6 +2,8 @@
 // process is the DNS service program, nothing else holds its port, and it answers its zone's SOA there.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QList>
 #include <QString>
 
@@ -49,6 +51,9 @@ QList<SocketHolder> parseLsof(const QString& output, quint16 port);
 bool blocksListenAddress(const QString& holderAddress, const QString& listenAddress);
 // The description after the last start- or run-failure line the program wrote to its log.
 std::optional<QString> lastFailureLine(const QString& logText);
+// The application's own words for such a description, in the interface language, told by the reason the program
+// names in it (the error's symbolic name, or its fixed start): the program's line itself is in its own language.
+UiText failureReason(const QString& description, const QString& listenAddress, quint16 port);
 
 // Asks `address` (empty or 0.0.0.0: this host) at `port` for the SOA of `zone` over UDP; true when a reply with
 // the query's id, no error and at least one answer comes back within the limit.

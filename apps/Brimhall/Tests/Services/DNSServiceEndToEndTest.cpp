@@ -199,8 +199,13 @@ TEST_F(DNSServiceEndToEnd, APortAlreadyTakenIsReportedAsFailedAndLeavesNoJobLoad
     // The daemon's own start-failure line, from the log the property list names.
     const std::optional<QString> failure = DNSServiceProbe::lastFailureLine(log());
     ASSERT_TRUE(failure) << log().toStdString();
-    EXPECT_EQ(service->lastMessage(), QStringLiteral("DNS 服务启动失败：") + *failure);
-    EXPECT_TRUE(failure->contains(QStringLiteral("98"))) << failure->toStdString(); // EADDRINUSE
+    EXPECT_TRUE(failure->endsWith(QStringLiteral("（EADDRINUSE）"))) << failure->toStdString();
+    EXPECT_TRUE(failure->contains(QStringLiteral(":") + QString::number(holder.port()))) << failure->toStdString();
+    // The reason in the application's own words and the interface language, the program's line beside it.
+    ASSERT_TRUE(service->lastMessage());
+    EXPECT_EQ(service->lastMessage()->render(AppLanguage::english),
+              QStringLiteral("The DNS service failed to start: port ") + QString::number(holder.port()) +
+                  QStringLiteral(" is already in use (the service program said: ") + *failure + QStringLiteral(")"));
 
     // The failed start unloaded its job: launchd does not keep restarting it, so it never comes up behind a
     // screen that shows the service stopped and offers no Stop.

@@ -607,11 +607,35 @@ TEST(DNSServiceProbeParsing, ToolOutputs) {
         EXPECT_EQ(blocksListenAddress(QLatin1String(c.holder), QLatin1String(c.listen)), c.blocks)
             << c.holder << " / " << c.listen;
 
-    EXPECT_EQ(lastFailureLine(QStringLiteral("TolvaneDNS listening on 0.0.0.0:53 zone=a\n"
-                                             "TolvaneDNS 启动失败: first\n配置: /x\n"
-                                             "TolvaneDNS 启动失败: 无法绑定 DNS 端口（errno 98）\n配置: /x\n")),
-              QStringLiteral("无法绑定 DNS 端口（errno 98）"));
+    EXPECT_EQ(
+        lastFailureLine(QStringLiteral("TolvaneDNS listening on 0.0.0.0:53 zone=a\n"
+                                       "TolvaneDNS 启动失败: first\n配置: /x\n"
+                                       "TolvaneDNS 启动失败: 无法绑定 DNS 端口 0.0.0.0:53：端口已被占用（EADDRINUSE）\n"
+                                       "配置: /x\n")),
+        QStringLiteral("无法绑定 DNS 端口 0.0.0.0:53：端口已被占用（EADDRINUSE）"));
     EXPECT_EQ(lastFailureLine(QStringLiteral("TolvaneDNS listening on 0.0.0.0:53 zone=a\n")), std::nullopt);
+
+    // The program's reasons in the application's words, told by the error's name or the line's fixed start.
+    struct Reason {
+        const char* description;
+        const char* listen;
+        UiText expected;
+    };
+    const Reason reasons[] = {
+        {"无法绑定 DNS 端口 127.0.0.1:10057：端口已被占用（EADDRINUSE）", "127.0.0.1",
+         UiText("dns.failure.portInUse", qint64(10057))},
+        {"无法绑定 DNS 端口 0.0.0.0:10057：没有权限（1024 以下的端口需要 root）（EACCES）", "",
+         UiText("dns.failure.permission", qint64(10057))},
+        {"无法绑定 DNS 端口 10.9.9.9:10057：本机没有这个地址（EADDRNOTAVAIL）", "10.9.9.9",
+         UiText("dns.failure.addressUnavailable", QStringLiteral("10.9.9.9"))},
+        {"无效监听地址：127.0.0.1 ", "127.0.0.1 ", UiText("dns.failure.invalidAddress", QStringLiteral("127.0.0.1 "))},
+        {"DNS configuration: records[0] is not an object", "", UiText("dns.failure.configUnreadable")},
+        {"内存不足", "", UiText("dns.failure.outOfMemory")},
+        {"CNAME 记录不能与其他记录同名：www.demo.lan.", "", UiText("dns.failure.other")},
+    };
+    for (const Reason& r : reasons)
+        EXPECT_EQ(failureReason(QString::fromUtf8(r.description), QString::fromUtf8(r.listen), 10057), r.expected)
+            << r.description;
 }
 
 TEST_F(DNSServiceTest, AProgramOthersCouldChangeIsRefused) {
