@@ -459,6 +459,36 @@ TEST(ColumnFit, SharesTheWidthByNeedAndNeverScrollsWhileTheTitlesFit) {
     }
 }
 
+// The column the user reads has its whole content before any other column grows past its title, and takes the
+// spare once every column has its ideal; no column is wider than its need while the read one is cut.
+TEST(ColumnFit, TheReadColumnHasItsContentFirstAndTakesTheSpare) {
+    using C = ColumnFit;
+    const QList<C::Column> columns = {C::wholeContent(0), C::read(140, 220), C::flexible(140, 180)};
+    const QList<int> titles = {50, 50, 60};
+    const QList<int> contents = {40, 400, 300};
+    const struct {
+        int available;
+        QList<int> expected;
+    } cases[] = {
+        // The name grows alone from its title toward its content.
+        {300, {50, 190, 60}},
+        {510, {50, 400, 60}},
+        // Then the system column toward its content.
+        {600, {50, 400, 150}},
+        // Past every ideal the spare goes to the name only.
+        {1000, {50, 650, 300}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(C::widths(columns, titles, contents, c.available), c.expected) << c.available;
+    for (int available = 200; available < 760; available += 37) {
+        const QList<int> widths = C::widths(columns, titles, contents, available);
+        if (widths.at(1) < contents.at(1)) {
+            EXPECT_EQ(widths.at(0), 50) << available;
+            EXPECT_EQ(widths.at(2), 60) << available;
+        }
+    }
+}
+
 TEST(ColumnFit, FollowsTheTablesWidthAndItsRows) {
     QStandardItemModel model(0, 3);
     model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Vendor"), QStringLiteral("Note")});
