@@ -99,13 +99,10 @@ public:
     explicit LoginCard(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
 protected:
-    // The card is repainted with every backdrop frame; its body is drawn once per size and appearance.
+    // Opaque in both appearances: the backdrop's ribbons and stars never show through the fields and their texts.
     void paintEvent(QPaintEvent*) override {
-        const bool dark = Appearance::isDark();
         QPainter p(this);
-        Drawing::drawPanel(p, rect(), 16,
-                           SystemColors::withOpacity(SystemColors::windowBackground(), dark ? 0.82 : 0.92),
-                           quietBorder(dark));
+        Drawing::drawPanel(p, rect(), 16, SystemColors::windowBackground(), quietBorder(Appearance::isDark()));
     }
 
 private:
