@@ -237,8 +237,7 @@ LoginView::LoginView(AuthSession* auth, LanguageManager* lang, QWidget* parent)
     LiveText::follow(lang, languageButton, [lang, languageButton] {
         const bool english = lang->language() == AppLanguage::english;
         languageButton->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
-        languageButton->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
-                                           : QStringLiteral("Switch to English (restarts app for menu bar)"));
+        languageButton->setToolTip(lang->t(QStringLiteral("toolbar.languageHelp")));
     });
     // Reached with Tab, so the language can change before signing in without the mouse.
     languageButton->setFocusPolicy(Qt::StrongFocus);
