@@ -37,6 +37,7 @@
 
 namespace {
 
+// A known total's fill is never wider than the bar nor narrower than its height; an unknown total has none.
 TEST(CapacityBar, FillIsNeverWiderThanTheBarNorNarrowerThanItsHeight) {
     struct Case {
         quint64 used, total;
@@ -44,8 +45,8 @@ TEST(CapacityBar, FillIsNeverWiderThanTheBarNorNarrowerThanItsHeight) {
     };
     const Case cases[] = {
         {50, 100, 200, 8, 100},                     // half
-        {0, 0, 200, 8, 8},                          // total unknown: round stub
-        {7, 0, 200, 8, 8},                          // used is ignored without a total
+        {0, 0, 200, 8, 0},                          // total unknown: the bare track, no stub
+        {7, 0, 200, 8, 0},                          // used is ignored without a total
         {0, 100, 200, 8, 8},                        // empty bar still shows its stub
         {300, 100, 200, 8, 200},                    // over-full fills the bar exactly
         {100, 100, 200, 8, 200}, {1, 2, 6, 10, 10}, // narrower than tall

@@ -149,7 +149,8 @@ QLabel* GroupedFormSection::footer() {
     if (!m_footer) {
         m_footer = SheetStyle::makeCaption(QString(), this);
         m_footer->setObjectName(QStringLiteral("sectionFooter"));
-        m_footer->setContentsMargins(4, 0, 4, 0);
+        // Room below the last line: in Chinese the fallback face hangs underscores below the line's own box.
+        m_footer->setContentsMargins(4, 0, 4, 4);
         m_column->addWidget(m_footer);
     }
     return m_footer;
