@@ -514,7 +514,8 @@ void OpenDirectoryView::buildSheetSlots() {
          &RadaVuvod::showCreateDirectoryUserSheet,
          &RadaVuvod::setShowCreateDirectoryUserSheet,
          &RadaVuvod::showCreateDirectoryUserSheetChanged,
-         {440, 420},
+         // Room for its six rows at a menu's height: at 420 the text fields were squeezed below the menu.
+         {440, 440},
          [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); }},
         {Sheet::createGroup,
          &RadaVuvod::showCreateDirectoryGroupSheet,
