@@ -156,6 +156,8 @@ void ColumnFit::measure() {
         option.font = m_view->font();
         option.fontMetrics = QFontMetrics(m_view->font());
         option.features = QStyleOptionViewItem::HasDisplay;
+        // No cell to fit: each cell tells its natural width, whatever size the table has at this moment.
+        option.rect = QRect();
         for (int c = 0; c < columns; ++c) {
             if (!m_columns.at(c).measured)
                 continue;

@@ -242,8 +242,6 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // The summary wraps, so its width comes from the room left rather than from its text; level, time and source
-    // keep only what their texts need, and the room left goes to the summary alone, where the wrapped titles use it.
     // The summary is what the table is read for: it has its one-line width before the source grows past its title,
     // and wraps only once the source is down to it.
     ColumnFit::attach(m_table, {ColumnFit::wholeContent(0), ColumnFit::wholeContent(0),

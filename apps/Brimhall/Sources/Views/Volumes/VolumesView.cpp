@@ -97,7 +97,8 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     QHeaderView* header = m_table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     using C = ColumnFit;
-    C::attach(m_table, {C::flexible(240, 320), C::flexible(120, 160), C::flexible(80, 100), C::flexible(110, 140),
+    // The names are what the tree is read by: they have their width first.
+    C::attach(m_table, {C::read(240, 320), C::flexible(120, 160), C::flexible(80, 100), C::flexible(110, 140),
                         C::flexible(100, 140)});
     m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
