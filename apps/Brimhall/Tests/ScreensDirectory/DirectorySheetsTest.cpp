@@ -101,6 +101,26 @@ TEST_F(SheetsTest, CreateUserHomeFollowsTheShortName) {
     }
 }
 
+// In its 440 x 440 frame every labelled row of the form is as tall as the others, menus and text fields alike.
+TEST_F(SheetsTest, CreateUserRowsAreEvenInItsFrame) {
+    Presented<CreateDirectoryUserSheet> shown(store.get(), lang);
+    shown.dialog->setFixedSize(440, 440);
+    ViewTest::settle();
+    QList<int> heights;
+    for (const char* name : {"odShortName", "odFullName", "odPassword", "odVerify", "odPrimaryGroup", "odHome"}) {
+        QWidget* w = field<QWidget>(shown.sheet, name);
+        ASSERT_NE(w, nullptr);
+        heights << w->height();
+    }
+    for (int h : heights)
+        EXPECT_EQ(h, heights.first()) << "field heights " << QStringList([&] {
+            QStringList out;
+            for (int x : heights)
+                out << QString::number(x);
+            return out;
+        }()).join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(SheetsTest, CreateUserEnablesOnNamesAndMatchingPasswords) {
     CreateDirectoryUserSheet sheet(store.get(), lang);
     const struct {

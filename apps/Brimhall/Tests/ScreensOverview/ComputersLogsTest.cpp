@@ -316,6 +316,32 @@ TEST_F(LogsViewTest, RowsFitTheirWrappedTitleAtEveryWidth) {
     EXPECT_LT(check("wide"), narrow);
 }
 
+// The summary is what the table is read for: while its title does not fit on one line the source keeps no more than
+// its title's width (its cut cells read whole on hover); once the title fits, the source shows whole.
+TEST_F(LogsViewTest, TheSummaryHasItsWidthBeforeTheSource) {
+    SANLogEntry entry = logEntry(QStringLiteral("l"), base, SANLogSeverity::warning,
+                                 QStringLiteral("mount_acfs: Archive mount failed: volume not started here on mdc1"));
+    entry.source = UiText::raw(QStringLiteral("Xsan/mount-debug.log"));
+    store->setLogs({entry});
+    LogsView view(store.get(), &lang());
+    // The rows are measured before the pane is laid out, as when the main window builds it.
+    ViewTest::settle();
+    QTableView* table = view.table();
+    QHeaderView* header = table->horizontalHeader();
+    const int oneLine = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
+                            .horizontalAdvance(entry.title.render()) + 12;
+    view.resize(560, 400);
+    view.show();
+    ViewTest::settle();
+    EXPECT_LT(table->columnWidth(LogsTableModel::summary), oneLine);
+    EXPECT_EQ(table->columnWidth(LogsTableModel::source), header->sectionSizeHint(LogsTableModel::source));
+    view.resize(1400, 400);
+    ViewTest::settle();
+    EXPECT_GE(table->columnWidth(LogsTableModel::summary), oneLine);
+    const int source = QFontMetrics(TextStyles::font(TextStyles::Style::body)).horizontalAdvance(QStringLiteral("Xsan/mount-debug.log"));
+    EXPECT_GE(table->columnWidth(LogsTableModel::source), source + 12);
+}
+
 TEST_F(LogsViewTest, SeveralSelectedRowsLeadWithTheFirstInTableOrder) {
     const SANLogEntry older = logEntry(QStringLiteral("o"), base, SANLogSeverity::info, QStringLiteral("older"));
     const SANLogEntry middle =

@@ -1,5 +1,6 @@
 #include "ChineseText.h"
 #include "ScreensOverviewSupport.h"
+#include "Theme/Appearance.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SystemColors.h"
@@ -101,6 +102,41 @@ TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
             EXPECT_EQ(bar->total(), 1u);
         }
     }
+}
+
+// The capacity panel is one solid colour in both appearances: none of the backdrop's ribbons, stars or blooms is
+// drawn across it, in any frame.
+TEST_F(OverviewTest, TheCapacityPanelIsOpaqueOverTheMovingBackdrop) {
+    store->setDeployment(deployment(MDS::controller, OD::master));
+    store->setVolumes({volume(QStringLiteral("Media"), VolumeState::started, 2048, 1024)});
+    for (const char* look : {"light", "dark"}) {
+        qputenv("TOLVANE_APPEARANCE", look);
+        Appearance::applyOverride();
+        auto view = makeView();
+        QWidget* banner = ViewTest::child(view.get(), QStringLiteral("overviewHeroBanner"));
+        QWidget* box = ViewTest::child(view.get(), QStringLiteral("overviewStatusBox"));
+        ASSERT_TRUE(banner && box) << look;
+        const QColor fill = SystemColors::controlBackground();
+        for (int frame = 0; frame < 3; ++frame) {
+            const QImage image = banner->grab().toImage();
+            const qreal dpr = image.devicePixelRatio();
+            // The panel inside its rounded corners, without the texts and the bar on it.
+            const QRect panel = box->geometry().adjusted(12, 4, -12, -4);
+            int other = 0;
+            for (int y = panel.top(); y <= panel.bottom(); ++y)
+                for (int x = panel.left(); x <= panel.right(); ++x) {
+                    bool onChild = false;
+                    for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                        onChild = onChild || child->geometry().translated(box->pos()).adjusted(-2, -2, 2, 2).contains(x, y);
+                    if (!onChild && QColor(image.pixel(QPoint(x, y) * dpr)).rgb() != fill.rgb())
+                        ++other;
+                }
+            EXPECT_EQ(other, 0) << look << " frame " << frame;
+            QTest::qWait(120);
+        }
+    }
+    qunsetenv("TOLVANE_APPEARANCE");
+    Appearance::applyOverride();
 }
 
 TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {

@@ -445,9 +445,16 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
 TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     SettingsView view(store.get(), lang);
     view.show();
-    // Every field has its frame, an empty one too.
-    for (QLineEdit* field : view.findChildren<QLineEdit*>())
+    // Every field has its frame, an empty one too; all start at one x and hold their text at the left.
+    ViewTest::settle();
+    std::optional<int> left;
+    for (QLineEdit* field : view.findChildren<QLineEdit*>()) {
         EXPECT_TRUE(field->hasFrame()) << field->objectName().toStdString();
+        EXPECT_TRUE(field->alignment() & Qt::AlignLeft) << field->objectName().toStdString();
+        const int x = field->mapTo(&view, QPoint(0, 0)).x();
+        EXPECT_EQ(x, left.value_or(x)) << field->objectName().toStdString();
+        left = x;
+    }
     QLineEdit* name = view.field(SettingsView::Field::name);
     name->clear();
     SANInfo san = store->san();

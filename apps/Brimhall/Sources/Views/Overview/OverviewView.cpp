@@ -113,7 +113,8 @@ protected:
 };
 
 // The quick-action cards in rows: four in the first row and the rest in the second when four fit with their texts
-// whole, else as many to a row as do fit; each row's cards share its whole width.
+// whole, else as many to a row as do fit. Every card has the same width, a row's share, so a short last row does not
+// stretch its cards across the page.
 class QuickActionRows : public QWidget {
 public:
     explicit QuickActionRows(QWidget* parent) : QWidget(parent), m_rows(new QVBoxLayout(this)) {
@@ -162,6 +163,9 @@ private:
             }
             row->addWidget(m_cards.at(i), 1);
         }
+        // The places a short last row leaves empty hold the room of the cards they stand for.
+        for (qsizetype i = m_cards.size(); row && i % perRow != 0; ++i)
+            row->addStretch(1);
     }
 
     QVBoxLayout* m_rows;
