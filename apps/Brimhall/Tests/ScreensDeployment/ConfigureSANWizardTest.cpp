@@ -7,8 +7,8 @@
 #include <QJsonArray>
 
 using namespace DeploymentTest;
-using Mode = ConfigureSANWizard::Mode;
-using Step = ConfigureSANWizard::Step;
+using Mode = ConfigureSANDraft::Mode;
+using Step = ConfigureSANDraft::Step;
 
 namespace {
 
@@ -51,17 +51,16 @@ TEST_F(ConfigureSANWizardTest, OpensOnIntroductionWithDefaultsFromTheStoreAndThe
     setSan(QStringLiteral("DemoSAN"), QStringLiteral("ops@demo.lan"));
     root->clearJournal();
     ConfigureSANWizard* wizard = open();
-    EXPECT_EQ(wizard->step(), Step::introduction);
-    EXPECT_EQ(wizard->mode(), Mode::createNew);
+    EXPECT_EQ(wizard->draft().step(), Step::introduction);
+    EXPECT_EQ(wizard->draft().mode(), Mode::createNew);
     EXPECT_EQ(text(QStringLiteral("wizardStepTitle")), QStringLiteral("Choose action"));
     EXPECT_FALSE(button(QStringLiteral("wizardBack"))->isEnabled());
     EXPECT_TRUE(primaryEnabled());
     EXPECT_EQ(button(QStringLiteral("wizardPrimary"))->text(), QStringLiteral("Continue"));
     EXPECT_EQ(text(QStringLiteral("wizardWelcome")), QStringLiteral("Welcome to Tolvane丨Storage Network Admin"));
-    // Read off the GUI thread, so it arrives a moment after the wizard opens.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard->hostNameHint().isEmpty(); }, 5000));
-    EXPECT_EQ(wizard->hostNameHint(), QStringLiteral("mdc1.demo.lan"));
-    // One unprivileged query when it opened.
+    // The host name is read off the GUI thread, so it arrives a moment after the wizard opens (the prerequisites
+    // step shows it): one unprivileged query when it opened.
+    TRY_COMPARE(root->journalFor(QStringLiteral("/scutil")).size(), qsizetype(1));
     const QList<JournalEntry> queries = root->journalFor(QStringLiteral("/scutil"));
     ASSERT_EQ(queries.size(), 1);
     EXPECT_EQ(queries[0].argv, (QStringList{QStringLiteral("--get"), QStringLiteral("HostName")}));
@@ -113,10 +112,11 @@ TEST_F(ConfigureSANWizardTest, HostHintIsTrimmedOrNotSet) {
     for (const Case& c : cases) {
         root->clearFaults();
         root->addFault(c.fault);
-        ConfigureSANWizard wizard(store.get(), &LanguageManager::shared());
-        wizard.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !wizard.hostNameHint().isEmpty(); }, 5000));
-        EXPECT_EQ(wizard.hostNameHint(), c.hint);
+        open();
+        next();
+        fillCreate();
+        next();
+        TRY_COMPARE(text(QStringLiteral("prereqHost")), c.hint);
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(ConfigureSANWizardTest, CreateSendsTheTrimmedRequestAndCloses) {
     fillCreate();
     type(QStringLiteral("field.dirAdminFullName"), QStringLiteral(" Dir Admin "));
     key(Qt::Key_Return);
-    EXPECT_EQ(wizard->step(), Step::prerequisites);
+    EXPECT_EQ(wizard->draft().step(), Step::prerequisites);
     TRY_COMPARE(text(QStringLiteral("prereqHost")), QStringLiteral("mdc1.demo.lan"));
     EXPECT_EQ(text(QStringLiteral("prereqMetaNet")), QStringLiteral("10.0.10.0/24"));
     EXPECT_EQ(text(QStringLiteral("operationSummary")),
@@ -237,45 +237,46 @@ TEST_F(ConfigureSANWizardTest, AFailedSubmissionStaysOnTheSummaryWithTheError) {
     next();
     next();
     next();
-    TRY_VERIFY_WITH_TIMEOUT(!wizard->isWorking() && wizard->errorMessage(), kTimeout);
+    TRY_VERIFY_WITH_TIMEOUT(button(QStringLiteral("wizardCancel"))->isEnabled() && shown(QStringLiteral("wizardError")),
+                            kTimeout);
     EXPECT_FALSE(closed());
-    EXPECT_EQ(wizard->step(), Step::summary);
+    EXPECT_EQ(wizard->draft().step(), Step::summary);
     EXPECT_TRUE(shown(QStringLiteral("wizardError")));
     EXPECT_EQ(text(QStringLiteral("wizardError")), QStringLiteral("Invalid SAN name"));
     EXPECT_TRUE(primaryEnabled());
 
     // Back clears the message; Continue returns to the summary without sending anything.
     click(QStringLiteral("wizardBack"));
-    EXPECT_EQ(wizard->step(), Step::prerequisites);
+    EXPECT_EQ(wizard->draft().step(), Step::prerequisites);
     EXPECT_FALSE(shown(QStringLiteral("wizardError")));
     next();
-    EXPECT_EQ(wizard->step(), Step::summary);
+    EXPECT_EQ(wizard->draft().step(), Step::summary);
     EXPECT_EQ(fake->calls.count(QStringLiteral("createSan Studio")), 1);
 }
 
 TEST_F(ConfigureSANWizardTest, WithoutABackendTheStoreRefuses) {
-    ConfigureSANWizard* wizard = open();
+    open();
     next();
     fillCreate();
     next();
     next();
     next();
-    TRY_VERIFY_WITH_TIMEOUT(wizard->errorMessage().has_value(), kTimeout);
-    EXPECT_EQ(*wizard->errorMessage(), QStringLiteral("尚未登录"));
+    TRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("wizardError")), kTimeout);
+    EXPECT_EQ(text(QStringLiteral("wizardError")), QStringLiteral("Not signed in"));
     EXPECT_FALSE(closed());
 }
 
 TEST_F(ConfigureSANWizardTest, WhileWorkingNothingCanCloseOrMoveTheWizard) {
     activate();
     fake->hold = true;
-    ConfigureSANWizard* wizard = open();
+    open();
     next();
     fillCreate();
     next();
     next();
     next();
-    ASSERT_TRUE(wizard->isWorking());
-    EXPECT_FALSE(button(QStringLiteral("wizardCancel"))->isEnabled());
+    // Working: Cancel is held.
+    ASSERT_FALSE(button(QStringLiteral("wizardCancel"))->isEnabled());
     EXPECT_FALSE(button(QStringLiteral("wizardBack"))->isEnabled());
     EXPECT_FALSE(primaryEnabled());
     key(Qt::Key_Escape);

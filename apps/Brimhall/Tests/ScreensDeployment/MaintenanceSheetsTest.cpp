@@ -475,7 +475,7 @@ TEST_F(MaintenanceSheetsTest, ALanguageChangeRedrawsTheSheetsAndKeepsWhatWasType
     field(QStringLiteral("field.sanName"))->setText(QStringLiteral("Typed"));
     lang()->setLanguage(AppLanguage::english);
     ViewTest::settle();
-    EXPECT_EQ(wizard->step(), ConfigureSANWizard::Step::settings);
+    EXPECT_EQ(wizard->draft().step(), ConfigureSANDraft::Step::settings);
     EXPECT_EQ(text(QStringLiteral("wizardStepTitle")), QStringLiteral("SAN & directory admin"));
     EXPECT_EQ(field(QStringLiteral("field.sanName"))->text(), QStringLiteral("Typed"));
 }

@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 using namespace ScreensVolumes;
+using namespace ScreensVolumes::Wizard;
+using Step = CreateVolumeDraft::Step;
 
 namespace {
 
@@ -146,30 +148,29 @@ TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
     // Disks of Media and Archive are never offered, Archive's data disk with its drifted label included; every
     // free one is, the blank ones under their coming labels, marked as new.
     QStringList offered;
-    for (const XsanLUN& l : wizard->availableLUNs())
+    for (const XsanLUN& l : wizard->draft().availableLUNs())
         offered.append(l.devicePath + QLatin1Char('=') + l.label);
     EXPECT_EQ(offered, (QStringList{"/dev/rdisk7=Spare_01", "/dev/rdisk8=LUN01", "/dev/rdisk9=LUN02 (new)",
                                     "/dev/rdisk13=LUN03 (new)", "/dev/rdisk23=LUN04 (new)"}));
 
-    wizard->assign(disk13.id, kMetadata);
-    wizard->assign(disk23.id, kJournal);
-    wizard->assign(lun01.id, kData);
-    wizard->assign(spare.id, kData);
+    walkTo(wizard, Step::affinities);
+    drop(wizard, kMetadata, {disk13.id});
+    drop(wizard, kJournal, {disk23.id});
+    drop(wizard, kData, {lun01.id, spare.id});
     // Every blank disk previews the label it gets when placed; only disks 13 and 23 are placed.
     const QStringList preview = labelColumn(wizard);
     EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk13=LUN03 (new)")));
     EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk23=LUN04 (new)")));
     EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk9=LUN02 (new)")));
-    while (wizard->step() != CreateVolumeWizard::Step::summary)
-        QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
-    const auto pools = wizard->summaryRows()[1];
+    walkTo(wizard, Step::summary);
+    const auto pools = wizard->draft().summaryRows()[1];
     EXPECT_EQ(pools[0].second, QStringLiteral("LUN03 (new)"));
     EXPECT_EQ(pools[1].second, QStringLiteral("LUN04 (new)"));
     EXPECT_EQ(pools[2].second, QStringLiteral("LUN01, Spare_01"));
 
     root->clearJournal();
     QSignalSpy dismissed(wizard, &CreateVolumeWizard::dismissed);
-    QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+    pressContinue(wizard);
     TRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 60000);
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已创建卷 NewVolume"));
@@ -210,13 +211,14 @@ TEST_F(LiveWizardTest, WithOnlyLabelledDisksPlacedNothingIsLabelled) {
                                              false)),
               std::nullopt);
     CreateVolumeWizard* wizard = openWizard();
-    wizard->setVolumeName(QStringLiteral("Fast"));
-    wizard->assign(lunAt(QStringLiteral("/dev/rdisk7")).id, kMetadata);
-    wizard->assign(lunAt(QStringLiteral("/dev/rdisk13")).id, kJournal);
-    wizard->assign(lunAt(QStringLiteral("/dev/rdisk23")).id, kData);
+    retype(field(wizard, "wizardVolumeName"), QStringLiteral("Fast"));
+    walkTo(wizard, Step::affinities);
+    drop(wizard, kMetadata, {lunAt(QStringLiteral("/dev/rdisk7")).id});
+    drop(wizard, kJournal, {lunAt(QStringLiteral("/dev/rdisk13")).id});
+    drop(wizard, kData, {lunAt(QStringLiteral("/dev/rdisk23")).id});
     root->clearJournal();
-    QCoro::waitFor(wizard->finishCreate());
-    EXPECT_EQ(wizard->errorMessage(), std::nullopt);
+    create(wizard);
+    EXPECT_EQ(shownError(wizard), std::nullopt);
     EXPECT_EQ(labelWrites(), 0);
     EXPECT_EQ(addVolumeRuns().size(), 1);
     EXPECT_EQ(diskLabels().value(8), QString());
@@ -228,15 +230,14 @@ TEST_F(LiveWizardTest, ForeignOrStaleIdentifiersNeverReachAddVolume) {
     const XsanLUN mediaData = lunAt(QStringLiteral("/dev/rdisk3"));
     const XsanLUN archiveMetadata = lunAt(QStringLiteral("/dev/rdisk5"));
     // Identifiers dropped from elsewhere: a disk of Media, a disk of Archive, one that names no disk.
-    ASSERT_TRUE(wizard->dropTarget(kData)->dropStrings({AvailableLUNRow::dragText(mediaData.id),
-                                                        AvailableLUNRow::dragText(archiveMetadata.id),
-                                                        AvailableLUNRow::dragText(QUuid::createUuid())}));
-    EXPECT_TRUE(wizard->affinityAssignments().value(kData).isEmpty());
+    walkTo(wizard, Step::affinities);
+    ASSERT_TRUE(drop(wizard, kData, {mediaData.id, archiveMetadata.id, QUuid::createUuid()}));
+    EXPECT_TRUE(wizard->draft().affinityAssignments().value(kData).isEmpty());
 
     // A placed disk that is gone by Create (pulled, or its label cleared elsewhere) stops it, named.
-    wizard->assign(lunAt(QStringLiteral("/dev/rdisk7")).id, kMetadata);
-    wizard->assign(lunAt(QStringLiteral("/dev/rdisk13")).id, kJournal);
-    wizard->assign(lunAt(QStringLiteral("/dev/rdisk23")).id, kData);
+    drop(wizard, kMetadata, {lunAt(QStringLiteral("/dev/rdisk7")).id});
+    drop(wizard, kJournal, {lunAt(QStringLiteral("/dev/rdisk13")).id});
+    drop(wizard, kData, {lunAt(QStringLiteral("/dev/rdisk23")).id});
     QJsonObject state = cvlabelState();
     QJsonArray luns;
     for (const QJsonValue& v : state.value(QStringLiteral("luns")).toArray())
@@ -245,9 +246,11 @@ TEST_F(LiveWizardTest, ForeignOrStaleIdentifiersNeverReachAddVolume) {
     state.insert(QStringLiteral("luns"), luns);
     writeCvlabelState(state);
     root->clearJournal();
-    QCoro::waitFor(wizard->finishCreate());
-    EXPECT_EQ(wizard->errorMessage(),
-              QStringLiteral("LUN「Spare_01」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整"));
+    create(wizard);
+    EXPECT_EQ(shownError(wizard),
+              QStringLiteral(
+                  "LUN “Spare_01” is no longer available (removed, unlabeled or assigned to a volume); no volume was "
+                  "created. Adjust it in the storage pool step."));
     EXPECT_TRUE(addVolumeRuns().isEmpty());
     // The placed blank disks were labelled first; no other disk was touched.
     EXPECT_EQ(diskLabels().value(13), QStringLiteral("LUN03"));
@@ -261,8 +264,9 @@ TEST_F(LiveWizardTest, ADriftedDiskOfArchiveIsNeverFree) {
     ASSERT_FALSE(drifted.isAssignedToVolume());
     EXPECT_TRUE(drifted.isExpectedByVolume());
     CreateVolumeWizard* wizard = openWizard();
-    wizard->assign(drifted.id, kData);
-    EXPECT_TRUE(wizard->affinityAssignments().value(kData).isEmpty());
+    walkTo(wizard, Step::affinities);
+    EXPECT_TRUE(drop(wizard, kData, {drifted.id}));
+    EXPECT_TRUE(wizard->draft().affinityAssignments().value(kData).isEmpty());
 
     // Nor does the store let a request name it.
     root->clearJournal();
@@ -278,17 +282,19 @@ TEST_F(LiveWizardTest, ADriftedDiskOfArchiveIsNeverFree) {
 }
 
 TEST_F(LiveWizardTest, RefusedNamesAndPrefixesWriteNoLabel) {
+    // The wizard holds Continue on such a value; Create's own check, met first, is the draft's.
     for (const RefusedCreate& c : refusedCreates()) {
         SCOPED_TRACE((c.name + QLatin1Char('/') + c.prefix).toStdString());
-        CreateVolumeWizard* wizard = openWizard();
-        wizard->assign(lunAt(QStringLiteral("/dev/rdisk13")).id, kMetadata);
-        wizard->assign(lunAt(QStringLiteral("/dev/rdisk23")).id, kJournal);
-        wizard->assign(lunAt(QStringLiteral("/dev/rdisk7")).id, kData);
-        wizard->setVolumeName(c.name);
-        wizard->setLabelPrefix(c.prefix);
+        CreateVolumeDraft draft(store.get(), &LanguageManager::shared());
+        draft.assign(lunAt(QStringLiteral("/dev/rdisk13")).id, kMetadata);
+        draft.assign(lunAt(QStringLiteral("/dev/rdisk23")).id, kJournal);
+        draft.assign(lunAt(QStringLiteral("/dev/rdisk7")).id, kData);
+        draft.setVolumeName(c.name);
+        draft.setLabelPrefix(c.prefix);
         root->clearJournal();
-        QCoro::waitFor(wizard->finishCreate());
-        EXPECT_EQ(wizard->step(), c.step);
+        QObject context;
+        const CreateVolumeDraft::CreateOutcome outcome = QCoro::waitFor(CreateVolumeDraft::create(draft, &context));
+        EXPECT_EQ(outcome.refusedOn, c.step);
         EXPECT_EQ(labelWrites(), 0);
         EXPECT_TRUE(addVolumeRuns().isEmpty());
         EXPECT_EQ(diskLabels().value(13), QString());

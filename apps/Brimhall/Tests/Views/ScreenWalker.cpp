@@ -17,6 +17,8 @@
 #include "Views/Main/SidebarView.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
+#include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
+#include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -421,20 +424,29 @@ void ScreenWalker::walkCreateVolumeWizard() {
     visit(QStringLiteral("sheet-createVolume-1"), dialog);
     auditSheet(QStringLiteral("sheet-createVolume-1"), dialog);
     // A name the demo SAN has no volume of: an existing name holds the wizard on its first step.
-    wizard->setVolumeName(QStringLiteral("Projects"));
-    for (int step = 2; step <= CreateVolumeWizard::stepCount; ++step) {
-        if (wizard->step() == CreateVolumeWizard::Step::affinities) {
-            // One LUN for each pool, the rest to the last (data) pool.
-            const QList<CreateVolumeWizard::AffinityTag> tags = CreateVolumeWizard::affinityTags();
-            const QList<XsanLUN> luns = wizard->availableLUNs();
-            for (int i = 0; i < luns.size() && !tags.isEmpty(); ++i)
-                wizard->assign(luns.at(i).id, tags.at(qMin(i, int(tags.size()) - 1)).title);
+    if (auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("wizardVolumeName"))) {
+        // Typed over the selection, as an edit by the user (a text merely set is not).
+        name->selectAll();
+        name->insert(QStringLiteral("Projects"));
+    }
+    auto* next = wizard->findChild<QPushButton*>(QStringLiteral("wizardContinue"));
+    for (int step = 2; step <= CreateVolumeDraft::stepCount; ++step) {
+        if (wizard->draft().step() == CreateVolumeDraft::Step::affinities) {
+            // One LUN for each pool, the rest to the last (data) pool, dropped as a drag from the list drops them.
+            const QList<CreateVolumeDraft::AffinityTag> tags = CreateVolumeDraft::affinityTags();
+            const QList<XsanLUN> luns = wizard->draft().availableLUNs();
+            for (int i = 0; i < luns.size() && !tags.isEmpty(); ++i) {
+                const QString tag = tags.at(qMin(i, int(tags.size()) - 1)).title;
+                if (auto* pool = wizard->findChild<AffinityDropTarget*>(QStringLiteral("affinityDropTarget.") + tag))
+                    pool->dropStrings({AvailableLUNRow::dragText(luns.at(i).id)});
+            }
             pause(100);
             visit(QStringLiteral("sheet-createVolume-3-assigned"), dialog);
         }
-        const auto was = wizard->step();
-        wizard->continueAction();
-        if (!waitFor([&] { return wizard->step() != was; }, 2000)) {
+        const auto was = wizard->draft().step();
+        if (next)
+            next->click();
+        if (!waitFor([&] { return wizard->draft().step() != was; }, 2000)) {
             visit(QStringLiteral("sheet-createVolume-%1-blocked").arg(step - 1), dialog);
             m_missed << QStringLiteral("sheet-createVolume-%1").arg(step);
             break;

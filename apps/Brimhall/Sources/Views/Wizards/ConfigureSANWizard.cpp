@@ -90,14 +90,6 @@ QString ConfigureSANWizard::hostNameHint() const {
 
 // --- Actions --------------------------------------------------------------------------------------------------
 
-bool ConfigureSANWizard::isWorking() const {
-    return m_frame->isWorking();
-}
-
-std::optional<UiText> ConfigureSANWizard::errorMessage() const {
-    return m_frame->errorMessage();
-}
-
 void ConfigureSANWizard::advanceOrFinish() {
     m_frame->setErrorMessage(std::nullopt);
     if (m_draft.step() == Step::summary) {

@@ -3,14 +3,12 @@
 // a `ConfigureSANDraft` one page per step, then hands its request to the store and waits.
 #pragma once
 
-#include "Localization/UiText.h"
 #include "Store/ConfigureSANDraft.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <optional>
 #include <qcoro/qcorotask.h>
 
 class LanguageManager;
@@ -23,26 +21,22 @@ class SheetFrame;
 class ConfigureSANWizard : public QWidget {
     Q_OBJECT
 public:
-    using Mode = ConfigureSANDraft::Mode;
-    using Step = ConfigureSANDraft::Step;
-    static constexpr auto allModes = ConfigureSANDraft::allModes;
-
     ConfigureSANWizard(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-    // The step's title in the header, for the given mode.
-    static QString stepTitle(Step step, Mode mode);
-
-    Mode mode() const { return m_draft.mode(); }
-    Step step() const { return m_draft.step(); }
-    bool isWorking() const;
-    std::optional<UiText> errorMessage() const;
-    // Empty until scutil has answered, then the name or the interface's "not set".
-    QString hostNameHint() const;
+    // What has been chosen and typed so far.
+    const ConfigureSANDraft& draft() const { return m_draft; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    using Mode = ConfigureSANDraft::Mode;
+    using Step = ConfigureSANDraft::Step;
+
+    // The step's title in the header, for the given mode.
+    static QString stepTitle(Step step, Mode mode);
+    // Empty until scutil has answered, then the name or the interface's "not set".
+    QString hostNameHint() const;
     void readHostName();
     void showHostName();
     void advanceOrFinish();

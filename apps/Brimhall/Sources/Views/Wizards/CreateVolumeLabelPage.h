@@ -22,7 +22,6 @@ public:
     void showRefusal();
     // The preview table, from the store's LUNs and the draft's labelling.
     void refresh();
-    QLabel* prefixError() const { return m_prefixError; }
 
 signals:
     void autoLabelToggled(bool on);

@@ -19,7 +19,6 @@ public:
     void syncFields();
     // The name's refusal under its field, or nothing.
     void showRefusal();
-    QLabel* nameError() const { return m_nameError; }
 
 signals:
     void nameEdited(const QString& name);

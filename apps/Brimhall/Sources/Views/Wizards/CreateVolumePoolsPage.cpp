@@ -123,13 +123,6 @@ QWidget* CreateVolumePoolsPage::buildPoolsColumn(LanguageManager* lang) {
     return right;
 }
 
-AffinityDropTarget* CreateVolumePoolsPage::dropTarget(const QString& tag) const {
-    for (AffinityDropTarget* target : m_dropTargets)
-        if (target->title() == tag)
-            return target;
-    return nullptr;
-}
-
 void CreateVolumePoolsPage::refresh() {
     // A row being dragged stays until its drag ends; the list follows right after.
     m_availablePending = AvailableLUNRow::dragInProgress();

@@ -19,7 +19,6 @@ public:
 
     // The available list, the Add buttons and the pools as the draft holds them.
     void refresh();
-    AffinityDropTarget* dropTarget(const QString& tag) const;
 
 signals:
     void lunPicked(const QUuid& lunID);

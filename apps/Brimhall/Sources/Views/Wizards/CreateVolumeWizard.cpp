@@ -51,7 +51,7 @@ void CreateVolumeWizard::buildChrome() {
 
     m_frame = new SheetFrame(this);
     connect(m_frame, &SheetFrame::dismissed, this, &CreateVolumeWizard::dismissed);
-    m_pips = new CreateVolumeWizardStepPips(stepCount, int(m_draft.step()), this);
+    m_pips = new CreateVolumeWizardStepPips(CreateVolumeDraft::stepCount, int(m_draft.step()), this);
     const SheetFrame::Header header = SheetFrame::header(
         this, QStringLiteral("externaldrive.badge.plus"), [] { return XsanTheme::accent(); }, QString(), QString(),
         m_pips);
@@ -192,39 +192,11 @@ void CreateVolumeWizard::back() {
     goTo(Step(int(m_draft.step()) - 1));
 }
 
-void CreateVolumeWizard::cancel() {
-    m_frame->cancel();
-}
-
 void CreateVolumeWizard::goTo(Step step) {
     m_draft.setStep(step);
     m_pages->setCurrentIndex(int(step));
     updateChrome();
     m_frame->focusFirstField();
-}
-
-bool CreateVolumeWizard::isWorking() const {
-    return m_frame->isWorking();
-}
-
-std::optional<UiText> CreateVolumeWizard::errorMessage() const {
-    return m_frame->errorMessage();
-}
-
-QLabel* CreateVolumeWizard::nameErrorLabel() const {
-    return m_namePage->nameError();
-}
-
-QLabel* CreateVolumeWizard::prefixErrorLabel() const {
-    return m_labelPage->prefixError();
-}
-
-AffinityDropTarget* CreateVolumeWizard::dropTarget(const QString& tag) const {
-    return m_poolsPage->dropTarget(tag);
-}
-
-QWidget* CreateVolumeWizard::stepPage(Step step) const {
-    return m_pages->widget(int(step));
 }
 
 // ---- Pages --------------------------------------------------------------------------------------------------
@@ -286,8 +258,8 @@ void CreateVolumeWizard::refreshPlacing() {
 
 void CreateVolumeWizard::updateChrome() {
     const Step step = m_draft.step();
-    m_stepLabel->setText(
-        L10nFormat::format(m_lang->t(QStringLiteral("wiz.vol.stepFormat")), int(step) + 1, stepCount, stepTitle(step)));
+    m_stepLabel->setText(L10nFormat::format(m_lang->t(QStringLiteral("wiz.vol.stepFormat")), int(step) + 1,
+                                            CreateVolumeDraft::stepCount, stepTitle(step)));
     m_pips->setCurrent(int(step));
     const bool working = m_frame->isWorking();
     m_back->setEnabled(m_draft.canGoBack() && !working);

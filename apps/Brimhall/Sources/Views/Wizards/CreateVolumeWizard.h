@@ -1,17 +1,15 @@
 // The Create Volume wizard: name and options, LUN labelling, placing labelled LUNs into the metadata, journal and
 // data pools, the controllers that will host the volume, and a summary whose Create hands one request to the store.
-// It shows a `CreateVolumeDraft`, one page per step, and forwards the user's acts to it.
+// It shows a `CreateVolumeDraft`, one page per step, and hands the user's acts to it; what it holds is read from the
+// draft.
 #pragma once
 
-#include "Localization/UiText.h"
 #include "Store/CreateVolumeDraft.h"
 
 #include <QWidget>
 
-#include <optional>
 #include <qcoro/qcorotask.h>
 
-class AffinityDropTarget;
 class CreateVolumeFailoverPage;
 class CreateVolumeLabelPage;
 class CreateVolumeNamePage;
@@ -28,62 +26,36 @@ class SheetFrame;
 class CreateVolumeWizard : public QWidget {
     Q_OBJECT
 public:
-    using Step = CreateVolumeDraft::Step;
-    static constexpr int stepCount = CreateVolumeDraft::stepCount;
-    static QString stepTitle(Step step);
-    using AffinityTag = CreateVolumeDraft::AffinityTag;
-    static QList<AffinityTag> affinityTags() { return CreateVolumeDraft::affinityTags(); }
-
     CreateVolumeWizard(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-    Step step() const { return m_draft.step(); }
-    QString volumeName() const { return m_draft.volumeName(); }
-    void setVolumeName(const QString& name);
-    bool acls() const { return m_draft.acls(); }
-    void setAcls(bool on);
-    bool caseInsensitive() const { return m_draft.caseInsensitive(); }
-    void setCaseInsensitive(bool on);
-    bool autoLabel() const { return m_draft.autoLabel(); }
-    void setAutoLabel(bool on);
-    QString labelPrefix() const { return m_draft.labelPrefix(); }
-    void setLabelPrefix(const QString& prefix);
-    bool isWorking() const;
-    std::optional<UiText> errorMessage() const;
-    const QHash<QString, QList<QUuid>>& affinityAssignments() const { return m_draft.affinityAssignments(); }
-    std::optional<QUuid> selectedAvailableLUNID() const { return m_draft.selectedAvailableLUNID(); }
-    void selectAvailableLUN(const QUuid& id);
-
-    QList<XsanLUN> availableLUNs() const { return m_draft.availableLUNs(); }
-    void assign(const QUuid& lunID, const QString& tag);
-    void removeFromPool(const QUuid& lunID, const QString& tag);
-    // The Add button of a pool: places the selected LUN there and clears the selection.
-    void addSelectedTo(const QString& tag);
-    std::optional<UiText> affinityValidationError() const { return m_draft.affinityValidationError(); }
-    VolumeCreateSpec makeVolumeCreateSpec() const { return m_draft.makeVolumeCreateSpec(); }
-    QList<QList<std::pair<QString, QString>>> summaryRows() const { return m_draft.summaryRows(); }
-    QCoro::Task<> finishCreate();
-
-    // The footer's actions.
-    void continueAction();
-    void back();
-    void cancel();
-
-    QLabel* nameErrorLabel() const;
-    QLabel* prefixErrorLabel() const;
-    QLabel* stepLabel() const { return m_stepLabel; }
-    CreateVolumeWizardStepPips* pips() const { return m_pips; }
-    QLabel* errorLabel() const { return m_error; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* backButton() const { return m_back; }
-    QPushButton* continueButton() const { return m_continue; }
-    AffinityDropTarget* dropTarget(const QString& tag) const;
-    QWidget* stepPage(Step step) const;
+    // What has been entered and placed so far.
+    const CreateVolumeDraft& draft() const { return m_draft; }
 
 signals:
     // The wizard asked to close (Cancel, or a successful Create).
     void dismissed();
 
 private:
+    using Step = CreateVolumeDraft::Step;
+    static QString stepTitle(Step step);
+
+    // The user's acts, from the pages.
+    void setVolumeName(const QString& name);
+    void setAcls(bool on);
+    void setCaseInsensitive(bool on);
+    void setAutoLabel(bool on);
+    void setLabelPrefix(const QString& prefix);
+    void selectAvailableLUN(const QUuid& id);
+    void assign(const QUuid& lunID, const QString& tag);
+    void removeFromPool(const QUuid& lunID, const QString& tag);
+    // The Add button of a pool: places the selected LUN there and clears the selection.
+    void addSelectedTo(const QString& tag);
+    QCoro::Task<> finishCreate();
+
+    // The footer's actions.
+    void continueAction();
+    void back();
+
     void buildChrome();
     void goTo(Step step);
     void buildPages();
