@@ -469,7 +469,7 @@ constexpr L10nRow kRows[] = {
     {"files.error.aclUnreadable", "Could not read the current ACL of %@; nothing was written"},
     {"files.error.aclUnrepresentable", "%@ holds ACL entries this app cannot show; nothing was written"},
     {"files.error.replaced", "%@ was replaced while its ACL was being written; nothing more was written to it"},
-    {"files.error.notRestored", "%@ The entries it had could not be put back."},
+    {"files.error.nothingWritten", "%@ Nothing was written."},
     {"files.error.writeInProgress", "The ACL of %@ is being written; wait until that write has ended"},
     {"files.status.nowHolds", "%@ It now holds: %@"},
     {"files.status.holdsNothing", "no explicit entries"},

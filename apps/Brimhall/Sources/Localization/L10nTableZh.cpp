@@ -469,7 +469,7 @@ constexpr L10nRow kRows[] = {
     {"files.error.aclUnreadable", "无法读取 %@ 当前的 ACL，未写入任何内容"},
     {"files.error.aclUnrepresentable", "%@ 含有本应用无法显示的 ACL 条目，未写入任何内容"},
     {"files.error.replaced", "%@ 在写入 ACL 期间被替换，未再向其写入任何内容"},
-    {"files.error.notRestored", "%@ 原有条目未能恢复。"},
+    {"files.error.nothingWritten", "%@ 未写入任何内容。"},
     {"files.error.writeInProgress", "正在写入 %@ 的 ACL，请等这次写入结束"},
     {"files.status.nowHolds", "%@ 现有：%@"},
     {"files.status.holdsNothing", "无显式条目"},

@@ -24,10 +24,11 @@ namespace {
 // another item.
 const UiText kLineBreakRefusal("files.error.lineBreak");
 
-// One item a propagation writes.
+// One item a propagation writes: the file the walk found, written only while its path still leads to it.
 struct PropagationTarget {
     QString path;
     bool isDirectory = false;
+    Platform::FileIdentity identity;
 };
 
 // Every file and folder below `folder` on disk, depth first, each before its children, names in order.
@@ -60,9 +61,9 @@ QList<PropagationTarget> walkBelow(const QString& folder) {
                         continue;
                     linkedFiles.insert(info.st_ino);
                 }
-                targets.append({shownPath, false});
+                targets.append({shownPath, false, {info.st_dev, info.st_ino}});
             } else if (S_ISDIR(info.st_mode)) {
-                targets.append({shownPath, true});
+                targets.append({shownPath, true, {info.st_dev, info.st_ino}});
                 visit(diskPath, shownPath);
             }
         }
@@ -99,11 +100,9 @@ UiText refusalText(const char* key, const QString& path) {
     return UiText(key, path);
 }
 
-// One item however its path is spelled: a folder above it reached through a link is the same item.
-QString writeKey(const QString& path) {
-    const QString onDisk = Platform::systemPath(path);
-    const QString resolved = QFileInfo(onDisk).canonicalFilePath();
-    return resolved.isEmpty() ? QDir::cleanPath(onDisk) : resolved;
+// One item however it is named: by a hard link, or through a folder above it reached by a link.
+std::optional<Platform::FileIdentity> writeKey(const QString& path) {
+    return Platform::identityOf(Platform::systemPath(path));
 }
 
 // A write's outcome followed by what the item holds now, read again after the write, failed or not.
@@ -209,29 +208,37 @@ void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
         setStatus(UiText("files.status.readCount", node->name, entries.size()));
 }
 
-std::optional<RadaVuvodFileActions::FileACLWriteHold> RadaVuvodFileActions::holdFileACLWrite(const QString& path) {
-    const QString key = writeKey(path);
-    if (m_fileACLWrites.contains(key)) {
+std::optional<RadaVuvodFileActions::FileACLWriteHold>
+RadaVuvodFileActions::holdFileACLWrite(const QString& path, std::optional<Platform::FileIdentity> item) {
+    // A missing item holds nothing: the writer refuses it.
+    const std::optional<Platform::FileIdentity> key = item ? item : writeKey(path);
+    if (key && m_fileACLWrites.contains(*key)) {
         setStatus(refusalText("files.error.writeInProgress", path));
         return std::nullopt;
     }
-    m_fileACLWrites.insert(key);
-    // Part of what the screens show as busy: the writes they offer follow it.
-    emit m_store.isBusyChanged();
-    return std::optional<FileACLWriteHold>(std::in_place, this, path);
+    if (key) {
+        m_fileACLWrites.insert(*key);
+        // Part of what the screens show as busy: the writes they offer follow it.
+        emit m_store.isBusyChanged();
+    }
+    return std::optional<FileACLWriteHold>(std::in_place, this, key);
 }
 
-RadaVuvodFileActions::FileACLWriteHold::FileACLWriteHold(RadaVuvodFileActions* actions, QString path)
-    : m_store(&actions->m_store), m_actions(actions), m_path(std::move(path)) {}
+RadaVuvodFileActions::FileACLWriteHold::FileACLWriteHold(RadaVuvodFileActions* actions,
+                                                         std::optional<Platform::FileIdentity> item)
+    : m_store(&actions->m_store), m_actions(actions), m_item(item) {}
 
 RadaVuvodFileActions::FileACLWriteHold::~FileACLWriteHold() {
-    if (m_store && m_actions->m_fileACLWrites.remove(writeKey(m_path)))
+    if (m_store && m_item && m_actions->m_fileACLWrites.remove(*m_item))
         emit m_store->isBusyChanged();
 }
 
 bool RadaVuvodFileActions::isWritingFileACL(const QUuid& id) const {
     const std::optional<FileNode> node = fileNode(id);
-    return node && m_fileACLWrites.contains(writeKey(node->absolutePath));
+    if (!node)
+        return false;
+    const std::optional<Platform::FileIdentity> key = writeKey(node->absolutePath);
+    return key && m_fileACLWrites.contains(*key);
 }
 
 void RadaVuvodFileActions::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
@@ -239,7 +246,7 @@ void RadaVuvodFileActions::updateFileACL(const QUuid& id, const QList<ACLEntry>&
     if (!node)
         return;
     // The list is replaced by what the item holds when the write ends; an edit now would be lost unseen.
-    if (m_fileACLWrites.contains(writeKey(node->absolutePath))) {
+    if (isWritingFileACL(id)) {
         setStatus(refusalText("files.error.writeInProgress", node->absolutePath));
         return;
     }
@@ -401,11 +408,12 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
             setStatus(refusalText("files.error.outsideVolume", target.path));
             co_return;
         }
-        std::optional<FileACLWriteHold> item = holdFileACLWrite(target.path);
+        std::optional<FileACLWriteHold> item = holdFileACLWrite(target.path, target.identity);
         if (!item)
             co_return;
         try {
-            co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_store.auth());
+            co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_store.auth(),
+                                              target.identity);
         } catch (...) {
             failure = describeError(std::current_exception());
         }

@@ -2,6 +2,7 @@
 // write per item at a time.
 #pragma once
 
+#include "Platform/HeldFolder.h"
 #include "Store/RadaVuvod.h"
 
 class RadaVuvodFileActions {
@@ -24,7 +25,7 @@ private:
     // The item's ACL is written by one act at a time; the hold lets it go when it ends, store gone or not.
     class FileACLWriteHold {
     public:
-        FileACLWriteHold(RadaVuvodFileActions* actions, QString path);
+        FileACLWriteHold(RadaVuvodFileActions* actions, std::optional<Platform::FileIdentity> item);
         FileACLWriteHold(const FileACLWriteHold&) = delete;
         FileACLWriteHold& operator=(const FileACLWriteHold&) = delete;
         ~FileACLWriteHold();
@@ -33,10 +34,12 @@ private:
         // The actions go with the store; the store's pointer tells whether they are still there.
         QPointer<RadaVuvod> m_store;
         RadaVuvodFileActions* m_actions;
-        QString m_path;
+        std::optional<Platform::FileIdentity> m_item;
     };
-    // Empty, with the refusal shown, while another act writes the item.
-    std::optional<FileACLWriteHold> holdFileACLWrite(const QString& path);
+    // Empty, with the refusal shown, while another act writes the item. The item is the file `path` names now, or
+    // `item` when the caller found it already; however many names it has, it is held once.
+    std::optional<FileACLWriteHold> holdFileACLWrite(const QString& path,
+                                                     std::optional<Platform::FileIdentity> item = std::nullopt);
     void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
     // Why the ACL of this node must not be written, if it must not.
     std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
@@ -50,5 +53,5 @@ private:
 
     RadaVuvod& m_store;
     bool m_propagating = false;
-    QSet<QString> m_fileACLWrites; // the items whose ACL is being written, by their resolved paths
+    QSet<Platform::FileIdentity> m_fileACLWrites; // the items whose ACL is being written, by device and inode
 };

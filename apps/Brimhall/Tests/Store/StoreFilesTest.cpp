@@ -197,6 +197,39 @@ TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
     EXPECT_FALSE(store->isBusy());
 }
 
+// One file under two names (a hard link) is one item: while an Add writes it through one name, an Apply through
+// the other is refused, and the Add's entry is what the file holds.
+TEST_F(StoreFilesTest, AFileWrittenThroughTwoNamesAtOnceIsWrittenOnce) {
+    const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
+    const QString other = QStringLiteral("/Volumes/Media/Shared/README-link.txt");
+    ASSERT_EQ(::link(QFile::encodeName(root->file(path)).constData(), QFile::encodeName(root->file(other)).constData()),
+              0);
+    QCoro::waitFor(store->refreshFileRoots());
+    const QUuid readme = fileID(path);
+    const QUuid linked = fileID(other);
+    ASSERT_TRUE(store->fileNode(linked).has_value());
+    store->updateFileACL(linked, {entry(QStringLiteral("nobody"))});
+    root->clearJournal();
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
+                               {QStringLiteral("waitForFile"), QStringLiteral("/release")},
+                               {QStringLiteral("times"), 1}});
+    auto adding = store->addFileACLEntry(readme, entry(admin()));
+    TRY_VERIFY(aclWrites() == 1);
+    EXPECT_TRUE(store->isWritingFileACL(linked));
+    QCoro::waitFor(store->applyFileACL(linked));
+    EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(other));
+    EXPECT_EQ(aclWrites(), 1);
+
+    QFile release(root->file(QStringLiteral("/release")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    QCoro::waitFor(std::move(adding));
+    const QStringList holds{QStringLiteral("user:%1 allow read,readattr").arg(admin())};
+    EXPECT_EQ(listed(path), holds);
+    EXPECT_EQ(listed(other), holds);
+    EXPECT_EQ(status(), QStringLiteral("已添加并写入 ACL：%1 现有：%2").arg(admin(), holds.first()));
+}
+
 TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
     const QString projects = QStringLiteral("/Volumes/Media/Projects");
     // A link to a folder outside the tree is neither written nor followed.
@@ -410,12 +443,12 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
 
     QMap<QString, int> adds;
     for (const JournalEntry& e : root->journal())
-        if (e.tool.endsWith(QStringLiteral("/chmod")) && e.argv.mid(0, 2) == QStringList{"-h", "+a"})
+        if (e.tool.endsWith(QStringLiteral("/chmod")) && e.argv.mid(0, 2) == QStringList{"-h", "-E"})
             ++adds[e.argv.last()];
     EXPECT_EQ(adds.size(), 5);
     for (auto it = adds.begin(); it != adds.end(); ++it)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
-    EXPECT_FALSE(adds.contains(root->file(projects + QStringLiteral("/brief_copy.pdf"))));
+    EXPECT_FALSE(adds.contains(QStringLiteral("./brief_copy.pdf")));
 }
 
 } // namespace
