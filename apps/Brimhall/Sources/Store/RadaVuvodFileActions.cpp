@@ -195,6 +195,8 @@ void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
     const bool exists = info.exists() || info.isSymLink();
     const QString owner = info.owner();
     const QString group = info.group();
+    m_readEntries.insert(id, entries);
+    m_editedEntries.remove(id);
     replaceFileNode(id, [&](FileNode& changed) {
         changed.aclEntries = entries;
         if (exists && !owner.isEmpty())
@@ -250,7 +252,52 @@ void RadaVuvodFileActions::updateFileACL(const QUuid& id, const QList<ACLEntry>&
         setStatus(refusalText("files.error.writeInProgress", node->absolutePath));
         return;
     }
+    // The edit begins from what the item held: what was read, or, when nothing was, what it holds now.
+    if (!TextRules::containsLineBreak(node->absolutePath))
+        readEntriesOf(*node);
+    m_editedEntries.insert(id, entries);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
+}
+
+QList<ACLEntry> RadaVuvodFileActions::readEntriesOf(const FileNode& node) {
+    if (!m_readEntries.contains(node.id))
+        m_readEntries.insert(node.id, SystemDiscovery::readACLEntries(node.absolutePath));
+    return m_readEntries.value(node.id);
+}
+
+bool RadaVuvodFileActions::isFileACLShownAsRead(const QUuid& id) const {
+    const std::optional<FileNode> node = fileNode(id);
+    if (!node || !m_readEntries.contains(id))
+        return false;
+    const auto edited = m_editedEntries.constFind(id);
+    return node->aclEntries == m_readEntries.value(id) ||
+           (edited != m_editedEntries.cend() && node->aclEntries == *edited);
+}
+
+void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entries) {
+    m_readEntries.insert(id, entries);
+    m_editedEntries.remove(id);
+    replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
+}
+
+bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
+    readEntriesOf(node);
+    if (isFileACLShownAsRead(node.id))
+        return true;
+    // A list that is neither (emptied or left stale by a refresh) would overwrite what the item holds.
+    reloadFileACL(node.id);
+    setStatus(refusalText("files.error.staleList", node.absolutePath));
+    return false;
+}
+
+QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(QUuid id, QString path) {
+    QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
+    const QList<ACLEntry> now = co_await reading;
+    if (now == m_readEntries.value(id))
+        co_return true;
+    showRead(id, now);
+    setStatus(refusalText("files.error.changedOnDisk", path));
+    co_return false;
 }
 
 std::optional<UiText> RadaVuvodFileActions::fileWriteRefusal(const FileNode& node) const {
@@ -278,9 +325,18 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
         co_return;
     }
     const QString path = node->absolutePath;
+    if (!checkShownList(*node))
+        co_return;
+    if (node->aclEntries == m_readEntries.value(id)) {
+        m_editedEntries.remove(id);
+        setStatus(refusalText("files.status.unchanged", path));
+        co_return;
+    }
     RadaVuvod::BusyHold busy(&m_store);
     const auto hold = holdFileACLWrite(path);
     if (!hold)
+        co_return;
+    if (!co_await checkUnchangedOnDisk(id, path))
         co_return;
     if (!co_await writeFileACL(id, path, node->aclEntries))
         co_return;
@@ -307,9 +363,14 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
         setStatus(refusalText("files.error.badPrincipal", principal));
         co_return;
     }
+    if (!checkShownList(*node))
+        co_return;
     QList<ACLEntry> entries = node->aclEntries;
     entries.append(entry);
+    m_editedEntries.insert(id, entries);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
+    if (!co_await checkUnchangedOnDisk(id, path))
+        co_return;
 
     if (!co_await writeFileACL(id, path, entries))
         co_return;
@@ -327,7 +388,7 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(QUuid id, QString path, QLi
     // Read again whatever the outcome: a failed write may have changed the item too.
     QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
     const QList<ACLEntry> onDisk = co_await reading;
-    replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = onDisk; });
+    showRead(id, onDisk);
     if (failure) {
         const UiText status = co_await withWhatItHolds(*failure, path);
         setStatus(status);
@@ -344,6 +405,8 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
         setStatus(*refused);
         co_return;
     }
+    if (!checkShownList(*folder))
+        co_return;
     // Held until the end, also across the question: one propagation writes each item once, and nothing else
     // writes the folder meanwhile.
     const QString folderPath = folder->absolutePath;
@@ -384,6 +447,8 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
         busy.emplace(&m_store);
     }
 
+    if (!co_await checkUnchangedOnDisk(id, folderPath) || !self)
+        co_return;
     PropagationProgress progress(&m_store, total);
     std::optional<UiText> failure;
     try {

@@ -17,6 +17,9 @@ public:
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
     // Whether the item's ACL is being written now: one write per item at a time, a second one is refused.
     bool isWritingFileACL(const QUuid& id) const;
+    // Whether the node shows the entries last read from its item, or the user's edit of them; false when the tree
+    // was replaced meanwhile (a refresh), so the list shown is neither.
+    bool isFileACLShownAsRead(const QUuid& id) const;
     // Writes the folder's list to it and to everything below it on disk, leaving progress in the status line. One
     // propagation at a time: a second request while one runs does nothing.
     QCoro::Task<> propagateFileACL(QUuid id, RadaVuvod::PropagationConfirmation confirm);
@@ -45,6 +48,15 @@ private:
     std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
     QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
+    // What was read from the node's item, read now when nothing was read since the node was last changed by a read.
+    QList<ACLEntry> readEntriesOf(const FileNode& node);
+    // Only the user's changes are written: the list shown must be what was read or the user's edit of it (else it
+    // is read again and refused), and the item must still hold what was read (else the list shows what it holds
+    // now and nothing is written). False, with the refusal shown, when the write must not go ahead.
+    bool checkShownList(const FileNode& node);
+    QCoro::Task<bool> checkUnchangedOnDisk(QUuid id, QString path);
+    // The node now shows `entries`, read from its item.
+    void showRead(const QUuid& id, const QList<ACLEntry>& entries);
     void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
 
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
@@ -54,4 +66,6 @@ private:
     RadaVuvod& m_store;
     bool m_propagating = false;
     QSet<Platform::FileIdentity> m_fileACLWrites; // the items whose ACL is being written, by device and inode
+    QHash<QUuid, QList<ACLEntry>> m_readEntries;   // per node: the entries last read from its item
+    QHash<QUuid, QList<ACLEntry>> m_editedEntries; // per node: the list the user's edits made since that read
 };

@@ -306,6 +306,8 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     store->activate(auth.get());
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 60000);
     const QString before = store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans);
+    // The chosen folder must exist: no root write creates one.
+    ASSERT_TRUE(QDir().mkpath(desktop()));
     const struct {
         const char* output;
         QString error;

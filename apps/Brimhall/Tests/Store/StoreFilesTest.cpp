@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/ProcessTimeout.h"
 #include "TryWait.h"
 
 #include <QDir>
@@ -228,6 +229,42 @@ TEST_F(StoreFilesTest, AFileWrittenThroughTwoNamesAtOnceIsWrittenOnce) {
     EXPECT_EQ(listed(path), holds);
     EXPECT_EQ(listed(other), holds);
     EXPECT_EQ(status(), QStringLiteral("已添加并写入 ACL：%1 现有：%2").arg(admin(), holds.first()));
+}
+
+// Apply writes only what the user changed: an unchanged list is never written, a list the tree replaced (a refresh
+// empties it) is refused and read again, and an item changed by someone else since it was read is not overwritten.
+TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
+    const QString path = QStringLiteral("/Volumes/Media/Projects/brief.pdf");
+    const QUuid brief = fileID(path);
+    const QStringList before = listed(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    store->reloadFileACL(brief);
+    QCoro::waitFor(store->applyFileACL(brief));
+    EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 未改动，未写入任何内容"));
+
+    // A refresh replaces the tree: the node's list is empty, never read.
+    store->setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
+    ASSERT_TRUE(store->fileNode(brief)->aclEntries.isEmpty());
+    QCoro::waitFor(store->applyFileACL(brief));
+    EXPECT_EQ(status(), path + QStringLiteral(" 显示的条目既非从其读取，也非您的修改；未写入任何内容。已重新读取。"));
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path));
+    EXPECT_EQ(aclWrites(), 0);
+
+    // Someone else changes the item after the edit began.
+    store->updateFileACL(brief, {entry(admin())});
+    const ProcessTimeout::Result other = ProcessTimeout::run(
+        Platform::systemPath(QStringLiteral("/bin/chmod")),
+        {QStringLiteral("+a"), QStringLiteral("user:nobody allow read"), Platform::systemPath(path)}, 5);
+    ASSERT_EQ(other.exitCode, 0) << other.stderrText.toStdString();
+    const QStringList changed = listed(path);
+    root->clearJournal();
+    QCoro::waitFor(store->applyFileACL(brief));
+    EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 在读取后已被更改；未写入任何内容。列表现显示其当前内容。"));
+    EXPECT_EQ(aclWrites(), 0);
+    EXPECT_EQ(listed(path), changed);
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path));
+    EXPECT_FALSE(store->isBusy());
 }
 
 TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
