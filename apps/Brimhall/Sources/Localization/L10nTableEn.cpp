@@ -470,6 +470,7 @@ constexpr L10nRow kRows[] = {
     {"files.error.aclUnrepresentable", "%@ holds ACL entries this app cannot show; nothing was written"},
     {"files.error.replaced", "%@ was replaced while its ACL was being written; nothing more was written to it"},
     {"files.error.nothingWritten", "%@ Nothing was written."},
+    {"files.error.vanished", "%@ no longer exists: nothing was written to it, and it is gone from the list"},
     {"files.status.unchanged", "Nothing changed in the ACL of %@; nothing was written"},
     {"files.error.staleList", "The entries shown for %@ were neither read from it nor edited by you; nothing was written. They have been read again."},
     {"files.error.changedOnDisk", "The ACL of %@ changed since it was read; nothing was written. The list now shows what it holds."},

@@ -470,6 +470,7 @@ constexpr L10nRow kRows[] = {
     {"files.error.aclUnrepresentable", "%@ 含有本应用无法显示的 ACL 条目，未写入任何内容"},
     {"files.error.replaced", "%@ 在写入 ACL 期间被替换，未再向其写入任何内容"},
     {"files.error.nothingWritten", "%@ 未写入任何内容。"},
+    {"files.error.vanished", "%@ 已不存在：未向其写入任何内容，已从列表中移除"},
     {"files.status.unchanged", "%@ 的 ACL 未改动，未写入任何内容"},
     {"files.error.staleList", "%@ 显示的条目既非从其读取，也非您的修改；未写入任何内容。已重新读取。"},
     {"files.error.changedOnDisk", "%@ 的 ACL 在读取后已被更改；未写入任何内容。列表现显示其当前内容。"},

@@ -156,6 +156,18 @@ QList<FileNode> RadaVuvodFileActions::mapFileTree(const QList<FileNode>& nodes,
     return mapped;
 }
 
+QList<FileNode> RadaVuvodFileActions::withoutNode(const QList<FileNode>& nodes, const QUuid& id) {
+    QList<FileNode> kept;
+    for (const FileNode& node : nodes) {
+        if (node.id == id)
+            continue;
+        FileNode copy = node;
+        copy.children = withoutNode(node.children, id);
+        kept.append(std::move(copy));
+    }
+    return kept;
+}
+
 void RadaVuvodFileActions::replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change) {
     m_store.setFileRoots(mapFileTree(m_store.fileRoots(), [&](const FileNode& node) {
         if (node.id != id)
@@ -274,6 +286,13 @@ bool RadaVuvodFileActions::isFileACLShownAsRead(const QUuid& id) const {
            (edited != m_editedEntries.cend() && node->aclEntries == *edited);
 }
 
+void RadaVuvodFileActions::forgetVanished(const QUuid& id, const QString& path) {
+    m_readEntries.remove(id);
+    m_editedEntries.remove(id);
+    m_store.setFileRoots(withoutNode(m_store.fileRoots(), id));
+    setStatus(UiText("files.error.vanished", path));
+}
+
 void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entries) {
     m_readEntries.insert(id, entries);
     m_editedEntries.remove(id);
@@ -293,6 +312,10 @@ bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
 QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(QUuid id, QString path) {
     QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
     const QList<ACLEntry> now = co_await reading;
+    if (!exists(path)) {
+        forgetVanished(id, path);
+        co_return false;
+    }
     if (now == m_readEntries.value(id))
         co_return true;
     showRead(id, now);
@@ -388,13 +411,28 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(QUuid id, QString path, QLi
     // Read again whatever the outcome: a failed write may have changed the item too.
     QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
     const QList<ACLEntry> onDisk = co_await reading;
-    showRead(id, onDisk);
-    if (failure) {
-        const UiText status = co_await withWhatItHolds(*failure, path);
-        setStatus(status);
+    if (!failure) {
+        showRead(id, onDisk);
+        co_return true;
+    }
+    // After a failure the tree shows the item as it is now: gone from it when it no longer exists, else with the
+    // entries, mode and owners it holds.
+    if (!exists(path)) {
+        forgetVanished(id, path);
         co_return false;
     }
-    co_return true;
+    const FileNode now = SystemDiscovery::buildFileNode(path, 0, 0, 0, false);
+    m_readEntries.insert(id, onDisk);
+    m_editedEntries.remove(id);
+    replaceFileNode(id, [&](FileNode& changed) {
+        changed.aclEntries = onDisk;
+        changed.posixMode = now.posixMode;
+        changed.owner = now.owner;
+        changed.group = now.group;
+    });
+    const UiText status = co_await withWhatItHolds(*failure, path);
+    setStatus(status);
+    co_return false;
 }
 
 QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::PropagationConfirmation confirm) {

@@ -55,11 +55,14 @@ private:
     // now and nothing is written). False, with the refusal shown, when the write must not go ahead.
     bool checkShownList(const FileNode& node);
     QCoro::Task<bool> checkUnchangedOnDisk(QUuid id, QString path);
+    // The item is gone: its node leaves the tree and the status line says nothing was written.
+    void forgetVanished(const QUuid& id, const QString& path);
     // The node now shows `entries`, read from its item.
     void showRead(const QUuid& id, const QList<ACLEntry>& entries);
     void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
 
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
+    static QList<FileNode> withoutNode(const QList<FileNode>& nodes, const QUuid& id);
     static QList<FileNode> mapFileTree(const QList<FileNode>& nodes,
                                        const std::function<FileNode(const FileNode&)>& transform);
 

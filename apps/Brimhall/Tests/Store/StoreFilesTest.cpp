@@ -267,6 +267,29 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     EXPECT_FALSE(store->isBusy());
 }
 
+// The file goes while its write waits: the write fails, the tree no longer lists it, and the status line says
+// that nothing was written.
+TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
+    const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
+    const QUuid readme = fileID(path);
+    store->reloadFileACL(readme);
+    store->updateFileACL(readme, {entry(admin())});
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
+                               {QStringLiteral("waitForFile"), QStringLiteral("/release")},
+                               {QStringLiteral("times"), 1}});
+    auto applying = store->applyFileACL(readme);
+    TRY_VERIFY(aclWrites() == 1);
+    ASSERT_TRUE(QFile::remove(root->file(path)));
+    QFile release(root->file(QStringLiteral("/release")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    QCoro::waitFor(std::move(applying));
+    EXPECT_FALSE(store->fileNode(readme).has_value());
+    EXPECT_TRUE(store->fileNode(fileID(QStringLiteral("/Volumes/Media/Shared"))).has_value());
+    EXPECT_EQ(status(), path + QStringLiteral(" 已不存在：未向其写入任何内容，已从列表中移除"));
+    EXPECT_FALSE(store->isBusy());
+}
+
 TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
     const QString projects = QStringLiteral("/Volumes/Media/Projects");
     // A link to a folder outside the tree is neither written nor followed.
