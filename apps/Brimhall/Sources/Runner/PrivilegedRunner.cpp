@@ -130,12 +130,10 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, SudoCredentia
         if (!input)
             throw RunnerError::sudoNotReady();
         // Held in a variable: g++ 12 destroys a capturing lambda inside a co_await expression twice.
-        QFuture<ProcessTimeout::Result> running =
-            QtConcurrent::run(&runnerPool(),
-                              [executable, arguments, timeout, workingFolder, input = *std::move(input)]() mutable {
-                                  return runAsRootBlocking(executable, arguments, std::move(input), timeout,
-                                                           workingFolder);
-                              });
+        QFuture<ProcessTimeout::Result> running = QtConcurrent::run(
+            &runnerPool(), [executable, arguments, timeout, workingFolder, input = *std::move(input)]() mutable {
+                return runAsRootBlocking(executable, arguments, std::move(input), timeout, workingFolder);
+            });
         outcome = co_await running;
     } else {
         QFuture<ProcessTimeout::Result> running =

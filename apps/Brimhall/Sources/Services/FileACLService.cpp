@@ -103,9 +103,8 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
         const QStringList words = aclSpec(trimmed, isDirectory).section(QLatin1Char(' '), -1).split(QLatin1Char(','));
         const bool keepsOtherRights = trimmed.source && !std::all_of(words.begin(), words.end(), isInheritanceWord);
         if (trimmed.permissions.isEmpty() && !keepsOtherRights)
-            throw BackendError::operationFailed(UiText("files.error.noPermission",
-                                                       rawValue(trimmed.principalKind) + QLatin1Char(':') +
-                                                           trimmed.principal));
+            throw BackendError::operationFailed(UiText(
+                "files.error.noPermission", rawValue(trimmed.principalKind) + QLatin1Char(':') + trimmed.principal));
         texts << aclSpec(trimmed, isDirectory);
     }
 
@@ -141,8 +140,8 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
         chmod, arguments, auth, kChmodTimeout, confirm, input, folder->descriptor());
     if (failed(answer)) {
         const QString error = answer.stderrText.trimmed();
-        throw BackendError::operationFailed(
-            UiText("files.error.nothingWritten", error.isEmpty() ? UiText("files.error.writeFailed") : UiText::raw(error)));
+        throw BackendError::operationFailed(UiText(
+            "files.error.nothingWritten", error.isEmpty() ? UiText("files.error.writeFailed") : UiText::raw(error)));
     }
 }
 

@@ -71,8 +71,7 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
     // profile's name, or a link planted there, is never written through; whatever the stage holds was written by
     // this run.
     QStringList lines{QStringLiteral("set -e")};
-    lines << RootFileWriter::prepareLines()
-          << q(xsanctl) + QStringLiteral(" exportClientProfile --path \"$stage\"")
+    lines << RootFileWriter::prepareLines() << q(xsanctl) + QStringLiteral(" exportClientProfile --path \"$stage\"")
           << QStringLiteral("set -- \"$stage\"/*.mobileconfig")
           << RootFileWriter::failLine(QStringLiteral("[ $# -ne 1 ] || [ ! -f \"$1\" ] || [ -L \"$1\" ]"),
                                       RootFileWriter::noProfile, QStringLiteral("''"))
@@ -139,8 +138,7 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
     lines << RootFileWriter::prepareLines()
           << tool("/usr/bin/ditto") + QStringLiteral(" -c -k --sequesterRsrc --keepParent ") +
                  q(Platform::systemPath(kXsanFolder)) + QStringLiteral(" \"$stage\"/") + q(archiveName)
-          << RootFileWriter::placeLines(q(archiveName), q(held.name),
-                                        QStringLiteral("600"), m_auth->username(),
+          << RootFileWriter::placeLines(q(archiveName), q(held.name), QStringLiteral("600"), m_auth->username(),
                                         RootFileWriter::Existing::replaceRegularFile);
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
@@ -171,9 +169,8 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
     // standard input after sudo's line and is handed on by the shell's own printf, so it stands in no script text
     // and no argument vector.
     QStringList lines{QStringLiteral("set -e")};
-    lines << RootFileWriter::prepareLines()
-          << RootFileWriter::refuseTakenLines(name, destination) << QStringLiteral("pw=''")
-          << QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do pw=$line; done")
+    lines << RootFileWriter::prepareLines() << RootFileWriter::refuseTakenLines(name, destination)
+          << QStringLiteral("pw=''") << QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do pw=$line; done")
           << QStringLiteral("printf '%s\\n%s\\n' \"$pw\" \"$pw\" | ") + tool("/usr/sbin/slapconfig") +
                  QStringLiteral(" -backupdb \"$stage\"/") + q(name)
           << QStringLiteral("if [ -f \"$stage\"/") + q(name) + QStringLiteral(" ]; then image=") + q(name) +

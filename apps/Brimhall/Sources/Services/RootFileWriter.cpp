@@ -17,7 +17,8 @@ const QString kNotAPlainFile = QStringLiteral("not-plain");
 const QString kTaken = QStringLiteral("taken");
 const std::pair<const QString*, const char*> kRefusalKeys[] = {
     {&kNotAPlainFile, "backup.error.notPlainFile"},
-    {&kTaken, "backup.error.destinationExists"},        {&RootFileWriter::noProfile, "profile.error.notWritten"},
+    {&kTaken, "backup.error.destinationExists"},
+    {&RootFileWriter::noProfile, "profile.error.notWritten"},
     {&RootFileWriter::noImage, "backup.error.noImage"},
 };
 

@@ -56,8 +56,8 @@ QStringList prepareLines();
 QStringList refuseTakenLines(const QString& name, const QString& shownPath);
 
 // Script lines that give the staged file `"$stage"/<stagedWord>` its mode and, when `owner` is not empty, its owner
-// (never through a link), then rename it to `./<nameWord>` in the held folder. A link there, dangling or not, or anything
-// but a regular file is refused; a regular file is refused or replaced as `existing` says. The words are shell
+// (never through a link), then rename it to `./<nameWord>` in the held folder. A link there, dangling or not, or
+// anything but a regular file is refused; a regular file is refused or replaced as `existing` says. The words are shell
 // words: quoted texts or variables. Prints "placed:" and the final name on a line of its own.
 QStringList placeLines(const QString& stagedWord, const QString& nameWord, const QString& mode, const QString& owner,
                        Existing existing);

@@ -1,4 +1,5 @@
 #include "Store/RadaVuvodDeploymentActions.h"
+#include "Store/UnfinishedWrites.h"
 
 #include "Localization/LocalizedError.h"
 #include "Platform/SystemRoot.h"
@@ -92,8 +93,8 @@ QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::writeSanIdentity(
 }
 
 QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend,
-                                                                               SANInfo info, QString account,
-                                                                               QString password) {
+                                                                                SANInfo info, QString account,
+                                                                                QString password) {
     m_store.setSan(info);
     m_store.rememberDirectoryAdmin(account, password, std::nullopt);
     const std::optional<UiText> failure = co_await writeSanIdentity(backend);
@@ -104,6 +105,7 @@ QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(
 QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::optional<QString> outputDirectory) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
+    const UnfinishedWrites::Hold unfinished;
     const QString path = co_await backend->exportClientProfile(outputDirectory);
     setStatus(UiText("status.profileExported"));
     co_return path;
@@ -112,6 +114,7 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::option
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
+    const UnfinishedWrites::Hold unfinished;
     const QString path = co_await backend->backupSANConfig(zipPath);
     setStatus(UiText("status.sanBackedUp"));
     co_return path;
@@ -120,6 +123,7 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupODConfig(QString sparseImagePath, QString imagePassword) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
+    const UnfinishedWrites::Hold unfinished;
     const QString path = co_await backend->backupODConfig(sparseImagePath, imagePassword);
     setStatus(UiText("status.odBackedUp"));
     co_return path;

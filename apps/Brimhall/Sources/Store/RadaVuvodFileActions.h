@@ -4,6 +4,7 @@
 
 #include "Platform/HeldFolder.h"
 #include "Store/RadaVuvod.h"
+#include "Store/UnfinishedWrites.h"
 
 class RadaVuvodFileActions {
 public:
@@ -38,6 +39,7 @@ private:
         QPointer<RadaVuvod> m_store;
         RadaVuvodFileActions* m_actions;
         std::optional<Platform::FileIdentity> m_item;
+        UnfinishedWrites::Hold m_unfinished; // quitting waits for the write
     };
     // Empty, with the refusal shown, while another act writes the item. The item is the file `path` names now, or
     // `item` when the caller found it already; however many names it has, it is held once.
@@ -68,7 +70,7 @@ private:
 
     RadaVuvod& m_store;
     bool m_propagating = false;
-    QSet<Platform::FileIdentity> m_fileACLWrites; // the items whose ACL is being written, by device and inode
+    QSet<Platform::FileIdentity> m_fileACLWrites;  // the items whose ACL is being written, by device and inode
     QHash<QUuid, QList<ACLEntry>> m_readEntries;   // per node: the entries last read from its item
     QHash<QUuid, QList<ACLEntry>> m_editedEntries; // per node: the list the user's edits made since that read
 };

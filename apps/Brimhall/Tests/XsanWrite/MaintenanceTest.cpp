@@ -231,12 +231,14 @@ TEST_F(Maintenance, SanBackupRefusesBadPathsAndAMissingXsanFolder) {
         {QStringLiteral("/tmp/../x.zip"), QStringLiteral("/tmp/..") + top},
         {toRoot + QStringLiteral("/x.zip"), toRoot + top},
         {backups() + QStringLiteral("/gone/deeper/x.zip"),
-         QStringLiteral("文件夹 ") + backups() + QStringLiteral("/gone/deeper 不存在，未写入任何内容（请先创建该文件夹）")},
+         QStringLiteral("文件夹 ") + backups() +
+             QStringLiteral("/gone/deeper 不存在，未写入任何内容（请先创建该文件夹）")},
         {file + QStringLiteral("/x.zip"), file + QStringLiteral(" 不是文件夹，未写入任何内容")},
     };
     for (const auto& c : refusals)
         EXPECT_EQ(errorOf(host.backend->backupSANConfig(c.path)), c.message) << c.path.toStdString();
-    const QString missing = QStringLiteral("文件夹 ") + backups() + QStringLiteral("/gone 不存在，未写入任何内容（请先创建该文件夹）");
+    const QString missing =
+        QStringLiteral("文件夹 ") + backups() + QStringLiteral("/gone 不存在，未写入任何内容（请先创建该文件夹）");
     EXPECT_EQ(errorOf(host.backend->backupODConfig(backups() + QStringLiteral("/gone/od"), QStringLiteral("pw"))),
               missing);
     EXPECT_EQ(errorOf(host.backend->exportClientProfile(backups() + QStringLiteral("/gone"))), missing);
