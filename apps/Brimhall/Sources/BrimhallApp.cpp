@@ -117,10 +117,12 @@ void BrimhallApp::requestQuit() {
         return;
     }
     showFinishing("app.finishing.quit");
+    UnfinishedWrites::shared().setEnding(true);
     // Waits without blocking: the writes go on in this event loop and end the wait.
     auto* limit = new QTimer(m_finishing);
     limit->setSingleShot(true);
     const auto finished = [this] {
+        UnfinishedWrites::shared().setEnding(false);
         delete m_finishing.data();
         m_mainWindow->setEnabled(true);
         emit readyToQuit();
@@ -164,6 +166,7 @@ void BrimhallApp::finishWritesBeforeSignOut() {
     if (writes.count() == 0 || m_finishing)
         return;
     showFinishing("app.finishing.signOut");
+    UnfinishedWrites::shared().setEnding(true);
     // The session's password is dropped when this returns, so the writes that need it finish here first.
     QEventLoop waiting;
     connect(&writes, &UnfinishedWrites::countChanged, &waiting, [&](int count) {
@@ -181,6 +184,7 @@ void BrimhallApp::finishWritesBeforeSignOut() {
     limit.start(finishLimit);
     if (writes.count() > 0)
         waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    writes.setEnding(false);
     delete m_finishing.data();
     m_mainWindow->setEnabled(true);
 }

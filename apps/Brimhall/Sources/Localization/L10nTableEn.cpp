@@ -479,6 +479,7 @@ constexpr L10nRow kRows[] = {
     {"files.status.holdsNothing", "no explicit entries"},
     {"files.status.holdsUnread", "entries that could not be read"},
     {"files.status.propagating", "Propagating ACL: %d of %d items written"},
+    {"files.status.propagationStopped", "Propagation stopped (Tolvane is quitting or signing out): %d of %d items written, each whole"},
     {"files.propagateConfirmTitle", "Propagate ACL"},
     {"files.propagateConfirm", "Replace the explicit ACL entries of %d items (this folder and everything below it) with this folder's list?"},
     {"files.propagateConfirmAction", "Propagate"},

@@ -479,6 +479,7 @@ constexpr L10nRow kRows[] = {
     {"files.status.holdsNothing", "无显式条目"},
     {"files.status.holdsUnread", "无法读取的条目"},
     {"files.status.propagating", "正在传播 ACL：已写入 %d / %d 项"},
+    {"files.status.propagationStopped", "ACL 传播已停止（Tolvane 正在退出或注销）：已完整写入 %d / %d 项"},
     {"files.propagateConfirmTitle", "传播 ACL"},
     {"files.propagateConfirm", "将用此文件夹的列表替换 %d 个项目（此文件夹及其下所有内容）的显式 ACL 条目，是否继续？"},
     {"files.propagateConfirmAction", "传播"},

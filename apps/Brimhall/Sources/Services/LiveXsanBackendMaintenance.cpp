@@ -77,7 +77,7 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
                                       RootFileWriter::noProfile, QStringLiteral("''"))
           << QStringLiteral("name=${1##*/}")
           << RootFileWriter::placeLines(QStringLiteral("\"$name\""), QStringLiteral("\"$name\""), QStringLiteral("644"),
-                                        m_auth->username(), RootFileWriter::Existing::replaceRegularFile);
+                                        m_auth->username(), RootFileWriter::Existing::replaceRegularFile, folder);
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
     const PrivilegedRunner::Result result =
@@ -139,7 +139,8 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
           << tool("/usr/bin/ditto") + QStringLiteral(" -c -k --sequesterRsrc --keepParent ") +
                  q(Platform::systemPath(kXsanFolder)) + QStringLiteral(" \"$stage\"/") + q(archiveName)
           << RootFileWriter::placeLines(q(archiveName), q(held.name), QStringLiteral("600"), m_auth->username(),
-                                        RootFileWriter::Existing::replaceRegularFile);
+                                        RootFileWriter::Existing::replaceRegularFile,
+                                        RootFileWriter::folderOf(destination));
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
     const PrivilegedRunner::Result result =
@@ -179,7 +180,8 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
           << RootFileWriter::failLine(QStringLiteral("[ -z \"$image\" ]"), RootFileWriter::noImage,
                                       QStringLiteral("''"))
           << RootFileWriter::placeLines(QStringLiteral("\"$image\""), QStringLiteral("\"$image\""),
-                                        QStringLiteral("600"), QString(), RootFileWriter::Existing::refuse);
+                                        QStringLiteral("600"), QString(), RootFileWriter::Existing::refuse,
+                                        RootFileWriter::folderOf(destination));
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const std::optional<QByteArray> input = imagePassword.toUtf8() + '\n';
     const SecretMask secrets = secretsOf({imagePassword});

@@ -151,7 +151,8 @@ QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
           << shellQuote(Platform::systemPath(QStringLiteral("/bin/cp"))) + QLatin1Char(' ') + shellQuote(stagingFile) +
                  QStringLiteral(" \"$stage\"/") + shellQuote(name)
           << RootFileWriter::placeLines(shellQuote(name), shellQuote(name), QStringLiteral("644"), QString(),
-                                        RootFileWriter::Existing::replaceRegularFile);
+                                        RootFileWriter::Existing::replaceRegularFile,
+                                        RootFileWriter::folderOf(kInstalledPlist));
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
     const PrivilegedRunner::Result result =

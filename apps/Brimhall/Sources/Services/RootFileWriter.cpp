@@ -117,7 +117,9 @@ QStringList refuseTakenLines(const QString& name, const QString& shownPath) {
 }
 
 QStringList placeLines(const QString& stagedWord, const QString& nameWord, const QString& mode, const QString& owner,
-                       Existing existing) {
+                       Existing existing, const QString& shownFolder) {
+    const QString shown = q(shownFolder.endsWith(QLatin1Char('/')) ? shownFolder : shownFolder + QLatin1Char('/')) +
+                          QStringLiteral("\"${dest#./}\"");
     const QString staged = QStringLiteral("\"$stage\"/") + stagedWord;
     QStringList lines{tool("/bin/chmod") + QStringLiteral(" -h ") + mode + QLatin1Char(' ') + staged};
     if (!owner.isEmpty())
@@ -125,9 +127,9 @@ QStringList placeLines(const QString& stagedWord, const QString& nameWord, const
                      QStringLiteral(" 2>/dev/null || true");
     lines << QStringLiteral("dest=./") + nameWord
           << failLine(QStringLiteral("[ -L \"$dest\" ] || { [ -e \"$dest\" ] && [ ! -f \"$dest\" ]; }"), kNotAPlainFile,
-                      QStringLiteral("\"$dest\""));
+                      shown);
     if (existing == Existing::refuse)
-        lines << failLine(QStringLiteral("[ -e \"$dest\" ]"), kTaken, QStringLiteral("\"$dest\""));
+        lines << failLine(QStringLiteral("[ -e \"$dest\" ]"), kTaken, shown);
     // A rename replaces whatever is planted at the name in the meantime without following it ("-h": not even a
     // link to a folder), and the file never exists half-written under its final name.
     lines << tool("/bin/mv") + QStringLiteral(" -f -h ") + staged + QStringLiteral(" \"$dest\"")

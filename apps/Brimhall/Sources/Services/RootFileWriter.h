@@ -58,9 +58,10 @@ QStringList refuseTakenLines(const QString& name, const QString& shownPath);
 // Script lines that give the staged file `"$stage"/<stagedWord>` its mode and, when `owner` is not empty, its owner
 // (never through a link), then rename it to `./<nameWord>` in the held folder. A link there, dangling or not, or
 // anything but a regular file is refused; a regular file is refused or replaced as `existing` says. The words are shell
-// words: quoted texts or variables. Prints "placed:" and the final name on a line of its own.
+// words: quoted texts or variables. A refusal names the file in `shownFolder`, the folder as the user gave it.
+// Prints "placed:" and the final name on a line of its own.
 QStringList placeLines(const QString& stagedWord, const QString& nameWord, const QString& mode, const QString& owner,
-                       Existing existing);
+                       Existing existing, const QString& shownFolder);
 
 // The file name the script printed after "placed:", or nothing.
 std::optional<QString> placedName(const QString& output);

@@ -506,6 +506,11 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
     const QList<ACLEntry> fileEntries = FileACLService::entriesForFile(entries);
     int written = 0;
     for (const PropagationTarget& target : below) {
+        // Each item is written whole; when the application is ending, the propagation stops between two of them.
+        if (UnfinishedWrites::shared().isEnding()) {
+            setStatus(UiText("files.status.propagationStopped", written + 1, total));
+            co_return;
+        }
         // The walk follows no link, but the tree may change while it is written.
         if (!staysOnVolume(target.path, volumeRoot)) {
             setStatus(refusalText("files.error.outsideVolume", target.path));

@@ -11,6 +11,10 @@ public:
     static UnfinishedWrites& shared();
 
     int count() const { return m_count; }
+    // Set when the application is about to end: a write made of many whole writes (a propagation) stops before
+    // its next one instead of running on.
+    bool isEnding() const { return m_ending; }
+    void setEnding(bool ending) { m_ending = ending; }
 
     // Counts one write from its start to its end (success, failure or undo), whatever way its task ends.
     class Hold {
@@ -27,4 +31,5 @@ signals:
 private:
     UnfinishedWrites() = default;
     int m_count = 0;
+    bool m_ending = false;
 };

@@ -4,6 +4,7 @@
 
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
+#include "Store/UnfinishedWrites.h"
 #include "TryWait.h"
 
 #include <QDir>
@@ -287,6 +288,20 @@ TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
     EXPECT_FALSE(store->fileNode(readme).has_value());
     EXPECT_TRUE(store->fileNode(fileID(QStringLiteral("/Volumes/Media/Shared"))).has_value());
     EXPECT_EQ(status(), path + QStringLiteral(" 已不存在：未向其写入任何内容，已从列表中移除"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// When the application is ending, a propagation stops between two items: each item it wrote holds the whole list.
+TEST_F(StoreFilesTest, APropagationStopsBetweenItemsWhenTheApplicationEnds) {
+    const QString projects = QStringLiteral("/Volumes/Media/Projects");
+    const QUuid id = fileID(projects);
+    store->updateFileACL(id, {entry(admin())});
+    UnfinishedWrites::shared().setEnding(true);
+    QCoro::waitFor(store->propagateFileACL(id));
+    UnfinishedWrites::shared().setEnding(false);
+    EXPECT_EQ(status(), QStringLiteral("ACL 传播已停止（Tolvane 正在退出或注销）：已完整写入 1 / 5 项"));
+    EXPECT_EQ(principalsOnDisk(projects), QStringList{admin()});
+    EXPECT_EQ(aclWrites(), 1);
     EXPECT_FALSE(store->isBusy());
 }
 
