@@ -224,8 +224,9 @@ SecretMask LiveXsanBackend::secretsOf(const QStringList& secrets) const {
 }
 
 QCoro::Task<PrivilegedRunner::Result> LiveXsanBackend::runAsRoot(QString executable, QStringList arguments,
-                                                                 double timeout, std::optional<QByteArray> extraInput) {
-    co_return co_await PrivilegedRunner::run(executable, arguments, m_auth, true, timeout, extraInput);
+                                                                 double timeout, std::optional<QByteArray> extraInput,
+                                                                 int workingFolder) {
+    co_return co_await PrivilegedRunner::run(executable, arguments, m_auth, true, timeout, extraInput, workingFolder);
 }
 
 // MARK: - Snapshot refresh

@@ -307,6 +307,9 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
 bool RadaVuvod::isWritingFileACL(const QUuid& id) const {
     return m_fileActions->isWritingFileACL(id);
 }
+bool RadaVuvod::isFileACLShownAsRead(const QUuid& id) const {
+    return m_fileActions->isFileACLShownAsRead(id);
+}
 QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation confirm) {
     return m_fileActions->propagateFileACL(id, std::move(confirm));
 }

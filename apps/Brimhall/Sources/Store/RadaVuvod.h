@@ -285,6 +285,7 @@ public:
     QCoro::Task<> applyFileACL(QUuid id);
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
     bool isWritingFileACL(const QUuid& id) const;
+    bool isFileACLShownAsRead(const QUuid& id) const;
     // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
     // false writes nothing.
     using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;

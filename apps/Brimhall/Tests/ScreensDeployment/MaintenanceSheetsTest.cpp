@@ -306,6 +306,8 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     store->activate(auth.get());
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 60000);
     const QString before = store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans);
+    // The chosen folder must exist: no root write creates one.
+    ASSERT_TRUE(QDir().mkpath(desktop()));
     const struct {
         const char* output;
         QString error;
@@ -318,9 +320,9 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     for (const auto& c : cases) {
         root->clearFaults();
         root->addFault({{"tool", "xsanctl"},
-                       {"contains", "exportClientProfile"},
-                       {"stdout", QString::fromUtf8(c.output)},
-                       {"exit", 0}});
+                        {"contains", "exportClientProfile"},
+                        {"stdout", QString::fromUtf8(c.output)},
+                        {"exit", 0}});
         auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
         click(QStringLiteral("sheetConfirm"));
         TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);

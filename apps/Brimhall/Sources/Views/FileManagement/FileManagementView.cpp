@@ -320,6 +320,11 @@ void FileManagementView::rootsChanged() {
     restoreExpanded(m_tree, m_treeModel, {}, expanded);
     m_syncing = false;
     syncTreeSelection();
+    // A refresh (a language switch starts one) replaces the tree with lists that were never read: the selected
+    // item is read again rather than shown, and applied, empty.
+    if (m_selectedFileID && m_store->fileNode(*m_selectedFileID) && !m_store->isFileACLShownAsRead(*m_selectedFileID) &&
+        !m_store->isWritingFileACL(*m_selectedFileID))
+        m_store->reloadFileACL(*m_selectedFileID);
     updatePane();
 }
 
