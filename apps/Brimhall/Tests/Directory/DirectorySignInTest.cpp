@@ -68,9 +68,11 @@ TEST_F(DirectoryTest, RefusedEverywhereComposesTheFailureText) {
     ASSERT_TRUE(text->startsWith(head)) << text->toStdString();
     for (const QString& node : kDemoNodes)
         EXPECT_TRUE(text->contains(node + QStringLiteral("："))) << node.toStdString();
-    EXPECT_TRUE(text->contains(QStringLiteral("/LDAPv3/127.0.0.1：Authentication for node /LDAPv3/127.0.0.1 failed. "
-                                              "(-14090, eDSAuthFailed)")));
-    EXPECT_TRUE(text->contains(QStringLiteral("/LDAPv3/localhost：Authentication for node")));
+    // Each node says why in the interface language; the tool's own line follows for the details.
+    EXPECT_TRUE(text->contains(QStringLiteral("/LDAPv3/127.0.0.1：名称或密码错误。\nAuthentication for node "
+                                              "/LDAPv3/127.0.0.1 failed. (-14090, eDSAuthFailed)")))
+        << text->toStdString();
+    EXPECT_TRUE(text->contains(QStringLiteral("/LDAPv3/localhost：名称或密码错误。\nAuthentication for node")));
     EXPECT_FALSE(text->contains(wrong.password));
     // Three forms per node, all as root.
     EXPECT_EQ(dscl().size(), 1 + 3 * 4);

@@ -483,7 +483,7 @@ void DNSView::updateStatus() {
     const std::optional<UiText> message = m_dns ? m_dns->lastMessage() : std::nullopt;
     m_message->setVisible(message.has_value());
     // An empty message still keeps its line.
-    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->render()) : QString());
+    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->summary().render()) : QString());
     m_stop->setVisible(running);
     m_restart->setVisible(running);
     m_start->setVisible(!running);

@@ -4,6 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
+#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/Divider.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/DNS/DNSView.h"
@@ -56,9 +57,15 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, L
 
     m_detail = new QWidget(m_split);
     m_detail->setObjectName(QStringLiteral("detailColumn"));
-    m_detailRow = new QHBoxLayout(m_detail);
+    auto* detailColumn = new QVBoxLayout(m_detail);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(0);
+    m_outcome = new ActionOutcomeBar(m_detail);
+    detailColumn->addWidget(m_outcome);
+    m_detailRow = new QHBoxLayout;
     m_detailRow->setContentsMargins(0, 0, 0, 0);
     m_detailRow->setSpacing(0);
+    detailColumn->addLayout(m_detailRow, 1);
 
     m_split->addWidget(m_sidebar);
     m_split->addWidget(m_detail);
@@ -74,6 +81,11 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSService* dns, L
         showSection();
     });
     connect(store, &RadaVuvod::showInspectorChanged, this, &ContentView::updateInspectorColumn);
+    // An action started from this screen (its rows' menus, the toolbar, the menu bar) that failed says so here, until
+    // the next message; a new screen starts without one.
+    connect(store, &RadaVuvod::lastOperationMessageChanged, this, [this] {
+        m_outcome->setFailure(m_store->lastOperationFailed() ? m_store->lastOperationMessage() : std::nullopt);
+    });
 
     buildSheetSpecs();
     // Flags raised before the view came up are presented once it is on screen.
@@ -144,6 +156,7 @@ QCoro::Task<> ContentView::startUp() {
 
 void ContentView::showSection() {
     const SANAsset asset = m_store->selectedAsset();
+    m_outcome->setFailure(std::nullopt);
     if (m_screen) {
         m_detailRow->removeWidget(m_screen);
         m_screen->hide();
