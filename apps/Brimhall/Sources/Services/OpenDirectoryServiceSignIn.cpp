@@ -126,12 +126,21 @@ QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials,
 
     const QStringList nodes = co_await discoverLDAPNodes(odMaster, auth.data());
     QList<UiText> failures;
+    // A node that answered and refused the password says what is wrong, whatever the others said; the tool's lines
+    // of every node stay as the details.
+    QList<UiText> passwordRefused{UiText("error.reason.wrongPassword")};
+    bool refused = false;
     for (const QString& node : nodes) {
         const std::optional<UiText> refusal = co_await tryAuthonly(node, credentials, auth);
         if (!refusal)
             co_return node;
         failures << UiText("directory.signIn.nodeFailure", node, *refusal);
+        refused = refused || refusal->summary() == UiText("error.reason.wrongPassword");
+        for (const QString& lines : refusal->details())
+            passwordRefused << UiText::toolOutput(lines);
     }
+    if (refused)
+        throw ServiceError::dirAdminAuthFailed(UiText::list(passwordRefused, UiText::Join::lines));
     throw ServiceError::dirAdminAuthFailed(UiText("directory.error.signInFailed", qsizetype(nodes.size()),
                                                   UiText::list(failures.mid(0, 6), UiText::Join::lines)));
 }

@@ -24,8 +24,8 @@ ActionOutcomeBar::ActionOutcomeBar(QWidget* parent) : QWidget(parent) {
     m_message->setObjectName(QStringLiteral("actionOutcomeMessage"));
     m_message->setWordWrap(true);
     m_message->setFont(TextStyles::font(TextStyles::Style::callout));
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
-                                       Qt::LinksAccessibleByKeyboard);
+    // By the mouse: a label is no Tab stop.
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     SystemColors::setTextColor(m_message, SystemColors::label());
     row->addWidget(m_message, 1);
     connect(m_message, &QLabel::linkActivated, this, [this] {

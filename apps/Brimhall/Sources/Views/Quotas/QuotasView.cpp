@@ -258,8 +258,8 @@ QWidget* QuotasView::buildStatusLine() {
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("quotasStatus"));
     m_status->setWordWrap(true);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
-                                      Qt::LinksAccessibleByKeyboard);
+    // By the mouse: a label is no Tab stop.
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     connect(m_status, &QLabel::linkActivated, this, [this] {
         m_statusDetailsShown = !m_statusDetailsShown;
         updateContent();

@@ -201,8 +201,7 @@ void MaintenanceSheet::addErrorSection(QVBoxLayout* form, bool selectable) {
     // The reason in the interface language; a tool's own lines only behind the "Details" link.
     if (message->hasDetails()) {
         text->setTextFormat(Qt::RichText);
-        text->setTextInteractionFlags(text->textInteractionFlags() | Qt::LinksAccessibleByMouse |
-                                      Qt::LinksAccessibleByKeyboard);
+        text->setTextInteractionFlags(text->textInteractionFlags() | Qt::LinksAccessibleByMouse);
         connect(text, &QLabel::linkActivated, this, [this] {
             m_detailsShown = !m_detailsShown;
             // Later: the rebuild replaces the label whose signal this is.

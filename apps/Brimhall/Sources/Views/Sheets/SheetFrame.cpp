@@ -150,12 +150,12 @@ private:
         const bool english = LanguageManager::shared().language() == AppLanguage::english;
         m_language->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
         m_language->setToolTip(LanguageManager::shared().t(QStringLiteral("sheet.switchLanguage")));
+        m_language->setFixedSize(m_language->sizeHint());
+        placeLanguage();
     }
     // In the corner, inside the edge and above the header's padding.
     void placeLanguage() {
-        const QSize size(22, 16);
-        m_language->setFixedSize(size);
-        m_language->move(m_sheet->width() - size.width() - 4, 3);
+        m_language->move(m_sheet->width() - m_language->width() - 4, 2);
         m_language->raise();
     }
     // The focused control of the window the sheet blocks, with the widgets it sits in, nearest first.
@@ -356,8 +356,7 @@ void SheetFrame::setErrorMessage(const std::optional<UiText>& message) {
         const bool details = message && message->hasDetails();
         m_errorLine->setTextFormat(details ? Qt::RichText : Qt::PlainText);
         if (details)
-            m_errorLine->setTextInteractionFlags(m_errorLine->textInteractionFlags() | Qt::LinksAccessibleByMouse |
-                                                 Qt::LinksAccessibleByKeyboard);
+            m_errorLine->setTextInteractionFlags(m_errorLine->textInteractionFlags() | Qt::LinksAccessibleByMouse);
         m_errorLine->setText(message ? errorLineText(*message, m_detailsShown) : QString());
         m_errorLine->setVisible(message.has_value());
     }
