@@ -348,8 +348,9 @@ QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabelReportingFailure(QUuid
     } catch (...) {
         failure = describeError(std::current_exception());
     }
+    // Started from a LUN's row, whose screen shows it.
     if (store && failure)
-        setStatus(*failure);
+        m_store.setFailedOperationMessage(*failure);
 }
 
 QList<RadaVuvod::ProposedLabel> RadaVuvodVolumeActions::proposedLabels(const QString& prefix,
