@@ -32,7 +32,7 @@ UiText UiText::summary() const {
     case Kind::raw:
         return *this;
     case Kind::tool:
-        return UiText("error.toolFailedSeeDetails");
+        return UiText("error.toolFailed");
     case Kind::list: {
         QList<UiText> kept;
         bool dropped = false;
@@ -44,7 +44,7 @@ UiText UiText::summary() const {
                 kept << text.summary();
         }
         if (kept.isEmpty())
-            return dropped ? UiText("error.toolFailedSeeDetails") : *this;
+            return dropped ? UiText("error.toolFailed") : *this;
         return kept.size() == 1 ? kept.first() : list(kept, m_join);
     }
     case Kind::key:
@@ -54,7 +54,7 @@ UiText UiText::summary() const {
     for (QVariant& argument : text.m_args)
         if (argument.metaType() == QMetaType::fromType<UiText>()) {
             const UiText inner = argument.value<UiText>();
-            argument = QVariant::fromValue(inner.isToolOutput() ? UiText("error.seeDetails") : inner.summary());
+            argument = QVariant::fromValue(inner.isToolOutput() ? UiText("error.toolReported") : inner.summary());
         }
     return text;
 }

@@ -40,7 +40,7 @@ TEST(ToolFailure, NamesTheReasonTheOutputStatesAndKeepsTheOutputAsDetails) {
             EXPECT_EQ(shown.summary(), *reason);
         } else {
             EXPECT_FALSE(reason.has_value());
-            EXPECT_EQ(shown.summary(), UiText("error.toolFailedSeeDetails"));
+            EXPECT_EQ(shown.summary(), UiText("error.toolFailed"));
             EXPECT_EQ(ToolFailure::describe(output, UiText("quotas.error.failed")).summary(),
                       UiText("quotas.error.failed"));
         }

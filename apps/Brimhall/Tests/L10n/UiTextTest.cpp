@@ -104,20 +104,20 @@ TEST(UiText, ToolLinesStayOutOfTheSummaryAndCanBeShownApart) {
         UiText summary;
         QStringList details;
     } cases[] = {
-        {"lines alone", lines, UiText("error.toolFailedSeeDetails"), {lines.render(kEnglish)}},
+        {"lines alone", lines, UiText("error.toolFailed"), {lines.render(kEnglish)}},
         {"a reason with the lines",
          UiText::list({UiText("status.notSignedIn"), lines}, UiText::Join::lines),
          UiText("status.notSignedIn"),
          {lines.render(kEnglish)}},
         {"lines inside a message",
          UiText("status.volumeNotStopped", QStringLiteral("Archive"), lines),
-         UiText("status.volumeNotStopped", QStringLiteral("Archive"), UiText("error.seeDetails")),
+         UiText("status.volumeNotStopped", QStringLiteral("Archive"), UiText("error.toolReported")),
          {lines.render(kEnglish)}},
         {"two levels down",
          UiText("status.volumeNotStopped", QStringLiteral("Archive"),
                 UiText("volume.error.stopFailedUnmounted", lines)),
          UiText("status.volumeNotStopped", QStringLiteral("Archive"),
-                UiText("volume.error.stopFailedUnmounted", UiText("error.seeDetails"))),
+                UiText("volume.error.stopFailedUnmounted", UiText("error.toolReported"))),
          {lines.render(kEnglish)}},
         {"a name shown as it is stays",
          UiText("status.volumeStarted", QStringLiteral("Archive")),
