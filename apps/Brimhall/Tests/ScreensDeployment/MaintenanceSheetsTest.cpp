@@ -327,7 +327,7 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
         ViewTest::settle();
         EXPECT_FALSE(sheet->resultPath().has_value()) << c.output;
         EXPECT_FALSE(shown(QStringLiteral("sheetResultSection")));
-        EXPECT_TRUE(text(QStringLiteral("sheetError")).startsWith(QStringLiteral("<p>xsanctl wrote no profile <a ")))
+        EXPECT_TRUE(text(QStringLiteral("sheetError")).startsWith(QStringLiteral("xsanctl wrote no profile <a ")))
             << text(QStringLiteral("sheetError")).toStdString();
         EXPECT_FALSE(text(QStringLiteral("sheetError")).contains(c.error));
         EXPECT_EQ(sheet->errorMessage()->details(), QStringList{c.error});

@@ -50,8 +50,9 @@ QString ActionOutcomeBar::messageText(const UiText& message, bool detailsShown) 
         return summary;
     const QString link = LanguageManager::shared().t(detailsShown ? QStringLiteral("error.hideDetails")
                                                                   : QStringLiteral("error.details"));
-    QString html = QStringLiteral("<p>") + summary.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-                   QStringLiteral(" <a href=\"#details\">") + link.toHtmlEscaped() + QStringLiteral("</a></p>");
+    // No paragraph: its margins would stand around a one-line message.
+    QString html = summary.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                   QStringLiteral(" <a href=\"#details\">") + link.toHtmlEscaped() + QStringLiteral("</a>");
     if (detailsShown)
         html += QStringLiteral("<pre style=\"white-space: pre-wrap\">") +
                 details.join(QLatin1Char('\n')).toHtmlEscaped() + QStringLiteral("</pre>");
