@@ -388,8 +388,11 @@ void BrimhallApp::buildMenus() {
     QAction* helpItem = item(
         help, QStringLiteral("menu.help"), QStringLiteral("Tolvane ") + lang->t(QStringLiteral("help.menuSuffix")),
         [this] { openHelpWindow(); }, false);
-    helpItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question),
-                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash), QKeySequence(Qt::Key_F1)});
+    // The menu shows the first, so it shows one that every keyboard layout delivers as written; Ctrl+? arrives as
+    // Ctrl+Shift with ? or / depending on the layout, and is kept in both forms.
+    helpItem->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash)});
     helpItem->setShortcutContext(Qt::ApplicationShortcut);
     helpItem->setMenuRole(QAction::NoRole);
 

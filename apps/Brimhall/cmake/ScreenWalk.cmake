@@ -17,6 +17,7 @@ target_link_libraries(view_screenshots PRIVATE BrimhallScreenWalker)
 
 tolvane_add_test(NAME test_screen_walk
     SOURCES ${BRIMHALL_TESTS}/Views/ScreenWalkTest.cpp ${BRIMHALL_TESTS}/Views/LanguageSwitchTest.cpp
+            ${BRIMHALL_TESTS}/Views/FailureWalkTest.cpp
     LIBS BrimhallScreenWalker BrimhallTestSupport GUI)
 # The walks at the window's minimum and wide sizes run as tests of their own, beside those at the default size.
 add_test(NAME test_screen_walk_minimum COMMAND test_screen_walk)

@@ -4,6 +4,7 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/TextRules.h"
+#include "Runner/ToolFailure.h"
 #include "Services/BackendError.h"
 #include "Services/RootFileWriter.h"
 #include "Services/XsanCLI.h"
@@ -224,7 +225,7 @@ QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
         const QString text = parts.join(QLatin1Char('\n'));
         if (text.isEmpty())
             throw BackendError::operationFailed(UiText("hostName.error.setFailed", key));
-        throw BackendError::operationFailed(
-            UiText("hostName.error.setFailedBecause", key, TextRules::prefixCharacters(text, 400)));
+        throw BackendError::operationFailed(UiText("hostName.error.setFailedBecause", key,
+                                                   ToolFailure::describe(TextRules::prefixCharacters(text, 400))));
     }
 }

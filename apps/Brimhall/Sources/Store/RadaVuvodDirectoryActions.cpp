@@ -423,7 +423,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
         failure = describeError(std::current_exception());
     }
     if (failure) {
-        setStatus(*failure);
+        // Started from a row of the Users & Groups screen, which shows it.
+        m_store.setFailedOperationMessage(*failure);
         co_return;
     }
     QList<DirectoryUser> users = m_store.directoryUsers();

@@ -385,8 +385,10 @@ TEST_F(SheetsTest, SheetsDriveTheDirectoryEndToEnd) {
         EXPECT_FALSE(field<QPushButton>(signIn.sheet, "sheetCancel")->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return !signIn.sheet->isWorking(); }, 30000));
         ASSERT_TRUE(signIn.sheet->errorMessage().has_value());
-        EXPECT_TRUE(signIn.sheet->errorMessage()->render(AppLanguage::zhHans).startsWith(
-            QStringLiteral("目录管理员鉴权失败。若密码无误，可能是目录服务节点不可用。")));
+        // The wrong password is named as such; the directory tool's lines are only the details.
+        EXPECT_EQ(signIn.sheet->errorMessage()->summary().render(AppLanguage::zhHans),
+                  QStringLiteral("名称或密码错误。"));
+        EXPECT_TRUE(signIn.sheet->errorMessage()->hasDetails());
         EXPECT_FALSE(store->dirAdminAuthenticated());
 
         field(signIn.sheet, "dirAuthPassword")->setText(password);

@@ -55,6 +55,7 @@ TEST_F(StoreSanActionsTest, StartAndStopRefreshThenReport) {
     QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
     EXPECT_EQ(fake->calls.last(), QStringLiteral("stopVolume Archive"));
     EXPECT_EQ(status(), QStringLiteral("卷 Archive 已停止"));
+    EXPECT_FALSE(store->lastOperationFailed());
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -102,6 +103,8 @@ TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
         QCoro::waitFor(c.start ? store->startVolume(volumeID(c.name)) : store->stopVolume(volumeID(c.name)));
         EXPECT_EQ(fake->snapshotCalls, 1);
         EXPECT_EQ(status(), c.status);
+        // Each did not do what was asked: the screen it was started from shows it as a failure.
+        EXPECT_TRUE(store->lastOperationFailed());
         EXPECT_FALSE(store->isBusy());
     }
 }

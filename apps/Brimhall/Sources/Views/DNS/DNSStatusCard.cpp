@@ -149,7 +149,7 @@ void DNSStatusCard::updateStatus() {
     // The manager's last word (such as that the configuration was saved) does not stand above a refusal of what the
     // fields now hold. An empty message still keeps its line.
     m_message->setVisible(message.has_value() && !problem);
-    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->render()) : QString());
+    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->summary().render()) : QString());
     m_stop->setVisible(running);
     m_restart->setVisible(running);
     m_start->setVisible(!running);

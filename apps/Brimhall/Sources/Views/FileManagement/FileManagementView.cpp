@@ -725,7 +725,7 @@ void FileManagementView::updatePane() {
     m_owner->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.owner")), node->owner));
     m_group->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.group")), node->group));
     const std::optional<UiText> message = m_store->lastOperationMessage();
-    m_message->setText(message ? message->render() : m_lang->t(QStringLiteral("files.footerHint")));
+    m_message->setText(message ? message->summary().render() : m_lang->t(QStringLiteral("files.footerHint")));
 }
 
 void FileManagementView::retranslate() {

@@ -262,7 +262,7 @@ void MainToolbar::rebuildAccountMenu() {
         m_lang->t(ready ? QStringLiteral("account.sudoReady") : QStringLiteral("account.sudoNotReady")), body,
         QStringLiteral("accountPrivileges")));
     if (const auto message = m_store->lastOperationMessage())
-        m_accountMenu->addAction(infoRow(m_accountMenu, QString(), message->render(),
+        m_accountMenu->addAction(infoRow(m_accountMenu, QString(), message->summary().render(),
                                          TextStyles::font(TextStyles::Style::caption),
                                          QStringLiteral("accountLastOperation")));
     m_accountMenu->addSeparator();

@@ -233,7 +233,7 @@ void SettingsView::refreshFromStore() {
     m_toolchainCaption->setText(m_store->toolchainDescription().render());
     m_directory->setText(m_store->directorySourceDescription().render());
     const auto message = m_store->lastOperationMessage();
-    m_lastOperation->setText(message.value_or(UiText()).render());
+    m_lastOperation->setText(message.value_or(UiText()).summary().render());
     m_lastOperation->setVisible(message.has_value());
     // The row rule above a hidden caption goes with it.
 }
