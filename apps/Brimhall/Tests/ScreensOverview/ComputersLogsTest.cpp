@@ -347,8 +347,9 @@ TEST_F(LogsViewTest, TheSummaryHasItsMinimumFirstAndTheRoomLeft) {
             // The source never holds more than it needs while the summary wraps, and is whole before the summary
             // grows past its minimum.
             EXPECT_LE(width(LogsTableModel::source), qMax(source, sourceTitle) + 2) << w;
-            if (summary > 221)
+            if (summary > 221) {
                 EXPECT_GE(width(LogsTableModel::source), source) << w;
+            }
         }
     }
     EXPECT_GE(width(LogsTableModel::summary), oneLine);

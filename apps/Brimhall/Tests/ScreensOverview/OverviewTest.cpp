@@ -193,14 +193,18 @@ TEST_F(OverviewTest, QuickActionRowsLeaveNoLoneFullWidthCard) {
         QList<int> counts;
         for (const QList<int>& row : rows)
             counts << int(row.size());
-        if (counts.first() == 3)
+        if (counts.first() == 3) {
             EXPECT_EQ(counts, (QList<int>{3, 2, 2})) << width;
-        if (counts.first() == 4)
+        }
+        if (counts.first() == 4) {
             EXPECT_EQ(counts, (QList<int>{4, 3})) << width;
+        }
         const int cardWidth = rows.first().first();
-        for (const QList<int>& row : rows)
-            if (row.size() == 1)
+        for (const QList<int>& row : rows) {
+            if (row.size() == 1) {
                 EXPECT_LE(row.first(), cardWidth + 2) << width;
+            }
+        }
     }
 }
 
