@@ -12,6 +12,7 @@
 #include "Views/Overview/VolumeOverviewCard.h"
 
 #include <QAbstractButton>
+#include <QMap>
 #include <QLabel>
 #include <QPushButton>
 
@@ -175,6 +176,36 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
     EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.mds")),
               lang().t(QStringLiteral("deploy.mds.controller")));
     EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("主机名 mdc1.demo.lan"));
+}
+
+// Four and three where four fit; narrower, the cards spread evenly over the rows (three, two, two), and a card alone
+// in a row keeps the others' width instead of spanning the page.
+TEST_F(OverviewTest, QuickActionRowsLeaveNoLoneFullWidthCard) {
+    auto view = makeView();
+    const QList<OverviewQuickAction*> cards = view->findChildren<OverviewQuickAction*>();
+    ASSERT_EQ(cards.size(), 7);
+    for (const int width : {1500, 1100, 900, 700, 560}) {
+        view->resize(width, 900);
+        ViewTest::settle();
+        QMap<int, QList<int>> rows; // y -> widths
+        for (const OverviewQuickAction* card : cards)
+            rows[card->mapTo(view.get(), QPoint(0, 0)).y()] << card->width();
+        QList<int> counts;
+        for (const QList<int>& row : rows)
+            counts << int(row.size());
+        if (counts.first() == 3) {
+            EXPECT_EQ(counts, (QList<int>{3, 2, 2})) << width;
+        }
+        if (counts.first() == 4) {
+            EXPECT_EQ(counts, (QList<int>{4, 3})) << width;
+        }
+        const int cardWidth = rows.first().first();
+        for (const QList<int>& row : rows) {
+            if (row.size() == 1) {
+                EXPECT_LE(row.first(), cardWidth + 2) << width;
+            }
+        }
+    }
 }
 
 TEST_F(OverviewTest, QuickActionsRaiseTheirFlags) {

@@ -481,6 +481,11 @@ TEST(ColumnFit, TheReadColumnHasItsContentFirstAndTakesTheSpare) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(C::widths(columns, titles, contents, c.available), c.expected) << c.available;
+    // A wrapping read column has its minimum first, then the others their content, then the rest.
+    const QList<C::Column> wrapping = {C::wholeContent(0), C::readWrapping(140, 220), C::flexible(140, 180)};
+    EXPECT_EQ(C::widths(wrapping, titles, contents, 240), (QList<int>{50, 130, 60}));
+    EXPECT_EQ(C::widths(wrapping, titles, contents, 500), (QList<int>{50, 150, 300}));
+    EXPECT_EQ(C::widths(wrapping, titles, contents, 800), (QList<int>{50, 450, 300}));
     for (int available = 200; available < 760; available += 37) {
         const QList<int> widths = C::widths(columns, titles, contents, available);
         if (widths.at(1) < contents.at(1)) {

@@ -85,17 +85,23 @@ QList<int> ColumnFit::widths(const QList<Column>& columns, const QList<int>& tit
     const int n = int(columns.size());
     // Each tier asks for more than the one before; the table gets the last tier that fits and part of the next. Up
     // to the contents no column grows past what it shows, so none holds room while another is cut.
-    QList<QList<int>> tiers(6, QList<int>(n, 0));
+    QList<QList<int>> tiers(7, QList<int>(n, 0));
     for (int i = 0; i < n; ++i) {
         const Column& c = columns.at(i);
         const int title = titles.value(i);
         const int content = c.measured ? contents.value(i) : 0;
+        // A wrapping column the user reads has its minimum early and the rest of its content last: it reads in
+        // several lines, a cut column not at all.
+        const bool wrapsRead = c.reads && c.wraps;
         tiers[0][i] = c.whole ? qMax(title, content) : title;
-        tiers[1][i] = c.reads ? qMax(tiers[0][i], content) : tiers[0][i];
-        tiers[2][i] = qMax(tiers[1][i], qMin(content, qMax(c.ideal, c.minimum)));
-        tiers[3][i] = qMax(tiers[2][i], content);
-        tiers[4][i] = qMax(tiers[3][i], c.minimum);
-        tiers[5][i] = qMax(tiers[4][i], c.ideal);
+        tiers[1][i] = !c.reads ? tiers[0][i]
+                      : wrapsRead ? qMax(tiers[0][i], qMin(content, c.minimum))
+                                  : qMax(tiers[0][i], content);
+        tiers[2][i] = wrapsRead ? tiers[1][i] : qMax(tiers[1][i], qMin(content, qMax(c.ideal, c.minimum)));
+        tiers[3][i] = wrapsRead ? tiers[2][i] : qMax(tiers[2][i], content);
+        tiers[4][i] = qMax(tiers[3][i], content);
+        tiers[5][i] = qMax(tiers[4][i], c.minimum);
+        tiers[6][i] = qMax(tiers[5][i], c.ideal);
     }
     if (total(tiers[0]) >= available)
         return tiers[0];

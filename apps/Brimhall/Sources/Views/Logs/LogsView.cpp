@@ -242,10 +242,10 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // The summary is what the table is read for: it has its one-line width before the source grows past its title,
-    // and wraps only once the source is down to it.
+    // The summary is what the table is read for: it has its minimum before the source grows past its title, and all
+    // the room left once the source is whole; its titles wrap where that is less than one line.
     ColumnFit::attach(m_table, {ColumnFit::wholeContent(0), ColumnFit::wholeContent(0),
-                                ColumnFit::Column{0, 0, false, true}, ColumnFit::read(220, 320)});
+                                ColumnFit::Column{0, 0, false, true}, ColumnFit::readWrapping(220, 320)});
     CutCellToolTip::attach(m_table);
     column->addWidget(m_table, 1);
 
