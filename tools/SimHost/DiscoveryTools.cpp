@@ -60,9 +60,10 @@ bool isBroken(const Call& call) {
 
 // A path the tool was given, under the root (paths already under it are kept).
 QString underRoot(const Call& call, const QString& path) {
-    if (path.startsWith(call.root + QLatin1Char('/')) || path == call.root)
+    // A relative name is taken from the folder the tool runs in, as any tool takes it.
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(call.root + QLatin1Char('/')) || path == call.root)
         return path;
-    const QString mapped = call.root + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
+    const QString mapped = call.root + path;
     // A file in a folder the user picked on the host itself (a backup written outside the root).
     if (path.startsWith(QLatin1Char('/')) && !QFileInfo::exists(mapped) && QFileInfo::exists(path))
         return path;

@@ -3,11 +3,12 @@
 //
 // ACLs live in the store of DiscoveryTools.cpp (readAclLines/writeAclLines); `chmod +a` (`+ai`: marked inherited)
 // inserts in the platform's canonical order (explicit deny, explicit allow, inherited deny, inherited allow), `-a# N`
-// removes entry N, `-N` removes every entry, inherited ones included, and a folder's rights are stored under
-// their file words. Ownership is the file's real owner; a call without the root privilege acts as the simulated
-// administrator (admin.json), so chmod refuses items that user does not own until it runs as root. Principals that
-// chmod knows: real accounts, the local users of users.json, the directory's records (directory.json) and the extra
-// names of state/principals.json {"users": [...], "groups": [...]}.
+// removes entry N, `-N` removes every entry, inherited ones included, `-E` replaces the whole ACL with the entries
+// on standard input (one a line, "inherited" after the principal marks one inherited), and a folder's rights are
+// stored under their file words. Ownership is the file's real owner; a call without the root privilege acts as the
+// simulated administrator (admin.json), so chmod refuses items that user does not own until it runs as root.
+// Principals that chmod knows: real accounts, the local users of users.json, the directory's records
+// (directory.json) and the extra names of state/principals.json {"users": [...], "groups": [...]}.
 #include "Layout.h"
 #include "SimHost.h"
 #include "Tools.h"
@@ -192,19 +193,35 @@ int chmodTool(Call& call) {
     const QString verb = call.args.value(0);
     static const QRegularExpression octal(QStringLiteral("^[0-7]{3,4}$"));
     const bool clear = verb == QLatin1String("-N");
+    // "-E": the whole ACL from standard input, one entry a line; all of it parses or nothing is written.
+    const bool replace = verb == QLatin1String("-E");
     // "+ai" adds an entry marked inherited, as the platform's chmod does.
     const bool add = verb == QLatin1String("+a") || verb == QLatin1String("+ai");
     // "-a# N" removes the entry numbered N, inherited or not.
     const bool removeAt = verb == QLatin1String("-a#");
     const bool mode = octal.match(verb).hasMatch();
     const qsizetype firstPath = add || removeAt ? 2 : 1;
-    if ((!clear && !add && !removeAt && !mode) || call.args.size() <= firstPath) {
+    if ((!clear && !replace && !add && !removeAt && !mode) || call.args.size() <= firstPath) {
         call.err(usageText);
         return 1;
     }
     std::optional<ParsedEntry> entry;
     if (add && !(entry = parseEntry(call, call.args[1], verb == QLatin1String("+ai"))))
         return 1;
+    QStringList replacement;
+    if (replace) {
+        for (const QString& line : QString::fromUtf8(call.input).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const std::optional<ParsedEntry> parsed = parseEntry(call, line, false);
+            if (!parsed)
+                return 1;
+            if (replacement.contains(parsed->text))
+                continue;
+            qsizetype at = 0;
+            while (at < replacement.size() && storedOrder(replacement[at]) <= parsed->order)
+                ++at;
+            replacement.insert(at, parsed->text);
+        }
+    }
     bool numbered = false;
     const int number = removeAt ? call.args[1].toInt(&numbered) : 0;
     if (removeAt && (!numbered || number < 0)) {
@@ -241,6 +258,8 @@ int chmodTool(Call& call) {
             ok = ::chmod(QFile::encodeName(file).constData(), mode_t(verb.toUInt(nullptr, 8))) == 0;
         } else if (clear) {
             ok = writeAclLines(call.root, file, {});
+        } else if (replace) {
+            ok = writeAclLines(call.root, file, replacement);
         } else if (removeAt) {
             QStringList lines = readAclLines(call.root, file);
             if (number >= lines.size()) {
@@ -625,7 +644,7 @@ void appendXsanWriteTools(QList<ToolSpec>& list) {
     list << tool("cvadmin", {QStringLiteral("/System/Library/Filesystems/acfs.fs/Contents/bin/cvadmin")}, cvadminTool,
                  true, true)
          << tool("ditto", {QStringLiteral("/usr/bin/ditto")}, dittoTool)
-         << tool("chmod", {QStringLiteral("/bin/chmod")}, chmodTool)
+         << tool("chmod", {QStringLiteral("/bin/chmod")}, chmodTool, false, true)
          << tool("chown", {QStringLiteral("/usr/sbin/chown")}, chownTool)
          << tool("mv", {QStringLiteral("/bin/mv")}, mvTool);
 }

@@ -8,6 +8,7 @@
 #include "Store/DNSActions.h"
 #include "Services/LiveXsanBackend.h"
 #include "Store/RadaVuvod.h"
+#include "Store/UnfinishedWrites.h"
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/ThemeStyle.h"
@@ -22,12 +23,19 @@
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QSocketNotifier>
 #include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <cerrno>
 #include <csignal>
@@ -50,6 +58,7 @@ void BrimhallApp::configureApplication() {
 namespace {
 
 int terminationPipe[2] = {-1, -1};
+QPointer<BrimhallApp> terminationTarget;
 
 extern "C" void onTerminationSignal(int) {
     const int saved = errno;
@@ -59,17 +68,19 @@ extern "C" void onTerminationSignal(int) {
     errno = saved;
 }
 
-// SIGTERM, SIGINT and SIGHUP end the application through its own quit path, which ends what it started: the
-// handler only wakes the event loop.
-void quitOnTerminationSignals(QObject* owner) {
-    if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+// SIGTERM, SIGINT and SIGHUP end the application through its own quit path, which lets a running write finish and
+// ends what it started: the handler only wakes the event loop.
+void quitOnTerminationSignals(BrimhallApp* app) {
+    terminationTarget = app;
+    if (terminationPipe[0] < 0 && ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] {
         char drained[16];
         while (::read(terminationPipe[0], drained, sizeof drained) > 0) {
         }
-        QCoreApplication::quit();
+        if (terminationTarget)
+            terminationTarget->requestQuit();
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -79,16 +90,114 @@ void quitOnTerminationSignals(QObject* owner) {
         ::sigaction(sig, &action, nullptr);
 }
 
+std::chrono::milliseconds finishLimit{30'000};
+std::chrono::milliseconds undoLimit{20'000};
+
 } // namespace
 
 int BrimhallApp::run(int argc, char** argv) {
     QApplication app(argc, argv);
     LanguageManager::setRestartsForMenuBar(true);
-    quitOnTerminationSignals(&app);
     configureApplication();
     BrimhallApp brimhall;
+    QObject::connect(&brimhall, &BrimhallApp::readyToQuit, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     brimhall.launch();
     return app.exec();
+}
+
+void BrimhallApp::setFinishingLimits(std::chrono::milliseconds finish, std::chrono::milliseconds undo) {
+    finishLimit = finish;
+    undoLimit = undo;
+}
+
+void BrimhallApp::requestQuit() {
+    if (m_finishing)
+        return;
+    if (UnfinishedWrites::shared().count() == 0) {
+        emit readyToQuit();
+        return;
+    }
+    showFinishing("app.finishing.quit");
+    UnfinishedWrites::shared().setEnding(true);
+    // Waits without blocking: the writes go on in this event loop and end the wait.
+    auto* limit = new QTimer(m_finishing);
+    limit->setSingleShot(true);
+    const auto finished = [this] {
+        UnfinishedWrites::shared().setEnding(false);
+        delete m_finishing.data();
+        m_mainWindow->setEnabled(true);
+        emit readyToQuit();
+    };
+    connect(&UnfinishedWrites::shared(), &UnfinishedWrites::countChanged, m_finishing, [finished](int count) {
+        if (count == 0)
+            finished();
+    });
+    connect(limit, &QTimer::timeout, m_finishing, [limit, finished] {
+        // Past the finishing limit the tools still running are ended: each write then fails and undoes what it
+        // wrote (a user being created is deleted), within the undo limit; after that the application ends anyway.
+        ProcessTimeout::endAllRuns();
+        limit->disconnect();
+        connect(limit, &QTimer::timeout, limit, finished);
+        limit->start(undoLimit);
+    });
+    limit->start(finishLimit);
+}
+
+void BrimhallApp::showFinishing(const char* messageKey) {
+    auto* window = new QDialog(m_mainWindow);
+    window->setObjectName(QStringLiteral("app.finishing"));
+    window->setWindowTitle(m_language->t(QStringLiteral("app.finishing.title")));
+    auto* column = new QVBoxLayout(window);
+    auto* message = new QLabel(m_language->t(QString::fromLatin1(messageKey)), window);
+    message->setObjectName(QStringLiteral("app.finishing.message"));
+    message->setWordWrap(true);
+    auto* bar = new QProgressBar(window);
+    bar->setRange(0, 0);
+    column->addWidget(message);
+    column->addWidget(bar);
+    m_finishing = window;
+    // Nothing else may start a write meanwhile.
+    m_mainWindow->setEnabled(false);
+    window->setEnabled(true);
+    window->show();
+}
+
+void BrimhallApp::finishWritesBeforeSignOut() {
+    UnfinishedWrites& writes = UnfinishedWrites::shared();
+    if (writes.count() == 0 || m_finishing)
+        return;
+    showFinishing("app.finishing.signOut");
+    UnfinishedWrites::shared().setEnding(true);
+    // The session's password is dropped when this returns, so the writes that need it finish here first.
+    QEventLoop waiting;
+    connect(&writes, &UnfinishedWrites::countChanged, &waiting, [&](int count) {
+        if (count == 0)
+            waiting.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &waiting, [&] {
+        ProcessTimeout::endAllRuns();
+        limit.disconnect();
+        connect(&limit, &QTimer::timeout, &waiting, &QEventLoop::quit);
+        limit.start(undoLimit);
+    });
+    limit.start(finishLimit);
+    if (writes.count() > 0)
+        waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    writes.setEnding(false);
+    delete m_finishing.data();
+    m_mainWindow->setEnabled(true);
+}
+
+bool BrimhallApp::eventFilter(QObject* watched, QEvent* event) {
+    // Closing the main window ends the application: it waits the same way.
+    if (watched == m_mainWindow && event->type() == QEvent::Close && UnfinishedWrites::shared().count() > 0) {
+        event->ignore();
+        QTimer::singleShot(0, this, &BrimhallApp::requestQuit);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 BrimhallApp::BrimhallApp(QObject* parent)
@@ -109,9 +218,15 @@ BrimhallApp::BrimhallApp(QObject* parent)
         connect(m_store, signal, this, &BrimhallApp::updateMenuStates);
     // Signing out during a DNS start: what the start loaded is unloaded while the session can still run as root.
     connect(m_auth, &AuthSession::signingOut, m_dns, &DNSService::abandonStart);
+    // A write still running finishes, or undoes itself, while the session can still run as root.
+    connect(m_auth, &AuthSession::signingOut, this, &BrimhallApp::finishWritesBeforeSignOut);
+    m_mainWindow->installEventFilter(this);
+    quitOnTerminationSignals(this);
 }
 
 BrimhallApp::~BrimhallApp() {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::signal(sig, SIG_DFL);
     // The windows read the store and the session; they go first.
     delete m_helpWindow.data();
     delete m_settingsWindow.data();
@@ -231,7 +346,7 @@ void BrimhallApp::buildMenus() {
     settings->setMenuRole(QAction::PreferencesRole);
     file->addSeparator();
     QAction* quit = item(
-        file, QStringLiteral("menu.quit"), {}, [] { QCoreApplication::quit(); }, false);
+        file, QStringLiteral("menu.quit"), {}, [this] { requestQuit(); }, false);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setShortcutContext(Qt::ApplicationShortcut);
     quit->setMenuRole(QAction::QuitRole);
@@ -273,8 +388,11 @@ void BrimhallApp::buildMenus() {
     QAction* helpItem = item(
         help, QStringLiteral("menu.help"), QStringLiteral("Tolvane ") + lang->t(QStringLiteral("help.menuSuffix")),
         [this] { openHelpWindow(); }, false);
-    helpItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Question),
-                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash), QKeySequence(Qt::Key_F1)});
+    // The menu shows the first, so it shows one that every keyboard layout delivers as written; Ctrl+? arrives as
+    // Ctrl+Shift with ? or / depending on the layout, and is kept in both forms.
+    helpItem->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Question),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Question),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Slash)});
     helpItem->setShortcutContext(Qt::ApplicationShortcut);
     helpItem->setMenuRole(QAction::NoRole);
 

@@ -2,9 +2,12 @@
 // and settings windows, and the menu commands with their shortcuts.
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <chrono>
 
 class AppDelegate;
 class AuthSession;
@@ -14,6 +17,7 @@ class HelpWindow;
 class LanguageManager;
 class MainWindow;
 class QAction;
+
 class QMenu;
 class RadaVuvod;
 class SettingsWindow;
@@ -52,7 +56,28 @@ public:
     QAction* menuAction(const QString& name) const;
     QList<QAction*> menuActions() const;
 
+    // The one way the application ends (Quit, closing the main window, SIGTERM, SIGINT, SIGHUP): a write still
+    // running is let finish, or undo itself, first, while a "finishing" window says so; readyToQuit follows.
+    void requestQuit();
+    // The finishing window while one is shown.
+    QDialog* finishingWindow() const { return m_finishing.data(); }
+    // How long a running write may take to finish before its tools are ended, and how long it then has to undo
+    // what it wrote, before the application ends anyway. Tests shorten them.
+    static void setFinishingLimits(std::chrono::milliseconds finish, std::chrono::milliseconds undo);
+
+signals:
+    // Nothing is left to finish: the application may end now.
+    void readyToQuit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The finishing window, over a main window that takes no input meanwhile.
+    void showFinishing(const char* messageKey);
+    // Runs a local event loop until no write is unfinished, its tools ended after the finishing limit and the undo
+    // limit the last bound. Returns at once when nothing is unfinished.
+    void finishWritesBeforeSignOut();
     void buildMenus();
     void updateMenuStates();
 
@@ -70,4 +95,5 @@ private:
     // Start and stop: also off while the store is busy.
     QList<QAction*> m_volumeRunActions;
     QAction* m_inspectorAction = nullptr;
+    QPointer<QDialog> m_finishing;
 };

@@ -6,5 +6,6 @@ tolvane_add_test(NAME test_foundation
         ${BRIMHALL_TESTS}/Foundation/PrivilegedRunnerTest.cpp
         ${BRIMHALL_TESTS}/Foundation/AuthSessionTest.cpp
         ${BRIMHALL_TESTS}/Foundation/SecretMaskTest.cpp
+        ${BRIMHALL_TESTS}/Foundation/ToolFailureTest.cpp
         ${BRIMHALL_TESTS}/Foundation/XsanCLITest.cpp
     LIBS BrimhallAuth BrimhallServices)

@@ -17,14 +17,18 @@ target_link_libraries(view_screenshots PRIVATE BrimhallScreenWalker)
 
 tolvane_add_test(NAME test_screen_walk
     SOURCES ${BRIMHALL_TESTS}/Views/ScreenWalkTest.cpp ${BRIMHALL_TESTS}/Views/LanguageSwitchTest.cpp
+            ${BRIMHALL_TESTS}/Views/FailureWalkTest.cpp
     LIBS BrimhallScreenWalker BrimhallTestSupport GUI)
-# The walks at the window's minimum size run as a test of their own, beside those at the default size.
+# The walks at the window's minimum and wide sizes run as tests of their own, beside those at the default size.
 add_test(NAME test_screen_walk_minimum COMMAND test_screen_walk)
+add_test(NAME test_screen_walk_wide COMMAND test_screen_walk)
 get_test_property(test_screen_walk ENVIRONMENT walk_environment)
 set_tests_properties(test_screen_walk_minimum PROPERTIES
     ENVIRONMENT "${walk_environment};GTEST_FILTER=*AtMinimum*" TIMEOUT 1200)
+set_tests_properties(test_screen_walk_wide PROPERTIES
+    ENVIRONMENT "${walk_environment};GTEST_FILTER=*AtWide*" TIMEOUT 1200)
 set_tests_properties(test_screen_walk PROPERTIES
-    ENVIRONMENT "${walk_environment};GTEST_FILTER=-*AtMinimum*" TIMEOUT 1200)
+    ENVIRONMENT "${walk_environment};GTEST_FILTER=-*AtMinimum*:*AtWide*" TIMEOUT 1200)
 tolvane_add_test(NAME test_keyboard
     SOURCES ${BRIMHALL_TESTS}/Views/KeyboardTest.cpp
     LIBS BrimhallScreenWalker BrimhallTestSupport GUI)

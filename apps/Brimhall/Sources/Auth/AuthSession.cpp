@@ -1,5 +1,8 @@
 #include "Auth/AuthSession.h"
 
+#include "Localization/L10nFormat.h"
+#include "Localization/LanguageManager.h"
+
 #include "Platform/LocalDirectory.h"
 #include "Platform/PlatformError.h"
 #include "Platform/SecureMemory.h"
@@ -44,7 +47,8 @@ AuthSession::~AuthSession() {
 QString AuthSession::formatIdentity(const QString& fullName, const QString& username) {
     if (fullName.isEmpty())
         return username;
-    return fullName + QStringLiteral("（") + username + QStringLiteral("）");
+    // Brackets of the interface language: full-width in Chinese, ASCII in English.
+    return L10nFormat::format(LanguageManager::shared().t(QStringLiteral("auth.identity")), fullName, username);
 }
 
 QString AuthSession::displayIdentity() const {

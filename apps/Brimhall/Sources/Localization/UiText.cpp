@@ -19,6 +19,56 @@ UiText UiText::raw(const QString& value) {
     return text;
 }
 
+UiText UiText::toolOutput(const QString& lines) {
+    UiText text;
+    text.m_kind = Kind::tool;
+    text.m_text = lines;
+    return text;
+}
+
+UiText UiText::summary() const {
+    switch (m_kind) {
+    case Kind::none:
+    case Kind::raw:
+        return *this;
+    case Kind::tool:
+        return UiText("error.toolFailed");
+    case Kind::list: {
+        QList<UiText> kept;
+        bool dropped = false;
+        for (const QVariant& item : m_args) {
+            const UiText text = item.value<UiText>();
+            if (text.isToolOutput())
+                dropped = true;
+            else
+                kept << text.summary();
+        }
+        if (kept.isEmpty())
+            return dropped ? UiText("error.toolFailed") : *this;
+        return kept.size() == 1 ? kept.first() : list(kept, m_join);
+    }
+    case Kind::key:
+        break;
+    }
+    UiText text = *this;
+    for (QVariant& argument : text.m_args)
+        if (argument.metaType() == QMetaType::fromType<UiText>()) {
+            const UiText inner = argument.value<UiText>();
+            argument = QVariant::fromValue(inner.isToolOutput() ? UiText("error.toolReported") : inner.summary());
+        }
+    return text;
+}
+
+QStringList UiText::details() const {
+    if (m_kind == Kind::tool)
+        return m_text.isEmpty() ? QStringList() : QStringList{m_text};
+    QStringList found;
+    for (const QVariant& argument : m_args)
+        if (argument.metaType() == QMetaType::fromType<UiText>())
+            found += argument.value<UiText>().details();
+    return found;
+}
+
 UiText UiText::list(const QList<UiText>& items, Join join) {
     UiText text;
     text.m_kind = Kind::list;
@@ -54,6 +104,7 @@ QString UiText::render(AppLanguage language) const {
     case Kind::none:
         return {};
     case Kind::raw:
+    case Kind::tool:
         return m_text;
     case Kind::list: {
         QStringList shown;

@@ -32,13 +32,17 @@ public:
     static UiText fromKey(const QString& key, const QVariantList& args = {});
     // A value shown as it is in every language.
     static UiText raw(const QString& text);
+    // A tool's own lines: kept for a "Details" disclosure, never the message itself. Shown as they are where a view
+    // renders the whole text.
+    static UiText toolOutput(const QString& lines);
     static UiText list(const QList<UiText>& items, Join join = Join::list);
     static UiText list(const QStringList& rawItems, Join join = Join::list);
 
     bool isEmpty() const {
         return m_kind == Kind::none || (m_kind != Kind::key && m_text.isEmpty() && m_args.isEmpty());
     }
-    bool isRaw() const { return m_kind == Kind::raw; }
+    bool isRaw() const { return m_kind == Kind::raw || m_kind == Kind::tool; }
+    bool isToolOutput() const { return m_kind == Kind::tool; }
     // The table key; empty for a raw value or a list.
     QString key() const { return m_kind == Kind::key ? m_text : QString(); }
     const QVariantList& arguments() const { return m_args; }
@@ -46,6 +50,12 @@ public:
     QString rawArgument(qsizetype index) const;
 
     QString render(AppLanguage language) const;
+    // The message without the tools' lines: a list drops them, a text that names them points to the details, and
+    // a text that is nothing else says that the tool failed.
+    UiText summary() const;
+    // The tools' lines inside, in order.
+    QStringList details() const;
+    bool hasDetails() const { return !details().isEmpty(); }
     // In the shared language manager's current language.
     QString render() const;
 
@@ -55,7 +65,7 @@ public:
 
 private:
     friend size_t qHash(const UiText& text, size_t seed);
-    enum class Kind { none, key, raw, list };
+    enum class Kind { none, key, raw, list, tool };
     static QString separator(Join join, AppLanguage language);
 
     Kind m_kind = Kind::none;

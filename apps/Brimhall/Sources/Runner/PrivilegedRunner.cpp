@@ -100,7 +100,7 @@ std::optional<SudoInput> sudoInput(const SudoCredentials& auth, const std::optio
 // One root run through sudo, blocking. Whatever sudo or the tool repeats of the input, on either output, never
 // carries the password on: both outputs are masked here, for every root run. The input is wiped.
 ProcessTimeout::Result runAsRootBlocking(const QString& executable, const QStringList& arguments, SudoInput input,
-                                         double timeout) {
+                                         double timeout, int workingFolder = -1) {
     SecretMask mask;
     mask.addUtf8(QByteArray::fromRawData(input.bytes.constData(), input.passwordLength));
     // "-k": sudo reads the password line every time, whatever credential cache the sign-in left behind,
@@ -108,7 +108,7 @@ ProcessTimeout::Result runAsRootBlocking(const QString& executable, const QStrin
     QStringList sudoArguments{QStringLiteral("-S"), QStringLiteral("-k"), QStringLiteral("-p"), QString(), executable};
     sudoArguments += arguments;
     const QString sudo = Platform::systemPath(QStringLiteral("/usr/bin/sudo"));
-    ProcessTimeout::Result outcome = ProcessTimeout::run(sudo, sudoArguments, timeout, input.bytes);
+    ProcessTimeout::Result outcome = ProcessTimeout::run(sudo, sudoArguments, timeout, input.bytes, workingFolder);
     Platform::wipe(input.bytes);
     outcome.stdoutText = mask.apply(outcome.stdoutText);
     outcome.stderrText = mask.apply(outcome.stderrText);
@@ -118,7 +118,7 @@ ProcessTimeout::Result runAsRootBlocking(const QString& executable, const QStrin
 } // namespace
 
 QCoro::Task<Result> run(QString executable, QStringList arguments, SudoCredentials* auth, bool asRoot, double timeout,
-                        std::optional<QByteArray> extraInput) {
+                        std::optional<QByteArray> extraInput, int workingFolder) {
     if (!auth || !auth->isAuthenticated())
         throw RunnerError::notAuthenticated();
 
@@ -130,15 +130,16 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, SudoCredentia
         if (!input)
             throw RunnerError::sudoNotReady();
         // Held in a variable: g++ 12 destroys a capturing lambda inside a co_await expression twice.
-        QFuture<ProcessTimeout::Result> running =
-            QtConcurrent::run(&runnerPool(), [executable, arguments, timeout, input = *std::move(input)]() mutable {
-                return runAsRootBlocking(executable, arguments, std::move(input), timeout);
+        QFuture<ProcessTimeout::Result> running = QtConcurrent::run(
+            &runnerPool(), [executable, arguments, timeout, workingFolder, input = *std::move(input)]() mutable {
+                return runAsRootBlocking(executable, arguments, std::move(input), timeout, workingFolder);
             });
         outcome = co_await running;
     } else {
-        QFuture<ProcessTimeout::Result> running = QtConcurrent::run(&runnerPool(), [executable, arguments, timeout] {
-            return ProcessTimeout::run(executable, arguments, timeout);
-        });
+        QFuture<ProcessTimeout::Result> running =
+            QtConcurrent::run(&runnerPool(), [executable, arguments, timeout, workingFolder] {
+                return ProcessTimeout::run(executable, arguments, timeout, std::nullopt, workingFolder);
+            });
         outcome = co_await running;
     }
     if (outcome.timedOut)
@@ -157,13 +158,15 @@ std::optional<ProcessTimeout::Result> runAsRootNow(const QString& executable, co
 }
 
 QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, SudoCredentials* auth,
-                                                       double timeout, std::function<void()> beforeEachRun) {
+                                                       double timeout, std::function<void()> beforeEachRun,
+                                                       std::optional<QByteArray> input, int workingFolder) {
     QPointer<SudoCredentials> session(auth);
     if (beforeEachRun)
         beforeEachRun();
-    QFuture<ProcessTimeout::Result> running = QtConcurrent::run(&runnerPool(), [executable, arguments, timeout] {
-        return ProcessTimeout::run(executable, arguments, timeout);
-    });
+    QFuture<ProcessTimeout::Result> running =
+        QtConcurrent::run(&runnerPool(), [executable, arguments, timeout, input, workingFolder] {
+            return ProcessTimeout::run(executable, arguments, timeout, input, workingFolder);
+        });
     ProcessTimeout::Result first = co_await running;
     if (first.exitCode == 0 && !first.timedOut)
         co_return first;
@@ -173,7 +176,7 @@ QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStri
         beforeEachRun();
     std::optional<Result> escalated;
     try {
-        escalated = co_await run(executable, arguments, session.data(), true, timeout);
+        escalated = co_await run(executable, arguments, session.data(), true, timeout, input, workingFolder);
     } catch (const RunnerError&) {
     }
     if (!escalated)

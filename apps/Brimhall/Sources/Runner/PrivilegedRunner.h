@@ -50,9 +50,10 @@ public:
 
 // Must be called on the thread that owns `auth` (the main thread). Raises notAuthenticated / sudoNotReady
 // before anything starts and timedOut when the limit passed; a non-zero exit status is returned, not raised.
-// extraInput is taken by root runs only and follows the password line on the child's standard input.
+// extraInput is taken by root runs only and follows the password line on the child's standard input. The tool
+// starts inside `workingFolder` when one is given (ProcessTimeout::run); the caller keeps it open until the end.
 QCoro::Task<Result> run(QString executable, QStringList arguments, SudoCredentials* auth, bool asRoot, double timeout,
-                        std::optional<QByteArray> extraInput = std::nullopt);
+                        std::optional<QByteArray> extraInput = std::nullopt, int workingFolder = -1);
 
 // A root run that blocks the calling thread, for the few acts that must finish before the session or the
 // application goes (signing out, quitting). Nothing when the session cannot run as root. Main thread only.
@@ -62,8 +63,11 @@ std::optional<ProcessTimeout::Result> runAsRootNow(const QString& executable, co
 // The try-then-escalate pattern: an unprivileged run first; only when it fails (non-zero exit or time-out)
 // and `auth` has privileges ready, the same command as root. Any error of the root run keeps the first
 // result. `beforeEachRun`, when given, is called right before each run and may throw to stop it; nothing else
-// is thrown.
+// is thrown. `input` is each run's standard input (after sudo's password line for the root run); both runs start
+// inside `workingFolder` when one is given.
 QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, SudoCredentials* auth,
-                                                       double timeout, std::function<void()> beforeEachRun = {});
+                                                       double timeout, std::function<void()> beforeEachRun = {},
+                                                       std::optional<QByteArray> input = std::nullopt,
+                                                       int workingFolder = -1);
 
 } // namespace PrivilegedRunner

@@ -194,8 +194,10 @@ Result launchFailure(const QString& executable, int error) {
 }
 
 // The child's standard descriptors, and none of the application's.
-void setUpFileActions(posix_spawn_file_actions_t& actions, int in, int out, int err) {
+void setUpFileActions(posix_spawn_file_actions_t& actions, int in, int out, int err, int workingFolder) {
     posix_spawn_file_actions_init(&actions);
+    if (workingFolder >= 0)
+        posix_spawn_file_actions_addfchdir_np(&actions, workingFolder);
     posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
@@ -225,8 +227,10 @@ void setUpAttributes(posix_spawnattr_t& attr) {
 // One run from its pipes to its reaped child; run() takes it through the steps in order.
 class ChildRun {
 public:
-    ChildRun(const QString& executable, const std::optional<QByteArray>& stdinData, SigPipeGuard& sigPipeGuard)
-        : m_executable(executable), m_stdinData(stdinData), m_sigPipeGuard(sigPipeGuard) {}
+    ChildRun(const QString& executable, const std::optional<QByteArray>& stdinData, int workingFolder,
+             SigPipeGuard& sigPipeGuard)
+        : m_executable(executable), m_stdinData(stdinData), m_workingFolder(workingFolder),
+          m_sigPipeGuard(sigPipeGuard) {}
     ChildRun(const ChildRun&) = delete;
     ChildRun& operator=(const ChildRun&) = delete;
 
@@ -255,6 +259,7 @@ private:
 
     const QString& m_executable;
     const std::optional<QByteArray>& m_stdinData;
+    int m_workingFolder;
     SigPipeGuard& m_sigPipeGuard;
     Fd m_outRead, m_outWrite, m_errRead, m_errWrite, m_inRead, m_inWrite, m_pidFd;
     pid_t m_pid = -1;
@@ -284,7 +289,7 @@ bool ChildRun::openPipes() {
 
 int ChildRun::spawn(const QStringList& arguments) {
     posix_spawn_file_actions_t actions;
-    setUpFileActions(actions, m_inRead.fd, m_outWrite.fd, m_errWrite.fd);
+    setUpFileActions(actions, m_inRead.fd, m_outWrite.fd, m_errWrite.fd, m_workingFolder);
     posix_spawnattr_t attr;
     setUpAttributes(attr);
     int spawnError;
@@ -520,9 +525,9 @@ Result ChildRun::collect() {
 } // namespace
 
 Result run(const QString& executable, const QStringList& arguments, double timeout,
-           const std::optional<QByteArray>& stdinData) {
+           const std::optional<QByteArray>& stdinData, int workingFolder) {
     SigPipeGuard sigPipeGuard;
-    ChildRun child(executable, stdinData, sigPipeGuard);
+    ChildRun child(executable, stdinData, workingFolder, sigPipeGuard);
     if (!child.openPipes())
         return launchFailure(executable, errno);
     if (const int spawnError = child.spawn(arguments); spawnError != 0)

@@ -20,9 +20,10 @@ struct Result {
 
 // Blocking; safe on any thread. The executable is used as a file path as given (callers pass the mapped
 // path). With stdinData the bytes are written to the child's standard input, which is then closed;
-// without, the child reads the null device. Never throws.
+// without, the child reads the null device. With a working folder (an open folder's descriptor, -1 for none) the
+// child starts inside that very folder, whatever its path names by then. Never throws.
 Result run(const QString& executable, const QStringList& arguments, double timeout,
-           const std::optional<QByteArray>& stdinData = std::nullopt);
+           const std::optional<QByteArray>& stdinData = std::nullopt, int workingFolder = -1);
 
 // Ends the process group of every run still going (SIGTERM, then SIGKILL for what outlives a short grace), so
 // nothing the application started keeps running after it ends. The runs return as killed. Safe on any thread.

@@ -3,6 +3,7 @@
 #include "Auth/AuthSession.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Platform/HeldFolder.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/PrivilegedRunner.h"
 #include "Runner/ProcessTimeout.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <sys/stat.h>
 
 namespace FileACLService {
 
@@ -38,52 +38,13 @@ bool isInheritanceWord(const QString& word) {
     return words.contains(word.toLower());
 }
 
-// The item a write was checked on: its platform path, where it is on disk, and which file it is. Every chmod run
-// is for this file only: it is confirmed to be the same file, reached through the same folder, right before each
-// run, and "-h" keeps chmod itself from following a link put in its place after that.
-struct Target {
-    QString path;
-    QString onDisk;
-    QString folder; // the item's folder, every link resolved
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-QString resolvedFolder(const QString& onDisk) {
-    return QFileInfo(QFileInfo(onDisk).absolutePath()).canonicalFilePath();
-}
-
-bool isStill(const Target& target) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(target.onDisk).constData(), &info) == 0 && !S_ISLNK(info.st_mode) &&
-           info.st_dev == target.device && info.st_ino == target.inode &&
-           resolvedFolder(target.onDisk) == target.folder;
-}
-
-// Temporaries never stand inside a co_await expression here: g++ 12 may destroy them twice.
-QCoro::Task<ProcessTimeout::Result> runChmod(QStringList arguments, AuthSession* auth, Target target) {
-    const QString chmod = Platform::systemPath(QStringLiteral("/bin/chmod"));
-    QStringList withoutFollowing{QStringLiteral("-h")};
-    withoutFollowing += arguments;
-    withoutFollowing << target.onDisk;
-    const std::function<void()> confirm = [target] {
-        if (!isStill(target))
-            throw refusal("files.error.replaced", target.path);
-    };
-    const ProcessTimeout::Result result =
-        co_await PrivilegedRunner::runTryThenEscalate(chmod, withoutFollowing, auth, kChmodTimeout, confirm);
-    co_return result;
-}
-
 bool failed(const ProcessTimeout::Result& result) {
     return result.timedOut || result.exitCode != 0;
 }
 
-// What the item holds now, as far as a rewrite of its explicit entries is concerned.
+// What the item holds now, as far as a rewrite of its ACL is concerned.
 struct CurrentACL {
-    QList<int> explicitNumbers; // the numbers chmod knows the explicit entries by, in listing order
-    QStringList explicitTexts;  // the same entries in chmod's "+a" syntax, word for word as listed
-    bool hasInherited = false;
+    QStringList inheritedTexts; // the inherited entries in chmod's syntax, marked "inherited", in listing order
     bool unrepresentable = false;
 };
 
@@ -98,79 +59,91 @@ QCoro::Task<std::optional<CurrentACL>> readCurrent(QString path, bool isDirector
         if (!line.entry) {
             current.unrepresentable = true;
         } else if (line.entry->inherited) {
-            current.hasInherited = true;
-        } else {
-            current.explicitNumbers << line.number;
-            current.explicitTexts << aclSpec(*line.entry, isDirectory);
+            const QString text = aclSpec(*line.entry, isDirectory);
+            const qsizetype blank = text.indexOf(QLatin1Char(' '));
+            current.inheritedTexts << text.left(blank) + QStringLiteral(" inherited") + text.mid(blank);
         }
     }
     co_return current;
 }
 
-// Removes the explicit entries and nothing else: with no inherited entry the whole ACL is cleared at once;
-// otherwise each explicit entry goes by its number, the highest first, so the numbers still to remove stay valid.
-// The first run that fails ends the removal and is returned.
-QCoro::Task<std::optional<ProcessTimeout::Result>> removeExplicit(Target target, CurrentACL current,
-                                                                  AuthSession* auth) {
-    if (!current.hasInherited) {
-        const QStringList clear{QStringLiteral("-N")};
-        const ProcessTimeout::Result cleared = co_await runChmod(clear, auth, target);
-        co_return failed(cleared) ? std::optional<ProcessTimeout::Result>(cleared) : std::nullopt;
-    }
-    QList<int> numbers = current.explicitNumbers;
-    std::sort(numbers.begin(), numbers.end(), std::greater<int>());
-    for (const int number : numbers) {
-        const QStringList remove{QStringLiteral("-a#"), QString::number(number)};
-        const ProcessTimeout::Result removed = co_await runChmod(remove, auth, target);
-        if (failed(removed))
-            co_return removed;
-    }
-    co_return std::nullopt;
-}
-
-// Puts the explicit entries the item had back: what the write added goes, then what it removed returns. Nothing
-// is added back while an added entry stays, so old and new entries never stand side by side. False when they
-// could not all be put back. The item being replaced meanwhile ends it with that error.
-QCoro::Task<bool> restore(Target target, bool isDirectory, QStringList previous, AuthSession* auth) {
-    const std::optional<CurrentACL> now = co_await readCurrent(target.path, isDirectory);
-    if (!now || now->unrepresentable)
-        co_return false;
-    QList<int> added;
-    QStringList missing = previous;
-    for (qsizetype i = 0; i < now->explicitTexts.size(); ++i)
-        if (!missing.removeOne(now->explicitTexts[i]))
-            added << now->explicitNumbers[i];
-    std::sort(added.begin(), added.end(), std::greater<int>());
-    for (const int number : added) {
-        const QStringList remove{QStringLiteral("-a#"), QString::number(number)};
-        const ProcessTimeout::Result removed = co_await runChmod(remove, auth, target);
-        if (failed(removed))
-            co_return false;
-    }
-    bool complete = true;
-    for (const QString& text : missing) {
-        const QStringList add{QStringLiteral("+a"), text};
-        const ProcessTimeout::Result restored = co_await runChmod(add, auth, target);
-        complete = complete && !failed(restored);
-    }
-    co_return complete;
-}
-
-UiText writeErrorText(const ProcessTimeout::Result& answer) {
-    const QString error = answer.stderrText.trimmed();
-    return error.isEmpty() ? UiText("files.error.writeFailed") : UiText::raw(error);
-}
-
-// A failed write, after the entries the item had were put back as far as chmod let them; when they could not
-// all be, the error says so.
-QCoro::Task<void> failWrite(Target target, bool isDirectory, QStringList previous, AuthSession* auth,
-                            ProcessTimeout::Result answer) {
-    const bool restored = co_await restore(target, isDirectory, previous, auth);
-    const UiText error = writeErrorText(answer);
-    throw BackendError::operationFailed(restored ? error : UiText("files.error.notRestored", error));
-}
-
 } // namespace
+
+QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth,
+                           std::optional<Platform::FileIdentity> expected) {
+    // The item's folder is held from here to the end, and chmod runs inside it on the item's name: no folder
+    // renamed or swapped for a link at the path or above it meanwhile can send the write elsewhere.
+    const QString onDisk = Platform::systemPath(path);
+    const QString name = onDisk.mid(onDisk.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString folderPath = onDisk.left(std::max<qsizetype>(onDisk.lastIndexOf(QLatin1Char('/')), 1));
+    const std::shared_ptr<const Platform::HeldFolder> folder = Platform::HeldFolder::open(folderPath, nullptr);
+    const std::optional<Platform::HeldFolder::Entry> item = folder ? folder->entry(name) : std::nullopt;
+    if (!item)
+        throw refusal("files.error.pathMissing", path);
+    // chmod would change the link's target, which may lie anywhere.
+    if (item->isSymbolicLink)
+        throw refusal("files.error.symlink", path);
+    // The item the caller checked (a propagation's walk) is the one written, or nothing is.
+    if (expected && item->identity != *expected)
+        throw refusal("files.error.replaced", path);
+    const bool isDirectory = item->isDirectory;
+
+    QStringList texts;
+    for (const ACLEntry& entry : entries) {
+        if (entry.inherited)
+            continue;
+        ACLEntry trimmed = entry;
+        trimmed.principal = entry.principal.trimmed();
+        if (trimmed.principal.isEmpty())
+            continue;
+        if (!ACLEntry::isWritablePrincipal(trimmed.principal))
+            throw refusal("files.error.badPrincipal", trimmed.principal);
+        // Written as it stands, an entry without rights would grant "read": refused before anything changes. One
+        // read with rights the model does not show (delete_child alone) keeps them.
+        const QStringList words = aclSpec(trimmed, isDirectory).section(QLatin1Char(' '), -1).split(QLatin1Char(','));
+        const bool keepsOtherRights = trimmed.source && !std::all_of(words.begin(), words.end(), isInheritanceWord);
+        if (trimmed.permissions.isEmpty() && !keepsOtherRights)
+            throw BackendError::operationFailed(UiText(
+                "files.error.noPermission", rawValue(trimmed.principalKind) + QLatin1Char(':') + trimmed.principal));
+        texts << aclSpec(trimmed, isDirectory);
+    }
+
+    // The listing names the item by its path: it counts only when that path still leads to the held item.
+    const auto stillThere = [folder, name, identity = item->identity, onDisk] {
+        const std::optional<Platform::HeldFolder::Entry> now = folder->entry(name);
+        return now && !now->isSymbolicLink && now->identity == identity && Platform::identityOf(onDisk) == identity;
+    };
+    const std::optional<CurrentACL> current = co_await readCurrent(path, isDirectory);
+    if (!stillThere())
+        throw refusal("files.error.replaced", path);
+    if (!current)
+        throw refusal("files.error.aclUnreadable", path);
+    // Rewriting the list would drop what could not be read into it.
+    if (current->unrepresentable)
+        throw refusal("files.error.aclUnrepresentable", path);
+    // The entries the item inherits stay as they are, after its own.
+    texts += current->inheritedTexts;
+
+    // One run replaces the whole ACL with the list on its input: chmod takes all of it or none of it, so no
+    // moment holds half a list, whenever the run or the application ends.
+    QByteArray input;
+    for (const QString& text : texts)
+        input += text.toUtf8() + '\n';
+    const QString chmod = Platform::systemPath(QStringLiteral("/bin/chmod"));
+    const QStringList arguments{QStringLiteral("-h"), QStringLiteral("-E"), QStringLiteral("./") + name};
+    const std::function<void()> confirm = [folder, name, identity = item->identity, path] {
+        const std::optional<Platform::HeldFolder::Entry> now = folder->entry(name);
+        if (!now || now->isSymbolicLink || now->identity != identity)
+            throw refusal("files.error.replaced", path);
+    };
+    const ProcessTimeout::Result answer = co_await PrivilegedRunner::runTryThenEscalate(
+        chmod, arguments, auth, kChmodTimeout, confirm, input, folder->descriptor());
+    if (failed(answer)) {
+        const QString error = answer.stderrText.trimmed();
+        throw BackendError::operationFailed(UiText(
+            "files.error.nothingWritten", error.isEmpty() ? UiText("files.error.writeFailed") : UiText::raw(error)));
+    }
+}
 
 QString chmodRights(const QSet<ACLPermission>& permissions, bool isDirectory) {
     static const std::pair<ACLPermission, const char*> words[] = {
@@ -252,57 +225,6 @@ QList<ACLEntry> entriesForFile(const QList<ACLEntry>& folderEntries) {
         entries << entry;
     }
     return entries;
-}
-
-QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth) {
-    const QString onDisk = Platform::systemPath(path);
-    struct stat info {};
-    if (::lstat(QFile::encodeName(onDisk).constData(), &info) != 0)
-        throw refusal("files.error.pathMissing", path);
-    // chmod would change the link's target, which may lie anywhere.
-    if (S_ISLNK(info.st_mode))
-        throw refusal("files.error.symlink", path);
-    const bool isDirectory = S_ISDIR(info.st_mode);
-    const Target target{path, onDisk, resolvedFolder(onDisk), info.st_dev, info.st_ino};
-
-    QList<ACLEntry> written;
-    for (const ACLEntry& entry : entries) {
-        if (entry.inherited)
-            continue;
-        ACLEntry trimmed = entry;
-        trimmed.principal = entry.principal.trimmed();
-        if (trimmed.principal.isEmpty())
-            continue;
-        if (!ACLEntry::isWritablePrincipal(trimmed.principal))
-            throw refusal("files.error.badPrincipal", trimmed.principal);
-        // Written as it stands, an entry without rights would grant "read": refused before anything changes. One
-        // read with rights the model does not show (delete_child alone) keeps them.
-        const QStringList words = aclSpec(trimmed, isDirectory).section(QLatin1Char(' '), -1).split(QLatin1Char(','));
-        const bool keepsOtherRights = trimmed.source && !std::all_of(words.begin(), words.end(), isInheritanceWord);
-        if (trimmed.permissions.isEmpty() && !keepsOtherRights)
-            throw BackendError::operationFailed(UiText("files.error.noPermission",
-                                                       rawValue(trimmed.principalKind) + QLatin1Char(':') +
-                                                           trimmed.principal));
-        written << trimmed;
-    }
-
-    const std::optional<CurrentACL> current = co_await readCurrent(path, isDirectory);
-    if (!current)
-        throw refusal("files.error.aclUnreadable", path);
-    // Rewriting the list would drop what could not be read into it.
-    if (current->unrepresentable)
-        throw refusal("files.error.aclUnrepresentable", path);
-
-    const std::optional<ProcessTimeout::Result> removal = co_await removeExplicit(target, *current, auth);
-    if (removal)
-        co_await failWrite(target, isDirectory, current->explicitTexts, auth, *removal);
-    for (const ACLEntry& entry : written) {
-        const QStringList add{QStringLiteral("+a"), aclSpec(entry, isDirectory)};
-        const ProcessTimeout::Result answer = co_await runChmod(add, auth, target);
-        // One bad entry must not leave the item with half its list: the entries it had go back.
-        if (failed(answer))
-            co_await failWrite(target, isDirectory, current->explicitTexts, auth, answer);
-    }
 }
 
 } // namespace FileACLService

@@ -3,6 +3,7 @@
 
 #include "Localization/UiText.h"
 #include "Models/DirectoryModel.h"
+#include "Platform/HeldFolder.h"
 
 #include <QList>
 #include <QSet>
@@ -15,14 +16,16 @@ class AuthSession;
 namespace FileACLService {
 
 // Replaces the explicit entries of `path` (a platform path) with the list's non-inherited entries, in list
-// order, and leaves the entries the item inherits as they are. Each chmod run is tried as the user and repeated
-// as root when that fails and privileges are ready; no run follows a link, and each is for the file checked
-// first (an item replaced meanwhile ends the write, nothing more written to it). Raises BackendError, before
-// anything is run, when the path is missing or a symbolic link, an entry grants nothing or names a principal
-// chmod would misread, or the item's current ACL cannot be read or holds entries this system cannot represent.
-// The first chmod run that fails ends the write: the entries the item had are put back first and that run's
-// error is raised, saying also when they could not all be put back. `auth` may be null.
-QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth);
+// order, and leaves the entries the item inherits as they are. The whole ACL is written by one chmod run that
+// reads it from its input, inside the item's folder held from the check on, for the item checked (by device and
+// inode; `expected`, when given, is the identity the caller found). The run is tried as the user and repeated as
+// root when that fails and privileges are ready; it never follows a link, and takes all of the list or none.
+// Raises BackendError, before anything is run, when the path is missing or a symbolic link, is not the expected
+// item, an entry grants nothing or names a principal chmod would misread, or the item's current ACL cannot be
+// read or holds entries this system cannot represent; a failed run raises its error, saying nothing was written.
+// `auth` may be null.
+QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth,
+                           std::optional<Platform::FileIdentity> expected = std::nullopt);
 
 // What the item's explicit ACL holds now, read again, as a line for the status: the entries in chmod's syntax.
 // Blocking.

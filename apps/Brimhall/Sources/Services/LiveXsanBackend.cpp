@@ -5,6 +5,7 @@
 #include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/TextRules.h"
+#include "Runner/ToolFailure.h"
 #include "Services/BackendError.h"
 #include "Services/CvlabelParser.h"
 #include "Services/RootFileWriter.h"
@@ -171,7 +172,7 @@ UiText LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& re
         const QString output = secrets.apply(result.stdoutText.trimmed());
         return output.isEmpty()
                    ? *refusal
-                   : UiText::list({*refusal, UiText::raw(prefixCharacters(output, 800))}, UiText::Join::lines);
+                   : UiText::list({*refusal, UiText::toolOutput(prefixCharacters(output, 800))}, UiText::Join::lines);
     }
     QStringList parts;
     for (const QString& s : {result.stderrText.trimmed(), result.stdoutText.trimmed()})
@@ -180,7 +181,7 @@ UiText LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& re
     // Masked before the cut, so that no cut-off piece of a secret stays readable.
     const QString joined = secrets.apply(parts.join(QLatin1Char('\n')));
     if (!joined.isEmpty())
-        return UiText::raw(prefixCharacters(joined, 800));
+        return ToolFailure::describe(prefixCharacters(joined, 800));
     return UiText("error.operationExit", result.exitCode);
 }
 
@@ -224,8 +225,9 @@ SecretMask LiveXsanBackend::secretsOf(const QStringList& secrets) const {
 }
 
 QCoro::Task<PrivilegedRunner::Result> LiveXsanBackend::runAsRoot(QString executable, QStringList arguments,
-                                                                 double timeout, std::optional<QByteArray> extraInput) {
-    co_return co_await PrivilegedRunner::run(executable, arguments, m_auth, true, timeout, extraInput);
+                                                                 double timeout, std::optional<QByteArray> extraInput,
+                                                                 int workingFolder) {
+    co_return co_await PrivilegedRunner::run(executable, arguments, m_auth, true, timeout, extraInput, workingFolder);
 }
 
 // MARK: - Snapshot refresh

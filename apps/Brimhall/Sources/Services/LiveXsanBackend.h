@@ -89,7 +89,8 @@ protected:
     // The secrets of an operation: the kept local password and the given ones.
     SecretMask secretsOf(const QStringList& secrets) const;
     QCoro::Task<PrivilegedRunner::Result> runAsRoot(QString executable, QStringList arguments, double timeout,
-                                                    std::optional<QByteArray> extraInput = std::nullopt);
+                                                    std::optional<QByteArray> extraInput = std::nullopt,
+                                                    int workingFolder = -1);
 
 private:
     QCoro::Task<HostDeploymentStatus> probeHostDeployment();

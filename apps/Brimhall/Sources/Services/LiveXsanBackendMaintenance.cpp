@@ -4,6 +4,7 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/TextRules.h"
+#include "Runner/ToolFailure.h"
 #include "Services/BackendError.h"
 #include "Services/RootFileWriter.h"
 #include "Services/XsanCLI.h"
@@ -64,28 +65,28 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
     if (folder.isEmpty())
         co_return co_await exportClientProfileToToolsFolder(xsanctl);
 
-    const UiText invalid("profile.error.folder");
-    if (const auto refusal = RootFileWriter::destinationRefusal(folder + QStringLiteral("/x"), invalid))
-        throw BackendError::operationFailed(*refusal);
+    if (!folder.startsWith(QLatin1Char('/')))
+        throw BackendError::operationFailed(UiText("profile.error.folder"));
+    const RootFileWriter::HeldDestination held = RootFileWriter::heldOrRaise(RootFileWriter::holdFolder(folder));
     // xsanctl writes into a stage folder of its own inside the chosen one, so a file in the folder under the
     // profile's name, or a link planted there, is never written through; whatever the stage holds was written by
     // this run.
     QStringList lines{QStringLiteral("set -e")};
-    lines << RootFileWriter::prepareLines(folder)
-          << q(xsanctl) + QStringLiteral(" exportClientProfile --path \"$stage\"")
+    lines << RootFileWriter::prepareLines() << q(xsanctl) + QStringLiteral(" exportClientProfile --path \"$stage\"")
           << QStringLiteral("set -- \"$stage\"/*.mobileconfig")
           << RootFileWriter::failLine(QStringLiteral("[ $# -ne 1 ] || [ ! -f \"$1\" ] || [ -L \"$1\" ]"),
                                       RootFileWriter::noProfile, QStringLiteral("''"))
           << QStringLiteral("name=${1##*/}")
           << RootFileWriter::placeLines(QStringLiteral("\"$name\""), QStringLiteral("\"$name\""), QStringLiteral("644"),
-                                        m_auth->username(), RootFileWriter::Existing::replaceRegularFile);
+                                        m_auth->username(), RootFileWriter::Existing::replaceRegularFile, folder);
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
-    const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kProfileTimeout);
+    const PrivilegedRunner::Result result =
+        co_await runAsRoot(bash, arguments, kProfileTimeout, std::nullopt, held.folder->descriptor());
     requireSuccess(result);
     const std::optional<QString> name = RootFileWriter::placedName(result.stdoutText);
     const QString path = name ? folder + QLatin1Char('/') + *name : QString();
-    if (!name || !RootFileWriter::isPlainFile(path))
+    if (!name || !RootFileWriter::isPlainFile(held, *name))
         throw BackendError::operationFailed(xsanctlFailureMessage(result));
     co_return path;
 }
@@ -109,7 +110,9 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfileToToolsFolder(QString x
         throw BackendError::operationFailed(text.trimmed().isEmpty() ? UiText("profile.error.notFound")
                                                                      : xsanctlFailureMessage(result));
     const std::optional<struct timespec> changed = changeTime(*named);
-    if (!changed || !RootFileWriter::isPlainFile(*named))
+    struct stat named_info {};
+    const bool plain = ::lstat(QFile::encodeName(*named).constData(), &named_info) == 0 && S_ISREG(named_info.st_mode);
+    if (!changed || !plain)
         throw BackendError::operationFailed(xsanctlFailureMessage(result));
     const bool afterStart = started && (changed->tv_sec > started->tv_sec ||
                                         (changed->tv_sec == started->tv_sec && changed->tv_nsec > started->tv_nsec));
@@ -124,25 +127,26 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
     const UiText invalid("backup.error.zipPath");
     if (!destination.toLower().endsWith(QStringLiteral(".zip")))
         throw BackendError::operationFailed(invalid);
-    if (const auto refusal = RootFileWriter::destinationRefusal(destination, invalid))
-        throw BackendError::operationFailed(*refusal);
     if (!QFileInfo(Platform::systemPath(kXsanFolder)).isDir())
         throw BackendError::operationFailed(UiText("backup.error.noXsanFolder"));
+    const RootFileWriter::HeldDestination held =
+        RootFileWriter::heldOrRaise(RootFileWriter::holdDestination(destination, invalid));
 
     const QString archiveName = QStringLiteral("tolvane-xsan-") +
                                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".zip");
     // The archive is made in the stage folder and handed to the user readable by that user alone.
     QStringList lines{QStringLiteral("set -e")};
-    lines << RootFileWriter::prepareLines(RootFileWriter::folderOf(destination))
+    lines << RootFileWriter::prepareLines()
           << tool("/usr/bin/ditto") + QStringLiteral(" -c -k --sequesterRsrc --keepParent ") +
                  q(Platform::systemPath(kXsanFolder)) + QStringLiteral(" \"$stage\"/") + q(archiveName)
-          << RootFileWriter::placeLines(q(archiveName), q(RootFileWriter::fileNameOf(destination)),
-                                        QStringLiteral("600"), m_auth->username(),
-                                        RootFileWriter::Existing::replaceRegularFile);
+          << RootFileWriter::placeLines(q(archiveName), q(held.name), QStringLiteral("600"), m_auth->username(),
+                                        RootFileWriter::Existing::replaceRegularFile,
+                                        RootFileWriter::folderOf(destination));
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
-    const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kSanBackupTimeout);
-    if (result.exitCode == 0 && RootFileWriter::isPlainFile(destination))
+    const PrivilegedRunner::Result result =
+        co_await runAsRoot(bash, arguments, kSanBackupTimeout, std::nullopt, held.folder->descriptor());
+    if (result.exitCode == 0 && RootFileWriter::isPlainFile(held, held.name))
         co_return destination;
     throw BackendError::operationFailed(xsanctlFailureMessage(result));
 }
@@ -150,24 +154,25 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
 QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QString imagePassword) {
     requireSudo();
     const QString destination = sparseImagePath.trimmed();
-    if (const auto refusal = RootFileWriter::destinationRefusal(destination, UiText("backup.error.path")))
-        throw BackendError::operationFailed(*refusal);
+    if (!destination.startsWith(QLatin1Char('/')))
+        throw BackendError::operationFailed(UiText("backup.error.path"));
     if (imagePassword.isEmpty())
         throw BackendError::operationFailed(UiText("backup.error.passwordMissing"));
     // The password travels as one input line; a line break would cut it short or add a line.
     if (imagePassword.contains(QLatin1Char('\n')) || imagePassword.contains(QLatin1Char('\r')))
         throw BackendError::operationFailed(UiText("backup.error.passwordLineBreak"));
 
-    const QString name = RootFileWriter::fileNameOf(destination);
+    const RootFileWriter::HeldDestination held =
+        RootFileWriter::heldOrRaise(RootFileWriter::holdDestination(destination, UiText("backup.error.path")));
+    const QString name = held.name;
     const QString withExtension = name + QStringLiteral(".sparseimage");
     // slapconfig writes the image into the stage folder (adding the extension when it likes); it then takes its
     // name in the chosen folder, where an existing entry is never replaced. The image password arrives on
     // standard input after sudo's line and is handed on by the shell's own printf, so it stands in no script text
     // and no argument vector.
     QStringList lines{QStringLiteral("set -e")};
-    lines << RootFileWriter::prepareLines(RootFileWriter::folderOf(destination))
-          << RootFileWriter::refuseTakenLines(name, destination) << QStringLiteral("pw=''")
-          << QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do pw=$line; done")
+    lines << RootFileWriter::prepareLines() << RootFileWriter::refuseTakenLines(name, destination)
+          << QStringLiteral("pw=''") << QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do pw=$line; done")
           << QStringLiteral("printf '%s\\n%s\\n' \"$pw\" \"$pw\" | ") + tool("/usr/sbin/slapconfig") +
                  QStringLiteral(" -backupdb \"$stage\"/") + q(name)
           << QStringLiteral("if [ -f \"$stage\"/") + q(name) + QStringLiteral(" ]; then image=") + q(name) +
@@ -176,17 +181,19 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
           << RootFileWriter::failLine(QStringLiteral("[ -z \"$image\" ]"), RootFileWriter::noImage,
                                       QStringLiteral("''"))
           << RootFileWriter::placeLines(QStringLiteral("\"$image\""), QStringLiteral("\"$image\""),
-                                        QStringLiteral("600"), QString(), RootFileWriter::Existing::refuse);
+                                        QStringLiteral("600"), QString(), RootFileWriter::Existing::refuse,
+                                        RootFileWriter::folderOf(destination));
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const std::optional<QByteArray> input = imagePassword.toUtf8() + '\n';
     const SecretMask secrets = secretsOf({imagePassword});
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
-    const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kDirectoryBackupTimeout, input);
+    const PrivilegedRunner::Result result =
+        co_await runAsRoot(bash, arguments, kDirectoryBackupTimeout, input, held.folder->descriptor());
     requireSuccess(result, secrets);
 
     const std::optional<QString> placed = RootFileWriter::placedName(result.stdoutText);
     const QString path = placed ? RootFileWriter::folderOf(destination) + QLatin1Char('/') + *placed : QString();
-    if (placed && RootFileWriter::isPlainFile(path))
+    if (placed && RootFileWriter::isPlainFile(held, *placed))
         co_return path;
     // A run that left no image behind has not backed anything up.
     throw BackendError::operationFailed(xsanctlFailureMessage(result, secrets));
@@ -218,7 +225,7 @@ QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
         const QString text = parts.join(QLatin1Char('\n'));
         if (text.isEmpty())
             throw BackendError::operationFailed(UiText("hostName.error.setFailed", key));
-        throw BackendError::operationFailed(
-            UiText("hostName.error.setFailedBecause", key, TextRules::prefixCharacters(text, 400)));
+        throw BackendError::operationFailed(UiText("hostName.error.setFailedBecause", key,
+                                                   ToolFailure::describe(TextRules::prefixCharacters(text, 400))));
     }
 }

@@ -130,7 +130,8 @@ QCoro::Task<void> LiveXsanBackend::joinSan(JoinSanReplicaSpec spec) {
 
 QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
     SystemDiscovery::persistSANInfo(info);
-    if (!QFileInfo(Platform::systemPath(QStringLiteral("/Library/Preferences/Xsan"))).isDir())
+    const QString xsanFolder = Platform::systemPath(QStringLiteral("/Library/Preferences/Xsan"));
+    if (!QFileInfo(xsanFolder).isDir())
         co_return;
     if (!m_auth || !m_auth->sudoReady())
         co_return;
@@ -142,19 +143,22 @@ QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw Platform::PlatformError(file.errorString());
 
-    // Root puts the file in place the one safe way: copied into a stage folder beside it, then renamed.
-    const QString installed = Platform::systemPath(kInstalledPlist);
-    const QString name = RootFileWriter::fileNameOf(installed);
+    // Root puts the file in place the one safe way: inside the folder held from here on, copied into a stage
+    // folder there, then renamed.
+    const RootFileWriter::HeldDestination held = RootFileWriter::heldOrRaise(RootFileWriter::holdFolder(xsanFolder));
+    const QString name = RootFileWriter::fileNameOf(kInstalledPlist);
     QStringList lines{QStringLiteral("set -e")};
-    lines << RootFileWriter::prepareLines(RootFileWriter::folderOf(installed))
+    lines << RootFileWriter::prepareLines()
           << shellQuote(Platform::systemPath(QStringLiteral("/bin/cp"))) + QLatin1Char(' ') + shellQuote(stagingFile) +
                  QStringLiteral(" \"$stage\"/") + shellQuote(name)
           << RootFileWriter::placeLines(shellQuote(name), shellQuote(name), QStringLiteral("644"), QString(),
-                                        RootFileWriter::Existing::replaceRegularFile);
+                                        RootFileWriter::Existing::replaceRegularFile,
+                                        RootFileWriter::folderOf(kInstalledPlist));
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
-    const PrivilegedRunner::Result result = co_await runAsRoot(bash, arguments, kCopyTimeout);
-    if (result.exitCode != 0) {
+    const PrivilegedRunner::Result result =
+        co_await runAsRoot(bash, arguments, kCopyTimeout, std::nullopt, held.folder->descriptor());
+    if (result.exitCode != 0 || !RootFileWriter::isPlainFile(held, name)) {
         const QString error = result.stderrText.trimmed();
         throw BackendError::operationFailed(error.isEmpty() ? UiText("error.writeFailed", kInstalledPlist)
                                                             : xsanctlFailureMessage(result));

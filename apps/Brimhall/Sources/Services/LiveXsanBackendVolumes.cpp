@@ -103,8 +103,10 @@ QCoro::Task<void> LiveXsanBackend::stopVolume(QString name) {
         co_return;
     const QStringList fallbackArguments{QStringLiteral("unmount"), name};
     const PrivilegedRunner::Result fallback = co_await runAsRoot(xsanctl, fallbackArguments, kVolumeRunTimeout);
-    if (fallback.exitCode != 0)
-        throw BackendError::operationFailed(xsanctlFailureMessage(first));
+    // Either way the stop itself failed; the message says what the fallback did.
+    throw BackendError::operationFailed(
+        UiText(fallback.exitCode == 0 ? "volume.error.stopFailedUnmounted" : "volume.error.stopAndUnmountFailed",
+               xsanctlFailureMessage(first)));
 }
 
 QCoro::Task<void> LiveXsanBackend::activateFSM(QString name) {

@@ -3,6 +3,7 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/DsclScript.h"
+#include "Runner/ToolFailure.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -115,7 +116,7 @@ UiText failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& sec
     if (const QString o = r.stdoutText.trimmed(); !o.isEmpty())
         parts << o;
     if (!parts.isEmpty())
-        return UiText::raw(secrets.apply(parts.join(QLatin1Char('\n'))).left(800));
+        return ToolFailure::describe(secrets.apply(parts.join(QLatin1Char('\n'))).left(800));
     if (r.timedOut)
         return UiText("error.commandTimedOut", QStringLiteral("/usr/bin/dscl"));
     return UiText("error.operationExit", r.exitCode);
@@ -124,7 +125,7 @@ UiText failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& sec
 UiText errorOr(const PrivilegedRunner::Result& r, const UiText& fallback, const SecretMask& secrets) {
     if (r.exitCode == kUnformedScriptStatus)
         return UiText("directory.error.lineBreak");
-    return r.stderrText.isEmpty() ? fallback : UiText::raw(secrets.apply(r.stderrText).left(800));
+    return r.stderrText.isEmpty() ? fallback : ToolFailure::describe(secrets.apply(r.stderrText).left(800));
 }
 
 } // namespace Frame

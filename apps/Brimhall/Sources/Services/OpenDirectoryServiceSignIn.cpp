@@ -3,6 +3,7 @@
 #include "Platform/SystemRoot.h"
 #include "Runner/DsclScript.h"
 #include "Runner/TextRules.h"
+#include "Runner/ToolFailure.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
@@ -34,7 +35,7 @@ bool succeeded(const std::optional<PrivilegedRunner::Result>& r) {
 
 // Nothing when the node accepts the credentials, else the error text of its refusal.
 QCoro::Task<std::optional<UiText>> tryAuthonly(QString node, DirAdminCredentials credentials,
-                                                QPointer<AuthSession> auth) {
+                                               QPointer<AuthSession> auth) {
     // Scripts are built before each co_await: GCC 12 cannot keep a braced list across a suspension.
     const QStringList authonly{QStringLiteral("authonly"), credentials.account, credentials.password};
     const std::optional<QByteArray> script1 = dsclInput(credentials, authonly);
@@ -58,7 +59,7 @@ QCoro::Task<std::optional<UiText>> tryAuthonly(QString node, DirAdminCredentials
                                form2 ? form2->stderrText : QString(), form3 ? form3->stderrText : QString()};
     for (const QString& text : texts)
         if (!text.trimmed().isEmpty())
-            co_return UiText::raw(secrets.apply(text.trimmed()));
+            co_return ToolFailure::describe(secrets.apply(text.trimmed()));
     co_return UiText("directory.error.authFailed");
 }
 
@@ -125,12 +126,21 @@ QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials,
 
     const QStringList nodes = co_await discoverLDAPNodes(odMaster, auth.data());
     QList<UiText> failures;
+    // A node that answered and refused the password says what is wrong, whatever the others said; the tool's lines
+    // of every node stay as the details.
+    QList<UiText> passwordRefused{UiText("error.reason.wrongPassword")};
+    bool refused = false;
     for (const QString& node : nodes) {
         const std::optional<UiText> refusal = co_await tryAuthonly(node, credentials, auth);
         if (!refusal)
             co_return node;
         failures << UiText("directory.signIn.nodeFailure", node, *refusal);
+        refused = refused || refusal->summary() == UiText("error.reason.wrongPassword");
+        for (const QString& lines : refusal->details())
+            passwordRefused << UiText::toolOutput(lines);
     }
+    if (refused)
+        throw ServiceError::dirAdminAuthFailed(UiText::list(passwordRefused, UiText::Join::lines));
     throw ServiceError::dirAdminAuthFailed(UiText("directory.error.signInFailed", qsizetype(nodes.size()),
                                                   UiText::list(failures.mid(0, 6), UiText::Join::lines)));
 }

@@ -4,6 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Runner/PrivilegedRunner.h"
 #include "Runner/TextRules.h"
+#include "Runner/ToolFailure.h"
 #include "Services/XsanCLI.h"
 
 #include <QJsonArray>
@@ -264,9 +265,7 @@ UiText sanitize(const QString& message) {
     text = text.trimmed();
     if (text.contains(QLatin1String("unable to determine mount point")))
         return UiText("quotas.error.noMount");
-    if (!text.isEmpty())
-        return UiText::raw(text);
-    return UiText("quotas.error.failed");
+    return ToolFailure::describe(text, UiText("quotas.error.failed"));
 }
 
 QString preferMessage(const QString& stdoutText, const QString& stderrText) {

@@ -2,25 +2,24 @@
 
 #include "Platform/SystemRoot.h"
 #include "Runner/TextRules.h"
+#include "Services/BackendError.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
 // What a script says when it stops on purpose: "refused:<reason>:<value>" on standard error. The reasons and the
 // texts they stand for; the interface shows the text in its own language, never what the script printed.
 const QString kRefusedPrefix = QStringLiteral("refused:");
-const QString kBlankFolder = QStringLiteral("root-folder");
 const QString kNotAPlainFile = QStringLiteral("not-plain");
 const QString kTaken = QStringLiteral("taken");
 const std::pair<const QString*, const char*> kRefusalKeys[] = {
-    {&kBlankFolder, "backup.error.noFolder"},           {&kNotAPlainFile, "backup.error.notPlainFile"},
-    {&kTaken, "backup.error.destinationExists"},        {&RootFileWriter::noProfile, "profile.error.notWritten"},
+    {&kNotAPlainFile, "backup.error.notPlainFile"},
+    {&kTaken, "backup.error.destinationExists"},
+    {&RootFileWriter::noProfile, "profile.error.notWritten"},
     {&RootFileWriter::noImage, "backup.error.noImage"},
 };
 
@@ -65,51 +64,73 @@ QString fileNameOf(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-std::optional<UiText> destinationRefusal(const QString& destination, const UiText& invalidPath) {
-    if (!destination.startsWith(QLatin1Char('/')) || fileNameOf(destination).isEmpty())
-        return invalidPath;
-    // "/./x", "/tmp/../x" and "//x" all land in "/"; so does a folder that is a link to it. The script checks the
-    // folder again as root, where this user may not be able to look.
-    const QString folder = QDir::cleanPath(folderOf(destination));
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (folder == QLatin1String("/") || canonical == QLatin1String("/"))
-        return UiText("backup.error.noFolder");
-    return std::nullopt;
+std::variant<HeldDestination, UiText> holdFolder(const QString& folder) {
+    int error = 0;
+    std::shared_ptr<const Platform::HeldFolder> held = Platform::HeldFolder::open(folder, &error);
+    if (!held) {
+        switch (error) {
+        case ENOENT:
+            return UiText("backup.error.folderMissing", folder);
+        case ENOTDIR:
+            return UiText("backup.error.notAFolder", folder);
+        case EACCES:
+            return UiText("backup.error.folderDenied", folder);
+        default:
+            return UiText("backup.error.folderUnopened", folder, QString::fromLocal8Bit(std::strerror(error)));
+        }
+    }
+    // "/", "/./", "/tmp/.." and a link to "/" are all the top folder: compared by what it is, not how it is spelled.
+    if (held->identity() == Platform::identityOf(QStringLiteral("/")))
+        return UiText("backup.error.topFolder", folder);
+    return HeldDestination{std::move(held), QString()};
 }
 
-QStringList prepareLines(const QString& folder) {
+std::variant<HeldDestination, UiText> holdDestination(const QString& destination, const UiText& invalidPath) {
+    if (!destination.startsWith(QLatin1Char('/')) || fileNameOf(destination).isEmpty() ||
+        fileNameOf(destination) == QLatin1String(".") || fileNameOf(destination) == QLatin1String(".."))
+        return invalidPath;
+    std::variant<HeldDestination, UiText> held = holdFolder(folderOf(destination));
+    if (auto* destinationFolder = std::get_if<HeldDestination>(&held))
+        destinationFolder->name = fileNameOf(destination);
+    return held;
+}
+
+HeldDestination heldOrRaise(std::variant<HeldDestination, UiText> held) {
+    if (const UiText* refusal = std::get_if<UiText>(&held))
+        throw BackendError::operationFailed(*refusal);
+    return std::get<HeldDestination>(std::move(held));
+}
+
+QStringList prepareLines() {
     return {
-        tool("/bin/mkdir") + QStringLiteral(" -p ") + q(folder),
         // Only what is made from here on is private: the stage folder and the file before its mode is set.
         QStringLiteral("umask 077"),
-        // The "x" keeps a folder name's own trailing line feed from being eaten by the substitution.
-        QStringLiteral("dest_dir=$(cd -P -- ") + q(folder) + QStringLiteral(" && pwd -P && printf x)"),
-        QStringLiteral("dest_dir=${dest_dir%?x}"),
-        failLine(QStringLiteral("[ \"$dest_dir\" = / ]"), kBlankFolder, QStringLiteral("''")),
-        QStringLiteral("stage=$(") + tool("/usr/bin/mktemp") + QStringLiteral(" -d \"$dest_dir\"/.tolvane-XXXXXXXX)"),
-        QStringLiteral("cleanup() { ") + tool("/bin/rm") + QStringLiteral(" -rf \"$stage\"; }"),
+        QStringLiteral("stage=$(") + tool("/usr/bin/mktemp") + QStringLiteral(" -d ./.tolvane-XXXXXXXX)"),
+        QStringLiteral("cleanup() { ") + tool("/bin/rm") + QStringLiteral(" -rf -- \"$stage\"; }"),
         QStringLiteral("trap cleanup EXIT"),
     };
 }
 
 QStringList refuseTakenLines(const QString& name, const QString& shownPath) {
-    const QString target = QStringLiteral("\"$dest_dir\"/") + q(name);
+    const QString target = QStringLiteral("./") + q(name);
     return {failLine(QStringLiteral("[ -e ") + target + QStringLiteral(" ] || [ -L ") + target + QStringLiteral(" ]"),
                      kTaken, q(shownPath))};
 }
 
 QStringList placeLines(const QString& stagedWord, const QString& nameWord, const QString& mode, const QString& owner,
-                       Existing existing) {
+                       Existing existing, const QString& shownFolder) {
+    const QString shown = q(shownFolder.endsWith(QLatin1Char('/')) ? shownFolder : shownFolder + QLatin1Char('/')) +
+                          QStringLiteral("\"${dest#./}\"");
     const QString staged = QStringLiteral("\"$stage\"/") + stagedWord;
     QStringList lines{tool("/bin/chmod") + QStringLiteral(" -h ") + mode + QLatin1Char(' ') + staged};
     if (!owner.isEmpty())
         lines << tool("/usr/sbin/chown") + QStringLiteral(" -h ") + q(owner) + QStringLiteral(":staff ") + staged +
                      QStringLiteral(" 2>/dev/null || true");
-    lines << QStringLiteral("dest=\"$dest_dir\"/") + nameWord
+    lines << QStringLiteral("dest=./") + nameWord
           << failLine(QStringLiteral("[ -L \"$dest\" ] || { [ -e \"$dest\" ] && [ ! -f \"$dest\" ]; }"), kNotAPlainFile,
-                      QStringLiteral("\"$dest\""));
+                      shown);
     if (existing == Existing::refuse)
-        lines << failLine(QStringLiteral("[ -e \"$dest\" ]"), kTaken, QStringLiteral("\"$dest\""));
+        lines << failLine(QStringLiteral("[ -e \"$dest\" ]"), kTaken, shown);
     // A rename replaces whatever is planted at the name in the meantime without following it ("-h": not even a
     // link to a folder), and the file never exists half-written under its final name.
     lines << tool("/bin/mv") + QStringLiteral(" -f -h ") + staged + QStringLiteral(" \"$dest\"")
@@ -125,9 +146,9 @@ std::optional<QString> placedName(const QString& output) {
     return name;
 }
 
-bool isPlainFile(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+bool isPlainFile(const HeldDestination& held, const QString& name) {
+    const std::optional<Platform::HeldFolder::Entry> entry = held.folder->entry(name);
+    return entry && entry->isRegularFile;
 }
 
 } // namespace RootFileWriter

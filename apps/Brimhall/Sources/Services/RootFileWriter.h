@@ -1,13 +1,17 @@
-// The one way root puts a file into a folder the user chose: the folder is resolved first, the file is made in a
-// private stage folder inside it, and it takes its final name by a rename that never follows a link.
+// The one way root puts a file into a folder the user chose: the folder is opened and held first, the root run
+// works inside it, the file is made in a private stage folder there, and it takes its final name by a rename that
+// never follows a link.
 #pragma once
 
 #include "Localization/UiText.h"
+#include "Platform/HeldFolder.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <variant>
 
 namespace RootFileWriter {
 
@@ -26,26 +30,38 @@ std::optional<UiText> refusalIn(const QString& errorOutput);
 // What a destination may hold before the file is placed: nothing at all, or at most a regular file it replaces.
 enum class Existing { refuse, replaceRegularFile };
 
-// Why a destination path is refused before anything runs, or nothing: it must be absolute, and its folder, with
-// "." and ".." resolved and a link followed as far as this user can, must not be "/". `invalidPath` is the message
-// for a path that is not absolute.
-std::optional<UiText> destinationRefusal(const QString& destination, const UiText& invalidPath);
+// A folder a root write lands in, held open from its check to the end of the write: the root run starts inside it
+// and names everything relative to it, so no folder renamed or swapped for a link at its path or above it
+// afterwards can redirect a step. Nothing is created: a folder that is missing is refused with that reason.
+struct HeldDestination {
+    std::shared_ptr<const Platform::HeldFolder> folder;
+    QString name; // the file's name in the folder; empty when only the folder was asked for
+};
 
-// Script lines for "/bin/bash -c" (after "set -e"): create `folder` when missing, resolve it to `$dest_dir` and
-// refuse it when that is "/", then make the private stage folder `$stage` inside it, removed whatever way the
-// script ends.
-QStringList prepareLines(const QString& folder);
+// Holds the folder of `destination` (text before its last "/"), or says why not: `invalidPath` for a path that is
+// not absolute or has no file name; otherwise the real reason (missing, not a folder, not to be opened, or the top
+// folder of the disk however it is spelled or linked).
+std::variant<HeldDestination, UiText> holdDestination(const QString& destination, const UiText& invalidPath);
+// The same for a folder given as such.
+std::variant<HeldDestination, UiText> holdFolder(const QString& folder);
+// The held folder, or BackendError.operationFailed with the refusal.
+HeldDestination heldOrRaise(std::variant<HeldDestination, UiText> held);
 
-// Script lines that refuse `name` in `$dest_dir` early when `existing` is `refuse` and something is there, naming
+// Script lines for a root "/bin/bash -c" (after "set -e") started inside a held folder: make the private stage
+// folder `$stage` there, removed whatever way the script ends. Every name after them is relative.
+QStringList prepareLines();
+
+// Script lines that refuse `name` in the held folder early when `existing` is `refuse` and something is there, naming
 // `shownPath` in the message, so no tool runs for nothing.
 QStringList refuseTakenLines(const QString& name, const QString& shownPath);
 
 // Script lines that give the staged file `"$stage"/<stagedWord>` its mode and, when `owner` is not empty, its owner
-// (never through a link), then rename it to `"$dest_dir"/<nameWord>`. A link there, dangling or not, or anything
-// but a regular file is refused; a regular file is refused or replaced as `existing` says. The words are shell
-// words: quoted texts or variables. Prints "placed:" and the final name on a line of its own.
+// (never through a link), then rename it to `./<nameWord>` in the held folder. A link there, dangling or not, or
+// anything but a regular file is refused; a regular file is refused or replaced as `existing` says. The words are shell
+// words: quoted texts or variables. A refusal names the file in `shownFolder`, the folder as the user gave it.
+// Prints "placed:" and the final name on a line of its own.
 QStringList placeLines(const QString& stagedWord, const QString& nameWord, const QString& mode, const QString& owner,
-                       Existing existing);
+                       Existing existing, const QString& shownFolder);
 
 // The file name the script printed after "placed:", or nothing.
 std::optional<QString> placedName(const QString& output);
@@ -54,7 +70,7 @@ std::optional<QString> placedName(const QString& output);
 QString folderOf(const QString& path);
 QString fileNameOf(const QString& path);
 
-// Whether `path` names a regular file that is not a link.
-bool isPlainFile(const QString& path);
+// Whether `name` in the held folder is a regular file, not a link.
+bool isPlainFile(const HeldDestination& held, const QString& name);
 
 } // namespace RootFileWriter

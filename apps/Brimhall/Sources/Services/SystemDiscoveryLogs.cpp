@@ -210,13 +210,16 @@ QList<SANLogEntry> parseXsanLogLines(const QString& source, const QString& outpu
                 continue;
         }
         entries << entry(QStringLiteral("xsanfile:") + source + QLatin1Char(':') + line, at, severity,
-                         UiText::raw(source), UiText::raw(prefixCharacters(message, 100)), UiText::raw(line),
+                         UiText::raw(source), UiText::raw(logTitle(message, 100)), UiText::raw(line),
                          relatedAssetForXsanLog(message));
     }
     return entries;
 }
 
 QList<SANLogEntry> parseUnifiedLogLines(const QString& output, int limit, const QDateTime& now) {
+    // The compact style's stamp and type column: "2025-06-02 10:00:00.123 Df ".
+    static const QRegularExpression stamp(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})\s+(\d{2}:\d{2}:\d{2})(?:\.(\d{1,6}))?(?:[+-]\d{4})?\s+(?:[A-Z][a-z]?\s+)?)"));
     QList<SANLogEntry> entries;
     const UiText source = tr("log.source.unified");
     for (const QString& line : splitLines(output).mid(0, std::max(limit, 0))) {
@@ -227,10 +230,35 @@ QList<SANLogEntry> parseUnifiedLogLines(const QString& output, int limit, const 
                                             ? SANLogSeverity::error
                                         : lower.contains(QLatin1String("warn")) ? SANLogSeverity::warning
                                                                                 : SANLogSeverity::info;
-        entries << entry(QStringLiteral("unified:") + line, now, severity, source,
-                         UiText::raw(prefixCharacters(line, 80)), UiText::raw(line), relatedAssetForXsanLog(line));
+        // The event's own time, which the time column shows and the list is ordered by; the title is the message
+        // after it. A line without a stamp is dated when it was read.
+        QDateTime at = now;
+        QString message = trimmedText(line);
+        if (const QRegularExpressionMatch m = stamp.match(line); m.hasMatch()) {
+            if (auto read = localDateTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                          m.captured(4))) {
+                const QString fraction = m.captured(5);
+                if (!fraction.isEmpty())
+                    read = read->addMSecs(QStringView(fraction).left(3).toInt() *
+                                          (fraction.size() == 1 ? 100 : fraction.size() == 2 ? 10 : 1));
+                at = *read;
+                message = trimmedText(line.mid(m.capturedEnd(0)));
+            }
+        }
+        entries << entry(QStringLiteral("unified:") + line, at, severity, source,
+                         UiText::raw(logTitle(message, 80)), UiText::raw(line), relatedAssetForXsanLog(line));
     }
     return entries;
+}
+
+QString logTitle(const QString& message, int limit) {
+    if (message.size() <= limit)
+        return message;
+    // Cut at the last word that fits, unless that loses more than half, and say that it goes on.
+    QString cut = message.left(std::max(limit - 1, 0));
+    if (const qsizetype space = cut.lastIndexOf(QLatin1Char(' ')); space > limit / 2)
+        cut.truncate(space);
+    return trimmedText(cut) + QChar(0x2026);
 }
 
 QList<SANLogEntry> discoverXsanLogs(int limit, const ToolRunner& run) {

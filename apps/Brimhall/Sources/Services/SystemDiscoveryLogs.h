@@ -22,8 +22,10 @@ QStringList xsanLogFilePaths();
 QString xsanLogSource(const QString& path);
 // Entries of the last `limit` lines of a file's tail; lines without a stamp get `now`.
 QList<SANLogEntry> parseXsanLogLines(const QString& source, const QString& output, int limit, const QDateTime& now);
-// Entries of the first `limit` lines of the unified-log query's output, all at `now`.
+// Entries of the first `limit` lines of the unified-log query's output, each at its own stamp (`now` without one).
 QList<SANLogEntry> parseUnifiedLogLines(const QString& output, int limit, const QDateTime& now);
+// A log message as an entry's title: whole up to `limit` characters, else cut after a word with an ellipsis.
+QString logTitle(const QString& message, int limit);
 
 std::optional<QDateTime> parseCompactXsanDate(const QString& line);
 std::optional<QDateTime> parseRasDate(const QString& line);

@@ -41,6 +41,7 @@ void QuotaActions::setSelectedVolumeName(const QString& name) {
     if (name == m_selectedVolumeName)
         return;
     m_selectedVolumeName = name;
+    m_listingFailure.reset();
     // Rows of the volume chosen before must not stay, where a clear or an edit would act on them.
     setEntries({}, QString());
     emit selectedVolumeNameChanged();
@@ -84,13 +85,16 @@ QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     if (!self || volume != m_selectedVolumeName || operation != m_latestOperation)
         co_return;
     if (rows) {
+        m_listingFailure.reset();
         setEntries(*rows, volume);
         if (kind == Listing::reload)
             m_statusMessage = UiText("quotas.status.loaded", rows->size(), volume);
         co_return;
     }
-    if (kind == Listing::reload)
+    if (kind == Listing::reload) {
+        m_listingFailure = failure;
         setEntries({}, QString());
+    }
     m_statusMessage = failure;
 }
 
@@ -129,6 +133,7 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
     if (!self)
         co_return;
     m_saving = false;
+    m_saveFailure = failure;
     if (failure) {
         if (operation == m_latestOperation)
             m_statusMessage = *failure;

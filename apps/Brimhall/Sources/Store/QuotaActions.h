@@ -37,6 +37,10 @@ public:
     bool isLoading() const { return m_loadingCount > 0; }
     bool isSaving() const { return m_saving; }
     std::optional<UiText> statusMessage() const { return m_statusMessage; }
+    // Why the chosen volume's quotas could not be listed, until a listing of it succeeds.
+    std::optional<UiText> listingFailure() const { return m_listingFailure; }
+    // Why the last save was refused or failed; nothing once a save succeeded. Shown in the sheet that asked.
+    std::optional<UiText> saveFailure() const { return m_saveFailure; }
 
     // The pane appears: the preferred volume when none is chosen, listed once either way.
     void appear();
@@ -78,4 +82,6 @@ private:
     int m_latestOperation = 0;
     bool m_saving = false;
     std::optional<UiText> m_statusMessage;
+    std::optional<UiText> m_listingFailure;
+    std::optional<UiText> m_saveFailure;
 };

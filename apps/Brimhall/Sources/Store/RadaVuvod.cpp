@@ -307,6 +307,9 @@ QCoro::Task<> RadaVuvod::addFileACLEntry(QUuid id, ACLEntry entry) {
 bool RadaVuvod::isWritingFileACL(const QUuid& id) const {
     return m_fileActions->isWritingFileACL(id);
 }
+bool RadaVuvod::isFileACLShownAsRead(const QUuid& id) const {
+    return m_fileActions->isFileACLShownAsRead(id);
+}
 QCoro::Task<> RadaVuvod::propagateFileACL(QUuid id, PropagationConfirmation confirm) {
     return m_fileActions->propagateFileACL(id, std::move(confirm));
 }
@@ -359,7 +362,20 @@ void RadaVuvod::setToolchainAvailable(bool value) {
     assign(this, m_toolchainAvailable, value, &RadaVuvod::toolchainAvailableChanged);
 }
 void RadaVuvod::setLastOperationMessage(const std::optional<UiText>& value) {
+    const bool wasFailure = m_lastOperationFailed;
+    m_lastOperationFailed = false;
+    if (value == m_lastOperationMessage && wasFailure) {
+        emit lastOperationMessageChanged();
+        return;
+    }
     assign(this, m_lastOperationMessage, value, &RadaVuvod::lastOperationMessageChanged);
+}
+void RadaVuvod::setFailedOperationMessage(const UiText& value) {
+    if (m_lastOperationFailed && m_lastOperationMessage == value)
+        return;
+    m_lastOperationMessage = value;
+    m_lastOperationFailed = true;
+    emit lastOperationMessageChanged();
 }
 void RadaVuvod::setDirectorySourceDescription(const UiText& value) {
     assign(this, m_directorySourceDescription, value, &RadaVuvod::directorySourceDescriptionChanged);

@@ -132,6 +132,10 @@ public:
     void setToolchainDescription(const UiText& value);
     void setToolchainAvailable(bool value);
     void setLastOperationMessage(const std::optional<UiText>& value);
+    // The status line for an action that failed, or did only part of what was asked; the screen it was started
+    // on shows it too, until the next message.
+    void setFailedOperationMessage(const UiText& value);
+    bool lastOperationFailed() const { return m_lastOperationFailed; }
     void setDirectorySourceDescription(const UiText& value);
     void setLunQueryStatus(const LUNQueryStatus& value);
     void setDirAdminAccount(const QString& value);
@@ -285,6 +289,7 @@ public:
     QCoro::Task<> applyFileACL(QUuid id);
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
     bool isWritingFileACL(const QUuid& id) const;
+    bool isFileACLShownAsRead(const QUuid& id) const;
     // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
     // false writes nothing.
     using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;
@@ -363,6 +368,7 @@ private:
     bool m_toolchainAvailable = false;
     int m_busyCount = 0;
     std::optional<UiText> m_lastOperationMessage;
+    bool m_lastOperationFailed = false;
     UiText m_directorySourceDescription;
     LUNQueryStatus m_lunQueryStatus;
     QString m_dirAdminAccount;

@@ -1,9 +1,13 @@
 #include "Store/RadaVuvodDeploymentActions.h"
+#include "Store/UnfinishedWrites.h"
 
+#include "Localization/LocalizedError.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
 #include "Services/BackendError.h"
 #include "Services/SystemDiscovery.h"
+
+#include <exception>
 
 namespace {
 
@@ -30,44 +34,78 @@ std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const 
 QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
-    co_await backend->createSan(spec);
+    std::exception_ptr failed;
+    try {
+        co_await backend->createSan(spec);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    // A create that failed part-way may still have changed this host: what it holds now is read either way.
+    if (failed) {
+        co_await m_store.refresh();
+        std::rethrow_exception(failed);
+    }
 
     SANInfo info = m_store.san();
     info.name = spec.sanName;
     info.adminName = spec.directoryAdminFullName;
     info.adminEmail = spec.certAdminEmail;
     info.odMaster = SystemDiscovery::scutilHostName();
-    co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+    const std::optional<UiText> identityFailure =
+        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+    if (identityFailure)
+        throw BackendError::operationFailed(UiText("san.error.createdWithoutIdentity", spec.sanName, *identityFailure));
     setStatus(UiText("status.sanCreated", spec.sanName));
 }
 
 QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
-    co_await backend->joinSan(spec);
+    std::exception_ptr failed;
+    try {
+        co_await backend->joinSan(spec);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        co_await m_store.refresh();
+        std::rethrow_exception(failed);
+    }
 
     SANInfo info = m_store.san();
     info.name = spec.sanName;
     info.odMaster = spec.odMaster;
-    co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+    const std::optional<UiText> identityFailure =
+        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+    if (identityFailure)
+        throw BackendError::operationFailed(UiText("san.error.joinedWithoutIdentity", spec.sanName, *identityFailure));
     setStatus(UiText("status.sanJoined", spec.sanName));
 }
 
-QCoro::Task<> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info,
-                                                           QString account, QString password) {
-    m_store.setSan(info);
-    m_store.rememberDirectoryAdmin(account, password, std::nullopt);
+QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::writeSanIdentity(std::shared_ptr<XsanBackend> backend) {
+    std::optional<UiText> failure;
     try {
         co_await backend->applySANInfo(m_store.san());
     } catch (...) {
-        // The identity stays in memory; storing it is best effort.
+        failure = describeError(std::current_exception());
     }
+    co_return failure;
+}
+
+QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend,
+                                                                                SANInfo info, QString account,
+                                                                                QString password) {
+    m_store.setSan(info);
+    m_store.rememberDirectoryAdmin(account, password, std::nullopt);
+    const std::optional<UiText> failure = co_await writeSanIdentity(backend);
     co_await m_store.refresh();
+    co_return failure;
 }
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::optional<QString> outputDirectory) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
+    const UnfinishedWrites::Hold unfinished;
     const QString path = co_await backend->exportClientProfile(outputDirectory);
     setStatus(UiText("status.profileExported"));
     co_return path;
@@ -76,6 +114,7 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::option
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
+    const UnfinishedWrites::Hold unfinished;
     const QString path = co_await backend->backupSANConfig(zipPath);
     setStatus(UiText("status.sanBackedUp"));
     co_return path;
@@ -84,6 +123,7 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupODConfig(QString sparseImagePath, QString imagePassword) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
+    const UnfinishedWrites::Hold unfinished;
     const QString path = co_await backend->backupODConfig(sparseImagePath, imagePassword);
     setStatus(UiText("status.odBackedUp"));
     co_return path;
@@ -101,16 +141,17 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     const QString sanName = m_store.san().name;
     const bool follows = sanName.isEmpty() || sanName == previousHostName || sanName == previousComputerName ||
                          sanName.contains(QStringLiteral("macbook"), Qt::CaseInsensitive);
+    std::optional<UiText> identityFailure;
     if (follows) {
         SANInfo info = m_store.san();
         info.name = requested;
         m_store.setSan(info);
-        try {
-            co_await backend->applySANInfo(m_store.san());
-        } catch (...) {
-        }
+        identityFailure = co_await writeSanIdentity(backend);
     }
     co_await m_store.refresh();
     m_store.setHostNameValue(SystemDiscovery::scutilHostName());
-    setStatus(UiText("status.hostNameSet", m_store.hostName()));
+    if (identityFailure)
+        setStatus(UiText("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure));
+    else
+        setStatus(UiText("status.hostNameSet", m_store.hostName()));
 }

@@ -18,9 +18,12 @@ public:
 private:
     // The backend for an action, or a refusal when no administrator is signed in.
     std::shared_ptr<XsanBackend> requireBackend() const;
-    // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
-    QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
-                                   QString password);
+    // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh. Answers why
+    // the SAN identity file could not be written, when it could not.
+    QCoro::Task<std::optional<UiText>> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info,
+                                                        QString account, QString password);
+    // Writes the SAN identity file; why it could not be, or nothing.
+    QCoro::Task<std::optional<UiText>> writeSanIdentity(std::shared_ptr<XsanBackend> backend);
     void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
 
     RadaVuvod& m_store;

@@ -1,4 +1,5 @@
 #include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/UnfinishedWrites.h"
 
 #include "Auth/AuthSession.h"
 #include "Localization/LocalizedError.h"
@@ -319,6 +320,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
                                                  : UiText("directory.error.noUserID"));
 
     bool primaryGroupFellBack = false;
+    // Quitting waits for the create to finish or undo itself: a half-made record is never left behind.
+    std::optional<UnfinishedWrites::Hold> unfinished(std::in_place);
     if (isGroup) {
         co_await OpenDirectoryService::createGroupViaDscl(node, name, realName, *newID, session.data(), credentials);
     } else {
@@ -326,6 +329,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
             node, name, realName, password, home, primaryGroup, *newID, session.data(), credentials);
         primaryGroupFellBack = outcome.primaryGroupFellBack;
     }
+    unfinished.reset();
     gateRelease.gate->release();
     gateRelease.gate = nullptr;
 
@@ -419,7 +423,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
         failure = describeError(std::current_exception());
     }
     if (failure) {
-        setStatus(*failure);
+        // Started from a row of the Users & Groups screen, which shows it.
+        m_store.setFailedOperationMessage(*failure);
         co_return;
     }
     QList<DirectoryUser> users = m_store.directoryUsers();

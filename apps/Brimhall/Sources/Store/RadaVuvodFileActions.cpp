@@ -24,10 +24,11 @@ namespace {
 // another item.
 const UiText kLineBreakRefusal("files.error.lineBreak");
 
-// One item a propagation writes.
+// One item a propagation writes: the file the walk found, written only while its path still leads to it.
 struct PropagationTarget {
     QString path;
     bool isDirectory = false;
+    Platform::FileIdentity identity;
 };
 
 // Every file and folder below `folder` on disk, depth first, each before its children, names in order.
@@ -60,9 +61,9 @@ QList<PropagationTarget> walkBelow(const QString& folder) {
                         continue;
                     linkedFiles.insert(info.st_ino);
                 }
-                targets.append({shownPath, false});
+                targets.append({shownPath, false, {info.st_dev, info.st_ino}});
             } else if (S_ISDIR(info.st_mode)) {
-                targets.append({shownPath, true});
+                targets.append({shownPath, true, {info.st_dev, info.st_ino}});
                 visit(diskPath, shownPath);
             }
         }
@@ -99,11 +100,9 @@ UiText refusalText(const char* key, const QString& path) {
     return UiText(key, path);
 }
 
-// One item however its path is spelled: a folder above it reached through a link is the same item.
-QString writeKey(const QString& path) {
-    const QString onDisk = Platform::systemPath(path);
-    const QString resolved = QFileInfo(onDisk).canonicalFilePath();
-    return resolved.isEmpty() ? QDir::cleanPath(onDisk) : resolved;
+// One item however it is named: by a hard link, or through a folder above it reached by a link.
+std::optional<Platform::FileIdentity> writeKey(const QString& path) {
+    return Platform::identityOf(Platform::systemPath(path));
 }
 
 // A write's outcome followed by what the item holds now, read again after the write, failed or not.
@@ -157,6 +156,18 @@ QList<FileNode> RadaVuvodFileActions::mapFileTree(const QList<FileNode>& nodes,
     return mapped;
 }
 
+QList<FileNode> RadaVuvodFileActions::withoutNode(const QList<FileNode>& nodes, const QUuid& id) {
+    QList<FileNode> kept;
+    for (const FileNode& node : nodes) {
+        if (node.id == id)
+            continue;
+        FileNode copy = node;
+        copy.children = withoutNode(node.children, id);
+        kept.append(std::move(copy));
+    }
+    return kept;
+}
+
 void RadaVuvodFileActions::replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change) {
     m_store.setFileRoots(mapFileTree(m_store.fileRoots(), [&](const FileNode& node) {
         if (node.id != id)
@@ -196,6 +207,8 @@ void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
     const bool exists = info.exists() || info.isSymLink();
     const QString owner = info.owner();
     const QString group = info.group();
+    m_readEntries.insert(id, entries);
+    m_editedEntries.remove(id);
     replaceFileNode(id, [&](FileNode& changed) {
         changed.aclEntries = entries;
         if (exists && !owner.isEmpty())
@@ -209,29 +222,37 @@ void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
         setStatus(UiText("files.status.readCount", node->name, entries.size()));
 }
 
-std::optional<RadaVuvodFileActions::FileACLWriteHold> RadaVuvodFileActions::holdFileACLWrite(const QString& path) {
-    const QString key = writeKey(path);
-    if (m_fileACLWrites.contains(key)) {
+std::optional<RadaVuvodFileActions::FileACLWriteHold>
+RadaVuvodFileActions::holdFileACLWrite(const QString& path, std::optional<Platform::FileIdentity> item) {
+    // A missing item holds nothing: the writer refuses it.
+    const std::optional<Platform::FileIdentity> key = item ? item : writeKey(path);
+    if (key && m_fileACLWrites.contains(*key)) {
         setStatus(refusalText("files.error.writeInProgress", path));
         return std::nullopt;
     }
-    m_fileACLWrites.insert(key);
-    // Part of what the screens show as busy: the writes they offer follow it.
-    emit m_store.isBusyChanged();
-    return std::optional<FileACLWriteHold>(std::in_place, this, path);
+    if (key) {
+        m_fileACLWrites.insert(*key);
+        // Part of what the screens show as busy: the writes they offer follow it.
+        emit m_store.isBusyChanged();
+    }
+    return std::optional<FileACLWriteHold>(std::in_place, this, key);
 }
 
-RadaVuvodFileActions::FileACLWriteHold::FileACLWriteHold(RadaVuvodFileActions* actions, QString path)
-    : m_store(&actions->m_store), m_actions(actions), m_path(std::move(path)) {}
+RadaVuvodFileActions::FileACLWriteHold::FileACLWriteHold(RadaVuvodFileActions* actions,
+                                                         std::optional<Platform::FileIdentity> item)
+    : m_store(&actions->m_store), m_actions(actions), m_item(item) {}
 
 RadaVuvodFileActions::FileACLWriteHold::~FileACLWriteHold() {
-    if (m_store && m_actions->m_fileACLWrites.remove(writeKey(m_path)))
+    if (m_store && m_item && m_actions->m_fileACLWrites.remove(*m_item))
         emit m_store->isBusyChanged();
 }
 
 bool RadaVuvodFileActions::isWritingFileACL(const QUuid& id) const {
     const std::optional<FileNode> node = fileNode(id);
-    return node && m_fileACLWrites.contains(writeKey(node->absolutePath));
+    if (!node)
+        return false;
+    const std::optional<Platform::FileIdentity> key = writeKey(node->absolutePath);
+    return key && m_fileACLWrites.contains(*key);
 }
 
 void RadaVuvodFileActions::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
@@ -239,11 +260,67 @@ void RadaVuvodFileActions::updateFileACL(const QUuid& id, const QList<ACLEntry>&
     if (!node)
         return;
     // The list is replaced by what the item holds when the write ends; an edit now would be lost unseen.
-    if (m_fileACLWrites.contains(writeKey(node->absolutePath))) {
+    if (isWritingFileACL(id)) {
         setStatus(refusalText("files.error.writeInProgress", node->absolutePath));
         return;
     }
+    // The edit begins from what the item held: what was read, or, when nothing was, what it holds now.
+    if (!TextRules::containsLineBreak(node->absolutePath))
+        readEntriesOf(*node);
+    m_editedEntries.insert(id, entries);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
+}
+
+QList<ACLEntry> RadaVuvodFileActions::readEntriesOf(const FileNode& node) {
+    if (!m_readEntries.contains(node.id))
+        m_readEntries.insert(node.id, SystemDiscovery::readACLEntries(node.absolutePath));
+    return m_readEntries.value(node.id);
+}
+
+bool RadaVuvodFileActions::isFileACLShownAsRead(const QUuid& id) const {
+    const std::optional<FileNode> node = fileNode(id);
+    if (!node || !m_readEntries.contains(id))
+        return false;
+    const auto edited = m_editedEntries.constFind(id);
+    return node->aclEntries == m_readEntries.value(id) ||
+           (edited != m_editedEntries.cend() && node->aclEntries == *edited);
+}
+
+void RadaVuvodFileActions::forgetVanished(const QUuid& id, const QString& path) {
+    m_readEntries.remove(id);
+    m_editedEntries.remove(id);
+    m_store.setFileRoots(withoutNode(m_store.fileRoots(), id));
+    setStatus(UiText("files.error.vanished", path));
+}
+
+void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entries) {
+    m_readEntries.insert(id, entries);
+    m_editedEntries.remove(id);
+    replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
+}
+
+bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
+    readEntriesOf(node);
+    if (isFileACLShownAsRead(node.id))
+        return true;
+    // A list that is neither (emptied or left stale by a refresh) would overwrite what the item holds.
+    reloadFileACL(node.id);
+    setStatus(refusalText("files.error.staleList", node.absolutePath));
+    return false;
+}
+
+QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(QUuid id, QString path) {
+    QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
+    const QList<ACLEntry> now = co_await reading;
+    if (!exists(path)) {
+        forgetVanished(id, path);
+        co_return false;
+    }
+    if (now == m_readEntries.value(id))
+        co_return true;
+    showRead(id, now);
+    setStatus(refusalText("files.error.changedOnDisk", path));
+    co_return false;
 }
 
 std::optional<UiText> RadaVuvodFileActions::fileWriteRefusal(const FileNode& node) const {
@@ -271,9 +348,18 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
         co_return;
     }
     const QString path = node->absolutePath;
+    if (!checkShownList(*node))
+        co_return;
+    if (node->aclEntries == m_readEntries.value(id)) {
+        m_editedEntries.remove(id);
+        setStatus(refusalText("files.status.unchanged", path));
+        co_return;
+    }
     RadaVuvod::BusyHold busy(&m_store);
     const auto hold = holdFileACLWrite(path);
     if (!hold)
+        co_return;
+    if (!co_await checkUnchangedOnDisk(id, path))
         co_return;
     if (!co_await writeFileACL(id, path, node->aclEntries))
         co_return;
@@ -300,9 +386,14 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
         setStatus(refusalText("files.error.badPrincipal", principal));
         co_return;
     }
+    if (!checkShownList(*node))
+        co_return;
     QList<ACLEntry> entries = node->aclEntries;
     entries.append(entry);
+    m_editedEntries.insert(id, entries);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
+    if (!co_await checkUnchangedOnDisk(id, path))
+        co_return;
 
     if (!co_await writeFileACL(id, path, entries))
         co_return;
@@ -320,13 +411,28 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(QUuid id, QString path, QLi
     // Read again whatever the outcome: a failed write may have changed the item too.
     QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
     const QList<ACLEntry> onDisk = co_await reading;
-    replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = onDisk; });
-    if (failure) {
-        const UiText status = co_await withWhatItHolds(*failure, path);
-        setStatus(status);
+    if (!failure) {
+        showRead(id, onDisk);
+        co_return true;
+    }
+    // After a failure the tree shows the item as it is now: gone from it when it no longer exists, else with the
+    // entries, mode and owners it holds.
+    if (!exists(path)) {
+        forgetVanished(id, path);
         co_return false;
     }
-    co_return true;
+    const FileNode now = SystemDiscovery::buildFileNode(path, 0, 0, 0, false);
+    m_readEntries.insert(id, onDisk);
+    m_editedEntries.remove(id);
+    replaceFileNode(id, [&](FileNode& changed) {
+        changed.aclEntries = onDisk;
+        changed.posixMode = now.posixMode;
+        changed.owner = now.owner;
+        changed.group = now.group;
+    });
+    const UiText status = co_await withWhatItHolds(*failure, path);
+    setStatus(status);
+    co_return false;
 }
 
 QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::PropagationConfirmation confirm) {
@@ -337,6 +443,8 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
         setStatus(*refused);
         co_return;
     }
+    if (!checkShownList(*folder))
+        co_return;
     // Held until the end, also across the question: one propagation writes each item once, and nothing else
     // writes the folder meanwhile.
     const QString folderPath = folder->absolutePath;
@@ -377,6 +485,8 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
         busy.emplace(&m_store);
     }
 
+    if (!co_await checkUnchangedOnDisk(id, folderPath) || !self)
+        co_return;
     PropagationProgress progress(&m_store, total);
     std::optional<UiText> failure;
     try {
@@ -396,16 +506,22 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
     const QList<ACLEntry> fileEntries = FileACLService::entriesForFile(entries);
     int written = 0;
     for (const PropagationTarget& target : below) {
+        // Each item is written whole; when the application is ending, the propagation stops between two of them.
+        if (UnfinishedWrites::shared().isEnding()) {
+            setStatus(UiText("files.status.propagationStopped", written + 1, total));
+            co_return;
+        }
         // The walk follows no link, but the tree may change while it is written.
         if (!staysOnVolume(target.path, volumeRoot)) {
             setStatus(refusalText("files.error.outsideVolume", target.path));
             co_return;
         }
-        std::optional<FileACLWriteHold> item = holdFileACLWrite(target.path);
+        std::optional<FileACLWriteHold> item = holdFileACLWrite(target.path, target.identity);
         if (!item)
             co_return;
         try {
-            co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_store.auth());
+            co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_store.auth(),
+                                              target.identity);
         } catch (...) {
             failure = describeError(std::current_exception());
         }

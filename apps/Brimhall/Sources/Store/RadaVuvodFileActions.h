@@ -2,7 +2,9 @@
 // write per item at a time.
 #pragma once
 
+#include "Platform/HeldFolder.h"
 #include "Store/RadaVuvod.h"
+#include "Store/UnfinishedWrites.h"
 
 class RadaVuvodFileActions {
 public:
@@ -16,6 +18,9 @@ public:
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
     // Whether the item's ACL is being written now: one write per item at a time, a second one is refused.
     bool isWritingFileACL(const QUuid& id) const;
+    // Whether the node shows the entries last read from its item, or the user's edit of them; false when the tree
+    // was replaced meanwhile (a refresh), so the list shown is neither.
+    bool isFileACLShownAsRead(const QUuid& id) const;
     // Writes the folder's list to it and to everything below it on disk, leaving progress in the status line. One
     // propagation at a time: a second request while one runs does nothing.
     QCoro::Task<> propagateFileACL(QUuid id, RadaVuvod::PropagationConfirmation confirm);
@@ -24,7 +29,7 @@ private:
     // The item's ACL is written by one act at a time; the hold lets it go when it ends, store gone or not.
     class FileACLWriteHold {
     public:
-        FileACLWriteHold(RadaVuvodFileActions* actions, QString path);
+        FileACLWriteHold(RadaVuvodFileActions* actions, std::optional<Platform::FileIdentity> item);
         FileACLWriteHold(const FileACLWriteHold&) = delete;
         FileACLWriteHold& operator=(const FileACLWriteHold&) = delete;
         ~FileACLWriteHold();
@@ -33,22 +38,39 @@ private:
         // The actions go with the store; the store's pointer tells whether they are still there.
         QPointer<RadaVuvod> m_store;
         RadaVuvodFileActions* m_actions;
-        QString m_path;
+        std::optional<Platform::FileIdentity> m_item;
+        UnfinishedWrites::Hold m_unfinished; // quitting waits for the write
     };
-    // Empty, with the refusal shown, while another act writes the item.
-    std::optional<FileACLWriteHold> holdFileACLWrite(const QString& path);
+    // Empty, with the refusal shown, while another act writes the item. The item is the file `path` names now, or
+    // `item` when the caller found it already; however many names it has, it is held once.
+    std::optional<FileACLWriteHold> holdFileACLWrite(const QString& path,
+                                                     std::optional<Platform::FileIdentity> item = std::nullopt);
     void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
     // Why the ACL of this node must not be written, if it must not.
     std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
     QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
+    // What was read from the node's item, read now when nothing was read since the node was last changed by a read.
+    QList<ACLEntry> readEntriesOf(const FileNode& node);
+    // Only the user's changes are written: the list shown must be what was read or the user's edit of it (else it
+    // is read again and refused), and the item must still hold what was read (else the list shows what it holds
+    // now and nothing is written). False, with the refusal shown, when the write must not go ahead.
+    bool checkShownList(const FileNode& node);
+    QCoro::Task<bool> checkUnchangedOnDisk(QUuid id, QString path);
+    // The item is gone: its node leaves the tree and the status line says nothing was written.
+    void forgetVanished(const QUuid& id, const QString& path);
+    // The node now shows `entries`, read from its item.
+    void showRead(const QUuid& id, const QList<ACLEntry>& entries);
     void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
 
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
+    static QList<FileNode> withoutNode(const QList<FileNode>& nodes, const QUuid& id);
     static QList<FileNode> mapFileTree(const QList<FileNode>& nodes,
                                        const std::function<FileNode(const FileNode&)>& transform);
 
     RadaVuvod& m_store;
     bool m_propagating = false;
-    QSet<QString> m_fileACLWrites; // the items whose ACL is being written, by their resolved paths
+    QSet<Platform::FileIdentity> m_fileACLWrites;  // the items whose ACL is being written, by device and inode
+    QHash<QUuid, QList<ACLEntry>> m_readEntries;   // per node: the entries last read from its item
+    QHash<QUuid, QList<ACLEntry>> m_editedEntries; // per node: the list the user's edits made since that read
 };

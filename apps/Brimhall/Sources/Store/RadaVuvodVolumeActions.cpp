@@ -64,7 +64,7 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
         co_return;
     const QString name = target->name;
     if (m_labelOrVolumeActionRunning || m_disksUnread) {
-        setStatus(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
+        m_store.setFailedOperationMessage(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
         co_return;
     }
     std::optional<UiText> failure;
@@ -85,7 +85,15 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
     for (const XsanVolume& v : m_store.volumes())
         if (v.name == name)
             after = v;
-    setStatus(startOrStopOutcome(name, start, after, !m_store.volumeListingFailure() && !m_disksUnread, failure));
+    const bool stateKnown = !m_store.volumeListingFailure() && !m_disksUnread;
+    const UiText outcome = startOrStopOutcome(name, start, after, stateKnown, failure);
+    // What the state read after it shows, as startOrStopOutcome tells it: a stopped volume is stopped whatever the
+    // tool said, a started one counts only without a failure (its mount may have failed).
+    const bool done = stateKnown && after && (after->state == VolumeState::stopped) != start && (!start || !failure);
+    if (done)
+        setStatus(outcome);
+    else
+        m_store.setFailedOperationMessage(outcome);
 }
 
 std::optional<QUuid> RadaVuvodVolumeActions::selectedOrFirstVolumeToStart() const {
@@ -340,8 +348,9 @@ QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabelReportingFailure(QUuid
     } catch (...) {
         failure = describeError(std::current_exception());
     }
+    // Started from a LUN's row, whose screen shows it.
     if (store && failure)
-        setStatus(*failure);
+        m_store.setFailedOperationMessage(*failure);
 }
 
 QList<RadaVuvod::ProposedLabel> RadaVuvodVolumeActions::proposedLabels(const QString& prefix,

@@ -23,7 +23,10 @@ void CapacityBar::setValues(quint64 used, quint64 total) {
 }
 
 qreal CapacityBar::fillWidth(quint64 used, quint64 total, qreal width, qreal height) {
-    const double ratio = total == 0 ? 0.0 : double(used) / double(total);
+    // An unknown total shows the bare track: a stub there would read as a little used.
+    if (total == 0)
+        return 0;
+    const double ratio = double(used) / double(total);
     const qreal w = ratio < 1.0 ? ratio * width : width;
     return qMax(w, height);
 }
@@ -41,7 +44,8 @@ void CapacityBar::draw(QPainter& p, const QRectF& rect, quint64 used, quint64 to
     QLinearGradient g(0, rect.top(), 0, rect.bottom());
     g.setColorAt(0, base.lighter(112));
     g.setColorAt(1, base);
-    p.fillPath(Drawing::capsule(QRectF(rect.topLeft(), QSizeF(fillWidth(used, total, rect.width(), h), h))), g);
+    if (const qreal fill = fillWidth(used, total, rect.width(), h); fill > 0)
+        p.fillPath(Drawing::capsule(QRectF(rect.topLeft(), QSizeF(fill, h))), g);
     p.restore();
 }
 

@@ -219,6 +219,17 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
+    // A menu's separator as a hairline of the separator colour, which shows in the dark appearance too (the base
+    // style draws it a shade darker than the menu, lost on a dark one).
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        element == CE_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Separator) {
+        QStyleOptionMenuItem blank = *item;
+        blank.menuItemType = QStyleOptionMenuItem::EmptyArea;
+        QProxyStyle::drawControl(element, &blank, painter, widget);
+        const QRect r = item->rect;
+        painter->fillRect(QRect(r.left() + 6, r.center().y(), qMax(0, r.width() - 12), 1), SystemColors::separator());
+        return;
+    }
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     if (element != CE_PushButton || !button) {
         QProxyStyle::drawControl(element, option, painter, widget);

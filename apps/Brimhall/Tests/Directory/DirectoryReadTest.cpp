@@ -47,11 +47,11 @@ TEST_F(DirectoryTest, AFailedReadAllRunReportsTheToolsErrorNotRecordData) {
           {"stdout", "RecordName: alice\nRealName:\n Alice Chen\n"},
           {"stderr", "<dscl_cmd> DS Error: -14120 (eDSPermissionError)"},
           {"exit", 1}},
-         QStringLiteral("读取/Users失败：<dscl_cmd> DS Error: -14120 (eDSPermissionError)")},
+         QStringLiteral("读取/Users失败：权限被拒绝。\n<dscl_cmd> DS Error: -14120 (eDSPermissionError)")},
         {{{"contains", "readall /Users"},
           {"stdout", "RecordName: alice\nRealName:\n Alice Chen\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\n"},
           {"exit", 0}},
-         QStringLiteral("读取/Users失败：<dscl_cmd> DS Error: -14090 (eDSAuthFailed)")},
+         QStringLiteral("读取/Users失败：名称或密码错误。\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)")},
     };
     for (const Case& c : cases) {
         root.clearFaults();
@@ -211,10 +211,11 @@ TEST_F(DirectoryTest, UsedIdsOfTheNode) {
     setReadsNeedRoot(true);
     EXPECT_EQ(run(listUsedIDs(kNode, session.get(), dirAdmin)), used);
 
-    // A listing that fails even as root fails the operation with the tool's message.
+    // A listing that fails even as root fails the operation with the reason the tool's message names, the message
+    // after it.
     dsclFault({{"contains", "UniqueID"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(listUsedIDs(kNode, session.get(), dirAdmin)),
-              QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
+              QStringLiteral("无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
 }
 
 // Records nobody can read (planted in the node as a user could make them) are skipped and counted; every other

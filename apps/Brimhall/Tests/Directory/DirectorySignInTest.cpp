@@ -60,22 +60,33 @@ TEST_F(DirectoryTest, SignInTriesTheFormsInOrder) {
 
 TEST_F(DirectoryTest, RefusedEverywhereComposesTheFailureText) {
     const DirAdminCredentials wrong{dirAdmin.account, QStringLiteral("not-the-password")};
-    const std::optional<QString> text =
-        errorOf<ServiceError>(authenticateDirectoryAdmin(wrong, QStringLiteral("mdc1.demo.lan"), session.get()));
-    ASSERT_TRUE(text.has_value());
-    const QString head =
-        QStringLiteral("目录管理员鉴权失败。若密码无误，可能是目录服务节点不可用。\n已尝试 4 个节点。\n\n");
-    ASSERT_TRUE(text->startsWith(head)) << text->toStdString();
+    const auto messageOf = [](QCoro::Task<QString> task) -> QCoro::Task<std::optional<UiText>> {
+        try {
+            co_await std::move(task);
+        } catch (const ServiceError& e) {
+            co_return e.message();
+        }
+        co_return std::nullopt;
+    };
+    const std::optional<UiText> message =
+        QCoro::waitFor(messageOf(authenticateDirectoryAdmin(wrong, QStringLiteral("mdc1.demo.lan"), session.get())));
+    ASSERT_TRUE(message.has_value());
+    // The nodes refused the password: that is what the message says; each node's own line is in the details.
+    EXPECT_EQ(message->summary(), UiText("error.reason.wrongPassword"));
+    const QString details = message->details().join(QLatin1Char('\n'));
     for (const QString& node : kDemoNodes)
-        EXPECT_TRUE(text->contains(node + QStringLiteral("："))) << node.toStdString();
-    EXPECT_TRUE(text->contains(QStringLiteral("/LDAPv3/127.0.0.1：Authentication for node /LDAPv3/127.0.0.1 failed. "
-                                              "(-14090, eDSAuthFailed)")));
-    EXPECT_TRUE(text->contains(QStringLiteral("/LDAPv3/localhost：Authentication for node")));
-    EXPECT_FALSE(text->contains(wrong.password));
+        EXPECT_TRUE(details.contains(QStringLiteral("Authentication for node ") + node)) << node.toStdString();
+    const QString text = message->render();
+    EXPECT_FALSE(text.contains(wrong.password));
+    EXPECT_FALSE(details.contains(wrong.password));
     // Three forms per node, all as root.
     EXPECT_EQ(dscl().size(), 1 + 3 * 4);
 
-    // Eight nodes: the count says eight, six lines follow.
+    // Eight nodes, none of which answers: the count says eight, six lines follow.
+    dsclFault({{"root", true},
+               {"contains", "/LDAPv3/"},
+               {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"},
+               {"exit", 1}});
     QJsonObject state = readJson(QStringLiteral("directory.json"));
     state.insert(QStringLiteral("ldapNodes"),
                  QJsonArray{"127.0.0.1", "n1.demo.lan", "n2.demo.lan", "n3.demo.lan", "n4.demo.lan"});

@@ -71,7 +71,8 @@ TEST_F(DirectoryTest, ACreateThatFailsAfterItsFirstWriteRemovesTheRecord) {
     EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"),
                                                       QStringLiteral("pw"), QStringLiteral("/Users/zoe"),
                                                       QStringLiteral("20"), 1040, session.get(), dirAdmin)),
-              QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)；已删除未完成的记录 /Users/zoe"));
+              QStringLiteral(
+                  "权限被拒绝。\n<dscl_cmd> DS Error: -14120 (eDSPermissionError)；已删除未完成的记录 /Users/zoe"));
     EXPECT_TRUE(record(kUsers, QStringLiteral("zoe")).isEmpty());
 
     // Without error output: the fixed text; the password step failing leaves no record with the other values.
@@ -248,11 +249,11 @@ TEST_F(DirectoryTest, AFailedReadOfTheCurrentStateFailsTheOperation) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
     dsclFault({{"contains", "\nread"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
-              QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
+              QStringLiteral("无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
     EXPECT_EQ(errorOf<ServiceError>(setGroupMembers(QStringLiteral("editors"), {QStringLiteral("alice")},
                                                     {QStringLiteral("alice"), QStringLiteral("bob")}, session.get(),
                                                     dirAdmin, kNode)),
-              QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
+              QStringLiteral("无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
     for (const QStringList& v : dsclVectors())
         EXPECT_EQ(v[4], QStringLiteral("read"));
     EXPECT_FALSE(attribute(kUsers, QStringLiteral("alice"), QStringLiteral("AuthenticationAuthority"))

@@ -169,6 +169,23 @@ TEST(LogFiles, LinesToEntries) {
     ASSERT_EQ(last.size(), 50);
     EXPECT_TRUE(zh(last.first().detail).startsWith(QStringLiteral("line 150 ")));
     EXPECT_EQ(zh(last.first().title).size(), 100);
+    EXPECT_TRUE(zh(last.first().title).endsWith(QChar(0x2026))) << "a cut title says that it goes on";
+}
+
+// Titles up to the limit stay whole; longer ones end after the last word that fits, with an ellipsis, unless that
+// word ends in the first half.
+TEST(LogFiles, TitlesCutAfterAWordWithAnEllipsis) {
+    const struct {
+        const char* message;
+        int limit;
+        const char* title;
+    } cases[] = {
+        {"Heartbeat received", 18, "Heartbeat received"},
+        {"Heartbeat from standby mdc2 received", 20, "Heartbeat from\u2026"},
+        {"Heartbeat_from_standby_mdc2 received", 20, "Heartbeat_from_stan\u2026"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logTitle(QString::fromUtf8(c.message), c.limit), QString::fromUtf8(c.title)) << c.message;
 }
 
 TEST(UnifiedLog, LinesToEntries) {
@@ -182,13 +199,24 @@ TEST(UnifiedLog, LinesToEntries) {
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].severity, S::info);
     EXPECT_EQ(entries[0].source, QStringLiteral("Unified Log"));
-    EXPECT_EQ(entries[0].timestamp, kNow);
+    // Each line at its own time, not when it was read; the title is the message after the stamp and type.
+    EXPECT_EQ(entries[0].timestamp, local(2025, 6, 2, 10, 0, 0));
+    EXPECT_EQ(entries[1].timestamp, local(2025, 6, 2, 10, 0, 1));
+    EXPECT_EQ(entries[0].title, QStringLiteral("fsm[1:2] fine"));
+    EXPECT_EQ(entries[1].title, QStringLiteral("xsand[1:2] FAULT in LUN"));
+    EXPECT_EQ(entries[0].detail, QStringLiteral("2025-06-02 10:00:00.000 Df fsm[1:2] fine"));
     EXPECT_EQ(entries[0].id, stableID(QStringLiteral("unified:2025-06-02 10:00:00.000 Df fsm[1:2] fine")));
     EXPECT_EQ(entries[1].severity, S::error);
     EXPECT_EQ(entries[1].relatedAsset, SANAsset::luns);
     EXPECT_EQ(entries[2].severity, S::warning);
     LanguageManager::shared().setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(parseUnifiedLogLines(output, 1, kNow).first().source, QStringLiteral("统一日志"));
+    // The milliseconds order events of one second; a line without a stamp is dated when it was read.
+    const QList<SANLogEntry> more = parseUnifiedLogLines(
+        QStringLiteral("2025-06-02 10:00:00.250 Df fsm[1:2] a\nTimestamp               Ty Process[PID:TID]\n"), 5, kNow);
+    ASSERT_EQ(more.size(), 2);
+    EXPECT_EQ(more[0].timestamp, local(2025, 6, 2, 10, 0, 0).addMSecs(250));
+    EXPECT_EQ(more[1].timestamp, kNow);
     EXPECT_EQ(unifiedLogPredicate().size(), 147);
 }
 

@@ -145,7 +145,11 @@ QString dump(const SnapshotData& s, const QDateTime& takenFrom) {
     for (const SANLogEntry& e : s.logs) {
         const bool now = e.timestamp >= takenFrom;
         const bool unified = maskClock(shown(e.detail)) != shown(e.detail);
-        out << "  " << (now ? QStringLiteral("<now>") : e.timestamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+        // The unified log's lines carry their own times, minutes before the snapshot.
+        out << "  "
+            << (now       ? QStringLiteral("<now>")
+                : unified ? QStringLiteral("<recent>")
+                          : e.timestamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
             << " " << rawValue(e.severity) << " [" << shown(e.source) << "] " << maskClock(shown(e.title))
             << "\n      detail: " << maskClock(shown(e.detail))
             << "\n      related=" << (e.relatedAsset ? rawValue(*e.relatedAsset) : QStringLiteral("-"))

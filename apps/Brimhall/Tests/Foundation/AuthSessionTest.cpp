@@ -1,4 +1,5 @@
 #include "Auth/AuthSession.h"
+#include "Localization/LanguageManager.h"
 #include "ChineseText.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
@@ -64,10 +65,16 @@ protected:
     }
 };
 
-TEST(AuthSessionIdentity, FullNameWithShortNameInFullWidthParentheses) {
+// The short name in brackets of the interface language: full-width in Chinese, ASCII in English.
+TEST(AuthSessionIdentity, FullNameWithShortNameInTheLanguagesBrackets) {
+    const AppLanguage before = LanguageManager::shared().language();
+    LanguageManager::shared().setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(AuthSession::formatIdentity(QString(), QStringLiteral("admin")), QStringLiteral("admin"));
     EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("Local Admin"), QStringLiteral("admin")),
               QStringLiteral("Local Admin（admin）"));
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("root"), QStringLiteral("root")), QStringLiteral("root (root)"));
+    LanguageManager::shared().setLanguage(before);
 }
 
 TEST(AuthSessionErrors, DescriptionsAreTheFixedTexts) {

@@ -95,3 +95,45 @@ TEST(UiText, CaughtErrorsKeepTheirMessageOrTheirOwnWords) {
     EXPECT_EQ(described(42).render(kChinese), QStringLiteral("未知错误"));
     EXPECT_EQ(described(42).render(kEnglish), QStringLiteral("Unknown error"));
 }
+
+TEST(UiText, ToolLinesStayOutOfTheSummaryAndCanBeShownApart) {
+    const UiText lines = UiText::toolOutput(QStringLiteral("mktemp: failed to create directory\nsecond line"));
+    const struct {
+        const char* what;
+        UiText text;
+        UiText summary;
+        QStringList details;
+    } cases[] = {
+        {"lines alone", lines, UiText("error.toolFailed"), {lines.render(kEnglish)}},
+        {"a reason with the lines",
+         UiText::list({UiText("status.notSignedIn"), lines}, UiText::Join::lines),
+         UiText("status.notSignedIn"),
+         {lines.render(kEnglish)}},
+        {"lines inside a message",
+         UiText("status.volumeNotStopped", QStringLiteral("Archive"), lines),
+         UiText("status.volumeNotStopped", QStringLiteral("Archive"), UiText("error.toolReported")),
+         {lines.render(kEnglish)}},
+        {"two levels down",
+         UiText("status.volumeNotStopped", QStringLiteral("Archive"),
+                UiText("volume.error.stopFailedUnmounted", lines)),
+         UiText("status.volumeNotStopped", QStringLiteral("Archive"),
+                UiText("volume.error.stopFailedUnmounted", UiText("error.toolReported"))),
+         {lines.render(kEnglish)}},
+        {"a name shown as it is stays",
+         UiText("status.volumeStarted", QStringLiteral("Archive")),
+         UiText("status.volumeStarted", QStringLiteral("Archive")),
+         {}},
+        {"a raw value stays", UiText::raw(QStringLiteral("disk full")), UiText::raw(QStringLiteral("disk full")), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.text.summary(), c.summary);
+        EXPECT_EQ(c.text.details(), c.details);
+        EXPECT_EQ(c.text.hasDetails(), !c.details.isEmpty());
+        // Nothing of the tool's lines reads in the message, in either language.
+        for (const AppLanguage language : {kEnglish, kChinese})
+            EXPECT_FALSE(c.text.summary().render(language).contains(QStringLiteral("mktemp")));
+    }
+    // Where a view renders the whole text, the lines show as they are.
+    EXPECT_EQ(lines.render(kChinese), QStringLiteral("mktemp: failed to create directory\nsecond line"));
+}

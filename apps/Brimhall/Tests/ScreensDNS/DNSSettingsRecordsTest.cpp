@@ -282,3 +282,21 @@ TEST_F(DNSRecordsTest, CardsFollowTheLanguage) {
     EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsHint4"))->text(),
               lang().t(QStringLiteral("dns.hint4")));
 }
+
+// The built-in sample record's note, shown before the zone is filled, reads in the interface language; an
+// administrator's own note stays as written.
+TEST(DNSRecordsTableModelTest, TheSampleNoteFollowsTheLanguage) {
+    LanguageManager& lang = LanguageManager::shared();
+    const AppLanguage before = lang.language();
+    lang.setLanguage(AppLanguage::english);
+    DNSRecordsTableModel model(&lang);
+    std::vector<dns::DNSRecord> records = dns::DNSServiceConfig::defaultConfig().records;
+    records.push_back(dns::DNSRecord{dns::Uuid::random(), dns::DNSRecordType::a, "nas", "10.0.0.9", "本机示例 NAS"});
+    model.setRecords(records);
+    const int note = int(DNSRecordsTableModel::Column::note);
+    EXPECT_EQ(model.index(0, note).data().toString(), QStringLiteral("Local example"));
+    EXPECT_EQ(model.index(1, note).data().toString(), QStringLiteral("本机示例 NAS"));
+    lang.setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(model.index(0, note).data().toString(), QStringLiteral("本机示例"));
+    lang.setLanguage(before);
+}

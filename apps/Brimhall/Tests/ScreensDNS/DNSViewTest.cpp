@@ -283,6 +283,9 @@ TEST_F(DNSStatusCardTest, SettingsTheServiceCannotRunWithDisableSaveAndStart) {
     };
     EXPECT_TRUE(problem->isHidden());
     EXPECT_TRUE(enabled("dnsStart") && enabled("dnsApplyStart") && enabled("dnsSaveConfig"));
+    ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
+    auto* saved = ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"));
+    EXPECT_FALSE(saved->isHidden());
     struct Case {
         const char* field;
         const char* text;
@@ -298,10 +301,12 @@ TEST_F(DNSStatusCardTest, SettingsTheServiceCannotRunWithDisableSaveAndStart) {
         QTest::keyClicks(edit, QString::fromLatin1(c.text));
         EXPECT_FALSE(problem->isHidden()) << c.field;
         EXPECT_EQ(problem->text(), lang().t(QString::fromLatin1(c.key))) << c.field;
+        EXPECT_TRUE(saved->isHidden()) << c.field << ": no \"saved\" above the refusal";
         EXPECT_FALSE(enabled("dnsStart") || enabled("dnsApplyStart") || enabled("dnsSaveConfig")) << c.field;
         edit->selectAll();
         QTest::keyClicks(edit, before);
         EXPECT_TRUE(problem->isHidden()) << c.field;
+        EXPECT_FALSE(saved->isHidden()) << c.field;
         EXPECT_TRUE(enabled("dnsStart") && enabled("dnsSaveConfig")) << c.field;
     }
 }

@@ -306,28 +306,33 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     store->activate(auth.get());
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 60000);
     const QString before = store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans);
+    // The chosen folder must exist: no root write creates one.
+    ASSERT_TRUE(QDir().mkpath(desktop()));
     const struct {
         const char* output;
         QString error;
     } cases[] = {
-        // The script's refusal reads in the English interface; the tool's own words follow as written.
-        {"Exporting client profile...\n", QStringLiteral("xsanctl wrote no profile\nExporting client profile...")},
+        // The script's refusal reads in the English interface; the tool's own words are behind Details.
+        {"Exporting client profile...\n", QStringLiteral("Exporting client profile...")},
         {"Profile saved at /nowhere/DemoSAN.mobileconfig\n",
-         QStringLiteral("xsanctl wrote no profile\nProfile saved at /nowhere/DemoSAN.mobileconfig")},
+         QStringLiteral("Profile saved at /nowhere/DemoSAN.mobileconfig")},
     };
     for (const auto& c : cases) {
         root->clearFaults();
         root->addFault({{"tool", "xsanctl"},
-                       {"contains", "exportClientProfile"},
-                       {"stdout", QString::fromUtf8(c.output)},
-                       {"exit", 0}});
+                        {"contains", "exportClientProfile"},
+                        {"stdout", QString::fromUtf8(c.output)},
+                        {"exit", 0}});
         auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
         click(QStringLiteral("sheetConfirm"));
         TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);
         ViewTest::settle();
         EXPECT_FALSE(sheet->resultPath().has_value()) << c.output;
         EXPECT_FALSE(shown(QStringLiteral("sheetResultSection")));
-        EXPECT_EQ(text(QStringLiteral("sheetError")), c.error);
+        EXPECT_TRUE(text(QStringLiteral("sheetError")).startsWith(QStringLiteral("xsanctl wrote no profile <a ")))
+            << text(QStringLiteral("sheetError")).toStdString();
+        EXPECT_FALSE(text(QStringLiteral("sheetError")).contains(c.error));
+        EXPECT_EQ(sheet->errorMessage()->details(), QStringList{c.error});
         EXPECT_EQ(confirmButton()->text(), QStringLiteral("Export"));
         EXPECT_EQ(store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans), before);
         delete dialog.data();

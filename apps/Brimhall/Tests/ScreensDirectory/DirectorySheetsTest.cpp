@@ -101,6 +101,26 @@ TEST_F(SheetsTest, CreateUserHomeFollowsTheShortName) {
     }
 }
 
+// In its 440 x 440 frame every labelled row of the form is as tall as the others, menus and text fields alike.
+TEST_F(SheetsTest, CreateUserRowsAreEvenInItsFrame) {
+    Presented<CreateDirectoryUserSheet> shown(store.get(), lang);
+    shown.dialog->setFixedSize(440, 440);
+    ViewTest::settle();
+    QList<int> heights;
+    for (const char* name : {"odShortName", "odFullName", "odPassword", "odVerify", "odPrimaryGroup", "odHome"}) {
+        QWidget* w = field<QWidget>(shown.sheet, name);
+        ASSERT_NE(w, nullptr);
+        heights << w->height();
+    }
+    for (int h : heights)
+        EXPECT_EQ(h, heights.first()) << "field heights " << QStringList([&] {
+            QStringList out;
+            for (int x : heights)
+                out << QString::number(x);
+            return out;
+        }()).join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(SheetsTest, CreateUserEnablesOnNamesAndMatchingPasswords) {
     CreateDirectoryUserSheet sheet(store.get(), lang);
     const struct {
@@ -365,8 +385,10 @@ TEST_F(SheetsTest, SheetsDriveTheDirectoryEndToEnd) {
         EXPECT_FALSE(field<QPushButton>(signIn.sheet, "sheetCancel")->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return !signIn.sheet->isWorking(); }, 30000));
         ASSERT_TRUE(signIn.sheet->errorMessage().has_value());
-        EXPECT_TRUE(signIn.sheet->errorMessage()->render(AppLanguage::zhHans).startsWith(
-            QStringLiteral("目录管理员鉴权失败。若密码无误，可能是目录服务节点不可用。")));
+        // The wrong password is named as such; the directory tool's lines are only the details.
+        EXPECT_EQ(signIn.sheet->errorMessage()->summary().render(AppLanguage::zhHans),
+                  QStringLiteral("名称或密码错误。"));
+        EXPECT_TRUE(signIn.sheet->errorMessage()->hasDetails());
         EXPECT_FALSE(store->dirAdminAuthenticated());
 
         field(signIn.sheet, "dirAuthPassword")->setText(password);

@@ -301,6 +301,27 @@ TEST_F(FileManagementViewTest, FooterShowsTheHintWithoutAMessageAndFollowsTheLan
     lang->setLanguage(AppLanguage::english);
 }
 
+// A language switch starts a refresh that replaces the tree with lists never read; the selected file's entries are
+// read again, and Apply, with nothing changed, writes nothing.
+TEST_F(FileManagementViewTest, ALanguageSwitchWithAFileSelectedKeepsItsEntriesAndApplyWritesNothing) {
+    view->selectFile(fileID(kBrief));
+    const QStringList before = root->listedACL(kBrief);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(table->model()->rowCount(), before.size());
+    lang->setLanguage(AppLanguage::zhHans);
+    store->setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
+    EXPECT_EQ(table->model()->rowCount(), before.size());
+    root->clearJournal();
+    button(QStringLiteral("files.apply"))->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return text(QStringLiteral("files.message")) == kBrief + QStringLiteral(" 的 ACL 未改动，未写入任何内容");
+    }));
+    ViewTest::settle();
+    EXPECT_TRUE(root->journalFor(QStringLiteral("/bin/chmod")).isEmpty());
+    EXPECT_EQ(root->listedACL(kBrief), before);
+    lang->setLanguage(AppLanguage::english);
+}
+
 TEST_F(FileManagementViewTest, PropagateAsksWithTheCountAndACancelWritesNothing) {
     const QString projects = QStringLiteral("/Volumes/Media/Projects");
     view->selectFile(fileID(projects));
@@ -332,6 +353,10 @@ TEST_F(FileManagementViewTest, PropagateWaitsWhileTheStoreIsBusyInToolbarAndMenu
     auto* menuPropagate = ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"));
     ASSERT_TRUE(menuPropagate->isEnabled());
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")}, {QStringLiteral("sleep"), 1.0}});
+    ACLEntry added;
+    added.principal = root->adminUser();
+    added.permissions = {ACLPermission::readData};
+    store->updateFileACL(fileID(kShared), {added});
     button(QStringLiteral("files.apply"))->click();
     ASSERT_TRUE(waitUntil([&] { return store->isBusy(); }));
     EXPECT_FALSE(button(QStringLiteral("files.propagateChildren"))->isEnabled());

@@ -316,6 +316,45 @@ TEST_F(LogsViewTest, RowsFitTheirWrappedTitleAtEveryWidth) {
     EXPECT_LT(check("wide"), narrow);
 }
 
+// The summary is what the table is read for: it has its minimum before the source grows past its title, and all the
+// room left once the source is whole, wrapping its title where that is less than one line; the source never holds
+// more than it needs.
+TEST_F(LogsViewTest, TheSummaryHasItsMinimumFirstAndTheRoomLeft) {
+    SANLogEntry entry = logEntry(QStringLiteral("l"), base, SANLogSeverity::warning,
+                                 QStringLiteral("mount_acfs: Archive mount failed: volume not started here on mdc1"));
+    entry.source = UiText::raw(QStringLiteral("Xsan/mount-debug.log"));
+    store->setLogs({entry});
+    LogsView view(store.get(), &lang());
+    // The rows are measured before the pane is laid out, as when the main window builds it.
+    ViewTest::settle();
+    QTableView* table = view.table();
+    QHeaderView* header = table->horizontalHeader();
+    const int oneLine = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
+                            .horizontalAdvance(entry.title.render()) + 12;
+    const int source = QFontMetrics(TextStyles::font(TextStyles::Style::body))
+                           .horizontalAdvance(QStringLiteral("Xsan/mount-debug.log")) + 12;
+    const auto width = [&](int column) { return table->columnWidth(column); };
+    const int sourceTitle = header->sectionSizeHint(LogsTableModel::source);
+    view.show();
+    for (int w = view.minimumSizeHint().width(); w <= 1400; w += 45) {
+        view.resize(w, 400);
+        ViewTest::settle();
+        const int room = table->viewport()->width() - width(LogsTableModel::level) - width(LogsTableModel::time);
+        const int summary = width(LogsTableModel::summary);
+        // The summary's minimum comes before the source grows past its title.
+        EXPECT_GE(summary, qMin(220, room - sourceTitle) - 1) << w;
+        if (summary < oneLine) {
+            // The source never holds more than it needs while the summary wraps, and is whole before the summary
+            // grows past its minimum.
+            EXPECT_LE(width(LogsTableModel::source), qMax(source, sourceTitle) + 2) << w;
+            if (summary > 221) {
+                EXPECT_GE(width(LogsTableModel::source), source) << w;
+            }
+        }
+    }
+    EXPECT_GE(width(LogsTableModel::summary), oneLine);
+}
+
 TEST_F(LogsViewTest, SeveralSelectedRowsLeadWithTheFirstInTableOrder) {
     const SANLogEntry older = logEntry(QStringLiteral("o"), base, SANLogSeverity::info, QStringLiteral("older"));
     const SANLogEntry middle =

@@ -1,6 +1,8 @@
 #include "Auth/AuthSession.h"
+#include "LanguageScope.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/ThemeStyle.h"
+#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/FocusRing.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/Inspector/InspectorPane.h"
@@ -14,6 +16,7 @@
 #include "Views/Volumes/VolumesView.h"
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTableView>
@@ -38,7 +41,6 @@ protected:
     static InspectorPane* pane(const ContentView& view) {
         return view.inspectorColumn() ? view.inspectorColumn()->findChild<InspectorPane*>() : nullptr;
     }
-
 };
 
 TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
@@ -103,6 +105,46 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     ViewTest::settle();
     ASSERT_NE(pane(view), nullptr);
     EXPECT_EQ(pane(view)->content()->objectName(), QStringLiteral("computerInspector"));
+}
+
+// A failed action shows above the screen it was started on, in the interface language with the tool's words behind
+// Details, until the next message or another screen.
+TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
+    store->setVolumes({volume(QStringLiteral("Archive"), VolumeState::started, 4096, 1024)});
+    store->setSelectedAsset(SANAsset::volumes);
+    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    view.resize(1440, 860);
+    view.show();
+    ViewTest::settle();
+    ActionOutcomeBar* bar = view.actionOutcome();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible());
+
+    const UiText failure("status.volumeNotStopped", QStringLiteral("Archive"),
+                         UiText("volume.error.stopFailedUnmounted", UiText::toolOutput(QStringLiteral("fsm busy"))));
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
+        const LanguageScope scope(language);
+        store->setFailedOperationMessage(failure);
+        ViewTest::settle();
+        ASSERT_TRUE(bar->isVisible());
+        QLabel* text = bar->messageLabel();
+        EXPECT_TRUE(text->text().contains(failure.summary().render(language))) << text->text().toStdString();
+        EXPECT_FALSE(text->text().contains(QStringLiteral("fsm busy"))) << text->text().toStdString();
+        emit text->linkActivated(QStringLiteral("#details"));
+        EXPECT_TRUE(text->text().contains(QStringLiteral("fsm busy"))) << text->text().toStdString();
+        // The band sits over the screen, above its first row.
+        EXPECT_LT(bar->mapTo(&view, QPoint(0, 0)).y(), view.sectionScreen()->mapTo(&view, QPoint(0, 0)).y());
+        store->setLastOperationMessage(UiText("status.volumeStopped", QStringLiteral("Archive")));
+        ViewTest::settle();
+        EXPECT_FALSE(bar->isVisible());
+    }
+
+    store->setFailedOperationMessage(failure);
+    ViewTest::settle();
+    EXPECT_TRUE(bar->isVisible());
+    store->setSelectedAsset(SANAsset::luns);
+    ViewTest::settle();
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {

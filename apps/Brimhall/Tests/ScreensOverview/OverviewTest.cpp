@@ -1,5 +1,6 @@
 #include "ChineseText.h"
 #include "ScreensOverviewSupport.h"
+#include "Theme/Appearance.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SystemColors.h"
@@ -11,6 +12,7 @@
 #include "Views/Overview/VolumeOverviewCard.h"
 
 #include <QAbstractButton>
+#include <QMap>
 #include <QLabel>
 #include <QPushButton>
 
@@ -103,6 +105,41 @@ TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
     }
 }
 
+// The capacity panel is one solid colour in both appearances: none of the backdrop's ribbons, stars or blooms is
+// drawn across it, in any frame.
+TEST_F(OverviewTest, TheCapacityPanelIsOpaqueOverTheMovingBackdrop) {
+    store->setDeployment(deployment(MDS::controller, OD::master));
+    store->setVolumes({volume(QStringLiteral("Media"), VolumeState::started, 2048, 1024)});
+    for (const char* look : {"light", "dark"}) {
+        qputenv("TOLVANE_APPEARANCE", look);
+        Appearance::applyOverride();
+        auto view = makeView();
+        QWidget* banner = ViewTest::child(view.get(), QStringLiteral("overviewHeroBanner"));
+        QWidget* box = ViewTest::child(view.get(), QStringLiteral("overviewStatusBox"));
+        ASSERT_TRUE(banner && box) << look;
+        const QColor fill = SystemColors::controlBackground();
+        for (int frame = 0; frame < 3; ++frame) {
+            const QImage image = banner->grab().toImage();
+            const qreal dpr = image.devicePixelRatio();
+            // The panel inside its rounded corners, without the texts and the bar on it.
+            const QRect panel = box->geometry().adjusted(12, 4, -12, -4);
+            int other = 0;
+            for (int y = panel.top(); y <= panel.bottom(); ++y)
+                for (int x = panel.left(); x <= panel.right(); ++x) {
+                    bool onChild = false;
+                    for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                        onChild = onChild || child->geometry().translated(box->pos()).adjusted(-2, -2, 2, 2).contains(x, y);
+                    if (!onChild && QColor(image.pixel(QPoint(x, y) * dpr)).rgb() != fill.rgb())
+                        ++other;
+                }
+            EXPECT_EQ(other, 0) << look << " frame " << frame;
+            QTest::qWait(120);
+        }
+    }
+    qunsetenv("TOLVANE_APPEARANCE");
+    Appearance::applyOverride();
+}
+
 TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
     SANInfo san;
     san.name = QStringLiteral("DemoSAN");
@@ -139,6 +176,36 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
     EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.mds")),
               lang().t(QStringLiteral("deploy.mds.controller")));
     EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("主机名 mdc1.demo.lan"));
+}
+
+// Four and three where four fit; narrower, the cards spread evenly over the rows (three, two, two), and a card alone
+// in a row keeps the others' width instead of spanning the page.
+TEST_F(OverviewTest, QuickActionRowsLeaveNoLoneFullWidthCard) {
+    auto view = makeView();
+    const QList<OverviewQuickAction*> cards = view->findChildren<OverviewQuickAction*>();
+    ASSERT_EQ(cards.size(), 7);
+    for (const int width : {1500, 1100, 900, 700, 560}) {
+        view->resize(width, 900);
+        ViewTest::settle();
+        QMap<int, QList<int>> rows; // y -> widths
+        for (const OverviewQuickAction* card : cards)
+            rows[card->mapTo(view.get(), QPoint(0, 0)).y()] << card->width();
+        QList<int> counts;
+        for (const QList<int>& row : rows)
+            counts << int(row.size());
+        if (counts.first() == 3) {
+            EXPECT_EQ(counts, (QList<int>{3, 2, 2})) << width;
+        }
+        if (counts.first() == 4) {
+            EXPECT_EQ(counts, (QList<int>{4, 3})) << width;
+        }
+        const int cardWidth = rows.first().first();
+        for (const QList<int>& row : rows) {
+            if (row.size() == 1) {
+                EXPECT_LE(row.first(), cardWidth + 2) << width;
+            }
+        }
+    }
 }
 
 TEST_F(OverviewTest, QuickActionsRaiseTheirFlags) {

@@ -1,5 +1,6 @@
 #include "Views/Quotas/QuotasView.h"
 #include "QuotaTestSupport.h"
+#include "Store/QuotaActions.h"
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
 #include "Views/ViewTestSupport.h"
@@ -127,11 +128,15 @@ TEST_F(QuotasViewTest, ListsThePreferredVolumeWhenShownAndBackToNoVolume) {
     for (const auto& j : root->journalFor(kSnquota))
         EXPECT_TRUE(j.root);
 
-    // Archive is not mounted, so its listing fails: the no-records pane, the reason in the status line.
+    // Archive is not mounted, so its listing fails: a pane that says so with the reason, not one that claims there
+    // are no quotas; the reason in the status line too.
     child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"))->setCurrentIndex(1);
     settleListing();
     EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Archive"));
-    EXPECT_EQ(pane(), QStringLiteral("No quota records"));
+    EXPECT_EQ(pane(), QStringLiteral("The quotas could not be read"));
+    ASSERT_TRUE(view->actions()->listingFailure().has_value());
+    EXPECT_EQ(child<QLabel>(view.get(), QStringLiteral("quotasPaneDetail"))->text(),
+              view->actions()->listingFailure()->summary().render());
     const QString failure = status();
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(failure.startsWith(QStringLiteral("Loaded")));
@@ -177,8 +182,23 @@ TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
     QTest::mouseClick(button("quotasRefresh"), Qt::LeftButton);
     settleListing();
     EXPECT_TRUE(view->entries().isEmpty());
-    EXPECT_EQ(pane(), QStringLiteral("No quota records"));
+    // Nothing is known of the quotas: the pane does not claim there are none.
+    EXPECT_EQ(pane(), QStringLiteral("The quotas could not be read"));
+    EXPECT_EQ(child<QLabel>(view.get(), QStringLiteral("quotasPaneDetail"))->text(),
+              QStringLiteral("Quota operation failed"));
+    // The tool's own words only behind Details, in the status line as in the pane.
+    auto* line = child<QLabel>(view.get(), QStringLiteral("quotasStatus"));
+    EXPECT_TRUE(status().contains(QStringLiteral("Quota operation failed"))) << status().toStdString();
+    EXPECT_FALSE(status().contains(QStringLiteral("volume offline"))) << status().toStdString();
+    emit line->linkActivated(QStringLiteral("#details"));
     EXPECT_TRUE(status().contains(QStringLiteral("volume offline"))) << status().toStdString();
+
+    // A listing that works again brings the table back.
+    root->clearFaults();
+    QTest::mouseClick(button("quotasRefresh"), Qt::LeftButton);
+    settleListing();
+    EXPECT_EQ(view->entries().size(), 4);
+    EXPECT_EQ(pane(), QString());
 }
 
 TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
@@ -269,8 +289,23 @@ TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
     settleListing();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(status().contains(QStringLiteral("quota rejected"))) << status().toStdString();
+    // The failure shows in the sheet the user is looking at, its tool's words behind Details.
+    auto* error = child<QLabel>(sheet, QStringLiteral("quotaSheetError"));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().contains(QStringLiteral("Quota operation failed"))) << error->text().toStdString();
+    EXPECT_FALSE(error->text().contains(QStringLiteral("quota rejected"))) << error->text().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("Quota operation failed"))) << status().toStdString();
     EXPECT_EQ(names().size(), 4);
+    // A refusal before anything runs stays in the sheet too, with the sheet open.
+    child<QLineEdit>(sheet, QStringLiteral("quotaSheetSoft"))->setText(QStringLiteral("lots"));
+    QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetSave")), Qt::LeftButton);
+    settleListing();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(sheet->failure().has_value());
+    EXPECT_FALSE(sheet->failure()->hasDetails());
+    EXPECT_EQ(error->text(), sheet->failure()->render());
+    child<QLineEdit>(sheet, QStringLiteral("quotaSheetSoft"))->setText(QString());
 
     QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetSave")), Qt::LeftButton);
     settleListing();

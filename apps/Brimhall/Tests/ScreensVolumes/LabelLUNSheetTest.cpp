@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -270,6 +271,33 @@ TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(field->visibleRegion().isEmpty());
     EXPECT_TRUE(content->submitButton()->isVisible());
+}
+
+// In the fixed frame the batch fields never scroll away: only the LUN list scrolls, and two LUNs fit without it.
+TEST_F(LabelLUNSheetTest, OnlyTheListScrollsAndTwoLUNsFitWhole) {
+    store->setLuns({free1, labelled, free2});
+    store->setLabelLUNFocusIDs({});
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* content = new LabelLUNSheet(store.get(), &lang());
+    layout->addWidget(content);
+    dialog.setFixedSize(LabelLUNSheet::frameSize());
+    dialog.open();
+    ViewTest::settle();
+    ASSERT_EQ(content->rows().size(), 2);
+    auto* prefix = ViewTest::child<QWidget>(content, QStringLiteral("labelSheetPrefix"));
+    ASSERT_NE(prefix, nullptr);
+    for (QWidget* w = prefix; w && w != content; w = w->parentWidget())
+        EXPECT_EQ(qobject_cast<QScrollArea*>(w), nullptr) << "the batch fields sit in a scrolling area";
+    for (int i = 0; i < 2; ++i) {
+        QWidget* field = content->rowView(i)->labelField();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->visibleRegion().boundingRect().size(), field->size()) << "row " << i;
+    }
+    auto* list = ViewTest::child<QScrollArea>(content, QStringLiteral("labelSheetRowsScroll"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(LabelLUNSheetTest, TabReadsTheRowsBeforeTheButtons) {

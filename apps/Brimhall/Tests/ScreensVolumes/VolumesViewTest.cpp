@@ -155,6 +155,20 @@ TEST(VolumeTreeRules, SizesNotKnownReadAsADash) {
         EXPECT_FALSE(row.size.has_value());
         EXPECT_FALSE(row.used.has_value());
     }
+    // A pool whose use was never read (the configuration gives only its disks) under a volume holding data shows
+    // its size and a dash, not "Zero KB"; a use that was read shows.
+    XsanVolume holding = started;
+    holding.capacity = 8ull << 40;
+    holding.used = 2ull << 40;
+    holding.pools[0].capacity = 4ull << 40;
+    QList<VolumeRow> pools =
+        VolumesView::flattenRows({holding}, [](const QUuid&) { return std::optional<XsanLUN>(); }, {holding.id});
+    ASSERT_EQ(pools.size(), 2);
+    EXPECT_EQ(pools[1].size, std::optional<quint64>(4ull << 40));
+    EXPECT_FALSE(pools[1].used.has_value());
+    holding.pools[0].used = 1ull << 40;
+    pools = VolumesView::flattenRows({holding}, [](const QUuid&) { return std::optional<XsanLUN>(); }, {holding.id});
+    EXPECT_EQ(pools[1].used, std::optional<quint64>(1ull << 40));
     EXPECT_EQ(ByteCountText::formatOf(0, 0), QStringLiteral("—"));
     EXPECT_EQ(ByteCountText::formatOf(0, 1024), QStringLiteral("Zero KB"));
     EXPECT_EQ(ByteCountText::formatOf(2048, 4096), QStringLiteral("2 KB"));

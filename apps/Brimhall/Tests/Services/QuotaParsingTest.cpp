@@ -99,20 +99,29 @@ TEST(QuotaListJSON, EveryEntryGetsItsOwnIdAndCountsBytes) {
 
 TEST(QuotaListJSON, NonZeroReturnCodeIsAnError) {
     LanguageScope english(AppLanguage::english);
-    const std::pair<const char*, const char*> cases[] = {
+    // The message in the interface language; the tool's own words, where it gave some, as details.
+    const struct {
+        const char* json;
+        const char* message;
+        QStringList details;
+    } cases[] = {
         {R"({"returnCode":3,"errorText":"snquota: unable to determine mount point for Archive"})",
-         "Cannot determine the volume mount point. Mount the volume in Volumes first."},
-        {R"({"returnCode":-1,"errorText":"snquota:  quotas are not enabled "})", "quotas are not enabled"},
-        {R"({"returnCode":2,"errorText":7})", "Quota operation failed"},
-        {R"({"returnCode":2.0,"quotas":[{"Type":"user","Name":"x"}]})", "Quota operation failed"},
+         "Cannot determine the volume mount point. Mount the volume in Volumes first.",
+         {}},
+        {R"({"returnCode":-1,"errorText":"snquota:  quotas are not enabled "})",
+         "Quota operation failed",
+         {QStringLiteral("quotas are not enabled")}},
+        {R"({"returnCode":2,"errorText":7})", "Quota operation failed", {}},
+        {R"({"returnCode":2.0,"quotas":[{"Type":"user","Name":"x"}]})", "Quota operation failed", {}},
     };
-    for (const auto& [json, message] : cases) {
+    for (const auto& c : cases) {
         try {
-            QuotaService::parseListJSON(QString::fromUtf8(json));
-            ADD_FAILURE() << "no error for " << json;
+            QuotaService::parseListJSON(QString::fromUtf8(c.json));
+            ADD_FAILURE() << "no error for " << c.json;
         } catch (const QuotaServiceError& e) {
             EXPECT_EQ(e.kind, QuotaServiceError::Kind::failed);
-            EXPECT_EQ(e.message().render(), QString::fromUtf8(message)) << json;
+            EXPECT_EQ(e.message().summary().render(), QString::fromUtf8(c.message)) << c.json;
+            EXPECT_EQ(e.message().details(), c.details) << c.json;
         }
     }
 }
@@ -154,44 +163,58 @@ TEST(QuotaListText, ColumnsAndSkippedLines) {
     for (const Case& c : cases)
         EXPECT_EQ(rows(QuotaService::parseListText(QString::fromUtf8(c.text))), c.expected) << c.name;
 
-    // Any other line is the listing's failure, shown as its message, and never a quota.
+    // Any other line is the listing's failure, never a quota: the reason it names, or that the operation failed,
+    // with the line itself as the details.
     const char* const valid = "   HardLimit   SoftLimit   GracePer.     CurSize      Status  Type      Name\n"
                               "          2T        1.5T          1w        1.2T       Under  user      alice\n";
-    const std::pair<const char*, const char*> failures[] = {
+    const struct {
+        const char* line;
+        const char* details;
+        const char* message;
+    } failures[] = {
         {"Unable to contact the file system manager for 'Archive'",
-         "Unable to contact the file system manager for 'Archive'"},
-        {"Permission denied", "Permission denied"},
-        {"snquota error: quotas are not enabled on this volume",
-         "snquota error: quotas are not enabled on this volume"},
-        {"snquota: 2 quotas", "2 quotas"},
-        {"{\"returnCode\":0}", "{\"returnCode\":0}"},
-        {"1G 1G 1h 0 Under user", "1G 1G 1h 0 Under user"},
-        {"1G 1G 1h 0 Under quota x", "1G 1G 1h 0 Under quota x"},
+         "Unable to contact the file system manager for 'Archive'", "配额操作失败"},
+        {"Permission denied", "Permission denied", "权限被拒绝。"},
+        {"snquota error: quotas are not enabled on this volume", "snquota error: quotas are not enabled on this volume",
+         "配额操作失败"},
+        {"snquota: 2 quotas", "2 quotas", "配额操作失败"},
+        {"{\"returnCode\":0}", "{\"returnCode\":0}", "配额操作失败"},
+        {"1G 1G 1h 0 Under user", "1G 1G 1h 0 Under user", "配额操作失败"},
+        {"1G 1G 1h 0 Under quota x", "1G 1G 1h 0 Under quota x", "配额操作失败"},
     };
-    for (const auto& [line, message] : failures) {
+    for (const auto& f : failures) {
         try {
-            (void)QuotaService::parseListText(QString::fromUtf8(valid) + QString::fromUtf8(line));
-            ADD_FAILURE() << "read as a listing: " << line;
+            (void)QuotaService::parseListText(QString::fromUtf8(valid) + QString::fromUtf8(f.line));
+            ADD_FAILURE() << "read as a listing: " << f.line;
         } catch (const QuotaServiceError& error) {
-            EXPECT_EQ(error.kind, QuotaServiceError::Kind::failed) << line;
-            EXPECT_EQ(zh(error.message()), QString::fromUtf8(message)) << line;
+            EXPECT_EQ(error.kind, QuotaServiceError::Kind::failed) << f.line;
+            EXPECT_EQ(zh(error.message().summary()), QString::fromUtf8(f.message)) << f.line;
+            EXPECT_EQ(error.message().details(), QStringList{QString::fromUtf8(f.details)}) << f.line;
         }
     }
 }
 
 TEST(QuotaMessages, SanitizeAndPreferMessage) {
     LanguageScope english(AppLanguage::english);
-    const std::pair<const char*, const char*> cases[] = {
-        {"snquota: unknown user 'x'\n", "unknown user 'x'"},
-        {"  snquota:   ", "Quota operation failed"},
-        {"", "Quota operation failed"},
+    // The message shown, then the tool's words kept as details.
+    const struct {
+        const char* output;
+        const char* shown;
+        const char* details;
+    } cases[] = {
+        {"snquota: unknown user 'x'\n", "No user or group of that name exists.", "unknown user 'x'"},
+        {"  snquota:   ", "Quota operation failed", nullptr},
+        {"", "Quota operation failed", nullptr},
         {"error: snquota: unable to determine mount point for file system 'Archive'",
-         "Cannot determine the volume mount point. Mount the volume in Volumes first."},
-        {"Unable to determine mount point", "Unable to determine mount point"}, // case-sensitive
-        {"SNQUOTA: denied", "SNQUOTA: denied"},
+         "Cannot determine the volume mount point. Mount the volume in Volumes first.", nullptr},
+        {"Unable to determine mount point", "Quota operation failed", "Unable to determine mount point"}, // case
+        {"SNQUOTA: denied", "Quota operation failed", "SNQUOTA: denied"},
     };
-    for (const auto& [message, shown] : cases)
-        EXPECT_EQ(QuotaService::sanitize(QString::fromUtf8(message)), QString::fromUtf8(shown)) << message;
+    for (const auto& c : cases) {
+        const UiText text = QuotaService::sanitize(QString::fromUtf8(c.output));
+        EXPECT_EQ(text.summary().render(), QString::fromUtf8(c.shown)) << c.output;
+        EXPECT_EQ(text.details(), c.details ? QStringList{QString::fromUtf8(c.details)} : QStringList()) << c.output;
+    }
 
     EXPECT_EQ(QuotaService::preferMessage(QStringLiteral(" out "), QStringLiteral(" err\n")), QStringLiteral("err"));
     EXPECT_EQ(QuotaService::preferMessage(QStringLiteral(" out \n"), QStringLiteral(" \n")), QStringLiteral("out"));

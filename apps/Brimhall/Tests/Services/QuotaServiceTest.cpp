@@ -96,7 +96,8 @@ TEST_F(QuotaServiceTest, ReportsOnlyTheTextListingsFailure) {
                {{QStringLiteral("stdout"), QStringLiteral(R"({"returnCode":5,"errorText":"hidden"})")},
                 {QStringLiteral("exit"), 0}});
     outcome = list(QStringLiteral("Media"));
-    EXPECT_EQ(outcome.error, QStringLiteral("quotas are disabled"));
+    // The tool's words follow the message as its details.
+    EXPECT_EQ(outcome.error, QStringLiteral("Quota operation failed\nquotas are disabled"));
 
     // A listing without quotas is no error.
     host.root.clearFaults();
@@ -139,7 +140,8 @@ TEST_F(QuotaServiceTest, ToolFailuresBecomeReadableMessages) {
                                                  QStringLiteral("nobody_here"), QStringLiteral("1G"),
                                                  QStringLiteral("2G"), QStringLiteral("1d"), host.session.get()));
     EXPECT_EQ(done.quotaError, QuotaServiceError::Kind::failed);
-    EXPECT_EQ(done.error, QStringLiteral("unknown user 'nobody_here'"));
+    // The reason the tool names, then its words.
+    EXPECT_EQ(done.error, QStringLiteral("No user or group of that name exists.\nunknown user 'nobody_here'"));
 
     // Standard output stands in for an empty error output; nothing at all gives the generic text.
     host.fault(QStringLiteral("snquota"),
@@ -150,7 +152,7 @@ TEST_F(QuotaServiceTest, ToolFailuresBecomeReadableMessages) {
                 {QStringLiteral("times"), 1}});
     done = outcomeOf(QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob"),
                                               host.session.get()));
-    EXPECT_EQ(done.error, QStringLiteral("quota for 'bob' is locked"));
+    EXPECT_EQ(done.error, QStringLiteral("Quota operation failed\nquota for 'bob' is locked"));
     host.fault(QStringLiteral("snquota"), {{QStringLiteral("contains"), QStringLiteral("-z")}}, exitWith(3));
     done = outcomeOf(QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob"),
                                               host.session.get()));

@@ -159,7 +159,8 @@ TEST_F(StoreDirectoryTest, SignInRemembersTheAdministratorAndListsTheDirectory) 
     const std::optional<QString> refused =
         thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("wrong")));
     ASSERT_TRUE(refused.has_value());
-    EXPECT_TRUE(refused->startsWith(QStringLiteral("目录管理员鉴权失败。"))) << refused->toStdString();
+    // The password was refused: that is what the message says first.
+    EXPECT_TRUE(refused->startsWith(QStringLiteral("名称或密码错误。"))) << refused->toStdString();
     EXPECT_FALSE(store->dirAdminAuthenticated());
 
     EXPECT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),

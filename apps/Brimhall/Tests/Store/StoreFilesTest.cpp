@@ -3,6 +3,8 @@
 #include "StoreTestSupport.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/ProcessTimeout.h"
+#include "Store/UnfinishedWrites.h"
 #include "TryWait.h"
 
 #include <QDir>
@@ -194,6 +196,112 @@ TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
     EXPECT_EQ(listed(path), QStringList{QStringLiteral("user:%1 allow read,readattr").arg(admin())});
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 %1 现有：user:%2 allow read,readattr").arg(path, admin()));
     EXPECT_FALSE(store->isWritingFileACL(readme));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// One file under two names (a hard link) is one item: while an Add writes it through one name, an Apply through
+// the other is refused, and the Add's entry is what the file holds.
+TEST_F(StoreFilesTest, AFileWrittenThroughTwoNamesAtOnceIsWrittenOnce) {
+    const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
+    const QString other = QStringLiteral("/Volumes/Media/Shared/README-link.txt");
+    ASSERT_EQ(::link(QFile::encodeName(root->file(path)).constData(), QFile::encodeName(root->file(other)).constData()),
+              0);
+    QCoro::waitFor(store->refreshFileRoots());
+    const QUuid readme = fileID(path);
+    const QUuid linked = fileID(other);
+    ASSERT_TRUE(store->fileNode(linked).has_value());
+    store->updateFileACL(linked, {entry(QStringLiteral("nobody"))});
+    root->clearJournal();
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
+                               {QStringLiteral("waitForFile"), QStringLiteral("/release")},
+                               {QStringLiteral("times"), 1}});
+    auto adding = store->addFileACLEntry(readme, entry(admin()));
+    TRY_VERIFY(aclWrites() == 1);
+    EXPECT_TRUE(store->isWritingFileACL(linked));
+    QCoro::waitFor(store->applyFileACL(linked));
+    EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(other));
+    EXPECT_EQ(aclWrites(), 1);
+
+    QFile release(root->file(QStringLiteral("/release")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    QCoro::waitFor(std::move(adding));
+    const QStringList holds{QStringLiteral("user:%1 allow read,readattr").arg(admin())};
+    EXPECT_EQ(listed(path), holds);
+    EXPECT_EQ(listed(other), holds);
+    EXPECT_EQ(status(), QStringLiteral("已添加并写入 ACL：%1 现有：%2").arg(admin(), holds.first()));
+}
+
+// Apply writes only what the user changed: an unchanged list is never written, a list the tree replaced (a refresh
+// empties it) is refused and read again, and an item changed by someone else since it was read is not overwritten.
+TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
+    const QString path = QStringLiteral("/Volumes/Media/Projects/brief.pdf");
+    const QUuid brief = fileID(path);
+    const QStringList before = listed(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    store->reloadFileACL(brief);
+    QCoro::waitFor(store->applyFileACL(brief));
+    EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 未改动，未写入任何内容"));
+
+    // A refresh replaces the tree: the node's list is empty, never read.
+    store->setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
+    ASSERT_TRUE(store->fileNode(brief)->aclEntries.isEmpty());
+    QCoro::waitFor(store->applyFileACL(brief));
+    EXPECT_EQ(status(), path + QStringLiteral(" 显示的条目既非从其读取，也非您的修改；未写入任何内容。已重新读取。"));
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path));
+    EXPECT_EQ(aclWrites(), 0);
+
+    // Someone else changes the item after the edit began.
+    store->updateFileACL(brief, {entry(admin())});
+    const ProcessTimeout::Result other = ProcessTimeout::run(
+        Platform::systemPath(QStringLiteral("/bin/chmod")),
+        {QStringLiteral("+a"), QStringLiteral("user:nobody allow read"), Platform::systemPath(path)}, 5);
+    ASSERT_EQ(other.exitCode, 0) << other.stderrText.toStdString();
+    const QStringList changed = listed(path);
+    root->clearJournal();
+    QCoro::waitFor(store->applyFileACL(brief));
+    EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 在读取后已被更改；未写入任何内容。列表现显示其当前内容。"));
+    EXPECT_EQ(aclWrites(), 0);
+    EXPECT_EQ(listed(path), changed);
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// The file goes while its write waits: the write fails, the tree no longer lists it, and the status line says
+// that nothing was written.
+TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
+    const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
+    const QUuid readme = fileID(path);
+    store->reloadFileACL(readme);
+    store->updateFileACL(readme, {entry(admin())});
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
+                               {QStringLiteral("waitForFile"), QStringLiteral("/release")},
+                               {QStringLiteral("times"), 1}});
+    auto applying = store->applyFileACL(readme);
+    TRY_VERIFY(aclWrites() == 1);
+    ASSERT_TRUE(QFile::remove(root->file(path)));
+    QFile release(root->file(QStringLiteral("/release")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    QCoro::waitFor(std::move(applying));
+    EXPECT_FALSE(store->fileNode(readme).has_value());
+    EXPECT_TRUE(store->fileNode(fileID(QStringLiteral("/Volumes/Media/Shared"))).has_value());
+    EXPECT_EQ(status(), path + QStringLiteral(" 已不存在：未向其写入任何内容，已从列表中移除"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// When the application is ending, a propagation stops between two items: each item it wrote holds the whole list.
+TEST_F(StoreFilesTest, APropagationStopsBetweenItemsWhenTheApplicationEnds) {
+    const QString projects = QStringLiteral("/Volumes/Media/Projects");
+    const QUuid id = fileID(projects);
+    store->updateFileACL(id, {entry(admin())});
+    UnfinishedWrites::shared().setEnding(true);
+    QCoro::waitFor(store->propagateFileACL(id));
+    UnfinishedWrites::shared().setEnding(false);
+    EXPECT_EQ(status(), QStringLiteral("ACL 传播已停止（Tolvane 正在退出或注销）：已完整写入 1 / 5 项"));
+    EXPECT_EQ(principalsOnDisk(projects), QStringList{admin()});
+    EXPECT_EQ(aclWrites(), 1);
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -410,12 +518,12 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
 
     QMap<QString, int> adds;
     for (const JournalEntry& e : root->journal())
-        if (e.tool.endsWith(QStringLiteral("/chmod")) && e.argv.mid(0, 2) == QStringList{"-h", "+a"})
+        if (e.tool.endsWith(QStringLiteral("/chmod")) && e.argv.mid(0, 2) == QStringList{"-h", "-E"})
             ++adds[e.argv.last()];
     EXPECT_EQ(adds.size(), 5);
     for (auto it = adds.begin(); it != adds.end(); ++it)
         EXPECT_EQ(it.value(), 1) << it.key().toStdString();
-    EXPECT_FALSE(adds.contains(root->file(projects + QStringLiteral("/brief_copy.pdf"))));
+    EXPECT_FALSE(adds.contains(QStringLiteral("./brief_copy.pdf")));
 }
 
 } // namespace

@@ -55,6 +55,7 @@ TEST_F(StoreSanActionsTest, StartAndStopRefreshThenReport) {
     QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
     EXPECT_EQ(fake->calls.last(), QStringLiteral("stopVolume Archive"));
     EXPECT_EQ(status(), QStringLiteral("卷 Archive 已停止"));
+    EXPECT_FALSE(store->lastOperationFailed());
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -102,6 +103,8 @@ TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
         QCoro::waitFor(c.start ? store->startVolume(volumeID(c.name)) : store->stopVolume(volumeID(c.name)));
         EXPECT_EQ(fake->snapshotCalls, 1);
         EXPECT_EQ(status(), c.status);
+        // Each did not do what was asked: the screen it was started from shows it as a failure.
+        EXPECT_TRUE(store->lastOperationFailed());
         EXPECT_FALSE(store->isBusy());
     }
 }
@@ -440,7 +443,6 @@ TEST_F(StoreSanActionsTest, CreatingASanSignsTheDirectoryAdministratorIn) {
     CreateSanMasterSpec spec{QStringLiteral("NewSAN "),         QStringLiteral("CA"), QStringLiteral("it@demo.lan"),
                              QStringLiteral("Directory Admin"), QStringLiteral("  "), QStringLiteral("s3cret")};
     const SANInfo before = store->san();
-    fake->failures.insert(QStringLiteral("applySANInfo"), FakeXsanBackend::failure(QStringLiteral("无法写入")));
     EXPECT_EQ(thrownBy(store->createSan(spec)), std::nullopt);
     EXPECT_EQ(store->san().name, QStringLiteral("NewSAN "));
     EXPECT_EQ(store->san().adminName, QStringLiteral("Directory Admin"));
@@ -453,6 +455,16 @@ TEST_F(StoreSanActionsTest, CreatingASanSignsTheDirectoryAdministratorIn) {
     EXPECT_EQ(fake->calls, (QStringList{QStringLiteral("createSan NewSAN "), QStringLiteral("applySANInfo NewSAN ")}));
     EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_EQ(status(), QStringLiteral("已创建 SAN「NewSAN 」（主 MDS + OD Master）；目录管理员已接入本会话"));
+    EXPECT_FALSE(store->isBusy());
+
+    // The SAN identity file cannot be placed: the create is reported with that failure, never as a plain success,
+    // and the state is read again all the same.
+    fake->failures.insert(QStringLiteral("applySANInfo"), FakeXsanBackend::failure(QStringLiteral("无法写入")));
+    EXPECT_EQ(thrownBy(store->createSan(spec)),
+              QStringLiteral("SAN「NewSAN 」已创建，但其标识文件未能写入（无法写入）；请勿再次创建"));
+    EXPECT_FALSE(status().startsWith(QStringLiteral("已创建"))) << status().toStdString();
+    EXPECT_TRUE(store->dirAdminAuthenticated());
+    EXPECT_EQ(fake->snapshotCalls, 2);
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -477,7 +489,7 @@ TEST_F(StoreSanActionsTest, JoiningChangesOnlyTheNameAndMaster) {
     EXPECT_EQ(status(), QStringLiteral("已加入 SAN「DemoSAN」（备 MDS + OD Replica）；目录管理员已接入本会话"));
 }
 
-TEST_F(StoreSanActionsTest, FailedCreateOrJoinChangesNothing) {
+TEST_F(StoreSanActionsTest, AFailedCreateOrJoinIsReadBackAndChangesNothingElse) {
     const SANInfo before = store->san();
     fake->failures.insert(QStringLiteral("createSan"), FakeXsanBackend::failure(QStringLiteral("SAN 名称无效")));
     fake->failures.insert(QStringLiteral("joinSan"), std::make_exception_ptr(BackendError::toolchainMissing()));
@@ -486,7 +498,8 @@ TEST_F(StoreSanActionsTest, FailedCreateOrJoinChangesNothing) {
     EXPECT_EQ(thrownBy(store->joinSan({})), QStringLiteral("本机未安装或未找到 Xsan 管理组件"));
     EXPECT_EQ(store->san(), before);
     EXPECT_FALSE(store->dirAdminAuthenticated());
-    EXPECT_EQ(fake->snapshotCalls, 0);
+    // Each failed attempt may have changed the host part-way: its state is read again.
+    EXPECT_EQ(fake->snapshotCalls, 2);
     EXPECT_FALSE(store->isBusy());
 }
 

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QToolButton>
 
 namespace {
@@ -116,6 +117,39 @@ TEST_F(AppShellTest, EveryMenuItemButHelpWaitsForSignIn) {
     auto* request = ViewTest::child<QLabel>(app->settingsWindow(), QStringLiteral("settingsSignInRequest"));
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->text(), QStringLiteral("Please sign in with an administrator account"));
+}
+
+// The menus show one shortcut per command; each fires from the keyboard as shown, Help's too (F1, which every
+// keyboard layout sends as written).
+TEST_F(AppShellTest, EveryAdvertisedShortcutFires) {
+    signIn();
+    TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
+    MainWindow* window = app->mainWindow();
+    EXPECT_EQ(action(QStringLiteral("menu.help"))->shortcut(), QKeySequence(Qt::Key_F1));
+    int fired = 0;
+    for (QAction* a : app->menuActions()) {
+        const QKeySequence shown = a->shortcut();
+        if (shown.isEmpty() || a->objectName() == QLatin1String("menu.quit"))
+            continue;
+        SCOPED_TRACE(a->objectName().toStdString());
+        ASSERT_TRUE(a->isEnabled());
+        window->activateWindow();
+        ViewTest::settle();
+        QSignalSpy triggered(a, &QAction::triggered);
+        const QKeyCombination keys = shown[0];
+        QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
+        EXPECT_EQ(triggered.count(), 1) << shown.toString().toStdString();
+        ++fired;
+        // Put away what it opened.
+        app->store()->setShowCreateVolumeWizard(false);
+        if (app->settingsWindow())
+            app->settingsWindow()->close();
+        if (app->helpWindow())
+            app->helpWindow()->close();
+        TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
+        ViewTest::settle();
+    }
+    EXPECT_EQ(fired, 5);
 }
 
 TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
@@ -445,9 +479,16 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
 TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     SettingsView view(store.get(), lang);
     view.show();
-    // Every field has its frame, an empty one too.
-    for (QLineEdit* field : view.findChildren<QLineEdit*>())
+    // Every field has its frame, an empty one too; all start at one x and hold their text at the left.
+    ViewTest::settle();
+    std::optional<int> left;
+    for (QLineEdit* field : view.findChildren<QLineEdit*>()) {
         EXPECT_TRUE(field->hasFrame()) << field->objectName().toStdString();
+        EXPECT_TRUE(field->alignment() & Qt::AlignLeft) << field->objectName().toStdString();
+        const int x = field->mapTo(&view, QPoint(0, 0)).x();
+        EXPECT_EQ(x, left.value_or(x)) << field->objectName().toStdString();
+        left = x;
+    }
     QLineEdit* name = view.field(SettingsView::Field::name);
     name->clear();
     SANInfo san = store->san();

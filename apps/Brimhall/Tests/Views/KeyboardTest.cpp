@@ -233,6 +233,77 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     EXPECT_EQ(mouse.events, 0);
 }
 
+// A click on the window behind a sheet does not take the keyboard from the sheet: Escape still closes it. The
+// keyboard then goes back to the control that had it, and a click on the sidebar leaves it in the sidebar, wherever
+// it was before, so the arrow keys go on from the row clicked.
+TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
+    MainWindow* window = app->mainWindow();
+    window->activateWindow();
+    ASSERT_NE(window->loginView(), nullptr);
+    QTest::keyClicks(window->loginView()->passwordField(), root.adminPassword());
+    QTest::keyClick(window->loginView()->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
+    ASSERT_TRUE(
+        ScreenWalker::waitFor([&] { return window->contentView() && !app->store()->isBusy(); }, kRefreshTimeout));
+    ScreenWalker::pause(300);
+    ContentView* content = window->contentView();
+    SidebarView* sidebar = content->sidebar();
+    RadaVuvod* store = app->store();
+
+    // Sidebar clicks with the keyboard in the screen, in the sidebar and on the toolbar before.
+    for (const SANAsset asset : {SANAsset::volumes, SANAsset::openDirectory, SANAsset::quotas}) {
+        auto* inScreen = screenChild<QAbstractButton>(QString());
+        if (inScreen)
+            inScreen->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(sidebar->row(asset), Qt::LeftButton);
+        ScreenWalker::pause(200);
+        ASSERT_EQ(store->selectedAsset(), asset);
+        EXPECT_EQ(QApplication::focusWidget(), sidebar->row(asset)) << rawValue(asset).toStdString();
+    }
+    press(window, Qt::Key_Down);
+    EXPECT_EQ(store->selectedAsset(), SANAsset::luns);
+    ScreenWalker::waitFor([&] { return !store->isBusy(); }, kRefreshTimeout);
+    ScreenWalker::pause(200);
+
+    // A control of the screen has the keyboard when a sheet opens over it.
+    auto* refresh = screenChild<QAbstractButton>(QStringLiteral("lunsRefresh"));
+    ASSERT_NE(refresh, nullptr);
+    refresh->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), refresh);
+    store->setShowSetHostNameSheet(true);
+    QDialog* sheet = openedSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(ScreenWalker::waitFor([&] { return QApplication::activeWindow() == sheet; }, 3000));
+    // The parent is clicked: the window manager activates it, and the activation goes back to the sheet.
+    window->activateWindow();
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->rect().center());
+    EXPECT_TRUE(ScreenWalker::waitFor([&] { return QApplication::activeWindow() == sheet; }, 3000));
+    // The key goes wherever the application sends it, as a user's key does.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    ScreenWalker::pause(200);
+    EXPECT_FALSE(store->showSetHostNameSheet());
+    EXPECT_TRUE(ScreenWalker::waitFor([&] { return QApplication::focusWidget() == refresh; }, 3000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+
+    // A sheet opened from a control that is gone when it closes: the keyboard stays in that screen.
+    refresh->setFocus(Qt::OtherFocusReason);
+    store->setShowSetHostNameSheet(true);
+    sheet = openedSheet();
+    ASSERT_NE(sheet, nullptr);
+    QPointer<QWidget> screen = content->sectionScreen();
+    delete refresh;
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    ScreenWalker::pause(200);
+    EXPECT_FALSE(store->showSetHostNameSheet());
+    EXPECT_TRUE(ScreenWalker::waitFor(
+        [&] { return screen && QApplication::focusWidget() && screen->isAncestorOf(QApplication::focusWidget()); },
+        3000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
+        << " window focus " << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() : "none")
+        << " active "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+}
+
 // Whatever a screen builds, a table, a tree or a list is one stop: the arrows move inside it, Tab and Shift+Tab
 // leave it and the current row stays where it was.
 TEST(TabKeyTest, TablesTreesAndListsLetTabLeave) {

@@ -22,7 +22,7 @@ namespace LanguageAudit {
 namespace {
 
 // The switch to Chinese speaks to a Chinese reader in the English interface; and the product title's divider.
-const QSet<QString> kOwnNames = {QStringLiteral("中"), QStringLiteral("切换到中文（将重启应用以更新菜单栏）")};
+const QSet<QString> kOwnNames = {QStringLiteral("中")};
 constexpr char16_t kBrandDivider = u'丨';
 
 // Rows past this many in a table are not read: the first screenful shows the fault if there is one.

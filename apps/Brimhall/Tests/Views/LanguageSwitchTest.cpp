@@ -162,7 +162,11 @@ TEST_F(LanguageSwitchTest, AnOpenSheetStaysOpenWithWhatWasTyped) {
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("Typed1"));
         for (AppLanguage language : {AppLanguage::zhHans, AppLanguage::english}) {
-            lang.toggle();
+            // From inside the sheet, whose window blocks the toolbar's switch.
+            auto* switcher = dialog->findChild<QToolButton*>(QStringLiteral("sheetLanguage"));
+            ASSERT_NE(switcher, nullptr);
+            ASSERT_TRUE(switcher->isVisible());
+            QTest::mouseClick(switcher, Qt::LeftButton);
             settle();
             ASSERT_EQ(lang.language(), language);
             ASSERT_FALSE(dialog.isNull()) << s.field;

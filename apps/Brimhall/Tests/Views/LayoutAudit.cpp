@@ -36,6 +36,10 @@ namespace {
 
 // Room for rounding between measuring and drawing.
 constexpr int kSlack = 1;
+// A column may be this much wider than it needs without holding room from a cut one; the last keeps a margin from
+// the table's edge besides.
+constexpr int kSpareSlack = 3;
+constexpr int kLastColumnMargin = 12;
 
 } // namespace
 
@@ -188,8 +192,9 @@ void checkHeader(const QHeaderView* header, QStringList& out) {
     }
 }
 
-// A cell drawn narrower than its content while every column's content would fit the table side by side: the width
-// went to columns that do not need it.
+// A cell drawn narrower than its content while another column holds room it does not need (wider than its title and
+// its widest cell), or while every column's content would fit the room the table could have: the width went to
+// columns that do not need it.
 void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, QStringList& out) {
     const QAbstractItemModel* model = view->model();
     const int rows = qMin(model->rowCount(), 200);
@@ -202,11 +207,16 @@ void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, 
     option.features = QStyleOptionViewItem::HasDisplay;
     int needAll = 0;
     QString elided;
+    QString roomy;
+    int lastShown = -1;
+    for (int visual = header->count() - 1; visual >= 0 && lastShown < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            lastShown = header->logicalIndex(visual);
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
         const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        int need = title.isEmpty() ? 0 : fm.horizontalAdvance(title) + 2 * margin;
+        int need = title.isEmpty() ? 0 : qMax(fm.horizontalAdvance(title) + 2 * margin, header->sectionSizeHint(column));
         int widest = 0;
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = model->index(row, column);
@@ -223,11 +233,17 @@ void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, 
             widest += tree->indentation();
         need = qMax(need, widest);
         needAll += need;
-        if (widest > header->sectionSize(column) + kSlack && elided.isEmpty())
-            elided = QStringLiteral("column \"%1\" (needs %2, has %3)")
-                         .arg(title)
-                         .arg(widest)
-                         .arg(header->sectionSize(column));
+        const int has = header->sectionSize(column);
+        if (widest > has + kSlack && elided.isEmpty())
+            elided = QStringLiteral("column \"%1\" (needs %2, has %3)").arg(title).arg(widest).arg(has);
+        // The last column keeps a margin from the table's edge.
+        const int tolerance = column == lastShown ? kLastColumnMargin : kSpareSlack;
+        if (has > need + tolerance && roomy.isEmpty())
+            roomy = QStringLiteral("column \"%1\" (needs %2, has %3)").arg(title).arg(need).arg(has);
+    }
+    if (!elided.isEmpty() && !roomy.isEmpty()) {
+        out << QStringLiteral("%1: %2 cut off while %3 has room it does not need").arg(describe(view), elided, roomy);
+        return;
     }
     // The room the table could have: its own, and what every pane beside it or beside a pane holding it (in a
     // splitter or a row layout: a tree, a detail column, an inspector) holds beyond its minimum.

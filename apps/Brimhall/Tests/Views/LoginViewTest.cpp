@@ -123,13 +123,14 @@ TEST_F(LoginViewTest, NonAdministratorCannotTypeOrSubmit) {
 TEST_F(LoginViewTest, LanguageButtonNamesTheOtherLanguage) {
     auto* button = ViewTest::child<QAbstractButton>(view.get(), QStringLiteral("loginLanguageButton"));
     EXPECT_EQ(button->text(), QStringLiteral("中"));
-    EXPECT_EQ(button->toolTip(), QStringLiteral("切换到中文（将重启应用以更新菜单栏）"));
+    // The tooltip speaks the interface language, from the tables, and promises no restart: the switch is in place.
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Switch the interface to Chinese"));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(lang->language(), AppLanguage::zhHans);
     LoginView chinese(auth.get(), lang.get());
     auto* zhButton = ViewTest::child<QAbstractButton>(&chinese, QStringLiteral("loginLanguageButton"));
     EXPECT_EQ(zhButton->text(), QStringLiteral("EN"));
-    EXPECT_EQ(zhButton->toolTip(), QStringLiteral("Switch to English (restarts app for menu bar)"));
+    EXPECT_EQ(zhButton->toolTip(), QStringLiteral("将界面切换为英文"));
 }
 
 } // namespace

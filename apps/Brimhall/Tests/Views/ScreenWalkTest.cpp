@@ -1,4 +1,4 @@
-// Walks every screen, sheet and wizard step with the demo SAN at the main window's minimum and default sizes, in
+// Walks every screen, sheet and wizard step with the demo SAN at the main window's minimum, default and wide sizes, in
 // English and Chinese, in the light and the dark appearance, and fails on any text that does not read: cut off,
 // elided where the layout does not mean it, or holding a shortcut marker; on widgets that run into each other; on any
 // symbol the screens ask for that has no glyph; and on any sheet that opens without a focused control, answers Escape
@@ -157,7 +157,8 @@ TEST(LayoutAuditTest, ACellCutWhileThePaneBesideHoldsTheRoomIsReported) {
         table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("a-rather-long-host-name.example.lan")));
         table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("x")));
         table->setColumnWidth(0, 80);
-        table->horizontalHeader()->setStretchLastSection(true);
+        // The note column has just the room it needs: the room the name lacks is in the pane beside.
+        table->resizeColumnToContents(1);
         auto* beside = new QWidget;
         beside->setMinimumWidth(60);
         auto* row = new QHBoxLayout(&window);
@@ -179,6 +180,33 @@ TEST(LayoutAuditTest, ACellCutWhileThePaneBesideHoldsTheRoomIsReported) {
         const QStringList problems = LayoutAudit::problems(&window);
         EXPECT_TRUE(problems.filter(QStringLiteral("cut off while all columns fit")).size() == 1)
             << (splitter ? "splitter: " : "row: ") << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A cut cell is reported while another column is wider than it needs, even when one long column means the contents
+// could never all fit side by side; a column no wider than its title and content holds no such room.
+TEST(LayoutAuditTest, ACellCutWhileAnotherColumnHasRoomItDoesNotNeedIsReported) {
+    for (const bool roomy : {true, false}) {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Tolvane"));
+        auto* table = new QTableWidget(1, 3);
+        table->setObjectName(QStringLiteral("probe"));
+        table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("OS"), QStringLiteral("Note")});
+        table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("a-rather-long-host-name.example.lan")));
+        table->setItem(0, 1, new QTableWidgetItem(QStringLiteral("x")));
+        table->setItem(0, 2, new QTableWidgetItem(QStringLiteral("a long note ").repeated(30)));
+        table->horizontalHeader()->setStretchLastSection(true);
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(table);
+        window.resize(900, 300);
+        window.show();
+        QApplication::processEvents();
+        table->setColumnWidth(0, 80);
+        table->setColumnWidth(1, roomy ? 300 : table->horizontalHeader()->sectionSizeHint(1));
+        QApplication::processEvents();
+        const QStringList problems = LayoutAudit::problems(&window);
+        EXPECT_EQ(problems.filter(QStringLiteral("has room it does not need")).size(), roomy ? 1 : 0)
+            << (roomy ? "roomy: " : "tight: ") << problems.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -315,10 +343,11 @@ TEST_P(ScreenWalkTest, EveryTextReads) {
     ScreenWalker::pause(100);
 }
 
-// The minimum is the main window's own (1180 x 760); the default is the frame sign-in gives it (1440 x 900).
+// The minimum is the main window's own (1180 x 760); the default is the frame sign-in gives it (1440 x 900); the
+// wide one a full-HD screen's (1920 x 1080).
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenWalkTest, ::testing::ValuesIn([] {
                              std::vector<WalkCase> cases;
-                             for (QSize size : {QSize(), QSize(1180, 760)})
+                             for (QSize size : {QSize(), QSize(1180, 760), QSize(1920, 1080)})
                                  for (Look look : {Look::light, Look::dark})
                                      for (AppLanguage language : {AppLanguage::english, AppLanguage::zhHans})
                                          cases.push_back({language, look, size});
@@ -327,7 +356,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, ScreenWalkTest, ::testing::ValuesIn([] {
                          [](const auto& info) {
                              return std::string(info.param.language == AppLanguage::english ? "English" : "Chinese") +
                                     (info.param.look == Look::dark ? "Dark" : "Light") +
-                                    (info.param.windowSize.isValid() ? "AtMinimum" : "AtDefault");
+                                    (!info.param.windowSize.isValid()        ? "AtDefault"
+                                     : info.param.windowSize.width() == 1180 ? "AtMinimum"
+                                                                             : "AtWide");
                          });
 
 } // namespace

@@ -37,6 +37,7 @@
 
 namespace {
 
+// A known total's fill is never wider than the bar nor narrower than its height; an unknown total has none.
 TEST(CapacityBar, FillIsNeverWiderThanTheBarNorNarrowerThanItsHeight) {
     struct Case {
         quint64 used, total;
@@ -44,8 +45,8 @@ TEST(CapacityBar, FillIsNeverWiderThanTheBarNorNarrowerThanItsHeight) {
     };
     const Case cases[] = {
         {50, 100, 200, 8, 100},                     // half
-        {0, 0, 200, 8, 8},                          // total unknown: round stub
-        {7, 0, 200, 8, 8},                          // used is ignored without a total
+        {0, 0, 200, 8, 0},                          // total unknown: the bare track, no stub
+        {7, 0, 200, 8, 0},                          // used is ignored without a total
         {0, 100, 200, 8, 8},                        // empty bar still shows its stub
         {300, 100, 200, 8, 200},                    // over-full fills the bar exactly
         {100, 100, 200, 8, 200}, {1, 2, 6, 10, 10}, // narrower than tall
@@ -456,6 +457,41 @@ TEST(ColumnFit, SharesTheWidthByNeedAndNeverScrollsWhileTheTitlesFit) {
         const QList<int> widths = C::widths(columns, titles, contents, available);
         for (int i = 0; i < columns.size(); ++i)
             EXPECT_GE(widths.at(i), qMax(titles.at(i), contents.at(i))) << available << " column " << i;
+    }
+}
+
+// The column the user reads has its whole content before any other column grows past its title, and takes the
+// spare once every column has its ideal; no column is wider than its need while the read one is cut.
+TEST(ColumnFit, TheReadColumnHasItsContentFirstAndTakesTheSpare) {
+    using C = ColumnFit;
+    const QList<C::Column> columns = {C::wholeContent(0), C::read(140, 220), C::flexible(140, 180)};
+    const QList<int> titles = {50, 50, 60};
+    const QList<int> contents = {40, 400, 300};
+    const struct {
+        int available;
+        QList<int> expected;
+    } cases[] = {
+        // The name grows alone from its title toward its content.
+        {300, {50, 190, 60}},
+        {510, {50, 400, 60}},
+        // Then the system column toward its content.
+        {600, {50, 400, 150}},
+        // Past every ideal the spare goes to the name only.
+        {1000, {50, 650, 300}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(C::widths(columns, titles, contents, c.available), c.expected) << c.available;
+    // A wrapping read column has its minimum first, then the others their content, then the rest.
+    const QList<C::Column> wrapping = {C::wholeContent(0), C::readWrapping(140, 220), C::flexible(140, 180)};
+    EXPECT_EQ(C::widths(wrapping, titles, contents, 240), (QList<int>{50, 130, 60}));
+    EXPECT_EQ(C::widths(wrapping, titles, contents, 500), (QList<int>{50, 150, 300}));
+    EXPECT_EQ(C::widths(wrapping, titles, contents, 800), (QList<int>{50, 450, 300}));
+    for (int available = 200; available < 760; available += 37) {
+        const QList<int> widths = C::widths(columns, titles, contents, available);
+        if (widths.at(1) < contents.at(1)) {
+            EXPECT_EQ(widths.at(0), 50) << available;
+            EXPECT_EQ(widths.at(2), 60) << available;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Views/Main/MainToolbar.h"
 #include "Views/Main/MainWindow.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -116,6 +117,35 @@ TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return !content->presentedSheet(s.sheet); }, 5000)) << s.name;
         ScreenWalker::pause(100);
     }
+}
+
+// The window manager activates the main window when it is clicked with a sheet open; the sheet takes the
+// activation back, so its keys still work: Escape closes it, and the keyboard is back where it was.
+TEST_F(WindowManagerTest, AClickOnTheWindowBehindASheetLeavesTheKeyboardWithTheSheet) {
+    MainWindow* window = app->mainWindow();
+    ContentView* content = window->contentView();
+    ASSERT_NE(content, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(ScreenWalker::waitFor([&] { return QApplication::activeWindow() == window; }, 5000));
+    QWidget* before = QApplication::focusWidget();
+    app->store()->setShowSetHostNameSheet(true);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(ScreenWalker::waitFor(
+        [&] {
+            dialog = content->presentedSheet(ContentView::Sheet::setHostName);
+            return dialog && QApplication::activeWindow() == dialog;
+        },
+        5000));
+    // As a click on the window does: the window manager is asked to activate it.
+    window->windowHandle()->requestActivate();
+    ScreenWalker::pause(500);
+    EXPECT_TRUE(ScreenWalker::waitFor([&] { return QApplication::activeWindow() == dialog; }, 3000))
+        << "active: "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    EXPECT_TRUE(ScreenWalker::waitFor([&] { return !app->store()->showSetHostNameSheet(); }, 3000));
+    EXPECT_TRUE(ScreenWalker::waitFor([&] { return QApplication::focusWidget() == before; }, 3000));
+    app->store()->setShowSetHostNameSheet(false);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The ACL writer against the demo volume: entry texts, the clear-then-add runs, escalation and restoring.
+// The ACL writer against the demo volume: entry texts, the one whole-list run, escalation and held folders.
 #include "Services/FileACLService.h"
 #include "ChineseText.h"
 #include "Platform/SystemRoot.h"
@@ -86,6 +86,13 @@ protected:
         }
         return runs;
     }
+    // What each chmod run read on its standard input: the whole list it wrote.
+    QStringList chmodInputs() const {
+        QStringList inputs;
+        for (const JournalEntry& e : chmods())
+            inputs << e.stdinText;
+        return inputs;
+    }
     QString onDisk(const QString& path) const { return host.root.file(path); }
 };
 
@@ -101,41 +108,34 @@ TEST_F(ACLWriter, AMissingPathIsNamedInTheCurrentLanguage) {
     EXPECT_TRUE(chmods().isEmpty());
 }
 
-TEST_F(ACLWriter, AnEmptyListOnlyClears) {
-    EXPECT_EQ(errorOf(apply(QStringLiteral("/Volumes/Media/Projects/brief.pdf"), {}, host.session.get())),
-              std::nullopt);
-    EXPECT_EQ(chmodRuns(), (QList<QStringList>{
-                               {QStringLiteral("-N"), onDisk(QStringLiteral("/Volumes/Media/Projects/brief.pdf"))}}));
-    EXPECT_TRUE(SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Projects/brief.pdf")).isEmpty());
+TEST_F(ACLWriter, AnEmptyListEmptiesTheACLInOneRun) {
+    const QString brief = QStringLiteral("/Volumes/Media/Projects/brief.pdf");
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:alice allow read"), onDisk(brief)});
+    host.root.clearJournal();
+    EXPECT_EQ(errorOf(apply(brief, {}, host.session.get())), std::nullopt);
+    EXPECT_EQ(chmodRuns(), (QList<QStringList>{{QStringLiteral("-E"), QStringLiteral("./brief.pdf")}}));
+    EXPECT_EQ(chmodInputs(), QStringList{QString()});
+    EXPECT_TRUE(SystemDiscovery::readACLEntries(brief).isEmpty());
 }
 
-// A removal step that fails ends the write before anything is added, and the item keeps, or gets back, what it had.
-TEST_F(ACLWriter, AFailingRemovalStopsTheWriteAndTheItemKeepsItsEntries) {
-    const QStringList before = meanings(SystemDiscovery::readACLEntries(projects));
-    ASSERT_EQ(before.size(), 2);
-    fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-N")}}},
-          exits(1, QStringLiteral("chmod: cannot clear")));
-    EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead, false)}, host.session.get())),
-              QStringLiteral("chmod: cannot clear"));
-    for (const QStringList& run : chmodRuns())
-        EXPECT_NE(run.value(0), QStringLiteral("+a")) << run.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(projects)), before);
-
-    // With an inherited entry the explicit ones go one by one; the second removal fails after the first worked.
+// The list is written by one run that takes all of it or none of it: a failed run leaves every entry the item had,
+// its inherited ones too, and the error says nothing was written.
+TEST_F(ACLWriter, AFailedRunWritesNothing) {
     const QString promo = QStringLiteral("/Volumes/Media/Projects/Promo_2025");
-    chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:alice allow read"), onDisk(promo)});
     chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:bob deny write"), onDisk(promo)});
-    const QStringList listed = host.root.listedACL(promo);
-    ASSERT_EQ(listed.size(), 3);
-    host.root.clearJournal();
-    fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("args"),
-            QJsonArray{QStringLiteral("-h"), QStringLiteral("-a#"), QStringLiteral("0"), onDisk(promo)}}},
-          exits(1, QStringLiteral("chmod: cannot remove entry 0")));
-    EXPECT_EQ(errorOf(apply(promo, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
-              QStringLiteral("chmod: cannot remove entry 0"));
-    EXPECT_EQ(host.root.listedACL(promo), listed);
+    for (const QString& path : {projects, promo}) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList before = host.root.listedACL(path);
+        ASSERT_GE(before.size(), 2);
+        host.root.clearFaults();
+        fault(host.root, QStringLiteral("chmod"),
+              {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-E")}}},
+              exits(1, QStringLiteral("chmod: boom")));
+        LanguageScope english(AppLanguage::english);
+        EXPECT_EQ(errorOf(apply(path, {entry(QStringLiteral("alice"), kRead, false)}, host.session.get())),
+                  QStringLiteral("chmod: boom Nothing was written."));
+        EXPECT_EQ(host.root.listedACL(path), before);
+    }
 }
 
 TEST_F(ACLWriter, PrincipalsAreTrimmedBlankOnesSkippedInheritedOnesNeverWritten) {
@@ -147,12 +147,10 @@ TEST_F(ACLWriter, PrincipalsAreTrimmedBlankOnesSkippedInheritedOnesNeverWritten)
     };
     EXPECT_EQ(errorOf(apply(projects, entries, host.session.get())), std::nullopt);
     const QString path = onDisk(projects);
-    EXPECT_EQ(chmodRuns(), (QList<QStringList>{
-                               {QStringLiteral("-N"), path},
-                               {QStringLiteral("+a"),
-                                QStringLiteral("user:alice allow read,execute,file_inherit,directory_inherit"), path},
-                               {QStringLiteral("+a"),
-                                QStringLiteral("group:editors deny write,file_inherit,directory_inherit"), path}}));
+    EXPECT_EQ(chmodRuns(), (QList<QStringList>{{QStringLiteral("-E"), QStringLiteral("./Projects")}}));
+    EXPECT_EQ(chmodInputs(), QStringList{QStringLiteral("user:alice allow read,execute,file_inherit,directory_inherit\n"
+                                                        "group:editors deny write,file_inherit,directory_inherit\n")});
+    Q_UNUSED(path);
     for (const JournalEntry& e : chmods())
         EXPECT_FALSE(e.root);
     // Read back: the platform puts deny entries first.
@@ -163,10 +161,10 @@ TEST_F(ACLWriter, PrincipalsAreTrimmedBlankOnesSkippedInheritedOnesNeverWritten)
     EXPECT_EQ(back[1].principal, QStringLiteral("alice"));
     EXPECT_EQ(back[1].permissions, (QSet<ACLPermission>{ACLPermission::readData, ACLPermission::execute}));
 
-    // Inherited entries alone write nothing but the clear.
+    // Inherited entries alone write an empty list.
     host.root.clearJournal();
     EXPECT_EQ(errorOf(apply(projects, {entries[2]}, host.session.get())), std::nullopt);
-    EXPECT_EQ(chmodRuns().size(), 1);
+    EXPECT_EQ(chmodInputs(), QStringList{QString()});
 }
 
 TEST_F(ACLWriter, AnEntryWithoutRightsIsRefusedBeforeAnythingChanges) {
@@ -180,7 +178,7 @@ TEST_F(ACLWriter, AnEntryWithoutRightsIsRefusedBeforeAnythingChanges) {
 
 TEST_F(ACLWriter, AUserRunThatFailsIsRepeatedAsRoot) {
     fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("+a")}},
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-E")}},
            {QStringLiteral("root"), false}},
           exits(1, QStringLiteral("chmod: Failed to set ACL on file: Operation not permitted")));
     EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("bob"), kRead)},
@@ -189,7 +187,10 @@ TEST_F(ACLWriter, AUserRunThatFailsIsRepeatedAsRoot) {
     QList<bool> privileged;
     for (const JournalEntry& e : chmods())
         privileged << e.root;
-    EXPECT_EQ(privileged, (QList<bool>{false, false, true, false, true}));
+    EXPECT_EQ(privileged, (QList<bool>{false, true}));
+    // The root run reads the list alone: sudo took its password line.
+    const QString list = QStringLiteral("user:alice allow read\nuser:bob allow read\n");
+    EXPECT_EQ(chmodInputs(), (QStringList{list, list}));
     EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
               (QStringList{QStringLiteral("user:alice allow read"), QStringLiteral("user:bob allow read")}));
 }
@@ -203,13 +204,13 @@ TEST_F(ACLWriter, AnItemOfAnotherOwnerNeedsRoot) {
     QList<bool> privileged;
     for (const JournalEntry& e : chmods())
         privileged << e.root;
-    EXPECT_EQ(privileged, (QList<bool>{false, true, false, true}));
+    EXPECT_EQ(privileged, (QList<bool>{false, true}));
 
     // Without a session, or without privileges, the user's refusal is the answer.
     XsanHost notReady(QStringLiteral("demo"), XsanHost::Privileges::notReady);
     ASSERT_EQ(::chown(QFile::encodeName(notReady.root.file(film)).constData(), 65534, 65534), 0);
-    const QString refusal = QStringLiteral("chmod: Failed to set ACL on file '") + notReady.root.file(film) +
-                            QStringLiteral("': Operation not permitted");
+    const QString refusal =
+        QStringLiteral("chmod: Failed to set ACL on file './Feature_Film': Operation not permitted 未写入任何内容。");
     EXPECT_EQ(errorOf(FileACLService::applyACL(film, {entry(QStringLiteral("alice"), kRead)}, nullptr)), refusal);
     EXPECT_EQ(errorOf(FileACLService::applyACL(film, {entry(QStringLiteral("alice"), kRead)}, notReady.session.get())),
               refusal);
@@ -219,28 +220,26 @@ TEST_F(ACLWriter, AnItemOfAnotherOwnerNeedsRoot) {
 
 TEST_F(ACLWriter, WithoutRootTheUserRunDecidesAndAnEmptyErrorGetsTheFixedText) {
     fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("+a")}}}, exits(1));
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-E")}}}, exits(1));
     LanguageScope english(AppLanguage::english);
     EXPECT_EQ(errorOf(FileACLService::applyACL(readme, {entry(QStringLiteral("alice"), kRead)}, nullptr)),
-              QStringLiteral("Unable to write access control rule"));
+              QStringLiteral("Unable to write access control rule Nothing was written."));
     for (const JournalEntry& e : chmods())
         EXPECT_FALSE(e.root);
 }
 
-TEST_F(ACLWriter, AFailingEntryStopsTheListAndTheItemGetsItsEntriesBack) {
+TEST_F(ACLWriter, AListWithAnEntryChmodRefusesIsRefusedWhole) {
     const QStringList before = meanings(SystemDiscovery::readACLEntries(projects));
     ASSERT_EQ(before.size(), 2);
     const QList<ACLEntry> entries{entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("no_such_user_x"), kRead),
                                   entry(QStringLiteral("bob"), kRead)};
     EXPECT_EQ(errorOf(apply(projects, entries, host.session.get())),
-              QStringLiteral("chmod: Unable to translate 'no_such_user_x' to a UID/GID"));
-    for (const QStringList& run : chmodRuns())
-        EXPECT_FALSE(run.join(QLatin1Char(' ')).contains(QStringLiteral("user:bob")));
+              QStringLiteral("chmod: Unable to translate 'no_such_user_x' to a UID/GID 未写入任何内容。"));
     EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(projects)), before);
 
     // A bad principal on an item without entries leaves it without entries.
     EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("nobody_at_all"), kRead)}, host.session.get())),
-              QStringLiteral("chmod: Unable to translate 'nobody_at_all' to a UID/GID"));
+              QStringLiteral("chmod: Unable to translate 'nobody_at_all' to a UID/GID 未写入任何内容。"));
     EXPECT_TRUE(SystemDiscovery::readACLEntries(readme).isEmpty());
 }
 
@@ -284,12 +283,10 @@ TEST_F(ACLWriter, InheritedEntriesStayAsTheyWere) {
     EXPECT_EQ(host.root.listedACL(promo),
               (QStringList{QStringLiteral("user:alice allow list,file_inherit,directory_inherit,search"),
                            inherited.first()}));
-    const QString path = onDisk(promo);
-    EXPECT_EQ(
-        chmodRuns(),
-        (QList<QStringList>{{QStringLiteral("-a#"), QStringLiteral("0"), path},
-                            {QStringLiteral("+a"),
-                             QStringLiteral("user:alice allow list,file_inherit,directory_inherit,execute"), path}}));
+    // One run with the whole list: the inherited entry is handed back marked as such.
+    EXPECT_EQ(chmodInputs(),
+              QStringList{QStringLiteral("user:alice allow list,file_inherit,directory_inherit,execute\n") +
+                          inherited.first() + QLatin1Char('\n')});
 
     // As Delete: the explicit entry goes, the inherited one stays.
     entries = SystemDiscovery::readACLEntries(promo);
@@ -411,17 +408,33 @@ TEST_F(ACLWriter, ALinkSwappedInWhileChmodWaitsIsNeverWrittenThrough) {
     EXPECT_EQ(chmodRuns().size(), 1);
 }
 
-// Every add fails, so the entries the item had cannot go back either: the error says so, not only chmod's words.
-TEST_F(ACLWriter, WhenTheOldEntriesCannotBePutBackTheErrorSaysSo) {
-    ASSERT_EQ(host.root.listedACL(projects).size(), 2);
-    fault(host.root, QStringLiteral("chmod"),
-          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("+a")}}},
-          exits(1, QStringLiteral("chmod: boom")));
-    LanguageScope english(AppLanguage::english);
-    EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
-              QStringLiteral("chmod: boom The entries it had could not be put back."));
-    EXPECT_TRUE(host.root.listedACL(projects).isEmpty());
-    EXPECT_EQ(en(FileACLService::describeHeld(projects)), QStringLiteral("no explicit entries"));
+// The item's folder is renamed and a link to another folder put in its place while chmod waits: the write still
+// lands on the item that was checked, in the folder that was checked, and the other folder's file keeps its ACL.
+TEST_F(ACLWriter, AFolderSwappedForALinkWhileChmodWaitsNeverRedirectsTheWrite) {
+    const QString shared = onDisk(QStringLiteral("/Volumes/Media/Shared"));
+    const QString privateFolder = host.root.file(QStringLiteral("/Private"));
+    ASSERT_TRUE(QDir().mkpath(privateFolder));
+    ASSERT_TRUE(writeTextFile(privateFolder + QStringLiteral("/README.txt"), "private"));
+    chmodDirectly({QStringLiteral("+a"), QStringLiteral("group:staff allow read"),
+                   privateFolder + QStringLiteral("/README.txt")});
+    host.root.clearJournal();
+    fault(host.root, QStringLiteral("chmod"), {},
+          {{QStringLiteral("waitForFile"), QStringLiteral("/release")}, {QStringLiteral("times"), 1}});
+    std::thread swapper([&] {
+        while (host.root.journalFor(QStringLiteral("/bin/chmod")).isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QDir().rename(shared, shared + QStringLiteral("-moved"));
+        QFile::link(privateFolder, shared);
+        writeTextFile(host.root.file(QStringLiteral("/release")), "");
+    });
+    const std::optional<QString> error =
+        errorOf(apply(readme, {entry(QStringLiteral("alice"), kRead)}, host.session.get()));
+    swapper.join();
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(host.root.listedACL(QStringLiteral("/Private/README.txt")),
+              QStringList{QStringLiteral("group:staff allow read")});
+    EXPECT_EQ(host.root.listedACL(QStringLiteral("/Volumes/Media/Shared-moved/README.txt")),
+              QStringList{QStringLiteral("user:alice allow read")});
 }
 
 TEST_F(ACLWriter, ChmodKnowsTheDirectorysNamesAsTheyAreNow) {

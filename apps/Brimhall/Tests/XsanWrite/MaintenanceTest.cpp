@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QString kSudo = QStringLiteral("需要管理员权限，请注销后重新登录管理员账户");
@@ -23,6 +26,7 @@ QStringList tmpLeftovers(const SimRoot& root) {
 
 class Maintenance : public ::testing::Test {
 protected:
+    Maintenance() { QDir().mkpath(backups()); }
     XsanHost host;
     QString backups() const {
         const QString folder =
@@ -90,6 +94,7 @@ TEST_F(Maintenance, ProfileExportToTheToolsFolderAnswersOnlyAFileThisRunWrote) {
 
 TEST_F(Maintenance, ProfileExportWritesIntoTheGivenFolder) {
     const QString folder = backups() + QStringLiteral("/Client Profiles");
+    ASSERT_TRUE(QDir().mkpath(folder));
     QString answer;
     EXPECT_EQ(errorOf(host.backend->exportClientProfile(QStringLiteral(" ") + folder + QStringLiteral(" ")), &answer),
               std::nullopt);
@@ -97,10 +102,10 @@ TEST_F(Maintenance, ProfileExportWritesIntoTheGivenFolder) {
     EXPECT_TRUE(readFile(answer).contains("<string>DemoSAN</string>"));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("DemoSAN.mobileconfig")});
-    // xsanctl wrote into a stage folder inside the chosen one.
+    // xsanctl wrote into a stage folder inside the chosen one, named relative to it.
     const QList<QStringList> runs = runsOf(host.root, QStringLiteral("/xsanctl"));
     ASSERT_EQ(runs.size(), 1);
-    EXPECT_TRUE(runs[0].value(2).startsWith(folder + QStringLiteral("/.tolvane-"))) << runs[0].join(' ').toStdString();
+    EXPECT_TRUE(runs[0].value(2).startsWith(QStringLiteral("./.tolvane-"))) << runs[0].join(' ').toStdString();
 
     // A second export replaces the profile; a profile that stayed from before while the tool wrote nothing is
     // no success, whatever its time.
@@ -161,23 +166,84 @@ TEST_F(Maintenance, RootWritesNeverFollowALinkPlantedInTheChosenFolder) {
     EXPECT_TRUE(QDir(backups()).entryList({QStringLiteral(".tolvane-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
+// The chosen folder, or a folder above it, is renamed and a link to another folder put at its path while the
+// archive is being made: every later step still lands in the folder that was checked, none in the link's target.
+TEST_F(Maintenance, ASwappedFolderNeverRedirectsARootWrite) {
+    const struct {
+        const char* swapped; // below backups(): the folder renamed and replaced by a link
+        const char* landsIn; // below backups(): where the archive must end up
+    } cases[] = {{"case/a/b", "case/a/b-moved"}, {"case/a", "case/a-moved/b"}};
+    for (const auto& c : cases) {
+        const QString base = backups() + QStringLiteral("/case");
+        QDir(base).removeRecursively();
+        const QString target = backups() + QStringLiteral("/target");
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/a/b")));
+        ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/b")));
+        QFile::remove(host.root.file(QStringLiteral("/release")));
+        host.root.clearJournal();
+        fault(host.root, QStringLiteral("ditto"), {},
+              {{QStringLiteral("waitForFile"), QStringLiteral("/release")}, {QStringLiteral("times"), 1}});
+        const QString swapped = backups() + QLatin1Char('/') + QLatin1String(c.swapped);
+        std::thread swapper([&] {
+            while (host.root.journalFor(QStringLiteral("/ditto")).isEmpty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            QDir().rename(swapped, swapped + QStringLiteral("-moved"));
+            QFile::link(QFileInfo(swapped).fileName() == QLatin1String("b") ? target + QStringLiteral("/b") : target,
+                        swapped);
+            QFile release(host.root.file(QStringLiteral("/release")));
+            release.open(QIODevice::WriteOnly);
+        });
+        QString answer;
+        const std::optional<QString> error =
+            errorOf(host.backend->backupSANConfig(base + QStringLiteral("/a/b/san.zip")), &answer);
+        swapper.join();
+        EXPECT_EQ(error, std::nullopt) << c.swapped;
+        const QString landed = backups() + QLatin1Char('/') + QLatin1String(c.landsIn) + QStringLiteral("/san.zip");
+        EXPECT_TRUE(zipEntryNames(landed).contains(QStringLiteral("Xsan/config.plist"))) << c.swapped;
+        EXPECT_TRUE(QDir(target + QStringLiteral("/b"))
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty())
+            << c.swapped;
+    }
+}
+
 TEST_F(Maintenance, SanBackupRefusesBadPathsAndAMissingXsanFolder) {
     const QString invalid = QStringLiteral("备份路径无效，需为绝对路径且以 .zip 结尾");
     for (const QString& path : {QStringLiteral("backup.zip"), QStringLiteral("/tmp/backup.tar"), QStringLiteral("  "),
                                 QStringLiteral("/tmp/zip")})
         EXPECT_EQ(errorOf(host.backend->backupSANConfig(path)), invalid) << path.toStdString();
-    // A folder of spaces joined to the file name trims to a file in "/", and so does every spelling of "/" and a
-    // link to it: refused, nothing runs.
+    // "/" however it is spelled, or a link to it, is refused as the top folder, named as it was given; a folder
+    // that is missing or a file is refused as such. Nothing runs, nothing is created.
     QTemporaryDir links;
     const QString toRoot = links.path() + QStringLiteral("/root");
     ASSERT_TRUE(QFile::link(QStringLiteral("/"), toRoot));
-    for (const QString& path :
-         {QStringLiteral("   /Xsan_backup.zip"), QStringLiteral("/Xsan_backup.zip"), QStringLiteral("//x.zip"),
-          QStringLiteral("/./x.zip"), QStringLiteral("/tmp/../x.zip"), toRoot + QStringLiteral("/x.zip")})
-        EXPECT_EQ(errorOf(host.backend->backupSANConfig(path)),
-                  QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）"))
-            << path.toStdString();
+    const QString file = backups() + QStringLiteral("/file");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    const QString top = QStringLiteral(" 是磁盘的顶层文件夹（/），未写入任何内容：请选择其中的某个文件夹");
+    const struct {
+        QString path;
+        QString message;
+    } refusals[] = {
+        {QStringLiteral("   /Xsan_backup.zip"), QStringLiteral("/") + top},
+        {QStringLiteral("//x.zip"), QStringLiteral("/") + top},
+        {QStringLiteral("/./x.zip"), QStringLiteral("/.") + top},
+        {QStringLiteral("/tmp/../x.zip"), QStringLiteral("/tmp/..") + top},
+        {toRoot + QStringLiteral("/x.zip"), toRoot + top},
+        {backups() + QStringLiteral("/gone/deeper/x.zip"),
+         QStringLiteral("文件夹 ") + backups() +
+             QStringLiteral("/gone/deeper 不存在，未写入任何内容（请先创建该文件夹）")},
+        {file + QStringLiteral("/x.zip"), file + QStringLiteral(" 不是文件夹，未写入任何内容")},
+    };
+    for (const auto& c : refusals)
+        EXPECT_EQ(errorOf(host.backend->backupSANConfig(c.path)), c.message) << c.path.toStdString();
+    const QString missing =
+        QStringLiteral("文件夹 ") + backups() + QStringLiteral("/gone 不存在，未写入任何内容（请先创建该文件夹）");
+    EXPECT_EQ(errorOf(host.backend->backupODConfig(backups() + QStringLiteral("/gone/od"), QStringLiteral("pw"))),
+              missing);
+    EXPECT_EQ(errorOf(host.backend->exportClientProfile(backups() + QStringLiteral("/gone"))), missing);
     EXPECT_TRUE(host.root.journal().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(backups() + QStringLiteral("/gone")));
 
     XsanHost bare(QStringLiteral("no-xsan"));
     EXPECT_EQ(errorOf(bare.backend->backupSANConfig(QStringLiteral("/tmp/x.zip"))),
@@ -213,12 +279,12 @@ TEST_F(Maintenance, SanBackupWritesAPrivateZipOfTheXsanFolder) {
     const QList<QStringList> chmods = runsOf(host.root, QStringLiteral("/chmod"));
     ASSERT_EQ(chmods.size(), 1);
     EXPECT_EQ(chmods[0].mid(0, 2), (QStringList{QStringLiteral("-h"), QStringLiteral("600")}));
-    EXPECT_TRUE(chmods[0].value(2).startsWith(backups() + QStringLiteral("/.tolvane-")));
+    EXPECT_TRUE(chmods[0].value(2).startsWith(QStringLiteral("./.tolvane-")));
     EXPECT_EQ(runsOf(host.root, QStringLiteral("/chown")).value(0).mid(0, 2),
               (QStringList{QStringLiteral("-h"), host.root.adminUser() + QStringLiteral(":staff")}));
     const QStringList moves = runsOf(host.root, QStringLiteral("/mv")).value(0);
     EXPECT_EQ(moves.mid(0, 2), (QStringList{QStringLiteral("-f"), QStringLiteral("-h")}));
-    EXPECT_EQ(moves.value(3), destination);
+    EXPECT_EQ(moves.value(3), QStringLiteral("./it's SAN_20250602.ZIP"));
     Q_UNUSED(q);
     EXPECT_EQ(
         runsOf(host.root, QStringLiteral("/ditto")).value(0).mid(0, 5),
@@ -259,7 +325,7 @@ TEST_F(Maintenance, DirectoryBackupRefusesBadRequestsBeforeRunning) {
         {QStringLiteral("/tmp/od"), QStringLiteral("two\nlines"), QStringLiteral("镜像加密密码不能包含换行符")},
         {QStringLiteral("/tmp/od"), QStringLiteral("ends\r"), QStringLiteral("镜像加密密码不能包含换行符")},
         {QStringLiteral("  /od_20250101.sparseimage"), QStringLiteral("pw"),
-         QStringLiteral("备份文件夹无效：请选择一个文件夹（不能为空）")},
+         QStringLiteral("/ 是磁盘的顶层文件夹（/），未写入任何内容：请选择其中的某个文件夹")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(host.backend->backupODConfig(c.path, c.password)), c.message);
@@ -285,7 +351,7 @@ TEST_F(Maintenance, DirectoryBackupHandsThePasswordOnlyThroughInput) {
     const QList<QStringList> slapconfigRuns = runsOf(host.root, QStringLiteral("/slapconfig"));
     ASSERT_EQ(slapconfigRuns.size(), 1);
     EXPECT_EQ(slapconfigRuns[0].value(0), QStringLiteral("-backupdb"));
-    EXPECT_TRUE(slapconfigRuns[0].value(1).startsWith(backups() + QStringLiteral("/.tolvane-")));
+    EXPECT_TRUE(slapconfigRuns[0].value(1).startsWith(QStringLiteral("./.tolvane-")));
     EXPECT_TRUE(slapconfigRuns[0].value(1).endsWith(QStringLiteral("/od_20250602")));
 
     // A second run finds the destination taken only when the exact path exists.

@@ -241,13 +241,17 @@ TEST_F(VolumeOperations, WithoutCvadminTheStartMountsDirectly) {
 }
 
 TEST_F(VolumeOperations, StopFallsBackToUnmountAndReportsTheFirstFailure) {
+    // The unmount is not the stop asked for: the failure stands, saying what the fallback did.
     failVerb("stopVolume", 1, QStringLiteral("stop refused"));
-    EXPECT_EQ(errorOf(host.backend->stopVolume(QStringLiteral("Media"))), std::nullopt);
+    const UiText said = UiText::toolOutput(QStringLiteral("stop refused"));
+    EXPECT_EQ(errorOf(host.backend->stopVolume(QStringLiteral("Media"))),
+              UiText("volume.error.stopFailedUnmounted", said).render());
     EXPECT_EQ(verbs(), args({"stopVolume", "unmount"}));
 
     host.root.clearJournal();
     failVerb("unmount", 1, QStringLiteral("not mounted"));
-    EXPECT_EQ(errorOf(host.backend->stopVolume(QStringLiteral("Media"))), QStringLiteral("stop refused"));
+    EXPECT_EQ(errorOf(host.backend->stopVolume(QStringLiteral("Media"))),
+              UiText("volume.error.stopAndUnmountFailed", said).render());
 
     // A stop that works runs stopVolume alone.
     host.root.clearJournal();

@@ -14,6 +14,7 @@ namespace {
 
 // Rows looked at for the content width; enough for every table the screens show without measuring thousands.
 constexpr int kMeasuredRows = 400;
+constexpr int kTrailingMargin = 8;
 
 int total(const QList<int>& values) {
     return std::accumulate(values.cbegin(), values.cend(), 0);
@@ -82,17 +83,25 @@ ColumnFit* ColumnFit::attach(QTableView* view, QList<Column> columns) {
 QList<int> ColumnFit::widths(const QList<Column>& columns, const QList<int>& titles, const QList<int>& contents,
                              int available) {
     const int n = int(columns.size());
-    // Each tier asks for more than the one before; the table gets the last tier that fits and part of the next.
-    QList<QList<int>> tiers(5, QList<int>(n, 0));
+    // Each tier asks for more than the one before; the table gets the last tier that fits and part of the next. Up
+    // to the contents no column grows past what it shows, so none holds room while another is cut.
+    QList<QList<int>> tiers(7, QList<int>(n, 0));
     for (int i = 0; i < n; ++i) {
         const Column& c = columns.at(i);
         const int title = titles.value(i);
         const int content = c.measured ? contents.value(i) : 0;
+        // A wrapping column the user reads has its minimum early and the rest of its content last: it reads in
+        // several lines, a cut column not at all.
+        const bool wrapsRead = c.reads && c.wraps;
         tiers[0][i] = c.whole ? qMax(title, content) : title;
-        tiers[1][i] = qMax(tiers[0][i], qMin(content, qMax(c.ideal, c.minimum)));
-        tiers[2][i] = qMax(tiers[1][i], content);
-        tiers[3][i] = qMax(tiers[2][i], c.minimum);
-        tiers[4][i] = qMax(tiers[3][i], c.ideal);
+        tiers[1][i] = !c.reads ? tiers[0][i]
+                      : wrapsRead ? qMax(tiers[0][i], qMin(content, c.minimum))
+                                  : qMax(tiers[0][i], content);
+        tiers[2][i] = wrapsRead ? tiers[1][i] : qMax(tiers[1][i], qMin(content, qMax(c.ideal, c.minimum)));
+        tiers[3][i] = wrapsRead ? tiers[2][i] : qMax(tiers[2][i], content);
+        tiers[4][i] = qMax(tiers[3][i], content);
+        tiers[5][i] = qMax(tiers[4][i], c.minimum);
+        tiers[6][i] = qMax(tiers[5][i], c.ideal);
     }
     if (total(tiers[0]) >= available)
         return tiers[0];
@@ -100,21 +109,26 @@ QList<int> ColumnFit::widths(const QList<Column>& columns, const QList<int>& tit
         if (total(tiers[t]) > available)
             return between(tiers[t - 1], tiers[t], available);
 
-    // Every column has its ideal: the rest goes to the stretching columns by their ideal widths, else to the last.
+    // Every column has its ideal: the rest goes to the stretching columns the user reads by their ideal widths, else
+    // to the other stretching columns, else to the last.
     QList<int> out = tiers.last();
-    QList<int> stretched = out;
-    int weight = 0;
-    for (int i = 0; i < n; ++i)
-        if (columns.at(i).stretches)
-            weight += qMax(1, columns.at(i).ideal);
     const int spare = available - total(out);
+    bool anyRead = false;
+    for (const Column& c : columns)
+        anyRead = anyRead || (c.stretches && c.reads);
+    const auto takes = [&](const Column& c) { return c.stretches && (c.reads || !anyRead); };
+    int weight = 0;
+    for (const Column& c : columns)
+        if (takes(c))
+            weight += qMax(1, c.ideal);
     if (weight == 0) {
         if (n > 0)
             out.last() += spare;
         return out;
     }
+    QList<int> stretched = out;
     for (int i = 0; i < n; ++i)
-        if (columns.at(i).stretches)
+        if (takes(columns.at(i)))
             stretched[i] += int(qint64(spare) * qMax(1, columns.at(i).ideal) / weight) + 1;
     return between(out, stretched, available);
 }
@@ -148,6 +162,8 @@ void ColumnFit::measure() {
         option.font = m_view->font();
         option.fontMetrics = QFontMetrics(m_view->font());
         option.features = QStyleOptionViewItem::HasDisplay;
+        // No cell to fit: each cell tells its natural width, whatever size the table has at this moment.
+        option.rect = QRect();
         for (int c = 0; c < columns; ++c) {
             if (!m_columns.at(c).measured)
                 continue;
@@ -161,6 +177,9 @@ void ColumnFit::measure() {
             }
             m_contents[c] = widest + (m_view->showGrid() ? 1 : 0);
         }
+        // The last column's text keeps a margin from the table's edge.
+        if (columns > 0 && m_columns.at(columns - 1).measured && m_contents.at(columns - 1) > 0)
+            m_contents[columns - 1] += kTrailingMargin;
     }
     fit();
 }

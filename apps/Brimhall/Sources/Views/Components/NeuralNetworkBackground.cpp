@@ -130,6 +130,10 @@ void NeuralNetworkBackground::drawUnderlay(QPainter&, QSizeF, bool) {}
 
 void NeuralNetworkBackground::drawOverlay(QPainter&, QSizeF, bool) {}
 
+QPainterPath NeuralNetworkBackground::clearArea(QSizeF) const {
+    return {};
+}
+
 void NeuralNetworkBackground::stillLayersChanged() {
     m_static = QImage();
     update();
@@ -177,16 +181,30 @@ NeuralNetworkBackground::FrameRequest NeuralNetworkBackground::request() {
         drawOverlay(sp, size, dark);
         m_staticDark = dark;
     }
-    return {size, dpr, m_frameTime, dark, opacity, m_static};
+    return {size, dpr, m_frameTime, dark, opacity, m_static, clearArea(size)};
 }
 
 QImage NeuralNetworkBackground::renderFrame(const FrameRequest& r) {
     // The blooms drift a few points a second and are placed on steps of a few pixels: the sky with its blooms is
     // drawn again only when one of them has moved.
-    const QString bloomKey = bloomPlacement(r.size, r.t) + QString::number(r.underlay.cacheKey());
+    // Everything that moves is drawn around the clear area.
+    QPainterPath moving;
+    if (!r.clear.isEmpty()) {
+        moving.addRect(QRectF(QPointF(0, 0), r.size));
+        moving = moving.subtracted(r.clear);
+    }
+    const QRectF clearBounds = r.clear.boundingRect();
+    const QString bloomKey = bloomPlacement(r.size, r.t) + QString::number(r.underlay.cacheKey()) +
+                             QStringLiteral("|%1,%2,%3,%4")
+                                 .arg(clearBounds.x())
+                                 .arg(clearBounds.y())
+                                 .arg(clearBounds.width())
+                                 .arg(clearBounds.height());
     if (bloomKey != m_bloomKey) {
         copyInto(m_bloomed, r.underlay);
         QPainter bp(&m_bloomed);
+        if (!moving.isEmpty())
+            bp.setClipPath(moving);
         bp.setOpacity(r.opacity);
         drawSoftBlooms(bp, r.size, r.t, r.dark);
         m_bloomKey = bloomKey;
@@ -201,6 +219,8 @@ QImage NeuralNetworkBackground::renderFrame(const FrameRequest& r) {
     copyInto(*frame, m_bloomed);
     QPainter p(frame);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!moving.isEmpty())
+        p.setClipPath(moving);
     p.setOpacity(r.opacity);
     drawAuroraRibbons(p, r.size, r.t, r.dark);
     drawOrbitRing(p, r.size, r.t, r.dark);

@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
+#include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +45,9 @@ protected:
     // Drawn at full opacity over the still layers and under the moving ones, once per size and appearance, e.g. the
     // shadows of what sits in front of the backdrop; stillLayersChanged() asks for it again.
     virtual void drawOverlay(QPainter& p, QSizeF size, bool dark);
+    // What the moving layers leave alone (on the user-interface thread, with every frame): the opaque panels the
+    // overlay draws, which nothing of the backdrop crosses.
+    virtual QPainterPath clearArea(QSizeF size) const;
     void stillLayersChanged();
 
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +62,7 @@ private:
         bool dark;
         qreal opacity;
         QImage underlay; // the underlay and the sky, already drawn
+        QPainterPath clear; // kept free of the moving layers
     };
 
     void tick();

@@ -114,9 +114,12 @@ public:
             if (index.data(ComputersTableModel::NoteRole).isValid())
                 height += 2 + QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).height();
             size.setHeight(qMax(size.height(), height + 8));
-            // The name sets the width; the note under it gives way, and its tooltip holds it whole.
-            const int width = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
-                                  .horizontalAdvance(index.data().toString());
+            // The name and the note under it both ask for their whole width.
+            int width = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
+                            .horizontalAdvance(index.data().toString());
+            if (const QVariant note = index.data(ComputersTableModel::NoteRole); note.isValid())
+                width = qMax(width,
+                             QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(note.toString()));
             size.setWidth(width + 12);
         } else if (index.column() == Column::role) {
             size.setWidth(
@@ -159,10 +162,10 @@ ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* p
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // Names and addresses are what the table is read for: they and the role keep their whole text, the small
-    // columns their content, and the system column takes what is left.
+    // The role, the addresses and the small columns keep their whole content; names with their notes are what the
+    // table is read for, so they have their width before the system column grows, and take the spare.
     using C = ColumnFit;
-    C::attach(m_table, {C::wholeContent(0), C::wholeContent(0), C::wholeContent(0), C::wholeContent(0),
+    C::attach(m_table, {C::wholeContent(0), C::read(180, 240), C::wholeContent(0), C::wholeContent(0),
                         C::wholeContent(0), C::wholeContent(0), C::wholeContent(0), C::flexible(140, 180)});
     CutCellToolTip::attach(m_table, [](const QModelIndex& index) {
         const QString text = index.data().toString();

@@ -93,8 +93,9 @@ DNSRecordsCard::DNSRecordsCard(DNSActions* actions, LanguageManager* lang, QWidg
     m_table->setMinimumHeight(180);
     m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ColumnFit::attach(m_table, {ColumnFit::fixed(70), ColumnFit::flexible(120, 160), ColumnFit::flexible(140, 200),
-                                ColumnFit::flexible(80, 140)});
+    // Names and notes are what the records are read by: they have their width first.
+    ColumnFit::attach(m_table, {ColumnFit::fixed(70), ColumnFit::read(120, 160), ColumnFit::flexible(140, 200),
+                                ColumnFit::read(80, 140)});
     column->addWidget(m_table);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DNSRecordsCard::tableSelectionChanged);
 

@@ -7,8 +7,11 @@
 
 DNSRecordsTableModel::DNSRecordsTableModel(LanguageManager* lang, QObject* parent)
     : QAbstractTableModel(parent), m_lang(lang) {
-    connect(lang, &LanguageManager::languageChanged, this,
-            [this] { emit headerDataChanged(Qt::Horizontal, 0, int(Column::count) - 1); });
+    connect(lang, &LanguageManager::languageChanged, this, [this] {
+        emit headerDataChanged(Qt::Horizontal, 0, int(Column::count) - 1);
+        if (!m_records.empty())
+            emit dataChanged(index(0, int(Column::note)), index(int(m_records.size()) - 1, int(Column::note)));
+    });
 }
 
 void DNSRecordsTableModel::setRecords(std::vector<dns::DNSRecord> records) {
@@ -48,9 +51,12 @@ QVariant DNSRecordsTableModel::data(const QModelIndex& index, int role) const {
             return QString::fromStdString(record.name);
         case Column::value:
             return QString::fromStdString(record.value);
-        case Column::note:
-            // The suggested records' notes are written in the language of their day.
-            return QString::fromStdString(record.note);
+        case Column::note: {
+            // The suggested records' notes are written in the language of their day; the built-in sample record's
+            // note, which may show before the zone is filled, reads in the interface language.
+            const QString note = QString::fromStdString(record.note);
+            return note == QStringLiteral("本机示例") ? m_lang->t(QStringLiteral("dns.note.sample")) : note;
+        }
         case Column::count:
             break;
         }

@@ -143,16 +143,17 @@ void DNSStatusCard::updateStatus() {
     } else {
         m_listening->setText(m_lang->t(QStringLiteral("dns.notListening")));
     }
+    // Settings the service cannot run with are neither saved nor started.
+    const std::optional<QString> problem = m_actions->settingsProblem(m_portFieldText());
     const std::optional<UiText> message = m_actions->lastMessage();
-    m_message->setVisible(message.has_value());
-    // An empty message still keeps its line.
-    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->render()) : QString());
+    // The manager's last word (such as that the configuration was saved) does not stand above a refusal of what the
+    // fields now hold. An empty message still keeps its line.
+    m_message->setVisible(message.has_value() && !problem);
+    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->summary().render()) : QString());
     m_stop->setVisible(running);
     m_restart->setVisible(running);
     m_start->setVisible(!running);
     m_applyStart->setVisible(!running);
-    // Settings the service cannot run with are neither saved nor started.
-    const std::optional<QString> problem = m_actions->settingsProblem(m_portFieldText());
     m_settingsProblem->setVisible(problem.has_value());
     m_settingsProblem->setText(problem ? m_lang->t(*problem) : QString());
     m_stop->setEnabled(!busy);

@@ -10,6 +10,7 @@
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
+#include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetPresenter.h"
 #include "Views/Sheets/SheetStyle.h"
@@ -18,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,17 +212,22 @@ void AddACLEntrySheet::buildNotice(QVBoxLayout* column) {
 }
 
 void AddACLEntrySheet::buildForm(QVBoxLayout* column) {
-    auto* formFrame = new QFrame(this);
-    formFrame->setFrameShape(QFrame::StyledPanel);
-    m_form = new QFormLayout(formFrame);
+    // Grouped like every other sheet's form: rounded groups, rules between the rows, labels in their own column.
+    auto* formFrame = new QWidget(this);
+    auto* formColumn = new QVBoxLayout(formFrame);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(4);
+    m_form = new GroupedFormSection(QString(), formFrame);
+    formColumn->addWidget(m_form);
     buildPrincipalRows(formFrame);
     buildEffectRow(formFrame);
+    formColumn->addSpacing(8);
     buildPermissionRows(formFrame);
+    formColumn->addStretch(1);
     column->addWidget(formFrame, 1);
 }
 
 void AddACLEntrySheet::buildPrincipalRows(QWidget* formFrame) {
-    m_kindLabel = new QLabel(formFrame);
     m_kindPicker = new QComboBox(formFrame);
     m_kindPicker->setObjectName(QStringLiteral("aclSheet.kind"));
     m_kindPicker->addItems({QString(), QString()});
@@ -234,17 +239,14 @@ void AddACLEntrySheet::buildPrincipalRows(QWidget* formFrame) {
         syncPrincipalSelection();
         updateControls();
     });
-    m_form->addRow(m_kindLabel, m_kindPicker);
-    m_pickerLabel = new QLabel(formFrame);
+    m_kindLabel = m_form->addLabelledRow(QString(), m_kindPicker);
     m_picker = new QComboBox(formFrame);
     m_picker->setObjectName(QStringLiteral("aclSheet.picker"));
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         m_principal = m_picker->itemText(index);
         updateControls();
     });
-    m_form->addRow(m_pickerLabel, m_picker);
-    m_fieldLabel = new QLabel(formFrame);
-    m_fieldLabel->setObjectName(QStringLiteral("aclSheet.fieldLabel"));
+    m_pickerLabel = m_form->addLabelledRow(QString(), m_picker);
     auto* fieldColumn = new QWidget(formFrame);
     auto* fieldLayout = new QVBoxLayout(fieldColumn);
     fieldLayout->setContentsMargins(0, 0, 0, 0);
@@ -261,11 +263,11 @@ void AddACLEntrySheet::buildPrincipalRows(QWidget* formFrame) {
     m_hint->setWordWrap(true);
     SystemColors::setTextColor(m_hint, SystemColors::tertiaryLabel());
     fieldLayout->addWidget(m_hint);
-    m_form->addRow(m_fieldLabel, fieldColumn);
+    m_fieldLabel = m_form->addLabelledRow(QString(), fieldColumn);
+    m_fieldLabel->setObjectName(QStringLiteral("aclSheet.fieldLabel"));
 }
 
 void AddACLEntrySheet::buildEffectRow(QWidget* formFrame) {
-    m_effectLabel = new QLabel(formFrame);
     auto* segments = new QWidget(formFrame);
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
@@ -287,13 +289,19 @@ void AddACLEntrySheet::buildEffectRow(QWidget* formFrame) {
         m_allow = false;
         updateControls();
     });
-    m_form->addRow(m_effectLabel, segments);
+    m_effectLabel = m_form->addLabelledRow(QString(), segments);
 }
 
 void AddACLEntrySheet::buildPermissionRows(QWidget* formFrame) {
+    // The permissions' own group, under a title styled as a section header.
     m_permsTitle = new QLabel(formFrame);
     m_permsTitle->setFont(TextStyles::font(TextStyles::Style::subheadline, QFont::DemiBold));
-    m_form->addRow(m_permsTitle);
+    SystemColors::setTextColor(m_permsTitle, SystemColors::secondaryLabel());
+    m_permsTitle->setContentsMargins(4, 0, 0, 0);
+    auto* permissions = new GroupedFormSection(QString(), formFrame);
+    auto* formColumn = static_cast<QVBoxLayout*>(formFrame->layout());
+    formColumn->addWidget(m_permsTitle);
+    formColumn->addWidget(permissions);
     for (ACLPermission p : commonPresets()) {
         auto* box = new QCheckBox(formFrame);
         box->setObjectName(QStringLiteral("aclSheet.perm.") + rawValue(p));
@@ -305,7 +313,7 @@ void AddACLEntrySheet::buildPermissionRows(QWidget* formFrame) {
             updateControls();
         });
         m_permBoxes << box;
-        m_form->addRow(box);
+        permissions->addRow(box);
     }
 }
 
@@ -360,7 +368,7 @@ void AddACLEntrySheet::updateControls() {
         }
         m_picker->setCurrentIndex(offered.indexOf(m_principal));
     }
-    m_form->setRowVisible(m_picker, hasPicker);
+    m_form->setRowVisible(m_pickerLabel, hasPicker);
     m_pickerLabel->setText(t(group ? QStringLiteral("files.odGroup") : QStringLiteral("files.odUser")));
     m_fieldLabel->setText(hasPicker ? t(QStringLiteral("files.orManual"))
                                     : t(group ? QStringLiteral("files.groupName") : QStringLiteral("files.userName")));

@@ -17,7 +17,7 @@
 class LanguageManager;
 class QCheckBox;
 class QComboBox;
-class QFormLayout;
+class GroupedFormSection;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -90,7 +90,7 @@ private:
     QLabel* m_noticeText = nullptr;
     QPushButton* m_authButton = nullptr;
     QLabel* m_stats = nullptr;
-    QFormLayout* m_form = nullptr;
+    GroupedFormSection* m_form = nullptr;
     QLabel* m_kindLabel = nullptr;
     QComboBox* m_kindPicker = nullptr;
     QLabel* m_pickerLabel = nullptr;

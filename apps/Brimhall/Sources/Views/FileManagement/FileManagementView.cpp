@@ -320,6 +320,11 @@ void FileManagementView::rootsChanged() {
     restoreExpanded(m_tree, m_treeModel, {}, expanded);
     m_syncing = false;
     syncTreeSelection();
+    // A refresh (a language switch starts one) replaces the tree with lists that were never read: the selected
+    // item is read again rather than shown, and applied, empty.
+    if (m_selectedFileID && m_store->fileNode(*m_selectedFileID) && !m_store->isFileACLShownAsRead(*m_selectedFileID) &&
+        !m_store->isWritingFileACL(*m_selectedFileID))
+        m_store->reloadFileACL(*m_selectedFileID);
     updatePane();
 }
 
@@ -720,7 +725,7 @@ void FileManagementView::updatePane() {
     m_owner->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.owner")), node->owner));
     m_group->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.group")), node->group));
     const std::optional<UiText> message = m_store->lastOperationMessage();
-    m_message->setText(message ? message->render() : m_lang->t(QStringLiteral("files.footerHint")));
+    m_message->setText(message ? message->summary().render() : m_lang->t(QStringLiteral("files.footerHint")));
 }
 
 void FileManagementView::retranslate() {

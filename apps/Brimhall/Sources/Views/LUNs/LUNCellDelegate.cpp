@@ -115,7 +115,12 @@ QSize LUNCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         QFont font = TextStyles::font(TextStyles::Style::body);
         font.setItalic(lun.label.isEmpty());
         const QString text = lun.label.isEmpty() ? m_lang->t(QStringLiteral("luns.unlabeledDash")) : lun.label;
-        size.setWidth(kInsets + QFontMetrics(font).horizontalAdvance(text) + 1);
+        int width = QFontMetrics(font).horizontalAdvance(text);
+        // The note asks for its width on one line; where the table has less it takes two, the second cut.
+        if (lun.note)
+            width = qMax(width,
+                         QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(lun.note->render()));
+        size.setWidth(kInsets + width + 1);
     }
     return size;
 }

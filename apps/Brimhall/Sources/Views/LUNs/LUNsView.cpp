@@ -134,9 +134,10 @@ QWidget* LUNsView::buildTable() {
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Every column keeps its whole text but the vendor's, which takes the room left.
+    // The short columns keep their whole text; the label with its note is what the table is read for, so it has its
+    // width before the vendor grows past its title, and takes the spare.
     using C = ColumnFit;
-    C::attach(m_table, {C::wholeContent(0), C::wholeContent(0), C::wholeContent(0), C::wholeContent(0),
+    C::attach(m_table, {C::wholeContent(0), C::read(140, 220), C::wholeContent(0), C::wholeContent(0),
                         C::wholeContent(0), C::flexible(100, 180), C::wholeContent(0), C::wholeContent(0)});
     // The label's cell shows its note under it, so its whole text holds both.
     CutCellToolTip::attach(m_table, [this](const QModelIndex& index) {

@@ -99,13 +99,10 @@ public:
     explicit LoginCard(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
 
 protected:
-    // The card is repainted with every backdrop frame; its body is drawn once per size and appearance.
+    // Opaque in both appearances: the backdrop's ribbons and stars never show through the fields and their texts.
     void paintEvent(QPaintEvent*) override {
-        const bool dark = Appearance::isDark();
         QPainter p(this);
-        Drawing::drawPanel(p, rect(), 16,
-                           SystemColors::withOpacity(SystemColors::windowBackground(), dark ? 0.82 : 0.92),
-                           quietBorder(dark));
+        Drawing::drawPanel(p, rect(), 16, SystemColors::windowBackground(), quietBorder(Appearance::isDark()));
     }
 
 private:
@@ -240,8 +237,7 @@ LoginView::LoginView(AuthSession* auth, LanguageManager* lang, QWidget* parent)
     LiveText::follow(lang, languageButton, [lang, languageButton] {
         const bool english = lang->language() == AppLanguage::english;
         languageButton->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
-        languageButton->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
-                                           : QStringLiteral("Switch to English (restarts app for menu bar)"));
+        languageButton->setToolTip(lang->t(QStringLiteral("toolbar.languageHelp")));
     });
     // Reached with Tab, so the language can change before signing in without the mouse.
     languageButton->setFocusPolicy(Qt::StrongFocus);

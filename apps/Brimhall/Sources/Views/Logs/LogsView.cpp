@@ -9,6 +9,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/CachedTextPainter.h"
 #include "Views/Components/ColumnFit.h"
+#include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Components/SelectedRow.h"
@@ -111,8 +112,13 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QString text = index.data().toString();
-        const int width = (option.rect.width() > 0 ? option.rect.width() : 320) - 12;
-        const CachedTextPainter::Key key{text, option.font, index.column() == Column::summary ? width : -1,
+        // Without a cell to fit (the columns measuring their need), the title asks for its width on one line.
+        const bool measuring = option.rect.width() <= 0;
+        const int width = (measuring ? 320 : option.rect.width()) - 12;
+        const CachedTextPainter::Key key{text, option.font,
+                                         index.column() != Column::summary ? -1
+                                         : measuring                       ? -2
+                                                                           : width,
                                          index.column()};
         if (const auto hit = m_sizes.constFind(key); hit != m_sizes.cend())
             return *hit;
@@ -123,7 +129,8 @@ public:
                                QFontMetrics(TextStyles::font(TextStyles::Style::caption)).height() + 6;
             size.setHeight(qMax(size.height(), height));
             // The title wraps to the cell's width; only a single word wider than that would need more.
-            size.setWidth(qMin(size.width(), width + 12));
+            const int oneLine = QFontMetrics(titleFont).horizontalAdvance(text) + 12 + 1;
+            size.setWidth(measuring ? oneLine : qMin(oneLine, width + 12));
         } else {
             // As painted: the level after its dot, the time in its own face, the source in the body face.
             const bool level = index.column() == Column::level;
@@ -235,10 +242,11 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     QHeaderView* columns = m_table->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // The summary wraps, so its width comes from the room left rather than from its text; level, time and source
-    // keep only what their texts need, and the room left goes to the summary alone, where the wrapped titles use it.
+    // The summary is what the table is read for: it has its minimum before the source grows past its title, and all
+    // the room left once the source is whole; its titles wrap where that is less than one line.
     ColumnFit::attach(m_table, {ColumnFit::wholeContent(0), ColumnFit::wholeContent(0),
-                                ColumnFit::Column{0, 0, false, true}, ColumnFit::Column{220, 320, true, false}});
+                                ColumnFit::Column{0, 0, false, true}, ColumnFit::readWrapping(220, 320)});
+    CutCellToolTip::attach(m_table);
     column->addWidget(m_table, 1);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LogsView::selectionChanged);

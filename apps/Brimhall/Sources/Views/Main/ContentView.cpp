@@ -5,6 +5,7 @@
 #include "Store/DNSActions.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
+#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/Divider.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/DNS/DNSView.h"
@@ -57,9 +58,15 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, L
 
     m_detail = new QWidget(m_split);
     m_detail->setObjectName(QStringLiteral("detailColumn"));
-    m_detailRow = new QHBoxLayout(m_detail);
+    auto* detailColumn = new QVBoxLayout(m_detail);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(0);
+    m_outcome = new ActionOutcomeBar(m_detail);
+    detailColumn->addWidget(m_outcome);
+    m_detailRow = new QHBoxLayout;
     m_detailRow->setContentsMargins(0, 0, 0, 0);
     m_detailRow->setSpacing(0);
+    detailColumn->addLayout(m_detailRow, 1);
 
     m_split->addWidget(m_sidebar);
     m_split->addWidget(m_detail);
@@ -75,6 +82,11 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, L
         showSection();
     });
     connect(store, &RadaVuvod::showInspectorChanged, this, &ContentView::updateInspectorColumn);
+    // An action started from this screen (its rows' menus, the toolbar, the menu bar) that failed says so here, until
+    // the next message; a new screen starts without one.
+    connect(store, &RadaVuvod::lastOperationMessageChanged, this, [this] {
+        m_outcome->setFailure(m_store->lastOperationFailed() ? m_store->lastOperationMessage() : std::nullopt);
+    });
 
     buildSheetSpecs();
     // Flags raised before the view came up are presented once it is on screen.
@@ -145,6 +157,7 @@ QCoro::Task<> ContentView::startUp() {
 
 void ContentView::showSection() {
     const SANAsset asset = m_store->selectedAsset();
+    m_outcome->setFailure(std::nullopt);
     if (m_screen) {
         m_detailRow->removeWidget(m_screen);
         m_screen->hide();

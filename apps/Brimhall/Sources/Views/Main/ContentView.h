@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class ActionOutcomeBar;
 class AuthSession;
 class DNSActions;
 class LanguageManager;
@@ -51,6 +52,8 @@ public:
     QWidget* sectionScreen() const { return m_screen; }
     // The inspector column, present only while it is shown.
     QWidget* inspectorColumn() const { return m_inspector; }
+    // The failure of the last action started on this screen, shown above it.
+    ActionOutcomeBar* actionOutcome() const { return m_outcome; }
     // The open sheet of that kind, if any.
     QDialog* presentedSheet(Sheet sheet) const;
 
@@ -87,6 +90,7 @@ private:
     QSplitter* m_split = nullptr;
     QWidget* m_detail = nullptr;
     QHBoxLayout* m_detailRow = nullptr;
+    ActionOutcomeBar* m_outcome = nullptr;
     QWidget* m_screen = nullptr;
     QWidget* m_inspector = nullptr;
     std::vector<SheetSlot> m_sheets;

@@ -113,8 +113,7 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     LiveText::follow(lang, m_language, [this] {
         const bool english = m_lang->language() == AppLanguage::english;
         m_language->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
-        m_language->setToolTip(english ? QStringLiteral("切换到中文（将重启应用以更新菜单栏）")
-                                       : QStringLiteral("Switch to English (restarts app for menu bar)"));
+        m_language->setToolTip(m_lang->t(QStringLiteral("toolbar.languageHelp")));
     });
     m_language->setFont(TextStyles::systemFont(11, QFont::Bold, TextStyles::Design::rounded));
     m_language->setMinimumWidth(18);
@@ -263,7 +262,7 @@ void MainToolbar::rebuildAccountMenu() {
         m_lang->t(ready ? QStringLiteral("account.sudoReady") : QStringLiteral("account.sudoNotReady")), body,
         QStringLiteral("accountPrivileges")));
     if (const auto message = m_store->lastOperationMessage())
-        m_accountMenu->addAction(infoRow(m_accountMenu, QString(), message->render(),
+        m_accountMenu->addAction(infoRow(m_accountMenu, QString(), message->summary().render(),
                                          TextStyles::font(TextStyles::Style::caption),
                                          QStringLiteral("accountLastOperation")));
     m_accountMenu->addSeparator();

@@ -201,7 +201,13 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     list->addWidget(group);
     for (SANAsset asset : sanAssetAllCases) {
         auto* row = new SidebarRow(asset, symbolName(asset), lang->t(titleKey(asset)), this);
-        connect(row, &QAbstractButton::clicked, this, [this, asset] { m_store->setSelectedAsset(asset); });
+        // A click puts the keyboard in the list, at the row clicked, whatever held it before: the arrow keys go on
+        // from there, not from the control that took the focus when the old screen went.
+        connect(row, &QAbstractButton::clicked, this, [this, asset] {
+            m_store->setSelectedAsset(asset);
+            if (SidebarRow* clicked = m_rows.value(asset); clicked && m_store->selectedAsset() == asset)
+                clicked->setFocus(Qt::MouseFocusReason);
+        });
         row->installEventFilter(this);
         LiveText::follow(lang, row, [lang, row, asset] { ControlText::set(row, lang->t(titleKey(asset))); });
         list->addWidget(row);

@@ -141,10 +141,11 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     m_groupsTable = makeTable(m_groupsModel);
     m_groupsTable->setObjectName(QStringLiteral("groupsTable"));
     using C = ColumnFit;
-    C::attach(m_usersTable, {C::flexible(100, 130), C::flexible(120, 160), C::fixed(60), C::flexible(100, 120),
+    // Short and full names are what the lists are read by: they have their width first.
+    C::attach(m_usersTable, {C::read(100, 130), C::read(120, 160), C::fixed(60), C::flexible(100, 120),
                              C::flexible(160, 220), C::fixed(60)});
     C::attach(m_groupsTable,
-              {C::flexible(100, 140), C::flexible(120, 180), C::fixed(60), C::fixed(80), C::fixed(70), C::fixed(60)});
+              {C::read(100, 140), C::read(120, 180), C::fixed(60), C::fixed(80), C::fixed(70), C::fixed(60)});
     m_usersSignInNote = signInNote(m_usersTable);
     m_groupsSignInNote = signInNote(m_groupsTable);
     m_tables = new QStackedWidget(this);
@@ -514,7 +515,8 @@ void OpenDirectoryView::buildSheetSlots() {
          &RadaVuvod::showCreateDirectoryUserSheet,
          &RadaVuvod::setShowCreateDirectoryUserSheet,
          &RadaVuvod::showCreateDirectoryUserSheetChanged,
-         {440, 420},
+         // Room for its six rows at a menu's height: at 420 the text fields were squeezed below the menu.
+         {440, 440},
          [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); }},
         {Sheet::createGroup,
          &RadaVuvod::showCreateDirectoryGroupSheet,

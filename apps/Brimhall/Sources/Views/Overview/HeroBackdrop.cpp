@@ -22,6 +22,12 @@ void HeroBackdrop::resizeEvent(QResizeEvent* event) {
     setMask(QRegion(Drawing::roundedRect(QRectF(rect()), kRadius).toFillPolygon().toPolygon()));
 }
 
+QPainterPath HeroBackdrop::clearArea(QSizeF) const {
+    if (!m_statusBox || !m_statusBox->isVisible())
+        return {};
+    return Drawing::roundedRect(QRectF(m_statusBox->geometry()), 12);
+}
+
 void HeroBackdrop::drawOverlay(QPainter& p, QSizeF size, bool dark) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

@@ -16,6 +16,7 @@ public:
 
 protected:
     void drawOverlay(QPainter& p, QSizeF size, bool dark) override;
+    QPainterPath clearArea(QSizeF size) const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

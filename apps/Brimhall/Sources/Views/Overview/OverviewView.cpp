@@ -113,7 +113,9 @@ protected:
 };
 
 // The quick-action cards in rows: four in the first row and the rest in the second when four fit with their texts
-// whole, else as many to a row as do fit; each row's cards share its whole width.
+// whole, else as many to a row as do fit, the cards spread evenly over the rows (seven by three: three, two, two) so
+// no row is left with a lone card; a row's cards share its width. A card alone in a row (seven by two) keeps the width
+// of the others rather than stretching across the page.
 class QuickActionRows : public QWidget {
 public:
     explicit QuickActionRows(QWidget* parent) : QWidget(parent), m_rows(new QVBoxLayout(this)) {
@@ -153,16 +155,40 @@ private:
                     delete inner;
             delete item;
         }
-        QHBoxLayout* row = nullptr;
-        for (int i = 0; i < m_cards.size(); ++i) {
-            if (i % perRow == 0) {
-                row = new QHBoxLayout;
-                row->setSpacing(0);
-                m_rows->addLayout(row);
-            }
-            row->addWidget(m_cards.at(i), 1);
+        const QList<int> counts = rowCounts(int(m_cards.size()), perRow);
+        int next = 0;
+        for (const int count : counts) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(0);
+            m_rows->addLayout(row);
+            for (int i = 0; i < count; ++i)
+                row->addWidget(m_cards.at(next++), 1);
+            // A lone card keeps a card's width: the places beside it hold the room of the cards they stand for.
+            if (count == 1)
+                for (int i = 1; i < perRow; ++i)
+                    row->addStretch(1);
         }
     }
+
+public:
+    // How many cards each row holds: four and the rest when four go to a row; else as even as the rows allow, the
+    // fuller rows first.
+    static QList<int> rowCounts(int cards, int perRow) {
+        QList<int> counts;
+        if (cards <= 0 || perRow <= 0)
+            return counts;
+        if (perRow >= 4) {
+            for (int left = cards; left > 0; left -= perRow)
+                counts << qMin(left, perRow);
+            return counts;
+        }
+        const int rows = (cards + perRow - 1) / perRow;
+        for (int r = 0; r < rows; ++r)
+            counts << cards / rows + (r < cards % rows ? 1 : 0);
+        return counts;
+    }
+
+private:
 
     QVBoxLayout* m_rows;
     QList<OverviewQuickAction*> m_cards;

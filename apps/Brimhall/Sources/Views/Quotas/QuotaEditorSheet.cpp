@@ -38,6 +38,7 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
         m_kind = m_entry->kind;
 
     auto* frame = new SheetFrame(this, [this] { reject(); });
+    m_frame = frame;
     // The width stays fixed; the height follows the content (see fitHeight).
     // The sheets' one header: the title over the volume line.
     const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
@@ -109,6 +110,8 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
 
     m_hint = m_form->footer();
     m_hint->setObjectName(QStringLiteral("quotaSheetHint"));
+    column->addWidget(frame->makeErrorLine(this, QStringLiteral("quotaSheetError"), true));
+    connect(frame, &SheetFrame::errorMessageChanged, this, &QuotaEditorSheet::fitHeight);
 
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("quotaSheetCancel"));
@@ -210,9 +213,18 @@ void QuotaEditorSheet::setSaving(bool saving) {
     updateSaveButton();
 }
 
+void QuotaEditorSheet::setFailure(const std::optional<UiText>& failure) {
+    m_frame->setErrorMessage(failure);
+}
+
+std::optional<UiText> QuotaEditorSheet::failure() const {
+    return m_frame->errorMessage();
+}
+
 void QuotaEditorSheet::save() {
     if (!canSave() || !m_onSave)
         return;
+    m_frame->setErrorMessage(std::nullopt);
     setSaving(true);
     m_onSave(m_kind, resolvedName(), m_soft->text(), m_hard->text(), m_grace->text());
 }

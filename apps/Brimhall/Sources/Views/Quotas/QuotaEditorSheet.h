@@ -2,6 +2,7 @@
 // for a new quota or for an existing row; saving is left to the caller.
 #pragma once
 
+#include "Localization/UiText.h"
 #include "Models/QuotaModel.h"
 
 #include <QDialog>
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class SheetFrame;
 
 class QuotaEditorSheet : public QDialog {
     Q_OBJECT
@@ -35,6 +37,9 @@ public:
     // While the caller runs a save the Save button stays disabled, so one sheet starts one save at a time.
     bool isSaving() const { return m_saving; }
     void setSaving(bool saving);
+    // Why the save did not happen, shown in the sheet; nothing hides it.
+    void setFailure(const std::optional<UiText>& failure);
+    std::optional<UiText> failure() const;
 
 private:
     void setKind(QuotaEntityKind kind);
@@ -69,6 +74,7 @@ private:
     QLineEdit* m_hard = nullptr;
     QLineEdit* m_grace = nullptr;
     QLabel* m_hint = nullptr;
+    SheetFrame* m_frame = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     bool m_rebuildingPicker = false;

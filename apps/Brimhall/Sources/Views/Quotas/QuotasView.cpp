@@ -12,6 +12,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/Divider.h"
 #include "Views/Quotas/QuotaEditorSheet.h"
@@ -141,10 +142,13 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     connect(m_actions, &QuotaActions::entriesChanged, this, [this] { m_model->setEntries(m_actions->entries()); });
     connect(m_actions, &QuotaActions::stateChanged, this, &QuotasView::updateContent);
     connect(m_actions, &QuotaActions::saveFinished, this, [this](bool succeeded) {
-        if (succeeded)
+        if (succeeded) {
             closeSheet();
-        else if (m_sheet)
+        } else if (m_sheet) {
+            // The refusal shows where the user asked, and the sheet stays for a correction.
             m_sheet->setSaving(false);
+            m_sheet->setFailure(m_actions->saveFailure());
+        }
     });
     connect(m_store, &RadaVuvod::volumesChanged, this, [this] {
         rebuildPicker();
@@ -253,6 +257,13 @@ QWidget* QuotasView::buildTable() {
 QWidget* QuotasView::buildStatusLine() {
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("quotasStatus"));
+    m_status->setWordWrap(true);
+    // By the mouse: a label is no Tab stop.
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    connect(m_status, &QLabel::linkActivated, this, [this] {
+        m_statusDetailsShown = !m_statusDetailsShown;
+        updateContent();
+    });
     m_status->setFont(TextStyles::font(TextStyles::Style::caption));
     m_status->setContentsMargins(14, 8, 14, 8);
     SystemColors::setTextColor(m_status, SystemColors::secondaryLabel());
@@ -482,20 +493,28 @@ void QuotasView::updateContent() {
     } else if (!volumeChosen) {
         title = "quotas.emptyTitle";
         detail = "quotas.emptyDetail";
+    } else if (m_actions->listingFailure()) {
+        // Not "no quotas": nothing is known about them.
+        title = "quotas.unreadTitle";
     } else {
         title = "quotas.noRecords";
         detail = "quotas.noRecordsDetail";
     }
     if (title) {
         m_paneTitle->setText(m_lang->t(QString::fromLatin1(title)));
-        m_paneDetail->setText(m_lang->t(QString::fromLatin1(detail)));
+        m_paneDetail->setText(detail ? m_lang->t(QString::fromLatin1(detail))
+                                     : m_actions->listingFailure().value_or(UiText()).summary().render());
         m_content->setCurrentWidget(m_pane);
     } else {
         m_content->setCurrentWidget(m_table);
     }
     const std::optional<UiText> status = m_actions->statusMessage();
+    if (status != m_shownStatus)
+        m_statusDetailsShown = false;
+    m_shownStatus = status;
     m_status->setVisible(status.has_value());
-    m_status->setText(status.value_or(UiText()).render());
+    m_status->setTextFormat(status && status->hasDetails() ? Qt::RichText : Qt::PlainText);
+    m_status->setText(status ? ActionOutcomeBar::messageText(*status, m_statusDetailsShown) : QString());
 }
 
 void QuotasView::retranslate() {

@@ -97,4 +97,6 @@ private:
     QuotaTableModel* m_model = nullptr;
     QLabel* m_status = nullptr;
     bool m_rebuildingPicker = false;
+    std::optional<UiText> m_shownStatus;
+    bool m_statusDetailsShown = false;
 };

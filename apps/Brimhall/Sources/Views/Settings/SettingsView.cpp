@@ -100,8 +100,8 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     const auto textField = [this](Field f, const QString& name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        // Framed like every field, so an empty one reads as a field and not as a blank row.
-        e->setAlignment(Qt::AlignRight);
+        // Framed like every field, so an empty one reads as a field and not as a blank row; its text starts at
+        // the left like any text being edited.
         e->setFont(TextStyles::font(Style::body));
         connect(e, &QLineEdit::textEdited, this, [this, f](const QString& text) { edit(f, text); });
         m_fields.insert(f, e);
@@ -125,6 +125,15 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
                                   textField(Field::odMaster, QStringLiteral("settings.san.odMaster"))));
     directory->addRow(labelledRow(directory, lang->t(QStringLiteral("inspector.searchPath")),
                                   textField(Field::odSearchPath, QStringLiteral("settings.san.odSearchPath"))));
+
+    // Every field starts at one x: the labels before them share the widest one's width.
+    int labelWidth = 0;
+    for (QLineEdit* e : std::as_const(m_fields))
+        if (auto* label = e->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            labelWidth = qMax(labelWidth, label->sizeHint().width());
+    for (QLineEdit* e : std::as_const(m_fields))
+        if (auto* label = e->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            label->setFixedWidth(labelWidth);
 
     FormGroup* source = section(lang->t(QStringLiteral("settings.localSource")));
     m_toolchain = valueLabel(source);
@@ -224,7 +233,7 @@ void SettingsView::refreshFromStore() {
     m_toolchainCaption->setText(m_store->toolchainDescription().render());
     m_directory->setText(m_store->directorySourceDescription().render());
     const auto message = m_store->lastOperationMessage();
-    m_lastOperation->setText(message.value_or(UiText()).render());
+    m_lastOperation->setText(message.value_or(UiText()).summary().render());
     m_lastOperation->setVisible(message.has_value());
     // The row rule above a hidden caption goes with it.
 }

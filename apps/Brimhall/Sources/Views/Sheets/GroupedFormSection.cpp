@@ -6,7 +6,9 @@
 #include "Theme/ThemedLabel.h"
 #include "Views/Sheets/SheetStyle.h"
 
+#include <QComboBox>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -61,6 +63,8 @@ public:
         const int r = nextRow();
         m_grid->addWidget(label, r, 0, Qt::AlignLeft | Qt::AlignVCenter);
         m_grid->addWidget(value, r, 1);
+        // Every labelled row as tall as the tallest control a row holds, so text fields and menus make even rows.
+        m_grid->setRowMinimumHeight(r, controlRowHeight(value));
     }
     void setRowVisible(QLabel* label, bool visible) {
         const int index = m_grid->indexOf(label);
@@ -83,6 +87,14 @@ protected:
     }
 
 private:
+    static int controlRowHeight(const QWidget* value) {
+        QComboBox menu;
+        menu.setFont(value->font());
+        menu.addItem(QStringLiteral("Xg"));
+        QLineEdit field;
+        field.setFont(value->font());
+        return qMax(menu.sizeHint().height(), field.sizeHint().height());
+    }
     int nextRow() {
         if (m_rows > 0)
             m_grid->addWidget(new RowRule(this), 2 * m_rows - 1, 0, 1, 2);
@@ -149,7 +161,8 @@ QLabel* GroupedFormSection::footer() {
     if (!m_footer) {
         m_footer = SheetStyle::makeCaption(QString(), this);
         m_footer->setObjectName(QStringLiteral("sectionFooter"));
-        m_footer->setContentsMargins(4, 0, 4, 0);
+        // Room below the last line: in Chinese the fallback face hangs underscores below the line's own box.
+        m_footer->setContentsMargins(4, 0, 4, 4);
         m_column->addWidget(m_footer);
     }
     return m_footer;

@@ -42,11 +42,8 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     column->addWidget(header.widget);
     column->addWidget(Divider::horizontal(this));
 
-    auto* scroll = new QScrollArea(this);
-    m_formScroll = scroll;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* form = new QWidget(scroll);
+    // The batch fields stay in place; only the list of LUNs scrolls, inside its section.
+    auto* form = new QWidget(this);
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(20, 12, 20, 12);
     formColumn->setSpacing(12);
@@ -77,16 +74,28 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     formColumn->addWidget(m_batch);
 
     m_rowsBox = new QGroupBox(form);
-    m_rowsLayout = new QVBoxLayout(m_rowsBox);
-    m_none = new QLabel(m_rowsBox);
+    auto* rowsBox = new QVBoxLayout(m_rowsBox);
+    rowsBox->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(m_rowsBox);
+    m_formScroll = scroll;
+    scroll->setObjectName(QStringLiteral("labelSheetRowsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* list = new QWidget(scroll);
+    list->setAutoFillBackground(false);
+    m_rowsLayout = new QVBoxLayout(list);
+    m_rowsLayout->setAlignment(Qt::AlignTop);
+    m_rowsLayout->setContentsMargins(10, 4, 10, 4);
+    m_none = new QLabel(list);
     m_none->setObjectName(QStringLiteral("labelSheetNone"));
     m_none->setWordWrap(true);
     SystemColors::setTextColor(m_none, SystemColors::secondaryLabel());
     m_rowsLayout->addWidget(m_none);
-    formColumn->addWidget(m_rowsBox);
-    formColumn->addStretch(1);
-    scroll->setWidget(form);
-    column->addWidget(scroll, 1);
+    scroll->setWidget(list);
+    rowsBox->addWidget(scroll);
+    formColumn->addWidget(m_rowsBox, 1);
+    column->addWidget(form, 1);
     column->addWidget(Divider::horizontal(this));
 
     m_errorArea = new QScrollArea(this);

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -196,7 +197,18 @@ void MaintenanceSheet::addErrorSection(QVBoxLayout* form, bool selectable) {
         return;
     auto* section = new GroupedFormSection(QString(), this);
     section->setObjectName(QStringLiteral("sheetErrorSection"));
-    QLabel* text = SheetStyle::makeErrorText(message->render(), selectable, section);
+    QLabel* text = SheetStyle::makeErrorText(QString(), selectable, section);
+    // The reason in the interface language; a tool's own lines only behind the "Details" link.
+    if (message->hasDetails()) {
+        text->setTextFormat(Qt::RichText);
+        text->setTextInteractionFlags(text->textInteractionFlags() | Qt::LinksAccessibleByMouse);
+        connect(text, &QLabel::linkActivated, this, [this] {
+            m_detailsShown = !m_detailsShown;
+            // Later: the rebuild replaces the label whose signal this is.
+            QTimer::singleShot(0, this, &MaintenanceSheet::rebuild);
+        });
+    }
+    text->setText(SheetFrame::errorLineText(*message, m_detailsShown));
     text->setObjectName(QStringLiteral("sheetError"));
     section->addRow(text);
     form->addWidget(section);
@@ -243,6 +255,7 @@ QCoro::Task<> MaintenanceSheet::runWork(std::function<QCoro::Task<std::optional<
         co_return;
     if (result)
         m_resultPath = result;
+    m_detailsShown = false;
     m_frame->endWork(error);
     rebuild();
     if (closeOnSuccess && !error)
@@ -250,6 +263,7 @@ QCoro::Task<> MaintenanceSheet::runWork(std::function<QCoro::Task<std::optional<
 }
 
 void MaintenanceSheet::setErrorMessage(const std::optional<UiText>& message) {
+    m_detailsShown = false;
     m_frame->setErrorMessage(message);
     rebuild();
 }

@@ -110,4 +110,5 @@ private:
     SheetFrame* m_frame;
     bool m_framed = false;
     std::optional<QString> m_resultPath;
+    bool m_detailsShown = false;
 };

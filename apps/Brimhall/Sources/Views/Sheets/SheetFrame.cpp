@@ -1,23 +1,26 @@
 #include "Views/Sheets/SheetFrame.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemeStyle.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/SheetStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -26,6 +29,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -77,20 +81,46 @@ void selectText(QWidget* w) {
 // rather than a window of its own: it has no title bar, so nothing of it covers the toolbar and no window manager
 // gives it buttons to minimise or maximise it (some add those to every titled window, whatever the window asks for).
 // Its edge is drawn here, inside the margin frameDialog leaves.
+//
+// While it is up the sheet keeps the keyboard: a click on its window (which a window manager answers by activating
+// that window, though the sheet blocks it) hands activation back to the sheet. When it goes, the keyboard goes back
+// to the control that had it before, or, where that control has gone, to the nearest part of the window still there.
+// A small language switch in its corner stands in for the toolbar's, which the sheet blocks.
 class SheetPlacement : public QObject {
 public:
-    explicit SheetPlacement(QDialog* sheet) : QObject(sheet), m_sheet(sheet) { sheet->installEventFilter(this); }
+    explicit SheetPlacement(QDialog* sheet) : QObject(sheet), m_sheet(sheet) {
+        sheet->installEventFilter(this);
+        m_language = new QToolButton(sheet);
+        m_language->setObjectName(QStringLiteral("sheetLanguage"));
+        m_language->setAutoRaise(true);
+        m_language->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_language->setFocusPolicy(Qt::NoFocus);
+        m_language->setFont(TextStyles::font(Style::caption2, QFont::Bold));
+        // Queued: the switch redraws the sheet this button sits in.
+        connect(m_language, &QToolButton::clicked, &LanguageManager::shared(), &LanguageManager::toggle,
+                Qt::QueuedConnection);
+        connect(&LanguageManager::shared(), &LanguageManager::languageChanged, m_language, [this] { labelLanguage(); });
+        labelLanguage();
+        // Where the switch restarts the application, the sheet and what was typed in it would go.
+        m_language->setHidden(LanguageManager::runsFromApplicationBundle());
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_sheet) {
             if (event->type() == QEvent::Show) {
                 follow();
+                remember();
                 place();
+                placeLanguage();
                 if (QWindow* window = m_sheet->windowHandle())
                     window->installEventFilter(this);
-            } else if (event->type() == QEvent::Resize && m_sheet->isVisible()) {
-                place();
+            } else if (event->type() == QEvent::Hide) {
+                giveFocusBack();
+            } else if (event->type() == QEvent::Resize) {
+                placeLanguage();
+                if (m_sheet->isVisible())
+                    place();
             } else if (event->type() == QEvent::Paint) {
                 QPainter p(m_sheet);
                 p.setPen(SystemColors::controlBorder());
@@ -102,11 +132,78 @@ protected:
         } else if (watched == m_owner && m_sheet->isVisible() &&
                    (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
             place();
+        } else if (watched == m_owner && event->type() == QEvent::WindowActivate && m_sheet->isVisible() &&
+                   m_sheet->isModal()) {
+            // After the activation has settled, so the window manager's own handling does not undo it.
+            QTimer::singleShot(0, m_sheet, [sheet = m_sheet] {
+                if (sheet->isVisible() && !sheet->isActiveWindow()) {
+                    sheet->raise();
+                    sheet->activateWindow();
+                }
+            });
         }
         return false;
     }
 
 private:
+    void labelLanguage() {
+        const bool english = LanguageManager::shared().language() == AppLanguage::english;
+        m_language->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
+        m_language->setToolTip(LanguageManager::shared().t(QStringLiteral("sheet.switchLanguage")));
+        m_language->setFixedSize(m_language->sizeHint());
+        placeLanguage();
+    }
+    // In the corner, inside the edge and above the header's padding.
+    void placeLanguage() {
+        m_language->move(m_sheet->width() - m_language->width() - 4, 2);
+        m_language->raise();
+    }
+    // The focused control of the window the sheet blocks, with the widgets it sits in, nearest first.
+    void remember() {
+        m_focusTrail.clear();
+        if (!m_owner)
+            return;
+        for (QWidget* w = m_owner->focusWidget(); w && w != m_owner; w = w->parentWidget()) {
+            // A main window holds every part of the window; falling back to it would put the keyboard anywhere.
+            if (qobject_cast<QMainWindow*>(w))
+                break;
+            m_focusTrail.append(w);
+        }
+    }
+    void giveFocusBack() {
+        const QList<QPointer<QWidget>> trail = m_focusTrail;
+        m_focusTrail.clear();
+        if (!m_owner || trail.isEmpty())
+            return;
+        // After the window is active again, which sets the focus of its own.
+        QTimer::singleShot(0, m_owner, [owner = m_owner, trail] {
+            if (!owner->isVisible() ||
+                (QApplication::activeModalWidget() && QApplication::activeModalWidget() != owner))
+                return;
+            // The window the sheet hung from takes the keys again, wherever the window system left the activation.
+            if (!QApplication::activeWindow())
+                owner->activateWindow();
+            for (qsizetype i = 0; i < trail.size(); ++i) {
+                QWidget* w = trail.at(i);
+                if (!w || !w->isVisible() || w->window() != owner)
+                    continue;
+                QWidget* target = i == 0 && w->isEnabled() ? w : firstFocusableIn(w);
+                if (!target)
+                    continue;
+                if (owner->focusWidget() != target)
+                    target->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        });
+    }
+    static QWidget* firstFocusableIn(QWidget* area) {
+        for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain())
+            if (area->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->focusProxy())
+                return w;
+        return (area->focusPolicy() & Qt::TabFocus) && area->isEnabled() ? area : nullptr;
+    }
+
     void follow() {
         QWidget* owner = m_sheet->parentWidget() ? m_sheet->parentWidget()->window() : nullptr;
         if (owner == m_owner)
@@ -135,6 +232,8 @@ private:
 
     QDialog* m_sheet;
     QPointer<QWidget> m_owner;
+    QToolButton* m_language = nullptr;
+    QList<QPointer<QWidget>> m_focusTrail;
 };
 
 // Not hidden on purpose between it and the sheet: a form built afresh a moment ago is not on screen yet, but a
@@ -234,16 +333,31 @@ QLabel* SheetFrame::makeErrorLine(QWidget* parent, const QString& objectName, bo
     // Copied with the mouse; the line is no stop of the Tab chain.
     if (selectable)
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(line, &QLabel::linkActivated, this, [this] {
+        m_detailsShown = !m_detailsShown;
+        setErrorMessage(m_errorMessage);
+        emit errorMessageChanged();
+    });
     m_errorLine = line;
     setErrorMessage(m_errorMessage);
     return line;
 }
 
+QString SheetFrame::errorLineText(const UiText& message, bool detailsShown) {
+    return ActionOutcomeBar::messageText(message, detailsShown);
+}
+
 void SheetFrame::setErrorMessage(const std::optional<UiText>& message) {
     const bool changed = message != m_errorMessage;
+    if (changed)
+        m_detailsShown = false;
     m_errorMessage = message;
     if (m_errorLine) {
-        m_errorLine->setText(message.value_or(UiText()).render());
+        const bool details = message && message->hasDetails();
+        m_errorLine->setTextFormat(details ? Qt::RichText : Qt::PlainText);
+        if (details)
+            m_errorLine->setTextInteractionFlags(m_errorLine->textInteractionFlags() | Qt::LinksAccessibleByMouse);
+        m_errorLine->setText(message ? errorLineText(*message, m_detailsShown) : QString());
         m_errorLine->setVisible(message.has_value());
     }
     if (changed)

@@ -60,7 +60,10 @@ public:
     // form again makes it again; the frame keeps the message.
     QLabel* makeErrorLine(QWidget* parent, const QString& objectName, bool selectable = false);
     // The description of the last failure, shown on the error line in the interface language.
+    // A failure with a tool's lines shows its message and a "Details" link that shows and hides the lines.
     void setErrorMessage(const std::optional<UiText>& message);
+    // What an error line shows for `message`: its summary, and with a tool's lines the link and, when shown, them.
+    static QString errorLineText(const UiText& message, bool detailsShown);
     std::optional<UiText> errorMessage() const { return m_errorMessage; }
 
     // Gives focus to the first text field of the sheet in Tab order with its text selected, so typing replaces it;
@@ -121,4 +124,5 @@ private:
     QPointer<QWidget> m_window;
     bool m_working = false;
     bool m_focused = false;
+    bool m_detailsShown = false;
 };

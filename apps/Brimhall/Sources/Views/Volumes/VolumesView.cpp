@@ -97,7 +97,8 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     QHeaderView* header = m_table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     using C = ColumnFit;
-    C::attach(m_table, {C::flexible(240, 320), C::flexible(120, 160), C::flexible(80, 100), C::flexible(110, 140),
+    // The names are what the tree is read by: they have their width first.
+    C::attach(m_table, {C::read(240, 320), C::flexible(120, 160), C::flexible(80, 100), C::flexible(110, 140),
                         C::flexible(100, 140)});
     m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
@@ -179,10 +180,12 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
             p.indent = 1;
             p.name = pool.name;
             p.detail = LocalizedPoolUse::title(pool.useFor);
-            if (pool.capacity > 0) {
+            if (pool.capacity > 0)
                 p.size = pool.capacity;
+            // A pool's use is read from nowhere yet (the configuration gives only its disks): a zero there is no
+            // measurement, and "Zero KB" under a volume that holds data would be wrong, so the cell shows a dash.
+            if (pool.capacity > 0 && pool.used > 0)
                 p.used = pool.used;
-            }
             p.extra = L10nFormat::format(lang.t(QStringLiteral("vol.affinity")), pool.affinityTag);
             p.symbol = meta ? QStringLiteral("cylinder.split.1x2.fill") : QStringLiteral("square.stack.3d.up.fill");
             p.symbolTone = meta ? VolumeRow::SymbolTone::metadataPool : VolumeRow::SymbolTone::dataPool;
