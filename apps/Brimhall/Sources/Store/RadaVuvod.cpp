@@ -40,6 +40,15 @@ RadaVuvod::BusyHold::~BusyHold() {
         m_store->setBusyCount(m_store->m_busyCount - 1);
 }
 
+RadaVuvod::WriteHold::WriteHold(RadaVuvod* store) : m_store(store) {
+    ++store->m_writesRunning;
+}
+
+RadaVuvod::WriteHold::~WriteHold() {
+    if (m_store && --m_store->m_writesRunning == 0)
+        emit m_store->writesEnded();
+}
+
 void RadaVuvod::setBusyCount(int count) {
     const bool wasBusy = isBusy();
     m_busyCount = std::max(0, count);
@@ -54,10 +63,11 @@ RadaVuvod::RadaVuvod(QObject* parent) : RadaVuvod(Options{}, parent) {}
 RadaVuvod::RadaVuvod(Options options, QObject* parent)
     : QObject(parent), m_deployment(HostDeploymentStatus::probing()),
       m_directorySourceDescription(UiText("directory.source.notRefreshed")), m_options(std::move(options)),
-      m_sheets(new RadaVuvodSheets(this)), m_volumeActions(std::make_unique<RadaVuvodVolumeActions>(*this)),
-      m_deploymentActions(std::make_unique<RadaVuvodDeploymentActions>(*this)),
-      m_directoryActions(std::make_unique<RadaVuvodDirectoryActions>(*this)),
-      m_fileActions(std::make_unique<RadaVuvodFileActions>(*this)) {
+      m_sheets(new RadaVuvodSheets(this)),
+      m_volumeActions(std::make_unique<RadaVuvodVolumeActions>(*this, StatusLine(this))),
+      m_deploymentActions(std::make_unique<RadaVuvodDeploymentActions>(*this, StatusLine(this))),
+      m_directoryActions(std::make_unique<RadaVuvodDirectoryActions>(*this, DirectoryState(this))),
+      m_fileActions(std::make_unique<RadaVuvodFileActions>(*this, FilesState(this))) {
     connectSheets();
     m_hostName = SystemDiscovery::scutilHostName();
     m_toolchainDescription = XsanCLI::describeToolchain();

@@ -97,7 +97,6 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     const QString previousComputerName = localizedComputerName();
     co_await backend->setHostName(requested);
 
-    m_store.setHostNameValue(SystemDiscovery::scutilHostName());
     const QString sanName = m_store.san().name;
     const bool follows = sanName.isEmpty() || sanName == previousHostName || sanName == previousComputerName ||
                          sanName.contains(QStringLiteral("macbook"), Qt::CaseInsensitive);
@@ -110,7 +109,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
         } catch (...) {
         }
     }
+    // The refresh reads the new host name, off the main thread.
     co_await m_store.refresh();
-    m_store.setHostNameValue(SystemDiscovery::scutilHostName());
     setStatus(UiText("status.hostNameSet", m_store.hostName()));
 }

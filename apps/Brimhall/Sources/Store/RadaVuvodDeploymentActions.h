@@ -6,7 +6,7 @@
 
 class RadaVuvodDeploymentActions {
 public:
-    explicit RadaVuvodDeploymentActions(RadaVuvod& store) : m_store(store) {}
+    RadaVuvodDeploymentActions(RadaVuvod& store, RadaVuvod::StatusLine status) : m_store(store), m_status(status) {}
 
     QCoro::Task<> createSan(CreateSanMasterSpec spec);
     QCoro::Task<> joinSan(JoinSanReplicaSpec spec);
@@ -21,7 +21,8 @@ private:
     // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh.
     QCoro::Task<> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
                                    QString password);
-    void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
+    void setStatus(const UiText& text) { m_status.set(text); }
 
     RadaVuvod& m_store;
+    RadaVuvod::StatusLine m_status;
 };

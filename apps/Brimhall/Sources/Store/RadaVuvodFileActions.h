@@ -6,7 +6,7 @@
 
 class RadaVuvodFileActions {
 public:
-    explicit RadaVuvodFileActions(RadaVuvod& store) : m_store(store) {}
+    RadaVuvodFileActions(RadaVuvod& store, RadaVuvod::FilesState state) : m_store(store), m_state(state) {}
 
     QCoro::Task<> refreshFileRoots();
     std::optional<FileNode> fileNode(const QUuid& id) const;
@@ -42,13 +42,14 @@ private:
     std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
     QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
-    void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
+    void setStatus(const UiText& text) { m_state.status().set(text); }
 
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
     static QList<FileNode> mapFileTree(const QList<FileNode>& nodes,
                                        const std::function<FileNode(const FileNode&)>& transform);
 
     RadaVuvod& m_store;
+    RadaVuvod::FilesState m_state;
     bool m_propagating = false;
     QSet<QString> m_fileACLWrites; // the items whose ACL is being written, by their resolved paths
 };

@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -88,6 +89,22 @@ QCoro::Task<> runSnapshot(std::shared_ptr<XsanBackend> backend, std::shared_ptr<
 } // namespace
 
 QCoro::Task<> RadaVuvod::refresh() {
+    // A read that starts while a write runs would show the disks half-written; the write's own read-back comes
+    // first, and this one after it.
+    const QPointer<RadaVuvod> self(this);
+    while (self && m_writesRunning > 0)
+        co_await qCoro(this, &RadaVuvod::writesEnded);
+    if (self)
+        co_await refreshNow();
+}
+
+QCoro::Task<> RadaVuvod::readBack(const WriteHold& hold) {
+    Q_UNUSED(hold);
+    m_writeFence = m_refreshesStarted;
+    co_await refreshNow();
+}
+
+QCoro::Task<> RadaVuvod::refreshNow() {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend) {
         setStatus(UiText("status.refreshNotSignedIn"));
@@ -95,8 +112,9 @@ QCoro::Task<> RadaVuvod::refresh() {
     }
     BusyHold busy(this);
     const quint64 ticket = ++m_refreshesStarted;
-    // A refresh that started earlier never overwrites what a later one has already applied.
-    const auto superseded = [this, ticket] { return m_lastAppliedRefresh > ticket; };
+    // A refresh that started earlier never overwrites what a later one has already applied, nor what a write
+    // changed after it started.
+    const auto superseded = [this, ticket] { return m_lastAppliedRefresh > ticket || (m_writeFence && ticket <= *m_writeFence); };
     // Nor the deployment a later one has probed while its snapshot is still on the way.
     const auto deploymentSuperseded = [this, ticket] { return m_deploymentRefresh > ticket; };
 
@@ -126,6 +144,9 @@ QCoro::Task<> RadaVuvod::refresh() {
     if (superseded())
         co_return;
     if (failure) {
+        // What was listed last stays, marked as possibly stale, and nothing is started or stopped on it.
+        m_volumeListingFailure = failure;
+        setVolumes(withLastKnownVolumeStates(m_volumes));
         setStatus(UiText("status.refreshPartlyFailed", *failure));
         co_return;
     }
@@ -152,7 +173,6 @@ QCoro::Task<> RadaVuvod::refresh() {
 }
 
 void RadaVuvod::applySnapshot(const SnapshotData& snapshot) {
-    m_volumeActions->disksRead();
     m_volumeListingFailure = snapshot.volumeListingFailure;
     setVolumes(m_volumeListingFailure ? withLastKnownVolumeStates(snapshot.volumes) : snapshot.volumes);
     setLuns(snapshot.luns);

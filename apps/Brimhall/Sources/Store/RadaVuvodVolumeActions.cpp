@@ -63,7 +63,7 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
     if (!target)
         co_return;
     const QString name = target->name;
-    if (m_labelOrVolumeActionRunning || m_disksUnread) {
+    if (m_labelOrVolumeActionRunning || disksUnread()) {
         setStatus(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
         co_return;
     }
@@ -85,7 +85,10 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
     for (const XsanVolume& v : m_store.volumes())
         if (v.name == name)
             after = v;
-    setStatus(startOrStopOutcome(name, start, after, !m_store.volumeListingFailure() && !m_disksUnread, failure));
+    // Without a read-back the outcome is unknown, and the status says which read failed.
+    const std::optional<UiText> readFailure = m_store.volumeListingFailure();
+    const bool stateKnown = !readFailure && !disksUnread();
+    setStatus(startOrStopOutcome(name, start, after, stateKnown, failure ? failure : readFailure));
 }
 
 std::optional<QUuid> RadaVuvodVolumeActions::selectedOrFirstVolumeToStart() const {
@@ -118,12 +121,14 @@ QCoro::Task<> RadaVuvodVolumeActions::stopSelectedOrFirstVolume() {
 
 bool RadaVuvodVolumeActions::canStartVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = m_store.volume(id);
-    return !m_store.isBusy() && !m_store.volumeListingFailure() && target && target->state == VolumeState::stopped;
+    return !m_store.isBusy() && !m_store.volumeListingFailure() && !disksUnread() && target &&
+           target->state == VolumeState::stopped;
 }
 
 bool RadaVuvodVolumeActions::canStopVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = m_store.volume(id);
-    return !m_store.isBusy() && !m_store.volumeListingFailure() && target && target->state != VolumeState::stopped;
+    return !m_store.isBusy() && !m_store.volumeListingFailure() && !disksUnread() && target &&
+           target->state != VolumeState::stopped;
 }
 
 bool RadaVuvodVolumeActions::canStartSelectedOrFirstVolume() const {
@@ -139,20 +144,20 @@ bool RadaVuvodVolumeActions::canStopSelectedOrFirstVolume() const {
 QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(std::function<QCoro::Task<>()> write) {
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
-    if (m_disksUnread)
+    if (disksUnread())
         refuse(kDisksUnread);
     LabelOrVolumeActionHold running(this);
     RadaVuvod::BusyHold busy(&m_store);
+    const RadaVuvod::WriteHold writing(&m_store);
     std::exception_ptr failure;
     try {
         co_await write();
     } catch (...) {
         failure = std::current_exception();
     }
-    // A write that failed half-way has changed disks all the same: what is offered next must see them. Until a
-    // refresh is applied, they count as unread.
-    m_disksUnread = true;
-    co_await m_store.refresh();
+    // A write that failed half-way has changed disks all the same: what is offered next must see them. Only a
+    // read started from here on counts.
+    co_await m_store.readBack(writing);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -212,7 +217,7 @@ QCoro::Task<> RadaVuvodVolumeActions::createVolume(VolumeCreateSpec spec) {
     };
     co_await writeDisksThenRefresh(write);
     // Without the read back, the refresh's failure stays in the status line.
-    if (!m_disksUnread)
+    if (!disksUnread())
         setStatus(UiText("status.volumeCreated", spec.name));
 }
 
@@ -292,7 +297,7 @@ QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignme
         refuse(UiText("status.notSignedIn"));
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
-    if (m_disksUnread)
+    if (disksUnread())
         refuse(kDisksUnread);
     const QList<LUNLabelAssignment> pairs = checkedAssignments(assignments);
 
@@ -303,7 +308,7 @@ QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignme
             co_await backend->labelLUNs(pairs);
     };
     co_await writeDisksThenRefresh(write);
-    if (m_disksUnread)
+    if (disksUnread())
         co_return;
     const qsizetype count = pairs.size();
     setStatus(thoroughly ? UiText("status.lunsRelabeled", count) : UiText("status.lunsLabeled", count));

@@ -1,4 +1,5 @@
 #include "Auth/AuthSession.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/ThemeStyle.h"
 #include "Views/Components/FocusRing.h"
@@ -47,10 +48,10 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     d1.volumeName = QStringLiteral("Media");
     const SANLogEntry entry =
         logEntry(QStringLiteral("x"), QDateTime::currentDateTime(), SANLogSeverity::info, QStringLiteral("x"));
-    store->setVolumes({media});
-    store->setLuns({d1});
-    store->setLogs({entry});
-    store->setComputers({computer(QStringLiteral("edit01"), ComputerStatus::online)});
+    seed(store).setVolumes({media});
+    seed(store).setLuns({d1});
+    seed(store).setLogs({entry});
+    seed(store).setComputers({computer(QStringLiteral("edit01"), ComputerStatus::online)});
 
     ContentView view(store.get(), auth.get(), nullptr, &lang());
     view.resize(1440, 860);
@@ -107,7 +108,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
 
 TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     const XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
-    store->setVolumes({media});
+    seed(store).setVolumes({media});
     // The application's own style, which keeps scroll areas out of the Tab chain, and its focus ring.
     const QString styleName = QApplication::style()->name();
     QApplication::setStyle(new ThemeStyle(QStyleFactory::create(styleName)));

@@ -1,4 +1,5 @@
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/StatusLight.h"
@@ -91,8 +92,8 @@ TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
          {"SAN Capacity", "8 EB", missing, "Used 8 EB · 2/2 volumes online"}},
     };
     for (const auto& c : cases) {
-        store->setDeployment(c.deployment);
-        store->setVolumes(c.volumes);
+        seed(store).setDeployment(c.deployment);
+        seed(store).setVolumes(c.volumes);
         auto view = makeView();
         EXPECT_EQ(statusLines(view.get()), c.lines);
         auto* bar = ViewTest::child<CapacityBar>(view.get(), QStringLiteral("overviewCapacityBar"));
@@ -108,8 +109,8 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
     san.name = QStringLiteral("DemoSAN");
     san.metadataNetwork = QStringLiteral("10.0.10.0/24");
     store->setSan(san);
-    store->setHostNameValue(QString());
-    store->setDeployment(deployment(MDS::notDeployed, OD::replica));
+    seed(store).setHostNameValue(QString());
+    seed(store).setDeployment(deployment(MDS::notDeployed, OD::replica));
     auto view = makeView();
     EXPECT_EQ(text(view.get(), QStringLiteral("overviewSanName")), QStringLiteral("DemoSAN"));
     EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("Hostname —"));
@@ -125,8 +126,8 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
     // A probe that finds the controller, an administrator and the host name: the page follows at once.
     san.adminName = QStringLiteral("Admin");
     store->setSan(san);
-    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
-    store->setDeployment(deployment(MDS::controller, OD::master));
+    seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    seed(store).setDeployment(deployment(MDS::controller, OD::master));
     ViewTest::settle();
     EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("Hostname mdc1.demo.lan"));
     EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.mds")), QStringLiteral("MDS deployed"));
@@ -186,15 +187,15 @@ TEST_F(OverviewTest, HoverLiftsTheCard) {
 }
 
 TEST_F(OverviewTest, TilesCountAndNavigate) {
-    store->setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
+    seed(store).setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
                          computer(QStringLiteral("b"), ComputerStatus::online),
                          computer(QStringLiteral("c"), ComputerStatus::offline)});
     XsanLUN noted = lun(QStringLiteral("/dev/disk2"), QString());
     noted.note = UiText::raw(QString());
-    store->setLuns({lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"), LUNStatus::warning), noted,
+    seed(store).setLuns({lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"), LUNStatus::warning), noted,
                     lun(QStringLiteral("/dev/disk3"), QStringLiteral("B"))});
     const QDateTime at = QDateTime::currentDateTime();
-    store->setLogs({logEntry(QStringLiteral("1"), at, SANLogSeverity::info, QStringLiteral("i")),
+    seed(store).setLogs({logEntry(QStringLiteral("1"), at, SANLogSeverity::info, QStringLiteral("i")),
                     logEntry(QStringLiteral("2"), at, SANLogSeverity::warning, QStringLiteral("w")),
                     logEntry(QStringLiteral("3"), at, SANLogSeverity::error, QStringLiteral("e"))});
     auto view = makeView();
@@ -220,7 +221,7 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
 }
 
 TEST_F(OverviewTest, TilesKeepTitlesAndValuesInLineWhenOneDetailWraps) {
-    store->setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
+    seed(store).setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
                          computer(QStringLiteral("b"), ComputerStatus::warning)});
     auto view = makeView();
     // Narrow enough that the computers' detail takes two lines and the others one.
@@ -245,7 +246,7 @@ TEST_F(OverviewTest, VolumeCardsSelectTheirVolume) {
     XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
     XsanVolume archive = volume(QStringLiteral("Archive"), VolumeState::stopped, 2048, 0);
     archive.failureReason = UiText::raw(QStringLiteral("FSM stopped"));
-    store->setVolumes({media, archive});
+    seed(store).setVolumes({media, archive});
     auto view = makeView();
     const auto cards = view->findChildren<VolumeOverviewCard*>();
     ASSERT_EQ(cards.size(), 2);

@@ -1,6 +1,7 @@
 // The quota actions without a pane: one listing path for a reload and for the listing after a change, and what a
 // failure leaves behind.
 #include "Store/QuotaActions.h"
+#include "RadaVuvodTestSeed.h"
 
 #include "QuotaTestSupport.h"
 
@@ -14,7 +15,7 @@ class QuotaActionsTest : public SignedInFixture {
 protected:
     void SetUp() override {
         SignedInFixture::SetUp();
-        store->setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
+        seed(store).setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
         actions = std::make_unique<QuotaActions>(store.get(), auth.get());
     }
 

@@ -1,4 +1,5 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
+#include "RadaVuvodTestSeed.h"
 #include "Localization/L10nFormat.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/XsanTheme.h"
@@ -43,7 +44,7 @@ protected:
 
     void SetUp() override {
         Fixture::SetUp();
-        store->setLuns(all());
+        seed(store).setLuns(all());
     }
     void TearDown() override {
         wizard.reset();
@@ -264,12 +265,12 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     EXPECT_EQ(labelsOf(wizard->dropTarget(kMetadata)->luns()), QStringList{"LUN01 (new)"});
 
     // The drop zone and the summary list only the LUNs the store still knows; the placing stays.
-    store->setLuns({a, b, c, d, onVolume, emptyVolumeName, blank2, blankOwned});
+    seed(store).setLuns({a, b, c, d, onVolume, emptyVolumeName, blank2, blankOwned});
     ViewTest::settle();
     EXPECT_TRUE(wizard->dropTarget(kMetadata)->luns().isEmpty());
     EXPECT_EQ(pool(kMetadata), QList<QUuid>{blank1.id});
     EXPECT_EQ(wizard->summaryRows()[1][0].second, QStringLiteral("—"));
-    store->setLuns(all());
+    seed(store).setLuns(all());
     ViewTest::settle();
     auto* remove = wizard->dropTarget(kData)->findChild<QAbstractButton*>(QStringLiteral("affinityRemove"));
     ASSERT_NE(remove, nullptr);
@@ -351,7 +352,7 @@ TEST_F(CreateVolumeWizardTest, CreateLabelsOnlyThePlacedUnlabelledLUNs) {
     fake->snapshot.luns = labelled;
     fake->snapshot.computers = {mdc};
     activateFake(false);
-    store->setLuns(all());
+    seed(store).setLuns(all());
 
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
@@ -419,7 +420,7 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
 
     // A placed LUN that has left the store since stops Create before anything is written, naming the LUN.
     fake->calls.clear();
-    store->setLuns({a, b, onVolume, blank1});
+    seed(store).setLuns({a, b, onVolume, blank1});
     QCoro::waitFor(wizard->finishCreate());
     EXPECT_EQ(wizard->errorMessage(),
               QStringLiteral("LUN「C」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整"));
@@ -427,14 +428,14 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
     // So does one that joined another volume.
     XsanLUN taken = c;
     taken.volumeName = QStringLiteral("Media");
-    store->setLuns({a, b, taken});
+    seed(store).setLuns({a, b, taken});
     QCoro::waitFor(wizard->finishCreate());
     EXPECT_EQ(wizard->errorMessage(),
               QStringLiteral("LUN「C」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整"));
     EXPECT_TRUE(fake->calls.isEmpty());
 
     // An empty pool at Create: nothing is labelled or created.
-    store->setLuns(all());
+    seed(store).setLuns(all());
     wizard->removeFromPool(c.id, kData);
     QCoro::waitFor(wizard->finishCreate());
     EXPECT_EQ(wizard->errorMessage(), QStringLiteral("Assign at least one LUN to Data."));
@@ -442,7 +443,7 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
 
     // Not signed in: the store's refusal.
     RadaVuvod unsigned_;
-    unsigned_.setLuns({a, b, c});
+    seed(unsigned_).setLuns({a, b, c});
     CreateVolumeWizard other(&unsigned_, &lang());
     other.setAutoLabel(false);
     other.assign(a.id, kMetadata);
@@ -455,7 +456,7 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
 TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
     open();
     auto* name = wizard->findChild<QLineEdit*>(QStringLiteral("wizardVolumeName"));
-    store->setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
+    seed(store).setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
     const char* const rule =
         "Invalid volume name: it must start with a letter and may contain only letters, digits, dots, "
         "underscores and hyphens";
@@ -508,8 +509,8 @@ TEST_F(CreateVolumeWizardTest, CreateChecksEverythingBeforeTheFirstLabel) {
     luns.append(drifted);
     fake->snapshot.luns = luns;
     activateFake(false);
-    store->setLuns(luns);
-    store->setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
+    seed(store).setLuns(luns);
+    seed(store).setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
     open();
 
     // Never offered, never placed, not even by a dropped identifier.

@@ -1,5 +1,6 @@
 // File trees and ACL actions against the demo volume of a laid-out root, through the real ACL writer.
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "StoreTestSupport.h"
 
 #include "Platform/SystemRoot.h"
@@ -83,7 +84,7 @@ TEST_F(StoreFilesTest, RefreshListsTheMountedVolumeRoots) {
 }
 
 TEST_F(NoXsanStoreFilesTest, NothingMountedEmptiesTheTree) {
-    store->setFileRoots({FileNode{
+    seed(store).setFileRoots({FileNode{
         QUuid::createUuid(), QStringLiteral("old"), QStringLiteral("/Volumes/old"), true, {}, {}, {}, {}, {}, {}}});
     QCoro::waitFor(store->refreshFileRoots());
     EXPECT_TRUE(store->fileRoots().isEmpty());
@@ -102,7 +103,7 @@ TEST_F(StoreFilesTest, ReloadReadsEntriesAndOwnership) {
     store->reloadFileACL(shared);
     EXPECT_EQ(status(), QStringLiteral("已读取 Shared：无 ACL 条目"));
 
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     store->reloadFileACL(QUuid::createUuid());
     EXPECT_EQ(status(), QStringLiteral("earlier"));
 }
@@ -111,7 +112,7 @@ TEST_F(StoreFilesTest, InMemoryEditsTouchOnlyTheNode) {
     const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
     const QList<FileNode> before = store->fileRoots();
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     store->updateFileACL(shared, {entry(admin())});
     EXPECT_EQ(store->fileNode(shared)->aclEntries.size(), 1);
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -244,7 +245,7 @@ TEST_F(StoreFilesTest, PropagationOfAnEmptyFolderOrAFile) {
 
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
     root->clearJournal();
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     QCoro::waitFor(store->propagateFileACL(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf"))));
     QCoro::waitFor(store->propagateFileACL(QUuid::createUuid()));
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -272,9 +273,9 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
         FileNode bad{fileID(badPath), name, badPath, true, {}, {}, {}, {}, {entry(admin())}, {}};
         QList<FileNode> roots = store->fileRoots();
         roots.first().children.append(bad);
-        store->setFileRoots(roots);
+        seed(store).setFileRoots(roots);
         for (int action = 0; action < 4; ++action) {
-            store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+            seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
             switch (action) {
             case 0:
                 QCoro::waitFor(store->applyFileACL(bad.id));
@@ -355,7 +356,7 @@ TEST_F(StoreFilesTest, LinksAreShownAsLinksAndNoWriteLeavesTheVolume) {
     QList<FileNode> roots = store->fileRoots();
     roots.first().children.append(
         FileNode{fileID(through), QStringLiteral("inner"), through, true, {}, {}, {}, {}, {entry(admin())}, {}});
-    store->setFileRoots(roots);
+    seed(store).setFileRoots(roots);
     QCoro::waitFor(store->applyFileACL(fileID(through)));
     EXPECT_EQ(status(), through + QStringLiteral(" 位于卷外，不修改其 ACL"));
     QCoro::waitFor(store->propagateFileACL(fileID(through)));
@@ -388,7 +389,7 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
     store->updateFileACL(id, {entry(admin())});
 
     int asked = 0;
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     QCoro::waitFor(store->propagateFileACL(id, answer(false, &asked)));
     EXPECT_EQ(asked, 5); // the folder and the four items below it
     EXPECT_EQ(aclWrites(), 0);
