@@ -842,6 +842,7 @@ constexpr L10nRow kRows[] = {
     {"lun.error.duplicateLabels", "Duplicate labels: %@"},
     {"error.tempFolder", "Could not create a temporary folder: %@"},
     {"error.operationExit", "Operation failed (exit code %d)"},
+    {"error.outputUndecodable", "%@ printed output that is not valid UTF-8; nothing of it was read"},
     {"lun.error.badLabel", "Invalid label “%@”. It must start with a letter and contain only letters, digits, hyphens and underscores."},
     {"lun.error.stillMismatched", "The labels were cleared and rewritten, but the SAN configuration still disagrees with the disk labels.\nThe disk labels were updated, but a configuration still refers to the old name.\nEither: 1) change the label back to the name the configuration expects; 2) update the LUN's reference in the volume configuration, then refresh."},
     {"lun.error.labelFailed", "Labeling the LUNs failed (no details given)"},

@@ -842,6 +842,7 @@ constexpr L10nRow kRows[] = {
     {"lun.error.duplicateLabels", "标签重复：%@"},
     {"error.tempFolder", "无法创建临时文件夹：%@"},
     {"error.operationExit", "操作失败（退出码 %d）"},
+    {"error.outputUndecodable", "%@ 的输出不是有效的 UTF-8 文本，未读取其中任何内容"},
     {"lun.error.badLabel", "非法标签名「%@」。需以字母开头，仅含字母、数字、连字符、下划线。"},
     {"lun.error.stillMismatched", "已清除并重写标签，但 SAN 配置仍与磁盘标签不一致。\n说明磁盘标签已更新，但某处配置仍引用旧名。\n可选：1) 把标签改回配置期望的旧名；2) 在卷配置中更新对该 LUN 的引用后再刷新。"},
     {"lun.error.labelFailed", "LUN 标记失败（无详细说明）"},

@@ -256,6 +256,9 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
             // As the user the listing is refused by design; as root a refusal means the states are not known.
             if (asRoot)
                 failure = xsanctlFailureMessage(*result);
+        } else if (result->outputUndecodable) {
+            // Bytes that are no text are no listing, least of all an empty one.
+            failure = UiText("error.outputUndecodable", QStringLiteral("xsanctl list"));
         } else if (result->stdoutText.trimmed().isEmpty() && !result->stderrText.trimmed().isEmpty()) {
             // Error output is never a listing.
             failure = xsanctlFailureMessage(*result);
@@ -319,7 +322,8 @@ QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
             const QStringList listSanArguments{QStringLiteral("listSan")};
             try {
                 const auto r = co_await runAsRoot(*xsanctl, listSanArguments, kListSanTimeout);
-                listSan = ProcessTimeout::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut};
+                listSan =
+                    ProcessTimeout::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut, r.outputUndecodable};
             } catch (const PrivilegedRunner::RunnerError&) {
             }
         }

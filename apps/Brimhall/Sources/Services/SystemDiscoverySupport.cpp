@@ -50,7 +50,7 @@ bool canListFolder(const QString& platformFolder) {
 
 std::optional<QStringList> readOutputByShape(const ProcessTimeout::Result& run,
                                              const std::function<bool(const QString& line)>& valid) {
-    if (run.timedOut || run.exitCode != 0)
+    if (run.timedOut || run.exitCode != 0 || run.outputUndecodable)
         return std::nullopt;
     const TextRules::ShapedLines read = TextRules::readByShape(run.stdoutText, valid);
     if (!read.diagnostics.isEmpty())

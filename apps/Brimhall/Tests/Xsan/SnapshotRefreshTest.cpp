@@ -243,6 +243,10 @@ TEST(SnapshotRefresh, AListingThatFailsLeavesTheVolumesUnknownAndSaysWhy) {
          {{QStringLiteral("stderr"), QStringLiteral("xsanctl: fsmpm not running\n")}, {QStringLiteral("exit"), 1}},
          QStringLiteral("xsanctl: fsmpm not running")},
         {"a hang", {{QStringLiteral("sleep"), 6}}, QString()},
+        {"bytes that are not UTF-8, with success",
+         {{QStringLiteral("stdoutBase64"), QString::fromLatin1(QByteArray("Archive - mounted \xff\n").toBase64())},
+          {QStringLiteral("exit"), 0}},
+         QStringLiteral("xsanctl list 的输出不是有效的 UTF-8 文本，未读取其中任何内容")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
