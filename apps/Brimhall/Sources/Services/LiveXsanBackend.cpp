@@ -300,8 +300,25 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
     });
     const auto applied = co_await membership;
     snapshot.volumes = applied.first;
-    snapshot.luns = applied.second;
+    snapshot.luns = markSharedLabels(applied.second);
     co_return snapshot;
+}
+
+QList<XsanLUN> LiveXsanBackend::markSharedLabels(QList<XsanLUN> luns) {
+    QHash<QString, QStringList> devicesByLabel;
+    for (const XsanLUN& lun : std::as_const(luns))
+        if (lun.isLabeled && !lun.label.trimmed().isEmpty())
+            devicesByLabel[lun.label.trimmed().toLower()].append(lun.devicePath);
+    for (XsanLUN& lun : luns) {
+        if (!lun.isLabeled)
+            continue;
+        const QStringList devices = devicesByLabel.value(lun.label.trimmed().toLower());
+        if (devices.size() < 2)
+            continue;
+        const UiText shared("lun.note.labelShared", lun.label.trimmed(), devices.join(QStringLiteral(", ")));
+        lun.note = lun.note ? UiText::list({*lun.note, shared}, UiText::Join::lines) : shared;
+    }
+    return luns;
 }
 
 QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
@@ -414,6 +431,14 @@ LiveXsanBackend::VolumeListing LiveXsanBackend::parseVolumes(const QString& list
                 if (volume.capacity > 0)
                     volume.state = VolumeState::online;
             }
+        }
+        // A name listed again: one row, which says the listing named it more than once.
+        const auto earlier = std::find_if(result.volumes.begin(), result.volumes.end(), [&](const XsanVolume& v) {
+            return v.name.compare(volume.name, Qt::CaseInsensitive) == 0;
+        });
+        if (earlier != result.volumes.end()) {
+            earlier->failureReason = UiText("volume.warning.listedTwice", earlier->name);
+            continue;
         }
         result.volumes.append(volume);
     }

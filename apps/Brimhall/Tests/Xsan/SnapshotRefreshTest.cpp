@@ -171,7 +171,6 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
         {"Media", VolumeState::online, true},   {"Archive", VolumeState::started, false},
         {"Proj1", VolumeState::stopped, false}, {"Proj2", VolumeState::stopped, false},
         {"Alias", VolumeState::online, true},   {"Other", VolumeState::started, false},
-        {"Media", VolumeState::online, true},
     };
     const QList<XsanVolume>& volumes = listing.volumes;
     ASSERT_EQ(volumes.size(), std::size(expected));
@@ -187,6 +186,8 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
         EXPECT_EQ(v.blockSize, 65536);
         EXPECT_TRUE(v.spotlightEnabled && v.aclsEnabled && v.caseInsensitive);
         EXPECT_TRUE(v.pools.isEmpty());
+        // Media, listed twice, is one row that says so.
+        EXPECT_EQ(v.failureReason.has_value(), v.name == QStringLiteral("Media"));
     }
 }
 
@@ -214,6 +215,44 @@ TEST(SnapshotRefresh, EveryLineOfAnotherShapeIsADiagnosticNeverAVolume) {
     const auto empty = LiveXsanBackend::parseVolumes(QStringLiteral("No volumes are configured\n"));
     EXPECT_TRUE(empty.volumes.isEmpty());
     EXPECT_TRUE(empty.diagnostics.isEmpty());
+}
+
+// A listing that disagrees with itself is shown with a warning on the items concerned, never a silent pick.
+TEST(SnapshotRefresh, AVolumeListedTwiceIsOneRowWithAWarning) {
+    const auto listing = LiveXsanBackend::parseVolumes(
+        QStringLiteral("Volumes:\nMedia - stopped\nArchive - stopped\nmedia - started\n"));
+    EXPECT_TRUE(listing.diagnostics.isEmpty());
+    ASSERT_EQ(listing.volumes.size(), 2);
+    EXPECT_EQ(listing.volumes[0].name, QStringLiteral("Media"));
+    ASSERT_TRUE(listing.volumes[0].failureReason.has_value());
+    EXPECT_EQ(zh(*listing.volumes[0].failureReason),
+              QStringLiteral("xsanctl list 多次列出 Media：其状态可能是所列状态中的任意一种"));
+    EXPECT_FALSE(listing.volumes[1].failureReason.has_value());
+}
+
+TEST(SnapshotRefresh, OneLabelOnTwoDisksMarksBothDisks) {
+    const auto lun = [](const char* device, const char* label, std::optional<UiText> note = {}) {
+        XsanLUN l;
+        l.devicePath = QString::fromUtf8(device);
+        l.label = QString::fromUtf8(label);
+        l.isLabeled = !l.label.isEmpty();
+        l.note = note;
+        return l;
+    };
+    const UiText mismatch("lun.note.labelMismatch", QStringLiteral("Data_01"), QStringLiteral("data_01"));
+    const QList<XsanLUN> marked = LiveXsanBackend::markSharedLabels({
+        lun("/dev/disk2", "Data_01"),
+        lun("/dev/disk3", "Media_MD"),
+        lun("/dev/disk4", "data_01", mismatch),
+        lun("/dev/disk5", ""),
+        lun("/dev/disk6", ""),
+    });
+    const QString shared = QStringLiteral("标签 %1 同时出现在多个磁盘上（/dev/disk2, /dev/disk4）：卷可能取用其中任一个");
+    EXPECT_EQ(zh(*marked[0].note), shared.arg(QStringLiteral("Data_01")));
+    EXPECT_FALSE(marked[1].note.has_value());
+    EXPECT_EQ(zh(*marked[2].note), zh(mismatch) + QLatin1Char('\n') + shared.arg(QStringLiteral("data_01")));
+    EXPECT_FALSE(marked[3].note.has_value()); // unlabelled disks share no label
+    EXPECT_FALSE(marked[4].note.has_value());
 }
 
 TEST(SnapshotRefresh, AListingThatFailsLeavesTheVolumesUnknownAndSaysWhy) {
