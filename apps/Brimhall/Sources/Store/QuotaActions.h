@@ -41,7 +41,7 @@ public:
     // The pane appears: the preferred volume when none is chosen, listed once either way.
     void appear();
     QCoro::Task<> reload();
-    // Runs one save at a time; a second request while one runs is dropped.
+    // Runs one save at a time; a second request while one runs is refused on the status line.
     QCoro::Task<> save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
     // Only a row of the listing shown, on the volume it was listed from, and not while a listing runs.
     QCoro::Task<> clear(QuotaEntry entry);

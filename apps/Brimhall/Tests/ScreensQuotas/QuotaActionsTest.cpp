@@ -144,4 +144,31 @@ TEST_F(QuotaActionsTest, OnlyTheLatestChoiceOfVolumeLands) {
     EXPECT_FALSE(runs().contains(QStringLiteral("-z")));
 }
 
+// No failure is dropped: a clear that fails after the user chose another volume still says so, naming the volume,
+// and a second save while one runs is refused aloud.
+TEST_F(QuotaActionsTest, AFailedClearAfterAVolumeSwitchAndASecondSaveAreReported) {
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    root->addFault({{"tool", "snquota"},
+                    {"contains", "-z"},
+                    {"sleep", 0.5},
+                    {"exit", 1},
+                    {"stderr", "snquota: volume busy\n"}});
+    QCoro::Task<> clearing = actions->clear(entryNamed(QStringLiteral("bob")));
+    actions->setSelectedVolumeName(QStringLiteral("Archive"));
+    QCoro::waitFor(std::move(clearing));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Limits for User “bob” on Media were not cleared: ")))
+        << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("volume busy"))) << status().toStdString();
+
+    root->addFault({{"tool", "snquota"}, {"contains", "-S"}, {"sleep", 0.5}, {"times", 1}});
+    QCoro::Task<> saving =
+        actions->save(QStringLiteral("Archive"), QuotaEntityKind::user, QStringLiteral("root"), {}, {}, {});
+    ASSERT_TRUE(actions->isSaving());
+    QCoro::waitFor(actions->save(QStringLiteral("Archive"), QuotaEntityKind::user, QStringLiteral("kai"), {}, {}, {}));
+    EXPECT_EQ(status(), QStringLiteral("A quota is being saved; try again when it has finished"));
+    QCoro::waitFor(std::move(saving));
+}
+
 } // namespace
