@@ -995,7 +995,6 @@ constexpr L10nRow kRows[] = {
     {"wiz.vol.err.lunGone", "LUN “%@” is no longer available (removed, unlabeled or assigned to a volume); no volume was created. Adjust it in the storage pool step."},
     {"status.volumeListingStale", "The volume list could not be read; volume states are the last known and may be out of date: %@"},
     {"volume.error.mountUnconfirmed", "Mounting failed, and the volume list could not confirm whether the volume started: %@"},
-    {"volume.error.startFailed", "The volume did not start: %@"},
     {"directory.error.recordExists", "The record %@ already exists; nothing was written"},
     {"directory.error.absenceUnconfirmed", "Could not confirm that %@ does not exist yet; nothing was written: %@"},
     {"directory.error.createNotUndone", "%@; the record %@ that was created could not be deleted, delete it by hand: %@"},

@@ -995,7 +995,6 @@ constexpr L10nRow kRows[] = {
     {"wiz.vol.err.lunGone", "LUN「%@」已不可用（已移除、未标记或已归属卷），未创建卷；请在存储池步骤中调整"},
     {"status.volumeListingStale", "卷列表读取失败，卷状态为上次已知、可能已过时：%@"},
     {"volume.error.mountUnconfirmed", "挂载失败，且未能从卷列表确认卷是否已启动：%@"},
-    {"volume.error.startFailed", "卷未能启动：%@"},
     {"directory.error.recordExists", "记录 %@ 已存在，未写入任何内容"},
     {"directory.error.absenceUnconfirmed", "无法确认 %@ 尚不存在，未写入任何内容：%@"},
     {"directory.error.createNotUndone", "%@；已创建的记录 %@ 未能删除，请手动删除：%@"},
