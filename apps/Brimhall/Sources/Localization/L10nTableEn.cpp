@@ -1010,6 +1010,7 @@ constexpr L10nRow kRows[] = {
     {"profile.error.folder", "The export folder is not valid; it must be an absolute path"},
     {"dns.status.startAbandoned", "The DNS service start was abandoned and undone"},
     {"status.directory.unreadableKeptLast", "Users and groups could not be read; the last read is still shown: %@"},
+    {"status.directory.unreadableBecause", "Users and groups could not be read: %@"},
     {"directory.field.shell", "Shell"},
     {"directory.field.primaryGroupID", "Primary group ID"},
     {"directory.update.nothingWritten", "nothing was written"},

@@ -1010,6 +1010,7 @@ constexpr L10nRow kRows[] = {
     {"profile.error.folder", "导出文件夹无效，需为绝对路径"},
     {"dns.status.startAbandoned", "DNS 服务启动已中止，已撤销启动"},
     {"status.directory.unreadableKeptLast", "无法读取用户与组，仍显示上次读取的结果：%@"},
+    {"status.directory.unreadableBecause", "无法读取用户与组：%@"},
     {"directory.field.shell", "Shell"},
     {"directory.field.primaryGroupID", "主组 ID"},
     {"directory.update.nothingWritten", "未写入任何值"},

@@ -36,7 +36,9 @@ public:
     QString listedVolumeName() const { return m_listedVolumeName; }
     bool isLoading() const { return m_loadingCount > 0; }
     bool isSaving() const { return m_saving; }
-    std::optional<UiText> statusMessage() const { return m_statusMessage; }
+    std::optional<UiText> statusMessage() const {
+        return m_statusMessage ? std::optional<UiText>(m_statusMessage->asMessage()) : std::nullopt;
+    }
 
     // The pane appears: the preferred volume when none is chosen, listed once either way.
     void appear();

@@ -369,7 +369,9 @@ void RadaVuvod::setToolchainAvailable(bool value) {
     assign(this, m_toolchainAvailable, value, &RadaVuvod::toolchainAvailableChanged);
 }
 void RadaVuvod::setLastOperationMessage(const std::optional<UiText>& value) {
-    assign(this, m_lastOperationMessage, value, &RadaVuvod::lastOperationMessageChanged);
+    // Every status line is made here, so each gets the one cut.
+    assign(this, m_lastOperationMessage, value ? std::optional<UiText>(value->asMessage()) : std::nullopt,
+           &RadaVuvod::lastOperationMessageChanged);
 }
 void RadaVuvod::setDirectorySourceDescription(const UiText& value) {
     assign(this, m_directorySourceDescription, value, &RadaVuvod::directorySourceDescriptionChanged);

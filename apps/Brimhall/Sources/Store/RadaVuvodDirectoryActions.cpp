@@ -212,11 +212,16 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
         co_return;
     m_newestApplied = ticket;
     if (!listing) {
-        // What was listed before stays: a failed read says nothing about the directory.
-        if (m_store.directoryUsers().isEmpty() && m_store.directoryGroups().isEmpty())
+        // What was listed before stays: a failed read says nothing about the directory. With nothing listed,
+        // there is no last result to speak of.
+        const bool nothingListed = m_store.directoryUsers().isEmpty() && m_store.directoryGroups().isEmpty();
+        if (nothingListed)
             m_state.setSourceDescription(UiText("directory.source.readFailed"));
-        setStatus(readFailure ? UiText("status.directory.unreadableKeptLast", *readFailure)
-                              : UiText("status.directory.unreadable"));
+        if (!readFailure)
+            setStatus(UiText("status.directory.unreadable"));
+        else
+            setStatus(UiText(nothingListed ? "status.directory.unreadableBecause" : "status.directory.unreadableKeptLast",
+                             *readFailure));
         co_return;
     }
     const OpenDirectoryService::ListedDirectory stripped = OpenDirectoryService::stripSystemAccounts(*listing);

@@ -482,6 +482,50 @@ TEST_F(StoreDirectoryTest, AnOlderRefreshLandingAfterANewerOneIsDropped) {
     EXPECT_FALSE(store->isBusy());
 }
 
+// With nothing ever listed a failed read says what failed, not that a last result is still shown.
+TEST_F(StoreDirectoryTest, AFailedReadWithNothingListedClaimsNoLastResult) {
+    signInDirectoryAdmin();
+    seed(store).setDirectoryUsers({});
+    seed(store).setDirectoryGroups({});
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("contains"), QStringLiteral("readall /Groups")},
+                               {QStringLiteral("exit"), 1}});
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组：读取/Groups失败"))) << status().toStdString();
+    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("目录服务读取失败"));
+}
+
+// A create that fails half-way is followed by a read of the node, so the list shows whatever record it left.
+TEST_F(StoreDirectoryTest, AFailedCreateRefreshesTheList) {
+    signInDirectoryAdmin();
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("contains"), QStringLiteral("UserShell")},
+                               {QStringLiteral("exit"), 1}});
+    EXPECT_TRUE(thrownBy(store->createDirectoryUser(QStringLiteral("zoe"), QString(), QStringLiteral("pw1"),
+                                                    QStringLiteral("/Users/zoe"), QStringLiteral("20")))
+                    .has_value());
+    const QList<QStringList> commands = dsclCommands();
+    const auto failed = std::find_if(commands.cbegin(), commands.cend(),
+                                     [](const QStringList& c) { return c.contains(QStringLiteral("UserShell")); });
+    ASSERT_NE(failed, commands.cend());
+    EXPECT_TRUE(std::any_of(failed, commands.cend(),
+                            [](const QStringList& c) { return c.value(0) == QStringLiteral("-readall"); }));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// A tool that answers a sign-in with pages of text gives an error of at most 800 characters.
+TEST_F(StoreDirectoryTest, ALongSignInErrorIsCutTo800Characters) {
+    activateFake(true);
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("exit"), 1},
+                               {QStringLiteral("stderr"), QString(6000, QChar(0x6F22)) + QString(6121, u'e')}});
+    const std::optional<QString> error =
+        thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw")));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_LE(characterCount(*error), 800) << error->size();
+    EXPECT_FALSE(store->dirAdminAuthenticated());
+}
+
 TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {
     signInDirectoryAdmin();
     const auto editors = groupNamed(QStringLiteral("editors"));

@@ -151,6 +151,23 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     EXPECT_FALSE(store->isBusy());
 }
 
+// A write whose tool prints pages of errors leaves a status line of 800 characters, counted in characters (each
+// of these takes two UTF-16 units).
+TEST_F(StoreFilesTest, ALongACLFailureIsCutTo800Characters) {
+    const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
+    QString pages;
+    for (int i = 0; i < 1500; ++i)
+        pages += QString::fromUtf8("\xF0\x9F\x98\x80");
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
+                               {QStringLiteral("exit"), 1},
+                               {QStringLiteral("stderr"), QStringLiteral("chmod: ") + pages}});
+    store->updateFileACL(shared, {entry(admin())});
+    QCoro::waitFor(store->applyFileACL(shared));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("chmod: "))) << status().left(80).toStdString();
+    EXPECT_EQ(characterCount(status()), 800);
+    EXPECT_TRUE(status().endsWith(QChar(0x2026)));
+}
+
 TEST_F(StoreFilesTest, AddWritesAtOnceAndAFailedEntryLeavesWhatTheItemHolds) {
     const QUuid readme = fileID(QStringLiteral("/Volumes/Media/Shared/README.txt"));
     QCoro::waitFor(store->addFileACLEntry(readme, entry(admin())));
