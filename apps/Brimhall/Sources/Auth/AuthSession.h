@@ -5,6 +5,7 @@
 #include "Runner/SudoCredentials.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -44,7 +45,10 @@ public:
     bool sudoReady() const override { return m_sudoReady; }
     QString username() const { return m_username; }
     QString fullName() const { return m_fullName; }
+    // False until `id` has answered, which it does off the main thread soon after creation.
     bool isAdminUser() const { return m_isAdminUser; }
+    // `id` has answered; until then isAdminUser() is false.
+    bool isAdminUserKnown() const { return m_adminKnown; }
     std::optional<UiText> lastError() const { return m_lastError; }
     // "Full Name（short）", or the short name alone when there is no full name.
     QString displayIdentity() const;
@@ -76,6 +80,7 @@ private:
     void clearSecrets();
 
     static bool checkIsAdmin(const QString& username);
+    void setIsAdminUser(bool value);
     static std::optional<UiText> dsclAuthOnly(const QString& username, const QByteArray& password);
     static void verifyPassword(const QString& username, const QByteArray& password);
     static void primeSudoCache(const QByteArray& password);
@@ -85,6 +90,8 @@ private:
     QString m_username;
     QString m_fullName;
     bool m_isAdminUser = false;
+    QFuture<bool> m_adminCheck;
+    bool m_adminKnown = false;
     std::optional<UiText> m_lastError;
     std::optional<QByteArray> m_sudoPassword; // a buffer of its own, shared with no copy
 };

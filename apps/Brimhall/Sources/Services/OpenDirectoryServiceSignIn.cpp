@@ -9,6 +9,8 @@
 #include "Services/SystemDiscovery.h"
 
 #include <QCollator>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -96,7 +98,13 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
                 addCandidate(nodes, name);
     }
 
-    if (const auto address = SystemDiscovery::primaryIPv4Address())
+    // ifconfig and scutil run off the main thread, which stays free meanwhile.
+    QFuture<std::pair<std::optional<QString>, QString>> probing = QtConcurrent::run([] {
+        const std::optional<QString> address = SystemDiscovery::primaryIPv4Address();
+        return std::make_pair(address, SystemDiscovery::scutilHostName());
+    });
+    const auto [address, hostName] = co_await probing;
+    if (address)
         addCandidate(nodes, *address);
 
     QStringList hints{odMasterHint};
@@ -105,7 +113,7 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
         if (!hosts.isEmpty())
             hints << hosts.first();
     }
-    hints << SystemDiscovery::scutilHostName();
+    hints << hostName;
     for (const QString& hint : hints) {
         const QString h = hint.trimmed();
         if (h.startsWith(QLatin1String("/LDAPv3/")) ||
@@ -139,7 +147,9 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
                                                              AuthSession* localAuth, DirAdminCredentials dirAdmin,
                                                              std::optional<QString> preferredNode) {
     QPointer<AuthSession> auth(localAuth);
-    QStringList candidates = ldapNodeCandidates(odMaster, searchPath);
+    QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
+    const QString hostName = co_await naming;
+    QStringList candidates = ldapNodeCandidates(odMaster, searchPath, hostName);
     if (preferredNode && preferredNode->startsWith(QLatin1String("/LDAPv3/"))) {
         candidates.removeAll(*preferredNode);
         candidates.prepend(*preferredNode);

@@ -18,6 +18,13 @@ const ToolRunner& hostToolRunner() {
     return run;
 }
 
+const ToolRunner& noToolRunner() {
+    static const ToolRunner run = [](const QString&, const QStringList&, double) {
+        return ProcessTimeout::Result{-1, QString(), QString(), false};
+    };
+    return run;
+}
+
 namespace detail {
 
 QStringList splitDropEmpty(const QString& text, QChar separator) {

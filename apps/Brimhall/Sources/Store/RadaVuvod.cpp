@@ -69,11 +69,13 @@ RadaVuvod::RadaVuvod(Options options, QObject* parent)
       m_directoryActions(std::make_unique<RadaVuvodDirectoryActions>(*this, DirectoryState(this))),
       m_fileActions(std::make_unique<RadaVuvodFileActions>(*this, FilesState(this))) {
     connectSheets();
-    m_hostName = SystemDiscovery::scutilHostName();
+    // No tool runs before the sign-in window shows: the host name and the SAN identity's probed values come with
+    // the first refresh, off the main thread. Until then the identity holds what files and settings say.
     m_toolchainDescription = XsanCLI::describeToolchain();
     m_toolchainAvailable = XsanCLI::isToolchainAvailable();
     m_dirAdminAccount = storedDirAdminAccount();
-    m_san = SystemDiscovery::defaultSANInfo();
+    m_san = SystemDiscovery::defaultSANInfo(SystemDiscovery::noToolRunner());
+    m_unprobedSan = m_san;
 }
 
 // The directory actions zero the administrator's password as they go.

@@ -78,7 +78,8 @@ public:
         BackendFactory backendFactory = {};
     };
 
-    // Blocking: reads the host name, the Xsan tools, the stored directory administrator and the SAN identity.
+    // Runs no tool: reads the Xsan tools' paths, the stored directory administrator and the SAN identity as files and
+    // settings give it.
     explicit RadaVuvod(QObject* parent = nullptr);
     explicit RadaVuvod(Options options, QObject* parent = nullptr);
     ~RadaVuvod() override;
@@ -405,6 +406,7 @@ private:
     // Steps of a refresh, in RadaVuvodRefresh.cpp.
     QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     void applyListedSanName(const HostDeploymentStatus& deployment);
+    void applyProbedIdentity(const SANInfo& probed);
     void applySnapshot(const SnapshotData& snapshot);
     void applyConfiguredODMaster(const std::optional<QString>& master);
     void reportRefresh();
@@ -451,6 +453,9 @@ private:
     // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
     quint64 m_deploymentRefresh = 0;
     std::optional<UiText> m_volumeListingFailure;
+    // The SAN identity as known without running a tool; the first refresh fills in what probes of this host give,
+    // where the identity still holds these values.
+    std::optional<SANInfo> m_unprobedSan;
 
     RadaVuvodSheets* m_sheets;
     std::unique_ptr<RadaVuvodVolumeActions> m_volumeActions;

@@ -2,8 +2,12 @@
 
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/SystemDiscovery.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -12,10 +16,10 @@ QString localizedComputerName() {
     const ProcessTimeout::Result result =
         ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/sbin/scutil")),
                             {QStringLiteral("--get"), QStringLiteral("ComputerName")}, 2);
-    const QString name = result.stdoutText.trimmed();
-    if (result.exitCode != 0 || result.timedOut || name.toLower().contains(QStringLiteral("not set")))
+    const std::optional<QString> name = SystemDiscovery::readScutilAnswer(result);
+    if (!name || TextRules::hasControlCharacter(*name))
         return {};
-    return name;
+    return *name;
 }
 
 } // namespace
@@ -36,7 +40,8 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     info.name = spec.sanName;
     info.adminName = spec.directoryAdminFullName;
     info.adminEmail = spec.certAdminEmail;
-    info.odMaster = SystemDiscovery::scutilHostName();
+    QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
+    info.odMaster = co_await naming;
     co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
     setStatus(UiText("status.sanCreated", spec.sanName));
 }
@@ -94,7 +99,8 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     RadaVuvod::BusyHold busy(&m_store);
     const QString requested = name.trimmed();
     const QString previousHostName = m_store.hostName();
-    const QString previousComputerName = localizedComputerName();
+    QFuture<QString> naming = QtConcurrent::run([] { return localizedComputerName(); });
+    const QString previousComputerName = co_await naming;
     co_await backend->setHostName(requested);
 
     const QString sanName = m_store.san().name;

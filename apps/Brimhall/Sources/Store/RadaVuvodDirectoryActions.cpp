@@ -148,7 +148,8 @@ void RadaVuvodDirectoryActions::resolveDirectoryMaster() {
         if (info.odSearchPath.startsWith(QStringLiteral("/Local")) || info.odSearchPath.isEmpty())
             info.odSearchPath = fallbackNode;
     } else if (info.odMaster == QStringLiteral("/Local/Default") || info.odMaster.isEmpty()) {
-        const QString name = m_store.hostName().isEmpty() ? SystemDiscovery::scutilHostName() : m_store.hostName();
+        // The host name the last refresh read; no tool runs here, on the main thread.
+        const QString name = m_store.hostName();
         if (!name.isEmpty()) {
             info.odMaster = name;
             info.odSearchPath = fallbackNode;
@@ -178,7 +179,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     std::optional<OpenDirectoryService::ListedDirectory> listing;
     std::optional<UiText> readFailure;
     if (session && session->sudoReady()) {
-        QStringList candidates = OpenDirectoryService::ldapNodeCandidates(odMaster, searchPath);
+        QStringList candidates = OpenDirectoryService::ldapNodeCandidates(odMaster, searchPath, m_store.hostName());
         if (preferred.startsWith(kLDAPPrefix)) {
             candidates.removeAll(preferred);
             candidates.prepend(preferred);

@@ -28,16 +28,14 @@ std::optional<QString> odMasterFromConfigURL(const QString& url) {
     return hostAndPort.first();
 }
 
-// What a refresh reads of this host after its snapshot, in this order.
+// What a refresh reads of this host after its snapshot (files and paths only), in this order.
 struct HostFacts {
-    QString hostName;
     std::optional<SystemDiscovery::LocalXsanConfig> config;
     UiText toolchainDescription;
     bool toolchainAvailable = false;
 
     static HostFacts read() {
         HostFacts facts;
-        facts.hostName = SystemDiscovery::scutilHostName();
         facts.config = SystemDiscovery::readLocalXsanConfig();
         facts.toolchainDescription = XsanCLI::describeToolchain();
         facts.toolchainAvailable = XsanCLI::isToolchainAvailable();
@@ -127,11 +125,21 @@ QCoro::Task<> RadaVuvod::refreshNow() {
         m_deploymentRefresh = ticket;
         setDeployment(probed);
         applyListedSanName(probed);
-        // scutil runs off the main thread, which stays free to paint while it waits.
-        QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
-        const QString hostName = co_await naming;
+        // The host name, once per refresh, and on the first one what the SAN identity's probes give: the tools run
+        // off the main thread, which stays free to paint while it waits.
+        const bool probeIdentity = m_unprobedSan.has_value();
+        QFuture<std::pair<QString, std::optional<SANInfo>>> naming = QtConcurrent::run([probeIdentity] {
+            const QString hostName = SystemDiscovery::scutilHostName();
+            std::optional<SANInfo> identity;
+            if (probeIdentity)
+                identity = SystemDiscovery::defaultSANInfo();
+            return std::make_pair(hostName, identity);
+        });
+        const auto [hostName, probedIdentity] = co_await naming;
         if (!deploymentSuperseded())
             setHostNameValue(hostName);
+        if (probedIdentity && m_unprobedSan)
+            applyProbedIdentity(*probedIdentity);
     }
 
     std::optional<SnapshotData> snapshot;
@@ -162,7 +170,6 @@ QCoro::Task<> RadaVuvod::refreshNow() {
     if (!deploymentSuperseded()) {
         m_deploymentRefresh = ticket;
         setDeployment(snapshot->deployment);
-        setHostNameValue(host.hostName);
         applyListedSanName(snapshot->deployment);
     }
     if (const auto& config = host.config; config && !config->configURLs.isEmpty())
@@ -180,6 +187,22 @@ void RadaVuvod::applySnapshot(const SnapshotData& snapshot) {
     setLogs(snapshot.logs);
     setFileRoots(snapshot.fileRoots);
     setLunQueryStatus(snapshot.lunQueryStatus);
+}
+
+void RadaVuvod::applyProbedIdentity(const SANInfo& probed) {
+    // Only what still holds the value known before any tool ran: an edit made since stays.
+    const SANInfo& before = *m_unprobedSan;
+    SANInfo info = m_san;
+    if (info.name == before.name)
+        info.name = probed.name;
+    if (info.metadataNetwork == before.metadataNetwork)
+        info.metadataNetwork = probed.metadataNetwork;
+    if (info.odMaster == before.odMaster)
+        info.odMaster = probed.odMaster;
+    if (info.odSearchPath == before.odSearchPath)
+        info.odSearchPath = probed.odSearchPath;
+    m_unprobedSan.reset();
+    setSan(info);
 }
 
 void RadaVuvod::applyListedSanName(const HostDeploymentStatus& deployment) {

@@ -122,6 +122,7 @@ TEST_F(StoreDirectoryTest, ARefreshEndingAfterSignOutDropsItsListingAndClaimsNoA
 
 TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
     activateFake(false);
+    QCoro::waitFor(store->refresh()); // reads this Mac's host name
     store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
     const struct {
         QString searchPath;

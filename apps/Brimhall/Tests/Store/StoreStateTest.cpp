@@ -75,11 +75,21 @@ TEST_F(StoreStateTest, StartsWithTheInitialValuesOfEveryField) {
     EXPECT_FALSE(store->hasBackend());
     EXPECT_FALSE(store->dirAdminAuthenticated());
     EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());
-    EXPECT_EQ(store->hostName(), SystemDiscovery::scutilHostName());
-    SANInfo expected = SystemDiscovery::defaultSANInfo();
+    // Created before the sign-in window shows, it runs no tool: the host name and the probed parts of the SAN
+    // identity come with the first refresh.
+    EXPECT_TRUE(root->journal().isEmpty());
+    EXPECT_EQ(store->hostName(), QString());
+    SANInfo expected = SystemDiscovery::defaultSANInfo(SystemDiscovery::noToolRunner());
     expected.createdAt = store->san().createdAt;
     EXPECT_EQ(store->san(), expected);
     EXPECT_TRUE(store->toolchainAvailable());
+
+    activateFake();
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->hostName(), SystemDiscovery::scutilHostName());
+    expected = SystemDiscovery::defaultSANInfo();
+    expected.createdAt = store->san().createdAt;
+    EXPECT_EQ(store->san(), expected);
 }
 
 TEST_F(StoreStateTest, DirectoryAdministratorAccountIsTakenAsStored) {
