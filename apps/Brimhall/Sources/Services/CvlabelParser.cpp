@@ -109,12 +109,13 @@ struct TemplateLine {
     QStringList words;
 };
 
-// cvlabel prints its label verify failures among the devices: "*** Label verify failed for device X!" and
-// "expected <A> found <B>".
+// cvlabel prints its label verify failures among the devices: "*** Label verify failed for device X!", or the
+// heading and "device X!" on lines of their own, then "expected <A> found <B>".
 bool isVerifyFailureLine(const QString& line) {
-    static const QRegularExpression verify =
-        compile(QStringLiteral("^(?:(?:\\*+[ \t]*)?label verify failed (?:for|on) device[ \t]+/dev/\\S+|"
-                               "expected[ \t]*<[^>]+>[ \t]*found[ \t]*<[^>]+>)$"));
+    static const QRegularExpression verify = compile(
+        QStringLiteral("^(?:(?:\\*+[ \t]*)?label verify failed(?: (?:for|on)(?: device[ \t]+/dev/\\S+)?)?|"
+                       "device[ \t]+/dev/[A-Za-z0-9._-]+!*|"
+                       "expected[ \t]*<[^>]+>[ \t]*found[ \t]*<[^>]+>)$"));
     return verify.match(line).hasMatch();
 }
 

@@ -660,8 +660,9 @@ QCoro::Task<void> LiveXsanBackend::labelLUNs(QList<LUNLabelAssignment> labels, b
                 continue;
             throw BackendError::operationFailed(friendlyCvlabelError(output));
         }
-        if (treatVerifyMismatchAsError && (output.contains(QStringLiteral("expected <"), Qt::CaseInsensitive) ||
-                                           output.contains(QStringLiteral("Unusable"), Qt::CaseInsensitive)))
+        // By the shape of cvlabel's verify lines and its device lines marked unusable, not a word that a label
+        // may hold as well.
+        if (treatVerifyMismatchAsError && !CvlabelParser::parseVerifyFailures(output).isEmpty())
             throw BackendError::operationFailed(friendlyCvlabelError(output));
         co_return;
     }
