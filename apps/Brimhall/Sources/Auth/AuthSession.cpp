@@ -38,8 +38,10 @@ AuthSession::AuthSession(QObject* parent)
       // `id` runs off the main thread, so no tool holds up the sign-in window; a sign-in waits for its answer.
       m_adminCheck(QtConcurrent::run(&AuthSession::checkIsAdmin, m_username)) {
     m_adminCheck.then(this, [this](bool admin) {
+        // Told even when the answer is the "no" assumed meanwhile: that it is known is news too.
         m_adminKnown = true;
-        setIsAdminUser(admin);
+        m_isAdminUser = admin;
+        emit isAdminUserChanged(admin);
     });
 }
 

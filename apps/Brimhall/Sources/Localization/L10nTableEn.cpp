@@ -83,6 +83,7 @@ constexpr L10nRow kRows[] = {
     {"login.macosUser", "macOS User"},
     {"login.localAdmin", "Local administrator"},
     {"login.notAdmin", "Non-administrator account"},
+    {"login.adminChecking", "Checking administrator rights…"},
     {"login.password", "Password"},
     {"login.passwordPlaceholder", "Enter the current user's login password"},
     {"login.submit", "Sign In & Authorize"},

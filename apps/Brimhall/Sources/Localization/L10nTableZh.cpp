@@ -83,6 +83,7 @@ constexpr L10nRow kRows[] = {
     {"login.macosUser", "macOS 用户"},
     {"login.localAdmin", "本机管理员"},
     {"login.notAdmin", "非管理员账户"},
+    {"login.adminChecking", "正在检查管理员权限…"},
     {"login.password", "密码"},
     {"login.passwordPlaceholder", "输入当前用户的登录密码"},
     {"login.submit", "登录并授权"},

@@ -60,12 +60,12 @@ QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
     if (mount.exitCode != 0) {
         // The tool's own line for a volume mounted already: the mount had nothing to do.
         static const QRegularExpression alreadyMounted(
-            QStringLiteral("^(xsanctl: )?(volume( \\S+)?( is)? )?already mounted( at /.*)?\\.?$"), QRegularExpression::CaseInsensitiveOption);
+            QStringLiteral("^(xsanctl: )?(volume( \\S+)?( is)? )?already mounted( at /.*)?\\.?$"),
+            QRegularExpression::CaseInsensitiveOption);
         const QStringList said =
             (mount.stderrText + QLatin1Char('\n') + mount.stdoutText).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (std::any_of(said.cbegin(), said.cend(), [](const QString& line) {
-                return alreadyMounted.match(line.trimmed()).hasMatch();
-            }))
+        if (std::any_of(said.cbegin(), said.cend(),
+                        [](const QString& line) { return alreadyMounted.match(line.trimmed()).hasMatch(); }))
             co_return;
         const UiText message = xsanctlFailureMessage(mount);
         // Neither exit status says what runs: the listing does, not a word in the tool's message.

@@ -9,10 +9,10 @@
 #include "Services/SystemDiscovery.h"
 
 #include <QCollator>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <qcoro/qcorofuture.h>
 
 namespace OpenDirectoryService {
 
@@ -36,7 +36,7 @@ bool succeeded(const std::optional<PrivilegedRunner::Result>& r) {
 
 // Nothing when the node accepts the credentials, else the error text of its refusal.
 QCoro::Task<std::optional<UiText>> tryAuthonly(QString node, DirAdminCredentials credentials,
-                                                QPointer<AuthSession> auth) {
+                                               QPointer<AuthSession> auth) {
     // Scripts are built before each co_await: GCC 12 cannot keep a braced list across a suspension.
     const QStringList authonly{QStringLiteral("authonly"), credentials.account, credentials.password};
     const std::optional<QByteArray> script1 = dsclInput(credentials, authonly);

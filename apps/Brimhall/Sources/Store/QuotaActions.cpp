@@ -167,8 +167,8 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
         co_return;
     if (failure) {
         // Said even when another volume is shown by now: the quota the user meant to clear is still set.
-        m_statusMessage = UiText("quotas.status.clearFailed", UiText::fromKey(titleKey(entry.kind)), entry.name,
-                                 volume, *failure);
+        m_statusMessage =
+            UiText("quotas.status.clearFailed", UiText::fromKey(titleKey(entry.kind)), entry.name, volume, *failure);
         setLoading(false);
         co_return;
     }

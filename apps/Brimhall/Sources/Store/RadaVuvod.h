@@ -34,10 +34,8 @@ class RadaVuvod : public QObject {
     Q_PROPERTY(QList<XsanVolume> volumes READ volumes NOTIFY volumesChanged)
     Q_PROPERTY(QList<XsanLUN> luns READ luns NOTIFY lunsChanged)
     Q_PROPERTY(QList<XsanComputer> computers READ computers NOTIFY computersChanged)
-    Q_PROPERTY(
-        QList<DirectoryUser> directoryUsers READ directoryUsers NOTIFY directoryUsersChanged)
-    Q_PROPERTY(QList<DirectoryGroup> directoryGroups READ directoryGroups NOTIFY
-                   directoryGroupsChanged)
+    Q_PROPERTY(QList<DirectoryUser> directoryUsers READ directoryUsers NOTIFY directoryUsersChanged)
+    Q_PROPERTY(QList<DirectoryGroup> directoryGroups READ directoryGroups NOTIFY directoryGroupsChanged)
     Q_PROPERTY(QList<FileNode> fileRoots READ fileRoots NOTIFY fileRootsChanged)
     Q_PROPERTY(QList<SANLogEntry> logs READ logs NOTIFY logsChanged)
     Q_PROPERTY(SANAsset selectedAsset READ selectedAsset WRITE setSelectedAsset NOTIFY selectedAssetChanged)
@@ -46,18 +44,15 @@ class RadaVuvod : public QObject {
     Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
     Q_PROPERTY(QString hostName READ hostName NOTIFY hostNameChanged)
     Q_PROPERTY(HostDeploymentStatus deployment READ deployment NOTIFY deploymentChanged)
-    Q_PROPERTY(UiText toolchainDescription READ toolchainDescription NOTIFY
-                   toolchainDescriptionChanged)
-    Q_PROPERTY(
-        bool toolchainAvailable READ toolchainAvailable NOTIFY toolchainAvailableChanged)
+    Q_PROPERTY(UiText toolchainDescription READ toolchainDescription NOTIFY toolchainDescriptionChanged)
+    Q_PROPERTY(bool toolchainAvailable READ toolchainAvailable NOTIFY toolchainAvailableChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
-    Q_PROPERTY(std::optional<UiText> lastOperationMessage READ lastOperationMessage NOTIFY
-                   lastOperationMessageChanged)
-    Q_PROPERTY(UiText directorySourceDescription READ directorySourceDescription NOTIFY directorySourceDescriptionChanged)
+    Q_PROPERTY(std::optional<UiText> lastOperationMessage READ lastOperationMessage NOTIFY lastOperationMessageChanged)
+    Q_PROPERTY(
+        UiText directorySourceDescription READ directorySourceDescription NOTIFY directorySourceDescriptionChanged)
     Q_PROPERTY(LUNQueryStatus lunQueryStatus READ lunQueryStatus NOTIFY lunQueryStatusChanged)
     Q_PROPERTY(QString dirAdminAccount READ dirAdminAccount NOTIFY dirAdminAccountChanged)
-    Q_PROPERTY(bool dirAdminAuthenticated READ dirAdminAuthenticated NOTIFY
-                   dirAdminAuthenticatedChanged)
+    Q_PROPERTY(bool dirAdminAuthenticated READ dirAdminAuthenticated NOTIFY dirAdminAuthenticatedChanged)
     Q_PROPERTY(std::optional<QString> resolvedLDAPNodePath READ resolvedLDAPNodePath NOTIFY resolvedLDAPNodePathChanged)
     Q_PROPERTY(QStringList aclPickerUsers READ aclPickerUsers NOTIFY aclPickerUsersChanged)
     Q_PROPERTY(QStringList aclPickerGroups READ aclPickerGroups NOTIFY aclPickerGroupsChanged)

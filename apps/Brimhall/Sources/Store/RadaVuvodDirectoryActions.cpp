@@ -221,8 +221,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
         if (!readFailure)
             setStatus(UiText("status.directory.unreadable"));
         else
-            setStatus(UiText(nothingListed ? "status.directory.unreadableBecause" : "status.directory.unreadableKeptLast",
-                             *readFailure));
+            setStatus(
+                UiText(nothingListed ? "status.directory.unreadableBecause" : "status.directory.unreadableKeptLast",
+                       *readFailure));
         co_return;
     }
     const OpenDirectoryService::ListedDirectory stripped = OpenDirectoryService::stripSystemAccounts(*listing);
@@ -378,9 +379,8 @@ void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString&
         provisional.home = home;
         provisional.email = OpenDirectoryService::placeholderEmail(name);
         provisional.state = DirectoryAccountState::active;
-        const QUuid id =
-            listedOrProvisional(m_store.directoryUsers(), provisional,
-                                [this](const QList<DirectoryUser>& users) { m_state.setUsers(users); });
+        const QUuid id = listedOrProvisional(m_store.directoryUsers(), provisional,
+                                             [this](const QList<DirectoryUser>& users) { m_state.setUsers(users); });
         m_store.setInspectorSelection(InspectorSelection::directoryUser(id));
         if (primaryGroupFellBack)
             setStatus(UiText("status.directory.userCreatedGroup20", name, primaryGroup));

@@ -112,7 +112,9 @@ QCoro::Task<> RadaVuvod::refreshNow() {
     const quint64 ticket = ++m_refreshesStarted;
     // A refresh that started earlier never overwrites what a later one has already applied, nor what a write
     // changed after it started.
-    const auto superseded = [this, ticket] { return m_lastAppliedRefresh > ticket || (m_writeFence && ticket <= *m_writeFence); };
+    const auto superseded = [this, ticket] {
+        return m_lastAppliedRefresh > ticket || (m_writeFence && ticket <= *m_writeFence);
+    };
     // Nor the deployment a later one has probed while its snapshot is still on the way.
     const auto deploymentSuperseded = [this, ticket] { return m_deploymentRefresh > ticket; };
 

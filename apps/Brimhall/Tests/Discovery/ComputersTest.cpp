@@ -266,8 +266,8 @@ TEST(XsanVersion, FromXsanctl) {
     const QJsonArray version{QStringLiteral("version")};
     root.addFault({{QStringLiteral("tool"), QStringLiteral("xsanctl")},
                    {QStringLiteral("args"), version},
-                   {QStringLiteral("stdout"), QStringLiteral("xsanctl version 6.0 (") + QString(100, QLatin1Char('v')) +
-                                                  QStringLiteral(")\n")},
+                   {QStringLiteral("stdout"),
+                    QStringLiteral("xsanctl version 6.0 (") + QString(100, QLatin1Char('v')) + QStringLiteral(")\n")},
                    {QStringLiteral("exit"), 0},
                    {QStringLiteral("times"), 2}});
     EXPECT_EQ(detectXsanVersion(), QStringLiteral("xsanctl version 6.0 (") + QString(59, QLatin1Char('v')));

@@ -4,8 +4,8 @@
 // they issued, and the peak resident memory. Offscreen; prints figures, not verdicts on other processes' noise.
 // With --users N the layout holds N network users; --directory-only measures the directory refresh alone.
 #include "Auth/AuthSession.h"
-#include "RadaVuvodTestSeed.h"
 #include "Localization/LanguageManager.h"
+#include "RadaVuvodTestSeed.h"
 #include "Services/LiveXsanBackend.h"
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvod.h"
@@ -515,7 +515,8 @@ int main(int argc, char** argv) {
     {
         const QList<XsanVolume> volumes = store.volumes();
         measureApply(
-            QStringLiteral("Volumes"), volumesView, [&] { seed(store).setVolumes({}); }, [&] { seed(store).setVolumes(volumes); },
+            QStringLiteral("Volumes"), volumesView, [&] { seed(store).setVolumes({}); },
+            [&] { seed(store).setVolumes(volumes); },
             [&] {
                 QList<XsanVolume> changed = volumes;
                 if (!changed.isEmpty())

@@ -1,6 +1,6 @@
 #include "ChineseText.h"
-#include "RadaVuvodTestSeed.h"
 #include "DNSScreenTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
 

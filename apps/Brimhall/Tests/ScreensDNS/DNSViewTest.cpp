@@ -1,7 +1,7 @@
 #include "ChineseText.h"
-#include "RadaVuvodTestSeed.h"
 #include "DNSScreenTestSupport.h"
 #include "Localization/UiText.h"
+#include "RadaVuvodTestSeed.h"
 #include "Services/DNSServiceProbe.h"
 #include "TryWait.h"
 #include "Views/DNS/DNSControlButton.h"
@@ -168,8 +168,8 @@ TEST_F(DNSSeedingTest, ChoiceOfTheSeededAddress) {
 
 TEST_F(DNSSeedingTest, ShowingThePaneProbesThenSeedsOnce) {
     seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
-    seed(store).setComputers({computer(QStringLiteral("mdc1.demo.lan"), RoleKind::primaryMDC, QStringLiteral("10.0.1.10"),
-                                  QStringLiteral("10.0.10.10"))});
+    seed(store).setComputers({computer(QStringLiteral("mdc1.demo.lan"), RoleKind::primaryMDC,
+                                       QStringLiteral("10.0.1.10"), QStringLiteral("10.0.10.10"))});
     makeView()->show();
     TRY_COMPARE_WITH_TIMEOUT(int(service->config().records.size()), 4, 5000);
     EXPECT_EQ(service->config().domain, "demo.lan");

@@ -318,9 +318,9 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
     for (const auto& c : cases) {
         root->clearFaults();
         root->addFault({{"tool", "xsanctl"},
-                       {"contains", "exportClientProfile"},
-                       {"stdout", QString::fromUtf8(c.output)},
-                       {"exit", 0}});
+                        {"contains", "exportClientProfile"},
+                        {"stdout", QString::fromUtf8(c.output)},
+                        {"exit", 0}});
         auto* sheet = present(new ExportClientProfileSheet(store.get(), lang()));
         click(QStringLiteral("sheetConfirm"));
         TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking() && (sheet->resultPath() || sheet->errorMessage()), 60000);

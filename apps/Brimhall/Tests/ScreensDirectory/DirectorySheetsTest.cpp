@@ -1,7 +1,7 @@
 // The directory sheets: their fields and rules, failures from the store, and a full run on the simulated master.
 #include "ChineseText.h"
-#include "RadaVuvodTestSeed.h"
 #include "DirectoryScreenTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 #include "Views/OpenDirectory/CreateDirectoryGroupSheet.h"
 #include "Views/OpenDirectory/CreateDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
@@ -366,8 +366,9 @@ TEST_F(SheetsTest, SheetsDriveTheDirectoryEndToEnd) {
         EXPECT_FALSE(field<QPushButton>(signIn.sheet, "sheetCancel")->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return !signIn.sheet->isWorking(); }, 30000));
         ASSERT_TRUE(signIn.sheet->errorMessage().has_value());
-        EXPECT_TRUE(signIn.sheet->errorMessage()->render(AppLanguage::zhHans).startsWith(
-            QStringLiteral("目录管理员鉴权失败。若密码无误，可能是目录服务节点不可用。")));
+        EXPECT_TRUE(signIn.sheet->errorMessage()
+                        ->render(AppLanguage::zhHans)
+                        .startsWith(QStringLiteral("目录管理员鉴权失败。若密码无误，可能是目录服务节点不可用。")));
         EXPECT_FALSE(store->dirAdminAuthenticated());
 
         field(signIn.sheet, "dirAuthPassword")->setText(password);

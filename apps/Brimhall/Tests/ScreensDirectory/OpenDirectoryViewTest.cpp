@@ -1,7 +1,7 @@
 // The Users & Groups screen: search, header state, tables and selection, context menus, and the sheets it presents.
 #include "Views/OpenDirectory/OpenDirectoryView.h"
-#include "RadaVuvodTestSeed.h"
 #include "DirectoryScreenTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/FilterChipBar.h"

@@ -1,7 +1,7 @@
 #include "../Store/FakeXsanBackend.h"
-#include "RadaVuvodTestSeed.h"
 #include "Auth/AuthSession.h"
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"

@@ -39,7 +39,6 @@ protected:
     static InspectorPane* pane(const ContentView& view) {
         return view.inspectorColumn() ? view.inspectorColumn()->findChild<InspectorPane*>() : nullptr;
     }
-
 };
 
 TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {

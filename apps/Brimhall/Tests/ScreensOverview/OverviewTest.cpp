@@ -188,16 +188,16 @@ TEST_F(OverviewTest, HoverLiftsTheCard) {
 
 TEST_F(OverviewTest, TilesCountAndNavigate) {
     seed(store).setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
-                         computer(QStringLiteral("b"), ComputerStatus::online),
-                         computer(QStringLiteral("c"), ComputerStatus::offline)});
+                              computer(QStringLiteral("b"), ComputerStatus::online),
+                              computer(QStringLiteral("c"), ComputerStatus::offline)});
     XsanLUN noted = lun(QStringLiteral("/dev/disk2"), QString());
     noted.note = UiText::raw(QString());
     seed(store).setLuns({lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"), LUNStatus::warning), noted,
-                    lun(QStringLiteral("/dev/disk3"), QStringLiteral("B"))});
+                         lun(QStringLiteral("/dev/disk3"), QStringLiteral("B"))});
     const QDateTime at = QDateTime::currentDateTime();
     seed(store).setLogs({logEntry(QStringLiteral("1"), at, SANLogSeverity::info, QStringLiteral("i")),
-                    logEntry(QStringLiteral("2"), at, SANLogSeverity::warning, QStringLiteral("w")),
-                    logEntry(QStringLiteral("3"), at, SANLogSeverity::error, QStringLiteral("e"))});
+                         logEntry(QStringLiteral("2"), at, SANLogSeverity::warning, QStringLiteral("w")),
+                         logEntry(QStringLiteral("3"), at, SANLogSeverity::error, QStringLiteral("e"))});
     auto view = makeView();
     const struct {
         const char* tile;
@@ -222,7 +222,7 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
 
 TEST_F(OverviewTest, TilesKeepTitlesAndValuesInLineWhenOneDetailWraps) {
     seed(store).setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
-                         computer(QStringLiteral("b"), ComputerStatus::warning)});
+                              computer(QStringLiteral("b"), ComputerStatus::warning)});
     auto view = makeView();
     // Narrow enough that the computers' detail takes two lines and the others one.
     view->resize(760, 900);

@@ -149,11 +149,8 @@ TEST_F(QuotaActionsTest, OnlyTheLatestChoiceOfVolumeLands) {
 TEST_F(QuotaActionsTest, AFailedClearAfterAVolumeSwitchAndASecondSaveAreReported) {
     actions->setSelectedVolumeName(QStringLiteral("Media"));
     ASSERT_TRUE(settled());
-    root->addFault({{"tool", "snquota"},
-                    {"contains", "-z"},
-                    {"sleep", 0.5},
-                    {"exit", 1},
-                    {"stderr", "snquota: volume busy\n"}});
+    root->addFault(
+        {{"tool", "snquota"}, {"contains", "-z"}, {"sleep", 0.5}, {"exit", 1}, {"stderr", "snquota: volume busy\n"}});
     QCoro::Task<> clearing = actions->clear(entryNamed(QStringLiteral("bob")));
     actions->setSelectedVolumeName(QStringLiteral("Archive"));
     QCoro::waitFor(std::move(clearing));

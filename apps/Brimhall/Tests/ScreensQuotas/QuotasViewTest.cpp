@@ -1,6 +1,6 @@
 #include "Views/Quotas/QuotasView.h"
-#include "RadaVuvodTestSeed.h"
 #include "QuotaTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
 #include "Views/ViewTestSupport.h"
@@ -105,7 +105,7 @@ TEST_F(QuotasViewTest, ChoosesTheVolumeToShow) {
         EXPECT_EQ(screen.preferredVolumeName(), c.preferred);
     }
     seed(store).setVolumes({volume("media", VolumeState::started), volume("Zeta", VolumeState::started),
-                       volume("Archive", VolumeState::stopped)});
+                            volume("Archive", VolumeState::stopped)});
     QuotasView screen(store.get(), auth.get(), &LanguageManager::shared());
     EXPECT_EQ(screen.volumeNames(), (QStringList{"Archive", "Zeta", "media"}));
     auto* picker = child<QComboBox>(&screen, QStringLiteral("quotasVolumePicker"));

@@ -1,6 +1,6 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
-#include "RadaVuvodTestSeed.h"
 #include "Localization/L10nFormat.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/XsanTheme.h"
 #include "TryWait.h"

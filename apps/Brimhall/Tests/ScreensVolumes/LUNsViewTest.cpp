@@ -1,6 +1,6 @@
 #include "Views/LUNs/LUNsView.h"
-#include "RadaVuvodTestSeed.h"
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/EmptyStateView.h"
 #include "TryWait.h"

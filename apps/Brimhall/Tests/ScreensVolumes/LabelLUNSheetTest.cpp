@@ -1,6 +1,6 @@
 #include "Views/Sheets/LabelLUNSheet.h"
-#include "RadaVuvodTestSeed.h"
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"

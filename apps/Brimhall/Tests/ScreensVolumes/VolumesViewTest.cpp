@@ -1,7 +1,7 @@
 #include "Views/Volumes/VolumesView.h"
-#include "RadaVuvodTestSeed.h"
 #include "Localization/LanguageManager.h"
 #include "Models/FirstWithID.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
 #include "Views/Main/MainToolbar.h"

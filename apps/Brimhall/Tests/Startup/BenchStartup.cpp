@@ -7,11 +7,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>

@@ -356,8 +356,8 @@ TEST_F(StoreSanActionsTest, ARefreshHeldAcrossAStopIsNotItsReadBack) {
     bool releaseEarlier = false;
     bool releaseReadBack = false;
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(0), nullptr, &releaseEarlier});
-    fake->plans.push_back({{}, std::chrono::milliseconds(0), FakeXsanBackend::failure(QStringLiteral("刷新超时")),
-                           &releaseReadBack});
+    fake->plans.push_back(
+        {{}, std::chrono::milliseconds(0), FakeXsanBackend::failure(QStringLiteral("刷新超时")), &releaseReadBack});
     QCoro::Task<> earlier = store->refresh();
     TRY_COMPARE(fake->snapshotCalls, 1);
 

@@ -1,6 +1,6 @@
 // The store's fields, activation, selection rules, lookups and its refusals before any sign-in.
-#include "StoreTestSupport.h"
 #include "RadaVuvodTestSeed.h"
+#include "StoreTestSupport.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -17,7 +17,9 @@ using Kind = InspectorSelection::Kind;
 // setters, or makes a part's writer, does not compile. The first two show the check sees a reachable setter.
 #define STORE_SETTER_CHECK(setter, Value, reachable)                                                                   \
     template <typename S>                                                                                              \
-    concept Reaches_##setter = requires(S& store, const Value& value) { store.setter(value); };                       \
+    concept Reaches_##setter = requires(S & store, const Value& value) {                                               \
+        store.setter(value);                                                                                           \
+    };                                                                                                                 \
     static_assert(Reaches_##setter<RadaVuvod> == reachable, #setter);
 STORE_SETTER_CHECK(setSelectedAsset, SANAsset, true)
 STORE_SETTER_CHECK(setInspectorSelection, InspectorSelection, true)

@@ -1,8 +1,8 @@
 // Lays out a store's state for a test as the part that owns it would have applied it; no source file can do this.
 #pragma once
 
-#include "Store/RadaVuvod.h"
 #include "RadaVuvodTestSeed.h"
+#include "Store/RadaVuvod.h"
 
 #include <memory>
 

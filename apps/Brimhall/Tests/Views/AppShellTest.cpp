@@ -1,9 +1,9 @@
 #include "AppDelegate.h"
-#include "RadaVuvodTestSeed.h"
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
 #include "ChineseText.h"
 #include "Localization/LanguageManager.h"
+#include "RadaVuvodTestSeed.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/EmptyStateView.h"
@@ -291,7 +291,7 @@ TEST_F(StoreViewTest, SidebarBadgesFollowTheStore) {
 
     seed(store).setLogs({logEntry(SANLogSeverity::info), logEntry(SANLogSeverity::error)});
     seed(store).setLuns({lun(LUNStatus::online, QStringLiteral("expected Archive_D1")),
-                    lun(LUNStatus::offline, std::nullopt), lun(LUNStatus::online, std::nullopt)});
+                         lun(LUNStatus::offline, std::nullopt), lun(LUNStatus::online, std::nullopt)});
     seed(store).setComputers({computer(ComputerStatus::offline), computer(ComputerStatus::warning)});
     seed(store).setVolumes({XsanVolume{}, XsanVolume{}});
     EXPECT_EQ(badge(SANAsset::logs), (SidebarRow::Badge{QStringLiteral("1"), Style::warningPill}));

@@ -1,5 +1,5 @@
-#include "ChineseText.h"
 #include "Services/CvlabelParser.h"
+#include "ChineseText.h"
 #include "Services/SystemDiscovery.h"
 
 #include <gtest/gtest.h>
@@ -201,11 +201,12 @@ TEST(CvlabelParser, ListingAttachesVerifyNotesThroughTwins) {
 // The verify lines as a listing carries them, the device on a line of its own: known lines that give the LUN its
 // note and a warning, never a failed listing.
 TEST(CvlabelParser, VerifyLinesOfTheirOwnNoteTheLUN) {
-    const QString listing = QStringLiteral("*** Label verify failed on\n"
-                                           "device /dev/disk2!\n"
-                                           "    expected <Archive_D1> found <Archive_D1_old>\n"
-                                           "/dev/disk2 [Promise VTrak J5800 0940] acfs-EFI \"Archive_D1_old\" Sectors 8\n"
-                                           "/dev/disk3 [HGST HUS726 VKGN] acfs-EFI \"Media_MD\" Sectors 8\n");
+    const QString listing =
+        QStringLiteral("*** Label verify failed on\n"
+                       "device /dev/disk2!\n"
+                       "    expected <Archive_D1> found <Archive_D1_old>\n"
+                       "/dev/disk2 [Promise VTrak J5800 0940] acfs-EFI \"Archive_D1_old\" Sectors 8\n"
+                       "/dev/disk3 [HGST HUS726 VKGN] acfs-EFI \"Media_MD\" Sectors 8\n");
     EXPECT_TRUE(listingDiagnostics(listing).isEmpty());
     const QList<XsanLUN> luns = parseLongOrShortList(listing);
     ASSERT_EQ(luns.size(), 2);

@@ -247,7 +247,8 @@ TEST(SnapshotRefresh, OneLabelOnTwoDisksMarksBothDisks) {
         lun("/dev/disk5", ""),
         lun("/dev/disk6", ""),
     });
-    const QString shared = QStringLiteral("标签 %1 同时出现在多个磁盘上（/dev/disk2, /dev/disk4）：卷可能取用其中任一个");
+    const QString shared =
+        QStringLiteral("标签 %1 同时出现在多个磁盘上（/dev/disk2, /dev/disk4）：卷可能取用其中任一个");
     EXPECT_EQ(zh(*marked[0].note), shared.arg(QStringLiteral("Data_01")));
     EXPECT_FALSE(marked[1].note.has_value());
     EXPECT_EQ(zh(*marked[2].note), zh(mismatch) + QLatin1Char('\n') + shared.arg(QStringLiteral("data_01")));
