@@ -33,10 +33,18 @@ UiText AuthError::message() const {
     return {};
 }
 
-AuthSession::AuthSession(QObject* parent)
-    : SudoCredentials(parent), m_username(Platform::currentUserName()), m_fullName(Platform::currentUserFullName()),
-      // `id` runs off the main thread, so no tool holds up the sign-in window; a sign-in waits for its answer.
-      m_adminCheck(QtConcurrent::run(&AuthSession::checkIsAdmin, m_username)) {
+AuthSession::AuthSession(QObject* parent, AdminCheck adminCheck)
+    : SudoCredentials(parent), m_username(Platform::currentUserName()), m_fullName(Platform::currentUserFullName()) {
+    if (adminCheck == AdminCheck::atCreation)
+        startAdminCheck();
+}
+
+void AuthSession::startAdminCheck() {
+    if (m_adminCheckStarted)
+        return;
+    m_adminCheckStarted = true;
+    // `id` runs off the main thread, so no tool holds up the sign-in window; a sign-in waits for its answer.
+    m_adminCheck = QtConcurrent::run(&AuthSession::checkIsAdmin, m_username);
     m_adminCheck.then(this, [this](bool admin) {
         // Told even when the answer is the "no" assumed meanwhile: that it is known is news too.
         m_adminKnown = true;
@@ -102,6 +110,7 @@ QCoro::Task<void> AuthSession::login(QString password) {
         co_return;
     }
     QPointer<AuthSession> self(this);
+    startAdminCheck();
     QFuture<bool> adminCheck = m_adminCheck;
     const bool admin = co_await adminCheck;
     if (!self)

@@ -38,7 +38,11 @@ class AuthSession : public SudoCredentials {
 
 public:
     // Reads the current user's names and runs the admin-group check (a short blocking command).
-    explicit AuthSession(QObject* parent = nullptr);
+    // When the admin-group check starts: at creation, or at `startAdminCheck()` (the application starts it once its
+    // first window is on screen, so no tool runs before then). A sign-in starts it in any case and waits for it.
+    enum class AdminCheck { atCreation, onRequest };
+    explicit AuthSession(QObject* parent = nullptr, AdminCheck adminCheck = AdminCheck::atCreation);
+    void startAdminCheck();
     ~AuthSession() override;
 
     bool isAuthenticated() const override { return m_isAuthenticated; }
@@ -91,6 +95,7 @@ private:
     QString m_fullName;
     bool m_isAdminUser = false;
     QFuture<bool> m_adminCheck;
+    bool m_adminCheckStarted = false;
     bool m_adminKnown = false;
     std::optional<UiText> m_lastError;
     std::optional<QByteArray> m_sudoPassword; // a buffer of its own, shared with no copy
