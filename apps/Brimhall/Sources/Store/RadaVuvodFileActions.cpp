@@ -289,7 +289,7 @@ bool RadaVuvodFileActions::isFileACLShownAsRead(const QUuid& id) const {
 void RadaVuvodFileActions::forgetVanished(const QUuid& id, const QString& path) {
     m_readEntries.remove(id);
     m_editedEntries.remove(id);
-    m_store.setFileRoots(withoutNode(m_store.fileRoots(), id));
+    m_state.setFileRoots(withoutNode(m_store.fileRoots(), id));
     setStatus(UiText("files.error.vanished", path));
 }
 
