@@ -936,7 +936,7 @@ constexpr L10nRow kRows[] = {
     {"dns.status.programRefused", "Refused to install the TolvaneDNS program: %@ is not owned by root or the current user, or others can change it or its folder"},
     {"dns.status.programMissing", "The TolvaneDNS program was not found; rebuild the app with the build script first"},
     {"dns.status.started", "DNS service started, listening on port %d"},
-    {"dns.status.startFailedBecause", "The DNS service failed to start: %@ (the service program said: %@)"},
+    {"dns.status.startFailedBecause", "The DNS service failed to start: %@"},
     {"dns.failure.portInUse", "port %d is already in use"},
     {"dns.failure.permission", "no permission to use port %d (ports below 1024 need root)"},
     {"dns.failure.addressUnavailable", "this computer has no address %@"},

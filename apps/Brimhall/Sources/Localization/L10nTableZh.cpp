@@ -936,7 +936,7 @@ constexpr L10nRow kRows[] = {
     {"dns.status.programRefused", "拒绝安装 TolvaneDNS 程序：%@ 不属于 root 或当前用户，或它及其所在文件夹可被他人改写"},
     {"dns.status.programMissing", "找不到 TolvaneDNS 程序，请先用脚本重新构建应用"},
     {"dns.status.started", "DNS 服务已启动，正在监听端口 %d"},
-    {"dns.status.startFailedBecause", "DNS 服务启动失败：%@（服务程序：%@）"},
+    {"dns.status.startFailedBecause", "DNS 服务启动失败：%@"},
     {"dns.failure.portInUse", "端口 %d 已被占用"},
     {"dns.failure.permission", "没有权限使用端口 %d（1024 以下的端口需要 root）"},
     {"dns.failure.addressUnavailable", "本机没有地址 %@"},

@@ -142,7 +142,8 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     const QList<ACLEntry> before = store->fileNode(shared)->aclEntries;
     store->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))});
     QCoro::waitFor(store->applyFileACL(shared));
-    EXPECT_TRUE(status().startsWith(QStringLiteral("chmod: Unable to translate 'no_such_user_x'")))
+    // The reason first in the interface's words; the tool's line only after it, for the Details disclosure.
+    EXPECT_TRUE(status().startsWith(QStringLiteral("不存在该名称的用户或群组。\nchmod: Unable to translate 'no_such_user_x'")))
         << status().toStdString();
     EXPECT_TRUE(status().endsWith(
         QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
