@@ -166,7 +166,8 @@ TEST_F(StoreFilesTest, ALongACLFailureIsCutTo800Characters) {
                                {QStringLiteral("stderr"), QStringLiteral("chmod: ") + pages}});
     store->updateFileACL(shared, {entry(admin())});
     QCoro::waitFor(store->applyFileACL(shared));
-    EXPECT_TRUE(status().startsWith(QStringLiteral("chmod: "))) << status().left(80).toStdString();
+    // The failure in the interface's words first; the tool's pages follow it, for the Details disclosure.
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法写入访问控制规则\nchmod: "))) << status().left(80).toStdString();
     EXPECT_EQ(characterCount(status()), 800);
     EXPECT_TRUE(status().endsWith(QChar(0x2026)));
 }
