@@ -202,8 +202,9 @@ bool BrimhallApp::eventFilter(QObject* watched, QEvent* event) {
 
 BrimhallApp::BrimhallApp(QObject* parent)
     : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
-      m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create}, this)), m_auth(new AuthSession(this)),
-      m_dns(new DNSService(this)), m_dnsActions(new DNSActions(m_store, m_auth, m_dns, m_language, this)),
+      m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create}, this)),
+      m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new DNSService(this)),
+      m_dnsActions(new DNSActions(m_store, m_auth, m_dns, m_language, this)),
       m_mainWindow(new MainWindow(m_store, m_auth, m_dnsActions, m_language)) {
     if (const auto& logo = TolvaneLogo::image())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
@@ -241,6 +242,8 @@ void BrimhallApp::launch() {
     m_delegate->applicationWillFinishLaunching();
     m_mainWindow->show();
     m_delegate->applicationDidFinishLaunching();
+    // Once the window is on screen: the first tool the application runs comes after it.
+    QTimer::singleShot(50, m_auth, [auth = m_auth] { auth->startAdminCheck(); });
 }
 
 HelpWindow* BrimhallApp::helpWindow() const {

@@ -36,9 +36,32 @@ UiText AuthError::message() const {
     return {};
 }
 
-AuthSession::AuthSession(QObject* parent)
-    : SudoCredentials(parent), m_username(Platform::currentUserName()), m_fullName(Platform::currentUserFullName()),
-      m_isAdminUser(checkIsAdmin(m_username)) {}
+AuthSession::AuthSession(QObject* parent, AdminCheck adminCheck)
+    : SudoCredentials(parent), m_username(Platform::currentUserName()), m_fullName(Platform::currentUserFullName()) {
+    if (adminCheck == AdminCheck::atCreation)
+        startAdminCheck();
+}
+
+void AuthSession::startAdminCheck() {
+    if (m_adminCheckStarted)
+        return;
+    m_adminCheckStarted = true;
+    // `id` runs off the main thread, so no tool holds up the sign-in window; a sign-in waits for its answer.
+    m_adminCheck = QtConcurrent::run(&AuthSession::checkIsAdmin, m_username);
+    m_adminCheck.then(this, [this](bool admin) {
+        // Told even when the answer is the "no" assumed meanwhile: that it is known is news too.
+        m_adminKnown = true;
+        m_isAdminUser = admin;
+        emit isAdminUserChanged(admin);
+    });
+}
+
+void AuthSession::setIsAdminUser(bool value) {
+    if (m_isAdminUser == value)
+        return;
+    m_isAdminUser = value;
+    emit isAdminUserChanged(value);
+}
 
 AuthSession::~AuthSession() {
     clearSecrets();
@@ -90,12 +113,18 @@ QCoro::Task<void> AuthSession::login(QString password) {
         setLastError(UiText("auth.error.passwordMissing"));
         co_return;
     }
-    if (!m_isAdminUser) {
+    QPointer<AuthSession> self(this);
+    startAdminCheck();
+    QFuture<bool> adminCheck = m_adminCheck;
+    const bool admin = co_await adminCheck;
+    if (!self)
+        co_return;
+    setIsAdminUser(admin);
+    if (!admin) {
         setLastError(UiText("auth.error.notAdmin", user));
         co_return;
     }
 
-    QPointer<AuthSession> self(this);
     QByteArray secret = password.toUtf8();
     // Futures held in variables: g++ 12 destroys a capturing lambda inside a co_await expression twice.
     QFuture<std::optional<UiText>> verifying = QtConcurrent::run([user, secret]() -> std::optional<UiText> {

@@ -5,6 +5,7 @@
 #include "Runner/SudoCredentials.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -37,14 +38,21 @@ class AuthSession : public SudoCredentials {
 
 public:
     // Reads the current user's names and runs the admin-group check (a short blocking command).
-    explicit AuthSession(QObject* parent = nullptr);
+    // When the admin-group check starts: at creation, or at `startAdminCheck()` (the application starts it once its
+    // first window is on screen, so no tool runs before then). A sign-in starts it in any case and waits for it.
+    enum class AdminCheck { atCreation, onRequest };
+    explicit AuthSession(QObject* parent = nullptr, AdminCheck adminCheck = AdminCheck::atCreation);
+    void startAdminCheck();
     ~AuthSession() override;
 
     bool isAuthenticated() const override { return m_isAuthenticated; }
     bool sudoReady() const override { return m_sudoReady; }
     QString username() const { return m_username; }
     QString fullName() const { return m_fullName; }
+    // False until `id` has answered, which it does off the main thread soon after creation.
     bool isAdminUser() const { return m_isAdminUser; }
+    // `id` has answered; until then isAdminUser() is false.
+    bool isAdminUserKnown() const { return m_adminKnown; }
     std::optional<UiText> lastError() const { return m_lastError; }
     // "Full Name（short）", or the short name alone when there is no full name.
     QString displayIdentity() const;
@@ -76,6 +84,7 @@ private:
     void clearSecrets();
 
     static bool checkIsAdmin(const QString& username);
+    void setIsAdminUser(bool value);
     static std::optional<UiText> dsclAuthOnly(const QString& username, const QByteArray& password);
     static void verifyPassword(const QString& username, const QByteArray& password);
     static void primeSudoCache(const QByteArray& password);
@@ -85,6 +94,9 @@ private:
     QString m_username;
     QString m_fullName;
     bool m_isAdminUser = false;
+    QFuture<bool> m_adminCheck;
+    bool m_adminCheckStarted = false;
+    bool m_adminKnown = false;
     std::optional<UiText> m_lastError;
     std::optional<QByteArray> m_sudoPassword; // a buffer of its own, shared with no copy
 };

@@ -4,6 +4,8 @@
 #include "Localization/L10nTable.h"
 #include "Localization/LocalizedError.h"
 
+#include <QTextBoundaryFinder>
+
 UiText UiText::fromKey(const QString& key, const QVariantList& args) {
     UiText text;
     text.m_kind = Kind::key;
@@ -45,7 +47,10 @@ UiText UiText::summary() const {
         }
         if (kept.isEmpty())
             return dropped ? UiText("error.toolFailed") : *this;
-        return kept.size() == 1 ? kept.first() : list(kept, m_join);
+        // A message keeps its cut without the lines it drops.
+        UiText shown = kept.size() == 1 ? kept.first() : list(kept, m_join);
+        shown.m_characterLimit = m_characterLimit;
+        return shown;
     }
     case Kind::key:
         break;
@@ -99,7 +104,37 @@ QString UiText::separator(Join join, AppLanguage language) {
     return language == AppLanguage::english ? QStringLiteral(", ") : QStringLiteral("、");
 }
 
+QString UiText::prefixCharacters(const QString& text, int count) {
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+UiText UiText::asMessage() const {
+    UiText message = *this;
+    message.m_characterLimit = messageCharacters;
+    return message;
+}
+
 QString UiText::render(AppLanguage language) const {
+    const QString whole = renderWhole(language);
+    if (m_characterLimit <= 0 || whole.size() <= m_characterLimit)
+        return whole;
+    const QString cut = prefixCharacters(whole, m_characterLimit);
+    if (cut.size() == whole.size())
+        return whole;
+    return prefixCharacters(whole, m_characterLimit - 1) + QChar(0x2026);
+}
+
+QString UiText::renderWhole(AppLanguage language) const {
     switch (m_kind) {
     case Kind::none:
         return {};
@@ -149,11 +184,12 @@ UiText describeError(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const LocalizedError& e) {
-        return e.message();
+        return e.message().asMessage();
     } catch (const std::exception& e) {
         if (*e.what())
-            return UiText::raw(QString::fromUtf8(e.what()));
+            return UiText::raw(QString::fromUtf8(e.what())).asMessage();
     } catch (...) {
+        // Neither kind of error carries a description: the fixed text below says so.
     }
     return UiText("error.unknown");
 }

@@ -59,7 +59,17 @@ public:
     // In the shared language manager's current language.
     QString render() const;
 
-    bool operator==(const UiText&) const = default;
+    // The longest message a status line or an error shows, in characters.
+    static constexpr int messageCharacters = 800;
+    // This text as a message: rendered, at most `messageCharacters` characters, the last an ellipsis when cut.
+    UiText asMessage() const;
+    // The first `count` characters (grapheme clusters) of `text`: the one rule every cut follows.
+    static QString prefixCharacters(const QString& text, int count);
+
+    // The same text, cut or not.
+    bool operator==(const UiText& other) const {
+        return m_kind == other.m_kind && m_text == other.m_text && m_args == other.m_args && m_join == other.m_join;
+    }
 
     template <typename T> static QVariant argument(const T& value);
 
@@ -68,10 +78,13 @@ private:
     enum class Kind { none, key, raw, list, tool };
     static QString separator(Join join, AppLanguage language);
 
+    QString renderWhole(AppLanguage language) const;
+
     Kind m_kind = Kind::none;
     QString m_text; // the key, or the raw value
     QVariantList m_args;
     Join m_join = Join::list;
+    int m_characterLimit = 0; // none
 };
 
 Q_DECLARE_METATYPE(UiText)

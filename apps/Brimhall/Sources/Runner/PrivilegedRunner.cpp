@@ -64,7 +64,7 @@ QThreadPool& runnerPool() {
 }
 
 Result fromProcessResult(const ProcessTimeout::Result& r) {
-    return Result{r.exitCode, r.stdoutText, r.stderrText, false};
+    return Result{r.exitCode, r.stdoutText, r.stderrText, false, r.outputUndecodable};
 }
 
 } // namespace
@@ -181,7 +181,8 @@ QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStri
     }
     if (!escalated)
         co_return first;
-    co_return ProcessTimeout::Result{escalated->exitCode, escalated->stdoutText, escalated->stderrText, false};
+    co_return ProcessTimeout::Result{escalated->exitCode, escalated->stdoutText, escalated->stderrText, false,
+                                     escalated->outputUndecodable};
 }
 
 } // namespace PrivilegedRunner

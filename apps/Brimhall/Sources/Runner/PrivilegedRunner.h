@@ -21,13 +21,15 @@ struct Result {
     QString stdoutText;
     QString stderrText;
     bool timedOut = false; // always false in a returned result: time-outs are raised as RunnerError
+    // The standard output was not valid UTF-8: the run read nothing.
+    bool outputUndecodable = false;
 
     bool operator==(const Result&) const = default;
 };
 
-// A run that timed out or ended with a non-zero status.
+// A run that timed out, ended with a non-zero status, or printed what cannot be read.
 inline bool runFailed(const Result& r) {
-    return r.timedOut || r.exitCode != 0;
+    return r.timedOut || r.exitCode != 0 || r.outputUndecodable;
 }
 
 class RunnerError : public LocalizedError {

@@ -75,11 +75,13 @@ int openPidFd(pid_t pid) {
 #endif
 }
 
-QString decodeStrict(const QByteArray& bytes) {
+std::optional<QString> decodeStrict(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder(bytes);
-    return decoder.hasError() ? QString() : text;
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 int32_t terminationStatus(int status) {
@@ -516,8 +518,10 @@ Result ChildRun::collect() {
 
     Result result;
     result.exitCode = !m_exited ? SIGKILL : m_statusLost ? -1 : terminationStatus(m_status);
-    result.stdoutText = decodeStrict(m_outBytes);
-    result.stderrText = decodeStrict(m_errBytes).trimmed();
+    const std::optional<QString> out = decodeStrict(m_outBytes);
+    result.stdoutText = out.value_or(QString());
+    result.outputUndecodable = !out;
+    result.stderrText = decodeStrict(m_errBytes).value_or(QString()).trimmed();
     result.timedOut = m_timedOut;
     return result;
 }

@@ -14,6 +14,8 @@ struct Result {
     QString stdoutText;   // as printed, untrimmed; empty when not valid UTF-8
     QString stderrText;   // trimmed; the launch error's description when the child failed to start
     bool timedOut = false;
+    // The standard output was not valid UTF-8: nothing of it was read, so the run read nothing.
+    bool outputUndecodable = false;
 
     bool operator==(const Result&) const = default;
 };

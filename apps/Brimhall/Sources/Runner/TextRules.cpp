@@ -1,9 +1,9 @@
 #include "Runner/TextRules.h"
 
+#include "Localization/UiText.h"
 #include "Platform/SecureMemory.h"
 
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -93,17 +93,7 @@ QString trimWhiteSpace(const QString& text) {
 }
 
 QString prefixCharacters(const QString& text, int count) {
-    if (text.size() <= count)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
+    return UiText::prefixCharacters(text, count);
 }
 
 bool hasControlCharacter(const QString& text) {

@@ -16,7 +16,7 @@ const Rule kRules[] = {
     {R"(eDSAuthFailed|-14090\b|eDSAuthBadPassword|Authentication failed|Invalid credentials)",
      "error.reason.wrongPassword"},
     {R"(eDSRecordNotFound|-14136\b|eDSAuthUnknownUser)", "error.reason.unknownAccount"},
-    {R"(unknown (user|group)|no such (user|group))", "error.reason.unknownName"},
+    {R"(unknown (user|group)|no such (user|group)|Unable to translate '.*' to a UID/GID)", "error.reason.unknownName"},
     {R"(Cannot assign requested address|EADDRNOTAVAIL)", "error.reason.addressNotAvailable"},
     {R"(Address already in use|EADDRINUSE)", "error.reason.addressInUse"},
     {R"(failed to create (directory|file)|cannot create (directory|regular file)|Read-only file system)",

@@ -60,8 +60,7 @@ bool containsCI(const QString& haystack, const QString& needle) {
     return haystack.contains(needle, Qt::CaseInsensitive);
 }
 
-template <typename Value>
-std::optional<Value> lookup(const QHash<QString, Value>& map, const QString& devicePath) {
+template <typename Value> std::optional<Value> lookup(const QHash<QString, Value>& map, const QString& devicePath) {
     if (auto it = map.constFind(devicePath); it != map.constEnd())
         return *it;
     for (const QString& alias : deviceAliases(devicePath))
@@ -109,11 +108,12 @@ struct TemplateLine {
     QStringList words;
 };
 
-// cvlabel prints its label verify failures among the devices: "*** Label verify failed for device X!" and
-// "expected <A> found <B>".
+// cvlabel prints its label verify failures among the devices: "*** Label verify failed for device X!", or the
+// heading and "device X!" on lines of their own, then "expected <A> found <B>".
 bool isVerifyFailureLine(const QString& line) {
     static const QRegularExpression verify =
-        compile(QStringLiteral("^(?:(?:\\*+[ \t]*)?label verify failed (?:for|on) device[ \t]+/dev/\\S+|"
+        compile(QStringLiteral("^(?:(?:\\*+[ \t]*)?label verify failed(?: (?:for|on)(?: device[ \t]+/dev/\\S+)?)?|"
+                               "device[ \t]+/dev/[A-Za-z0-9._-]+!*|"
                                "expected[ \t]*<[^>]+>[ \t]*found[ \t]*<[^>]+>)$"));
     return verify.match(line).hasMatch();
 }

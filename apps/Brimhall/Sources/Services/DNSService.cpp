@@ -303,11 +303,13 @@ QCoro::Task<void> DNSService::start(AuthSession* auth) {
     if (found.running)
         setLastMessage(UiText("dns.status.started", qint64(m_config.listenPort)));
     else if (found.startFailure)
-        setLastMessage(
-            UiText("dns.status.startFailedBecause",
-                   DNSServiceProbe::failureReason(*found.startFailure, QString::fromStdString(m_config.listenAddress),
-                                                  m_config.listenPort),
-                   *found.startFailure));
+        // The reason in the interface's words; the program's own line (in its own language) behind Details.
+        setLastMessage(UiText::list(
+            {UiText("dns.status.startFailedBecause",
+                    DNSServiceProbe::failureReason(*found.startFailure, QString::fromStdString(m_config.listenAddress),
+                                                   m_config.listenPort)),
+             UiText::toolOutput(*found.startFailure)},
+            UiText::Join::lines));
     else if (found.job.lastExitStatus.value_or(0) != 0)
         setLastMessage(UiText("dns.status.startFailedExit", qint64(*found.job.lastExitStatus)));
     else if (found.otherHolder)

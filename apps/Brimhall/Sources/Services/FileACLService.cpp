@@ -7,6 +7,7 @@
 #include "Platform/SystemRoot.h"
 #include "Runner/PrivilegedRunner.h"
 #include "Runner/ProcessTimeout.h"
+#include "Runner/ToolFailure.h"
 #include "Services/BackendError.h"
 #include "Services/SystemDiscovery.h"
 
@@ -139,9 +140,8 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
     const ProcessTimeout::Result answer = co_await PrivilegedRunner::runTryThenEscalate(
         chmod, arguments, auth, kChmodTimeout, confirm, input, folder->descriptor());
     if (failed(answer)) {
-        const QString error = answer.stderrText.trimmed();
         throw BackendError::operationFailed(UiText(
-            "files.error.nothingWritten", error.isEmpty() ? UiText("files.error.writeFailed") : UiText::raw(error)));
+            "files.error.nothingWritten", ToolFailure::describe(answer.stderrText, UiText("files.error.writeFailed"))));
     }
 }
 

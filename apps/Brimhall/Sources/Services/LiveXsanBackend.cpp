@@ -258,6 +258,9 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
             // As the user the listing is refused by design; as root a refusal means the states are not known.
             if (asRoot)
                 failure = xsanctlFailureMessage(*result);
+        } else if (result->outputUndecodable) {
+            // Bytes that are no text are no listing, least of all an empty one.
+            failure = UiText("error.outputUndecodable", QStringLiteral("xsanctl list"));
         } else if (result->stdoutText.trimmed().isEmpty() && !result->stderrText.trimmed().isEmpty()) {
             // Error output is never a listing.
             failure = xsanctlFailureMessage(*result);
@@ -299,8 +302,25 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
     });
     const auto applied = co_await membership;
     snapshot.volumes = applied.first;
-    snapshot.luns = applied.second;
+    snapshot.luns = markSharedLabels(applied.second);
     co_return snapshot;
+}
+
+QList<XsanLUN> LiveXsanBackend::markSharedLabels(QList<XsanLUN> luns) {
+    QHash<QString, QStringList> devicesByLabel;
+    for (const XsanLUN& lun : std::as_const(luns))
+        if (lun.isLabeled && !lun.label.trimmed().isEmpty())
+            devicesByLabel[lun.label.trimmed().toLower()].append(lun.devicePath);
+    for (XsanLUN& lun : luns) {
+        if (!lun.isLabeled)
+            continue;
+        const QStringList devices = devicesByLabel.value(lun.label.trimmed().toLower());
+        if (devices.size() < 2)
+            continue;
+        const UiText shared("lun.note.labelShared", lun.label.trimmed(), devices.join(QStringLiteral(", ")));
+        lun.note = lun.note ? UiText::list({*lun.note, shared}, UiText::Join::lines) : shared;
+    }
+    return luns;
 }
 
 QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
@@ -321,7 +341,8 @@ QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
             const QStringList listSanArguments{QStringLiteral("listSan")};
             try {
                 const auto r = co_await runAsRoot(*xsanctl, listSanArguments, kListSanTimeout);
-                listSan = ProcessTimeout::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut};
+                listSan =
+                    ProcessTimeout::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut, r.outputUndecodable};
             } catch (const PrivilegedRunner::RunnerError&) {
             }
         }
@@ -412,6 +433,14 @@ LiveXsanBackend::VolumeListing LiveXsanBackend::parseVolumes(const QString& list
                 if (volume.capacity > 0)
                     volume.state = VolumeState::online;
             }
+        }
+        // A name listed again: one row, which says the listing named it more than once.
+        const auto earlier = std::find_if(result.volumes.begin(), result.volumes.end(), [&](const XsanVolume& v) {
+            return v.name.compare(volume.name, Qt::CaseInsensitive) == 0;
+        });
+        if (earlier != result.volumes.end()) {
+            earlier->failureReason = UiText("volume.warning.listedTwice", earlier->name);
+            continue;
         }
         result.volumes.append(volume);
     }
@@ -633,8 +662,9 @@ QCoro::Task<void> LiveXsanBackend::labelLUNs(QList<LUNLabelAssignment> labels, b
                 continue;
             throw BackendError::operationFailed(friendlyCvlabelError(output));
         }
-        if (treatVerifyMismatchAsError && (output.contains(QStringLiteral("expected <"), Qt::CaseInsensitive) ||
-                                           output.contains(QStringLiteral("Unusable"), Qt::CaseInsensitive)))
+        // By the shape of cvlabel's verify lines and its device lines marked unusable, not a word that a label
+        // may hold as well.
+        if (treatVerifyMismatchAsError && !CvlabelParser::parseVerifyFailures(output).isEmpty())
             throw BackendError::operationFailed(friendlyCvlabelError(output));
         co_return;
     }

@@ -64,6 +64,9 @@ public:
     // Blocking: reads the host name, the mount table and file-system sizes.
     static VolumeListing parseVolumes(const QString& listing);
     static QList<XsanVolume> mergeVolumes(const QList<XsanVolume>& listed, const QList<XsanVolume>& mounted);
+    // Each LUN whose label another listed LUN holds too (letter case ignored) gets a note naming the disks: a
+    // volume may take either of them.
+    static QList<XsanLUN> markSharedLabels(QList<XsanLUN> luns);
     // The LUN scan: sets the snapshot's LUN status, adds one log entry at its front and returns the LUNs; never
     // raises.
     QCoro::Task<QList<XsanLUN>> fetchLUNsFromCvlabel(SnapshotData& snapshot);

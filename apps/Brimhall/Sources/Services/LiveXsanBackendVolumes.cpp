@@ -58,18 +58,29 @@ QCoro::Task<void> LiveXsanBackend::startVolume(QString name) {
     const QStringList mountArguments{QStringLiteral("mount"), name};
     const PrivilegedRunner::Result mount = co_await runAsRoot(xsanctl, mountArguments, kVolumeRunTimeout);
     if (mount.exitCode != 0) {
-        if ((mount.stderrText + mount.stdoutText).contains(QStringLiteral("already"), Qt::CaseInsensitive))
+        // The tool's own line for a volume mounted already: the mount had nothing to do.
+        static const QRegularExpression alreadyMounted(
+            QStringLiteral("^(xsanctl: )?(volume( \\S+)?( is)? )?already mounted( at /.*)?\\.?$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QStringList said =
+            (mount.stderrText + QLatin1Char('\n') + mount.stdoutText).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (std::any_of(said.cbegin(), said.cend(),
+                        [](const QString& line) { return alreadyMounted.match(line.trimmed()).hasMatch(); }))
             co_return;
         const UiText message = xsanctlFailureMessage(mount);
-        // The start's exit status alone does not say the volume runs: the listing does.
+        // Neither exit status says what runs: the listing does, not a word in the tool's message.
         const std::optional<VolumeState> state = co_await listedVolumeState(xsanctl, name);
         if (!state)
             throw BackendError::operationFailed(UiText("volume.error.mountUnconfirmed", message));
+        if (*state == VolumeState::online)
+            co_return; // mounted already: the mount had nothing to do
         if (*state == VolumeState::stopped) {
-            const UiText said = started.stdoutText.trimmed().isEmpty() && started.stderrText.trimmed().isEmpty()
-                                    ? message
-                                    : UiText::list({xsanctlFailureMessage(started), message}, UiText::Join::lines);
-            throw BackendError::operationFailed(UiText("volume.error.startFailed", said));
+            // The volume never started, so the mount's complaint is a consequence, not the cause. The caller
+            // says that the volume did not start.
+            const bool startSaidNothing =
+                started.stdoutText.trimmed().isEmpty() && started.stderrText.trimmed().isEmpty();
+            throw BackendError::operationFailed(startSaidNothing ? UiText("volume.error.stillStopped")
+                                                                 : xsanctlFailureMessage(started));
         }
         throw BackendError::operationFailed(UiText("volume.error.mountFailed", message));
     }

@@ -92,7 +92,7 @@ QCoro::Task<std::optional<PrivilegedRunner::Result>> runDsclAsRootIfAllowed(QStr
 }
 
 PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r) {
-    return PrivilegedRunner::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut};
+    return PrivilegedRunner::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut, r.outputUndecodable};
 }
 
 ProcessTimeout::Result unformedScript() {

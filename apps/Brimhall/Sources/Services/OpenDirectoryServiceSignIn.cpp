@@ -11,7 +11,9 @@
 
 #include <QCollator>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <qcoro/qcorofuture.h>
 
 namespace OpenDirectoryService {
 
@@ -97,7 +99,13 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
                 addCandidate(nodes, name);
     }
 
-    if (const auto address = SystemDiscovery::primaryIPv4Address())
+    // ifconfig and scutil run off the main thread, which stays free meanwhile.
+    QFuture<std::pair<std::optional<QString>, QString>> probing = QtConcurrent::run([] {
+        const std::optional<QString> address = SystemDiscovery::primaryIPv4Address();
+        return std::make_pair(address, SystemDiscovery::scutilHostName());
+    });
+    const auto [address, hostName] = co_await probing;
+    if (address)
         addCandidate(nodes, *address);
 
     QStringList hints{odMasterHint};
@@ -106,7 +114,7 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
         if (!hosts.isEmpty())
             hints << hosts.first();
     }
-    hints << SystemDiscovery::scutilHostName();
+    hints << hostName;
     for (const QString& hint : hints) {
         const QString h = hint.trimmed();
         if (h.startsWith(QLatin1String("/LDAPv3/")) ||
@@ -149,7 +157,9 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
                                                              AuthSession* localAuth, DirAdminCredentials dirAdmin,
                                                              std::optional<QString> preferredNode) {
     QPointer<AuthSession> auth(localAuth);
-    QStringList candidates = ldapNodeCandidates(odMaster, searchPath);
+    QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
+    const QString hostName = co_await naming;
+    QStringList candidates = ldapNodeCandidates(odMaster, searchPath, hostName);
     if (preferredNode && preferredNode->startsWith(QLatin1String("/LDAPv3/"))) {
         candidates.removeAll(*preferredNode);
         candidates.prepend(*preferredNode);

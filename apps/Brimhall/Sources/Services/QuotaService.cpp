@@ -63,6 +63,8 @@ std::optional<QList<QuotaEntry>> entriesOfObjectArray(const QJsonValue& value) {
 void throwIfFailed(const PrivilegedRunner::Result& result) {
     if (result.exitCode != 0 || result.timedOut)
         throw QuotaServiceError::failed(sanitize(preferMessage(result.stdoutText, result.stderrText)));
+    if (result.outputUndecodable)
+        throw QuotaServiceError::failed(UiText("error.outputUndecodable", QStringLiteral("snquota")));
 }
 
 QCoro::Task<QList<QuotaEntry>> runListJSON(QString exe, QString volume, AuthSession* auth) {

@@ -187,7 +187,10 @@ StorageFabricProbe probeLocalStorageFabric(const ToolRunner& run) {
 }
 
 std::optional<QString> readXsanVersion(const ProcessTimeout::Result& versionRun) {
-    const std::optional<QStringList> lines = readOutputByShape(versionRun, [](const QString&) { return true; });
+    // The one line xsanctl writes: "xsanctl version 6.0", perhaps with the release and build in brackets.
+    static const QRegularExpression shape(QStringLiteral("^xsanctl version \\d+(?:\\.\\d+)*(?: \\([^()\\n]*\\))?$"));
+    const std::optional<QStringList> lines =
+        readOutputByShape(versionRun, [](const QString& line) { return shape.match(line).hasMatch(); });
     if (!lines || lines->size() != 1)
         return std::nullopt;
     return lines->first();

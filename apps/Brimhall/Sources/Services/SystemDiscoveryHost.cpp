@@ -2,6 +2,7 @@
 
 #include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
+#include "Runner/TextRules.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
 
@@ -87,7 +88,11 @@ std::optional<QString> firstLDAPServerEntry() {
 } // namespace
 
 bool isUsableHostNameAnswer(const QString& trimmedOutput) {
-    return !trimmedOutput.isEmpty() && !trimmedOutput.toLower().contains(QLatin1String("not set"));
+    // A host name has one shape: labels of letters, digits and hyphens, joined by dots. scutil's "not set" line
+    // and its complaints have another.
+    static const QRegularExpression shape(
+        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,62})(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,62}))*\\.?$"));
+    return shape.match(trimmedOutput).hasMatch();
 }
 
 std::optional<QString> readScutilAnswer(const ProcessTimeout::Result& scutilRun) {
@@ -110,7 +115,10 @@ QString scutilHostName(const ToolRunner& run) {
     const std::optional<QString> localHostName = scutilGet(run, QStringLiteral("LocalHostName"));
     if (localHostName && isUsableHostNameAnswer(*localHostName))
         return *localHostName;
-    if (const std::optional<QString> computerName = scutilGet(run, QStringLiteral("ComputerName")))
+    // The computer name is free text; its answer counts when it is one line of a clean run without control
+    // characters.
+    if (const std::optional<QString> computerName = scutilGet(run, QStringLiteral("ComputerName"));
+        computerName && !TextRules::hasControlCharacter(*computerName))
         return *computerName;
     return platformHostName();
 }

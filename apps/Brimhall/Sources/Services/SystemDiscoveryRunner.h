@@ -17,5 +17,8 @@ using ToolRunner = std::function<ProcessTimeout::Result(const QString& platformE
 
 // Runs the tool on this host: its path mapped under the system root, the run through ProcessTimeout.
 const ToolRunner& hostToolRunner();
+// Runs nothing: every tool counts as not answering, so only files, settings and the platform are read. For what
+// must be known before any tool may run (the store's first values, before the sign-in window shows).
+const ToolRunner& noToolRunner();
 
 } // namespace SystemDiscovery

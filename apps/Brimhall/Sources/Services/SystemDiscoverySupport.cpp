@@ -18,6 +18,13 @@ const ToolRunner& hostToolRunner() {
     return run;
 }
 
+const ToolRunner& noToolRunner() {
+    static const ToolRunner run = [](const QString&, const QStringList&, double) {
+        return ProcessTimeout::Result{-1, QString(), QString(), false};
+    };
+    return run;
+}
+
 namespace detail {
 
 QStringList splitDropEmpty(const QString& text, QChar separator) {
@@ -50,7 +57,7 @@ bool canListFolder(const QString& platformFolder) {
 
 std::optional<QStringList> readOutputByShape(const ProcessTimeout::Result& run,
                                              const std::function<bool(const QString& line)>& valid) {
-    if (run.timedOut || run.exitCode != 0)
+    if (run.timedOut || run.exitCode != 0 || run.outputUndecodable)
         return std::nullopt;
     const TextRules::ShapedLines read = TextRules::readByShape(run.stdoutText, valid);
     if (!read.diagnostics.isEmpty())

@@ -114,8 +114,10 @@ QCoro::Task<> QuotaActions::reload() {
 
 QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
                                  QString grace) {
-    if (m_saving)
+    if (m_saving) {
+        setStatus(UiText("quotas.status.saveRunning"));
         co_return;
+    }
     QPointer<QuotaActions> self(this);
     const int operation = ++m_latestOperation;
     m_saving = true;
@@ -135,8 +137,8 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
     m_saving = false;
     m_saveFailure = failure;
     if (failure) {
-        if (operation == m_latestOperation)
-            m_statusMessage = *failure;
+        // Said even when the user has moved on: a write that failed is never left unreported.
+        m_statusMessage = UiText("quotas.status.saveFailed", UiText::fromKey(titleKey(kind)), name, volume, *failure);
         emit saveFinished(false);
         setLoading(false);
         co_return;
@@ -168,12 +170,14 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     }
     if (!self)
         co_return;
-    if (operation != m_latestOperation) {
+    if (failure) {
+        // Said even when another volume is shown by now: the quota the user meant to clear is still set.
+        m_statusMessage =
+            UiText("quotas.status.clearFailed", UiText::fromKey(titleKey(entry.kind)), entry.name, volume, *failure);
         setLoading(false);
         co_return;
     }
-    if (failure) {
-        m_statusMessage = *failure;
+    if (operation != m_latestOperation) {
         setLoading(false);
         co_return;
     }

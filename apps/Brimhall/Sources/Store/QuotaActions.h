@@ -36,7 +36,9 @@ public:
     QString listedVolumeName() const { return m_listedVolumeName; }
     bool isLoading() const { return m_loadingCount > 0; }
     bool isSaving() const { return m_saving; }
-    std::optional<UiText> statusMessage() const { return m_statusMessage; }
+    std::optional<UiText> statusMessage() const {
+        return m_statusMessage ? std::optional<UiText>(m_statusMessage->asMessage()) : std::nullopt;
+    }
     // Why the chosen volume's quotas could not be listed, until a listing of it succeeds.
     std::optional<UiText> listingFailure() const { return m_listingFailure; }
     // Why the last save was refused or failed; nothing once a save succeeded. Shown in the sheet that asked.
@@ -45,7 +47,7 @@ public:
     // The pane appears: the preferred volume when none is chosen, listed once either way.
     void appear();
     QCoro::Task<> reload();
-    // Runs one save at a time; a second request while one runs is dropped.
+    // Runs one save at a time; a second request while one runs is refused on the status line.
     QCoro::Task<> save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
     // Only a row of the listing shown, on the volume it was listed from, and not while a listing runs.
     QCoro::Task<> clear(QuotaEntry entry);

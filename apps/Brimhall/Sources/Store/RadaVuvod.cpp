@@ -40,6 +40,15 @@ RadaVuvod::BusyHold::~BusyHold() {
         m_store->setBusyCount(m_store->m_busyCount - 1);
 }
 
+RadaVuvod::WriteHold::WriteHold(RadaVuvod* store) : m_store(store) {
+    ++store->m_writesRunning;
+}
+
+RadaVuvod::WriteHold::~WriteHold() {
+    if (m_store && --m_store->m_writesRunning == 0)
+        emit m_store->writesEnded();
+}
+
 void RadaVuvod::setBusyCount(int count) {
     const bool wasBusy = isBusy();
     m_busyCount = std::max(0, count);
@@ -54,16 +63,19 @@ RadaVuvod::RadaVuvod(QObject* parent) : RadaVuvod(Options{}, parent) {}
 RadaVuvod::RadaVuvod(Options options, QObject* parent)
     : QObject(parent), m_deployment(HostDeploymentStatus::probing()),
       m_directorySourceDescription(UiText("directory.source.notRefreshed")), m_options(std::move(options)),
-      m_sheets(new RadaVuvodSheets(this)), m_volumeActions(std::make_unique<RadaVuvodVolumeActions>(*this)),
-      m_deploymentActions(std::make_unique<RadaVuvodDeploymentActions>(*this)),
-      m_directoryActions(std::make_unique<RadaVuvodDirectoryActions>(*this)),
-      m_fileActions(std::make_unique<RadaVuvodFileActions>(*this)) {
+      m_sheets(new RadaVuvodSheets(this)),
+      m_volumeActions(std::make_unique<RadaVuvodVolumeActions>(*this, StatusLine(this))),
+      m_deploymentActions(std::make_unique<RadaVuvodDeploymentActions>(*this, StatusLine(this))),
+      m_directoryActions(std::make_unique<RadaVuvodDirectoryActions>(*this, DirectoryState(this))),
+      m_fileActions(std::make_unique<RadaVuvodFileActions>(*this, FilesState(this))) {
     connectSheets();
-    m_hostName = SystemDiscovery::scutilHostName();
+    // No tool runs before the sign-in window shows: the host name and the SAN identity's probed values come with
+    // the first refresh, off the main thread. Until then the identity holds what files and settings say.
     m_toolchainDescription = XsanCLI::describeToolchain();
     m_toolchainAvailable = XsanCLI::isToolchainAvailable();
     m_dirAdminAccount = storedDirAdminAccount();
-    m_san = SystemDiscovery::defaultSANInfo();
+    m_san = SystemDiscovery::defaultSANInfo(SystemDiscovery::noToolRunner());
+    m_unprobedSan = m_san;
 }
 
 // The directory actions zero the administrator's password as they go.
@@ -364,16 +376,19 @@ void RadaVuvod::setToolchainAvailable(bool value) {
 void RadaVuvod::setLastOperationMessage(const std::optional<UiText>& value) {
     const bool wasFailure = m_lastOperationFailed;
     m_lastOperationFailed = false;
-    if (value == m_lastOperationMessage && wasFailure) {
+    // Every status line is made here, so each gets the one cut.
+    const std::optional<UiText> cut = value ? std::optional<UiText>(value->asMessage()) : std::nullopt;
+    if (cut == m_lastOperationMessage && wasFailure) {
         emit lastOperationMessageChanged();
         return;
     }
-    assign(this, m_lastOperationMessage, value, &RadaVuvod::lastOperationMessageChanged);
+    assign(this, m_lastOperationMessage, cut, &RadaVuvod::lastOperationMessageChanged);
 }
 void RadaVuvod::setFailedOperationMessage(const UiText& value) {
-    if (m_lastOperationFailed && m_lastOperationMessage == value)
+    const UiText cut = value.asMessage();
+    if (m_lastOperationFailed && m_lastOperationMessage == cut)
         return;
-    m_lastOperationMessage = value;
+    m_lastOperationMessage = cut;
     m_lastOperationFailed = true;
     emit lastOperationMessageChanged();
 }

@@ -31,38 +31,31 @@ class RadaVuvodVolumeActions;
 class RadaVuvod : public QObject {
     Q_OBJECT
     Q_PROPERTY(SANInfo san READ san WRITE setSan NOTIFY sanChanged)
-    Q_PROPERTY(QList<XsanVolume> volumes READ volumes WRITE setVolumes NOTIFY volumesChanged)
-    Q_PROPERTY(QList<XsanLUN> luns READ luns WRITE setLuns NOTIFY lunsChanged)
-    Q_PROPERTY(QList<XsanComputer> computers READ computers WRITE setComputers NOTIFY computersChanged)
-    Q_PROPERTY(
-        QList<DirectoryUser> directoryUsers READ directoryUsers WRITE setDirectoryUsers NOTIFY directoryUsersChanged)
-    Q_PROPERTY(QList<DirectoryGroup> directoryGroups READ directoryGroups WRITE setDirectoryGroups NOTIFY
-                   directoryGroupsChanged)
-    Q_PROPERTY(QList<FileNode> fileRoots READ fileRoots WRITE setFileRoots NOTIFY fileRootsChanged)
-    Q_PROPERTY(QList<SANLogEntry> logs READ logs WRITE setLogs NOTIFY logsChanged)
+    Q_PROPERTY(QList<XsanVolume> volumes READ volumes NOTIFY volumesChanged)
+    Q_PROPERTY(QList<XsanLUN> luns READ luns NOTIFY lunsChanged)
+    Q_PROPERTY(QList<XsanComputer> computers READ computers NOTIFY computersChanged)
+    Q_PROPERTY(QList<DirectoryUser> directoryUsers READ directoryUsers NOTIFY directoryUsersChanged)
+    Q_PROPERTY(QList<DirectoryGroup> directoryGroups READ directoryGroups NOTIFY directoryGroupsChanged)
+    Q_PROPERTY(QList<FileNode> fileRoots READ fileRoots NOTIFY fileRootsChanged)
+    Q_PROPERTY(QList<SANLogEntry> logs READ logs NOTIFY logsChanged)
     Q_PROPERTY(SANAsset selectedAsset READ selectedAsset WRITE setSelectedAsset NOTIFY selectedAssetChanged)
     Q_PROPERTY(InspectorSelection inspectorSelection READ inspectorSelection WRITE setInspectorSelection NOTIFY
                    inspectorSelectionChanged)
     Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
-    Q_PROPERTY(QString hostName READ hostName WRITE setHostNameValue NOTIFY hostNameChanged)
-    Q_PROPERTY(HostDeploymentStatus deployment READ deployment WRITE setDeployment NOTIFY deploymentChanged)
-    Q_PROPERTY(UiText toolchainDescription READ toolchainDescription WRITE setToolchainDescription NOTIFY
-                   toolchainDescriptionChanged)
-    Q_PROPERTY(
-        bool toolchainAvailable READ toolchainAvailable WRITE setToolchainAvailable NOTIFY toolchainAvailableChanged)
+    Q_PROPERTY(QString hostName READ hostName NOTIFY hostNameChanged)
+    Q_PROPERTY(HostDeploymentStatus deployment READ deployment NOTIFY deploymentChanged)
+    Q_PROPERTY(UiText toolchainDescription READ toolchainDescription NOTIFY toolchainDescriptionChanged)
+    Q_PROPERTY(bool toolchainAvailable READ toolchainAvailable NOTIFY toolchainAvailableChanged)
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
-    Q_PROPERTY(std::optional<UiText> lastOperationMessage READ lastOperationMessage WRITE setLastOperationMessage NOTIFY
-                   lastOperationMessageChanged)
-    Q_PROPERTY(UiText directorySourceDescription READ directorySourceDescription WRITE setDirectorySourceDescription
-                   NOTIFY directorySourceDescriptionChanged)
-    Q_PROPERTY(LUNQueryStatus lunQueryStatus READ lunQueryStatus WRITE setLunQueryStatus NOTIFY lunQueryStatusChanged)
-    Q_PROPERTY(QString dirAdminAccount READ dirAdminAccount WRITE setDirAdminAccount NOTIFY dirAdminAccountChanged)
-    Q_PROPERTY(bool dirAdminAuthenticated READ dirAdminAuthenticated WRITE setDirAdminAuthenticated NOTIFY
-                   dirAdminAuthenticatedChanged)
-    Q_PROPERTY(std::optional<QString> resolvedLDAPNodePath READ resolvedLDAPNodePath WRITE setResolvedLDAPNodePath
-                   NOTIFY resolvedLDAPNodePathChanged)
-    Q_PROPERTY(QStringList aclPickerUsers READ aclPickerUsers WRITE setAclPickerUsers NOTIFY aclPickerUsersChanged)
-    Q_PROPERTY(QStringList aclPickerGroups READ aclPickerGroups WRITE setAclPickerGroups NOTIFY aclPickerGroupsChanged)
+    Q_PROPERTY(std::optional<UiText> lastOperationMessage READ lastOperationMessage NOTIFY lastOperationMessageChanged)
+    Q_PROPERTY(
+        UiText directorySourceDescription READ directorySourceDescription NOTIFY directorySourceDescriptionChanged)
+    Q_PROPERTY(LUNQueryStatus lunQueryStatus READ lunQueryStatus NOTIFY lunQueryStatusChanged)
+    Q_PROPERTY(QString dirAdminAccount READ dirAdminAccount NOTIFY dirAdminAccountChanged)
+    Q_PROPERTY(bool dirAdminAuthenticated READ dirAdminAuthenticated NOTIFY dirAdminAuthenticatedChanged)
+    Q_PROPERTY(std::optional<QString> resolvedLDAPNodePath READ resolvedLDAPNodePath NOTIFY resolvedLDAPNodePathChanged)
+    Q_PROPERTY(QStringList aclPickerUsers READ aclPickerUsers NOTIFY aclPickerUsersChanged)
+    Q_PROPERTY(QStringList aclPickerGroups READ aclPickerGroups NOTIFY aclPickerGroupsChanged)
     Q_PROPERTY(int alertLogCount READ alertLogCount NOTIFY logsChanged)
 
 public:
@@ -80,7 +73,8 @@ public:
         BackendFactory backendFactory = {};
     };
 
-    // Blocking: reads the host name, the Xsan tools, the stored directory administrator and the SAN identity.
+    // Runs no tool: reads the Xsan tools' paths, the stored directory administrator and the SAN identity as files and
+    // settings give it.
     explicit RadaVuvod(QObject* parent = nullptr);
     explicit RadaVuvod(Options options, QObject* parent = nullptr);
     ~RadaVuvod() override;
@@ -114,35 +108,59 @@ public:
     // Entries of `logs` that are warnings or errors; counted at each read.
     int alertLogCount() const;
 
-    // Views bind these; each notifies only on a real change.
+    // What the views bind: the SAN identity (the settings form edits it), the section, the selection and the
+    // inspector. Everything else a part of the store writes through its own apply path.
     void setSan(const SANInfo& value);
-    void setVolumes(const QList<XsanVolume>& value);
-    void setLuns(const QList<XsanLUN>& value);
-    void setComputers(const QList<XsanComputer>& value);
-    void setDirectoryUsers(const QList<DirectoryUser>& value);
-    void setDirectoryGroups(const QList<DirectoryGroup>& value);
-    void setFileRoots(const QList<FileNode>& value);
-    void setLogs(const QList<SANLogEntry>& value);
     void setSelectedAsset(SANAsset value);
     void setInspectorSelection(const InspectorSelection& value);
     void setShowInspector(bool value);
-    // Only the stored value; `setHostName(name)` is the action that renames this Mac.
-    void setHostNameValue(const QString& value);
-    void setDeployment(const HostDeploymentStatus& value);
-    void setToolchainDescription(const UiText& value);
-    void setToolchainAvailable(bool value);
-    void setLastOperationMessage(const std::optional<UiText>& value);
-    // The status line for an action that failed, or did only part of what was asked; the screen it was started
-    // on shows it too, until the next message.
-    void setFailedOperationMessage(const UiText& value);
+    // Whether the status line reports a failure (see StatusLine::fail).
     bool lastOperationFailed() const { return m_lastOperationFailed; }
-    void setDirectorySourceDescription(const UiText& value);
-    void setLunQueryStatus(const LUNQueryStatus& value);
-    void setDirAdminAccount(const QString& value);
-    void setDirAdminAuthenticated(bool value);
-    void setResolvedLDAPNodePath(const std::optional<QString>& value);
-    void setAclPickerUsers(const QStringList& value);
-    void setAclPickerGroups(const QStringList& value);
+
+    // The status line, as each part of the store writes it; only the store makes one, and hands it to its parts.
+    class StatusLine {
+    public:
+        void set(const UiText& text) const { m_store->setLastOperationMessage(text); }
+        // An action that failed, or did only part of what was asked: the screen it was started on shows it too,
+        // until the next message.
+        void fail(const UiText& text) const { m_store->setFailedOperationMessage(text); }
+
+    private:
+        friend class RadaVuvod;
+        explicit StatusLine(RadaVuvod* store) : m_store(store) {}
+        RadaVuvod* m_store;
+    };
+    // The directory part's own state: the lists, their caption, the administrator and the ACL picker's names.
+    class DirectoryState {
+    public:
+        void setUsers(const QList<DirectoryUser>& value) const { m_store->setDirectoryUsers(value); }
+        void setGroups(const QList<DirectoryGroup>& value) const { m_store->setDirectoryGroups(value); }
+        void setSourceDescription(const UiText& value) const { m_store->setDirectorySourceDescription(value); }
+        void setAdminAccount(const QString& value) const { m_store->setDirAdminAccount(value); }
+        void setAdminAuthenticated(bool value) const { m_store->setDirAdminAuthenticated(value); }
+        void setResolvedNodePath(const std::optional<QString>& value) const { m_store->setResolvedLDAPNodePath(value); }
+        void setPickerNames(const QStringList& users, const QStringList& groups) const {
+            m_store->setAclPickerUsers(users);
+            m_store->setAclPickerGroups(groups);
+        }
+        StatusLine status() const { return StatusLine(m_store); }
+
+    private:
+        friend class RadaVuvod;
+        explicit DirectoryState(RadaVuvod* store) : m_store(store) {}
+        RadaVuvod* m_store;
+    };
+    // The file part's own state: the file trees with the ACLs it read or wrote.
+    class FilesState {
+    public:
+        void setFileRoots(const QList<FileNode>& value) const { m_store->setFileRoots(value); }
+        StatusLine status() const { return StatusLine(m_store); }
+
+    private:
+        friend class RadaVuvod;
+        explicit FilesState(RadaVuvod* store) : m_store(store) {}
+        RadaVuvod* m_store;
+    };
 
     // --- Sheets ----------------------------------------------------------------------------------------
     // Passed through to the sheet state, so a sheet binds to the store like any other flag.
@@ -213,9 +231,28 @@ public:
         QPointer<RadaVuvod> m_store;
     };
 
+    // Held by a write to disks or volumes until its read-back has ended: a refresh asked for meanwhile waits.
+    class WriteHold {
+    public:
+        explicit WriteHold(RadaVuvod* store);
+        ~WriteHold();
+        WriteHold(const WriteHold&) = delete;
+        WriteHold& operator=(const WriteHold&) = delete;
+
+    private:
+        friend class RadaVuvod;
+        QPointer<RadaVuvod> m_store;
+    };
+
     // --- Refresh ---------------------------------------------------------------------------------------
-    // Never throws; the outcome is the status line.
+    // Never throws; the outcome is the status line. Asked for while a write runs, it waits for the write and its
+    // read-back to end.
     QCoro::Task<> refresh();
+    // The read-back of the write `hold` belongs to, which has just ended: a refresh that starts now. Reads started
+    // before it can no longer be applied.
+    QCoro::Task<> readBack(const WriteHold& hold);
+    // True when a read started after the last write ended has been applied.
+    bool writesReadBack() const { return !m_writeFence || m_lastAppliedRefresh > *m_writeFence; }
 
     // --- Actions ---------------------------------------------------------------------------------------
     // Each passed on to the class of its area (RadaVuvodVolumeActions, RadaVuvodDeploymentActions,
@@ -336,8 +373,34 @@ signals:
     void showBackupODSheetChanged();
     void showExportClientProfileSheetChanged();
     void showDirAdminAuthSheetChanged();
+    // The last write held meanwhile has ended, with its read-back.
+    void writesEnded();
 
 private:
+    // Each written only by the part that owns it (the refresh for the snapshot and host facts).
+    void setVolumes(const QList<XsanVolume>& value);
+    void setLuns(const QList<XsanLUN>& value);
+    void setComputers(const QList<XsanComputer>& value);
+    void setDirectoryUsers(const QList<DirectoryUser>& value);
+    void setDirectoryGroups(const QList<DirectoryGroup>& value);
+    void setFileRoots(const QList<FileNode>& value);
+    void setLogs(const QList<SANLogEntry>& value);
+    void setHostNameValue(const QString& value);
+    void setDeployment(const HostDeploymentStatus& value);
+    void setToolchainDescription(const UiText& value);
+    void setToolchainAvailable(bool value);
+    void setLastOperationMessage(const std::optional<UiText>& value);
+    void setFailedOperationMessage(const UiText& value);
+    void setDirectorySourceDescription(const UiText& value);
+    void setLunQueryStatus(const LUNQueryStatus& value);
+    void setDirAdminAccount(const QString& value);
+    void setDirAdminAuthenticated(bool value);
+    void setResolvedLDAPNodePath(const std::optional<QString>& value);
+    void setAclPickerUsers(const QStringList& value);
+    void setAclPickerGroups(const QStringList& value);
+    // Tests lay state out through this seam (Tests/Support); no source file names it.
+    friend class RadaVuvodTestSeed;
+
     void setBusyCount(int count);
     void setStatus(const UiText& text) { setLastOperationMessage(text); }
     void writeActivationStatus();
@@ -345,9 +408,11 @@ private:
     // Steps of a refresh, in RadaVuvodRefresh.cpp.
     QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     void applyListedSanName(const HostDeploymentStatus& deployment);
+    void applyProbedIdentity(const SANInfo& probed);
     void applySnapshot(const SnapshotData& snapshot);
     void applyConfiguredODMaster(const std::optional<QString>& master);
     void reportRefresh();
+    QCoro::Task<> refreshNow();
     // The volumes of a snapshot whose listing failed keep the states the store last knew, marked as stale.
     QList<XsanVolume> withLastKnownVolumeStates(QList<XsanVolume> volumes) const;
 
@@ -385,9 +450,15 @@ private:
     // started after it has applied already.
     quint64 m_refreshesStarted = 0;
     quint64 m_lastAppliedRefresh = 0;
+    // Reads numbered up to this one started before the last write ended: none of them is applied.
+    std::optional<quint64> m_writeFence;
+    int m_writesRunning = 0;
     // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
     quint64 m_deploymentRefresh = 0;
     std::optional<UiText> m_volumeListingFailure;
+    // The SAN identity as known without running a tool; the first refresh fills in what probes of this host give,
+    // where the identity still holds these values.
+    std::optional<SANInfo> m_unprobedSan;
 
     RadaVuvodSheets* m_sheets;
     std::unique_ptr<RadaVuvodVolumeActions> m_volumeActions;

@@ -4,8 +4,12 @@
 #include "Localization/LocalizedError.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/SystemDiscovery.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <exception>
 
@@ -16,10 +20,10 @@ QString localizedComputerName() {
     const ProcessTimeout::Result result =
         ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/sbin/scutil")),
                             {QStringLiteral("--get"), QStringLiteral("ComputerName")}, 2);
-    const QString name = result.stdoutText.trimmed();
-    if (result.exitCode != 0 || result.timedOut || name.toLower().contains(QStringLiteral("not set")))
+    const std::optional<QString> name = SystemDiscovery::readScutilAnswer(result);
+    if (!name || TextRules::hasControlCharacter(*name))
         return {};
-    return name;
+    return *name;
 }
 
 } // namespace
@@ -50,7 +54,8 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     info.name = spec.sanName;
     info.adminName = spec.directoryAdminFullName;
     info.adminEmail = spec.certAdminEmail;
-    info.odMaster = SystemDiscovery::scutilHostName();
+    QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
+    info.odMaster = co_await naming;
     const std::optional<UiText> identityFailure =
         co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
     if (identityFailure)
@@ -134,10 +139,10 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     RadaVuvod::BusyHold busy(&m_store);
     const QString requested = name.trimmed();
     const QString previousHostName = m_store.hostName();
-    const QString previousComputerName = localizedComputerName();
+    QFuture<QString> naming = QtConcurrent::run([] { return localizedComputerName(); });
+    const QString previousComputerName = co_await naming;
     co_await backend->setHostName(requested);
 
-    m_store.setHostNameValue(SystemDiscovery::scutilHostName());
     const QString sanName = m_store.san().name;
     const bool follows = sanName.isEmpty() || sanName == previousHostName || sanName == previousComputerName ||
                          sanName.contains(QStringLiteral("macbook"), Qt::CaseInsensitive);
@@ -148,8 +153,8 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
         m_store.setSan(info);
         identityFailure = co_await writeSanIdentity(backend);
     }
+    // The refresh reads the new host name, off the main thread.
     co_await m_store.refresh();
-    m_store.setHostNameValue(SystemDiscovery::scutilHostName());
     if (identityFailure)
         setStatus(UiText("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure));
     else

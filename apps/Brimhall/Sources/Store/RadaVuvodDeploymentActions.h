@@ -6,7 +6,7 @@
 
 class RadaVuvodDeploymentActions {
 public:
-    explicit RadaVuvodDeploymentActions(RadaVuvod& store) : m_store(store) {}
+    RadaVuvodDeploymentActions(RadaVuvod& store, RadaVuvod::StatusLine status) : m_store(store), m_status(status) {}
 
     QCoro::Task<> createSan(CreateSanMasterSpec spec);
     QCoro::Task<> joinSan(JoinSanReplicaSpec spec);
@@ -24,7 +24,8 @@ private:
                                                         QString account, QString password);
     // Writes the SAN identity file; why it could not be, or nothing.
     QCoro::Task<std::optional<UiText>> writeSanIdentity(std::shared_ptr<XsanBackend> backend);
-    void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
+    void setStatus(const UiText& text) { m_status.set(text); }
 
     RadaVuvod& m_store;
+    RadaVuvod::StatusLine m_status;
 };

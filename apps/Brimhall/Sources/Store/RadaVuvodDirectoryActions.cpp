@@ -92,14 +92,14 @@ void RadaVuvodDirectoryActions::rememberDirectoryAdmin(const QString& account, c
     QString trimmedAccount = account.trimmed();
     if (trimmedAccount.isEmpty())
         trimmedAccount = QStringLiteral("diradmin");
-    m_store.setDirAdminAccount(trimmedAccount);
+    m_state.setAdminAccount(trimmedAccount);
     zeroDirAdminPassword();
     // The store's own buffer; zeroed when the directory administrator's credentials are cleared or replaced and when
     // the store goes, not when the local administrator signs out.
     m_dirAdminPassword = QString(password.constData(), password.size());
-    m_store.setDirAdminAuthenticated(!password.isEmpty());
+    m_state.setAdminAuthenticated(!password.isEmpty());
     if (nodePath && nodePath->startsWith(QStringLiteral("/LDAPv3/")))
-        m_store.setResolvedLDAPNodePath(*nodePath);
+        m_state.setResolvedNodePath(*nodePath);
     QSettings().setValue(RadaVuvod::dirAdminAccountKey, trimmedAccount);
 }
 
@@ -149,7 +149,8 @@ void RadaVuvodDirectoryActions::resolveDirectoryMaster() {
         if (info.odSearchPath.startsWith(QStringLiteral("/Local")) || info.odSearchPath.isEmpty())
             info.odSearchPath = fallbackNode;
     } else if (info.odMaster == QStringLiteral("/Local/Default") || info.odMaster.isEmpty()) {
-        const QString name = m_store.hostName().isEmpty() ? SystemDiscovery::scutilHostName() : m_store.hostName();
+        // The host name the last refresh read; no tool runs here, on the main thread.
+        const QString name = m_store.hostName();
         if (!name.isEmpty()) {
             info.odMaster = name;
             info.odSearchPath = fallbackNode;
@@ -164,10 +165,11 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
 
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        m_store.setDirectorySourceDescription(kSignInNeededCaption);
+        m_state.setSourceDescription(kSignInNeededCaption);
         setStatus(kSignInNeededStatus);
         co_return;
     }
+    const quint64 ticket = ++m_readsStarted;
     const QString odMaster = m_store.san().odMaster;
     const QString searchPath = m_store.san().odSearchPath;
     const QPointer<AuthSession> session = m_store.auth();
@@ -178,7 +180,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     std::optional<OpenDirectoryService::ListedDirectory> listing;
     std::optional<UiText> readFailure;
     if (session && session->sudoReady()) {
-        QStringList candidates = OpenDirectoryService::ldapNodeCandidates(odMaster, searchPath);
+        QStringList candidates = OpenDirectoryService::ldapNodeCandidates(odMaster, searchPath, m_store.hostName());
         if (preferred.startsWith(kLDAPPrefix)) {
             candidates.removeAll(preferred);
             candidates.prepend(preferred);
@@ -203,23 +205,32 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     const std::optional<DirAdminCredentials> now = dirAdminCredentials();
     if (!now || now->account != credentials->account) {
         if (!now) {
-            m_store.setDirectorySourceDescription(kSignInNeededCaption);
+            m_state.setSourceDescription(kSignInNeededCaption);
             setStatus(kSignInNeededStatus);
         }
         co_return;
     }
+    if (ticket < m_newestApplied || (m_writeFence && ticket <= *m_writeFence))
+        co_return;
+    m_newestApplied = ticket;
     if (!listing) {
-        // What was listed before stays: a failed read says nothing about the directory.
-        if (m_store.directoryUsers().isEmpty() && m_store.directoryGroups().isEmpty())
-            m_store.setDirectorySourceDescription(UiText("directory.source.readFailed"));
-        setStatus(readFailure ? UiText("status.directory.unreadableKeptLast", *readFailure)
-                              : UiText("status.directory.unreadable"));
+        // What was listed before stays: a failed read says nothing about the directory. With nothing listed,
+        // there is no last result to speak of.
+        const bool nothingListed = m_store.directoryUsers().isEmpty() && m_store.directoryGroups().isEmpty();
+        if (nothingListed)
+            m_state.setSourceDescription(UiText("directory.source.readFailed"));
+        if (!readFailure)
+            setStatus(UiText("status.directory.unreadable"));
+        else
+            setStatus(
+                UiText(nothingListed ? "status.directory.unreadableBecause" : "status.directory.unreadableKeptLast",
+                       *readFailure));
         co_return;
     }
     const OpenDirectoryService::ListedDirectory stripped = OpenDirectoryService::stripSystemAccounts(*listing);
-    m_store.setDirectoryUsers(stripped.users);
-    m_store.setDirectoryGroups(stripped.groups);
-    m_store.setDirectorySourceDescription(UiText::raw(stripped.source));
+    m_state.setUsers(stripped.users);
+    m_state.setGroups(stripped.groups);
+    m_state.setSourceDescription(UiText::raw(stripped.source));
     if (stripped.skippedRecords > 0)
         setStatus(UiText("status.directory.refreshedSkipped", credentials->account, stripped.source,
                          stripped.skippedRecords));
@@ -246,8 +257,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::authenticateDirectoryAdmin(QString acco
 
 void RadaVuvodDirectoryActions::clearDirectoryAdminCredentials() {
     zeroDirAdminPassword();
-    m_store.setDirAdminAuthenticated(false);
-    m_store.setResolvedLDAPNodePath(std::nullopt);
+    m_state.setAdminAuthenticated(false);
+    m_state.setResolvedNodePath(std::nullopt);
     setStatus(UiText("status.directory.cleared"));
 }
 
@@ -266,8 +277,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
         setStatus(UiText("status.directory.principalsFailed"));
         co_return;
     }
-    m_store.setAclPickerUsers(principals->users);
-    m_store.setAclPickerGroups(principals->groups);
+    m_state.setPickerNames(principals->users, principals->groups);
     if (m_store.directoryUsers().isEmpty() || m_store.directoryGroups().isEmpty())
         co_await refreshDirectory();
     setStatus(
@@ -322,18 +332,28 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
     bool primaryGroupFellBack = false;
     // Quitting waits for the create to finish or undo itself: a half-made record is never left behind.
     std::optional<UnfinishedWrites::Hold> unfinished(std::in_place);
-    if (isGroup) {
-        co_await OpenDirectoryService::createGroupViaDscl(node, name, realName, *newID, session.data(), credentials);
-    } else {
-        const OpenDirectoryService::CreateUserOutcome outcome = co_await OpenDirectoryService::createUserViaDscl(
-            node, name, realName, password, home, primaryGroup, *newID, session.data(), credentials);
-        primaryGroupFellBack = outcome.primaryGroupFellBack;
+    std::exception_ptr failure;
+    try {
+        if (isGroup) {
+            co_await OpenDirectoryService::createGroupViaDscl(node, name, realName, *newID, session.data(),
+                                                              credentials);
+        } else {
+            const OpenDirectoryService::CreateUserOutcome outcome = co_await OpenDirectoryService::createUserViaDscl(
+                node, name, realName, password, home, primaryGroup, *newID, session.data(), credentials);
+            primaryGroupFellBack = outcome.primaryGroupFellBack;
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
     unfinished.reset();
     gateRelease.gate->release();
     gateRelease.gate = nullptr;
 
+    // A create that failed half-way may have left a record: the list shows what the node holds now.
+    wroteDirectory();
     co_await refreshDirectory();
+    if (failure)
+        std::rethrow_exception(failure);
     selectCreatedRecord(isGroup, name, realName, *newID, primaryGroup, home, primaryGroupFellBack);
 }
 
@@ -349,7 +369,7 @@ void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString&
         provisional.state = DirectoryAccountState::active;
         const QUuid id =
             listedOrProvisional(m_store.directoryGroups(), provisional,
-                                [this](const QList<DirectoryGroup>& groups) { m_store.setDirectoryGroups(groups); });
+                                [this](const QList<DirectoryGroup>& groups) { m_state.setGroups(groups); });
         m_store.setInspectorSelection(InspectorSelection::directoryGroup(id));
         setStatus(UiText("status.directory.groupCreated", name));
     } else {
@@ -363,9 +383,8 @@ void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString&
         provisional.home = home;
         provisional.email = OpenDirectoryService::placeholderEmail(name);
         provisional.state = DirectoryAccountState::active;
-        const QUuid id =
-            listedOrProvisional(m_store.directoryUsers(), provisional,
-                                [this](const QList<DirectoryUser>& users) { m_store.setDirectoryUsers(users); });
+        const QUuid id = listedOrProvisional(m_store.directoryUsers(), provisional,
+                                             [this](const QList<DirectoryUser>& users) { m_state.setUsers(users); });
         m_store.setInspectorSelection(InspectorSelection::directoryUser(id));
         if (primaryGroupFellBack)
             setStatus(UiText("status.directory.userCreatedGroup20", name, primaryGroup));
@@ -424,14 +443,15 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
     }
     if (failure) {
         // Started from a row of the Users & Groups screen, which shows it.
-        m_store.setFailedOperationMessage(*failure);
+        m_state.status().fail(*failure);
         co_return;
     }
+    wroteDirectory();
     QList<DirectoryUser> users = m_store.directoryUsers();
     for (DirectoryUser& listed : users)
         if (listed.id == id)
             listed.state = enabled ? DirectoryAccountState::active : DirectoryAccountState::disabled;
-    m_store.setDirectoryUsers(users);
+    m_state.setUsers(users);
     co_await refreshDirectory();
     setStatus(enabled ? UiText("status.directory.enabled", user->shortName)
                       : UiText("status.directory.disabled", user->shortName));
@@ -502,6 +522,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
         written << names[i];
     }
     // What the record holds now is read again whatever happened.
+    wroteDirectory();
     co_await refreshDirectory();
     if (failure) {
         const UiText done =
@@ -528,6 +549,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
         managed.append(user.shortName);
     co_await OpenDirectoryService::setGroupMembers(group->shortName, memberShortNames, managed, session.data(),
                                                    credentials, node);
+    wroteDirectory();
     co_await refreshDirectory();
     setStatus(UiText("status.directory.membersUpdated", group->shortName));
 }

@@ -13,7 +13,7 @@ struct DirAdminCredentials;
 
 class RadaVuvodDirectoryActions {
 public:
-    explicit RadaVuvodDirectoryActions(RadaVuvod& store) : m_store(store) {}
+    RadaVuvodDirectoryActions(RadaVuvod& store, RadaVuvod::DirectoryState state) : m_store(store), m_state(state) {}
     ~RadaVuvodDirectoryActions();
     RadaVuvodDirectoryActions(const RadaVuvodDirectoryActions&) = delete;
     RadaVuvodDirectoryActions& operator=(const RadaVuvodDirectoryActions&) = delete;
@@ -66,9 +66,18 @@ private:
     // The signed-in administrator's credentials for a directory write; without them, asks for a sign-in and throws.
     OpenDirectoryService::DirAdminCredentials requireDirAdminCredentials();
     void zeroDirAdminPassword();
-    void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
+    void setStatus(const UiText& text) { m_state.status().set(text); }
+
+    // A directory write has ended: reads started before it can no longer be applied.
+    void wroteDirectory() { m_writeFence = m_readsStarted; }
 
     RadaVuvod& m_store;
+    RadaVuvod::DirectoryState m_state;
+    // Each read takes a number when it starts; one older than the newest applied, or started before the last
+    // write ended, is dropped whole.
+    quint64 m_readsStarted = 0;
+    quint64 m_newestApplied = 0;
+    std::optional<quint64> m_writeFence;
     std::optional<QString> m_dirAdminPassword; // memory only
     CreateGate m_createGate;
 };

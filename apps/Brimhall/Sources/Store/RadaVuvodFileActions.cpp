@@ -116,7 +116,7 @@ QCoro::Task<UiText> withWhatItHolds(UiText message, QString path) {
 // redrawing it.
 class PropagationProgress {
 public:
-    PropagationProgress(RadaVuvod* store, int total) : m_store(store), m_total(total) { show(0); }
+    PropagationProgress(RadaVuvod::StatusLine status, int total) : m_status(status), m_total(total) { show(0); }
     void written(int count) {
         if (m_clock.elapsed() >= 100 || count == m_total)
             show(count);
@@ -124,10 +124,10 @@ public:
 
 private:
     void show(int count) {
-        m_store->setLastOperationMessage(UiText("files.status.propagating", count, m_total));
+        m_status.set(UiText("files.status.propagating", count, m_total));
         m_clock.restart();
     }
-    RadaVuvod* m_store;
+    RadaVuvod::StatusLine m_status;
     int m_total;
     QElapsedTimer m_clock;
 };
@@ -169,7 +169,7 @@ QList<FileNode> RadaVuvodFileActions::withoutNode(const QList<FileNode>& nodes, 
 }
 
 void RadaVuvodFileActions::replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change) {
-    m_store.setFileRoots(mapFileTree(m_store.fileRoots(), [&](const FileNode& node) {
+    m_state.setFileRoots(mapFileTree(m_store.fileRoots(), [&](const FileNode& node) {
         if (node.id != id)
             return node;
         FileNode changed = node;
@@ -187,7 +187,7 @@ QCoro::Task<> RadaVuvodFileActions::refreshFileRoots() {
     QFuture<QList<FileNode>> discovering =
         QtConcurrent::run([] { return SystemDiscovery::discoverMountedVolumeRoots(2, 30); });
     const QList<FileNode> roots = co_await discovering;
-    m_store.setFileRoots(roots);
+    m_state.setFileRoots(roots);
     if (roots.isEmpty())
         setStatus(UiText("files.status.noMounted"));
     else
@@ -289,7 +289,7 @@ bool RadaVuvodFileActions::isFileACLShownAsRead(const QUuid& id) const {
 void RadaVuvodFileActions::forgetVanished(const QUuid& id, const QString& path) {
     m_readEntries.remove(id);
     m_editedEntries.remove(id);
-    m_store.setFileRoots(withoutNode(m_store.fileRoots(), id));
+    m_state.setFileRoots(withoutNode(m_store.fileRoots(), id));
     setStatus(UiText("files.error.vanished", path));
 }
 
@@ -487,7 +487,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
 
     if (!co_await checkUnchangedOnDisk(id, folderPath) || !self)
         co_return;
-    PropagationProgress progress(&m_store, total);
+    PropagationProgress progress(m_state.status(), total);
     std::optional<UiText> failure;
     try {
         co_await FileACLService::applyACL(folderPath, entries, m_store.auth());

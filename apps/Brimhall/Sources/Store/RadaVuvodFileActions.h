@@ -8,7 +8,7 @@
 
 class RadaVuvodFileActions {
 public:
-    explicit RadaVuvodFileActions(RadaVuvod& store) : m_store(store) {}
+    RadaVuvodFileActions(RadaVuvod& store, RadaVuvod::FilesState state) : m_store(store), m_state(state) {}
 
     QCoro::Task<> refreshFileRoots();
     std::optional<FileNode> fileNode(const QUuid& id) const;
@@ -61,7 +61,7 @@ private:
     void forgetVanished(const QUuid& id, const QString& path);
     // The node now shows `entries`, read from its item.
     void showRead(const QUuid& id, const QList<ACLEntry>& entries);
-    void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
+    void setStatus(const UiText& text) { m_state.status().set(text); }
 
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
     static QList<FileNode> withoutNode(const QList<FileNode>& nodes, const QUuid& id);
@@ -69,6 +69,7 @@ private:
                                        const std::function<FileNode(const FileNode&)>& transform);
 
     RadaVuvod& m_store;
+    RadaVuvod::FilesState m_state;
     bool m_propagating = false;
     QSet<Platform::FileIdentity> m_fileACLWrites;  // the items whose ACL is being written, by device and inode
     QHash<QUuid, QList<ACLEntry>> m_readEntries;   // per node: the entries last read from its item

@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -27,16 +28,14 @@ std::optional<QString> odMasterFromConfigURL(const QString& url) {
     return hostAndPort.first();
 }
 
-// What a refresh reads of this host after its snapshot, in this order.
+// What a refresh reads of this host after its snapshot (files and paths only), in this order.
 struct HostFacts {
-    QString hostName;
     std::optional<SystemDiscovery::LocalXsanConfig> config;
     UiText toolchainDescription;
     bool toolchainAvailable = false;
 
     static HostFacts read() {
         HostFacts facts;
-        facts.hostName = SystemDiscovery::scutilHostName();
         facts.config = SystemDiscovery::readLocalXsanConfig();
         facts.toolchainDescription = XsanCLI::describeToolchain();
         facts.toolchainAvailable = XsanCLI::isToolchainAvailable();
@@ -88,6 +87,22 @@ QCoro::Task<> runSnapshot(std::shared_ptr<XsanBackend> backend, std::shared_ptr<
 } // namespace
 
 QCoro::Task<> RadaVuvod::refresh() {
+    // A read that starts while a write runs would show the disks half-written; the write's own read-back comes
+    // first, and this one after it.
+    const QPointer<RadaVuvod> self(this);
+    while (self && m_writesRunning > 0)
+        co_await qCoro(this, &RadaVuvod::writesEnded);
+    if (self)
+        co_await refreshNow();
+}
+
+QCoro::Task<> RadaVuvod::readBack(const WriteHold& hold) {
+    Q_UNUSED(hold);
+    m_writeFence = m_refreshesStarted;
+    co_await refreshNow();
+}
+
+QCoro::Task<> RadaVuvod::refreshNow() {
     const std::shared_ptr<XsanBackend> backend = m_backend;
     if (!backend) {
         setStatus(UiText("status.refreshNotSignedIn"));
@@ -95,8 +110,11 @@ QCoro::Task<> RadaVuvod::refresh() {
     }
     BusyHold busy(this);
     const quint64 ticket = ++m_refreshesStarted;
-    // A refresh that started earlier never overwrites what a later one has already applied.
-    const auto superseded = [this, ticket] { return m_lastAppliedRefresh > ticket; };
+    // A refresh that started earlier never overwrites what a later one has already applied, nor what a write
+    // changed after it started.
+    const auto superseded = [this, ticket] {
+        return m_lastAppliedRefresh > ticket || (m_writeFence && ticket <= *m_writeFence);
+    };
     // Nor the deployment a later one has probed while its snapshot is still on the way.
     const auto deploymentSuperseded = [this, ticket] { return m_deploymentRefresh > ticket; };
 
@@ -109,11 +127,21 @@ QCoro::Task<> RadaVuvod::refresh() {
         m_deploymentRefresh = ticket;
         setDeployment(probed);
         applyListedSanName(probed);
-        // scutil runs off the main thread, which stays free to paint while it waits.
-        QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
-        const QString hostName = co_await naming;
+        // The host name, once per refresh, and on the first one what the SAN identity's probes give: the tools run
+        // off the main thread, which stays free to paint while it waits.
+        const bool probeIdentity = m_unprobedSan.has_value();
+        QFuture<std::pair<QString, std::optional<SANInfo>>> naming = QtConcurrent::run([probeIdentity] {
+            const QString hostName = SystemDiscovery::scutilHostName();
+            std::optional<SANInfo> identity;
+            if (probeIdentity)
+                identity = SystemDiscovery::defaultSANInfo();
+            return std::make_pair(hostName, identity);
+        });
+        const auto [hostName, probedIdentity] = co_await naming;
         if (!deploymentSuperseded())
             setHostNameValue(hostName);
+        if (probedIdentity && m_unprobedSan)
+            applyProbedIdentity(*probedIdentity);
     }
 
     std::optional<SnapshotData> snapshot;
@@ -126,6 +154,9 @@ QCoro::Task<> RadaVuvod::refresh() {
     if (superseded())
         co_return;
     if (failure) {
+        // What was listed last stays, marked as possibly stale, and nothing is started or stopped on it.
+        m_volumeListingFailure = failure;
+        setVolumes(withLastKnownVolumeStates(m_volumes));
         setStatus(UiText("status.refreshPartlyFailed", *failure));
         co_return;
     }
@@ -141,7 +172,6 @@ QCoro::Task<> RadaVuvod::refresh() {
     if (!deploymentSuperseded()) {
         m_deploymentRefresh = ticket;
         setDeployment(snapshot->deployment);
-        setHostNameValue(host.hostName);
         applyListedSanName(snapshot->deployment);
     }
     if (const auto& config = host.config; config && !config->configURLs.isEmpty())
@@ -152,7 +182,6 @@ QCoro::Task<> RadaVuvod::refresh() {
 }
 
 void RadaVuvod::applySnapshot(const SnapshotData& snapshot) {
-    m_volumeActions->disksRead();
     m_volumeListingFailure = snapshot.volumeListingFailure;
     setVolumes(m_volumeListingFailure ? withLastKnownVolumeStates(snapshot.volumes) : snapshot.volumes);
     setLuns(snapshot.luns);
@@ -160,6 +189,22 @@ void RadaVuvod::applySnapshot(const SnapshotData& snapshot) {
     setLogs(snapshot.logs);
     setFileRoots(snapshot.fileRoots);
     setLunQueryStatus(snapshot.lunQueryStatus);
+}
+
+void RadaVuvod::applyProbedIdentity(const SANInfo& probed) {
+    // Only what still holds the value known before any tool ran: an edit made since stays.
+    const SANInfo& before = *m_unprobedSan;
+    SANInfo info = m_san;
+    if (info.name == before.name)
+        info.name = probed.name;
+    if (info.metadataNetwork == before.metadataNetwork)
+        info.metadataNetwork = probed.metadataNetwork;
+    if (info.odMaster == before.odMaster)
+        info.odMaster = probed.odMaster;
+    if (info.odSearchPath == before.odSearchPath)
+        info.odSearchPath = probed.odSearchPath;
+    m_unprobedSan.reset();
+    setSan(info);
 }
 
 void RadaVuvod::applyListedSanName(const HostDeploymentStatus& deployment) {

@@ -63,8 +63,8 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
     if (!target)
         co_return;
     const QString name = target->name;
-    if (m_labelOrVolumeActionRunning || m_disksUnread) {
-        m_store.setFailedOperationMessage(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
+    if (m_labelOrVolumeActionRunning || disksUnread()) {
+        m_status.fail(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
         co_return;
     }
     std::optional<UiText> failure;
@@ -85,15 +85,17 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
     for (const XsanVolume& v : m_store.volumes())
         if (v.name == name)
             after = v;
-    const bool stateKnown = !m_store.volumeListingFailure() && !m_disksUnread;
-    const UiText outcome = startOrStopOutcome(name, start, after, stateKnown, failure);
+    // Without a read-back the outcome is unknown, and the status says which read failed.
+    const std::optional<UiText> readFailure = m_store.volumeListingFailure();
+    const bool stateKnown = !readFailure && !disksUnread();
+    const UiText outcome = startOrStopOutcome(name, start, after, stateKnown, failure ? failure : readFailure);
     // What the state read after it shows, as startOrStopOutcome tells it: a stopped volume is stopped whatever the
     // tool said, a started one counts only without a failure (its mount may have failed).
     const bool done = stateKnown && after && (after->state == VolumeState::stopped) != start && (!start || !failure);
     if (done)
         setStatus(outcome);
     else
-        m_store.setFailedOperationMessage(outcome);
+        m_status.fail(outcome);
 }
 
 std::optional<QUuid> RadaVuvodVolumeActions::selectedOrFirstVolumeToStart() const {
@@ -126,12 +128,14 @@ QCoro::Task<> RadaVuvodVolumeActions::stopSelectedOrFirstVolume() {
 
 bool RadaVuvodVolumeActions::canStartVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = m_store.volume(id);
-    return !m_store.isBusy() && !m_store.volumeListingFailure() && target && target->state == VolumeState::stopped;
+    return !m_store.isBusy() && !m_store.volumeListingFailure() && !disksUnread() && target &&
+           target->state == VolumeState::stopped;
 }
 
 bool RadaVuvodVolumeActions::canStopVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = m_store.volume(id);
-    return !m_store.isBusy() && !m_store.volumeListingFailure() && target && target->state != VolumeState::stopped;
+    return !m_store.isBusy() && !m_store.volumeListingFailure() && !disksUnread() && target &&
+           target->state != VolumeState::stopped;
 }
 
 bool RadaVuvodVolumeActions::canStartSelectedOrFirstVolume() const {
@@ -147,20 +151,20 @@ bool RadaVuvodVolumeActions::canStopSelectedOrFirstVolume() const {
 QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(std::function<QCoro::Task<>()> write) {
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
-    if (m_disksUnread)
+    if (disksUnread())
         refuse(kDisksUnread);
     LabelOrVolumeActionHold running(this);
     RadaVuvod::BusyHold busy(&m_store);
+    const RadaVuvod::WriteHold writing(&m_store);
     std::exception_ptr failure;
     try {
         co_await write();
     } catch (...) {
         failure = std::current_exception();
     }
-    // A write that failed half-way has changed disks all the same: what is offered next must see them. Until a
-    // refresh is applied, they count as unread.
-    m_disksUnread = true;
-    co_await m_store.refresh();
+    // A write that failed half-way has changed disks all the same: what is offered next must see them. Only a
+    // read started from here on counts.
+    co_await m_store.readBack(writing);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -220,7 +224,7 @@ QCoro::Task<> RadaVuvodVolumeActions::createVolume(VolumeCreateSpec spec) {
     };
     co_await writeDisksThenRefresh(write);
     // Without the read back, the refresh's failure stays in the status line.
-    if (!m_disksUnread)
+    if (!disksUnread())
         setStatus(UiText("status.volumeCreated", spec.name));
 }
 
@@ -300,7 +304,7 @@ QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignme
         refuse(UiText("status.notSignedIn"));
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
-    if (m_disksUnread)
+    if (disksUnread())
         refuse(kDisksUnread);
     const QList<LUNLabelAssignment> pairs = checkedAssignments(assignments);
 
@@ -311,7 +315,7 @@ QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignme
             co_await backend->labelLUNs(pairs);
     };
     co_await writeDisksThenRefresh(write);
-    if (m_disksUnread)
+    if (disksUnread())
         co_return;
     const qsizetype count = pairs.size();
     setStatus(thoroughly ? UiText("status.lunsRelabeled", count) : UiText("status.lunsLabeled", count));
@@ -350,7 +354,7 @@ QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabelReportingFailure(QUuid
     }
     // Started from a LUN's row, whose screen shows it.
     if (store && failure)
-        m_store.setFailedOperationMessage(*failure);
+        m_status.fail(*failure);
 }
 
 QList<RadaVuvod::ProposedLabel> RadaVuvodVolumeActions::proposedLabels(const QString& prefix,

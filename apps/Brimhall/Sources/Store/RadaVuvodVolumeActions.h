@@ -8,7 +8,7 @@
 
 class RadaVuvodVolumeActions {
 public:
-    explicit RadaVuvodVolumeActions(RadaVuvod& store) : m_store(store) {}
+    RadaVuvodVolumeActions(RadaVuvod& store, RadaVuvod::StatusLine status) : m_store(store), m_status(status) {}
 
     QCoro::Task<> startOrStopVolume(QUuid id, bool start);
     QCoro::Task<> startSelectedOrFirstVolume();
@@ -46,8 +46,6 @@ public:
 
     // True while a LUN labelling, a volume creation, start or stop runs, with the read of the SAN after it.
     bool labelOrVolumeActionRunning() const { return m_labelOrVolumeActionRunning; }
-    // A refresh was applied: the disks are read again, whatever wrote to them before.
-    void disksRead() { m_disksUnread = false; }
 
 private:
     // Marks a LUN labelling or a volume start or stop as running for as long as it lives.
@@ -72,10 +70,12 @@ private:
     // The volume the selected-or-first start and stop act on, or nothing.
     std::optional<QUuid> selectedOrFirstVolumeToStart() const;
     std::optional<QUuid> selectedOrFirstVolumeToStop() const;
-    void setStatus(const UiText& text) { m_store.setLastOperationMessage(text); }
+    void setStatus(const UiText& text) { m_status.set(text); }
+    // No read started after the last disk write has been applied: the lists may show what the disks no longer
+    // hold, so no further disk write until one is.
+    bool disksUnread() const { return !m_store.writesReadBack(); }
 
     RadaVuvod& m_store;
+    RadaVuvod::StatusLine m_status;
     bool m_labelOrVolumeActionRunning = false;
-    // Set when the read after a disk write did not arrive: no further disk write until a refresh is applied.
-    bool m_disksUnread = false;
 };

@@ -248,6 +248,8 @@ TEST(XsanVersion, OneLineOfACleanRun) {
         {ran(QStringLiteral("xsanctl version 6.0 (Xsan 6.0, build 6A118)\n")),
          QStringLiteral("xsanctl version 6.0 (Xsan 6.0, build 6A118)")},
         {ran(QStringLiteral("xsanctl version 6.0\nxsanctl: cannot reach xsand\n")), std::nullopt},
+        {ran(QStringLiteral("xsanctl: cannot reach xsand\n")), std::nullopt},
+        {ran(QStringLiteral("Xsan 6.0\n")), std::nullopt},
         {ran(QStringLiteral("xsanctl: unknown command \"version\"\n"), 64), std::nullopt},
         {ran(QString(), 0, QStringLiteral("xsanctl version 6.0")), std::nullopt},
         {ran(QString(), 1, QStringLiteral("xsanctl: permission denied")), std::nullopt},
@@ -264,10 +266,19 @@ TEST(XsanVersion, FromXsanctl) {
     const QJsonArray version{QStringLiteral("version")};
     root.addFault({{QStringLiteral("tool"), QStringLiteral("xsanctl")},
                    {QStringLiteral("args"), version},
-                   {QStringLiteral("stdout"), QString(100, QLatin1Char('v'))},
+                   {QStringLiteral("stdout"),
+                    QStringLiteral("xsanctl version 6.0 (") + QString(100, QLatin1Char('v')) + QStringLiteral(")\n")},
+                   {QStringLiteral("exit"), 0},
+                   {QStringLiteral("times"), 2}});
+    EXPECT_EQ(detectXsanVersion(), QStringLiteral("xsanctl version 6.0 (") + QString(59, QLatin1Char('v')));
+    // One line of another shape is no version, whatever it says.
+    root.clearFaults();
+    root.addFault({{QStringLiteral("tool"), QStringLiteral("xsanctl")},
+                   {QStringLiteral("args"), version},
+                   {QStringLiteral("stdout"), QStringLiteral("xsanctl: cannot reach xsand\n")},
                    {QStringLiteral("exit"), 0},
                    {QStringLiteral("times"), 1}});
-    EXPECT_EQ(detectXsanVersion(), QString(80, QLatin1Char('v')));
+    EXPECT_EQ(detectXsanVersion(), QStringLiteral("Installed"));
     root.addFault({{QStringLiteral("tool"), QStringLiteral("xsanctl")},
                    {QStringLiteral("args"), version},
                    {QStringLiteral("stdout"), QStringLiteral(" \n")},

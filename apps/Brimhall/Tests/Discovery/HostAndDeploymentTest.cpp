@@ -67,6 +67,10 @@ TEST(HostName, AnswersThatCount) {
     EXPECT_FALSE(isUsableHostNameAnswer(QString()));
     EXPECT_FALSE(isUsableHostNameAnswer(QStringLiteral("HostName: not set")));
     EXPECT_FALSE(isUsableHostNameAnswer(QStringLiteral("LocalHostName: NOT SET")));
+    // Any one line is not a host name: only labels joined by dots are.
+    EXPECT_FALSE(isUsableHostNameAnswer(QStringLiteral("SCDynamicStore: no server")));
+    EXPECT_FALSE(isUsableHostNameAnswer(QStringLiteral("mdc 1")));
+    EXPECT_TRUE(isUsableHostNameAnswer(QStringLiteral("mdc-1")));
 }
 
 TEST(HostName, FallsThroughScutilsThreeNames) {

@@ -117,17 +117,21 @@ TEST_F(AuthSessionTest, AdminGroupMembershipDecidesWhoMaySignIn) {
     for (const Case& c : cases) {
         setGroups(c.groups);
         AuthSession session;
+        // Known once `id` has answered, off the main thread.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session.isAdminUserKnown(); }, 5000));
         EXPECT_EQ(session.isAdminUser(), c.admin) << qPrintable(c.groups.join(QLatin1Char(' ')));
     }
     // The check cannot run its tool: not an administrator.
     QFile::remove(root.file(QStringLiteral("/usr/bin/id")));
     AuthSession withoutId;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return withoutId.isAdminUserKnown(); }, 5000));
     EXPECT_FALSE(withoutId.isAdminUser());
 }
 
 TEST_F(AuthSessionTest, NonAdministratorIsRefusedWithoutRunningAnything) {
     setGroups({QStringLiteral("staff"), QStringLiteral("everyone")});
     AuthSession session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isAdminUserKnown(); }, 5000));
     root.clearJournal();
     QCoro::waitFor(session.login(root.adminPassword()));
     EXPECT_EQ(session.lastError(),
@@ -138,6 +142,7 @@ TEST_F(AuthSessionTest, NonAdministratorIsRefusedWithoutRunningAnything) {
 
 TEST_F(AuthSessionTest, EmptyPasswordIsRefusedButSpacesAreChecked) {
     AuthSession session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isAdminUserKnown(); }, 5000));
     root.clearJournal();
     QCoro::waitFor(session.login(QString()));
     EXPECT_EQ(session.lastError(), QStringLiteral("请输入管理员密码"));
@@ -151,6 +156,7 @@ TEST_F(AuthSessionTest, EmptyPasswordIsRefusedButSpacesAreChecked) {
 TEST_F(AuthSessionTest, SuccessfulSignInPrimesSudoAndKeepsThePasswordOutOfTheJournal) {
     AuthSession session;
     QSignalSpy authenticated(&session, &AuthSession::isAuthenticatedChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isAdminUserKnown(); }, 5000));
     root.clearJournal();
     QCoro::waitFor(session.login(root.adminPassword()));
     EXPECT_TRUE(session.isAuthenticated());
@@ -246,6 +252,7 @@ TEST_F(AuthSessionTest, SignOutForgetsEverythingAndRunsSudoReset) {
     AuthSession session;
     QCoro::waitFor(session.login(root.adminPassword()));
     ASSERT_TRUE(session.sudoReady());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isAdminUserKnown(); }, 5000));
     root.clearJournal();
 
     session.logout();
@@ -315,6 +322,7 @@ TEST_F(AuthSessionTest, SlowSudoLeavesTheEventLoopResponsive) {
                    {QStringLiteral("args"), QJsonArray{QStringLiteral("-S"), QStringLiteral("-v")}},
                    {QStringLiteral("sleep"), 1.5}});
     AuthSession session;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isAdminUserKnown(); }, 5000));
     root.clearJournal();
     int ticks = 0;
     QTimer ticker;

@@ -69,6 +69,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root.ok());
         session = std::make_unique<AuthSession>();
+        // Its `id` runs off the main thread; the runs below are the test's own.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session->isAdminUserKnown(); }, 5000));
     }
     void signIn() {
         QCoro::waitFor(session->login(root.adminPassword()));

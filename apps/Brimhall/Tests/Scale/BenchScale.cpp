@@ -5,6 +5,7 @@
 // With --users N the layout holds N network users; --directory-only measures the directory refresh alone.
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
+#include "RadaVuvodTestSeed.h"
 #include "Services/LiveXsanBackend.h"
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvod.h"
@@ -392,8 +393,8 @@ int main(int argc, char** argv) {
         printf("directory sign-in and refresh: %.2f s wall\n", ms(clock) / 1000);
 
         const qint64 offset = fileSize(journal);
-        store.setDirectoryUsers({});
-        store.setDirectoryGroups({});
+        seed(store).setDirectoryUsers({});
+        seed(store).setDirectoryGroups({});
         settle();
         stall.start();
         clock.restart();
@@ -462,21 +463,21 @@ int main(int argc, char** argv) {
         measureApply(
             QStringLiteral("Users & Groups"), directory,
             [&] {
-                store.setDirectoryUsers({});
-                store.setDirectoryGroups({});
+                seed(store).setDirectoryUsers({});
+                seed(store).setDirectoryGroups({});
             },
             [&] {
-                store.setDirectoryUsers(users);
-                store.setDirectoryGroups(groups);
+                seed(store).setDirectoryUsers(users);
+                seed(store).setDirectoryGroups(groups);
             },
             [&] {
                 QList<DirectoryUser> changed = users;
                 if (!changed.isEmpty())
                     changed[changed.size() / 2].fullName += QStringLiteral(" (changed)");
-                store.setDirectoryUsers(changed);
-                store.setDirectoryGroups(groups);
+                seed(store).setDirectoryUsers(changed);
+                seed(store).setDirectoryGroups(groups);
             });
-        store.setDirectoryUsers(users);
+        seed(store).setDirectoryUsers(users);
         settle();
     }
     // The search is typed while the screen is still shown: showing it again would start another refresh.
@@ -502,51 +503,52 @@ int main(int argc, char** argv) {
     {
         const QList<XsanLUN> luns = store.luns();
         measureApply(
-            QStringLiteral("LUNs"), lunsView, [&] { store.setLuns({}); }, [&] { store.setLuns(luns); },
+            QStringLiteral("LUNs"), lunsView, [&] { seed(store).setLuns({}); }, [&] { seed(store).setLuns(luns); },
             [&] {
                 QList<XsanLUN> changed = luns;
                 if (!changed.isEmpty())
                     changed[changed.size() / 2].note = UiText::raw(QStringLiteral("changed"));
-                store.setLuns(changed);
+                seed(store).setLuns(changed);
             });
-        store.setLuns(luns);
+        seed(store).setLuns(luns);
     }
     {
         const QList<XsanVolume> volumes = store.volumes();
         measureApply(
-            QStringLiteral("Volumes"), volumesView, [&] { store.setVolumes({}); }, [&] { store.setVolumes(volumes); },
+            QStringLiteral("Volumes"), volumesView, [&] { seed(store).setVolumes({}); },
+            [&] { seed(store).setVolumes(volumes); },
             [&] {
                 QList<XsanVolume> changed = volumes;
                 if (!changed.isEmpty())
                     changed[changed.size() / 2].used += 1;
-                store.setVolumes(changed);
+                seed(store).setVolumes(changed);
             });
-        store.setVolumes(volumes);
+        seed(store).setVolumes(volumes);
     }
     {
         const QList<XsanComputer> computers = store.computers();
         measureApply(
-            QStringLiteral("Computers"), computersView, [&] { store.setComputers({}); },
-            [&] { store.setComputers(computers); },
+            QStringLiteral("Computers"), computersView, [&] { seed(store).setComputers({}); },
+            [&] { seed(store).setComputers(computers); },
             [&] {
                 QList<XsanComputer> changed = computers;
                 if (!changed.isEmpty())
                     changed[changed.size() / 2].note = UiText::raw(QStringLiteral("changed"));
-                store.setComputers(changed);
+                seed(store).setComputers(changed);
             });
-        store.setComputers(computers);
+        seed(store).setComputers(computers);
     }
     {
         const QList<SANLogEntry> logs = store.logs();
         measureApply(
-            QStringLiteral("Logs"), logsView, [&] { store.setLogs({}); }, [&] { store.setLogs(logs); },
+            QStringLiteral("Logs"), logsView, [&] { seed(store).setLogs({}); }, [&] { seed(store).setLogs(logs); },
             [&] {
                 QList<SANLogEntry> changed = logs;
                 if (!changed.isEmpty())
                     changed[changed.size() / 2].detail = UiText::raw(QStringLiteral("changed"));
-                store.setLogs(changed);
+                seed(store).setLogs(changed);
             });
-        store.setLogs(logs);
+        seed(store).setLogs(logs);
     }
 
     // ---- Filters: a round of the filter chips (the search field is typed above)

@@ -1,5 +1,6 @@
 #include "ChineseText.h"
 #include "DNSScreenTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
 
@@ -214,7 +215,7 @@ TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{other});
 
     // After Fill from SAN the selection names no record.
-    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
     clickRow(0);
     ASSERT_EQ(view->records()->selectedRecordID(), other.id);
     // The administrator's record is replaced only once they confirm.

@@ -1,6 +1,7 @@
 #include "ChineseText.h"
 #include "DNSScreenTestSupport.h"
 #include "Localization/UiText.h"
+#include "RadaVuvodTestSeed.h"
 #include "Services/DNSServiceProbe.h"
 #include "TryWait.h"
 #include "Views/DNS/DNSControlButton.h"
@@ -60,8 +61,8 @@ TEST_F(DNSSeedingTest, ZoneAndRecordsFromTheHostNameAndComputers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        store->setHostNameValue(c.host);
-        store->setComputers(computers);
+        seed(store).setHostNameValue(c.host);
+        seed(store).setComputers(computers);
         setConfig([&](dns::DNSServiceConfig& config) {
             config = dns::DNSServiceConfig::defaultConfig();
             config.domain = c.domainBefore;
@@ -95,7 +96,7 @@ TEST_F(DNSSeedingTest, ZoneAndRecordsFromTheHostNameAndComputers) {
 }
 
 TEST_F(DNSSeedingTest, UnforcedSeedingKeepsTheAdministratorsRecords) {
-    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
     const dns::DNSRecord own = record(Type::a, "edit01", "10.0.10.21", "client");
     setConfig([&](dns::DNSServiceConfig& c) {
         c.records.push_back(own);
@@ -120,7 +121,7 @@ TEST_F(DNSSeedingTest, UnforcedSeedingKeepsTheAdministratorsRecords) {
     // Own zone and records: nothing more happens, nothing is written.
     QFile::remove(service->userConfigURL());
     const dns::DNSServiceConfig before = service->config();
-    store->setHostNameValue(QStringLiteral("other.example.net"));
+    seed(store).setHostNameValue(QStringLiteral("other.example.net"));
     DNSActions::seedFromSAN(store.get(), service.get(), &lang(), false);
     EXPECT_EQ(service->config(), before);
     EXPECT_FALSE(savedFileExists());
@@ -166,9 +167,9 @@ TEST_F(DNSSeedingTest, ChoiceOfTheSeededAddress) {
 }
 
 TEST_F(DNSSeedingTest, ShowingThePaneProbesThenSeedsOnce) {
-    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
-    store->setComputers({computer(QStringLiteral("mdc1.demo.lan"), RoleKind::primaryMDC, QStringLiteral("10.0.1.10"),
-                                  QStringLiteral("10.0.10.10"))});
+    seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    seed(store).setComputers({computer(QStringLiteral("mdc1.demo.lan"), RoleKind::primaryMDC,
+                                       QStringLiteral("10.0.1.10"), QStringLiteral("10.0.10.10"))});
     makeView()->show();
     TRY_COMPARE_WITH_TIMEOUT(int(service->config().records.size()), 4, 5000);
     EXPECT_EQ(service->config().domain, "demo.lan");

@@ -424,6 +424,7 @@ TEST_F(MaintenanceSheetsTest, HostNameIsPrefilledOnlyWithABackend) {
         delete dialog.data();
     }
     activate();
+    QCoro::waitFor(store->refresh()); // the host name comes with a refresh
     present(new SetHostNameSheet(store.get(), lang()));
     EXPECT_EQ(field(QStringLiteral("sheetHostName"))->text(), QStringLiteral("mdc1.demo.lan"));
     EXPECT_TRUE(confirmButton()->isEnabled());

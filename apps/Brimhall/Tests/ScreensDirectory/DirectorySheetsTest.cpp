@@ -1,6 +1,7 @@
 // The directory sheets: their fields and rules, failures from the store, and a full run on the simulated master.
 #include "ChineseText.h"
 #include "DirectoryScreenTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 #include "Views/OpenDirectory/CreateDirectoryGroupSheet.h"
 #include "Views/OpenDirectory/CreateDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
@@ -144,12 +145,12 @@ TEST_F(SheetsTest, CreateUserEnablesOnNamesAndMatchingPasswords) {
     EXPECT_EQ(picker->currentText(), QStringLiteral("staff"));
     sheet.setPrimaryGroup(QStringLiteral("admin"));
     EXPECT_EQ(sheet.resolvedPrimaryGroupID(), QStringLiteral("80"));
-    store->setDirectoryGroups({group("editors", 1025)});
+    seed(store).setDirectoryGroups({group("editors", 1025)});
     EXPECT_EQ(comboItems(picker), (QStringList{"staff", "editors"}));
     EXPECT_EQ(sheet.resolvedPrimaryGroupID(), QStringLiteral("80"));
 
     // A listed group whose record has no id: Create waits, with the note, rather than sending another group's id.
-    store->setDirectoryGroups({group("editors", 1025), group("noid", 0)});
+    seed(store).setDirectoryGroups({group("editors", 1025), group("noid", 0)});
     auto* note = field<QLabel>(&sheet, "odPrimaryGroupInvalid");
     EXPECT_FALSE(note->isVisibleTo(&sheet));
     const int noid = picker->findText(QStringLiteral("noid"));
@@ -168,13 +169,13 @@ TEST_F(SheetsTest, CreateUserEnablesOnNamesAndMatchingPasswords) {
     EXPECT_FALSE(note->isVisibleTo(&sheet));
 
     // The hint names the administrator and the node writes go to.
-    store->setDirAdminAccount(QStringLiteral("odadmin"));
+    seed(store).setDirAdminAccount(QStringLiteral("odadmin"));
     EXPECT_EQ(
         field<QLabel>(&sheet, "odHint")->text(),
         QStringLiteral("Will write with directory admin odadmin to /LDAPv3/127.0.0.1, not local /Local/Default."));
-    store->setResolvedLDAPNodePath(QStringLiteral("/LDAPv3/mdc1.demo.lan"));
+    seed(store).setResolvedLDAPNodePath(QStringLiteral("/LDAPv3/mdc1.demo.lan"));
     EXPECT_TRUE(field<QLabel>(&sheet, "odHint")->text().contains(QStringLiteral("to /LDAPv3/mdc1.demo.lan,")));
-    store->setResolvedLDAPNodePath(QStringLiteral("/Local/Default"));
+    seed(store).setResolvedLDAPNodePath(QStringLiteral("/Local/Default"));
     EXPECT_TRUE(field<QLabel>(&sheet, "odHint")->text().contains(QStringLiteral("to /LDAPv3/127.0.0.1,")));
     lang->setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(field<QLabel>(&sheet, "odHint")->text(),
@@ -211,12 +212,12 @@ TEST_F(SheetsTest, FailuresStayUnderTheFormAndKeepTheSheetOpen) {
     ASSERT_TRUE(waitUntil(
         [&] { return errorText(createGroup.sheet) == QStringLiteral("The local administrator is not signed in"); }));
 
-    store->setDirectoryUsers({user("alice", "Alice", 1025, "1099")});
+    seed(store).setDirectoryUsers({user("alice", "Alice", 1025, "1099")});
     Presented<EditDirectoryUserSheet> edit(store->directoryUsers().first(), store.get(), lang);
     QTest::mouseClick(confirm(edit.sheet), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return errorText(edit.sheet) == QStringLiteral("User not found"); }));
 
-    store->setDirectoryGroups({group("editors", 1025, {"alice"})});
+    seed(store).setDirectoryGroups({group("editors", 1025, {"alice"})});
     Presented<EditGroupMembersSheet> members(store->directoryGroups().first(), store.get(), lang);
     QTest::mouseClick(confirm(members.sheet), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return errorText(members.sheet) == QStringLiteral("Group not found"); }));
@@ -227,7 +228,7 @@ TEST_F(SheetsTest, FailuresStayUnderTheFormAndKeepTheSheetOpen) {
 }
 
 TEST_F(SheetsTest, EditUserStartsFromTheUserAndChecksTheNewPassword) {
-    store->setDirectoryGroups({group("editors", 1025)});
+    seed(store).setDirectoryGroups({group("editors", 1025)});
     EditDirectoryUserSheet sheet(user("kim", "Kim Lee", 1050, "1099"), store.get(), lang);
     EXPECT_EQ(field<QLabel>(&sheet, "sheetTrailing")->text(), QStringLiteral("kim"));
     EXPECT_EQ(field<QLabel>(&sheet, "odShortNameValue")->text(), QStringLiteral("kim"));
@@ -296,7 +297,7 @@ TEST_F(SheetsTest, EditUserCannotSaveAnUnreadRecordOrAGroupWithoutAnId) {
 }
 
 TEST_F(SheetsTest, GroupMembersShowsListedUsersAndSendsSortedNames) {
-    store->setDirectoryUsers({user("zoe"), user("alice"), user("com.apple.ssh"), user("Bob"), user("carl")});
+    seed(store).setDirectoryUsers({user("zoe"), user("alice"), user("com.apple.ssh"), user("Bob"), user("carl")});
     const DirectoryGroup editors = group("editors", 1025, {"zoe", "com.apple.ssh", "carl", "ghost"});
     EditGroupMembersSheet sheet(editors, store.get(), lang);
     QAbstractItemModelTester tester(sheet.model());
@@ -326,13 +327,13 @@ TEST_F(SheetsTest, GroupMembersShowsListedUsersAndSendsSortedNames) {
               (QStringList{"Z", "a", "b", "\uFF21", "\U0001F600"}));
 
     // No eligible user: the empty state, Save disabled.
-    store->setDirectoryUsers({user("com.apple.x")});
+    seed(store).setDirectoryUsers({user("com.apple.x")});
     EXPECT_FALSE(confirm(&sheet)->isEnabled());
     EXPECT_FALSE(sheet.list()->isVisibleTo(&sheet));
 }
 
 TEST_F(SheetsTest, DirAdminSignInEnablesOnAccountAndPassword) {
-    store->setDirAdminAccount(QStringLiteral("odadmin"));
+    seed(store).setDirAdminAccount(QStringLiteral("odadmin"));
     Presented<DirAdminAuthSheet> shown(store.get(), lang);
     DirAdminAuthSheet* sheet = shown.sheet;
     EXPECT_EQ(sheet->size(), QSize(480, 380));

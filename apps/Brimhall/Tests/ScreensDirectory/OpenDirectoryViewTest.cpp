@@ -1,6 +1,7 @@
 // The Users & Groups screen: search, header state, tables and selection, context menus, and the sheets it presents.
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 #include "DirectoryScreenTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/FilterChipBar.h"
@@ -117,13 +118,13 @@ class OpenDirectoryViewTest : public Fixture {
 protected:
     void SetUp() override {
         Fixture::SetUp();
-        store->setDirectoryUsers({
+        seed(store).setDirectoryUsers({
             user("diradmin", "Directory Administrator", 1000, "80"),
             user("alice", "Alice Chen", 1025, "1025", "alice@demo.lan"),
             user("gustavo", "Gustavo Reyes", 1031, "20", {}, DirectoryAccountState::disabled),
             user("DirAdmin", "Look-alike", 1040),
         });
-        store->setDirectoryGroups({group("editors", 1025, {"alice", "gustavo"}, "Editors"), group("staff", 20)});
+        seed(store).setDirectoryGroups({group("editors", 1025, {"alice", "gustavo"}, "Editors"), group("staff", 20)});
         view = std::make_unique<OpenDirectoryView>(store.get(), lang);
         view->resize(1100, 700);
     }
@@ -164,9 +165,9 @@ TEST_F(OpenDirectoryViewTest, TablesShowTheStoreRows) {
               QStringLiteral("Nested Groups"));
 
     // The store's lists and the search drive the rows.
-    store->setDirectoryUsers({user("zed")});
+    seed(store).setDirectoryUsers({user("zed")});
     EXPECT_EQ(users->rowCount(), 1);
-    store->setDirectoryUsers({user("alice", "Alice"), user("bob", "Bob")});
+    seed(store).setDirectoryUsers({user("alice", "Alice"), user("bob", "Bob")});
     QTest::keyClicks(view->searchField(), QStringLiteral("BO"));
     ASSERT_EQ(users->rowCount(), 1);
     EXPECT_EQ(users->index(0, 0).data().toString(), QStringLiteral("bob"));
@@ -203,8 +204,8 @@ TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
     EXPECT_TRUE(store->showDirAdminAuthSheet());
     store->setShowDirAdminAuthSheet(false);
 
-    store->setDirAdminAccount(QStringLiteral("odadmin"));
-    store->setDirAdminAuthenticated(true);
+    seed(store).setDirAdminAccount(QStringLiteral("odadmin"));
+    seed(store).setDirAdminAuthenticated(true);
     EXPECT_TRUE(view->authLabel()->isVisible());
     EXPECT_FALSE(view->authButton()->isVisible());
     EXPECT_EQ(view->authLabel()->findChild<QLabel*>(QStringLiteral("odAuthAccount"))->text(),
@@ -240,8 +241,8 @@ TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
 }
 
 TEST_F(OpenDirectoryViewTest, EmptyTablesSayHowToSignInUntilTheDirectoryAdministratorIs) {
-    store->setDirectoryUsers({});
-    store->setDirectoryGroups({});
+    seed(store).setDirectoryUsers({});
+    seed(store).setDirectoryGroups({});
     view->show();
     ViewTest::settle();
     const auto note = [&](QTableView* table) {
@@ -262,11 +263,11 @@ TEST_F(OpenDirectoryViewTest, EmptyTablesSayHowToSignInUntilTheDirectoryAdminist
     lang->setLanguage(AppLanguage::english);
 
     // Rows, or a signed-in administrator with nothing to list, take the note away.
-    store->setDirectoryUsers({user("alice")});
+    seed(store).setDirectoryUsers({user("alice")});
     EXPECT_FALSE(note(view->usersTable())->isVisibleTo(view.get()));
-    store->setDirectoryUsers({});
+    seed(store).setDirectoryUsers({});
     EXPECT_TRUE(note(view->usersTable())->isVisibleTo(view.get()));
-    store->setDirAdminAuthenticated(true);
+    seed(store).setDirAdminAuthenticated(true);
     EXPECT_FALSE(note(view->usersTable())->isVisibleTo(view.get()));
     EXPECT_FALSE(note(view->groupsTable())->isVisibleTo(view.get()));
 }
@@ -309,7 +310,7 @@ TEST_F(OpenDirectoryViewTest, SelectionDrivesTheInspectorAndSurvivesPaneSwitches
     ASSERT_GE(view->usersModel()->rowOf(idOf("alice")), 0);
     EXPECT_TRUE(view->usersTable()->selectionModel()->isRowSelected(userIndex("alice").row()));
     // A refreshed list keeps the selected rows selected.
-    store->setDirectoryUsers(store->directoryUsers().mid(1));
+    seed(store).setDirectoryUsers(store->directoryUsers().mid(1));
     EXPECT_TRUE(view->usersTable()->selectionModel()->isRowSelected(userIndex("alice").row()));
 }
 
@@ -331,7 +332,7 @@ TEST_F(OpenDirectoryViewTest, UsersContextMenuOffersWhatTheStoreAllows) {
         EXPECT_EQ(menu->actions().last()->isEnabled(), c.toggleEnabled) << c.name.toStdString();
     }
     // The signed-in directory administrator cannot be disabled either.
-    store->setDirAdminAccount(QStringLiteral("alice"));
+    seed(store).setDirAdminAccount(QStringLiteral("alice"));
     std::unique_ptr<QMenu> own(view->makeUsersContextMenu({idOf("alice")}, nullptr));
     EXPECT_FALSE(action(own.get(), QStringLiteral("od.disableAccount"))->isEnabled());
 
@@ -354,7 +355,7 @@ TEST_F(OpenDirectoryViewTest, UsersContextMenuOffersWhatTheStoreAllows) {
 }
 
 TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
-    store->setDirAdminAuthenticated(true);
+    seed(store).setDirAdminAuthenticated(true);
     // A flag raised before the screen is shown takes effect once it is.
     store->openEditDirectoryUser(idOf("alice"));
     view->show();

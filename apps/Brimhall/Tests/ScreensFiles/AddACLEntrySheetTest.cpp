@@ -1,5 +1,6 @@
 // The Add ACL Entry sheet: offered names, principal re-picking, the statistics line, the entry it hands on, keys.
 #include "FilesScreenTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 
 #include "Views/FileManagement/AddACLEntrySheet.h"
 
@@ -120,16 +121,16 @@ TEST_F(AddACLEntrySheetTest, OfferedNamesByKindAndStoreLists) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        store->setAclPickerUsers(c.pickerUsers);
-        store->setAclPickerGroups(c.pickerGroups);
+        seed(store).setAclPickerUsers(c.pickerUsers);
+        seed(store).setAclPickerGroups(c.pickerGroups);
         QList<DirectoryUser> users;
         for (const QString& n : c.dirUsers)
             users << user(n);
         QList<DirectoryGroup> groups;
         for (const QString& n : c.dirGroups)
             groups << group(n);
-        store->setDirectoryUsers(users);
-        store->setDirectoryGroups(groups);
+        seed(store).setDirectoryUsers(users);
+        seed(store).setDirectoryGroups(groups);
         AddACLEntrySheet* sheet = present();
         chooseKind(c.kind);
         EXPECT_EQ(sheet->suggestedPrincipals(), c.offered);
@@ -209,7 +210,7 @@ TEST_F(AddACLEntrySheetTest, EscapeCancelsAndEachAddHasAFreshID) {
 }
 
 TEST_F(AddACLEntrySheetTest, TypedNamesAreRepickedOnlyAtTheSyncMoments) {
-    store->setDirectoryGroups({group(QStringLiteral("editors"))});
+    seed(store).setDirectoryGroups({group(QStringLiteral("editors"))});
     AddACLEntrySheet* sheet = present();
     chooseKind(ACLPrincipalKind::group);
     EXPECT_EQ(sheet->principal(), QStringLiteral("editors"));
@@ -218,14 +219,14 @@ TEST_F(AddACLEntrySheetTest, TypedNamesAreRepickedOnlyAtTheSyncMoments) {
     QTest::keyClicks(field, QStringLiteral("Editors"));
     EXPECT_EQ(sheet->principal(), QStringLiteral("Editors"));
     EXPECT_EQ(child<QComboBox>(QStringLiteral("aclSheet.picker"))->currentIndex(), -1);
-    store->setAclPickerGroups({QStringLiteral("post")});
+    seed(store).setAclPickerGroups({QStringLiteral("post")});
     EXPECT_EQ(sheet->principal(), QStringLiteral("post"));
     EXPECT_EQ(field->text(), QStringLiteral("post"));
 }
 
 TEST_F(AddACLEntrySheetTest, StatisticsLineCountsThePickerLists) {
-    store->setDirAdminAuthenticated(true);
-    store->setDirectoryUsers({user(QStringLiteral("alice"))});
+    seed(store).setDirAdminAuthenticated(true);
+    seed(store).setDirectoryUsers({user(QStringLiteral("alice"))});
     QStringList users, groups;
     for (int i = 0; i < 12; ++i)
         users << QStringLiteral("u%1").arg(i);
@@ -238,11 +239,11 @@ TEST_F(AddACLEntrySheetTest, StatisticsLineCountsThePickerLists) {
     // Before a load: zero, although the directory list offers a name.
     EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 0 users · 0 groups (/LDAPv3/127.0.0.1)"));
     EXPECT_EQ(sheet->suggestedPrincipals(), QStringList{QStringLiteral("alice")});
-    store->setAclPickerUsers(users);
-    store->setAclPickerGroups(groups);
-    store->setResolvedLDAPNodePath(QStringLiteral("/LDAPv3/mdc1.demo.lan"));
+    seed(store).setAclPickerUsers(users);
+    seed(store).setAclPickerGroups(groups);
+    seed(store).setResolvedLDAPNodePath(QStringLiteral("/LDAPv3/mdc1.demo.lan"));
     EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 12 users · 5 groups (/LDAPv3/mdc1.demo.lan)"));
-    store->setResolvedLDAPNodePath(QStringLiteral("/Local/Default"));
+    seed(store).setResolvedLDAPNodePath(QStringLiteral("/Local/Default"));
     EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 12 users · 5 groups (/LDAPv3/127.0.0.1)"));
     EXPECT_EQ(sheet->principal(), QStringLiteral("u0"));
 }
@@ -262,7 +263,7 @@ TEST_F(AddACLEntrySheetTest, SignInFromTheNoticeOpensTheSignInSheet) {
     // The flag turning true closes the sign-in sheet and shows the statistics line.
     child<QPushButton>(QStringLiteral("aclSheet.auth"))->click();
     ASSERT_TRUE(waitUntil([&] { return sheet->dirAdminAuthDialog() != nullptr; }));
-    store->setDirAdminAuthenticated(true);
+    seed(store).setDirAdminAuthenticated(true);
     ASSERT_TRUE(waitUntil([&] { return !sheet->dirAdminAuthDialog() && !sheet->isLoadingPrincipals(); }));
     EXPECT_TRUE(child(QStringLiteral("aclSheet.stats"))->isVisible());
     EXPECT_TRUE(child<QPushButton>(QStringLiteral("aclSheet.reloadOD"))->isEnabled());

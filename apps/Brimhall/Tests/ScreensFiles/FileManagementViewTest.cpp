@@ -1,6 +1,7 @@
 // The File Management screen against the demo volume: tree, selection and reread, in-memory edits, Apply, Delete,
 // add through the sheet, and a refresh that loses the selected item.
 #include "FilesScreenTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
@@ -268,7 +269,7 @@ TEST_F(FileManagementViewTest, GearMenuFollowsTheSelection) {
     EXPECT_TRUE(add->isEnabled());
     EXPECT_TRUE(propagate->isEnabled());
     // A selection the store no longer resolves shows the placeholder.
-    store->setFileRoots({});
+    seed(store).setFileRoots({});
     EXPECT_TRUE(shown(QStringLiteral("files.placeholder")));
     EXPECT_FALSE(add->isEnabled());
 }
@@ -292,7 +293,7 @@ TEST_F(FileManagementViewTest, RefreshKeepsOrDropsTheSelection) {
 
 TEST_F(FileManagementViewTest, FooterShowsTheHintWithoutAMessageAndFollowsTheLanguage) {
     view->selectFile(fileID(kShared));
-    store->setLastOperationMessage(std::nullopt);
+    seed(store).setLastOperationMessage(std::nullopt);
     EXPECT_EQ(text(QStringLiteral("files.message")),
               QStringLiteral("Adding an entry writes to disk immediately; click “Apply” after editing permissions"));
     lang->setLanguage(AppLanguage::zhHans);
@@ -309,7 +310,7 @@ TEST_F(FileManagementViewTest, ALanguageSwitchWithAFileSelectedKeepsItsEntriesAn
     ASSERT_FALSE(before.isEmpty());
     ASSERT_EQ(table->model()->rowCount(), before.size());
     lang->setLanguage(AppLanguage::zhHans);
-    store->setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
+    seed(store).setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
     EXPECT_EQ(table->model()->rowCount(), before.size());
     root->clearJournal();
     button(QStringLiteral("files.apply"))->click();

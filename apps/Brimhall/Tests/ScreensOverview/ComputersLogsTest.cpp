@@ -1,4 +1,5 @@
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
@@ -63,7 +64,7 @@ TEST_F(ComputersViewTest, RowsColumnsAndTooltips) {
     EXPECT_EQ(headerTitles(view.model()),
               (QStringList{"Status", "Computer", "Role", "Public IP", "Metadata IP", "Auth", "Link", "OS / Xsan"}));
 
-    store->setComputers({mdc, client, bare});
+    seed(store).setComputers({mdc, client, bare});
     ComputersTableModel* model = view.model();
     ASSERT_EQ(model->rowCount(), 3);
     using C = ComputersTableModel::Column;
@@ -95,7 +96,7 @@ TEST_F(ComputersViewTest, RowsColumnsAndTooltips) {
 TEST_F(ComputersViewTest, ANewSelectionIsShownAndClearingItKeepsTheInspector) {
     const XsanComputer a = computer(QStringLiteral("a"), ComputerStatus::online);
     const XsanComputer b = computer(QStringLiteral("b"), ComputerStatus::online);
-    store->setComputers({a, b});
+    seed(store).setComputers({a, b});
     ComputersView view(store.get(), &lang());
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
 
@@ -112,7 +113,7 @@ TEST_F(ComputersViewTest, ANewSelectionIsShownAndClearingItKeepsTheInspector) {
     // A refresh keeps a selected row selected without writing the inspector again.
     selectRows(view.table(), {0});
     store->setInspectorSelection(InspectorSelection::none());
-    store->setComputers({b, a});
+    seed(store).setComputers({b, a});
     EXPECT_EQ(view.selection(), QSet<QUuid>{a.id});
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
 }
@@ -121,7 +122,7 @@ TEST_F(ComputersViewTest, SeveralSelectedRowsShowTheFirstInTableOrder) {
     const QList<XsanComputer> computers{
         computer(QStringLiteral("a"), ComputerStatus::online), computer(QStringLiteral("b"), ComputerStatus::online),
         computer(QStringLiteral("c"), ComputerStatus::online), computer(QStringLiteral("d"), ComputerStatus::online)};
-    store->setComputers(computers);
+    seed(store).setComputers(computers);
     ComputersView view(store.get(), &lang());
     // Rows picked one by one, in this order: the selection model keeps the order they were picked in.
     const QList<QList<int>> picks{{3, 1}, {1, 3}, {2, 0, 3}, {3, 2, 1, 0}};
@@ -142,7 +143,7 @@ TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeO
     standby.metadataAddress = QStringLiteral("mdc2.demo.lan");
     standby.osVersion = UiText::raw(QStringLiteral("Debian GNU/Linux 12 (bookworm) 6.1.0-18-amd64"));
     standby.note = UiText("computer.note.fromXsanConfig");
-    store->setComputers({standby});
+    seed(store).setComputers({standby});
     ComputersView view(store.get(), &lang());
     // The table's width beside the sidebar and the inspector at the window's minimum size.
     view.resize(680, 400);
@@ -207,7 +208,7 @@ TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
     const SANLogEntry info = logEntry(QStringLiteral("i"), base, SANLogSeverity::info, UiText("log.volumes.refreshed"));
     const SANLogEntry error = logEntry(QStringLiteral("e"), base.addSecs(5), SANLogSeverity::error,
                                        QStringLiteral("boom"), SANAsset::volumes);
-    store->setLogs({info, error});
+    seed(store).setLogs({info, error});
     LogsView view(store.get(), &lang());
     QAbstractItemModelTester tester(view.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(headerTitles(view.model()), (QStringList{"Level", "Time", "Source", "Summary"}));
@@ -237,7 +238,7 @@ TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
 
 TEST_F(LogsViewTest, ChipsShowExactlyTheirRowsAcrossChangesAndRefreshes) {
     using F = LogsView::LogFilter;
-    store->setLogs({
+    seed(store).setLogs({
         logEntry(QStringLiteral("a"), base, SANLogSeverity::info, QStringLiteral("a")),
         logEntry(QStringLiteral("b"), base.addSecs(1), SANLogSeverity::error, QStringLiteral("b")),
         logEntry(QStringLiteral("c"), base.addSecs(2), SANLogSeverity::info, QStringLiteral("c")),
@@ -267,7 +268,7 @@ TEST_F(LogsViewTest, ChipsShowExactlyTheirRowsAcrossChangesAndRefreshes) {
     // A refresh under a filter shows the new entries under that filter, and a kept selection stays on its entry.
     view.setFilter(F::info);
     selectRows(view.table(), {1}); // a
-    store->setLogs({
+    seed(store).setLogs({
         logEntry(QStringLiteral("a"), base, SANLogSeverity::info, QStringLiteral("a")),
         logEntry(QStringLiteral("e"), base.addSecs(4), SANLogSeverity::info, QStringLiteral("e")),
         logEntry(QStringLiteral("f"), base.addSecs(5), SANLogSeverity::error, QStringLiteral("f")),
@@ -284,7 +285,7 @@ TEST_F(LogsViewTest, RowsFitTheirWrappedTitleAtEveryWidth) {
                                              "from 2 to 1 after the controller failed over to its partner; the "
                                              "stripe group Data stays degraded until the second path returns, and "
                                              "clients see slower reads from Media until then");
-    store->setLogs({
+    seed(store).setLogs({
         logEntry(QStringLiteral("s"), base, SANLogSeverity::info, QStringLiteral("short")),
         logEntry(QStringLiteral("l"), base.addSecs(1), SANLogSeverity::warning, longTitle),
     });
@@ -323,7 +324,7 @@ TEST_F(LogsViewTest, TheSummaryHasItsMinimumFirstAndTheRoomLeft) {
     SANLogEntry entry = logEntry(QStringLiteral("l"), base, SANLogSeverity::warning,
                                  QStringLiteral("mount_acfs: Archive mount failed: volume not started here on mdc1"));
     entry.source = UiText::raw(QStringLiteral("Xsan/mount-debug.log"));
-    store->setLogs({entry});
+    seed(store).setLogs({entry});
     LogsView view(store.get(), &lang());
     // The rows are measured before the pane is laid out, as when the main window builds it.
     ViewTest::settle();
@@ -361,7 +362,7 @@ TEST_F(LogsViewTest, SeveralSelectedRowsLeadWithTheFirstInTableOrder) {
         logEntry(QStringLiteral("m"), base.addSecs(5), SANLogSeverity::warning, QStringLiteral("middle"));
     const SANLogEntry newest = logEntry(QStringLiteral("n"), base.addSecs(9), SANLogSeverity::error,
                                         QStringLiteral("newest"), SANAsset::volumes);
-    store->setLogs({older, middle, newest});
+    seed(store).setLogs({older, middle, newest});
     LogsView view(store.get(), &lang());
     ASSERT_EQ(view.model()->index(0, 0).data(LogsTableModel::IdRole).toUuid(), newest.id);
     const QList<QList<int>> picks{{2, 0}, {0, 2}, {1, 2, 0}};
@@ -381,7 +382,7 @@ TEST_F(LogsViewTest, TheContextMenuGoesToTheRelatedSection) {
     const SANLogEntry plain = logEntry(QStringLiteral("p"), base, SANLogSeverity::info, QStringLiteral("plain"));
     const SANLogEntry related =
         logEntry(QStringLiteral("r"), base.addSecs(5), SANLogSeverity::warning, QStringLiteral("r"), SANAsset::volumes);
-    store->setLogs({plain, related});
+    seed(store).setLogs({plain, related});
     store->setSelectedAsset(SANAsset::logs);
     LogsView view(store.get(), &lang());
 

@@ -1,6 +1,7 @@
 #include "../Store/FakeXsanBackend.h"
 #include "Auth/AuthSession.h"
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolImage.h"
@@ -70,7 +71,7 @@ TEST_F(InspectorPaneTest, EachSectionHasItsEmptyStateAndTheOverviewItsSummary) {
 TEST_F(InspectorPaneTest, FollowsTheSelectionAndFallsBackWhenTheObjectIsGone) {
     InspectorPane pane(store.get(), &lang());
     XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
-    store->setVolumes({media});
+    seed(store).setVolumes({media});
     store->setSelectedAsset(SANAsset::volumes);
     store->setInspectorSelection(InspectorSelection::volume(media.id));
     ViewTest::settle();
@@ -79,16 +80,16 @@ TEST_F(InspectorPaneTest, FollowsTheSelectionAndFallsBackWhenTheObjectIsGone) {
 
     // A refresh with new sizes shows them for the same selection.
     media.capacity = 8192;
-    store->setVolumes({media});
+    seed(store).setVolumes({media});
     ViewTest::settle();
     EXPECT_EQ(rowValue(pane.content(), QStringLiteral("Total Capacity")), QStringLiteral("8 KB"));
 
     // A refresh that drops the volume shows the section's empty state; the selection stays.
-    store->setVolumes({});
+    seed(store).setVolumes({});
     ViewTest::settle();
     EXPECT_EQ(pane.content()->objectName(), QStringLiteral("inspectorEmptyState"));
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(media.id));
-    store->setVolumes({media});
+    seed(store).setVolumes({media});
     ViewTest::settle();
     EXPECT_NE(qobject_cast<VolumeInspector*>(pane.content()), nullptr);
 
@@ -119,8 +120,8 @@ TEST_F(InspectorPaneTest, TheCloseButtonHidesTheColumnAndTheLanguageRedrawsIt) {
 class SANSummaryTest : public Fixture {};
 
 TEST_F(SANSummaryTest, ShowsTheProbingStateAndCountsBeforeTheFirstRefresh) {
-    store->setDeployment(HostDeploymentStatus::probing());
-    store->setHostNameValue(QString());
+    seed(store).setDeployment(HostDeploymentStatus::probing());
+    seed(store).setHostNameValue(QString());
     SANSummaryInspector summary(store.get(), &lang());
     EXPECT_EQ(rowValue(&summary, QStringLiteral("MDS")), QStringLiteral("MDS status unknown"));
     EXPECT_EQ(rowValue(&summary, QStringLiteral("Status")), QStringLiteral("OD status unknown"));
@@ -320,7 +321,7 @@ TEST_F(LUNInspectorTest, LabelledUnlabelledAndAssignedLUNs) {
 TEST_F(LUNInspectorTest, ANoteOffersTheRestoreAndTheLabelButtonOpensTheSheet) {
     XsanLUN l = lun(QStringLiteral("/dev/disk5"), QStringLiteral("Archive_D1_old"), LUNStatus::offline);
     l.note = UiText::raw(QStringLiteral("label mismatch"));
-    store->setLuns({l});
+    seed(store).setLuns({l});
     LUNInspector inspector(store.get(), &lang(), l);
     EXPECT_EQ(text(&inspector, QStringLiteral("lunInspectorNote")), QStringLiteral("label mismatch"));
     EXPECT_EQ(ViewTest::child<QLabel>(&inspector, QStringLiteral("lunInspectorMismatchHint"))->text(),
@@ -349,7 +350,7 @@ TEST_F(LUNInspectorTest, LabelAndRestoreWaitWhileTheStoreIsBusy) {
     fake->plans.push_back({data, std::chrono::milliseconds(400), nullptr});
     AuthSession auth;
     store->activate(&auth, fake);
-    store->setLuns({spare});
+    seed(store).setLuns({spare});
     store->setSelectedAsset(SANAsset::luns);
     store->setInspectorSelection(InspectorSelection::lun(spare.id));
     InspectorPane pane(store.get(), &lang());
@@ -495,7 +496,7 @@ protected:
 
 TEST_F(DirectoryInspectorTest, TheToggleIsOfferedByStateButNeverForTheDirectoryAdministrator) {
     // Signed in as an administrator of another name: neither that account nor "diradmin" is offered the toggle.
-    store->setDirAdminAccount(QStringLiteral("odadmin"));
+    seed(store).setDirAdminAccount(QStringLiteral("odadmin"));
     const struct {
         const char* name;
         DirectoryAccountState state;
@@ -523,10 +524,10 @@ TEST_F(DirectoryInspectorTest, TheToggleIsOfferedByStateButNeverForTheDirectoryA
 TEST_F(DirectoryInspectorTest, NamesAreResolvedThroughTheStoreAndEditingAsksForTheDirectoryAdmin) {
     const DirectoryGroup staff = group(QStringLiteral("staff"), 20);
     const DirectoryGroup editors = group(QStringLiteral("editors"), 1030);
-    store->setDirectoryGroups({staff, editors});
+    seed(store).setDirectoryGroups({staff, editors});
     DirectoryUser alice = user(QStringLiteral("alice"));
     alice.groupIDs = {editors.id, idOf(QStringLiteral("group:gone")), staff.id};
-    store->setDirectoryUsers({alice});
+    seed(store).setDirectoryUsers({alice});
 
     DirectoryUserInspector userInspector(store.get(), &lang(), alice);
     EXPECT_EQ(text(&userInspector, QStringLiteral("directoryUserGroups")), QStringLiteral("editors, staff"));

@@ -1,5 +1,6 @@
 #include "Auth/AuthSession.h"
 #include "LanguageScope.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/ThemeStyle.h"
 #include "Views/Components/ActionOutcomeBar.h"
@@ -49,10 +50,10 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     d1.volumeName = QStringLiteral("Media");
     const SANLogEntry entry =
         logEntry(QStringLiteral("x"), QDateTime::currentDateTime(), SANLogSeverity::info, QStringLiteral("x"));
-    store->setVolumes({media});
-    store->setLuns({d1});
-    store->setLogs({entry});
-    store->setComputers({computer(QStringLiteral("edit01"), ComputerStatus::online)});
+    seed(store).setVolumes({media});
+    seed(store).setLuns({d1});
+    seed(store).setLogs({entry});
+    seed(store).setComputers({computer(QStringLiteral("edit01"), ComputerStatus::online)});
 
     ContentView view(store.get(), auth.get(), nullptr, &lang());
     view.resize(1440, 860);
@@ -110,7 +111,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
 // A failed action shows above the screen it was started on, in the interface language with the tool's words behind
 // Details, until the next message or another screen.
 TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
-    store->setVolumes({volume(QStringLiteral("Archive"), VolumeState::started, 4096, 1024)});
+    seed(store).setVolumes({volume(QStringLiteral("Archive"), VolumeState::started, 4096, 1024)});
     store->setSelectedAsset(SANAsset::volumes);
     ContentView view(store.get(), auth.get(), nullptr, &lang());
     view.resize(1440, 860);
@@ -124,7 +125,7 @@ TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
                          UiText("volume.error.stopFailedUnmounted", UiText::toolOutput(QStringLiteral("fsm busy"))));
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
         const LanguageScope scope(language);
-        store->setFailedOperationMessage(failure);
+        seed(store).setFailedOperationMessage(failure);
         ViewTest::settle();
         ASSERT_TRUE(bar->isVisible());
         QLabel* text = bar->messageLabel();
@@ -134,12 +135,12 @@ TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
         EXPECT_TRUE(text->text().contains(QStringLiteral("fsm busy"))) << text->text().toStdString();
         // The band sits over the screen, above its first row.
         EXPECT_LT(bar->mapTo(&view, QPoint(0, 0)).y(), view.sectionScreen()->mapTo(&view, QPoint(0, 0)).y());
-        store->setLastOperationMessage(UiText("status.volumeStopped", QStringLiteral("Archive")));
+        seed(store).setLastOperationMessage(UiText("status.volumeStopped", QStringLiteral("Archive")));
         ViewTest::settle();
         EXPECT_FALSE(bar->isVisible());
     }
 
-    store->setFailedOperationMessage(failure);
+    seed(store).setFailedOperationMessage(failure);
     ViewTest::settle();
     EXPECT_TRUE(bar->isVisible());
     store->setSelectedAsset(SANAsset::luns);
@@ -149,7 +150,7 @@ TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
 
 TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     const XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
-    store->setVolumes({media});
+    seed(store).setVolumes({media});
     // The application's own style, which keeps scroll areas out of the Tab chain, and its focus ring.
     const QString styleName = QApplication::style()->name();
     QApplication::setStyle(new ThemeStyle(QStyleFactory::create(styleName)));

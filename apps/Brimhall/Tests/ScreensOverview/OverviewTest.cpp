@@ -1,4 +1,5 @@
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensOverviewSupport.h"
 #include "Theme/Appearance.h"
 #include "Theme/CapacityBar.h"
@@ -93,8 +94,8 @@ TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
          {"SAN Capacity", "8 EB", missing, "Used 8 EB · 2/2 volumes online"}},
     };
     for (const auto& c : cases) {
-        store->setDeployment(c.deployment);
-        store->setVolumes(c.volumes);
+        seed(store).setDeployment(c.deployment);
+        seed(store).setVolumes(c.volumes);
         auto view = makeView();
         EXPECT_EQ(statusLines(view.get()), c.lines);
         auto* bar = ViewTest::child<CapacityBar>(view.get(), QStringLiteral("overviewCapacityBar"));
@@ -108,8 +109,8 @@ TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
 // The capacity panel is one solid colour in both appearances: none of the backdrop's ribbons, stars or blooms is
 // drawn across it, in any frame.
 TEST_F(OverviewTest, TheCapacityPanelIsOpaqueOverTheMovingBackdrop) {
-    store->setDeployment(deployment(MDS::controller, OD::master));
-    store->setVolumes({volume(QStringLiteral("Media"), VolumeState::started, 2048, 1024)});
+    seed(store).setDeployment(deployment(MDS::controller, OD::master));
+    seed(store).setVolumes({volume(QStringLiteral("Media"), VolumeState::started, 2048, 1024)});
     for (const char* look : {"light", "dark"}) {
         qputenv("TOLVANE_APPEARANCE", look);
         Appearance::applyOverride();
@@ -145,8 +146,8 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
     san.name = QStringLiteral("DemoSAN");
     san.metadataNetwork = QStringLiteral("10.0.10.0/24");
     store->setSan(san);
-    store->setHostNameValue(QString());
-    store->setDeployment(deployment(MDS::notDeployed, OD::replica));
+    seed(store).setHostNameValue(QString());
+    seed(store).setDeployment(deployment(MDS::notDeployed, OD::replica));
     auto view = makeView();
     EXPECT_EQ(text(view.get(), QStringLiteral("overviewSanName")), QStringLiteral("DemoSAN"));
     EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("Hostname —"));
@@ -162,8 +163,8 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
     // A probe that finds the controller, an administrator and the host name: the page follows at once.
     san.adminName = QStringLiteral("Admin");
     store->setSan(san);
-    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
-    store->setDeployment(deployment(MDS::controller, OD::master));
+    seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    seed(store).setDeployment(deployment(MDS::controller, OD::master));
     ViewTest::settle();
     EXPECT_EQ(text(view.get(), QStringLiteral("overviewHostname")), QStringLiteral("Hostname mdc1.demo.lan"));
     EXPECT_EQ(chipText(view.get(), QStringLiteral("overviewChip.mds")), QStringLiteral("MDS deployed"));
@@ -253,17 +254,17 @@ TEST_F(OverviewTest, HoverLiftsTheCard) {
 }
 
 TEST_F(OverviewTest, TilesCountAndNavigate) {
-    store->setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
-                         computer(QStringLiteral("b"), ComputerStatus::online),
-                         computer(QStringLiteral("c"), ComputerStatus::offline)});
+    seed(store).setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
+                              computer(QStringLiteral("b"), ComputerStatus::online),
+                              computer(QStringLiteral("c"), ComputerStatus::offline)});
     XsanLUN noted = lun(QStringLiteral("/dev/disk2"), QString());
     noted.note = UiText::raw(QString());
-    store->setLuns({lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"), LUNStatus::warning), noted,
-                    lun(QStringLiteral("/dev/disk3"), QStringLiteral("B"))});
+    seed(store).setLuns({lun(QStringLiteral("/dev/disk1"), QStringLiteral("A"), LUNStatus::warning), noted,
+                         lun(QStringLiteral("/dev/disk3"), QStringLiteral("B"))});
     const QDateTime at = QDateTime::currentDateTime();
-    store->setLogs({logEntry(QStringLiteral("1"), at, SANLogSeverity::info, QStringLiteral("i")),
-                    logEntry(QStringLiteral("2"), at, SANLogSeverity::warning, QStringLiteral("w")),
-                    logEntry(QStringLiteral("3"), at, SANLogSeverity::error, QStringLiteral("e"))});
+    seed(store).setLogs({logEntry(QStringLiteral("1"), at, SANLogSeverity::info, QStringLiteral("i")),
+                         logEntry(QStringLiteral("2"), at, SANLogSeverity::warning, QStringLiteral("w")),
+                         logEntry(QStringLiteral("3"), at, SANLogSeverity::error, QStringLiteral("e"))});
     auto view = makeView();
     const struct {
         const char* tile;
@@ -287,8 +288,8 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
 }
 
 TEST_F(OverviewTest, TilesKeepTitlesAndValuesInLineWhenOneDetailWraps) {
-    store->setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
-                         computer(QStringLiteral("b"), ComputerStatus::warning)});
+    seed(store).setComputers({computer(QStringLiteral("a"), ComputerStatus::online),
+                              computer(QStringLiteral("b"), ComputerStatus::warning)});
     auto view = makeView();
     // Narrow enough that the computers' detail takes two lines and the others one.
     view->resize(760, 900);
@@ -312,7 +313,7 @@ TEST_F(OverviewTest, VolumeCardsSelectTheirVolume) {
     XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
     XsanVolume archive = volume(QStringLiteral("Archive"), VolumeState::stopped, 2048, 0);
     archive.failureReason = UiText::raw(QStringLiteral("FSM stopped"));
-    store->setVolumes({media, archive});
+    seed(store).setVolumes({media, archive});
     auto view = makeView();
     const auto cards = view->findChildren<VolumeOverviewCard*>();
     ASSERT_EQ(cards.size(), 2);

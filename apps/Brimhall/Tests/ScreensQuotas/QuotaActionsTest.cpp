@@ -1,6 +1,7 @@
 // The quota actions without a pane: one listing path for a reload and for the listing after a change, and what a
 // failure leaves behind.
 #include "Store/QuotaActions.h"
+#include "RadaVuvodTestSeed.h"
 
 #include "QuotaTestSupport.h"
 
@@ -14,7 +15,7 @@ class QuotaActionsTest : public SignedInFixture {
 protected:
     void SetUp() override {
         SignedInFixture::SetUp();
-        store->setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
+        seed(store).setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
         actions = std::make_unique<QuotaActions>(store.get(), auth.get());
     }
 
@@ -141,6 +142,30 @@ TEST_F(QuotaActionsTest, OnlyTheLatestChoiceOfVolumeLands) {
     EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
     EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
     EXPECT_FALSE(runs().contains(QStringLiteral("-z")));
+}
+
+// No failure is dropped: a clear that fails after the user chose another volume still says so, naming the volume,
+// and a second save while one runs is refused aloud.
+TEST_F(QuotaActionsTest, AFailedClearAfterAVolumeSwitchAndASecondSaveAreReported) {
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    root->addFault(
+        {{"tool", "snquota"}, {"contains", "-z"}, {"sleep", 0.5}, {"exit", 1}, {"stderr", "snquota: volume busy\n"}});
+    QCoro::Task<> clearing = actions->clear(entryNamed(QStringLiteral("bob")));
+    actions->setSelectedVolumeName(QStringLiteral("Archive"));
+    QCoro::waitFor(std::move(clearing));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Limits for User “bob” on Media were not cleared: ")))
+        << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("volume busy"))) << status().toStdString();
+
+    root->addFault({{"tool", "snquota"}, {"contains", "-S"}, {"sleep", 0.5}, {"times", 1}});
+    QCoro::Task<> saving =
+        actions->save(QStringLiteral("Archive"), QuotaEntityKind::user, QStringLiteral("root"), {}, {}, {});
+    ASSERT_TRUE(actions->isSaving());
+    QCoro::waitFor(actions->save(QStringLiteral("Archive"), QuotaEntityKind::user, QStringLiteral("kai"), {}, {}, {}));
+    EXPECT_EQ(status(), QStringLiteral("A quota is being saved; try again when it has finished"));
+    QCoro::waitFor(std::move(saving));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Views/Quotas/QuotasView.h"
 #include "QuotaTestSupport.h"
+#include "RadaVuvodTestSeed.h"
 #include "Store/QuotaActions.h"
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
@@ -100,12 +101,12 @@ TEST_F(QuotasViewTest, ChoosesTheVolumeToShow) {
         {{}, QString()},
     };
     for (const Case& c : cases) {
-        store->setVolumes(c.volumes);
+        seed(store).setVolumes(c.volumes);
         QuotasView screen(store.get(), auth.get(), &LanguageManager::shared());
         EXPECT_EQ(screen.preferredVolumeName(), c.preferred);
     }
-    store->setVolumes({volume("media", VolumeState::started), volume("Zeta", VolumeState::started),
-                       volume("Archive", VolumeState::stopped)});
+    seed(store).setVolumes({volume("media", VolumeState::started), volume("Zeta", VolumeState::started),
+                            volume("Archive", VolumeState::stopped)});
     QuotasView screen(store.get(), auth.get(), &LanguageManager::shared());
     EXPECT_EQ(screen.volumeNames(), (QStringList{"Archive", "Zeta", "media"}));
     auto* picker = child<QComboBox>(&screen, QStringLiteral("quotasVolumePicker"));
@@ -115,7 +116,7 @@ TEST_F(QuotasViewTest, ChoosesTheVolumeToShow) {
 }
 
 TEST_F(QuotasViewTest, ListsThePreferredVolumeWhenShownAndBackToNoVolume) {
-    store->setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
+    seed(store).setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
     show();
     EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
     EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
@@ -159,7 +160,7 @@ TEST_F(QuotasViewTest, PanesForAMissingToolAndNoVolumes) {
     EXPECT_TRUE(view->entries().isEmpty());
 
     // A store refresh brings volumes: the picker follows, no listing starts.
-    store->setVolumes({volume("Media", VolumeState::started)});
+    seed(store).setVolumes({volume("Media", VolumeState::started)});
     ViewTest::settle();
     EXPECT_EQ(child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"))->count(), 2);
     EXPECT_EQ(pane(), QStringLiteral("Select a volume"));
@@ -175,7 +176,7 @@ TEST_F(QuotasViewTest, PanesForAMissingToolAndNoVolumes) {
 }
 
 TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
-    store->setVolumes({volume("Media", VolumeState::started)});
+    seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
     ASSERT_EQ(view->entries().size(), 4);
     root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"exit", 1}, {"stderr", "volume offline\n"}});
@@ -202,7 +203,7 @@ TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
 }
 
 TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
-    store->setVolumes({volume("Media", VolumeState::started)});
+    seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
     view->table()->selectionModel()->select(view->table()->model()->index(1, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -229,7 +230,7 @@ TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
 }
 
 TEST_F(QuotasViewTest, RowsActOnlyOnTheVolumeTheyWereListedFrom) {
-    store->setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
+    seed(store).setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
     show();
     auto* picker = child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"));
     const QuotaEntry bob = view->entries().at(1);
@@ -275,7 +276,7 @@ TEST_F(QuotasViewTest, RowsActOnlyOnTheVolumeTheyWereListedFrom) {
 }
 
 TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
-    store->setVolumes({volume("Media", VolumeState::started)});
+    seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
     QTest::mouseClick(button("quotasSet"), Qt::LeftButton);
     QPointer<QuotaEditorSheet> sheet = view->sheet();
@@ -317,7 +318,7 @@ TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
 }
 
 TEST_F(QuotasViewTest, ASaveRunsOnceHoldsTheStoreAndOwnsTheStatusLine) {
-    store->setVolumes({volume("Media", VolumeState::started)});
+    seed(store).setVolumes({volume("Media", VolumeState::started)});
     // The listing that showing the screen starts is slow; a save overtakes it.
     root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"sleep", 2}, {"times", 1}});
     view = std::make_unique<QuotasView>(store.get(), auth.get(), &LanguageManager::shared());
@@ -348,7 +349,7 @@ TEST_F(QuotasViewTest, ASaveRunsOnceHoldsTheStoreAndOwnsTheStatusLine) {
 }
 
 TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
-    store->setVolumes({volume("Media", VolumeState::started)});
+    seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
     const QuotaEntry editors = view->entries().at(2);
     std::unique_ptr<QMenu> menu(view->makeContextMenu({editors.id}, nullptr));

@@ -1,6 +1,7 @@
 // The Create Volume wizard driven through its widgets: the steps, the label preview, the pools, and what a Create
 // shows; the draft's own rules are tested without a widget.
 #include "Views/Wizards/CreateVolumeWizard.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/XsanTheme.h"
 #include "TryWait.h"
@@ -47,7 +48,7 @@ protected:
 
     void SetUp() override {
         Fixture::SetUp();
-        store->setLuns(all());
+        seed(store).setLuns(all());
     }
     void TearDown() override {
         wizard.reset();
@@ -282,12 +283,12 @@ TEST_F(CreateVolumeWizardTest, PoolAssignmentRules) {
     EXPECT_EQ(labelsOf(Wizard::pool(wizard.get(), kMetadata)->luns()), QStringList{"LUN01 (new)"});
 
     // The drop zone and the summary list only the LUNs the store still knows; the placing stays.
-    store->setLuns({a, b, c, d, onVolume, emptyVolumeName, blank2, blankOwned});
+    seed(store).setLuns({a, b, c, d, onVolume, emptyVolumeName, blank2, blankOwned});
     ViewTest::settle();
     EXPECT_TRUE(Wizard::pool(wizard.get(), kMetadata)->luns().isEmpty());
     EXPECT_EQ(pool(kMetadata), QList<QUuid>{blank1.id});
     EXPECT_EQ(draft().summaryRows()[1][0].second, QStringLiteral("—"));
-    store->setLuns(all());
+    seed(store).setLuns(all());
     ViewTest::settle();
     auto* remove = Wizard::pool(wizard.get(), kData)->findChild<QAbstractButton*>(QStringLiteral("affinityRemove"));
     ASSERT_NE(remove, nullptr);
@@ -368,7 +369,7 @@ TEST_F(CreateVolumeWizardTest, CreateInASheetHoldsItsButtonsThenCloses) {
     fake->snapshot.luns = labelled;
     fake->snapshot.computers = {mdc};
     activateFake(false);
-    store->setLuns(all());
+    seed(store).setLuns(all());
 
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
@@ -425,7 +426,7 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
 
     // A placed LUN that has left the store since stops Create before anything is written, naming the LUN.
     fake->calls.clear();
-    store->setLuns({a, b, onVolume, blank1});
+    seed(store).setLuns({a, b, onVolume, blank1});
     create(wizard.get());
     EXPECT_EQ(
         shownError(wizard.get()),
@@ -435,7 +436,7 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
     // So does one that joined another volume.
     XsanLUN taken = c;
     taken.volumeName = QStringLiteral("Media");
-    store->setLuns({a, b, taken});
+    seed(store).setLuns({a, b, taken});
     create(wizard.get());
     EXPECT_EQ(
         shownError(wizard.get()),
@@ -445,7 +446,7 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
 
     // Not signed in: the store's refusal.
     RadaVuvod unsigned_;
-    unsigned_.setLuns({a, b, c});
+    seed(unsigned_).setLuns({a, b, c});
     CreateVolumeWizard other(&unsigned_, &lang());
     other.show();
     walkTo(&other, Step::affinities);
@@ -460,7 +461,7 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
     open();
     auto* name = field(wizard.get(), "wizardVolumeName");
     QPushButton* next = button(wizard.get(), "wizardContinue");
-    store->setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
+    seed(store).setVolumes({StoreTestSupport::makeVolume(QStringLiteral("Media"))});
     const char* const rule =
         "Invalid volume name: it must start with a letter and may contain only letters, digits, dots, "
         "underscores and hyphens";
@@ -507,7 +508,7 @@ TEST_F(CreateVolumeWizardTest, TheNameIsCheckedOnTheFirstStep) {
 TEST_F(CreateVolumeWizardTest, ARefusalAtCreateGoesBackToTheStepThatShowsIt) {
     fake->snapshot.luns = all();
     activateFake(false);
-    store->setLuns(all());
+    seed(store).setLuns(all());
     open();
     fillPools();
     place(blank2.id, kData);

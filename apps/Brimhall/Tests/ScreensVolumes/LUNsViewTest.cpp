@@ -1,5 +1,6 @@
 #include "Views/LUNs/LUNsView.h"
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "Theme/EmptyStateView.h"
 #include "TryWait.h"
@@ -110,8 +111,8 @@ TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
     EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Not refreshed yet."));
     EXPECT_FALSE(view->labelUnlabeledButton()->isEnabled());
 
-    store->setLuns({freeLabelled, onVolume});
-    store->setLunQueryStatus(LUNQueryStatus::ok(5, QStringLiteral("cvlabel -l")));
+    seed(store).setLuns({freeLabelled, onVolume});
+    seed(store).setLunQueryStatus(LUNQueryStatus::ok(5, QStringLiteral("cvlabel -l")));
     EXPECT_EQ(stack->currentWidget(), view->table());
     EXPECT_EQ(view->model()->rowCount(), 2);
     QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
@@ -122,7 +123,7 @@ TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
 }
 
 TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
-    store->setLuns(all());
+    seed(store).setLuns(all());
     showView();
     ASSERT_EQ(view->model()->rowCount(), 6);
     QPushButton* labelSelected = view->labelSelectedButton();
@@ -162,7 +163,7 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
 }
 
 TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
-    store->setLuns(all());
+    seed(store).setLuns(all());
     showView();
     selectRows({freeLabelled.id});
     EXPECT_EQ(view->selection(), QSet<QUuid>{freeLabelled.id});
@@ -192,7 +193,7 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
     fake->snapshot.luns = all();
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
     activateFake(false);
-    store->setLuns(all());
+    seed(store).setLuns(all());
     showView();
     selectRows({freeLabelled.id});
 
@@ -224,13 +225,13 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
 TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
     fake->snapshot.luns = all();
     activateFake(false);
-    store->setLuns(all());
+    seed(store).setLuns(all());
     showView();
 
     // No restore for a LUN on a volume, even with a note; the empty area offers only what needs no rows.
     XsanLUN owned = onVolume;
     owned.note = UiText("lun.note.labelMismatch", QStringLiteral("Media_D1"), QStringLiteral("Media_D0"));
-    store->setLuns({freeLabelled, owned, unlabelledOnVolume, unlabelledFree, mismatch, offline});
+    seed(store).setLuns({freeLabelled, owned, unlabelledOnVolume, unlabelledFree, mismatch, offline});
     std::unique_ptr<QMenu> menu(view->makeContextMenu({owned.id}, view.get()));
     EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected")), nullptr);
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
@@ -249,7 +250,7 @@ TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
     // A failing restore says why in the status line.
     fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("before")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("before")));
     menu.reset(view->makeContextMenu({mismatch.id}, view.get()));
     menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"))->trigger();
     TRY_COMPARE_WITH_TIMEOUT(store->lastOperationMessage(), std::optional<QString>(QStringLiteral("boom")), 10000);
@@ -257,7 +258,7 @@ TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
 }
 
 TEST_F(LUNsViewTest, FollowsTheLanguage) {
-    store->setLuns(all());
+    seed(store).setLuns(all());
     showView();
     EXPECT_EQ(view->labelSelectedButton()->text(), QStringLiteral("Label Selected…"));
     EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(), QStringLiteral("— Unlabeled —"));

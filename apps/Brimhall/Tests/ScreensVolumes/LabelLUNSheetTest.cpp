@@ -1,5 +1,6 @@
 #include "Views/Sheets/LabelLUNSheet.h"
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
@@ -31,7 +32,7 @@ protected:
         Fixture::SetUp();
         free2.vendor = QStringLiteral("  ACME");
         free2.product = QStringLiteral("Disk  ");
-        store->setLuns({free1, labelled, free2, owned, free3});
+        seed(store).setLuns({free1, labelled, free2, owned, free3});
     }
     void TearDown() override {
         sheet.reset();
@@ -61,11 +62,11 @@ TEST_F(LabelLUNSheetTest, RowsComeFromTheFocusOrFromEveryUnlabelledFreeLUN) {
     EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("All 3 labelable LUNs"));
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("labelSheetSubtitle"))->text(), sheet->headerSubtitle());
     sheet.reset();
-    store->setLuns({free1, labelled, owned});
+    seed(store).setLuns({free1, labelled, owned});
     open({});
     EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("1 labelable LUN"));
     sheet.reset();
-    store->setLuns({free1, labelled, free2, owned, free3});
+    seed(store).setLuns({free1, labelled, free2, owned, free3});
     open({});
     EXPECT_TRUE(sheet->submitButton()->isEnabled());
     EXPECT_EQ(sheet->submitButton()->text(), QStringLiteral("Label Selected"));
@@ -85,7 +86,7 @@ TEST_F(LabelLUNSheetTest, RowsComeFromTheFocusOrFromEveryUnlabelledFreeLUN) {
     EXPECT_FALSE(sheet->submitButton()->isEnabled());
 
     // The rows are built once: a later change of the store's LUNs leaves them.
-    store->setLuns({});
+    seed(store).setLuns({});
     EXPECT_TRUE(sheet->rows().isEmpty());
 }
 
@@ -144,7 +145,7 @@ TEST_F(LabelLUNSheetTest, FillDoesNotCountTheRowsOwnLabelsAsTaken) {
     XsanLUN first = lun(QStringLiteral("/dev/disk7"), QStringLiteral("LUN01"));
     XsanLUN second = lun(QStringLiteral("/dev/disk8"), QStringLiteral("LUN02"));
     XsanLUN other = lun(QStringLiteral("/dev/disk9"), QStringLiteral("LUN03"));
-    store->setLuns({first, second, other});
+    seed(store).setLuns({first, second, other});
     open({first.id, second.id});
     EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
     QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
@@ -166,7 +167,7 @@ TEST_F(LabelLUNSheetTest, FillProposesOnlyWhatSubmitAccepts) {
     const XsanLUN second = lun(QStringLiteral("/dev/disk8"), QStringLiteral("LUN01"));
     fake->snapshot.luns = {first, second};
     activateFake(false);
-    store->setLuns({first, second});
+    seed(store).setLuns({first, second});
     open({first.id, second.id});
     QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
     EXPECT_EQ(labels(), (QStringList{"LUN02", "LUN03"}));
@@ -181,7 +182,7 @@ TEST_F(LabelLUNSheetTest, FillProposesOnlyWhatSubmitAccepts) {
 TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     fake->snapshot.luns = store->luns();
     activateFake(false);
-    store->setLuns({free1, labelled, free2, owned, free3});
+    seed(store).setLuns({free1, labelled, free2, owned, free3});
     const QSet<QUuid> focus{free1.id, free2.id, free3.id};
 
     // Presented as the main window does: inside a window-modal dialog.
@@ -225,7 +226,7 @@ TEST_F(LabelLUNSheetTest, CancelLeavesTheFocusAndIsBlockedWhileWorking) {
     fake->snapshot.luns = store->luns();
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
     activateFake(false);
-    store->setLuns({free1, labelled, free2, owned, free3});
+    seed(store).setLuns({free1, labelled, free2, owned, free3});
     open({free1.id});
     QSignalSpy dismissed(sheet.get(), &LabelLUNSheet::dismissed);
 
@@ -249,7 +250,7 @@ TEST_F(LabelLUNSheetTest, CancelLeavesTheFocusAndIsBlockedWhileWorking) {
 TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
     fake->snapshot.luns = store->luns();
     activateFake(false);
-    store->setLuns({free1, labelled, free2, owned, free3});
+    seed(store).setLuns({free1, labelled, free2, owned, free3});
     // In the main window's fixed frame.
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
@@ -275,7 +276,7 @@ TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
 
 // In the fixed frame the batch fields never scroll away: only the LUN list scrolls, and two LUNs fit without it.
 TEST_F(LabelLUNSheetTest, OnlyTheListScrollsAndTwoLUNsFitWhole) {
-    store->setLuns({free1, labelled, free2});
+    seed(store).setLuns({free1, labelled, free2});
     store->setLabelLUNFocusIDs({});
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);

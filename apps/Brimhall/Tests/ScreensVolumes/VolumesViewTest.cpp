@@ -1,6 +1,7 @@
 #include "Views/Volumes/VolumesView.h"
 #include "Localization/LanguageManager.h"
 #include "Models/FirstWithID.h"
+#include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
 #include "Views/Main/MainToolbar.h"
@@ -256,8 +257,8 @@ TEST_F(VolumesViewTest, ComingIntoViewRefreshesAndExpandsEveryVolume) {
 }
 
 TEST_F(VolumesViewTest, OnlyVolumeAndLUNRowsReachTheInspector) {
-    store->setVolumes(tree.volumes());
-    store->setLuns(tree.luns());
+    seed(store).setVolumes(tree.volumes());
+    seed(store).setLuns(tree.luns());
     showView();
     ASSERT_EQ(view->model()->rowCount(), 7);
 
@@ -289,8 +290,8 @@ TEST_F(VolumesViewTest, OnlyVolumeAndLUNRowsReachTheInspector) {
 }
 
 TEST_F(VolumesViewTest, ArrowKeysOpenAndCloseTheCurrentVolume) {
-    store->setVolumes(tree.volumes());
-    store->setLuns(tree.luns());
+    seed(store).setVolumes(tree.volumes());
+    seed(store).setLuns(tree.luns());
     showView();
     ASSERT_EQ(view->model()->rowCount(), 7);
     view->table()->setFocus();
@@ -314,8 +315,8 @@ TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
     fake->snapshot.volumes = tree.volumes();
     fake->snapshot.luns = tree.luns();
     activateFake(false);
-    store->setVolumes(tree.volumes());
-    store->setLuns(tree.luns());
+    seed(store).setVolumes(tree.volumes());
+    seed(store).setLuns(tree.luns());
     showView();
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
 
@@ -337,11 +338,11 @@ TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
     for (VolumeState state : {VolumeState::online, VolumeState::started, VolumeState::mounting, VolumeState::stopped}) {
         XsanVolume changed = tree.media;
         changed.state = state;
-        store->setVolumes({changed, tree.archive});
+        seed(store).setVolumes({changed, tree.archive});
         std::unique_ptr<QMenu> other(view->makeContextMenu({VolumeTreeSelection::volume(tree.media.id)}, view.get()));
         EXPECT_EQ(other->actions()[2]->isEnabled(), state == VolumeState::stopped) << int(state);
     }
-    store->setVolumes(tree.volumes());
+    seed(store).setVolumes(tree.volumes());
     std::unique_ptr<QMenu> archiveMenu(
         view->makeContextMenu({VolumeTreeSelection::volume(tree.archive.id)}, view.get()));
     QAction* startArchive = archiveMenu->actions()[2];
@@ -373,8 +374,8 @@ TEST_F(VolumesViewTest, ContextMenuStartsAndStopsVolumesOnly) {
 TEST_F(VolumesViewTest, TheToolbarsStartAndStopFollowTheTreesRule) {
     fake->snapshot.volumes = tree.volumes();
     activateFake(false);
-    store->setVolumes(tree.volumes());
-    store->setLuns(tree.luns());
+    seed(store).setVolumes(tree.volumes());
+    seed(store).setLuns(tree.luns());
     showView();
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
     MainToolbar toolbar(store.get(), auth.get(), &lang());
@@ -398,7 +399,7 @@ TEST_F(VolumesViewTest, TheToolbarsStartAndStopFollowTheTreesRule) {
     for (VolumeState state : {VolumeState::online, VolumeState::started, VolumeState::mounting, VolumeState::stopped}) {
         XsanVolume changed = tree.archive;
         changed.state = state;
-        store->setVolumes({tree.media, changed});
+        seed(store).setVolumes({tree.media, changed});
         EXPECT_EQ(start->isEnabled(), state == VolumeState::stopped) << int(state);
         EXPECT_EQ(stop->isEnabled(), state != VolumeState::stopped) << int(state);
         expectSameAsRowMenu(tree.archive.id, "archive changed");
@@ -417,8 +418,8 @@ TEST_F(VolumesViewTest, TheToolbarsStartAndStopFollowTheTreesRule) {
 }
 
 TEST_F(VolumesViewTest, FollowsTheLanguage) {
-    store->setVolumes(tree.volumes());
-    store->setLuns(tree.luns());
+    seed(store).setVolumes(tree.volumes());
+    seed(store).setLuns(tree.luns());
     showView();
     auto* refresh = view->findChild<QToolButton*>(QStringLiteral("volumesRefresh"));
     EXPECT_EQ(refresh->text(), QStringLiteral("Refresh"));

@@ -201,11 +201,12 @@ TEST_F(DNSServiceEndToEnd, APortAlreadyTakenIsReportedAsFailedAndLeavesNoJobLoad
     ASSERT_TRUE(failure) << log().toStdString();
     EXPECT_TRUE(failure->endsWith(QStringLiteral("（EADDRINUSE）"))) << failure->toStdString();
     EXPECT_TRUE(failure->contains(QStringLiteral(":") + QString::number(holder.port()))) << failure->toStdString();
-    // The reason in the application's own words and the interface language, the program's line beside it.
+    // The reason in the application's own words and the interface language, the program's line behind Details.
     ASSERT_TRUE(service->lastMessage());
-    EXPECT_EQ(service->lastMessage()->render(AppLanguage::english),
+    EXPECT_EQ(service->lastMessage()->summary().render(AppLanguage::english),
               QStringLiteral("The DNS service failed to start: port ") + QString::number(holder.port()) +
-                  QStringLiteral(" is already in use (the service program said: ") + *failure + QStringLiteral(")"));
+                  QStringLiteral(" is already in use"));
+    EXPECT_EQ(service->lastMessage()->details(), QStringList{*failure});
 
     // The failed start unloaded its job: launchd does not keep restarting it, so it never comes up behind a
     // screen that shows the service stopped and offers no Stop.

@@ -110,6 +110,17 @@ TEST_F(QuotaServiceTest, ReportsOnlyTheTextListingsFailure) {
     outcome = list(QStringLiteral("Media"));
     ASSERT_TRUE(outcome.value);
     EXPECT_TRUE(outcome.value->isEmpty());
+
+    // Bytes that are no text are a failed listing, never an empty one.
+    host.root.clearFaults();
+    host.fault(QStringLiteral("snquota"), args({"-F", "Media", "-L"}),
+               {{QStringLiteral("stdoutBase64"), QString::fromLatin1(QByteArray("bob \xff\xfe\n").toBase64())},
+                {QStringLiteral("exit"), 0}});
+    host.fault(QStringLiteral("snquota"), args({"-F", "Media", "-L", "-o", "json"}), exitWith(1));
+    outcome = list(QStringLiteral("Media"));
+    EXPECT_FALSE(outcome.value);
+    EXPECT_EQ(outcome.quotaError, QuotaServiceError::Kind::failed);
+    EXPECT_EQ(outcome.error, QStringLiteral("snquota printed output that is not valid UTF-8; nothing of it was read"));
 }
 
 TEST_F(QuotaServiceTest, SetAndClearRunTheirCommandLines) {

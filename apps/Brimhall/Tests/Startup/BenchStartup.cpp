@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -29,6 +33,19 @@ double cpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The tools run so far, by name, as the simulated host's journal lists them.
+QStringList toolsRunSoFar() {
+    QFile journal(qEnvironmentVariable("TOLVANE_SYSROOT") + QStringLiteral("/.simhost/journal.jsonl"));
+    QStringList names;
+    if (!journal.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray& line : journal.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            names << QFileInfo(QJsonDocument::fromJson(line).object().value(QStringLiteral("tool")).toString())
+                         .fileName();
+    return names;
+}
+
 class StartupProbe : public QObject {
 public:
     StartupProbe(MainWindow* window, int seconds) : QObject(window), m_window(window), m_seconds(seconds) {
@@ -45,7 +62,11 @@ protected:
             m_reported = true;
             // After the expose has been painted.
             QTimer::singleShot(0, this, [this] {
-                std::printf("tolvane-bench: shown-ms=%lld\n", static_cast<long long>(processClock().elapsed()));
+                const qint64 shown = processClock().elapsed();
+                const QStringList tools = toolsRunSoFar();
+                std::printf("tolvane-bench: tools-before-shown=%lld %s\n", static_cast<long long>(tools.size()),
+                            qPrintable(tools.join(QLatin1Char(','))));
+                std::printf("tolvane-bench: shown-ms=%lld\n", static_cast<long long>(shown));
                 std::fflush(stdout);
                 if (m_seconds > 0)
                     QTimer::singleShot(500, this, [this] { startSpan(); });

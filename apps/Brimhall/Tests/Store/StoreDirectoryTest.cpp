@@ -1,7 +1,9 @@
 // The directory refresh and the administration of users and groups, against the simulated directory master.
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "Services/OpenDirectoryService.h"
 #include "StoreTestSupport.h"
+#include "TryWait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -95,8 +97,8 @@ TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) 
 
     DirectoryUser kept;
     kept.shortName = QStringLiteral("earlier");
-    store->setDirectoryUsers({kept});
-    store->setDirectorySourceDescription(UiText::raw(QStringLiteral("caption")));
+    seed(store).setDirectoryUsers({kept});
+    seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("caption")));
     QCoro::waitFor(store->refreshDirectory());
     EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("caption"));
     EXPECT_EQ(store->directoryUsers().size(), 1);
@@ -104,8 +106,8 @@ TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) 
 
 TEST_F(StoreDirectoryTest, ARefreshEndingAfterSignOutDropsItsListingAndClaimsNoAdministrator) {
     signInDirectoryAdmin();
-    store->setDirectoryUsers({});
-    store->setDirectoryGroups({});
+    seed(store).setDirectoryUsers({});
+    seed(store).setDirectoryGroups({});
     // Suspended at its first directory command when the call returns; the sign-out comes in between.
     QCoro::Task<> refreshing = store->refreshDirectory();
     store->clearDirectoryAdminCredentials();
@@ -120,6 +122,7 @@ TEST_F(StoreDirectoryTest, ARefreshEndingAfterSignOutDropsItsListingAndClaimsNoA
 
 TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
     activateFake(false);
+    QCoro::waitFor(store->refresh()); // reads this Mac's host name
     store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
     const struct {
         QString searchPath;
@@ -135,7 +138,7 @@ TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
         info.odMaster = QStringLiteral("/Local/Default");
         info.odSearchPath = c.searchPath;
         store->setSan(info);
-        store->setResolvedLDAPNodePath(c.resolved);
+        seed(store).setResolvedLDAPNodePath(c.resolved);
         QCoro::waitFor(store->refreshDirectory());
         // The master named by Xsan's configuration URL wins.
         EXPECT_EQ(store->san().odMaster, QStringLiteral("mdc1.demo.lan"));
@@ -148,7 +151,7 @@ TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
     info.odMaster = QString();
     info.odSearchPath = QStringLiteral("/Local/Default");
     store->setSan(info);
-    store->setResolvedLDAPNodePath(std::nullopt);
+    seed(store).setResolvedLDAPNodePath(std::nullopt);
     QCoro::waitFor(store->refreshDirectory());
     EXPECT_EQ(store->san().odMaster, store->hostName());
     EXPECT_EQ(store->san().odSearchPath, QStringLiteral("/LDAPv3/127.0.0.1"));
@@ -181,7 +184,7 @@ TEST_F(StoreDirectoryTest, SignInRemembersTheAdministratorAndListsTheDirectory) 
 TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
     signInDirectoryAdmin();
     // The node's ids decide; an empty listing in the store changes nothing.
-    store->setDirectoryUsers({});
+    seed(store).setDirectoryUsers({});
     EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("  zoe \n"), QString(), QStringLiteral("pw1"),
                                                   QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
               std::nullopt);
@@ -315,7 +318,7 @@ TEST_F(StoreDirectoryTest, DisablingTheDirectoryAdministratorIsRefused) {
     DirectoryUser upper = *alice;
     upper.id = QUuid::createUuid();
     upper.shortName = QStringLiteral("DirAdmin");
-    store->setDirectoryUsers(store->directoryUsers() << upper);
+    seed(store).setDirectoryUsers(store->directoryUsers() << upper);
     store->clearDirectoryAdminCredentials();
     QCoro::waitFor(store->setDirectoryUserEnabled(upper.id, false));
     EXPECT_EQ(status(), QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
@@ -447,6 +450,82 @@ TEST_F(StoreDirectoryTest, AFailedReadFailsTheRefreshAndKeepsWhatWasListed) {
     EXPECT_EQ(store->directoryGroups(), groupsBefore);
     for (const DirectoryUser& user : store->directoryUsers())
         EXPECT_FALSE(user.shortName.contains(QStringLiteral("DS Error")));
+}
+
+// Two refreshes landing out of order: one that read the users before an edit, held at its group read, lands
+// after the edit's own refresh and is dropped whole; the list keeps what the newer read found.
+TEST_F(StoreDirectoryTest, AnOlderRefreshLandingAfterANewerOneIsDropped) {
+    signInDirectoryAdmin();
+    const auto dana = userNamed(QStringLiteral("dana"));
+    ASSERT_TRUE(dana.has_value());
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("contains"), QStringLiteral("readall /Groups")},
+                               {QStringLiteral("waitForFile"), QStringLiteral("/release-earlier")},
+                               {QStringLiteral("times"), 1}});
+    QCoro::Task<> earlier = store->refreshDirectory();
+    // The rule is used up once the earlier refresh has read the users and waits at the groups.
+    const auto faultsLeft = [&] {
+        QFile f(root->file(QStringLiteral("/.simhost/faults.json")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    TRY_VERIFY_WITH_TIMEOUT(!faultsLeft().contains("readall /Groups"), 10000);
+
+    EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana Newer"), dana->home, dana->shell,
+                                                  dana->primaryGroup, QString())),
+              std::nullopt);
+    EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana Newer"));
+
+    QFile release(root->file(QStringLiteral("/release-earlier")));
+    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+    release.close();
+    QCoro::waitFor(std::move(earlier));
+    EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana Newer"));
+    EXPECT_EQ(status(), QStringLiteral("已更新用户 dana"));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// With nothing ever listed a failed read says what failed, not that a last result is still shown.
+TEST_F(StoreDirectoryTest, AFailedReadWithNothingListedClaimsNoLastResult) {
+    signInDirectoryAdmin();
+    seed(store).setDirectoryUsers({});
+    seed(store).setDirectoryGroups({});
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("contains"), QStringLiteral("readall /Groups")},
+                               {QStringLiteral("exit"), 1}});
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组：读取/Groups失败"))) << status().toStdString();
+    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("目录服务读取失败"));
+}
+
+// A create that fails half-way is followed by a read of the node, so the list shows whatever record it left.
+TEST_F(StoreDirectoryTest, AFailedCreateRefreshesTheList) {
+    signInDirectoryAdmin();
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("contains"), QStringLiteral("UserShell")},
+                               {QStringLiteral("exit"), 1}});
+    EXPECT_TRUE(thrownBy(store->createDirectoryUser(QStringLiteral("zoe"), QString(), QStringLiteral("pw1"),
+                                                    QStringLiteral("/Users/zoe"), QStringLiteral("20")))
+                    .has_value());
+    const QList<QStringList> commands = dsclCommands();
+    const auto failed = std::find_if(commands.cbegin(), commands.cend(),
+                                     [](const QStringList& c) { return c.contains(QStringLiteral("UserShell")); });
+    ASSERT_NE(failed, commands.cend());
+    EXPECT_TRUE(std::any_of(failed, commands.cend(),
+                            [](const QStringList& c) { return c.value(0) == QStringLiteral("-readall"); }));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// A tool that answers a sign-in with pages of text gives an error of at most 800 characters.
+TEST_F(StoreDirectoryTest, ALongSignInErrorIsCutTo800Characters) {
+    activateFake(true);
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                               {QStringLiteral("exit"), 1},
+                               {QStringLiteral("stderr"), QString(6000, QChar(0x6F22)) + QString(6121, u'e')}});
+    const std::optional<QString> error =
+        thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw")));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_LE(characterCount(*error), 800) << error->size();
+    EXPECT_FALSE(store->dirAdminAuthenticated());
 }
 
 TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {

@@ -1,5 +1,6 @@
 // File trees and ACL actions against the demo volume of a laid-out root, through the real ACL writer.
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "StoreTestSupport.h"
 
 #include "Platform/SystemRoot.h"
@@ -85,7 +86,7 @@ TEST_F(StoreFilesTest, RefreshListsTheMountedVolumeRoots) {
 }
 
 TEST_F(NoXsanStoreFilesTest, NothingMountedEmptiesTheTree) {
-    store->setFileRoots({FileNode{
+    seed(store).setFileRoots({FileNode{
         QUuid::createUuid(), QStringLiteral("old"), QStringLiteral("/Volumes/old"), true, {}, {}, {}, {}, {}, {}}});
     QCoro::waitFor(store->refreshFileRoots());
     EXPECT_TRUE(store->fileRoots().isEmpty());
@@ -104,7 +105,7 @@ TEST_F(StoreFilesTest, ReloadReadsEntriesAndOwnership) {
     store->reloadFileACL(shared);
     EXPECT_EQ(status(), QStringLiteral("已读取 Shared：无 ACL 条目"));
 
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     store->reloadFileACL(QUuid::createUuid());
     EXPECT_EQ(status(), QStringLiteral("earlier"));
 }
@@ -113,7 +114,7 @@ TEST_F(StoreFilesTest, InMemoryEditsTouchOnlyTheNode) {
     const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
     const QList<FileNode> before = store->fileRoots();
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     store->updateFileACL(shared, {entry(admin())});
     EXPECT_EQ(store->fileNode(shared)->aclEntries.size(), 1);
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -141,7 +142,8 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     const QList<ACLEntry> before = store->fileNode(shared)->aclEntries;
     store->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))});
     QCoro::waitFor(store->applyFileACL(shared));
-    EXPECT_TRUE(status().startsWith(QStringLiteral("chmod: Unable to translate 'no_such_user_x'")))
+    // The reason first in the interface's words; the tool's line only after it, for the Details disclosure.
+    EXPECT_TRUE(status().startsWith(QStringLiteral("不存在该名称的用户或群组。\nchmod: Unable to translate 'no_such_user_x'")))
         << status().toStdString();
     EXPECT_TRUE(status().endsWith(
         QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
@@ -150,6 +152,24 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
               SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_FALSE(store->isBusy());
+}
+
+// A write whose tool prints pages of errors leaves a status line of 800 characters, counted in characters (each
+// of these takes two UTF-16 units).
+TEST_F(StoreFilesTest, ALongACLFailureIsCutTo800Characters) {
+    const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
+    QString pages;
+    for (int i = 0; i < 1500; ++i)
+        pages += QString::fromUtf8("\xF0\x9F\x98\x80");
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
+                               {QStringLiteral("exit"), 1},
+                               {QStringLiteral("stderr"), QStringLiteral("chmod: ") + pages}});
+    store->updateFileACL(shared, {entry(admin())});
+    QCoro::waitFor(store->applyFileACL(shared));
+    // The failure in the interface's words first; the tool's pages follow it, for the Details disclosure.
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法写入访问控制规则\nchmod: "))) << status().left(80).toStdString();
+    EXPECT_EQ(characterCount(status()), 800);
+    EXPECT_TRUE(status().endsWith(QChar(0x2026)));
 }
 
 TEST_F(StoreFilesTest, AddWritesAtOnceAndAFailedEntryLeavesWhatTheItemHolds) {
@@ -245,7 +265,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 未改动，未写入任何内容"));
 
     // A refresh replaces the tree: the node's list is empty, never read.
-    store->setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
+    seed(store).setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
     ASSERT_TRUE(store->fileNode(brief)->aclEntries.isEmpty());
     QCoro::waitFor(store->applyFileACL(brief));
     EXPECT_EQ(status(), path + QStringLiteral(" 显示的条目既非从其读取，也非您的修改；未写入任何内容。已重新读取。"));
@@ -352,7 +372,7 @@ TEST_F(StoreFilesTest, PropagationOfAnEmptyFolderOrAFile) {
 
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
     root->clearJournal();
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     QCoro::waitFor(store->propagateFileACL(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf"))));
     QCoro::waitFor(store->propagateFileACL(QUuid::createUuid()));
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -380,9 +400,9 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
         FileNode bad{fileID(badPath), name, badPath, true, {}, {}, {}, {}, {entry(admin())}, {}};
         QList<FileNode> roots = store->fileRoots();
         roots.first().children.append(bad);
-        store->setFileRoots(roots);
+        seed(store).setFileRoots(roots);
         for (int action = 0; action < 4; ++action) {
-            store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+            seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
             switch (action) {
             case 0:
                 QCoro::waitFor(store->applyFileACL(bad.id));
@@ -463,7 +483,7 @@ TEST_F(StoreFilesTest, LinksAreShownAsLinksAndNoWriteLeavesTheVolume) {
     QList<FileNode> roots = store->fileRoots();
     roots.first().children.append(
         FileNode{fileID(through), QStringLiteral("inner"), through, true, {}, {}, {}, {}, {entry(admin())}, {}});
-    store->setFileRoots(roots);
+    seed(store).setFileRoots(roots);
     QCoro::waitFor(store->applyFileACL(fileID(through)));
     EXPECT_EQ(status(), through + QStringLiteral(" 位于卷外，不修改其 ACL"));
     QCoro::waitFor(store->propagateFileACL(fileID(through)));
@@ -496,7 +516,7 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
     store->updateFileACL(id, {entry(admin())});
 
     int asked = 0;
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     QCoro::waitFor(store->propagateFileACL(id, answer(false, &asked)));
     EXPECT_EQ(asked, 5); // the folder and the four items below it
     EXPECT_EQ(aclWrites(), 0);

@@ -1,5 +1,6 @@
 // The refresh cycle with a scripted command layer: status lines, failures, the time limit and overlapping refreshes.
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "StoreTestSupport.h"
 #include "TryWait.h"
 
@@ -27,6 +28,13 @@ SnapshotData snapshotNamed(const QString& volumeName) {
     s.lunQueryStatus = LUNQueryStatus::ok(1, QStringLiteral("cvlabel -l"));
     s.deployment = notDeployed();
     return s;
+}
+
+// The volumes as last listed, each marked as possibly stale after a failed read.
+QList<XsanVolume> markedStale(QList<XsanVolume> volumes) {
+    for (XsanVolume& v : volumes)
+        v.failureReason = UiText("volume.stateStale");
+    return volumes;
 }
 
 TEST_F(StoreRefreshTest, StatusLineFollowsTheLUNListing) {
@@ -112,7 +120,7 @@ TEST_F(StoreRefreshTest, ControllerLineReplacesTheLUNLine) {
 
 TEST_F(NoXsanStoreRefreshTest, IdleListingExplainsAnUndeployedMacOnly) {
     activateFake();
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
     fake->snapshot.volumes = {makeVolume(QStringLiteral("Media"))};
     QCoro::waitFor(store->refresh());
@@ -125,7 +133,7 @@ TEST_F(NoXsanStoreRefreshTest, IdleListingExplainsAnUndeployedMacOnly) {
 
 TEST_F(StoreRefreshTest, IdleListingWithToolsLeavesTheStatusLine) {
     activateFake();
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -140,7 +148,8 @@ TEST_F(StoreRefreshTest, FailedSnapshotKeepsTheLastInventories) {
     fake->plans.push_back({snapshotNamed(QStringLiteral("Other")), 0ms, FakeXsanBackend::failure("cvadmin 失败")});
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(status(), QStringLiteral("刷新部分失败：cvadmin 失败（已保留 MDS/OD 探测）"));
-    EXPECT_EQ(store->volumes(), before);
+    EXPECT_EQ(store->volumes(), markedStale(before));
+    EXPECT_EQ(store->volumeListingFailure(), UiText::raw(QStringLiteral("cvadmin 失败")));
     EXPECT_EQ(store->lunQueryStatus(), LUNQueryStatus::ok(1, QStringLiteral("cvlabel -l")));
     EXPECT_FALSE(store->isBusy());
 }
@@ -197,7 +206,7 @@ TEST_F(StoreRefreshTest, SnapshotPastTheLimitIsAbandonedAndItsLateResultIgnored)
 
     TRY_COMPARE_WITH_TIMEOUT(fake->snapshotsFinished, 2, 5000);
     QTest::qWait(50);
-    EXPECT_EQ(store->volumes(), before);
+    EXPECT_EQ(store->volumes(), markedStale(before));
     EXPECT_EQ(status(), QStringLiteral("刷新部分失败：刷新超时（1s），已停止等待（已保留 MDS/OD 探测）"));
 }
 

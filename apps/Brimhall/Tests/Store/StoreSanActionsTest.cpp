@@ -1,6 +1,8 @@
 // Volume, LUN and SAN actions with a scripted command layer: refusals, status lines, refreshes, busy flag.
 #include "ChineseText.h"
+#include "RadaVuvodTestSeed.h"
 #include "StoreTestSupport.h"
+#include "TryWait.h"
 
 #include <QMap>
 #include <QProcess>
@@ -85,7 +87,7 @@ TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
         {"stop exits 0, volume still runs", false, archive, nullptr, VolumeState::online, false,
          QStringLiteral("卷 Archive 未能停止：命令已执行，但卷仍在运行")},
         {"start exits 0, listing fails", true, media, nullptr, VolumeState::started, true,
-         QStringLiteral("卷 Media 无法确认是否已启动（未能读取卷状态）")},
+         QStringLiteral("卷 Media 无法确认是否已启动（未能读取卷状态）：Unable to contact fsmpm")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +113,7 @@ TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
 
 TEST_F(StoreSanActionsTest, UnknownVolumeDoesNothing) {
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     QCoro::waitFor(store->startVolume(QUuid::createUuid()));
     EXPECT_TRUE(fake->calls.isEmpty());
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -151,13 +153,13 @@ TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoiceAndWhenItCanRun) {
 
     fake->calls.clear();
     store->setInspectorSelection(InspectorSelection::none());
-    store->setVolumes({makeVolume(QStringLiteral("Media"), VolumeState::stopped)});
+    seed(store).setVolumes({makeVolume(QStringLiteral("Media"), VolumeState::stopped)});
     EXPECT_FALSE(store->canStopSelectedOrFirstVolume());
     EXPECT_TRUE(store->canStartSelectedOrFirstVolume());
     QCoro::waitFor(store->stopSelectedOrFirstVolume());
     EXPECT_TRUE(fake->calls.isEmpty());
 
-    store->setVolumes({});
+    seed(store).setVolumes({});
     EXPECT_FALSE(store->canStartSelectedOrFirstVolume());
     EXPECT_FALSE(store->canStopSelectedOrFirstVolume());
 }
@@ -349,6 +351,45 @@ TEST_F(StoreSanActionsTest, AWriteWhoseReadBackFailsBlocksTheNextWriteUntilARefr
               std::nullopt);
 }
 
+// A refresh that read the volumes before a stop and lands after it is not the stop's read-back: when the
+// read-back itself fails, the stop's outcome stays unknown and the volumes stale, whatever that refresh saw. A
+// refresh asked for while the stop runs waits for it.
+TEST_F(StoreSanActionsTest, ARefreshHeldAcrossAStopIsNotItsReadBack) {
+    const QUuid archive = volumeID(QStringLiteral("Archive"));
+    bool releaseEarlier = false;
+    bool releaseReadBack = false;
+    fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(0), nullptr, &releaseEarlier});
+    fake->plans.push_back(
+        {{}, std::chrono::milliseconds(0), FakeXsanBackend::failure(QStringLiteral("刷新超时")), &releaseReadBack});
+    QCoro::Task<> earlier = store->refresh();
+    TRY_COMPARE(fake->snapshotCalls, 1);
+
+    QCoro::Task<> stopping = store->stopVolume(archive);
+    TRY_COMPARE(fake->snapshotCalls, 2);
+    EXPECT_EQ(fake->calls, QStringList{QStringLiteral("stopVolume Archive")});
+    QCoro::Task<> asked = store->refresh();
+    releaseEarlier = true;
+    QCoro::waitFor(std::move(earlier));
+    EXPECT_EQ(fake->snapshotCalls, 2); // the refresh asked for meanwhile has not started
+
+    releaseReadBack = true;
+    QCoro::waitFor(std::move(stopping));
+    EXPECT_EQ(status(), QStringLiteral("卷 Archive 无法确认是否已停止（未能读取卷状态）：刷新超时"));
+    EXPECT_TRUE(store->volume(archive)->failureReason.has_value());
+    EXPECT_FALSE(store->canStopVolume(archive));
+    QCoro::waitFor(store->stopVolume(archive));
+    EXPECT_EQ(status(), QStringLiteral("上次写入后未能重新读取 LUN 与卷，列表可能已过时：请先刷新"));
+    EXPECT_EQ(fake->calls.size(), 1);
+
+    // The waiting refresh runs once the stop has ended, and counts as the read-back.
+    fake->snapshot.volumes[1].state = VolumeState::stopped;
+    QCoro::waitFor(std::move(asked));
+    EXPECT_EQ(fake->snapshotCalls, 3);
+    EXPECT_EQ(store->volume(archive)->state, VolumeState::stopped);
+    EXPECT_FALSE(store->volume(archive)->failureReason.has_value());
+    EXPECT_TRUE(store->canStartVolume(archive));
+}
+
 TEST_F(StoreSanActionsTest, AFailedListingKeepsTheLastKnownStatesMarkedAndStopsStartAndStop) {
     ASSERT_TRUE(store->canStopVolume(volumeID(QStringLiteral("Archive"))));
     // The failed listing leaves discovery's picture: both volumes stopped, as their configurations say.
@@ -377,7 +418,7 @@ TEST_F(StoreSanActionsTest, RestoringTheExpectedLabel) {
     const auto withNote = [&](const std::optional<UiText>& note) {
         QList<XsanLUN> luns = store->luns();
         luns[5].note = note;
-        store->setLuns(luns);
+        seed(store).setLuns(luns);
         return luns[5].id;
     };
     const struct {
@@ -414,7 +455,7 @@ TEST_F(StoreSanActionsTest, LabellingFreeLUNsWithAPrefix) {
     // A labelled LUN or a LUN of a volume between the free ones uses up no number.
     QList<XsanLUN> luns = store->luns();
     luns.append(makeLUN(QStringLiteral("/dev/disk8"), QString()));
-    store->setLuns(luns);
+    seed(store).setLuns(luns);
     EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral(" LUN"), true)), std::nullopt);
     const QList<LUNLabelAssignment> expected{{QStringLiteral("/dev/disk5"), QStringLiteral("LUN01")},
                                              {QStringLiteral("/dev/disk6"), QStringLiteral("LUN02")},
@@ -429,13 +470,13 @@ TEST_F(StoreSanActionsTest, LabellingFreeLUNsWithAPrefix) {
     luns.removeLast();
     luns[4].isLabeled = true;
     luns[4].label = QStringLiteral("Data_02");
-    store->setLuns(luns);
+    seed(store).setLuns(luns);
     EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("Data_01 "), false)), std::nullopt);
     EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}));
 
     luns[3].isLabeled = true;
     luns[3].label = QStringLiteral("Data_01");
-    store->setLuns(luns);
+    seed(store).setLuns(luns);
     EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("X"), true)), QStringLiteral("请至少为一个 LUN 填写标签名"));
 }
 
@@ -504,7 +545,7 @@ TEST_F(StoreSanActionsTest, AFailedCreateOrJoinIsReadBackAndChangesNothingElse) 
 }
 
 TEST_F(StoreSanActionsTest, ExportsAndBackupsReturnThePathAndDoNotRefresh) {
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
     PathOutcome outcome = pathOutcome(store->exportClientProfile(QStringLiteral("/Users/admin/Desktop")));
     EXPECT_EQ(outcome.path, fake->returnedPath);
     EXPECT_EQ(fake->lastOutputDirectory, QStringLiteral("/Users/admin/Desktop"));
@@ -545,7 +586,7 @@ TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
         SANInfo info = store->san();
         info.name = c.sanName;
         store->setSan(info);
-        store->setHostNameValue(host);
+        seed(store).setHostNameValue(host);
         EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("  newhost.demo.lan\n"))), std::nullopt);
         EXPECT_EQ(fake->calls.first(), QStringLiteral("setHostName newhost.demo.lan"));
         EXPECT_EQ(store->san().name, c.follows ? QStringLiteral("newhost.demo.lan") : c.sanName)
@@ -570,7 +611,7 @@ TEST_F(StoreSanActionsTest, NumberedLabelsSkipEveryHeldLabelAndLabelOnlyTheChose
     QList<XsanLUN> luns = store->luns();
     luns[2].label = QStringLiteral("lun02");
     luns.append(makeLUN(QStringLiteral("/dev/disk8"), QString()));
-    store->setLuns(luns);
+    seed(store).setLuns(luns);
     const QList<RadaVuvod::ProposedLabel> expected{
         {lunID(QStringLiteral("/dev/disk5")), QStringLiteral("/dev/disk5"), QStringLiteral("LUN01")},
         {lunID(QStringLiteral("/dev/disk6")), QStringLiteral("/dev/disk6"), QStringLiteral("LUN03")},

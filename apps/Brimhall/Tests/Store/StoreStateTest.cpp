@@ -1,13 +1,61 @@
 // The store's fields, activation, selection rules, lookups and its refusals before any sign-in.
+#include "RadaVuvodTestSeed.h"
 #include "StoreTestSupport.h"
 
+#include <QMetaProperty>
 #include <QSignalSpy>
+
+#include <type_traits>
 
 using namespace StoreTestSupport;
 
 namespace {
 
 using Kind = InspectorSelection::Kind;
+
+// Each part's state is written by that part's apply path only: a view or another part that calls one of these
+// setters, or makes a part's writer, does not compile. The first two show the check sees a reachable setter.
+#define STORE_SETTER_CHECK(setter, Value, reachable)                                                                   \
+    template <typename S>                                                                                              \
+    concept Reaches_##setter = requires(S & store, const Value& value) {                                               \
+        store.setter(value);                                                                                           \
+    };                                                                                                                 \
+    static_assert(Reaches_##setter<RadaVuvod> == reachable, #setter);
+STORE_SETTER_CHECK(setSelectedAsset, SANAsset, true)
+STORE_SETTER_CHECK(setInspectorSelection, InspectorSelection, true)
+STORE_SETTER_CHECK(setVolumes, QList<XsanVolume>, false)
+STORE_SETTER_CHECK(setLuns, QList<XsanLUN>, false)
+STORE_SETTER_CHECK(setComputers, QList<XsanComputer>, false)
+STORE_SETTER_CHECK(setLogs, QList<SANLogEntry>, false)
+STORE_SETTER_CHECK(setFileRoots, QList<FileNode>, false)
+STORE_SETTER_CHECK(setLunQueryStatus, LUNQueryStatus, false)
+STORE_SETTER_CHECK(setDeployment, HostDeploymentStatus, false)
+STORE_SETTER_CHECK(setHostNameValue, QString, false)
+STORE_SETTER_CHECK(setToolchainDescription, UiText, false)
+STORE_SETTER_CHECK(setToolchainAvailable, bool, false)
+STORE_SETTER_CHECK(setLastOperationMessage, std::optional<UiText>, false)
+STORE_SETTER_CHECK(setDirectoryUsers, QList<DirectoryUser>, false)
+STORE_SETTER_CHECK(setDirectoryGroups, QList<DirectoryGroup>, false)
+STORE_SETTER_CHECK(setDirectorySourceDescription, UiText, false)
+STORE_SETTER_CHECK(setDirAdminAccount, QString, false)
+STORE_SETTER_CHECK(setDirAdminAuthenticated, bool, false)
+STORE_SETTER_CHECK(setResolvedLDAPNodePath, std::optional<QString>, false)
+STORE_SETTER_CHECK(setAclPickerUsers, QStringList, false)
+STORE_SETTER_CHECK(setAclPickerGroups, QStringList, false)
+#undef STORE_SETTER_CHECK
+static_assert(!std::is_constructible_v<RadaVuvod::StatusLine, RadaVuvod*>);
+static_assert(!std::is_constructible_v<RadaVuvod::DirectoryState, RadaVuvod*>);
+static_assert(!std::is_constructible_v<RadaVuvod::FilesState, RadaVuvod*>);
+// Nor through Qt's property system.
+TEST(StoreStateSurfaceTest, PartStateHasNoWritableProperty) {
+    const QMetaObject& meta = RadaVuvod::staticMetaObject;
+    QStringList writable;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        if (meta.property(i).isWritable())
+            writable << QString::fromLatin1(meta.property(i).name());
+    EXPECT_EQ(writable, (QStringList{QStringLiteral("san"), QStringLiteral("selectedAsset"),
+                                     QStringLiteral("inspectorSelection"), QStringLiteral("showInspector")}));
+}
 
 class StoreStateTest : public StoreFixture {};
 
@@ -29,11 +77,21 @@ TEST_F(StoreStateTest, StartsWithTheInitialValuesOfEveryField) {
     EXPECT_FALSE(store->hasBackend());
     EXPECT_FALSE(store->dirAdminAuthenticated());
     EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());
-    EXPECT_EQ(store->hostName(), SystemDiscovery::scutilHostName());
-    SANInfo expected = SystemDiscovery::defaultSANInfo();
+    // Created before the sign-in window shows, it runs no tool: the host name and the probed parts of the SAN
+    // identity come with the first refresh.
+    EXPECT_TRUE(root->journal().isEmpty());
+    EXPECT_EQ(store->hostName(), QString());
+    SANInfo expected = SystemDiscovery::defaultSANInfo(SystemDiscovery::noToolRunner());
     expected.createdAt = store->san().createdAt;
     EXPECT_EQ(store->san(), expected);
     EXPECT_TRUE(store->toolchainAvailable());
+
+    activateFake();
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->hostName(), SystemDiscovery::scutilHostName());
+    expected = SystemDiscovery::defaultSANInfo();
+    expected.createdAt = store->san().createdAt;
+    EXPECT_EQ(store->san(), expected);
 }
 
 TEST_F(StoreStateTest, DirectoryAdministratorAccountIsTakenAsStored) {
@@ -94,12 +152,12 @@ TEST_F(StoreStateTest, LookupsFindTheFirstItemWithTheIdentifier) {
     XsanVolume first = makeVolume(QStringLiteral("Media"));
     XsanVolume twin = first;
     twin.volumeType = QStringLiteral("second");
-    store->setVolumes({makeVolume(QStringLiteral("Archive")), first, twin});
+    seed(store).setVolumes({makeVolume(QStringLiteral("Archive")), first, twin});
     EXPECT_EQ(store->volume(first.id), first);
     EXPECT_FALSE(store->volume(QUuid::createUuid()).has_value());
 
     const XsanLUN lun = makeLUN(QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01"));
-    store->setLuns({lun});
+    seed(store).setLuns({lun});
     EXPECT_EQ(store->lun(lun.id), lun);
     EXPECT_FALSE(store->lun(first.id).has_value());
     EXPECT_FALSE(store->computer(first.id).has_value());
@@ -113,11 +171,11 @@ TEST_F(StoreStateTest, AlertCountCountsWarningsAndErrors) {
     QList<SANLogEntry> logs;
     for (SANLogSeverity severity : {SANLogSeverity::info, SANLogSeverity::info})
         logs.append(SANLogEntry{QUuid::createUuid(), {}, severity, {}, {}, {}, {}});
-    store->setLogs(logs);
+    seed(store).setLogs(logs);
     EXPECT_EQ(store->alertLogCount(), 0);
     logs.append(SANLogEntry{QUuid::createUuid(), {}, SANLogSeverity::warning, {}, {}, {}, {}});
     logs.append(SANLogEntry{QUuid::createUuid(), {}, SANLogSeverity::error, {}, {}, {}, {}});
-    store->setLogs(logs);
+    seed(store).setLogs(logs);
     EXPECT_EQ(store->alertLogCount(), 2);
 }
 
@@ -234,7 +292,7 @@ TEST_F(StoreStateTest, BeforeSignInActionsRefuseAndNothingGetsBusy) {
     EXPECT_EQ(pathOutcome(store->backupODConfig(QStringLiteral("/tmp/a"), QStringLiteral("pw"))).error, notSignedIn);
     EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("mdc9"))), notSignedIn);
 
-    store->setVolumes({makeVolume(QStringLiteral("Media"))});
+    seed(store).setVolumes({makeVolume(QStringLiteral("Media"))});
     QCoro::waitFor(store->startVolume(store->volumes().first().id));
     QCoro::waitFor(store->stopSelectedOrFirstVolume());
     EXPECT_EQ(status(), QStringLiteral("尚未登录，无法刷新"));

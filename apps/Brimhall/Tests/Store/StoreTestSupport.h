@@ -12,6 +12,7 @@
 
 #include <QSettings>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -57,6 +58,15 @@ inline QCoro::Task<PathOutcome> pathOutcomeOfTask(QCoro::Task<QString> task) {
 
 inline PathOutcome pathOutcome(QCoro::Task<QString>&& task) {
     return QCoro::waitFor(pathOutcomeOfTask(std::move(task)));
+}
+
+// Characters as a reader counts them (grapheme clusters), not UTF-16 units.
+inline int characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
 }
 
 inline XsanVolume makeVolume(const QString& name, VolumeState state = VolumeState::online) {

@@ -1,6 +1,7 @@
 // The two wizards' drafts without a widget: where a LUN may be placed, the labels a volume request carries, the
 // refusals met before anything is written, and Configure SAN's continue rule, requests and summary.
 #include "Localization/LanguageManager.h"
+#include "RadaVuvodTestSeed.h"
 #include "Store/ConfigureSANDraft.h"
 #include "Store/CreateVolumeDraft.h"
 #include "StoreTestSupport.h"
@@ -34,8 +35,8 @@ protected:
     void SetUp() override {
         StoreFixture::SetUp();
         LanguageManager::shared().setLanguage(AppLanguage::english);
-        store->setLuns(all());
-        store->setVolumes({makeVolume(QStringLiteral("Media"))});
+        seed(store).setLuns(all());
+        seed(store).setVolumes({makeVolume(QStringLiteral("Media"))});
     }
     void TearDown() override {
         // A refresh still running would outlive the store.
@@ -182,8 +183,8 @@ TEST_F(CreateVolumeDraftTest, RefusalsHoldContinueBackOnTheirStep) {
 TEST_F(CreateVolumeDraftTest, CreateChecksEverythingBeforeTheFirstLabel) {
     fake->snapshot.luns = all();
     activateFake(false);
-    store->setLuns(all());
-    store->setVolumes({makeVolume(QStringLiteral("Media"))});
+    seed(store).setLuns(all());
+    seed(store).setVolumes({makeVolume(QStringLiteral("Media"))});
 
     const auto placed = [this](const QString& name, const QString& prefix) {
         CreateVolumeDraft d = draft();
@@ -218,12 +219,12 @@ TEST_F(CreateVolumeDraftTest, CreateChecksEverythingBeforeTheFirstLabel) {
     d.removeFromPool(blank2.id, kData);
     EXPECT_EQ(create(d).failure, UiText("wiz.vol.err.data"));
     d.assign(c.id, kData);
-    store->setLuns({a, b, blank1, blank2});
+    seed(store).setLuns({a, b, blank1, blank2});
     EXPECT_EQ(create(d).failure, UiText("wiz.vol.err.lunGone", QStringLiteral("C")));
     EXPECT_TRUE(fake->calls.isEmpty());
 
     // With only labelled LUNs placed the prefix does not matter and nothing is labelled.
-    store->setLuns(all());
+    seed(store).setLuns(all());
     d.setLabelPrefix(QStringLiteral("My LUN"));
     const CreateVolumeDraft::CreateOutcome outcome = create(d);
     EXPECT_TRUE(outcome.created);
@@ -237,7 +238,7 @@ TEST_F(CreateVolumeDraftTest, CreateLabelsOnlyThePlacedUnlabelledLUNsThenSendsTh
     labelled[5].isLabeled = true;
     fake->snapshot.luns = labelled;
     activateFake(false);
-    store->setLuns(all());
+    seed(store).setLuns(all());
 
     CreateVolumeDraft d = draft();
     d.setVolumeName(QStringLiteral("Vol1"));

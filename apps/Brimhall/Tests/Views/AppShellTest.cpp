@@ -3,6 +3,7 @@
 #include "BrimhallApp.h"
 #include "ChineseText.h"
 #include "Localization/LanguageManager.h"
+#include "RadaVuvodTestSeed.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/EmptyStateView.h"
@@ -313,20 +314,20 @@ TEST_F(StoreViewTest, SidebarBadgesFollowTheStore) {
     using Style = SidebarRow::Badge::Style;
     const auto badge = [&sidebar](SANAsset a) { return sidebar.row(a)->badge(); };
 
-    store->setVolumes({});
-    store->setLogs({logEntry(SANLogSeverity::info)});
-    store->setLuns({lun(LUNStatus::online, std::nullopt)});
-    store->setComputers({computer(ComputerStatus::warning)});
+    seed(store).setVolumes({});
+    seed(store).setLogs({logEntry(SANLogSeverity::info)});
+    seed(store).setLuns({lun(LUNStatus::online, std::nullopt)});
+    seed(store).setComputers({computer(ComputerStatus::warning)});
     EXPECT_EQ(badge(SANAsset::volumes), (SidebarRow::Badge{QStringLiteral("0"), Style::plainCount}));
     EXPECT_EQ(badge(SANAsset::logs), std::nullopt);
     EXPECT_EQ(badge(SANAsset::luns), std::nullopt);
     EXPECT_EQ(badge(SANAsset::computers), std::nullopt);
 
-    store->setLogs({logEntry(SANLogSeverity::info), logEntry(SANLogSeverity::error)});
-    store->setLuns({lun(LUNStatus::online, QStringLiteral("expected Archive_D1")),
-                    lun(LUNStatus::offline, std::nullopt), lun(LUNStatus::online, std::nullopt)});
-    store->setComputers({computer(ComputerStatus::offline), computer(ComputerStatus::warning)});
-    store->setVolumes({XsanVolume{}, XsanVolume{}});
+    seed(store).setLogs({logEntry(SANLogSeverity::info), logEntry(SANLogSeverity::error)});
+    seed(store).setLuns({lun(LUNStatus::online, QStringLiteral("expected Archive_D1")),
+                         lun(LUNStatus::offline, std::nullopt), lun(LUNStatus::online, std::nullopt)});
+    seed(store).setComputers({computer(ComputerStatus::offline), computer(ComputerStatus::warning)});
+    seed(store).setVolumes({XsanVolume{}, XsanVolume{}});
     EXPECT_EQ(badge(SANAsset::logs), (SidebarRow::Badge{QStringLiteral("1"), Style::warningPill}));
     EXPECT_EQ(badge(SANAsset::luns), (SidebarRow::Badge{QStringLiteral("2"), Style::warningPill}));
     EXPECT_EQ(badge(SANAsset::computers), (SidebarRow::Badge{QStringLiteral("1"), Style::offlinePill}));
@@ -387,7 +388,7 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     san.name = QString();
     san.metadataNetwork = QString();
     store->setSan(san);
-    store->setHostNameValue(QString());
+    seed(store).setHostNameValue(QString());
     EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("SAN"));
     EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("—"));
     EXPECT_EQ(sidebar.footerMetadataNetwork(), QStringLiteral("—"));
@@ -395,11 +396,11 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     san.name = QStringLiteral("   ");
     san.metadataNetwork = QStringLiteral("10.0.10.0/24");
     store->setSan(san);
-    store->setHostNameValue(QStringLiteral("mdc1.demo.lan"));
+    seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
     HostDeploymentStatus d;
     d.mds = HostDeploymentStatus::MDSStatus::controller;
     d.od = HostDeploymentStatus::ODStatus::replica;
-    store->setDeployment(d);
+    seed(store).setDeployment(d);
     EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("   "));
     EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("mdc1.demo.lan"));
     EXPECT_EQ(sidebar.footerMetadataNetwork(), QStringLiteral("10.0.10.0/24"));
@@ -410,7 +411,7 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
 
     d.mds = HostDeploymentStatus::MDSStatus::toolsMissing;
     d.od = HostDeploymentStatus::ODStatus::master;
-    store->setDeployment(d);
+    seed(store).setDeployment(d);
     EXPECT_FALSE(sidebar.footerMdsOnline());
     EXPECT_TRUE(sidebar.footerOdOnline());
     EXPECT_EQ(sidebar.footerMdsChip(), QStringLiteral("Xsan tools missing"));
@@ -455,15 +456,15 @@ TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
 TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
     ContentView view(store.get(), auth.get(), nullptr, lang);
     MainToolbar* toolbar = view.mainToolbar();
-    store->setToolchainAvailable(false);
+    seed(store).setToolchainAvailable(false);
     EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Not Ready"));
     EXPECT_EQ(toolbar->statusCard()->connection(), StatusLight::Kind::warning);
-    store->setToolchainAvailable(true);
+    seed(store).setToolchainAvailable(true);
     EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Local"));
 
     toolbar->rebuildAccountMenu();
     EXPECT_EQ(ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation")), nullptr);
-    store->setLastOperationMessage(UiText("status.volumeStarted", QStringLiteral("Media")));
+    seed(store).setLastOperationMessage(UiText("status.volumeStarted", QStringLiteral("Media")));
     auto* caption = ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Volume Media started"));
@@ -505,11 +506,11 @@ TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     store->setSan(san);
     EXPECT_EQ(view.field(SettingsView::Field::adminEmail)->text(), QStringLiteral("admin@demo.lan"));
 
-    store->setToolchainAvailable(false);
+    seed(store).setToolchainAvailable(false);
     EXPECT_EQ(view.toolchainText(), QStringLiteral("Not detected"));
-    store->setLastOperationMessage(std::nullopt);
+    seed(store).setLastOperationMessage(std::nullopt);
     EXPECT_FALSE(view.lastOperationShown());
-    store->setLastOperationMessage(UiText::raw(QStringLiteral("刷新完成")));
+    seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("刷新完成")));
     EXPECT_TRUE(view.lastOperationShown());
     EXPECT_EQ(view.lastOperationText(), QStringLiteral("刷新完成"));
 }

@@ -8,7 +8,9 @@
 #include "LanguageAudit.h"
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
+#include "Services/DNSService.h"
 #include "SimRoot.h"
+#include "TestSupport.h"
 #include "Store/RadaVuvod.h"
 #include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Login/LoginView.h"
@@ -286,7 +288,25 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     root.clearFaults();
     ScreenWalker::pause(200);
 
-    EXPECT_GE(checked, 10);
+    // A DNS start on an address this computer does not have: the status card names that, not the program's line.
+    goTo(SANAsset::dns);
+    DNSService* dns = app->dns();
+    ASSERT_NE(dns, nullptr);
+    dns::DNSServiceConfig config = dns->config();
+    config.listenAddress = "192.0.2.1";
+    config.listenPort = dnstest::freeUdpPort();
+    dns->setConfig(config);
+    ScreenWalker::pause(200);
+    auto* dnsStart = child<QAbstractButton>(content(), "dnsStart");
+    ASSERT_NE(dnsStart, nullptr);
+    QTest::mouseClick(dnsStart, Qt::LeftButton);
+    ScreenWalker::pause(200);
+    ScreenWalker::waitFor([&] { return !dns->isBusy(); }, kRunTimeout);
+    ScreenWalker::pause(200);
+    expectShown(QStringLiteral("DNS start"), child<QLabel>(content(), "dnsLastMessage"), window,
+                QStringLiteral("EADDRNOTAVAIL"));
+
+    EXPECT_GE(checked, 11);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -1,5 +1,5 @@
-#include "ChineseText.h"
 #include "Services/CvlabelParser.h"
+#include "ChineseText.h"
 #include "Services/SystemDiscovery.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +196,26 @@ TEST(CvlabelParser, ListingAttachesVerifyNotesThroughTwins) {
         EXPECT_TRUE(parseLongOrShortList(failed).isEmpty());
         EXPECT_EQ(listingDiagnostics(failed), QStringList{line});
     }
+}
+
+// The verify lines as a listing carries them, the device on a line of its own: known lines that give the LUN its
+// note and a warning, never a failed listing.
+TEST(CvlabelParser, VerifyLinesOfTheirOwnNoteTheLUN) {
+    const QString listing =
+        QStringLiteral("*** Label verify failed on\n"
+                       "device /dev/disk2!\n"
+                       "    expected <Archive_D1> found <Archive_D1_old>\n"
+                       "/dev/disk2 [Promise VTrak J5800 0940] acfs-EFI \"Archive_D1_old\" Sectors 8\n"
+                       "/dev/disk3 [HGST HUS726 VKGN] acfs-EFI \"Media_MD\" Sectors 8\n");
+    EXPECT_TRUE(listingDiagnostics(listing).isEmpty());
+    const QList<XsanLUN> luns = parseLongOrShortList(listing);
+    ASSERT_EQ(luns.size(), 2);
+    EXPECT_EQ(luns[0].note, mismatchNote("Archive_D1", "Archive_D1_old"));
+    EXPECT_EQ(zh(*luns[0].note), QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old（Unusable）"));
+    EXPECT_TRUE(luns[0].hasWarning());
+    EXPECT_FALSE(luns[1].note.has_value());
+    // A "device" line that names no device path is still no line of the listing.
+    EXPECT_EQ(listingDiagnostics(QStringLiteral("device disk2!\n")), QStringList{QStringLiteral("device disk2!")});
 }
 
 TEST(CvlabelParser, VerifyFailuresKeepMismatchesOverUnusableReasons) {

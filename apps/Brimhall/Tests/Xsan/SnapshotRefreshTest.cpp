@@ -171,7 +171,6 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
         {"Media", VolumeState::online, true},   {"Archive", VolumeState::started, false},
         {"Proj1", VolumeState::stopped, false}, {"Proj2", VolumeState::stopped, false},
         {"Alias", VolumeState::online, true},   {"Other", VolumeState::started, false},
-        {"Media", VolumeState::online, true},
     };
     const QList<XsanVolume>& volumes = listing.volumes;
     ASSERT_EQ(volumes.size(), std::size(expected));
@@ -187,6 +186,8 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
         EXPECT_EQ(v.blockSize, 65536);
         EXPECT_TRUE(v.spotlightEnabled && v.aclsEnabled && v.caseInsensitive);
         EXPECT_TRUE(v.pools.isEmpty());
+        // Media, listed twice, is one row that says so.
+        EXPECT_EQ(v.failureReason.has_value(), v.name == QStringLiteral("Media"));
     }
 }
 
@@ -216,6 +217,45 @@ TEST(SnapshotRefresh, EveryLineOfAnotherShapeIsADiagnosticNeverAVolume) {
     EXPECT_TRUE(empty.diagnostics.isEmpty());
 }
 
+// A listing that disagrees with itself is shown with a warning on the items concerned, never a silent pick.
+TEST(SnapshotRefresh, AVolumeListedTwiceIsOneRowWithAWarning) {
+    const auto listing = LiveXsanBackend::parseVolumes(
+        QStringLiteral("Volumes:\nMedia - stopped\nArchive - stopped\nmedia - started\n"));
+    EXPECT_TRUE(listing.diagnostics.isEmpty());
+    ASSERT_EQ(listing.volumes.size(), 2);
+    EXPECT_EQ(listing.volumes[0].name, QStringLiteral("Media"));
+    ASSERT_TRUE(listing.volumes[0].failureReason.has_value());
+    EXPECT_EQ(zh(*listing.volumes[0].failureReason),
+              QStringLiteral("xsanctl list 多次列出 Media：其状态可能是所列状态中的任意一种"));
+    EXPECT_FALSE(listing.volumes[1].failureReason.has_value());
+}
+
+TEST(SnapshotRefresh, OneLabelOnTwoDisksMarksBothDisks) {
+    const auto lun = [](const char* device, const char* label, std::optional<UiText> note = {}) {
+        XsanLUN l;
+        l.devicePath = QString::fromUtf8(device);
+        l.label = QString::fromUtf8(label);
+        l.isLabeled = !l.label.isEmpty();
+        l.note = note;
+        return l;
+    };
+    const UiText mismatch("lun.note.labelMismatch", QStringLiteral("Data_01"), QStringLiteral("data_01"));
+    const QList<XsanLUN> marked = LiveXsanBackend::markSharedLabels({
+        lun("/dev/disk2", "Data_01"),
+        lun("/dev/disk3", "Media_MD"),
+        lun("/dev/disk4", "data_01", mismatch),
+        lun("/dev/disk5", ""),
+        lun("/dev/disk6", ""),
+    });
+    const QString shared =
+        QStringLiteral("标签 %1 同时出现在多个磁盘上（/dev/disk2, /dev/disk4）：卷可能取用其中任一个");
+    EXPECT_EQ(zh(*marked[0].note), shared.arg(QStringLiteral("Data_01")));
+    EXPECT_FALSE(marked[1].note.has_value());
+    EXPECT_EQ(zh(*marked[2].note), zh(mismatch) + QLatin1Char('\n') + shared.arg(QStringLiteral("data_01")));
+    EXPECT_FALSE(marked[3].note.has_value()); // unlabelled disks share no label
+    EXPECT_FALSE(marked[4].note.has_value());
+}
+
 TEST(SnapshotRefresh, AListingThatFailsLeavesTheVolumesUnknownAndSaysWhy) {
     // The listing names no "No" or "Unable" volume and changes no state: Archive keeps what its configuration
     // and the mount table say, and the snapshot carries the failure.
@@ -243,6 +283,10 @@ TEST(SnapshotRefresh, AListingThatFailsLeavesTheVolumesUnknownAndSaysWhy) {
          {{QStringLiteral("stderr"), QStringLiteral("xsanctl: fsmpm not running\n")}, {QStringLiteral("exit"), 1}},
          QStringLiteral("xsanctl: fsmpm not running")},
         {"a hang", {{QStringLiteral("sleep"), 6}}, QString()},
+        {"bytes that are not UTF-8, with success",
+         {{QStringLiteral("stdoutBase64"), QString::fromLatin1(QByteArray("Archive - mounted \xff\n").toBase64())},
+          {QStringLiteral("exit"), 0}},
+         QStringLiteral("xsanctl list 的输出不是有效的 UTF-8 文本，未读取其中任何内容")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 // The ACL writer against the demo volume: entry texts, the one whole-list run, escalation and held folders.
 #include "Services/FileACLService.h"
 #include "ChineseText.h"
+#include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
 #include "Services/SystemDiscovery.h"
@@ -133,7 +134,7 @@ TEST_F(ACLWriter, AFailedRunWritesNothing) {
               exits(1, QStringLiteral("chmod: boom")));
         LanguageScope english(AppLanguage::english);
         EXPECT_EQ(errorOf(apply(path, {entry(QStringLiteral("alice"), kRead, false)}, host.session.get())),
-                  QStringLiteral("chmod: boom Nothing was written."));
+                  QStringLiteral("Unable to write access control rule\nchmod: boom Nothing was written."));
         EXPECT_EQ(host.root.listedACL(path), before);
     }
 }
@@ -209,8 +210,9 @@ TEST_F(ACLWriter, AnItemOfAnotherOwnerNeedsRoot) {
     // Without a session, or without privileges, the user's refusal is the answer.
     XsanHost notReady(QStringLiteral("demo"), XsanHost::Privileges::notReady);
     ASSERT_EQ(::chown(QFile::encodeName(notReady.root.file(film)).constData(), 65534, 65534), 0);
-    const QString refusal =
-        QStringLiteral("chmod: Failed to set ACL on file './Feature_Film': Operation not permitted 未写入任何内容。");
+    // The reason in the interface's words, the tool's line after it (behind Details where it is shown).
+    const QString refusal = QStringLiteral(
+        "权限被拒绝。\nchmod: Failed to set ACL on file './Feature_Film': Operation not permitted 未写入任何内容。");
     EXPECT_EQ(errorOf(FileACLService::applyACL(film, {entry(QStringLiteral("alice"), kRead)}, nullptr)), refusal);
     EXPECT_EQ(errorOf(FileACLService::applyACL(film, {entry(QStringLiteral("alice"), kRead)}, notReady.session.get())),
               refusal);
@@ -231,15 +233,17 @@ TEST_F(ACLWriter, WithoutRootTheUserRunDecidesAndAnEmptyErrorGetsTheFixedText) {
 TEST_F(ACLWriter, AListWithAnEntryChmodRefusesIsRefusedWhole) {
     const QStringList before = meanings(SystemDiscovery::readACLEntries(projects));
     ASSERT_EQ(before.size(), 2);
+    // The tool's words name a principal it does not know; the message says so in the interface's words first.
+    const QString unknownName = LanguageManager::shared().t(QStringLiteral("error.reason.unknownName"));
     const QList<ACLEntry> entries{entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("no_such_user_x"), kRead),
                                   entry(QStringLiteral("bob"), kRead)};
     EXPECT_EQ(errorOf(apply(projects, entries, host.session.get())),
-              QStringLiteral("chmod: Unable to translate 'no_such_user_x' to a UID/GID 未写入任何内容。"));
+              QStringLiteral("%1\nchmod: Unable to translate 'no_such_user_x' to a UID/GID 未写入任何内容。").arg(unknownName));
     EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(projects)), before);
 
     // A bad principal on an item without entries leaves it without entries.
     EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("nobody_at_all"), kRead)}, host.session.get())),
-              QStringLiteral("chmod: Unable to translate 'nobody_at_all' to a UID/GID 未写入任何内容。"));
+              QStringLiteral("%1\nchmod: Unable to translate 'nobody_at_all' to a UID/GID 未写入任何内容。").arg(unknownName));
     EXPECT_TRUE(SystemDiscovery::readACLEntries(readme).isEmpty());
 }
 

@@ -199,9 +199,10 @@ TEST_F(VolumeOperations, AStartIsJudgedByTheListingAfterItNotByItsExitStatus) {
     ASSERT_EQ(errorOf(host.backend->stopVolume(QStringLiteral("Archive"))), std::nullopt);
     host.root.clearJournal();
     failVerb("startVolume", 0, QStringLiteral("xsanctl: Volume Archive could not be started: FSM failed"));
+    // What the start said, once: the store puts the one prefix in front, and the mount's complaint about a
+    // volume that never started is no part of it.
     EXPECT_EQ(errorOf(host.backend->startVolume(QStringLiteral("Archive"))),
-              QStringLiteral("卷未能启动：xsanctl: Volume Archive could not be started: FSM failed\n") +
-                  QStringLiteral("xsanctl: Volume Archive is not started; start it before mounting"));
+              QStringLiteral("xsanctl: Volume Archive could not be started: FSM failed"));
     EXPECT_EQ(verbs(), args({"startVolume", "mount", "list"}));
 
     // A listing that cannot be read says so instead of guessing either way.

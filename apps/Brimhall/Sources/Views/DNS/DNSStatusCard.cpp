@@ -8,6 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
 #include "Views/DNS/DNSControlButton.h"
@@ -69,7 +70,12 @@ DNSStatusCard::DNSStatusCard(DNSActions* actions, LanguageManager* lang, std::fu
     m_message->setFont(TextStyles::font(TextStyles::Style::caption2));
     m_message->setStyleSheet(QStringLiteral("color: %1;").arg(SystemColors::tertiaryLabel().name(QColor::HexArgb)));
     m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // By the mouse: a label is no Tab stop. The link shows or hides the program's own line.
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    connect(m_message, &QLabel::linkActivated, this, [this] {
+        m_detailsShown = !m_detailsShown;
+        updateStatus();
+    });
     // The message's line is kept while there is none, so the card keeps its height when a start reports.
     m_message->setText(QStringLiteral("X"));
     m_message->setMinimumHeight(m_message->heightForWidth(400));
@@ -149,7 +155,13 @@ void DNSStatusCard::updateStatus() {
     // The manager's last word (such as that the configuration was saved) does not stand above a refusal of what the
     // fields now hold. An empty message still keeps its line.
     m_message->setVisible(message.has_value() && !problem);
-    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ") : message->summary().render()) : QString());
+    if (message != m_shownMessage)
+        m_detailsShown = false;
+    m_shownMessage = message;
+    m_message->setTextFormat(message && message->hasDetails() ? Qt::RichText : Qt::PlainText);
+    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ")
+                                                     : ActionOutcomeBar::messageText(*message, m_detailsShown))
+                               : QString());
     m_stop->setVisible(running);
     m_restart->setVisible(running);
     m_start->setVisible(!running);

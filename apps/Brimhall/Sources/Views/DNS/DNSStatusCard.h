@@ -2,9 +2,11 @@
 // being used, and the start, stop, restart and save controls.
 #pragma once
 
+#include "Localization/UiText.h"
 #include "Views/DNS/DNSCardParts.h"
 
 #include <functional>
+#include <optional>
 
 class DNSActions;
 class DNSControlButton;
@@ -33,6 +35,8 @@ private:
     QToolButton* m_refresh;
     QLabel* m_listening;
     QLabel* m_message;
+    std::optional<UiText> m_shownMessage;
+    bool m_detailsShown = false;
     QLabel* m_settingsProblem;
     DNSControlButton* m_stop;
     DNSControlButton* m_restart;

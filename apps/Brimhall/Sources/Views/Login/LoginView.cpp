@@ -427,13 +427,17 @@ QWidget* LoginView::makeCard() {
 
 void LoginView::refreshFromSession() {
     const bool admin = m_auth && m_auth->isAdminUser();
+    // While the check runs the password may be typed already: a sign-in waits for the check's answer.
+    const bool checking = m_auth && !m_auth->isAdminUserKnown();
     if (m_auth)
         m_identity->setText(m_auth->displayIdentity());
     const QColor statusColor = admin ? XsanTheme::statusOnline() : XsanTheme::statusOffline();
     m_adminSymbol->setSymbol(admin ? QStringLiteral("checkmark.shield.fill")
                                    : QStringLiteral("exclamationmark.shield.fill"));
     m_adminSymbol->setColor(statusColor);
-    m_adminStatus->setText(m_lang->t(admin ? QStringLiteral("login.localAdmin") : QStringLiteral("login.notAdmin")));
+    m_adminStatus->setText(m_lang->t(checking ? QStringLiteral("login.adminChecking")
+                                     : admin  ? QStringLiteral("login.localAdmin")
+                                              : QStringLiteral("login.notAdmin")));
     SystemColors::setTextColor(m_adminStatus, statusColor);
 
     const std::optional<UiText> error = m_auth ? m_auth->lastError() : std::nullopt;
@@ -446,8 +450,8 @@ void LoginView::refreshFromSession() {
         m_bannerText->clear();
     }
 
-    m_password->setEnabled(!m_isBusy && admin);
-    m_submit->setEnabled(!m_isBusy && admin && !m_password->text().isEmpty());
+    m_password->setEnabled(!m_isBusy && (admin || checking));
+    m_submit->setEnabled(!m_isBusy && (admin || checking) && !m_password->text().isEmpty());
     ControlText::set(m_submit,
                      m_lang->t(m_isBusy ? QStringLiteral("login.submitting") : QStringLiteral("login.submit")));
     m_submit->setBusy(m_isBusy);
