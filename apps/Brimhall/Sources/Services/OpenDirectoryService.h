@@ -194,6 +194,26 @@ QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString short
                                                  AuthSession* localAuth, DirAdminCredentials dirAdmin);
 QCoro::Task<void> createGroupViaDscl(QString nodePath, QString shortName, QString fullName, qint64 gid,
                                      AuthSession* localAuth, DirAdminCredentials dirAdmin);
+// The values the Edit User sheet saves; the password only when one was typed.
+struct UserEdit {
+    QString fullName;
+    QString home;
+    QString shell; // empty: /bin/zsh
+    QString primaryGroupID;
+    std::optional<QString> newPassword;
+};
+// What an edit wrote, attribute by attribute, in order, and why it stopped, if it did.
+struct UserEditOutcome {
+    bool unchanged = false; // nothing differed from the listed values: nothing ran
+    QList<UiText> written;
+    QList<UiText> notWritten;
+    std::optional<UiText> failure;
+};
+// Writes what differs between `user` (as listed) and `edit`, one dscl command per attribute and one for the
+// password. Every value is checked before the first write (throws createFailed); a value the listing never read
+// stays untouched. A failed command stops the edit and is the outcome's failure; it does not throw.
+QCoro::Task<UserEditOutcome> editUser(DirectoryUser user, UserEdit edit, QString nodePath, AuthSession* localAuth,
+                                      DirAdminCredentials dirAdmin);
 // One authenticated command, unprivileged first, then as root when that failed. Never throws.
 QCoro::Task<PrivilegedRunner::Result> runDscl(QString nodePath, DirAdminCredentials dirAdmin, AuthSession* localAuth,
                                               QStringList command);

@@ -302,4 +302,57 @@ QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShor
     }
 }
 
+QCoro::Task<UserEditOutcome> editUser(DirectoryUser user, UserEdit edit, QString nodePath, AuthSession* localAuth,
+                                      DirAdminCredentials dirAdmin) {
+    QPointer<AuthSession> session(localAuth);
+    const QString recordPath = QStringLiteral("/Users/") + user.shortName;
+    const SecretMask secrets = secretsOf(dirAdmin, localAuth, {edit.newPassword.value_or(QString())});
+    const QString newShell = edit.shell.isEmpty() ? QStringLiteral("/bin/zsh") : edit.shell;
+    requireWritableValue(UiText("od.fullName"), edit.fullName);
+    requireWritableValue(UiText("od.col.home"), edit.home);
+    requireWritableValue(UiText("directory.field.shell"), newShell);
+    requireWritableValue(UiText("directory.field.primaryGroupID"), edit.primaryGroupID);
+    requireWritableValue(UiText("od.password"), edit.newPassword.value_or(QString()));
+    QList<std::pair<QString, QString>> attributes;
+    if (edit.fullName != user.fullName)
+        attributes.append({QStringLiteral("RealName"), edit.fullName});
+    if (edit.home != user.home) {
+        requireValidHomePath(edit.home);
+        attributes.append({QStringLiteral("NFSHomeDirectory"), edit.home});
+    }
+    if (newShell != user.shell)
+        attributes.append({QStringLiteral("UserShell"), newShell});
+    if (edit.primaryGroupID != user.primaryGroup) {
+        if (!parseSignedDecimal(edit.primaryGroupID))
+            throw ServiceError::createFailed(UiText("directory.error.badPrimaryGroup", edit.primaryGroupID));
+        attributes.append({QStringLiteral("PrimaryGroupID"), edit.primaryGroupID});
+    }
+    const bool passwordGiven = edit.newPassword && !edit.newPassword->isEmpty();
+    UserEditOutcome outcome;
+    if (attributes.isEmpty() && !passwordGiven) {
+        outcome.unchanged = true;
+        co_return outcome;
+    }
+    QList<QStringList> commands;
+    QList<UiText> names;
+    for (const auto& [attribute, value] : attributes) {
+        commands.append({QStringLiteral("-create"), recordPath, attribute, value});
+        names << UiText::raw(attribute);
+    }
+    if (passwordGiven) {
+        commands.append({QStringLiteral("-passwd"), recordPath, *edit.newPassword});
+        names << UiText("od.password");
+    }
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const PrivilegedRunner::Result result = co_await runDscl(nodePath, dirAdmin, session.data(), commands[i]);
+        if (runFailed(result)) {
+            outcome.failure = errorOr(result, UiText("directory.error.updateUserFailed"), secrets);
+            outcome.notWritten = names.mid(i);
+            break;
+        }
+        outcome.written << names[i];
+    }
+    co_return outcome;
+}
+
 } // namespace OpenDirectoryService

@@ -470,65 +470,22 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
     if (!session->sudoReady())
         throw BackendError::sudoRequired();
 
-    const QString recordPath = QStringLiteral("/Users/") + user->shortName;
-    const SecretMask secrets =
-        OpenDirectoryService::Frame::secretsOf(credentials, session.data(), {newPassword.value_or(QString())});
-    // Every value is checked before the first write. Only what differs from the listed values is written: a value
-    // the listing never read stays untouched.
-    const QString newShell = shell.isEmpty() ? QStringLiteral("/bin/zsh") : shell;
-    OpenDirectoryService::requireWritableValue(UiText("od.fullName"), fullName);
-    OpenDirectoryService::requireWritableValue(UiText("od.col.home"), home);
-    OpenDirectoryService::requireWritableValue(UiText("directory.field.shell"), newShell);
-    OpenDirectoryService::requireWritableValue(UiText("directory.field.primaryGroupID"), primaryGroupID);
-    OpenDirectoryService::requireWritableValue(UiText("od.password"), newPassword.value_or(QString()));
-    QList<std::pair<QString, QString>> attributes;
-    if (fullName != user->fullName)
-        attributes.append({QStringLiteral("RealName"), fullName});
-    if (home != user->home) {
-        OpenDirectoryService::requireValidHomePath(home);
-        attributes.append({QStringLiteral("NFSHomeDirectory"), home});
-    }
-    if (newShell != user->shell)
-        attributes.append({QStringLiteral("UserShell"), newShell});
-    if (primaryGroupID != user->primaryGroup) {
-        if (!OpenDirectoryService::parseSignedDecimal(primaryGroupID))
-            throw ServiceError::createFailed(UiText("directory.error.badPrimaryGroup", primaryGroupID));
-        attributes.append({QStringLiteral("PrimaryGroupID"), primaryGroupID});
-    }
-    const bool passwordGiven = newPassword && !newPassword->isEmpty();
-    if (attributes.isEmpty() && !passwordGiven) {
+    // Named, not a braced temporary inside the co_await: GCC 12 destroys such a temporary twice.
+    OpenDirectoryService::UserEdit edit{fullName, home, shell, primaryGroupID, newPassword};
+    const OpenDirectoryService::UserEditOutcome outcome =
+        co_await OpenDirectoryService::editUser(*user, std::move(edit), node, session.data(), credentials);
+    if (outcome.unchanged) {
         setStatus(UiText("status.directory.userUnchanged", user->shortName));
         co_return;
-    }
-    QList<QStringList> commands;
-    QList<UiText> names;
-    for (const auto& [attribute, value] : attributes) {
-        commands.append({QStringLiteral("-create"), recordPath, attribute, value});
-        names << UiText::raw(attribute);
-    }
-    if (passwordGiven) {
-        commands.append({QStringLiteral("-passwd"), recordPath, *newPassword});
-        names << UiText("od.password");
-    }
-    QList<UiText> written;
-    std::optional<UiText> failure;
-    for (qsizetype i = 0; i < commands.size(); ++i) {
-        const PrivilegedRunner::Result result =
-            co_await OpenDirectoryService::runDscl(node, credentials, session.data(), commands[i]);
-        if (runFailed(result)) {
-            failure = OpenDirectoryService::Frame::errorOr(result, UiText("directory.error.updateUserFailed"), secrets);
-            break;
-        }
-        written << names[i];
     }
     // What the record holds now is read again whatever happened.
     wroteDirectory();
     co_await refreshDirectory();
-    if (failure) {
-        const UiText done =
-            written.isEmpty() ? UiText("directory.update.nothingWritten") : UiText("directory.update.written", written);
+    if (outcome.failure) {
+        const UiText done = outcome.written.isEmpty() ? UiText("directory.update.nothingWritten")
+                                                      : UiText("directory.update.written", outcome.written);
         const UiText message =
-            UiText("status.directory.updateFailed", user->shortName, done, names.mid(written.size()), *failure);
+            UiText("status.directory.updateFailed", user->shortName, done, outcome.notWritten, *outcome.failure);
         setStatus(message);
         throw ServiceError::createFailed(message);
     }
