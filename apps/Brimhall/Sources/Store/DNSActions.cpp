@@ -51,6 +51,8 @@ QCoro::Task<> probe(QPointer<DNSService> dns) {
     try {
         co_await dns->refreshStatus();
     } catch (...) {
+        // A probe that cannot run leaves the state last known; the next probe or start says more, and a probe has
+        // no status line of its own to say it on.
     }
 }
 
