@@ -48,6 +48,12 @@ protected:
         return names;
     }
 
+    // Lets a run held by a fault rule that waits for "/release" go on.
+    void releaseHeldRun() const {
+        QFile release(root->file(QStringLiteral("/release")));
+        ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+        release.close();
+    }
     int aclWrites() const {
         int n = 0;
         for (const JournalEntry& e : root->journal())
@@ -209,9 +215,7 @@ TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
     EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(path));
     EXPECT_EQ(aclWrites(), 1);
 
-    QFile release(root->file(QStringLiteral("/release")));
-    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
-    release.close();
+    releaseHeldRun();
     QCoro::waitFor(std::move(applying));
     EXPECT_EQ(listed(path), QStringList{QStringLiteral("user:%1 allow read,readattr").arg(admin())});
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 %1 现有：user:%2 allow read,readattr").arg(path, admin()));
@@ -242,9 +246,7 @@ TEST_F(StoreFilesTest, AFileWrittenThroughTwoNamesAtOnceIsWrittenOnce) {
     EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(other));
     EXPECT_EQ(aclWrites(), 1);
 
-    QFile release(root->file(QStringLiteral("/release")));
-    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
-    release.close();
+    releaseHeldRun();
     QCoro::waitFor(std::move(adding));
     const QStringList holds{QStringLiteral("user:%1 allow read,readattr").arg(admin())};
     EXPECT_EQ(listed(path), holds);
@@ -301,9 +303,7 @@ TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
     auto applying = store->applyFileACL(readme);
     TRY_VERIFY(aclWrites() == 1);
     ASSERT_TRUE(QFile::remove(root->file(path)));
-    QFile release(root->file(QStringLiteral("/release")));
-    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
-    release.close();
+    releaseHeldRun();
     QCoro::waitFor(std::move(applying));
     EXPECT_FALSE(store->fileNode(readme).has_value());
     EXPECT_TRUE(store->fileNode(fileID(QStringLiteral("/Volumes/Media/Shared"))).has_value());
