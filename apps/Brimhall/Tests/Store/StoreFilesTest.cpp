@@ -48,7 +48,13 @@ protected:
         return names;
     }
 
-    // Lets a run held by a fault rule that waits for "/release" go on.
+    // The next chmod run waits until releaseHeldRun.
+    void holdNextChmod() const {
+        root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
+                                   {QStringLiteral("waitForFile"), QStringLiteral("/release")},
+                                   {QStringLiteral("times"), 1}});
+    }
+    // Lets the run holdNextChmod held go on.
     void releaseHeldRun() const {
         QFile release(root->file(QStringLiteral("/release")));
         ASSERT_TRUE(release.open(QIODevice::WriteOnly));
@@ -199,9 +205,7 @@ TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
     const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
     const QUuid readme = fileID(path);
     store->updateFileACL(readme, {entry(admin())});
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
-                               {QStringLiteral("waitForFile"), QStringLiteral("/release")},
-                               {QStringLiteral("times"), 1}});
+    holdNextChmod();
     auto applying = store->applyFileACL(readme);
     TRY_VERIFY(aclWrites() == 1);
     EXPECT_TRUE(store->isWritingFileACL(readme));
@@ -236,9 +240,7 @@ TEST_F(StoreFilesTest, AFileWrittenThroughTwoNamesAtOnceIsWrittenOnce) {
     ASSERT_TRUE(store->fileNode(linked).has_value());
     store->updateFileACL(linked, {entry(QStringLiteral("nobody"))});
     root->clearJournal();
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
-                               {QStringLiteral("waitForFile"), QStringLiteral("/release")},
-                               {QStringLiteral("times"), 1}});
+    holdNextChmod();
     auto adding = store->addFileACLEntry(readme, entry(admin()));
     TRY_VERIFY(aclWrites() == 1);
     EXPECT_TRUE(store->isWritingFileACL(linked));
@@ -297,9 +299,7 @@ TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
     const QUuid readme = fileID(path);
     store->reloadFileACL(readme);
     store->updateFileACL(readme, {entry(admin())});
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
-                               {QStringLiteral("waitForFile"), QStringLiteral("/release")},
-                               {QStringLiteral("times"), 1}});
+    holdNextChmod();
     auto applying = store->applyFileACL(readme);
     TRY_VERIFY(aclWrites() == 1);
     ASSERT_TRUE(QFile::remove(root->file(path)));

@@ -34,6 +34,10 @@ void Dot::paintEvent(QPaintEvent*) {
     p.drawEllipse(rect());
 }
 
+QString qText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
 QVBoxLayout* cardColumn(QWidget* card, int spacing) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
 class QLabel;
 class QVBoxLayout;
 
@@ -32,6 +34,9 @@ protected:
 private:
     QColor m_color;
 };
+
+// The DNS library's UTF-8 text as shown.
+QString qText(const std::string& text);
 
 QVBoxLayout* cardColumn(QWidget* card, int spacing);
 QLabel* headline(QWidget* parent, const QString& name);

@@ -20,10 +20,6 @@ constexpr int kFieldMaximumWidth = 420;
 
 const QString kExampleDomain = QStringLiteral("xsan.local");
 
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 DNSSettingsCard::DNSSettingsCard(DNSActions* actions, LanguageManager* lang, std::function<void()> edited,

@@ -20,14 +20,6 @@
 
 using namespace DNSCardParts;
 
-namespace {
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
-
 DNSStatusCard::DNSStatusCard(DNSActions* actions, LanguageManager* lang, std::function<QString()> portFieldText,
                              QWidget* parent)
     : Card(parent), m_actions(actions), m_lang(lang), m_portFieldText(std::move(portFieldText)) {
