@@ -134,10 +134,11 @@ TEST_F(FileManagementViewTest, FitsTheNarrowestWindow) {
     EXPECT_EQ(bottom(QStringLiteral("files.browserHeader")), bottom(QStringLiteral("files.aclHeader")));
 
     EXPECT_FALSE(table->showGrid());
-    EXPECT_EQ(table->horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     QStyleOptionViewItem option;
     option.initFrom(table);
     for (int column = 0; column < table->model()->columnCount(); ++column) {
+        const QVariant alignment = table->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+        EXPECT_EQ(alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignLeft) << column;
         const int title = table->horizontalHeader()->sectionSizeHint(column);
         EXPECT_GE(table->columnWidth(column), title) << column;
         if (column == ACLEntryTableModel::perms)

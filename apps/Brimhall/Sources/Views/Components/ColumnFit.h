@@ -1,7 +1,8 @@
 // Shares a table's width among its columns by need: titles first, then the content of the columns the user reads
 // (names, labels, notes; a wrapping summary its minimum), then every other content, then the columns' minimum and
-// ideal widths, and what is left to the columns that stretch, read ones first. No column is wider than it needs while another is cut. A
-// table narrower than its columns' minimums squeezes them toward their titles rather than scrolling sideways.
+// ideal widths, and what is left to the columns that stretch, read ones first. No column is wider than it needs while
+// another is cut. A table narrower than its columns' minimums squeezes them toward their titles rather than scrolling
+// sideways.
 #pragma once
 
 #include <QList>
@@ -23,13 +24,15 @@ public:
                                 // width only once the other columns show theirs
     };
     // A column of one width that grows only for content wider than that.
-    static Column fixed(int width) { return {width, width, false, true}; }
-    static Column flexible(int minimum, int ideal) { return {minimum, ideal, true, true}; }
-    static Column wholeContent(int width) { return {width, width, false, true, true}; }
+    static constexpr Column fixed(int width) { return {width, width, false, true}; }
+    static constexpr Column flexible(int minimum, int ideal) { return {minimum, ideal, true, true}; }
+    static constexpr Column wholeContent(int width) { return {width, width, false, true, true}; }
     // A column the user reads, that takes the spare width first.
-    static Column read(int minimum, int ideal) { return {minimum, ideal, true, true, false, true}; }
+    static constexpr Column read(int minimum, int ideal) { return {minimum, ideal, true, true, false, true}; }
     // A column the user reads whose text wraps.
-    static Column readWrapping(int minimum, int ideal) { return {minimum, ideal, true, true, false, true, true}; }
+    static constexpr Column readWrapping(int minimum, int ideal) {
+        return {minimum, ideal, true, true, false, true, true};
+    }
 
     // Fits `view`'s columns (one entry per model column) whenever the table's width or rows change.
     static ColumnFit* attach(QTableView* view, QList<Column> columns);

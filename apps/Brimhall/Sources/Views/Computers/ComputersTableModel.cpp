@@ -1,7 +1,7 @@
 #include "Views/Computers/ComputersTableModel.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
@@ -79,6 +79,8 @@ QVariant ComputersTableModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ForegroundRole:
         return column == system ? QVariant(SystemColors::secondaryLabel()) : QVariant();
+    case Qt::TextAlignmentRole:
+        return ColumnSpecs::alignment(kColumns, index.column());
     case Qt::DisplayRole:
         switch (column) {
         case name:
@@ -100,12 +102,7 @@ QVariant ComputersTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ComputersTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    static const char* const keys[] = {"computers.col.status",   "computers.col.name",   "computers.col.role",
-                                       "computers.col.publicIP", "computers.col.metaIP", "computers.col.auth",
-                                       "computers.col.link",     "computers.col.system"};
-    if (section < 0 || section >= int(Column::numberOfColumns))
-        return {};
-    return m_lang->t(QString::fromLatin1(keys[section]));
+    return ColumnSpecs::headerData(kColumns, *m_lang, section, role);
 }

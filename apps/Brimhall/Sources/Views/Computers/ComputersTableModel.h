@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Models/ComputerModel.h"
+#include "Views/Components/ColumnSpec.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -12,6 +13,18 @@ class ComputersTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { status, name, role, publicIP, metaIP, auth, link, system, numberOfColumns };
+    // The role, the addresses and the small columns keep their whole content; names with their notes are what the
+    // table is read for, so they have their width before the system column grows, and take the spare.
+    static constexpr auto kColumns = describeColumns<numberOfColumns>({
+        {status, "computers.col.status", ColumnFit::wholeContent(0)},
+        {name, "computers.col.name", ColumnFit::read(180, 240)},
+        {role, "computers.col.role", ColumnFit::wholeContent(0)},
+        {publicIP, "computers.col.publicIP", ColumnFit::wholeContent(0)},
+        {metaIP, "computers.col.metaIP", ColumnFit::wholeContent(0)},
+        {auth, "computers.col.auth", ColumnFit::wholeContent(0)},
+        {link, "computers.col.link", ColumnFit::wholeContent(0)},
+        {system, "computers.col.system", ColumnFit::flexible(140, 180)},
+    });
     enum Role {
         IdRole = Qt::UserRole + 1,
         StatusKindRole, // StatusLight::Kind as int

@@ -8,7 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ColumnFit.h"
+#include "Views/Components/ColumnSpec.h"
 #include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/SelectedRow.h"
@@ -160,13 +160,8 @@ ComputersView::ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* p
     // Row heights are set on each reload (see there), not measured again at every layout.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView* columns = m_table->horizontalHeader();
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // The role, the addresses and the small columns keep their whole content; names with their notes are what the
-    // table is read for, so they have their width before the system column grows, and take the spare.
-    using C = ColumnFit;
-    C::attach(m_table, {C::wholeContent(0), C::read(180, 240), C::wholeContent(0), C::wholeContent(0),
-                        C::wholeContent(0), C::wholeContent(0), C::wholeContent(0), C::flexible(140, 180)});
+    ColumnSpecs::attach(m_table, ComputersTableModel::kColumns);
     CutCellToolTip::attach(m_table, [](const QModelIndex& index) {
         const QString text = index.data().toString();
         const QVariant note = index.data(ComputersTableModel::NoteRole);

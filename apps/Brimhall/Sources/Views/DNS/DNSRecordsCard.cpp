@@ -6,7 +6,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ColumnFit.h"
+#include "Views/Components/ColumnSpec.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -92,10 +92,7 @@ DNSRecordsCard::DNSRecordsCard(DNSActions* actions, LanguageManager* lang, QWidg
     m_table->setShowGrid(false);
     m_table->setMinimumHeight(180);
     m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Names and notes are what the records are read by: they have their width first.
-    ColumnFit::attach(m_table, {ColumnFit::fixed(70), ColumnFit::read(120, 160), ColumnFit::flexible(140, 200),
-                                ColumnFit::read(80, 140)});
+    ColumnSpecs::attach(m_table, DNSRecordsTableModel::kColumns);
     column->addWidget(m_table);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DNSRecordsCard::tableSelectionChanged);
 

@@ -1,7 +1,7 @@
 #include "Views/DNS/DNSRecordsTableModel.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 
@@ -71,16 +71,15 @@ QVariant DNSRecordsTableModel::data(const QModelIndex& index, int role) const {
         if (column == Column::note)
             return SystemColors::secondaryLabel();
         return {};
+    case Qt::TextAlignmentRole:
+        return ColumnSpecs::alignment(kColumns, index.column());
     default:
         return {};
     }
 }
 
 QVariant DNSRecordsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    static const char* const keys[] = {"dns.col.type", "dns.col.name", "dns.col.value", "dns.col.note"};
-    if (section < 0 || section >= int(Column::count))
-        return {};
-    return m_lang->t(QString::fromLatin1(keys[section]));
+    return ColumnSpecs::headerData(kColumns, *m_lang, section, role);
 }

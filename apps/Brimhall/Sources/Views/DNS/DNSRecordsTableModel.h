@@ -1,6 +1,8 @@
 // The zone's records as table rows, in the configuration's order.
 #pragma once
 
+#include "Views/Components/ColumnSpec.h"
+
 #include <DNSServiceConfig.h>
 
 #include <QAbstractTableModel>
@@ -12,6 +14,13 @@ class LanguageManager;
 class DNSRecordsTableModel : public QAbstractTableModel {
 public:
     enum class Column { type, name, value, note, count };
+    // Names and notes are what the records are read by: they have their width first.
+    static constexpr auto kColumns = describeColumns<Column::count>({
+        {Column::type, "dns.col.type", ColumnFit::fixed(70)},
+        {Column::name, "dns.col.name", ColumnFit::read(120, 160)},
+        {Column::value, "dns.col.value", ColumnFit::flexible(140, 200)},
+        {Column::note, "dns.col.note", ColumnFit::read(80, 140)},
+    });
 
     explicit DNSRecordsTableModel(LanguageManager* lang, QObject* parent = nullptr);
 

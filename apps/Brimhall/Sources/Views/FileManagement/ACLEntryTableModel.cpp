@@ -96,24 +96,15 @@ QVariant ACLEntryTableModel::data(const QModelIndex& index, int role) const {
         if (column == perms)
             return e.permissionSummary();
         return {};
+    case Qt::TextAlignmentRole:
+        return ColumnSpecs::alignment(kColumns, index.column());
     default:
         return {};
     }
 }
 
 QVariant ACLEntryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    switch (Column(section)) {
-    case type:
-        return m_lang->t(QStringLiteral("files.col.type"));
-    case principal:
-        return m_lang->t(QStringLiteral("files.col.principal"));
-    case perms:
-        return m_lang->t(QStringLiteral("files.col.perms"));
-    case inherit:
-        return m_lang->t(QStringLiteral("files.col.inherit"));
-    default:
-        return {};
-    }
+    return ColumnSpecs::headerData(kColumns, *m_lang, section, role);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Views/Components/ColumnSpec.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -12,6 +13,13 @@ class ACLEntryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { type, principal, perms, inherit, numberOfColumns };
+    // The permission summary has no width of its own: it takes what the others leave.
+    static constexpr auto kColumns = describeColumns<numberOfColumns>({
+        {type, "files.col.type", ColumnFit::Column{48, 56, false, true}},
+        {principal, "files.col.principal", ColumnFit::Column{120, 160, false, true}},
+        {perms, "files.col.perms", ColumnFit::flexible(0, 0)},
+        {inherit, "files.col.inherit", ColumnFit::Column{40, 48, false, true}},
+    });
 
     explicit ACLEntryTableModel(LanguageManager* lang, QObject* parent = nullptr);
 

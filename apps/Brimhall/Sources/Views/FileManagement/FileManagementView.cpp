@@ -15,7 +15,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ColumnFit.h"
+#include "Views/Components/ColumnSpec.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/HeaderRow.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -464,11 +464,8 @@ QWidget* FileManagementView::makeEntryList(QWidget* parent) {
     m_table->setShowGrid(false);
     m_table->verticalHeader()->hide();
     m_table->setWordWrap(false);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->horizontalHeader()->setHighlightSections(false);
-    // The permission summary has no width of its own: it takes what the others leave.
-    ColumnFit::attach(m_table, {ColumnFit::Column{48, 56, false, true}, ColumnFit::Column{120, 160, false, true},
-                                ColumnFit::Column{0, 0, true, true}, ColumnFit::Column{40, 48, false, true}});
+    ColumnSpecs::attach(m_table, ACLEntryTableModel::kColumns);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_syncing)
             return;

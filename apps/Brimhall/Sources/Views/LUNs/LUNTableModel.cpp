@@ -3,8 +3,8 @@
 #include "Localization/LanguageManager.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
-#include "Views/Components/Dash.h"
 #include "Views/Components/ByteCountText.h"
+#include "Views/Components/Dash.h"
 
 LUNTableModel::LUNTableModel(LanguageManager* lang, QObject* parent)
     : QAbstractTableModel(parent), m_lang(lang),
@@ -74,17 +74,13 @@ QVariant LUNTableModel::data(const QModelIndex& index, int role) const {
             return m_codeFont;
         break;
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignLeading | Qt::AlignVCenter);
+        return ColumnSpecs::alignment(kColumns, index.column());
     }
     return {};
 }
 
 QVariant LUNTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const keys[] = {"luns.col.status", "luns.col.label",  "luns.col.size",   "luns.col.volume",
-                                       "luns.col.pool",   "luns.col.vendor", "luns.col.device", "luns.col.wwn"};
-    if (section < 0 || section >= numberOfColumns)
-        return {};
-    return m_lang->t(QLatin1String(keys[section]));
+    return ColumnSpecs::headerData(kColumns, *m_lang, section, role);
 }

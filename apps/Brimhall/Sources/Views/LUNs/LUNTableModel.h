@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Models/StorageModel.h"
+#include "Views/Components/ColumnSpec.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
@@ -13,6 +14,18 @@ class LUNTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { status, label, size, volume, pool, vendor, device, wwn, numberOfColumns };
+    // The short columns keep their whole text; the label with its note is what the table is read for, so it has its
+    // width before the vendor grows past its title, and takes the spare.
+    static constexpr auto kColumns = describeColumns<numberOfColumns>({
+        {status, "luns.col.status", ColumnFit::wholeContent(0)},
+        {label, "luns.col.label", ColumnFit::read(140, 220)},
+        {size, "luns.col.size", ColumnFit::wholeContent(0)},
+        {volume, "luns.col.volume", ColumnFit::wholeContent(0)},
+        {pool, "luns.col.pool", ColumnFit::wholeContent(0)},
+        {vendor, "luns.col.vendor", ColumnFit::flexible(100, 180)},
+        {device, "luns.col.device", ColumnFit::wholeContent(0)},
+        {wwn, "luns.col.wwn", ColumnFit::wholeContent(0)},
+    });
     // The LUN's identifier, on every cell.
     static constexpr int IDRole = Qt::UserRole + 1;
 

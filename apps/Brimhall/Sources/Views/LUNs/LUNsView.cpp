@@ -8,7 +8,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ColumnFit.h"
+#include "Views/Components/ColumnSpec.h"
 #include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
@@ -132,13 +132,7 @@ QWidget* LUNsView::buildTable() {
     // Every row has room for a label with two lines of note, so no note is cut at the row's edge.
     m_table->verticalHeader()->setDefaultSectionSize(LUNCellDelegate::rowHeight());
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    QHeaderView* header = m_table->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The short columns keep their whole text; the label with its note is what the table is read for, so it has its
-    // width before the vendor grows past its title, and takes the spare.
-    using C = ColumnFit;
-    C::attach(m_table, {C::wholeContent(0), C::read(140, 220), C::wholeContent(0), C::wholeContent(0),
-                        C::wholeContent(0), C::flexible(100, 180), C::wholeContent(0), C::wholeContent(0)});
+    ColumnSpecs::attach(m_table, LUNTableModel::kColumns);
     // The label's cell shows its note under it, so its whole text holds both.
     CutCellToolTip::attach(m_table, [this](const QModelIndex& index) {
         const QString text = index.data().toString();

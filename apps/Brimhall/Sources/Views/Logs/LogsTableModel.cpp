@@ -95,6 +95,8 @@ QVariant LogsTableModel::data(const QModelIndex& index, int role) const {
         return int(e.severity);
     case DetailRole:
         return texts.detail;
+    case Qt::TextAlignmentRole:
+        return ColumnSpecs::alignment(kColumns, index.column());
     case Qt::DisplayRole:
         switch (Column(index.column())) {
         case level:
@@ -114,10 +116,7 @@ QVariant LogsTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LogsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    static const char* const keys[] = {"logs.col.level", "logs.col.time", "logs.col.source", "logs.col.summary"};
-    if (section < 0 || section >= int(Column::numberOfColumns))
-        return {};
-    return m_lang->t(QString::fromLatin1(keys[section]));
+    return ColumnSpecs::headerData(kColumns, *m_lang, section, role);
 }

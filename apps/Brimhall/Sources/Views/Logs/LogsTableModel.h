@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Models/NavigationModel.h"
+#include "Views/Components/ColumnSpec.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -16,6 +17,14 @@ class LogsTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { level, time, source, summary, numberOfColumns };
+    // The summary is what the table is read for: it has its minimum before the source grows past its title, and all
+    // the room left once the source is whole; its titles wrap where that is less than one line.
+    static constexpr auto kColumns = describeColumns<numberOfColumns>({
+        {level, "logs.col.level", ColumnFit::wholeContent(0)},
+        {time, "logs.col.time", ColumnFit::wholeContent(0)},
+        {source, "logs.col.source", ColumnFit::fixed(0)},
+        {summary, "logs.col.summary", ColumnFit::readWrapping(220, 320)},
+    });
     enum Role {
         IdRole = Qt::UserRole + 1,
         SeverityRole, // SANLogSeverity as int

@@ -8,7 +8,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/CachedTextPainter.h"
-#include "Views/Components/ColumnFit.h"
+#include "Views/Components/ColumnSpec.h"
 #include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
@@ -240,12 +240,8 @@ LogsView::LogsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->verticalHeader()->hide();
     QHeaderView* columns = m_table->horizontalHeader();
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
-    // The summary is what the table is read for: it has its minimum before the source grows past its title, and all
-    // the room left once the source is whole; its titles wrap where that is less than one line.
-    ColumnFit::attach(m_table, {ColumnFit::wholeContent(0), ColumnFit::wholeContent(0),
-                                ColumnFit::Column{0, 0, false, true}, ColumnFit::readWrapping(220, 320)});
+    ColumnSpecs::attach(m_table, LogsTableModel::kColumns);
     CutCellToolTip::attach(m_table);
     column->addWidget(m_table, 1);
 

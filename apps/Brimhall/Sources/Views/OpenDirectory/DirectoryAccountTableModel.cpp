@@ -9,10 +9,10 @@
 using TextStyles::Style;
 
 DirectoryAccountTableModel::DirectoryAccountTableModel(LanguageManager* lang, const QString& iconName,
-                                                       QStringList headerKeys, QObject* parent)
+                                                       ColumnSpecs::List columns, QObject* parent)
     : QAbstractTableModel(parent),
       m_digitsFont(TextStyles::font(Style::body, std::nullopt, TextStyles::Design::monospaced)), m_lang(lang),
-      m_headerKeys(std::move(headerKeys)), m_icon(SymbolIcons::icon(iconName)),
+      m_columns(columns), m_icon(SymbolIcons::icon(iconName)),
       m_stateFont(TextStyles::font(Style::caption, QFont::DemiBold)) {}
 
 int DirectoryAccountTableModel::rowOf(const QUuid& id) const {
@@ -43,6 +43,8 @@ QVariant DirectoryAccountTableModel::data(const QModelIndex& index, int role) co
     const Account a = account(index.row());
     if (role == IdRole)
         return a.id;
+    if (role == Qt::TextAlignmentRole)
+        return ColumnSpecs::alignment(m_columns, index.column());
     switch (index.column()) {
     case NameColumn:
         if (role == Qt::DisplayRole)
@@ -76,9 +78,7 @@ QVariant DirectoryAccountTableModel::data(const QModelIndex& index, int role) co
 }
 
 QVariant DirectoryAccountTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (section < 0 || section >= m_headerKeys.size())
-        return {};
-    return m_lang->t(m_headerKeys.at(section));
+    return ColumnSpecs::headerData(m_columns, *m_lang, section, role);
 }

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "Models/DirectoryModel.h"
+#include "Views/Components/ColumnSpec.h"
 
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QIcon>
-#include <QStringList>
 
 class LanguageManager;
 
@@ -39,8 +39,9 @@ protected:
         DirectoryAccountState state;
     };
 
-    // headerKeys: the language keys of the six column titles.
-    DirectoryAccountTableModel(LanguageManager* lang, const QString& iconName, QStringList headerKeys, QObject* parent);
+    // columns: the kind's six columns, a list that outlives the model.
+    DirectoryAccountTableModel(LanguageManager* lang, const QString& iconName, ColumnSpecs::List columns,
+                               QObject* parent);
 
     virtual int accountCount() const = 0;
     virtual Account account(int row) const = 0;
@@ -52,7 +53,7 @@ protected:
 
 private:
     LanguageManager* m_lang;
-    QStringList m_headerKeys;
+    ColumnSpecs::List m_columns;
     QIcon m_icon;
     QFont m_stateFont;
 };

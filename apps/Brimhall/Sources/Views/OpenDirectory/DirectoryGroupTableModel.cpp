@@ -1,11 +1,7 @@
 #include "Views/OpenDirectory/DirectoryGroupTableModel.h"
 
 DirectoryGroupTableModel::DirectoryGroupTableModel(LanguageManager* lang, QObject* parent)
-    : DirectoryAccountTableModel(lang, QStringLiteral("person.3.fill"),
-                                 {QStringLiteral("od.shortName"), QStringLiteral("od.col.fullName"),
-                                  QStringLiteral("od.col.gid"), QStringLiteral("od.col.members"),
-                                  QStringLiteral("od.col.nested"), QStringLiteral("od.col.state")},
-                                 parent) {}
+    : DirectoryAccountTableModel(lang, QStringLiteral("person.3.fill"), kColumns, parent) {}
 
 void DirectoryGroupTableModel::setGroups(const QList<DirectoryGroup>& all, const QList<int>& rows) {
     beginResetModel();

@@ -15,6 +15,15 @@ public:
         State = StateColumn,
         ColumnCount = ColumnTotal
     };
+    // Short and full names are what the list is read by: they have their width first.
+    static constexpr auto kColumns = describeColumns<ColumnCount>({
+        {ShortName, "od.shortName", ColumnFit::read(100, 140)},
+        {FullName, "od.col.fullName", ColumnFit::read(120, 180)},
+        {GID, "od.col.gid", ColumnFit::fixed(60)},
+        {Members, "od.col.members", ColumnFit::fixed(80)},
+        {Nested, "od.col.nested", ColumnFit::fixed(70)},
+        {State, "od.col.state", ColumnFit::fixed(60)},
+    });
 
     explicit DirectoryGroupTableModel(LanguageManager* lang, QObject* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
+#include "Views/Components/ActionFailure.h"
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -131,12 +132,7 @@ QCoro::Task<> DirectorySheet::submit(std::function<QCoro::Task<>()> work) {
         co_return;
     QPointer<DirectorySheet> self(this);
     setErrorMessage(std::nullopt);
-    std::optional<UiText> failure;
-    try {
-        co_await work();
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    const std::optional<UiText> failure = co_await ActionFailure::of(work);
     if (!self)
         co_return;
     if (failure)

@@ -4,11 +4,7 @@
 #include "Theme/TextStyles.h"
 
 DirectoryUserTableModel::DirectoryUserTableModel(LanguageManager* lang, QObject* parent)
-    : DirectoryAccountTableModel(lang, QStringLiteral("person.fill"),
-                                 {QStringLiteral("od.shortName"), QStringLiteral("od.col.fullName"),
-                                  QStringLiteral("od.col.uid"), QStringLiteral("od.col.group"),
-                                  QStringLiteral("od.home"), QStringLiteral("od.col.state")},
-                                 parent),
+    : DirectoryAccountTableModel(lang, QStringLiteral("person.fill"), kColumns, parent),
       m_homeFont(TextStyles::font(TextStyles::Style::caption, std::nullopt, TextStyles::Design::monospaced)) {}
 
 void DirectoryUserTableModel::setUsers(const QList<DirectoryUser>& all, const QList<int>& rows) {

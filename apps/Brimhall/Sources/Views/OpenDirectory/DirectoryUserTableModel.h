@@ -15,6 +15,15 @@ public:
         State = StateColumn,
         ColumnCount = ColumnTotal
     };
+    // Short and full names are what the list is read by: they have their width first.
+    static constexpr auto kColumns = describeColumns<ColumnCount>({
+        {ShortName, "od.shortName", ColumnFit::read(100, 130)},
+        {FullName, "od.col.fullName", ColumnFit::read(120, 160)},
+        {UID, "od.col.uid", ColumnFit::fixed(60)},
+        {PrimaryGroup, "od.col.group", ColumnFit::flexible(100, 120)},
+        {Home, "od.home", ColumnFit::flexible(160, 220)},
+        {State, "od.col.state", ColumnFit::fixed(60)},
+    });
 
     explicit DirectoryUserTableModel(LanguageManager* lang, QObject* parent = nullptr);
 

@@ -11,7 +11,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/CachedTextItemDelegate.h"
-#include "Views/Components/ColumnFit.h"
+#include "Views/Components/ColumnSpec.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Components/HeaderRow.h"
@@ -140,12 +140,8 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     m_usersTable->setObjectName(QStringLiteral("usersTable"));
     m_groupsTable = makeTable(m_groupsModel);
     m_groupsTable->setObjectName(QStringLiteral("groupsTable"));
-    using C = ColumnFit;
-    // Short and full names are what the lists are read by: they have their width first.
-    C::attach(m_usersTable, {C::read(100, 130), C::read(120, 160), C::fixed(60), C::flexible(100, 120),
-                             C::flexible(160, 220), C::fixed(60)});
-    C::attach(m_groupsTable,
-              {C::read(100, 140), C::read(120, 180), C::fixed(60), C::fixed(80), C::fixed(70), C::fixed(60)});
+    ColumnSpecs::attach(m_usersTable, DirectoryUserTableModel::kColumns);
+    ColumnSpecs::attach(m_groupsTable, DirectoryGroupTableModel::kColumns);
     m_usersSignInNote = signInNote(m_usersTable);
     m_groupsSignInNote = signInNote(m_groupsTable);
     m_tables = new QStackedWidget(this);
@@ -308,7 +304,6 @@ QTableView* OpenDirectoryView::makeTable(QAbstractItemModel* model) {
     table->setFrameShape(QFrame::NoFrame);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setHighlightSections(false);
-    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     return table;
 }

@@ -5,10 +5,6 @@
 
 namespace {
 
-const char* const kHeaderKeys[] = {"quotas.col.status", "quotas.col.type",  "quotas.col.name",
-                                   "quotas.col.hard",   "quotas.col.soft",  "quotas.col.grace",
-                                   "quotas.col.used",   "quotas.col.usage", "quotas.col.note"};
-
 StatusLight::Kind lightOf(QuotaLimitStatus status) {
     switch (status) {
     case QuotaLimitStatus::under:
@@ -56,6 +52,8 @@ QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
         return e.id;
     if (role == LightRole)
         return int(lightOf(e.status));
+    if (role == Qt::TextAlignmentRole)
+        return ColumnSpecs::alignment(kColumns, index.column());
     if (role != Qt::DisplayRole)
         return {};
     switch (Column(index.column())) {
@@ -81,7 +79,7 @@ QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant QuotaTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= numberOfColumns)
+    if (orientation != Qt::Horizontal)
         return {};
-    return LanguageManager::shared().t(QString::fromLatin1(kHeaderKeys[section]));
+    return ColumnSpecs::headerData(kColumns, LanguageManager::shared(), section, role);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Models/QuotaModel.h"
+#include "Views/Components/ColumnSpec.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -10,6 +11,18 @@ class QuotaTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { status, type, name, hard, soft, grace, used, usage, note, numberOfColumns };
+    // The table keeps its own section widths (ColumnSpecs::setSectionWidths); the note takes what is left.
+    static constexpr auto kColumns = describeColumns<numberOfColumns>({
+        {status, "quotas.col.status", ColumnFit::fixed(44)},
+        {type, "quotas.col.type", ColumnFit::fixed(70)},
+        {name, "quotas.col.name", ColumnFit::flexible(160, 160)},
+        {hard, "quotas.col.hard", ColumnFit::fixed(80)},
+        {soft, "quotas.col.soft", ColumnFit::fixed(80)},
+        {grace, "quotas.col.grace", ColumnFit::fixed(70)},
+        {used, "quotas.col.used", ColumnFit::fixed(72)},
+        {usage, "quotas.col.usage", ColumnFit::flexible(180, 180)},
+        {note, "quotas.col.note", ColumnFit::flexible(0, 0)},
+    });
     enum Role { IdRole = Qt::UserRole + 1, LightRole };
 
     explicit QuotaTableModel(QObject* parent = nullptr);

@@ -240,15 +240,7 @@ QWidget* QuotasView::buildTable() {
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionsClickable(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const std::pair<Column, int> fixed[] = {{Column::status, 44}, {Column::type, 70},  {Column::hard, 80},
-                                            {Column::soft, 80},   {Column::grace, 70}, {Column::used, 72}};
-    for (auto [c, width] : fixed) {
-        header->setSectionResizeMode(c, QHeaderView::Fixed);
-        header->resizeSection(c, width);
-    }
-    header->resizeSection(Column::name, 160);
-    header->resizeSection(Column::usage, 180);
+    ColumnSpecs::setSectionWidths(header, QuotaTableModel::kColumns);
     header->setMinimumSectionSize(44);
     header->setStretchLastSection(true);
     return m_table;

@@ -7,6 +7,7 @@
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/ActionFailure.h"
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -264,12 +265,8 @@ QCoro::Task<> LabelLUNSheet::submit() {
     QPointer<LabelLUNSheet> self(this);
     QPointer<RadaVuvod> store(m_store);
     const bool thoroughly = m_thoroughly;
-    std::optional<UiText> failure;
-    try {
-        co_await store->labelLUNAssignments(pairs, thoroughly);
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    const std::optional<UiText> failure =
+        co_await ActionFailure::of([&] { return store->labelLUNAssignments(pairs, thoroughly); });
     if (!self)
         co_return;
     m_frame->endWork(failure);

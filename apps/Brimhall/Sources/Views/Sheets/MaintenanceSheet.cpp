@@ -5,6 +5,7 @@
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/ActionFailure.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FolderPicker.h"
@@ -245,12 +246,8 @@ QCoro::Task<> MaintenanceSheet::runWork(std::function<QCoro::Task<std::optional<
     rebuild();
     QPointer<MaintenanceSheet> self(this);
     std::optional<QString> result;
-    std::optional<UiText> error;
-    try {
-        result = co_await work();
-    } catch (...) {
-        error = describeError(std::current_exception());
-    }
+    const std::optional<UiText> error =
+        co_await ActionFailure::of([&]() -> QCoro::Task<> { result = co_await work(); });
     if (!self)
         co_return;
     if (result)

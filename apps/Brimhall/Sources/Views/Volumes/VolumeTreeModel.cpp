@@ -3,8 +3,8 @@
 #include "Localization/LanguageManager.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
-#include "Views/Components/Dash.h"
 #include "Views/Components/ByteCountText.h"
+#include "Views/Components/Dash.h"
 
 #include <QFont>
 
@@ -66,17 +66,13 @@ QVariant VolumeTreeModel::data(const QModelIndex& index, int role) const {
         }
         break;
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignLeading | Qt::AlignVCenter);
+        return ColumnSpecs::alignment(kColumns, index.column());
     }
     return {};
 }
 
 QVariant VolumeTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const keys[] = {"vol.col.name", "vol.col.type", "vol.col.size", "vol.col.used",
-                                       "vol.col.controller"};
-    if (section < 0 || section >= numberOfColumns)
-        return {};
-    return m_lang->t(QLatin1String(keys[section]));
+    return ColumnSpecs::headerData(kColumns, *m_lang, section, role);
 }

@@ -7,7 +7,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ColumnFit.h"
+#include "Views/Components/ColumnSpec.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Volumes/LocalizedPoolUse.h"
@@ -94,12 +94,7 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(30);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    QHeaderView* header = m_table->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    using C = ColumnFit;
-    // The names are what the tree is read by: they have their width first.
-    C::attach(m_table, {C::read(240, 320), C::flexible(120, 160), C::flexible(80, 100), C::flexible(110, 140),
-                        C::flexible(100, 140)});
+    ColumnSpecs::attach(m_table, VolumeTreeModel::kColumns);
     m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
     column->addWidget(m_table, 1);

@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Platform/UserAccount.h"
 #include "Store/RadaVuvod.h"
+#include "Views/Components/ActionFailure.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Sheets/GroupedFormSection.h"
@@ -112,15 +113,10 @@ QCoro::Task<> ConfigureSANWizard::submit() {
     m_frame->beginWork();
     QPointer<ConfigureSANWizard> self(this);
     QPointer<RadaVuvod> store = m_store;
-    std::optional<UiText> error;
-    try {
-        if (m_draft.mode() == Mode::createNew)
-            co_await store->createSan(m_draft.createRequest());
-        else
-            co_await store->joinSan(m_draft.joinRequest());
-    } catch (...) {
-        error = describeError(std::current_exception());
-    }
+    const std::optional<UiText> error = co_await ActionFailure::of([&] {
+        return m_draft.mode() == Mode::createNew ? store->createSan(m_draft.createRequest())
+                                                 : store->joinSan(m_draft.joinRequest());
+    });
     if (!self)
         co_return;
     self->m_frame->endWork(error);
