@@ -1,5 +1,6 @@
-// The File Management screen: the mounted volumes as a tree on the left, and on the right the ACL of the selected
-// item with its toolbar, entry table, permission editor and footer. Every read and write goes through the store.
+// The File Management screen: the file browser (FileBrowserPane) on the left and the selected item's ACL pane
+// (ACLPane, with its permission editor) on the right. The screen holds the selection, lays the panes out and
+// connects their requests to the store; it also presents the add-entry sheet and asks before a propagation.
 #pragma once
 
 #include "Models/Models.h"
@@ -13,23 +14,12 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class ACLEntryTableModel;
-class FileTreeModel;
-class QSplitter;
+class ACLPane;
+class FileBrowserPane;
 class LanguageManager;
-class QAction;
-class QCheckBox;
-class QGridLayout;
-class QLabel;
-class QMenu;
-class QPushButton;
+class QSplitter;
 class QStackedWidget;
-class QTableView;
-class QToolButton;
-class QTreeView;
-class QVBoxLayout;
 class RadaVuvod;
-class SectionHeaderBar;
 class SheetPresenter;
 
 class FileManagementView : public QWidget {
@@ -60,24 +50,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* makeFileBrowser();
-    QWidget* makeACLContent();
-    QWidget* makeHeader(QWidget* parent);
-    QWidget* makeToolbar(QWidget* parent);
-    QWidget* makeEntryList(QWidget* parent);
-    QWidget* makePermissionEditor(QWidget* parent);
-    QWidget* makeFooter(QWidget* parent);
-
     void retranslate();
     void rootsChanged();
+    // Gives the panes what the selection and the store show now.
     void updatePane();
-    void updateEditor(const FileNode& node, const ACLEntry& entry);
-    void layOutPermissionGrid();
-    void syncTreeSelection();
-    void syncTableSelection();
 
     void openAddSheet(const QUuid& id);
     QWidget* makeAddSheet();
@@ -87,11 +65,6 @@ private:
     QCoro::Task<> addEntry(QUuid target, ACLEntry entry);
     void deleteSelectedEntry(const FileNode& node);
 
-    // The editor's two bindings: read the entry as the store holds it now (else as captured), write a change of
-    // one entry into the node's list in memory.
-    ACLEntry editedEntry() const;
-    void changeEditedEntry(const std::function<void(ACLEntry&)>& change);
-
     QPointer<RadaVuvod> m_store;
     LanguageManager* m_lang;
 
@@ -100,57 +73,12 @@ private:
     std::optional<QUuid> m_addACLTarget;
     SheetPresenter* m_addSheet = nullptr;
     QPointer<QDialog> m_propagateConfirm;
-    bool m_syncing = false;
     int m_treeRefreshes = 0; // tree refreshes awaiting their scan
 
-    // What the permission editor was built for.
-    FileNode m_editorNode;
-    ACLEntry m_editorEntry;
-
-    FileTreeModel* m_treeModel = nullptr;
-    ACLEntryTableModel* m_tableModel = nullptr;
-
-    SectionHeaderBar* m_headerBar = nullptr;
-    QToolButton* m_refresh = nullptr;
-    QToolButton* m_gear = nullptr;
-    QMenu* m_gearMenu = nullptr;
-    QAction* m_menuAdd = nullptr;
-    QAction* m_menuPropagate = nullptr;
-    QAction* m_menuRefresh = nullptr;
-    QTreeView* m_tree = nullptr;
-
+    FileBrowserPane* m_browser = nullptr;
     QStackedWidget* m_aclStack = nullptr;
     QWidget* m_placeholder = nullptr;
-    QWidget* m_content = nullptr;
+    ACLPane* m_aclPane = nullptr;
     QSplitter* m_split = nullptr;
-    QWidget* m_aclToolbar = nullptr; // the ACL pane's widest row
     bool m_splitDragged = false;
-    QLabel* m_aclTitle = nullptr;
-    QLabel* m_nodeLine = nullptr;
-    QLabel* m_pathLine = nullptr;
-    QLabel* m_affinity = nullptr;
-    QPushButton* m_addEntry = nullptr;
-    QPushButton* m_delete = nullptr;
-    QPushButton* m_propagate = nullptr;
-    QPushButton* m_apply = nullptr;
-    QLabel* m_entriesTitle = nullptr;
-    QLabel* m_entryCount = nullptr;
-    QLabel* m_noEntries = nullptr;
-    QTableView* m_table = nullptr;
-    QWidget* m_editorDivider = nullptr;
-    QWidget* m_editor = nullptr;
-    QLabel* m_editTitle = nullptr;
-    QLabel* m_effectLabel = nullptr;
-    QPushButton* m_editAllow = nullptr;
-    QPushButton* m_editDeny = nullptr;
-    QCheckBox* m_inherited = nullptr;
-    QLabel* m_inheritedNote = nullptr;
-    QWidget* m_gridHost = nullptr;
-    QGridLayout* m_grid = nullptr;
-    int m_gridColumns = 0;
-    QList<QCheckBox*> m_permBoxes;
-    QLabel* m_posix = nullptr;
-    QLabel* m_owner = nullptr;
-    QLabel* m_group = nullptr;
-    QLabel* m_message = nullptr;
 };
