@@ -1,10 +1,12 @@
-// The Users & Groups screen: the network users and groups of the directory master in two panes under one header,
-// with search, the directory administrator's sign-in state, and the four user and group sheets it presents from
+// The Users & Groups screen: the network users and groups of the directory master in two panes
+// (DirectoryAccountTable) under one header whose controls are the DirectoryToolbar (switch, search, sign-in state).
+// The screen filters the rows, connects the panes to the store, and presents the four user and group sheets from
 // the store's flags.
 #pragma once
 
 #include "Models/DirectoryModel.h"
 #include "Views/OpenDirectory/DirectorySearchIndex.h"
+#include "Views/OpenDirectory/DirectoryToolbar.h"
 
 #include <QPointer>
 #include <QSet>
@@ -14,9 +16,8 @@
 #include <functional>
 #include <vector>
 
+class DirectoryAccountTable;
 class DirectoryGroupTableModel;
-class EmptyStateView;
-class QAbstractItemModel;
 class DirectoryUserTableModel;
 class FilterChipBar;
 class LanguageManager;
@@ -35,7 +36,7 @@ class SheetPresenter;
 class OpenDirectoryView : public QWidget {
     Q_OBJECT
 public:
-    enum class ODPane { users, groups };
+    using ODPane = DirectoryPane;
     // The sheets this screen presents.
     enum class Sheet { createUser, createGroup, editUser, editGroupMembers };
 
@@ -49,20 +50,20 @@ public:
 
     ODPane pane() const { return m_pane; }
     void setPane(ODPane pane);
-    QSet<QUuid> userSelection() const { return m_userSelection; }
-    QSet<QUuid> groupSelection() const { return m_groupSelection; }
+    QSet<QUuid> userSelection() const;
+    QSet<QUuid> groupSelection() const;
 
-    QTableView* usersTable() const { return m_usersTable; }
-    QTableView* groupsTable() const { return m_groupsTable; }
+    QTableView* usersTable() const;
+    QTableView* groupsTable() const;
     DirectoryUserTableModel* usersModel() const { return m_usersModel; }
     DirectoryGroupTableModel* groupsModel() const { return m_groupsModel; }
-    FilterChipBar* paneSwitch() const { return m_paneSwitch; }
+    FilterChipBar* paneSwitch() const;
     QLineEdit* searchField() const { return m_search; }
-    QWidget* authLabel() const { return m_authLabel; }
-    QPushButton* authButton() const { return m_authButton; }
-    QToolButton* refreshButton() const { return m_refresh; }
-    QToolButton* createButton() const { return m_create; }
-    QMenu* directoryMenu() const { return m_menu; }
+    QWidget* authLabel() const;
+    QPushButton* authButton() const;
+    QToolButton* refreshButton() const;
+    QToolButton* createButton() const;
+    QMenu* directoryMenu() const;
     SectionHeaderBar* header() const { return m_header; }
 
     // The context menus as they are built for the identifiers they are opened on.
@@ -85,44 +86,27 @@ private:
     };
 
     QWidget* makeHeader();
-    QTableView* makeTable(QAbstractItemModel* model);
     void buildSheetSlots();
     void updateSheets();
     void reloadUsers();
     void reloadGroups();
-    void userSelectionChanged();
-    void groupSelectionChanged();
     void updateHeader();
     void updateSignInNotes();
     void retranslate();
-    QSet<QUuid> contextIDs(QTableView* table, const QSet<QUuid>& selection, const QPoint& pos) const;
 
     RadaVuvod* m_store;
     LanguageManager* m_lang;
     ODPane m_pane = ODPane::users;
-    QSet<QUuid> m_userSelection;
-    QSet<QUuid> m_groupSelection;
     QString m_searchText;
     DirectorySearchIndex m_searchIndex;
-    bool m_restoringSelection = false;
 
     SectionHeaderBar* m_header = nullptr;
-    FilterChipBar* m_paneSwitch = nullptr;
-    QLineEdit* m_search = nullptr;
-    QWidget* m_authLabel = nullptr;
-    QLabel* m_authAccount = nullptr;
-    QPushButton* m_authButton = nullptr;
-    QToolButton* m_refresh = nullptr;
-    QToolButton* m_menuButton = nullptr;
-    QMenu* m_menu = nullptr;
-    QToolButton* m_create = nullptr;
+    DirectoryToolbar* m_toolbar = nullptr;
+    QLineEdit* m_search = nullptr; // the toolbar's
     QStackedWidget* m_tables = nullptr;
     DirectoryUserTableModel* m_usersModel = nullptr;
     DirectoryGroupTableModel* m_groupsModel = nullptr;
-    QTableView* m_usersTable = nullptr;
-    QTableView* m_groupsTable = nullptr;
-    // Over each table while it is empty and no directory administrator is signed in.
-    EmptyStateView* m_usersSignInNote = nullptr;
-    EmptyStateView* m_groupsSignInNote = nullptr;
+    DirectoryAccountTable* m_usersTable = nullptr;
+    DirectoryAccountTable* m_groupsTable = nullptr;
     std::vector<SheetSlot> m_sheets;
 };
