@@ -9,6 +9,7 @@
 #include "Views/OpenDirectory/CreateDirectoryGroupSheet.h"
 #include "Views/OpenDirectory/CreateDirectoryUserSheet.h"
 #include "Views/OpenDirectory/DirectoryAccountTable.h"
+#include "Views/OpenDirectory/DirectoryContextMenus.h"
 #include "Views/OpenDirectory/DirectoryGroupTableModel.h"
 #include "Views/OpenDirectory/DirectoryToolbar.h"
 #include "Views/OpenDirectory/DirectoryUserTableModel.h"
@@ -220,60 +221,11 @@ void OpenDirectoryView::openGroups(const QSet<QUuid>& ids) {
 }
 
 QMenu* OpenDirectoryView::makeUsersContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("odUsersContextMenu"));
-    QPointer<RadaVuvod> store(m_store);
-    QAction* create = menu->addAction(m_lang->t(QStringLiteral("od.newUser")));
-    create->setObjectName(QStringLiteral("od.newUser"));
-    connect(create, &QAction::triggered, menu, [store] {
-        if (store)
-            store->setShowCreateDirectoryUserSheet(true);
-    });
-    if (ids.isEmpty())
-        return menu;
-    const QUuid id = *ids.cbegin();
-    QAction* edit = menu->addAction(m_lang->t(QStringLiteral("od.editUserMenu")));
-    edit->setObjectName(QStringLiteral("od.editUserMenu"));
-    connect(edit, &QAction::triggered, menu, [store, id] {
-        if (store)
-            store->openEditDirectoryUser(id);
-    });
-    menu->addSeparator();
-    const std::optional<DirectoryUser> user = m_store->directoryUser(id);
-    const bool enable = user && user->state == DirectoryAccountState::disabled;
-    const QString key = enable ? QStringLiteral("od.enableAccount") : QStringLiteral("od.disableAccount");
-    QAction* toggle = menu->addAction(m_lang->t(key));
-    toggle->setObjectName(key);
-    // The store refuses to disable the directory administrator, by the default name or the signed-in account.
-    if (!enable && user && m_store->isDirectoryAdministrator(*user))
-        toggle->setEnabled(false);
-    connect(toggle, &QAction::triggered, menu, [store, id, enable] {
-        if (store)
-            store->setDirectoryUserEnabled(id, enable);
-    });
-    return menu;
+    return DirectoryContextMenus::users(m_store, m_lang, ids, parent);
 }
 
 QMenu* OpenDirectoryView::makeGroupsContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("odGroupsContextMenu"));
-    QPointer<RadaVuvod> store(m_store);
-    QAction* create = menu->addAction(m_lang->t(QStringLiteral("od.newGroup")));
-    create->setObjectName(QStringLiteral("od.newGroup"));
-    connect(create, &QAction::triggered, menu, [store] {
-        if (store)
-            store->setShowCreateDirectoryGroupSheet(true);
-    });
-    if (ids.isEmpty())
-        return menu;
-    const QUuid id = *ids.cbegin();
-    QAction* edit = menu->addAction(m_lang->t(QStringLiteral("od.editMembersMenu")));
-    edit->setObjectName(QStringLiteral("od.editMembersMenu"));
-    connect(edit, &QAction::triggered, menu, [store, id] {
-        if (store)
-            store->openEditGroupMembers(id);
-    });
-    return menu;
+    return DirectoryContextMenus::groups(m_store, m_lang, ids, parent);
 }
 
 void OpenDirectoryView::updateHeader() {
