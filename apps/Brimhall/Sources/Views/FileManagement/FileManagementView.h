@@ -10,7 +10,6 @@
 #include <QUuid>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
