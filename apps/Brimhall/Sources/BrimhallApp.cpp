@@ -329,18 +329,18 @@ void BrimhallApp::buildMenus() {
     QMenu* file = bar->addMenu(lang->t(QStringLiteral("menu.file")));
     file->setObjectName(QStringLiteral("menu.file"));
     item(file, QStringLiteral("action.createVolume"), {}, [store] {
-        store->setShowCreateVolumeWizard(true);
+        store->sheets()->present(Sheet::createVolume);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     item(file, QStringLiteral("action.createUser"), {}, [store] {
         store->setSelectedAsset(SANAsset::openDirectory);
-        store->setShowCreateDirectoryUserSheet(true);
+        store->sheets()->present(Sheet::createUser);
     });
     item(file, QStringLiteral("action.createGroup"), {}, [store] {
         store->setSelectedAsset(SANAsset::openDirectory);
-        store->setShowCreateDirectoryGroupSheet(true);
+        store->sheets()->present(Sheet::createGroup);
     });
-    item(file, QStringLiteral("action.configureSAN"), {}, [store] { store->setShowConfigureSANWizard(true); });
-    item(file, QStringLiteral("action.setHostname"), {}, [store] { store->setShowSetHostNameSheet(true); });
+    item(file, QStringLiteral("action.configureSAN"), {}, [store] { store->sheets()->present(Sheet::configureSAN); });
+    item(file, QStringLiteral("action.setHostname"), {}, [store] { store->sheets()->present(Sheet::setHostName); });
     file->addSeparator();
     QAction* settings = item(
         file, QStringLiteral("menu.settings"), {}, [this] { openSettingsWindow(); }, false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Models/NavigationModel.h"
+#include "Store/RadaVuvodSheets.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -22,24 +23,12 @@ class QDialog;
 class QHBoxLayout;
 class QSplitter;
 class RadaVuvod;
-class SheetPresenter;
+class SheetTable;
 class SidebarView;
 
 class ContentView : public QMainWindow {
     Q_OBJECT
 public:
-    // The eight sheets the main view presents from store flags.
-    enum class Sheet {
-        createVolume,
-        configureSAN,
-        labelLUN,
-        setHostName,
-        backupSAN,
-        backupOD,
-        exportClientProfile,
-        dirAdminAuth
-    };
-
     // `dns` is handed on to the DNS screen; it may be null where no screen needs it (tests).
     ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent = nullptr);
     ~ContentView() override;
@@ -54,7 +43,7 @@ public:
     QWidget* inspectorColumn() const { return m_inspector; }
     // The failure of the last action started on this screen, shown above it.
     ActionOutcomeBar* actionOutcome() const { return m_outcome; }
-    // The open sheet of that kind, if any.
+    // The open sheet of that kind, if any (the first eight of `Sheet` are the main view's).
     QDialog* presentedSheet(Sheet sheet) const;
 
     // The window title: the selected section's title.
@@ -69,11 +58,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    struct SheetSlot {
-        Sheet sheet;
-        SheetPresenter* presenter;
-    };
-
     QCoro::Task<> startUp();
     void showSection();
     void updateInspectorColumn();
@@ -93,5 +77,5 @@ private:
     ActionOutcomeBar* m_outcome = nullptr;
     QWidget* m_screen = nullptr;
     QWidget* m_inspector = nullptr;
-    std::vector<SheetSlot> m_sheets;
+    SheetTable* m_sheets = nullptr;
 };

@@ -264,7 +264,7 @@ QWidget* OpenDirectoryView::makeHeader() {
     m_authButton->setAutoDefault(false);
     SheetFrame::stylePrimary(m_authButton);
     m_authButton->setFont(TextStyles::font(TextStyles::Style::callout));
-    connect(m_authButton, &QPushButton::clicked, this, [this] { m_store->setShowDirAdminAuthSheet(true); });
+    connect(m_authButton, &QPushButton::clicked, this, [this] { m_store->sheets()->present(Sheet::dirAdminAuth); });
     controls->addWidget(m_authButton);
 
     m_refresh = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("odRefresh"), header);
@@ -281,11 +281,11 @@ QWidget* OpenDirectoryView::makeHeader() {
     m_create = symbolButton(QStringLiteral("plus"), QStringLiteral("odCreate"), header);
     connect(m_create, &QToolButton::clicked, this, [this] {
         if (!m_store->dirAdminAuthenticated())
-            m_store->setShowDirAdminAuthSheet(true);
+            m_store->sheets()->present(Sheet::dirAdminAuth);
         else if (m_pane == ODPane::groups)
-            m_store->setShowCreateDirectoryGroupSheet(true);
+            m_store->sheets()->present(Sheet::createGroup);
         else
-            m_store->setShowCreateDirectoryUserSheet(true);
+            m_store->sheets()->present(Sheet::createUser);
     });
     controls->addWidget(m_create);
     // Too narrow for title and controls side by side, the controls take a row of their own under the title.
@@ -387,7 +387,7 @@ QMenu* OpenDirectoryView::makeUsersContextMenu(const QSet<QUuid>& ids, QWidget* 
     create->setObjectName(QStringLiteral("od.newUser"));
     connect(create, &QAction::triggered, menu, [store] {
         if (store)
-            store->setShowCreateDirectoryUserSheet(true);
+            store->sheets()->present(Sheet::createUser);
     });
     if (ids.isEmpty())
         return menu;
@@ -422,7 +422,7 @@ QMenu* OpenDirectoryView::makeGroupsContextMenu(const QSet<QUuid>& ids, QWidget*
     create->setObjectName(QStringLiteral("od.newGroup"));
     connect(create, &QAction::triggered, menu, [store] {
         if (store)
-            store->setShowCreateDirectoryGroupSheet(true);
+            store->sheets()->present(Sheet::createGroup);
     });
     if (ids.isEmpty())
         return menu;
@@ -457,7 +457,7 @@ void OpenDirectoryView::updateHeader() {
     m_menu->clear();
     QAction* auth = m_menu->addAction(m_lang->t(QStringLiteral("od.auth")));
     auth->setObjectName(QStringLiteral("od.auth"));
-    connect(auth, &QAction::triggered, this, [this] { m_store->setShowDirAdminAuthSheet(true); });
+    connect(auth, &QAction::triggered, this, [this] { m_store->sheets()->present(Sheet::dirAdminAuth); });
     if (authed) {
         QAction* clear = m_menu->addAction(m_lang->t(QStringLiteral("od.clearCreds")));
         clear->setObjectName(QStringLiteral("od.clearCreds"));
@@ -501,72 +501,42 @@ void OpenDirectoryView::showEvent(QShowEvent* event) {
 void OpenDirectoryView::buildSheetSlots() {
     QPointer<RadaVuvod> store(m_store);
     LanguageManager* lang = m_lang;
-    struct Binding {
-        Sheet sheet;
-        SheetPresenter::Flag flag;
-        SheetPresenter::SetFlag setFlag;
-        SheetPresenter::FlagChanged changed;
-        QSize size;
-        // The sheet's content, or null when it has none (an edit sheet whose record is gone).
-        std::function<QWidget*()> make;
+    // The sheet's content, or, for an edit sheet whose record is gone, a sheet with nothing but a way to close it.
+    const auto spec = [lang](QSize size, std::function<QWidget*()> make) {
+        return SheetPresenter::Spec{{},
+                                    SheetPresenter::fixedSize(size),
+                                    [make = std::move(make), lang] {
+                                        QWidget* content = make();
+                                        return content ? content : emptySheet(lang);
+                                    },
+                                    QStringLiteral("odSheetDialog")};
     };
-    const Binding bindings[] = {
-        {Sheet::createUser,
-         &RadaVuvod::showCreateDirectoryUserSheet,
-         &RadaVuvod::setShowCreateDirectoryUserSheet,
-         &RadaVuvod::showCreateDirectoryUserSheetChanged,
-         // Room for its six rows at a menu's height: at 420 the text fields were squeezed below the menu.
-         {440, 440},
-         [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); }},
-        {Sheet::createGroup,
-         &RadaVuvod::showCreateDirectoryGroupSheet,
-         &RadaVuvod::setShowCreateDirectoryGroupSheet,
-         &RadaVuvod::showCreateDirectoryGroupSheetChanged,
-         {440, 360},
-         [store, lang]() -> QWidget* { return new CreateDirectoryGroupSheet(store, lang); }},
-        {Sheet::editUser,
-         &RadaVuvod::showEditDirectoryUserSheet,
-         &RadaVuvod::setShowEditDirectoryUserSheet,
-         &RadaVuvod::showEditDirectoryUserSheetChanged,
-         {440, 480},
-         [store, lang]() -> QWidget* {
-             const std::optional<QUuid> id = store->editingDirectoryUserID();
-             const std::optional<DirectoryUser> user = id ? store->directoryUser(*id) : std::nullopt;
-             return user ? new EditDirectoryUserSheet(*user, store, lang) : nullptr;
-         }},
-        {Sheet::editGroupMembers,
-         &RadaVuvod::showEditGroupMembersSheet,
-         &RadaVuvod::setShowEditGroupMembersSheet,
-         &RadaVuvod::showEditGroupMembersSheetChanged,
-         {420, 480},
-         [store, lang]() -> QWidget* {
-             const std::optional<QUuid> id = store->editingDirectoryGroupID();
-             const std::optional<DirectoryGroup> group = id ? store->directoryGroup(*id) : std::nullopt;
-             return group ? new EditGroupMembersSheet(*group, store, lang) : nullptr;
-         }},
-    };
-    for (const Binding& b : bindings) {
-        auto* presenter = new SheetPresenter(this, lang,
-                                             {{},
-                                              SheetPresenter::fixedSize(b.size),
-                                              [make = b.make, lang] {
-                                                  QWidget* content = make();
-                                                  return content ? content : emptySheet(lang);
-                                              },
-                                              QStringLiteral("odSheetDialog")});
-        presenter->bind(m_store, b.flag, b.setFlag, b.changed);
-        m_sheets.push_back({b.sheet, presenter});
-    }
+    m_sheets = new SheetTable(
+        this, lang, m_store->sheets(),
+        {// Room for its six rows at a menu's height: at 420 the text fields were squeezed below the menu.
+         {Sheet::createUser,
+          spec({440, 440}, [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); })},
+         {Sheet::createGroup,
+          spec({440, 360}, [store, lang]() -> QWidget* { return new CreateDirectoryGroupSheet(store, lang); })},
+         {Sheet::editUser, spec({440, 480},
+                                [store, lang]() -> QWidget* {
+                                    const SheetSubject id = store->sheets()->subject(Sheet::editUser);
+                                    const std::optional<DirectoryUser> user =
+                                        id.isEmpty() ? std::nullopt : store->directoryUser(*id.cbegin());
+                                    return user ? new EditDirectoryUserSheet(*user, store, lang) : nullptr;
+                                })},
+         {Sheet::editGroupMembers, spec({420, 480}, [store, lang]() -> QWidget* {
+              const SheetSubject id = store->sheets()->subject(Sheet::editGroupMembers);
+              const std::optional<DirectoryGroup> group =
+                  id.isEmpty() ? std::nullopt : store->directoryGroup(*id.cbegin());
+              return group ? new EditGroupMembersSheet(*group, store, lang) : nullptr;
+          })}});
 }
 
 void OpenDirectoryView::updateSheets() {
-    for (SheetSlot& slot : m_sheets)
-        slot.presenter->update();
+    m_sheets->update();
 }
 
 QDialog* OpenDirectoryView::presentedSheet(Sheet sheet) const {
-    for (const SheetSlot& s : m_sheets)
-        if (s.sheet == sheet)
-            return s.presenter->dialog();
-    return nullptr;
+    return m_sheets->dialog(sheet);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Models/DirectoryModel.h"
+#include "Store/RadaVuvodSheets.h"
 #include "Views/OpenDirectory/DirectorySearchIndex.h"
 
 #include <QPointer>
@@ -30,14 +31,12 @@ class QTableView;
 class QToolButton;
 class RadaVuvod;
 class SectionHeaderBar;
-class SheetPresenter;
+class SheetTable;
 
 class OpenDirectoryView : public QWidget {
     Q_OBJECT
 public:
     enum class ODPane { users, groups };
-    // The sheets this screen presents.
-    enum class Sheet { createUser, createGroup, editUser, editGroupMembers };
 
     OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
     ~OpenDirectoryView() override;
@@ -72,18 +71,13 @@ public:
     void openUsers(const QSet<QUuid>& ids);
     void openGroups(const QSet<QUuid>& ids);
 
-    // The open sheet of that kind, if any.
+    // The open sheet of that kind, if any (this screen presents the user and group sheets).
     QDialog* presentedSheet(Sheet sheet) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct SheetSlot {
-        Sheet sheet;
-        SheetPresenter* presenter;
-    };
-
     QWidget* makeHeader();
     QTableView* makeTable(QAbstractItemModel* model);
     void buildSheetSlots();
@@ -124,5 +118,5 @@ private:
     // Over each table while it is empty and no directory administrator is signed in.
     EmptyStateView* m_usersSignInNote = nullptr;
     EmptyStateView* m_groupsSignInNote = nullptr;
-    std::vector<SheetSlot> m_sheets;
+    SheetTable* m_sheets = nullptr;
 };
