@@ -18,6 +18,7 @@ class AuthSession;
 class BusySpinner;
 class LanguageManager;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -28,6 +29,7 @@ class QuotaEditorSheet;
 class QuotaTableModel;
 class RadaVuvod;
 class SectionHeaderBar;
+class SheetPresenter;
 
 class QuotasView : public QWidget {
     Q_OBJECT
@@ -67,7 +69,8 @@ private:
     void connectControls();
     void openCreateSheet();
     void openEditSheet(const QuotaEntry& entry);
-    void presentSheet();
+    // The editor of `m_editingEntry`, or of a new quota when there is none.
+    QDialog* makeEditor();
     void closeSheet();
     void rebuildPicker();
     void updateContent();
@@ -79,7 +82,7 @@ private:
     QuotaActions* m_actions;
 
     std::optional<QuotaEntry> m_editingEntry;
-    QPointer<QuotaEditorSheet> m_sheet;
+    SheetPresenter* m_editor = nullptr;
 
     SectionHeaderBar* m_header = nullptr;
     QLabel* m_volumeLabel = nullptr;
