@@ -490,7 +490,7 @@ TEST_F(MaintenanceSheetsTest, ALanguageChangeRedrawsTheSheetsAndKeepsWhatWasType
 
 TEST_F(MaintenanceSheetsTest, TheMainViewPresentsEachSheetFromItsFlag) {
     activate();
-    ContentView content(store.get(), nullptr, nullptr, lang());
+    ContentView content(store.get(), nullptr, {}, lang());
     content.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
     ViewTest::settle();

@@ -395,7 +395,7 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
 
 // The main view shows this screen for its section and presents the directory administrator sign-in.
 TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
-    ContentView main(store.get(), nullptr, nullptr, lang);
+    ContentView main(store.get(), nullptr, {}, lang);
     main.resize(1440, 860);
     main.show();
     store->setSelectedAsset(SANAsset::openDirectory);

@@ -55,7 +55,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     seed(store).setLogs({entry});
     seed(store).setComputers({computer(QStringLiteral("edit01"), ComputerStatus::online)});
 
-    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    ContentView view(store.get(), auth.get(), {}, &lang());
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
@@ -113,7 +113,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
 TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
     seed(store).setVolumes({volume(QStringLiteral("Archive"), VolumeState::started, 4096, 1024)});
     store->setSelectedAsset(SANAsset::volumes);
-    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    ContentView view(store.get(), auth.get(), {}, &lang());
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
@@ -156,7 +156,7 @@ TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     QApplication::setStyle(new ThemeStyle(QStyleFactory::create(styleName)));
     const auto restoreStyle = qScopeGuard([styleName] { QApplication::setStyle(styleName); });
     FocusRing ring;
-    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    ContentView view(store.get(), auth.get(), {}, &lang());
     view.resize(1440, 860);
     view.show();
     QApplication::setActiveWindow(&view);

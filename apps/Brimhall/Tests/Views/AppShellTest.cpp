@@ -418,7 +418,7 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
 }
 
 TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
-    ContentView view(store.get(), auth.get(), nullptr, lang);
+    ContentView view(store.get(), auth.get(), {}, lang);
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
@@ -454,7 +454,7 @@ TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
 }
 
 TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
-    ContentView view(store.get(), auth.get(), nullptr, lang);
+    ContentView view(store.get(), auth.get(), {}, lang);
     MainToolbar* toolbar = view.mainToolbar();
     seed(store).setToolchainAvailable(false);
     EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Not Ready"));

@@ -3,6 +3,7 @@
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Store/DNSActions.h"
+#include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Views/Components/ActionOutcomeBar.h"
@@ -37,8 +38,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
+ContentView::ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
+                         QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_auth(auth), m_actions(actions), m_lang(lang) {
     // A main window embedded in the real one, for its toolbar area; QMainWindow makes itself a window by default.
     setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("contentView"));
@@ -211,11 +213,13 @@ QWidget* ContentView::makeAssetDetail(SANAsset asset) {
     case SANAsset::openDirectory:
         return new OpenDirectoryView(m_store, m_lang, m_detail);
     case SANAsset::dns:
-        if (!m_dns)
-            m_dns = new DNSActions(m_store, m_auth, nullptr, m_lang, this);
-        return new DNSView(m_dns, m_lang, m_detail);
+        if (!m_actions.dns)
+            m_actions.dns = new DNSActions(m_store, m_auth, nullptr, m_lang, this);
+        return new DNSView(m_actions.dns, m_lang, m_detail);
     case SANAsset::quotas:
-        return new QuotasView(m_store, m_auth, m_lang, m_detail);
+        if (!m_actions.quotas)
+            m_actions.quotas = new QuotaActions(m_store, m_auth, this);
+        return new QuotasView(m_actions.quotas, m_store, m_lang, m_detail);
     case SANAsset::fileManagement:
         return new FileManagementView(m_store, m_lang, m_detail);
     }

@@ -5,6 +5,7 @@
 
 #include "Models/NavigationModel.h"
 #include "Store/RadaVuvodSheets.h"
+#include "Views/Main/ScreenActions.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,7 +17,6 @@
 
 class ActionOutcomeBar;
 class AuthSession;
-class DNSActions;
 class LanguageManager;
 class MainToolbar;
 class QDialog;
@@ -29,8 +29,9 @@ class SidebarView;
 class ContentView : public QMainWindow {
     Q_OBJECT
 public:
-    // `dns` is handed on to the DNS screen; it may be null where no screen needs it (tests).
-    ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent = nullptr);
+    // `actions` are handed on to the DNS and Quotas screens.
+    ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
+                QWidget* parent = nullptr);
     ~ContentView() override;
 
     static QSize contentMinimumSize() { return {1180, 760}; }
@@ -67,7 +68,7 @@ private:
 
     RadaVuvod* m_store;
     QPointer<AuthSession> m_auth;
-    DNSActions* m_dns;
+    ScreenActions m_actions;
     LanguageManager* m_lang;
     SidebarView* m_sidebar = nullptr;
     MainToolbar* m_toolbar = nullptr;

@@ -113,8 +113,8 @@ private:
 
 } // namespace
 
-QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
-    : QWidget(parent), m_store(store), m_lang(lang), m_actions(new QuotaActions(store, auth, this)) {
+QuotasView::QuotasView(QuotaActions* actions, RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang), m_actions(actions) {
     setObjectName(QStringLiteral("quotasView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -160,6 +160,8 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     });
     connect(lang, &LanguageManager::languageChanged, this, &QuotasView::retranslate);
 
+    // What the actions kept from an earlier visit shows at once; appearing lists it again.
+    m_model->setEntries(m_actions->entries());
     rebuildPicker();
     retranslate();
 }

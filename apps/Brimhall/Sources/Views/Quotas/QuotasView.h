@@ -1,5 +1,6 @@
 // The Quotas pane: the user, group and directory quotas of one volume and a status line of its own. Listing,
-// setting and clearing are the quota actions' work; the pane shows their state and forwards to them.
+// setting and clearing are the work of the quota actions it is handed; the pane shows their state and forwards to
+// them.
 #pragma once
 
 #include "Localization/UiText.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AuthSession;
 class BusySpinner;
 class LanguageManager;
 class QComboBox;
@@ -34,7 +34,7 @@ class SheetPresenter;
 class QuotasView : public QWidget {
     Q_OBJECT
 public:
-    QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
+    QuotasView(QuotaActions* actions, RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
     // Volume names sorted by code point; duplicates stay.
     QStringList volumeNames() const;
