@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(SheetPresenterTest, FollowsItsFlagOnceTheOwnerIsOnScreen) {
+TEST_F(SheetPresenterTest, FollowsItsSheetStateOnceTheOwnerIsOnScreen) {
     SheetPresenter* presenter = bind({QStringLiteral("wiz.backupSAN.title"), SheetPresenter::fixedSize({420, 300}),
                                       [] { return content(); }, QStringLiteral("testSheet")});
     QSignalSpy finished(presenter, &SheetPresenter::finished);
@@ -60,7 +60,7 @@ TEST_F(SheetPresenterTest, FollowsItsFlagOnceTheOwnerIsOnScreen) {
     lang->setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(dialog->windowTitle(), lang->t(QStringLiteral("wiz.backupSAN.title")));
 
-    // Going by itself, the sheet lowers its flag; a lowered flag closes it.
+    // Going by itself, the sheet is dismissed; dismissing it closes it.
     dialog->reject();
     EXPECT_FALSE(store.sheets()->isShown(Sheet::backupSAN));
     EXPECT_EQ(presenter->dialog(), nullptr);
@@ -76,7 +76,7 @@ TEST_F(SheetPresenterTest, FollowsItsFlagOnceTheOwnerIsOnScreen) {
     EXPECT_EQ(presenter->dialog(), nullptr);
 }
 
-TEST_F(SheetPresenterTest, TakesItsHeaderTitleAndLeavesTheFlagRaisedWhenItsOwnerGoes) {
+TEST_F(SheetPresenterTest, TakesItsHeaderTitleAndStaysShownInTheStoreWhenItsOwnerGoes) {
     SheetPresenter* presenter =
         bind({{}, {{300, 200}, {}, false}, [] { return content(QStringLiteral("Header")); }, {}});
     window.show();

@@ -1,5 +1,5 @@
 // The main view after sign-in: the sidebar of the nine sections, the selected section's screen with the inspector
-// column beside it, the toolbar, and the sheets raised by the store's flags. It binds the store to the session and
+// column beside it, the toolbar, and the sheets the store raises. It binds the store to the session and
 // starts the first refresh when it comes up.
 #pragma once
 

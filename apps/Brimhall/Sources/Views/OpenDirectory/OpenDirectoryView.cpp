@@ -189,7 +189,7 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     buildSheetSlots();
 }
 
-// The flags stay raised, so a sheet open when the screen goes is presented again when it comes back.
+// The sheets stay shown in the store, so one open when the screen goes is presented again when it comes back.
 OpenDirectoryView::~OpenDirectoryView() = default;
 
 QList<DirectoryUser> OpenDirectoryView::filteredUsers(const QList<DirectoryUser>& users, const QString& search) {
@@ -492,7 +492,7 @@ void OpenDirectoryView::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     m_search->setPlaceholderText(m_lang->t(QStringLiteral("od.search")));
-    // Flags raised while another section was shown take effect now.
+    // Sheets raised while another section was shown come up now.
     QTimer::singleShot(0, this, &OpenDirectoryView::updateSheets);
     if (m_store->dirAdminAuthenticated())
         m_store->refreshDirectory();

@@ -1,6 +1,6 @@
 // The Users & Groups screen: the network users and groups of the directory master in two panes under one header,
 // with search, the directory administrator's sign-in state, and the four user and group sheets it presents from
-// the store's flags.
+// the store's sheet state.
 #pragma once
 
 #include "Models/DirectoryModel.h"
