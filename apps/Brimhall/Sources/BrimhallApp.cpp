@@ -5,8 +5,9 @@
 #include "Localization/LanguageManager.h"
 #include "Runner/ProcessTimeout.h"
 #include "Services/DNSService.h"
-#include "Store/DNSActions.h"
 #include "Services/LiveXsanBackend.h"
+#include "Store/DNSActions.h"
+#include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
 #include "Store/UnfinishedWrites.h"
 #include "Theme/Appearance.h"
@@ -205,7 +206,8 @@ BrimhallApp::BrimhallApp(QObject* parent)
       m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create}, this)),
       m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new DNSService(this)),
       m_dnsActions(new DNSActions(m_store, m_auth, m_dns, m_language, this)),
-      m_mainWindow(new MainWindow(m_store, m_auth, m_dnsActions, m_language)) {
+      m_quotaActions(new QuotaActions(m_store, m_auth, this)),
+      m_mainWindow(new MainWindow(m_store, m_auth, {m_dnsActions, m_quotaActions}, m_language)) {
     if (const auto& logo = TolvaneLogo::image())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
     new FocusRing(this);
@@ -329,18 +331,18 @@ void BrimhallApp::buildMenus() {
     QMenu* file = bar->addMenu(lang->t(QStringLiteral("menu.file")));
     file->setObjectName(QStringLiteral("menu.file"));
     item(file, QStringLiteral("action.createVolume"), {}, [store] {
-        store->setShowCreateVolumeWizard(true);
+        store->sheets()->present(Sheet::createVolume);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     item(file, QStringLiteral("action.createUser"), {}, [store] {
         store->setSelectedAsset(SANAsset::openDirectory);
-        store->setShowCreateDirectoryUserSheet(true);
+        store->sheets()->present(Sheet::createUser);
     });
     item(file, QStringLiteral("action.createGroup"), {}, [store] {
         store->setSelectedAsset(SANAsset::openDirectory);
-        store->setShowCreateDirectoryGroupSheet(true);
+        store->sheets()->present(Sheet::createGroup);
     });
-    item(file, QStringLiteral("action.configureSAN"), {}, [store] { store->setShowConfigureSANWizard(true); });
-    item(file, QStringLiteral("action.setHostname"), {}, [store] { store->setShowSetHostNameSheet(true); });
+    item(file, QStringLiteral("action.configureSAN"), {}, [store] { store->sheets()->present(Sheet::configureSAN); });
+    item(file, QStringLiteral("action.setHostname"), {}, [store] { store->sheets()->present(Sheet::setHostName); });
     file->addSeparator();
     QAction* settings = item(
         file, QStringLiteral("menu.settings"), {}, [this] { openSettingsWindow(); }, false);

@@ -12,6 +12,7 @@
 class AppDelegate;
 class AuthSession;
 class DNSActions;
+class QuotaActions;
 class DNSService;
 class HelpWindow;
 class LanguageManager;
@@ -87,6 +88,7 @@ private:
     AuthSession* m_auth;
     DNSService* m_dns;
     DNSActions* m_dnsActions;
+    QuotaActions* m_quotaActions;
     MainWindow* m_mainWindow;
     QPointer<HelpWindow> m_helpWindow;
     QPointer<SettingsWindow> m_settingsWindow;

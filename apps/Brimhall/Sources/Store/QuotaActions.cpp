@@ -8,7 +8,28 @@
 #include <algorithm>
 
 QuotaActions::QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent)
-    : QObject(parent), m_store(store), m_auth(auth) {}
+    : QObject(parent), m_store(store), m_auth(auth) {
+    if (auth)
+        connect(auth, &AuthSession::isAuthenticatedChanged, this, [this](bool signedIn) {
+            if (!signedIn)
+                endSession();
+        });
+}
+
+void QuotaActions::endSession() {
+    ++m_session;
+    m_selectedVolumeName.clear();
+    m_listedVolumeName.clear();
+    m_entries.clear();
+    m_loadingCount = 0;
+    m_saving = false;
+    m_statusMessage.reset();
+    m_listingFailure.reset();
+    m_saveFailure.reset();
+    emit selectedVolumeNameChanged();
+    emit entriesChanged();
+    emit stateChanged();
+}
 
 QStringList QuotaActions::volumeNames() const {
     QStringList names;
@@ -75,6 +96,7 @@ void QuotaActions::setStatus(const UiText& text) {
 
 QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     QPointer<QuotaActions> self(this);
+    const quint64 session = m_session;
     std::optional<QList<QuotaEntry>> rows;
     UiText failure;
     try {
@@ -82,7 +104,7 @@ QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     } catch (...) {
         failure = describeError(std::current_exception());
     }
-    if (!self || volume != m_selectedVolumeName || operation != m_latestOperation)
+    if (!self || !inSession(session) || volume != m_selectedVolumeName || operation != m_latestOperation)
         co_return;
     if (rows) {
         m_listingFailure.reset();
@@ -105,10 +127,11 @@ QCoro::Task<> QuotaActions::reload() {
         co_return;
     }
     QPointer<QuotaActions> self(this);
+    const quint64 session = m_session;
     const int operation = ++m_latestOperation;
     setLoading(true);
     co_await list(m_selectedVolumeName, operation, Listing::reload);
-    if (self)
+    if (self && self->inSession(session))
         setLoading(false);
 }
 
@@ -119,6 +142,7 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
         co_return;
     }
     QPointer<QuotaActions> self(this);
+    const quint64 session = m_session;
     const int operation = ++m_latestOperation;
     m_saving = true;
     setLoading(true);
@@ -132,7 +156,7 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
             failure = describeError(std::current_exception());
         }
     }
-    if (!self)
+    if (!self || !inSession(session))
         co_return;
     m_saving = false;
     m_saveFailure = failure;
@@ -147,7 +171,7 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
         m_statusMessage = UiText("quotas.status.updated", UiText::fromKey(titleKey(kind)), name);
     emit saveFinished(true);
     co_await list(m_selectedVolumeName, operation, Listing::afterChange);
-    if (self)
+    if (self && self->inSession(session))
         setLoading(false);
 }
 
@@ -157,6 +181,7 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
         co_return;
     const QString volume = m_listedVolumeName;
     QPointer<QuotaActions> self(this);
+    const quint64 session = m_session;
     const int operation = ++m_latestOperation;
     setLoading(true);
     std::optional<UiText> failure;
@@ -168,7 +193,7 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
             failure = describeError(std::current_exception());
         }
     }
-    if (!self)
+    if (!self || !inSession(session))
         co_return;
     if (failure) {
         // Said even when another volume is shown by now: the quota the user meant to clear is still set.
@@ -183,6 +208,6 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     }
     setStatus(UiText("quotas.status.cleared", UiText::fromKey(titleKey(entry.kind)), entry.name));
     co_await list(m_selectedVolumeName, operation, Listing::afterChange);
-    if (self)
+    if (self && self->inSession(session))
         setLoading(false);
 }

@@ -1,5 +1,8 @@
 // The work behind the Quotas pane: the chosen volume, its listing, and setting and clearing one quota through the
-// quota service with the signed-in session. The pane shows this state and forwards what the user does.
+// quota service with the signed-in session. The shell owns it and the pane, built anew on each visit, shows its state
+// and forwards what the user does: the chosen volume and its rows outlast a change of screen. A sign-out ends
+// everything of the session: the chosen volume, the rows, the status and the failures go, and what still runs
+// applies nothing when it ends.
 #pragma once
 
 #include "Localization/UiText.h"
@@ -21,6 +24,7 @@ class RadaVuvod;
 class QuotaActions : public QObject {
     Q_OBJECT
 public:
+    // Follows `auth`'s sign-outs; without a session it lists nothing.
     QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent = nullptr);
 
     // Volume names sorted by code point; duplicates stay.
@@ -70,9 +74,15 @@ private:
     void setEntries(const QList<QuotaEntry>& entries, const QString& volume);
     void setLoading(bool loading);
     void setStatus(const UiText& text);
+    // The session ended: back to the state of a new one.
+    void endSession();
+    // Whether a run that started in `session` may still apply its outcome.
+    bool inSession(quint64 session) const { return session == m_session; }
 
     QPointer<RadaVuvod> m_store;
     QPointer<AuthSession> m_auth;
+    // Numbers the sessions: each run carries the one it started in, and a sign-out starts the next.
+    quint64 m_session = 0;
 
     QString m_selectedVolumeName;
     QString m_listedVolumeName;

@@ -68,7 +68,6 @@ RadaVuvod::RadaVuvod(Options options, QObject* parent)
       m_deploymentActions(std::make_unique<RadaVuvodDeploymentActions>(*this, StatusLine(this))),
       m_directoryActions(std::make_unique<RadaVuvodDirectoryActions>(*this, DirectoryState(this))),
       m_fileActions(std::make_unique<RadaVuvodFileActions>(*this, FilesState(this))) {
-    connectSheets();
     // No tool runs before the sign-in window shows: the host name and the SAN identity's probed values come with
     // the first refresh, off the main thread. Until then the identity holds what files and settings say.
     m_toolchainDescription = XsanCLI::describeToolchain();
@@ -80,30 +79,6 @@ RadaVuvod::RadaVuvod(Options options, QObject* parent)
 
 // The directory actions zero the administrator's password as they go.
 RadaVuvod::~RadaVuvod() = default;
-
-void RadaVuvod::connectSheets() {
-    connect(m_sheets, &RadaVuvodSheets::showCreateVolumeWizardChanged, this, &RadaVuvod::showCreateVolumeWizardChanged);
-    connect(m_sheets, &RadaVuvodSheets::showConfigureSANWizardChanged, this, &RadaVuvod::showConfigureSANWizardChanged);
-    connect(m_sheets, &RadaVuvodSheets::showLabelLUNSheetChanged, this, &RadaVuvod::showLabelLUNSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::labelLUNFocusIDsChanged, this, &RadaVuvod::labelLUNFocusIDsChanged);
-    connect(m_sheets, &RadaVuvodSheets::showCreateDirectoryUserSheetChanged, this,
-            &RadaVuvod::showCreateDirectoryUserSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showCreateDirectoryGroupSheetChanged, this,
-            &RadaVuvod::showCreateDirectoryGroupSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showEditDirectoryUserSheetChanged, this,
-            &RadaVuvod::showEditDirectoryUserSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::editingDirectoryUserIDChanged, this, &RadaVuvod::editingDirectoryUserIDChanged);
-    connect(m_sheets, &RadaVuvodSheets::showEditGroupMembersSheetChanged, this,
-            &RadaVuvod::showEditGroupMembersSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::editingDirectoryGroupIDChanged, this,
-            &RadaVuvod::editingDirectoryGroupIDChanged);
-    connect(m_sheets, &RadaVuvodSheets::showSetHostNameSheetChanged, this, &RadaVuvod::showSetHostNameSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showBackupSANSheetChanged, this, &RadaVuvod::showBackupSANSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showBackupODSheetChanged, this, &RadaVuvod::showBackupODSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showExportClientProfileSheetChanged, this,
-            &RadaVuvod::showExportClientProfileSheetChanged);
-    connect(m_sheets, &RadaVuvodSheets::showDirAdminAuthSheetChanged, this, &RadaVuvod::showDirAdminAuthSheetChanged);
-}
 
 void RadaVuvod::activate(AuthSession* auth) {
     activate(auth, m_options.backendFactory ? m_options.backendFactory(auth) : nullptr);

@@ -163,38 +163,8 @@ public:
     };
 
     // --- Sheets ----------------------------------------------------------------------------------------
-    // Passed through to the sheet state, so a sheet binds to the store like any other flag.
+    // Which sheet is up and on what: views raise and lower sheets there, and the presenters follow it.
     RadaVuvodSheets* sheets() const { return m_sheets; }
-    bool showCreateVolumeWizard() const { return m_sheets->showCreateVolumeWizard(); }
-    bool showConfigureSANWizard() const { return m_sheets->showConfigureSANWizard(); }
-    bool showLabelLUNSheet() const { return m_sheets->showLabelLUNSheet(); }
-    QSet<QUuid> labelLUNFocusIDs() const { return m_sheets->labelLUNFocusIDs(); }
-    bool showCreateDirectoryUserSheet() const { return m_sheets->showCreateDirectoryUserSheet(); }
-    bool showCreateDirectoryGroupSheet() const { return m_sheets->showCreateDirectoryGroupSheet(); }
-    bool showEditDirectoryUserSheet() const { return m_sheets->showEditDirectoryUserSheet(); }
-    std::optional<QUuid> editingDirectoryUserID() const { return m_sheets->editingDirectoryUserID(); }
-    bool showEditGroupMembersSheet() const { return m_sheets->showEditGroupMembersSheet(); }
-    std::optional<QUuid> editingDirectoryGroupID() const { return m_sheets->editingDirectoryGroupID(); }
-    bool showSetHostNameSheet() const { return m_sheets->showSetHostNameSheet(); }
-    bool showBackupSANSheet() const { return m_sheets->showBackupSANSheet(); }
-    bool showBackupODSheet() const { return m_sheets->showBackupODSheet(); }
-    bool showExportClientProfileSheet() const { return m_sheets->showExportClientProfileSheet(); }
-    bool showDirAdminAuthSheet() const { return m_sheets->showDirAdminAuthSheet(); }
-    void setShowCreateVolumeWizard(bool value) { m_sheets->setShowCreateVolumeWizard(value); }
-    void setShowConfigureSANWizard(bool value) { m_sheets->setShowConfigureSANWizard(value); }
-    void setShowLabelLUNSheet(bool value) { m_sheets->setShowLabelLUNSheet(value); }
-    void setLabelLUNFocusIDs(const QSet<QUuid>& value) { m_sheets->setLabelLUNFocusIDs(value); }
-    void setShowCreateDirectoryUserSheet(bool value) { m_sheets->setShowCreateDirectoryUserSheet(value); }
-    void setShowCreateDirectoryGroupSheet(bool value) { m_sheets->setShowCreateDirectoryGroupSheet(value); }
-    void setShowEditDirectoryUserSheet(bool value) { m_sheets->setShowEditDirectoryUserSheet(value); }
-    void setEditingDirectoryUserID(const std::optional<QUuid>& value) { m_sheets->setEditingDirectoryUserID(value); }
-    void setShowEditGroupMembersSheet(bool value) { m_sheets->setShowEditGroupMembersSheet(value); }
-    void setEditingDirectoryGroupID(const std::optional<QUuid>& value) { m_sheets->setEditingDirectoryGroupID(value); }
-    void setShowSetHostNameSheet(bool value) { m_sheets->setShowSetHostNameSheet(value); }
-    void setShowBackupSANSheet(bool value) { m_sheets->setShowBackupSANSheet(value); }
-    void setShowBackupODSheet(bool value) { m_sheets->setShowBackupODSheet(value); }
-    void setShowExportClientProfileSheet(bool value) { m_sheets->setShowExportClientProfileSheet(value); }
-    void setShowDirAdminAuthSheet(bool value) { m_sheets->setShowDirAdminAuthSheet(value); }
 
     // --- Session and backend ---------------------------------------------------------------------------
     // Binds the store to a signed-in session with a backend built for it; the status line tells what works.
@@ -218,8 +188,8 @@ public:
     std::optional<DirectoryGroup> directoryGroup(const QUuid& id) const;
     std::optional<FileNode> fileNode(const QUuid& id) const;
 
-    // Holds the busy flag for one action or refresh; the flag clears when the last holder ends. The Quotas
-    // screen, which runs its changes itself, holds it too, so nothing that restarts the application runs meanwhile.
+    // Holds the busy flag for one action or refresh; the flag clears when the last holder ends. The quota actions,
+    // which run their changes outside the store, hold it too, so nothing that restarts the application runs meanwhile.
     class BusyHold {
     public:
         explicit BusyHold(RadaVuvod* store);
@@ -357,22 +327,6 @@ signals:
     void resolvedLDAPNodePathChanged();
     void aclPickerUsersChanged();
     void aclPickerGroupsChanged();
-    // Passed on from the sheet state.
-    void showCreateVolumeWizardChanged();
-    void showConfigureSANWizardChanged();
-    void showLabelLUNSheetChanged();
-    void labelLUNFocusIDsChanged();
-    void showCreateDirectoryUserSheetChanged();
-    void showCreateDirectoryGroupSheetChanged();
-    void showEditDirectoryUserSheetChanged();
-    void editingDirectoryUserIDChanged();
-    void showEditGroupMembersSheetChanged();
-    void editingDirectoryGroupIDChanged();
-    void showSetHostNameSheetChanged();
-    void showBackupSANSheetChanged();
-    void showBackupODSheetChanged();
-    void showExportClientProfileSheetChanged();
-    void showDirAdminAuthSheetChanged();
     // The last write held meanwhile has ended, with its read-back.
     void writesEnded();
 
@@ -404,7 +358,6 @@ private:
     void setBusyCount(int count);
     void setStatus(const UiText& text) { setLastOperationMessage(text); }
     void writeActivationStatus();
-    void connectSheets();
     // Steps of a refresh, in RadaVuvodRefresh.cpp.
     QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     void applyListedSanName(const HostDeploymentStatus& deployment);

@@ -106,7 +106,7 @@ void RadaVuvodDirectoryActions::rememberDirectoryAdmin(const QString& account, c
 DirAdminCredentials RadaVuvodDirectoryActions::requireDirAdminCredentials() {
     std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        m_store.setShowDirAdminAuthSheet(true);
+        m_store.sheets()->present(Sheet::dirAdminAuth);
         throw ServiceError(ServiceError::Kind::dirAdminRequired);
     }
     return *std::move(credentials);
@@ -397,20 +397,18 @@ void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString&
 
 void RadaVuvodDirectoryActions::openEditDirectoryUser(const QUuid& id) {
     if (!m_store.dirAdminAuthenticated()) {
-        m_store.setShowDirAdminAuthSheet(true);
+        m_store.sheets()->present(Sheet::dirAdminAuth);
         return;
     }
-    m_store.setEditingDirectoryUserID(id);
-    m_store.setShowEditDirectoryUserSheet(true);
+    m_store.sheets()->present(Sheet::editUser, {id});
 }
 
 void RadaVuvodDirectoryActions::openEditGroupMembers(const QUuid& id) {
     if (!m_store.dirAdminAuthenticated()) {
-        m_store.setShowDirAdminAuthSheet(true);
+        m_store.sheets()->present(Sheet::dirAdminAuth);
         return;
     }
-    m_store.setEditingDirectoryGroupID(id);
-    m_store.setShowEditGroupMembersSheet(true);
+    m_store.sheets()->present(Sheet::editGroupMembers, {id});
 }
 
 bool RadaVuvodDirectoryActions::isDirectoryAdministrator(const DirectoryUser& user) const {
@@ -429,7 +427,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
     }
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        m_store.setShowDirAdminAuthSheet(true);
+        m_store.sheets()->present(Sheet::dirAdminAuth);
         setStatus(ServiceError(ServiceError::Kind::dirAdminRequired).message());
         co_return;
     }

@@ -232,8 +232,7 @@ QCoro::Task<> RadaVuvodVolumeActions::createVolume(VolumeCreateSpec spec) {
 
 void RadaVuvodVolumeActions::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
     if (focusIDs.isEmpty()) {
-        m_store.setLabelLUNFocusIDs({});
-        m_store.setShowLabelLUNSheet(true);
+        m_store.sheets()->present(Sheet::labelLUN);
         return;
     }
     QSet<QUuid> kept;
@@ -246,8 +245,7 @@ void RadaVuvodVolumeActions::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
         setStatus(UiText("status.lunsAllOwned"));
         return;
     }
-    m_store.setLabelLUNFocusIDs(kept);
-    m_store.setShowLabelLUNSheet(true);
+    m_store.sheets()->present(Sheet::labelLUN, kept);
 }
 
 QList<LUNLabelAssignment>

@@ -490,30 +490,23 @@ TEST_F(MaintenanceSheetsTest, ALanguageChangeRedrawsTheSheetsAndKeepsWhatWasType
 
 TEST_F(MaintenanceSheetsTest, TheMainViewPresentsEachSheetFromItsFlag) {
     activate();
-    ContentView content(store.get(), nullptr, nullptr, lang());
+    ContentView content(store.get(), nullptr, {}, lang());
     content.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
     ViewTest::settle();
     struct Case {
-        ContentView::Sheet sheet;
-        void (RadaVuvod::*set)(bool);
-        bool (RadaVuvod::*flag)() const;
+        Sheet sheet;
         const char* className;
     };
     const QList<Case> cases{
-        {ContentView::Sheet::configureSAN, &RadaVuvod::setShowConfigureSANWizard, &RadaVuvod::showConfigureSANWizard,
-         "ConfigureSANWizard"},
-        {ContentView::Sheet::setHostName, &RadaVuvod::setShowSetHostNameSheet, &RadaVuvod::showSetHostNameSheet,
-         "SetHostNameSheet"},
-        {ContentView::Sheet::backupSAN, &RadaVuvod::setShowBackupSANSheet, &RadaVuvod::showBackupSANSheet,
-         "BackupSANConfigSheet"},
-        {ContentView::Sheet::backupOD, &RadaVuvod::setShowBackupODSheet, &RadaVuvod::showBackupODSheet,
-         "BackupODConfigSheet"},
-        {ContentView::Sheet::exportClientProfile, &RadaVuvod::setShowExportClientProfileSheet,
-         &RadaVuvod::showExportClientProfileSheet, "ExportClientProfileSheet"},
+        {Sheet::configureSAN, "ConfigureSANWizard"},
+        {Sheet::setHostName, "SetHostNameSheet"},
+        {Sheet::backupSAN, "BackupSANConfigSheet"},
+        {Sheet::backupOD, "BackupODConfigSheet"},
+        {Sheet::exportClientProfile, "ExportClientProfileSheet"},
     };
     for (const Case& c : cases) {
-        (store.get()->*c.set)(true);
+        store->sheets()->present(c.sheet);
         ViewTest::settle();
         QPointer<QDialog> presented = content.presentedSheet(c.sheet);
         ASSERT_NE(presented, nullptr) << c.className;
@@ -521,18 +514,17 @@ TEST_F(MaintenanceSheetsTest, TheMainViewPresentsEachSheetFromItsFlag) {
         for (QWidget* w : presented->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             found = found || QString::fromLatin1(w->metaObject()->className()) == QLatin1String(c.className);
         EXPECT_TRUE(found) << c.className;
-        if (c.sheet == ContentView::Sheet::configureSAN)
+        if (c.sheet == Sheet::configureSAN)
             EXPECT_GE(presented->minimumWidth(), 760);
         else
             EXPECT_EQ(presented->minimumSize(), presented->maximumSize()) << c.className << " has a fixed frame";
         // Cancel closes it and clears the flag.
-        auto* cancel = presented->findChild<QPushButton*>(c.sheet == ContentView::Sheet::configureSAN
-                                                              ? QStringLiteral("wizardCancel")
-                                                              : QStringLiteral("sheetCancel"));
+        auto* cancel = presented->findChild<QPushButton*>(
+            c.sheet == Sheet::configureSAN ? QStringLiteral("wizardCancel") : QStringLiteral("sheetCancel"));
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
         ViewTest::settle();
-        EXPECT_FALSE((store.get()->*c.flag)()) << c.className;
+        EXPECT_FALSE(store->sheets()->isShown(c.sheet)) << c.className;
         EXPECT_TRUE(presented.isNull() || !presented->isVisible());
     }
 }

@@ -197,12 +197,12 @@ TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
 
     // Not signed in, the create button asks for the directory administrator instead.
     QTest::mouseClick(view->createButton(), Qt::LeftButton);
-    EXPECT_TRUE(store->showDirAdminAuthSheet());
-    EXPECT_FALSE(store->showCreateDirectoryUserSheet());
-    store->setShowDirAdminAuthSheet(false);
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::createUser));
+    store->sheets()->dismiss(Sheet::dirAdminAuth);
     QTest::mouseClick(view->authButton(), Qt::LeftButton);
-    EXPECT_TRUE(store->showDirAdminAuthSheet());
-    store->setShowDirAdminAuthSheet(false);
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
+    store->sheets()->dismiss(Sheet::dirAdminAuth);
 
     seed(store).setDirAdminAccount(QStringLiteral("odadmin"));
     seed(store).setDirAdminAuthenticated(true);
@@ -216,18 +216,18 @@ TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
 
     // Signed in, it opens the create sheet of the pane shown.
     QTest::mouseClick(view->createButton(), Qt::LeftButton);
-    EXPECT_TRUE(store->showCreateDirectoryUserSheet());
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::createUser) != nullptr; }));
-    view->presentedSheet(OpenDirectoryView::Sheet::createUser)->reject();
-    EXPECT_FALSE(store->showCreateDirectoryUserSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::createUser));
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::createUser) != nullptr; }));
+    view->presentedSheet(Sheet::createUser)->reject();
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::createUser));
     QTest::mouseClick(view->paneSwitch()->chip(1), Qt::LeftButton);
     EXPECT_EQ(view->pane(), OpenDirectoryView::ODPane::groups);
     EXPECT_EQ(view->createButton()->toolTip(), QStringLiteral("New Network Group…"));
     QTest::mouseClick(view->createButton(), Qt::LeftButton);
-    EXPECT_TRUE(store->showCreateDirectoryGroupSheet());
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::createGroup) != nullptr; }));
-    EXPECT_EQ(view->presentedSheet(OpenDirectoryView::Sheet::createGroup)->size(), QSize(440, 360));
-    view->presentedSheet(OpenDirectoryView::Sheet::createGroup)->reject();
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::createGroup));
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::createGroup) != nullptr; }));
+    EXPECT_EQ(view->presentedSheet(Sheet::createGroup)->size(), QSize(440, 360));
+    view->presentedSheet(Sheet::createGroup)->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
 
     // Clearing the credentials keeps the tables filled.
@@ -340,8 +340,8 @@ TEST_F(OpenDirectoryViewTest, UsersContextMenuOffersWhatTheStoreAllows) {
     std::unique_ptr<QMenu> empty(view->makeUsersContextMenu({}, nullptr));
     EXPECT_EQ(actionNames(empty.get()), QStringList{"od.newUser"});
     action(empty.get(), QStringLiteral("od.newUser"))->trigger();
-    EXPECT_TRUE(store->showCreateDirectoryUserSheet());
-    EXPECT_FALSE(store->showDirAdminAuthSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::createUser));
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::dirAdminAuth));
 
     std::unique_ptr<QMenu> groups(view->makeGroupsContextMenu({}, nullptr));
     EXPECT_EQ(actionNames(groups.get()), QStringList{"od.newGroup"});
@@ -350,8 +350,8 @@ TEST_F(OpenDirectoryViewTest, UsersContextMenuOffersWhatTheStoreAllows) {
 
     // Editing without a directory administrator raises the sign-in instead.
     action(groups.get(), QStringLiteral("od.editMembersMenu"))->trigger();
-    EXPECT_TRUE(store->showDirAdminAuthSheet());
-    EXPECT_FALSE(store->showEditGroupMembersSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::editGroupMembers));
 }
 
 TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
@@ -359,16 +359,16 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     // A flag raised before the screen is shown takes effect once it is.
     store->openEditDirectoryUser(idOf("alice"));
     view->show();
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::editUser) != nullptr; }));
-    QDialog* dialog = view->presentedSheet(OpenDirectoryView::Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) != nullptr; }));
+    QDialog* dialog = view->presentedSheet(Sheet::editUser);
     EXPECT_EQ(dialog->size(), QSize(440, 480));
     auto* sheet = dialog->findChild<EditDirectoryUserSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->user().shortName, QStringLiteral("alice"));
     EXPECT_EQ(sheet->primaryGroup(), QStringLiteral("editors"));
     // Dropping the flag closes the sheet.
-    store->setShowEditDirectoryUserSheet(false);
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::editUser) == nullptr; }));
+    store->sheets()->dismiss(Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
 
     // Double-click opens the group's members sheet.
@@ -377,26 +377,25 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     click(view->groupsTable(), editors);
     QTest::mouseDClick(view->groupsTable()->viewport(), Qt::LeftButton, {},
                        view->groupsTable()->visualRect(editors).center());
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::editGroupMembers) != nullptr; }));
-    auto* members =
-        view->presentedSheet(OpenDirectoryView::Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editGroupMembers) != nullptr; }));
+    auto* members = view->presentedSheet(Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
     ASSERT_NE(members, nullptr);
     EXPECT_EQ(members->group().shortName, QStringLiteral("editors"));
-    view->presentedSheet(OpenDirectoryView::Sheet::editGroupMembers)->reject();
-    EXPECT_FALSE(store->showEditGroupMembersSheet());
+    view->presentedSheet(Sheet::editGroupMembers)->reject();
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::editGroupMembers));
 
     // A user the store no longer lists: an empty sheet that still closes and clears the flag.
     store->openEditDirectoryUser(QUuid::createUuid());
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(OpenDirectoryView::Sheet::editUser) != nullptr; }));
-    dialog = view->presentedSheet(OpenDirectoryView::Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) != nullptr; }));
+    dialog = view->presentedSheet(Sheet::editUser);
     EXPECT_EQ(dialog->findChild<EditDirectoryUserSheet*>(), nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sheetCancel")), Qt::LeftButton);
-    EXPECT_FALSE(store->showEditDirectoryUserSheet());
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::editUser));
 }
 
 // The main view shows this screen for its section and presents the directory administrator sign-in.
 TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
-    ContentView main(store.get(), nullptr, nullptr, lang);
+    ContentView main(store.get(), nullptr, {}, lang);
     main.resize(1440, 860);
     main.show();
     store->setSelectedAsset(SANAsset::openDirectory);
@@ -406,16 +405,16 @@ TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
     EXPECT_NE(main.inspectorColumn(), nullptr);
 
     QTest::mouseClick(screen->authButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(ContentView::Sheet::dirAdminAuth) != nullptr; }));
-    QDialog* dialog = main.presentedSheet(ContentView::Sheet::dirAdminAuth);
+    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(Sheet::dirAdminAuth) != nullptr; }));
+    QDialog* dialog = main.presentedSheet(Sheet::dirAdminAuth);
     auto* sheet = dialog->findChild<DirAdminAuthSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->account(), QStringLiteral("diradmin"));
     // Cancel changes nothing but the flag.
     QTest::mouseClick(dialog->findChildren<QPushButton*>(QStringLiteral("sheetCancel")).last(), Qt::LeftButton);
-    EXPECT_FALSE(store->showDirAdminAuthSheet());
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_FALSE(store->dirAdminAuthenticated());
-    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(ContentView::Sheet::dirAdminAuth) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(Sheet::dirAdminAuth) == nullptr; }));
 }
 
 } // namespace

@@ -337,8 +337,8 @@ TEST_F(LUNInspectorTest, ANoteOffersTheRestoreAndTheLabelButtonOpensTheSheet) {
     EXPECT_FALSE(store->isBusy());
 
     QTest::mouseClick(button(&inspector, "lunInspectorLabel"), Qt::LeftButton);
-    EXPECT_TRUE(store->showLabelLUNSheet());
-    EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{l.id});
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
+    EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{l.id});
 }
 
 TEST_F(LUNInspectorTest, LabelAndRestoreWaitWhileTheStoreIsBusy) {
@@ -552,13 +552,13 @@ TEST_F(DirectoryInspectorTest, NamesAreResolvedThroughTheStoreAndEditingAsksForT
     // Without a signed-in directory administrator, editing raises the sign-in sheet only.
     QTest::mouseClick(ViewTest::child<QPushButton>(&userInspector, QStringLiteral("directoryUserEdit")),
                       Qt::LeftButton);
-    EXPECT_TRUE(store->showDirAdminAuthSheet());
-    EXPECT_FALSE(store->showEditDirectoryUserSheet());
-    store->setShowDirAdminAuthSheet(false);
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::editUser));
+    store->sheets()->dismiss(Sheet::dirAdminAuth);
     QTest::mouseClick(ViewTest::child<QPushButton>(&fullInspector, QStringLiteral("directoryGroupEdit")),
                       Qt::LeftButton);
-    EXPECT_TRUE(store->showDirAdminAuthSheet());
-    EXPECT_FALSE(store->showEditGroupMembersSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::editGroupMembers));
 
     lang().setLanguage(AppLanguage::zhHans);
     DirectoryUserInspector chinese(store.get(), &lang(), alice);

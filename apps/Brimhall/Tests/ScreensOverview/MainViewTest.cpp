@@ -2,6 +2,7 @@
 #include "LanguageScope.h"
 #include "RadaVuvodTestSeed.h"
 #include "ScreensOverviewSupport.h"
+#include "Store/QuotaActions.h"
 #include "Theme/ThemeStyle.h"
 #include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/FocusRing.h"
@@ -14,6 +15,7 @@
 #include "Views/Main/SidebarView.h"
 #include "Views/Overview/OverviewView.h"
 #include "Views/Overview/VolumeOverviewCard.h"
+#include "Views/Quotas/QuotasView.h"
 #include "Views/Volumes/VolumesView.h"
 
 #include <QAbstractScrollArea>
@@ -55,7 +57,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     seed(store).setLogs({entry});
     seed(store).setComputers({computer(QStringLiteral("edit01"), ComputerStatus::online)});
 
-    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    ContentView view(store.get(), auth.get(), {}, &lang());
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
@@ -113,7 +115,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
 TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
     seed(store).setVolumes({volume(QStringLiteral("Archive"), VolumeState::started, 4096, 1024)});
     store->setSelectedAsset(SANAsset::volumes);
-    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    ContentView view(store.get(), auth.get(), {}, &lang());
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
@@ -156,7 +158,7 @@ TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     QApplication::setStyle(new ThemeStyle(QStyleFactory::create(styleName)));
     const auto restoreStyle = qScopeGuard([styleName] { QApplication::setStyle(styleName); });
     FocusRing ring;
-    ContentView view(store.get(), auth.get(), nullptr, &lang());
+    ContentView view(store.get(), auth.get(), {}, &lang());
     view.resize(1440, 860);
     view.show();
     QApplication::setActiveWindow(&view);
@@ -197,6 +199,32 @@ TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     EXPECT_EQ(volumes->selection(), VolumeTreeSelection::volume(media.id));
     // The card went with the Overview; the keyboard goes on from the section's row.
     EXPECT_EQ(QApplication::focusWidget(), view.sidebar()->row(SANAsset::volumes));
+}
+
+// A screen is built anew on each visit over the action object the main view is handed, so what that object holds
+// (here the chosen quota volume) outlasts a change of section.
+TEST_F(MainViewTest, TheQuotasScreenWorksOnTheActionsTheMainViewIsHanded) {
+    seed(store).setVolumes({volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024),
+                            volume(QStringLiteral("Scratch"), VolumeState::stopped, 4096, 1024)});
+    QuotaActions quotas(store.get(), auth.get());
+    ContentView view(store.get(), auth.get(), {nullptr, &quotas}, &lang());
+    view.show();
+    const auto screen = [&] { return qobject_cast<QuotasView*>(view.sectionScreen()); };
+    store->setSelectedAsset(SANAsset::quotas);
+    ViewTest::settle();
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->actions(), &quotas);
+    screen()->setSelectedVolumeName(QStringLiteral("Scratch"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quotas.isLoading(); }, 10000));
+
+    store->setSelectedAsset(SANAsset::overview);
+    ViewTest::settle();
+    store->setSelectedAsset(SANAsset::quotas);
+    ViewTest::settle();
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->actions(), &quotas);
+    EXPECT_EQ(screen()->selectedVolumeName(), QStringLiteral("Scratch"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quotas.isLoading(); }, 10000));
 }
 
 } // namespace

@@ -212,32 +212,29 @@ TEST_F(OverviewTest, QuickActionRowsLeaveNoLoneFullWidthCard) {
 TEST_F(OverviewTest, QuickActionsRaiseTheirFlags) {
     const struct {
         const char* card;
-        bool (RadaVuvod::*flag)() const;
+        Sheet sheet;
     } cases[] = {
-        {"createVolume", &RadaVuvod::showCreateVolumeWizard},
-        {"labelLUN", &RadaVuvod::showLabelLUNSheet},
-        {"configureSAN", &RadaVuvod::showConfigureSANWizard},
-        {"backupSAN", &RadaVuvod::showBackupSANSheet},
-        {"backupOD", &RadaVuvod::showBackupODSheet},
-        {"exportProfile", &RadaVuvod::showExportClientProfileSheet},
+        {"createVolume", Sheet::createVolume}, {"labelLUN", Sheet::labelLUN},
+        {"configureSAN", Sheet::configureSAN}, {"backupSAN", Sheet::backupSAN},
+        {"backupOD", Sheet::backupOD},         {"exportProfile", Sheet::exportClientProfile},
     };
     auto view = makeView();
     for (const auto& c : cases) {
         auto* card =
             ViewTest::child<OverviewQuickAction>(view.get(), QStringLiteral("quickAction.") + QLatin1String(c.card));
         ASSERT_NE(card, nullptr) << c.card;
-        EXPECT_FALSE((store.get()->*c.flag)()) << c.card;
+        EXPECT_FALSE(store->sheets()->isShown(c.sheet)) << c.card;
         // The card's margin is part of the button.
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(2, 2));
-        EXPECT_TRUE((store.get()->*c.flag)()) << c.card;
+        EXPECT_TRUE(store->sheets()->isShown(c.sheet)) << c.card;
     }
-    EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+    EXPECT_TRUE(store->sheets()->subject(Sheet::labelLUN).isEmpty());
     EXPECT_EQ(view->findChildren<OverviewQuickAction*>().size(), 7);
 
     auto* user = ViewTest::child<OverviewQuickAction>(view.get(), QStringLiteral("quickAction.networkUser"));
     QTest::mouseClick(user, Qt::LeftButton);
     EXPECT_EQ(store->selectedAsset(), SANAsset::openDirectory);
-    EXPECT_TRUE(store->showCreateDirectoryUserSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::createUser));
 }
 
 TEST_F(OverviewTest, HoverLiftsTheCard) {

@@ -168,4 +168,42 @@ TEST_F(QuotaActionsTest, AFailedClearAfterAVolumeSwitchAndASecondSaveAreReported
     QCoro::waitFor(std::move(saving));
 }
 
+// A sign-out ends everything of the session: the chosen volume, the rows, the status and failures go at once, and a
+// save still running lands nothing, neither its status nor its listing, in the next session.
+TEST_F(QuotaActionsTest, ASignOutClearsTheSessionAndARunningSaveLandsNothing) {
+    seed(store).setVolumes({volume("Media", VolumeState::stopped), volume("Scratch", VolumeState::online)});
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    ASSERT_FALSE(actions->entries().isEmpty());
+    // Slow enough that the save ends after the next sign-in.
+    root->addFault({{"tool", "snquota"}, {"contains", "-S"}, {"sleep", 1.5}, {"times", 1}});
+    QSignalSpy finished(actions.get(), &QuotaActions::saveFinished);
+    QCoro::Task<> saving =
+        actions->save(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("root"), {}, {}, {});
+    ASSERT_TRUE(actions->isSaving());
+
+    auth->logout();
+    const auto expectCleared = [&] {
+        EXPECT_TRUE(actions->selectedVolumeName().isEmpty());
+        EXPECT_TRUE(actions->listedVolumeName().isEmpty());
+        EXPECT_TRUE(actions->entries().isEmpty());
+        EXPECT_FALSE(actions->statusMessage().has_value());
+        EXPECT_FALSE(actions->saveFailure().has_value());
+        EXPECT_FALSE(actions->isSaving());
+        EXPECT_FALSE(actions->isLoading());
+    };
+    expectCleared();
+    QCoro::waitFor(auth->login(root->adminPassword()));
+    ASSERT_TRUE(auth->sudoReady());
+    QCoro::waitFor(std::move(saving));
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+    expectCleared();
+    EXPECT_EQ(finished.count(), 0);
+
+    // The new session starts as the first did: on the preferred volume, not the one chosen before.
+    actions->appear();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(actions->selectedVolumeName(), QStringLiteral("Scratch"));
+}
+
 } // namespace

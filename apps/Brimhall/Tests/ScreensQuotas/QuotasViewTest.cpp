@@ -38,12 +38,13 @@ protected:
         }
         view.reset();
         ViewTest::settle();
+        actions.reset();
         SignedInFixture::TearDown();
     }
 
     // Shows the screen and waits for the one listing its appearance starts.
     void show() {
-        view = std::make_unique<QuotasView>(store.get(), auth.get(), &LanguageManager::shared());
+        view = makeView();
         tester = std::make_unique<QAbstractItemModelTester>(view->table()->model(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
         QObject::connect(view->table()->model(), &QAbstractItemModel::modelReset, view.get(), [this] { ++resets; });
@@ -79,6 +80,14 @@ protected:
         return n;
     }
 
+    // The screen over the actions the shell would hand it, which outlive it.
+    std::unique_ptr<QuotasView> makeView() {
+        if (!actions)
+            actions = std::make_unique<QuotaActions>(store.get(), auth.get());
+        return std::make_unique<QuotasView>(actions.get(), store.get(), &LanguageManager::shared());
+    }
+
+    std::unique_ptr<QuotaActions> actions;
     std::unique_ptr<QuotasView> view;
     std::unique_ptr<QAbstractItemModelTester> tester;
     int resets = 0;
@@ -102,12 +111,12 @@ TEST_F(QuotasViewTest, ChoosesTheVolumeToShow) {
     };
     for (const Case& c : cases) {
         seed(store).setVolumes(c.volumes);
-        QuotasView screen(store.get(), auth.get(), &LanguageManager::shared());
-        EXPECT_EQ(screen.preferredVolumeName(), c.preferred);
+        EXPECT_EQ(makeView()->preferredVolumeName(), c.preferred);
     }
     seed(store).setVolumes({volume("media", VolumeState::started), volume("Zeta", VolumeState::started),
                             volume("Archive", VolumeState::stopped)});
-    QuotasView screen(store.get(), auth.get(), &LanguageManager::shared());
+    const std::unique_ptr<QuotasView> made = makeView();
+    QuotasView& screen = *made;
     EXPECT_EQ(screen.volumeNames(), (QStringList{"Archive", "Zeta", "media"}));
     auto* picker = child<QComboBox>(&screen, QStringLiteral("quotasVolumePicker"));
     ASSERT_EQ(picker->count(), 4);
@@ -321,7 +330,7 @@ TEST_F(QuotasViewTest, ASaveRunsOnceHoldsTheStoreAndOwnsTheStatusLine) {
     seed(store).setVolumes({volume("Media", VolumeState::started)});
     // The listing that showing the screen starts is slow; a save overtakes it.
     root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"sleep", 2}, {"times", 1}});
-    view = std::make_unique<QuotasView>(store.get(), auth.get(), &LanguageManager::shared());
+    view = makeView();
     view->resize(1100, 600);
     view->show();
     ASSERT_TRUE(view->isLoading());
@@ -368,6 +377,31 @@ TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
     QTest::mouseClick(button("quotasEdit"), Qt::LeftButton);
     ASSERT_TRUE(view->sheet());
     EXPECT_EQ(view->sheet()->resolvedName(), QStringLiteral("alice"));
+}
+
+// The actions outlive the screen: back on it, the volume chosen before is still chosen, its rows show at once, and
+// appearing lists that volume again rather than the preferred one.
+TEST_F(QuotasViewTest, TheChosenVolumeAndItsRowsOutlastAChangeOfScreen) {
+    seed(store).setVolumes({volume("Media", VolumeState::stopped), volume("Scratch", VolumeState::online)});
+    show();
+    ASSERT_EQ(view->selectedVolumeName(), QStringLiteral("Scratch"));
+    view->setSelectedVolumeName(QStringLiteral("Media"));
+    settleListing();
+    const QStringList rows = names();
+    ASSERT_FALSE(rows.isEmpty());
+
+    tester.reset();
+    view.reset();
+    root->clearJournal();
+    view = makeView();
+    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(view->table()->model()->rowCount(), rows.size());
+    view->resize(1100, 600);
+    view->show();
+    settleListing();
+    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(names(), rows);
+    EXPECT_EQ(listings(), 1);
 }
 
 } // namespace

@@ -147,8 +147,8 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
     lang().setLanguage(AppLanguage::english);
 
     QTest::mouseClick(labelSelected, Qt::LeftButton);
-    EXPECT_TRUE(store->showLabelLUNSheet());
-    EXPECT_EQ(store->labelLUNFocusIDs(), (QSet<QUuid>{freeLabelled.id, mismatch.id}));
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
+    EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), (QSet<QUuid>{freeLabelled.id, mismatch.id}));
 
     // Clearing the selection leaves the inspector on its LUN.
     const InspectorSelection shown = store->inspectorSelection();
@@ -156,10 +156,10 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
     EXPECT_TRUE(view->selection().isEmpty());
     EXPECT_EQ(store->inspectorSelection(), shown);
 
-    store->setShowLabelLUNSheet(false);
+    store->sheets()->dismiss(Sheet::labelLUN);
     QTest::mouseClick(view->labelUnlabeledButton(), Qt::LeftButton);
-    EXPECT_TRUE(store->showLabelLUNSheet());
-    EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
+    EXPECT_TRUE(store->sheets()->subject(Sheet::labelLUN).isEmpty());
 }
 
 TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
@@ -181,7 +181,7 @@ TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     EXPECT_EQ(view->selection(), QSet<QUuid>{unlabelledFree.id});
     QTest::mouseClick(view->labelSelectedButton(), Qt::LeftButton);
-    EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{unlabelledFree.id});
+    EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{unlabelledFree.id});
 
     // Back on All the hidden row does not come back selected.
     QTest::mouseClick(view->chips()->chip(0), Qt::LeftButton);

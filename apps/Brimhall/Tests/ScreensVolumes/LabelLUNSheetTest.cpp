@@ -39,7 +39,7 @@ protected:
         Fixture::TearDown();
     }
     void open(const QSet<QUuid>& focus) {
-        store->setLabelLUNFocusIDs(focus);
+        store->sheets()->present(Sheet::labelLUN, focus);
         sheet = std::make_unique<LabelLUNSheet>(store.get(), &lang());
         sheet->resize(640, 420);
         sheet->show();
@@ -188,7 +188,7 @@ TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     // Presented as the main window does: inside a window-modal dialog.
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
-    store->setLabelLUNFocusIDs(focus);
+    store->sheets()->present(Sheet::labelLUN, focus);
     auto* content = new LabelLUNSheet(store.get(), &lang());
     layout->addWidget(content);
     QSignalSpy dismissed(content, &LabelLUNSheet::dismissed);
@@ -208,7 +208,7 @@ TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     EXPECT_LE(content->errorArea()->maximumHeight(), 90);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dismissed.count(), 0);
-    EXPECT_EQ(store->labelLUNFocusIDs(), focus);
+    EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), focus);
     EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{free1.devicePath, QStringLiteral("LUN01")},
                                                            {free3.devicePath, QStringLiteral("LUN03")}}));
 
@@ -218,7 +218,7 @@ TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     EXPECT_FALSE(content->errorMessage().has_value());
     TRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
     EXPECT_EQ(dismissed.count(), 1);
-    EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+    EXPECT_TRUE(store->sheets()->subject(Sheet::labelLUN).isEmpty());
     EXPECT_TRUE(fake->calls.endsWith(QStringLiteral("thoroughlyRelabelLUNs")));
 }
 
@@ -244,7 +244,7 @@ TEST_F(LabelLUNSheetTest, CancelLeavesTheFocusAndIsBlockedWhileWorking) {
     QSignalSpy cancelled(sheet.get(), &LabelLUNSheet::dismissed);
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(cancelled.count(), 1);
-    EXPECT_EQ(store->labelLUNFocusIDs(), (QSet<QUuid>{free1.id}));
+    EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), (QSet<QUuid>{free1.id}));
 }
 
 TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
@@ -255,7 +255,7 @@ TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    store->setLabelLUNFocusIDs({});
+    store->sheets()->present(Sheet::labelLUN);
     auto* content = new LabelLUNSheet(store.get(), &lang());
     layout->addWidget(content);
     dialog.setFixedSize(LabelLUNSheet::frameSize());
@@ -277,7 +277,7 @@ TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
 // In the fixed frame the batch fields never scroll away: only the LUN list scrolls, and two LUNs fit without it.
 TEST_F(LabelLUNSheetTest, OnlyTheListScrollsAndTwoLUNsFitWhole) {
     seed(store).setLuns({free1, labelled, free2});
-    store->setLabelLUNFocusIDs({});
+    store->sheets()->present(Sheet::labelLUN);
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);

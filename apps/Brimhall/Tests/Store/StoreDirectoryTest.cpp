@@ -291,10 +291,10 @@ TEST_F(StoreDirectoryTest, CreateRefusals) {
     EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral(" \n"), {}, {}, {}, {})),
               QStringLiteral("请填写短名称"));
     store->clearDirectoryAdminCredentials();
-    store->setShowDirAdminAuthSheet(false);
+    store->sheets()->dismiss(Sheet::dirAdminAuth);
     EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("g"), {})),
               QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
-    EXPECT_TRUE(store->showDirAdminAuthSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_TRUE(dsclCommands().isEmpty());
     EXPECT_FALSE(store->isBusy());
 }
@@ -552,7 +552,7 @@ TEST_F(StoreDirectoryTest, ACLPrincipalsNeedTheDirectoryAdministrator) {
     activateFake(true);
     QCoro::waitFor(store->loadACLPrincipals());
     EXPECT_EQ(status(), QStringLiteral("请先完成目录管理员鉴权，才能加载网络用户与组"));
-    EXPECT_FALSE(store->showDirAdminAuthSheet());
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::dirAdminAuth));
 
     store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
     QCoro::waitFor(store->loadACLPrincipals());

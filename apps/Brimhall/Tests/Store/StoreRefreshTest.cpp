@@ -88,7 +88,7 @@ TEST_F(StoreRefreshTest, ReplacesTheInventoriesWithTheSnapshot) {
                             {}}};
     fake->snapshot = s;
     store->setInspectorSelection(InspectorSelection::volume(s.volumes.first().id));
-    store->setShowBackupSANSheet(true);
+    store->sheets()->present(Sheet::backupSAN);
 
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(store->volumes(), s.volumes);
@@ -99,7 +99,7 @@ TEST_F(StoreRefreshTest, ReplacesTheInventoriesWithTheSnapshot) {
     EXPECT_EQ(store->deployment(), s.deployment);
     EXPECT_EQ(store->alertLogCount(), 1);
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(s.volumes.first().id));
-    EXPECT_TRUE(store->showBackupSANSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::backupSAN));
     EXPECT_EQ(store->hostName(), SystemDiscovery::scutilHostName());
 }
 

@@ -222,27 +222,27 @@ TEST_F(StoreSanActionsTest, CreateVolumeRefusesBeforeTheCommandLayerRuns) {
 
 TEST_F(StoreSanActionsTest, LabelSheetOpensOnlyForLUNsOutsideVolumes) {
     store->openLabelLUNSheet({lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk5"))});
-    EXPECT_TRUE(store->showLabelLUNSheet());
-    EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{lunID(QStringLiteral("/dev/disk5"))});
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
+    EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{lunID(QStringLiteral("/dev/disk5"))});
 
-    store->setShowLabelLUNSheet(false);
+    store->sheets()->dismiss(Sheet::labelLUN);
     // A volume name made of blanks is no volume.
     store->openLabelLUNSheet({lunID(QStringLiteral("/dev/disk4"))});
-    EXPECT_TRUE(store->showLabelLUNSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
 
     for (const QSet<QUuid>& refused :
          {QSet<QUuid>{lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk3"))},
           QSet<QUuid>{QUuid::createUuid()}}) {
-        store->setShowLabelLUNSheet(false);
+        store->sheets()->dismiss(Sheet::labelLUN);
         store->openLabelLUNSheet(refused);
-        EXPECT_FALSE(store->showLabelLUNSheet());
+        EXPECT_FALSE(store->sheets()->isShown(Sheet::labelLUN));
         EXPECT_EQ(status(), QStringLiteral("所选 LUN 均已被卷使用，禁止重新标记"));
-        EXPECT_EQ(store->labelLUNFocusIDs(), QSet<QUuid>{lunID(QStringLiteral("/dev/disk4"))});
+        EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{lunID(QStringLiteral("/dev/disk4"))});
     }
 
     store->openLabelLUNSheet({});
-    EXPECT_TRUE(store->showLabelLUNSheet());
-    EXPECT_TRUE(store->labelLUNFocusIDs().isEmpty());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
+    EXPECT_TRUE(store->sheets()->subject(Sheet::labelLUN).isEmpty());
 }
 
 TEST_F(StoreSanActionsTest, LabellingRefusesBeforeAnythingRuns) {

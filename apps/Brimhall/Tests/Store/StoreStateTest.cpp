@@ -46,6 +46,13 @@ STORE_SETTER_CHECK(setAclPickerGroups, QStringList, false)
 static_assert(!std::is_constructible_v<RadaVuvod::StatusLine, RadaVuvod*>);
 static_assert(!std::is_constructible_v<RadaVuvod::DirectoryState, RadaVuvod*>);
 static_assert(!std::is_constructible_v<RadaVuvod::FilesState, RadaVuvod*>);
+// What views may do to the sheet state: raise a sheet on a subject and lower it.
+template <typename S>
+concept RaisesAndLowersSheets = requires(S& sheets, const SheetSubject& subject) {
+    sheets.present(Sheet::createVolume, subject);
+    sheets.dismiss(Sheet::createVolume);
+};
+static_assert(RaisesAndLowersSheets<RadaVuvodSheets>);
 // Nor through Qt's property system.
 TEST(StoreStateSurfaceTest, PartStateHasNoWritableProperty) {
     const QMetaObject& meta = RadaVuvod::staticMetaObject;
@@ -55,6 +62,9 @@ TEST(StoreStateSurfaceTest, PartStateHasNoWritableProperty) {
             writable << QString::fromLatin1(meta.property(i).name());
     EXPECT_EQ(writable, (QStringList{QStringLiteral("san"), QStringLiteral("selectedAsset"),
                                      QStringLiteral("inspectorSelection"), QStringLiteral("showInspector")}));
+    // The sheet state changes only through presenting and dismissing.
+    const QMetaObject& sheets = RadaVuvodSheets::staticMetaObject;
+    EXPECT_EQ(sheets.propertyCount(), sheets.propertyOffset());
 }
 
 class StoreStateTest : public StoreFixture {};
@@ -216,56 +226,44 @@ TEST_F(StoreStateTest, ActivationBuildsTheBackendTheApplicationGaveForEachSessio
     EXPECT_EQ(store->lastOperationMessage(), UiText("status.refreshNotSignedIn"));
 }
 
-// The views bind the sheet flags through the store; the sheet state is one, whichever side sets it.
-TEST_F(StoreStateTest, SheetFlagsAreOneStateThroughTheStoreAndItsSheets) {
-    struct Flag {
-        bool (RadaVuvod::*get)() const;
-        void (RadaVuvod::*set)(bool);
-        void (RadaVuvod::*changed)();
-        bool (RadaVuvodSheets::*sheetGet)() const;
-        void (RadaVuvodSheets::*sheetSet)(bool);
-    };
-#define FLAG(Name)                                                                                                     \
-    Flag {                                                                                                             \
-        &RadaVuvod::show##Name, &RadaVuvod::setShow##Name, &RadaVuvod::show##Name##Changed,                            \
-            &RadaVuvodSheets::show##Name, &RadaVuvodSheets::setShow##Name                                              \
-    }
-    const QList<Flag> flags{FLAG(CreateVolumeWizard),
-                            FLAG(ConfigureSANWizard),
-                            FLAG(LabelLUNSheet),
-                            FLAG(CreateDirectoryUserSheet),
-                            FLAG(CreateDirectoryGroupSheet),
-                            FLAG(EditDirectoryUserSheet),
-                            FLAG(EditGroupMembersSheet),
-                            FLAG(SetHostNameSheet),
-                            FLAG(BackupSANSheet),
-                            FLAG(BackupODSheet),
-                            FLAG(ExportClientProfileSheet),
-                            FLAG(DirAdminAuthSheet)};
-#undef FLAG
+// Views raise and lower sheets through the store's sheet state; each change names its sheet, once.
+TEST_F(StoreStateTest, SheetStateIsKeyedByTheSheetAndNotifiesOncePerChange) {
     RadaVuvodSheets* sheets = store->sheets();
-    for (qsizetype i = 0; i < flags.size(); ++i) {
-        const Flag& f = flags[i];
-        QSignalSpy changes(store.get(), f.changed);
-        (sheets->*f.sheetSet)(true);
-        EXPECT_TRUE((store.get()->*f.get)()) << i;
-        (store.get()->*f.set)(true);
-        (store.get()->*f.set)(false);
-        EXPECT_FALSE((sheets->*f.sheetGet)()) << i;
-        EXPECT_EQ(changes.count(), 2) << i;
+    QSignalSpy changes(sheets, &RadaVuvodSheets::sheetChanged);
+    const auto changed = [&] {
+        QList<Sheet> out;
+        for (const QList<QVariant>& args : std::as_const(changes))
+            out << args.at(0).value<Sheet>();
+        changes.clear();
+        return out;
+    };
+    for (std::size_t i = 0; i < sheetCount; ++i) {
+        const Sheet sheet = Sheet(i);
+        sheets->present(sheet);
+        sheets->present(sheet);
+        for (std::size_t j = 0; j < sheetCount; ++j)
+            EXPECT_EQ(sheets->isShown(Sheet(j)), i == j) << i << " " << j;
+        sheets->dismiss(sheet);
+        sheets->dismiss(sheet);
+        EXPECT_FALSE(sheets->isShown(sheet)) << i;
+        EXPECT_EQ(changed(), (QList<Sheet>{sheet, sheet})) << i;
     }
 
-    QSignalSpy focus(store.get(), &RadaVuvod::labelLUNFocusIDsChanged);
-    const QSet<QUuid> ids{QUuid::createUuid()};
-    sheets->setLabelLUNFocusIDs(ids);
-    EXPECT_EQ(store->labelLUNFocusIDs(), ids);
-    QSignalSpy editingUser(store.get(), &RadaVuvod::editingDirectoryUserIDChanged);
-    store->setEditingDirectoryUserID(*ids.begin());
-    EXPECT_EQ(sheets->editingDirectoryUserID(), *ids.begin());
-    QSignalSpy editingGroup(store.get(), &RadaVuvod::editingDirectoryGroupIDChanged);
-    sheets->setEditingDirectoryGroupID(*ids.begin());
-    EXPECT_EQ(store->editingDirectoryGroupID(), *ids.begin());
-    EXPECT_EQ(focus.count() + editingUser.count() + editingGroup.count(), 3);
+    // The subject outlives the sheet, until it is presented on another or its work is done.
+    const QUuid id = QUuid::createUuid();
+    const QUuid other = QUuid::createUuid();
+    sheets->present(Sheet::editUser, {id});
+    sheets->dismiss(Sheet::editUser);
+    EXPECT_EQ(sheets->subject(Sheet::editUser), SheetSubject{id});
+    EXPECT_TRUE(sheets->subject(Sheet::editGroupMembers).isEmpty());
+    sheets->present(Sheet::editUser, {id});
+    sheets->present(Sheet::editUser, {other});
+    EXPECT_EQ(sheets->subject(Sheet::editUser), SheetSubject{other});
+    sheets->forgetSubject(Sheet::editUser);
+    sheets->forgetSubject(Sheet::editUser);
+    EXPECT_TRUE(sheets->subject(Sheet::editUser).isEmpty());
+    EXPECT_TRUE(sheets->isShown(Sheet::editUser));
+    EXPECT_EQ(changed(), QList<Sheet>(5, Sheet::editUser));
 }
 
 TEST_F(NoXsanStoreStateTest, ActivationWithoutXsanToolsSaysWhatWorks) {
@@ -332,25 +330,25 @@ TEST_F(StoreStateTest, RememberingTheDirectoryAdministratorTrimsAndStoresTheAcco
 TEST_F(StoreStateTest, EditSheetsOpenOnlyForASignedInDirectoryAdministrator) {
     const QUuid id = QUuid::createUuid();
     store->openEditDirectoryUser(id);
-    EXPECT_TRUE(store->showDirAdminAuthSheet());
-    EXPECT_FALSE(store->showEditDirectoryUserSheet());
-    EXPECT_FALSE(store->editingDirectoryUserID().has_value());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::editUser));
+    EXPECT_TRUE(store->sheets()->subject(Sheet::editUser).isEmpty());
 
-    store->setShowDirAdminAuthSheet(false);
+    store->sheets()->dismiss(Sheet::dirAdminAuth);
     store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), std::nullopt);
     store->openEditDirectoryUser(id);
     store->openEditGroupMembers(id);
-    EXPECT_FALSE(store->showDirAdminAuthSheet());
-    EXPECT_EQ(store->editingDirectoryUserID(), id);
-    EXPECT_TRUE(store->showEditDirectoryUserSheet());
-    EXPECT_EQ(store->editingDirectoryGroupID(), id);
-    EXPECT_TRUE(store->showEditGroupMembersSheet());
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::dirAdminAuth));
+    EXPECT_EQ(store->sheets()->subject(Sheet::editUser), SheetSubject{id});
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::editUser));
+    EXPECT_EQ(store->sheets()->subject(Sheet::editGroupMembers), SheetSubject{id});
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::editGroupMembers));
 
     const QUuid other = QUuid::createUuid();
     store->clearDirectoryAdminCredentials();
     store->openEditDirectoryUser(other);
-    EXPECT_TRUE(store->showDirAdminAuthSheet());
-    EXPECT_EQ(store->editingDirectoryUserID(), id);
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
+    EXPECT_EQ(store->sheets()->subject(Sheet::editUser), SheetSubject{id});
 }
 
 } // namespace

@@ -142,7 +142,7 @@ TEST_F(AppShellTest, EveryAdvertisedShortcutFires) {
         EXPECT_EQ(triggered.count(), 1) << shown.toString().toStdString();
         ++fired;
         // Put away what it opened.
-        app->store()->setShowCreateVolumeWizard(false);
+        app->store()->sheets()->dismiss(Sheet::createVolume);
         if (app->settingsWindow())
             app->settingsWindow()->close();
         if (app->helpWindow())
@@ -198,7 +198,7 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     // Create Network User switches to Users & Groups and raises the sheet flag.
     action(QStringLiteral("action.createUser"))->trigger();
     EXPECT_EQ(app->store()->selectedAsset(), SANAsset::openDirectory);
-    EXPECT_TRUE(app->store()->showCreateDirectoryUserSheet());
+    EXPECT_TRUE(app->store()->sheets()->isShown(Sheet::createUser));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Users & Groups — Tolvane丨Storage Network Admin"));
 
     // Sign out keeps the frame and shows a fresh sign-in screen.
@@ -255,9 +255,9 @@ TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
     app->settingsWindow()->close();
     app->helpWindow()->close();
 
-    app->store()->setShowConfigureSANWizard(true);
+    app->store()->sheets()->present(Sheet::configureSAN);
     QDialog* sheet = nullptr;
-    TRY_VERIFY((sheet = window->contentView()->presentedSheet(ContentView::Sheet::configureSAN)) && sheet->isVisible());
+    TRY_VERIFY((sheet = window->contentView()->presentedSheet(Sheet::configureSAN)) && sheet->isVisible());
     ViewTest::settle();
     MainToolbar* toolbar = window->contentView()->mainToolbar();
     EXPECT_EQ(sheet->frameGeometry().top(), toolbar->mapToGlobal(QPoint(0, toolbar->height())).y());
@@ -266,7 +266,7 @@ TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
     EXPECT_FALSE(sheet->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     // Escape cancels it while idle, as every sheet.
     QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Escape);
-    TRY_VERIFY(!app->store()->showConfigureSANWizard());
+    TRY_VERIFY(!app->store()->sheets()->isShown(Sheet::configureSAN));
 }
 
 // --- Single views on a store --------------------------------------------------------------------------------
@@ -418,7 +418,7 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
 }
 
 TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
-    ContentView view(store.get(), auth.get(), nullptr, lang);
+    ContentView view(store.get(), auth.get(), {}, lang);
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
@@ -445,16 +445,16 @@ TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
     EXPECT_NE(view.inspectorColumn(), nullptr);
 
     // A sheet flag presents its sheet; clearing the flag takes it down.
-    store->setShowCreateVolumeWizard(true);
+    store->sheets()->present(Sheet::createVolume);
     ViewTest::settle();
-    EXPECT_NE(view.presentedSheet(ContentView::Sheet::createVolume), nullptr);
-    store->setShowCreateVolumeWizard(false);
+    EXPECT_NE(view.presentedSheet(Sheet::createVolume), nullptr);
+    store->sheets()->dismiss(Sheet::createVolume);
     ViewTest::settle();
-    EXPECT_EQ(view.presentedSheet(ContentView::Sheet::createVolume), nullptr);
+    EXPECT_EQ(view.presentedSheet(Sheet::createVolume), nullptr);
 }
 
 TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
-    ContentView view(store.get(), auth.get(), nullptr, lang);
+    ContentView view(store.get(), auth.get(), {}, lang);
     MainToolbar* toolbar = view.mainToolbar();
     seed(store).setToolchainAvailable(false);
     EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Not Ready"));
@@ -474,7 +474,7 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
     ASSERT_NE(createUser, nullptr);
     createUser->trigger();
     EXPECT_EQ(store->selectedAsset(), SANAsset::openDirectory);
-    EXPECT_TRUE(store->showCreateDirectoryUserSheet());
+    EXPECT_TRUE(store->sheets()->isShown(Sheet::createUser));
 }
 
 TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {

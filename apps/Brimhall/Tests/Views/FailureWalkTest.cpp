@@ -38,8 +38,6 @@ namespace {
 constexpr int kSignInTimeout = 20000;
 constexpr int kRunTimeout = 90000;
 
-using Sheet = ContentView::Sheet;
-
 class FailureWalkTest : public ::testing::TestWithParam<AppLanguage> {
 protected:
     SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
@@ -94,8 +92,8 @@ protected:
     template <typename T> static T* child(QWidget* in, const char* name) {
         return in ? in->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
-    QDialog* openSheet(Sheet sheet, void (RadaVuvod::*show)(bool)) const {
-        (store()->*show)(true);
+    QDialog* openSheet(Sheet sheet) const {
+        store()->sheets()->present(sheet);
         QDialog* dialog = nullptr;
         ScreenWalker::waitFor(
             [&] {
@@ -238,7 +236,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
                 QStringLiteral("mount point for"));
 
     // A wrong directory administrator's password: the sheet says so.
-    QDialog* dirAuth = openSheet(Sheet::dirAdminAuth, &RadaVuvod::setShowDirAdminAuthSheet);
+    QDialog* dirAuth = openSheet(Sheet::dirAdminAuth);
     ASSERT_NE(dirAuth, nullptr);
     type(dirAuth, "dirAuthPassword", QStringLiteral("not-the-password"));
     confirm(dirAuth);
@@ -253,7 +251,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
 
     // Backups and the client profile into a folder nobody can write.
     const QString unwritable = QStringLiteral("/proc/1");
-    QDialog* backup = openSheet(Sheet::backupSAN, &RadaVuvod::setShowBackupSANSheet);
+    QDialog* backup = openSheet(Sheet::backupSAN);
     ASSERT_NE(backup, nullptr);
     type(backup, "sheetDirectory", unwritable);
     confirm(backup);
@@ -261,7 +259,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     backup->reject();
     ScreenWalker::pause(200);
 
-    QDialog* profile = openSheet(Sheet::exportClientProfile, &RadaVuvod::setShowExportClientProfileSheet);
+    QDialog* profile = openSheet(Sheet::exportClientProfile);
     ASSERT_NE(profile, nullptr);
     if (auto* custom = child<QCheckBox>(profile, "sheetCustomDirectory"); custom && !custom->isChecked())
         QTest::mouseClick(custom, Qt::LeftButton, {}, QPoint(8, custom->height() / 2));
@@ -278,7 +276,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
                    {"contains", "--set"},
                    {"exit", 1},
                    {"stderr", "SCPreferencesLock() failed: Permission denied\n"}});
-    QDialog* host = openSheet(Sheet::setHostName, &RadaVuvod::setShowSetHostNameSheet);
+    QDialog* host = openSheet(Sheet::setHostName);
     ASSERT_NE(host, nullptr);
     type(host, "sheetHostName", QStringLiteral("mdc9.demo.lan"));
     confirm(host);

@@ -270,7 +270,7 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
     ASSERT_NE(refresh, nullptr);
     refresh->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), refresh);
-    store->setShowSetHostNameSheet(true);
+    store->sheets()->present(Sheet::setHostName);
     QDialog* sheet = openedSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return QApplication::activeWindow() == sheet; }, 3000));
@@ -281,20 +281,20 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
     // The key goes wherever the application sends it, as a user's key does.
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
     ScreenWalker::pause(200);
-    EXPECT_FALSE(store->showSetHostNameSheet());
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::setHostName));
     EXPECT_TRUE(ScreenWalker::waitFor([&] { return QApplication::focusWidget() == refresh; }, 3000))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 
     // A sheet opened from a control that is gone when it closes: the keyboard stays in that screen.
     refresh->setFocus(Qt::OtherFocusReason);
-    store->setShowSetHostNameSheet(true);
+    store->sheets()->present(Sheet::setHostName);
     sheet = openedSheet();
     ASSERT_NE(sheet, nullptr);
     QPointer<QWidget> screen = content->sectionScreen();
     delete refresh;
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
     ScreenWalker::pause(200);
-    EXPECT_FALSE(store->showSetHostNameSheet());
+    EXPECT_FALSE(store->sheets()->isShown(Sheet::setHostName));
     EXPECT_TRUE(ScreenWalker::waitFor(
         [&] { return screen && QApplication::focusWidget() && screen->isAncestorOf(QApplication::focusWidget()); },
         3000))

@@ -143,17 +143,16 @@ TEST_F(LanguageSwitchTest, AnOpenSheetStaysOpenWithWhatWasTyped) {
     ContentView* content = app->mainWindow()->contentView();
     ASSERT_NE(content, nullptr);
     const struct {
-        ContentView::Sheet sheet;
-        void (RadaVuvod::*show)(bool);
+        Sheet sheet;
         const char* field;
         const char* titleKey;
     } sheets[] = {
-        {ContentView::Sheet::setHostName, &RadaVuvod::setShowSetHostNameSheet, "sheetHostName", "wiz.host.title"},
-        {ContentView::Sheet::createVolume, &RadaVuvod::setShowCreateVolumeWizard, "wizardVolumeName", "wiz.vol.title"},
+        {Sheet::setHostName, "sheetHostName", "wiz.host.title"},
+        {Sheet::createVolume, "wizardVolumeName", "wiz.vol.title"},
     };
     QStringList problems;
     for (const auto& s : sheets) {
-        (app->store()->*s.show)(true);
+        app->store()->sheets()->present(s.sheet);
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return content->presentedSheet(s.sheet) != nullptr; }, 5000));
         settle();
         QPointer<QDialog> dialog = content->presentedSheet(s.sheet);

@@ -360,11 +360,11 @@ void ScreenWalker::walkMainSheets() {
     settleData(m_app.mainWindow());
     const QList<std::pair<QString, std::function<void()>>> sheets = {
         {QStringLiteral("labelLUN"), [store] { store->openLabelLUNSheet({}); }},
-        {QStringLiteral("setHostName"), [store] { store->setShowSetHostNameSheet(true); }},
-        {QStringLiteral("backupSAN"), [store] { store->setShowBackupSANSheet(true); }},
-        {QStringLiteral("backupOD"), [store] { store->setShowBackupODSheet(true); }},
-        {QStringLiteral("exportClientProfile"), [store] { store->setShowExportClientProfileSheet(true); }},
-        {QStringLiteral("dirAdminAuth"), [store] { store->setShowDirAdminAuthSheet(true); }},
+        {QStringLiteral("setHostName"), [store] { store->sheets()->present(Sheet::setHostName); }},
+        {QStringLiteral("backupSAN"), [store] { store->sheets()->present(Sheet::backupSAN); }},
+        {QStringLiteral("backupOD"), [store] { store->sheets()->present(Sheet::backupOD); }},
+        {QStringLiteral("exportClientProfile"), [store] { store->sheets()->present(Sheet::exportClientProfile); }},
+        {QStringLiteral("dirAdminAuth"), [store] { store->sheets()->present(Sheet::dirAdminAuth); }},
     };
     for (const auto& [name, open] : sheets)
         walkSectionSheet(QStringLiteral("sheet-") + name, open);
@@ -412,7 +412,7 @@ void ScreenWalker::labelFreeLUNs() {
 void ScreenWalker::walkCreateVolumeWizard() {
     labelFreeLUNs();
     const QList<QWidget*> before = visibleDialogs();
-    m_app.store()->setShowCreateVolumeWizard(true);
+    m_app.store()->sheets()->present(Sheet::createVolume);
     QWidget* dialog = newDialog(before);
     auto* wizard = dialog ? dialog->findChild<CreateVolumeWizard*>() : nullptr;
     if (!wizard) {
@@ -463,7 +463,7 @@ void ScreenWalker::walkConfigureSANWizard() {
         const QString mode = QString::fromLatin1(modeName);
         const QString base = QStringLiteral("sheet-configureSAN-") + mode + QLatin1Char('-');
         const QList<QWidget*> before = visibleDialogs();
-        m_app.store()->setShowConfigureSANWizard(true);
+        m_app.store()->sheets()->present(Sheet::configureSAN);
         QWidget* dialog = newDialog(before);
         if (!dialog) {
             m_missed << base;
@@ -510,7 +510,7 @@ void ScreenWalker::walkDirectorySheets() {
     settleData(window);
     // Signs in as the directory administrator through its sheet.
     const QList<QWidget*> before = visibleDialogs();
-    store->setShowDirAdminAuthSheet(true);
+    store->sheets()->present(Sheet::dirAdminAuth);
     if (QWidget* dialog = newDialog(before)) {
         QList<QLineEdit*> fields;
         for (QLineEdit* f : dialog->findChildren<QLineEdit*>())
@@ -533,17 +533,15 @@ void ScreenWalker::walkDirectorySheets() {
     settleData(window);
     visit(QStringLiteral("section-users-signedin"), window);
 
-    walkSectionSheet(QStringLiteral("sheet-createUser"), [store] { store->setShowCreateDirectoryUserSheet(true); });
-    walkSectionSheet(QStringLiteral("sheet-createGroup"), [store] { store->setShowCreateDirectoryGroupSheet(true); });
+    walkSectionSheet(QStringLiteral("sheet-createUser"), [store] { store->sheets()->present(Sheet::createUser); });
+    walkSectionSheet(QStringLiteral("sheet-createGroup"), [store] { store->sheets()->present(Sheet::createGroup); });
     if (!store->directoryUsers().isEmpty())
         walkSectionSheet(QStringLiteral("sheet-editUser"), [store] {
-            store->setEditingDirectoryUserID(store->directoryUsers().constFirst().id);
-            store->setShowEditDirectoryUserSheet(true);
+            store->sheets()->present(Sheet::editUser, {store->directoryUsers().constFirst().id});
         });
     if (!store->directoryGroups().isEmpty())
         walkSectionSheet(QStringLiteral("sheet-groupMembers"), [store] {
-            store->setEditingDirectoryGroupID(store->directoryGroups().constFirst().id);
-            store->setShowEditGroupMembersSheet(true);
+            store->sheets()->present(Sheet::editGroupMembers, {store->directoryGroups().constFirst().id});
         });
 
     // The sheets the section screens open themselves.

@@ -1,5 +1,6 @@
-// A sheet bound to a store flag: up while the flag is raised and its owner on screen, framed as a sheet of the
-// owner's window, titled and sized as asked, and the flag lowered however the sheet goes.
+// A sheet bound to the store's sheet state: up while its sheet is shown and its owner on screen, framed as a sheet of
+// the owner's window, titled and sized as asked, and dismissed however the sheet goes. An unbound editor that is its
+// own dialog goes through the same presenter and the same lifetime.
 #include "Views/Sheets/SheetPresenter.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
@@ -28,8 +29,7 @@ protected:
 
     SheetPresenter* bind(SheetPresenter::Spec spec) {
         auto* presenter = new SheetPresenter(owner, lang, std::move(spec));
-        presenter->bind(&store, &RadaVuvod::showBackupSANSheet, &RadaVuvod::setShowBackupSANSheet,
-                        &RadaVuvod::showBackupSANSheetChanged);
+        presenter->bind(store.sheets(), Sheet::backupSAN);
         return presenter;
     }
     static QWidget* content(const QString& title = {}) {
@@ -40,12 +40,12 @@ protected:
     }
 };
 
-TEST_F(SheetPresenterTest, FollowsItsFlagOnceTheOwnerIsOnScreen) {
+TEST_F(SheetPresenterTest, FollowsItsSheetStateOnceTheOwnerIsOnScreen) {
     SheetPresenter* presenter = bind({QStringLiteral("wiz.backupSAN.title"), SheetPresenter::fixedSize({420, 300}),
                                       [] { return content(); }, QStringLiteral("testSheet")});
     QSignalSpy finished(presenter, &SheetPresenter::finished);
 
-    store.setShowBackupSANSheet(true);
+    store.sheets()->present(Sheet::backupSAN);
     EXPECT_EQ(presenter->dialog(), nullptr) << "presented before its owner is on screen";
     window.show();
     presenter->update();
@@ -60,24 +60,27 @@ TEST_F(SheetPresenterTest, FollowsItsFlagOnceTheOwnerIsOnScreen) {
     lang->setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(dialog->windowTitle(), lang->t(QStringLiteral("wiz.backupSAN.title")));
 
-    // Going by itself, the sheet lowers its flag; a lowered flag closes it.
+    // Going by itself, the sheet is dismissed; dismissing it closes it.
     dialog->reject();
-    EXPECT_FALSE(store.showBackupSANSheet());
+    EXPECT_FALSE(store.sheets()->isShown(Sheet::backupSAN));
     EXPECT_EQ(presenter->dialog(), nullptr);
     EXPECT_EQ(finished.count(), 1);
-    store.setShowBackupSANSheet(true);
+    store.sheets()->present(Sheet::backupSAN);
     dialog = presenter->dialog();
     ASSERT_NE(dialog, nullptr);
-    store.setShowBackupSANSheet(false);
+    store.sheets()->dismiss(Sheet::backupSAN);
     EXPECT_EQ(presenter->dialog(), nullptr);
     EXPECT_EQ(finished.count(), 2);
+    // Another sheet's state is not this one's.
+    store.sheets()->present(Sheet::backupOD);
+    EXPECT_EQ(presenter->dialog(), nullptr);
 }
 
-TEST_F(SheetPresenterTest, TakesItsHeaderTitleAndLeavesTheFlagRaisedWhenItsOwnerGoes) {
+TEST_F(SheetPresenterTest, TakesItsHeaderTitleAndStaysShownInTheStoreWhenItsOwnerGoes) {
     SheetPresenter* presenter =
         bind({{}, {{300, 200}, {}, false}, [] { return content(QStringLiteral("Header")); }, {}});
     window.show();
-    store.setShowBackupSANSheet(true);
+    store.sheets()->present(Sheet::backupSAN);
     QPointer<QDialog> dialog = presenter->dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Header"));
@@ -85,8 +88,44 @@ TEST_F(SheetPresenterTest, TakesItsHeaderTitleAndLeavesTheFlagRaisedWhenItsOwner
     EXPECT_EQ(dialog->size(), QSize(300, 200));
 
     delete owner;
-    EXPECT_TRUE(store.showBackupSANSheet()) << "the sheet comes back with its owner";
+    EXPECT_TRUE(store.sheets()->isShown(Sheet::backupSAN)) << "the sheet comes back with its owner";
     EXPECT_TRUE(!dialog || !dialog->isVisible());
+}
+
+// An editor whose subject is its screen's own is its own dialog: presented as it was built, one at a time, deleted
+// when it ends, and gone with its owner.
+TEST_F(SheetPresenterTest, PresentsAnEditorDialogAsBuiltUnderTheSameLifetime) {
+    window.show();
+    int made = 0;
+    auto* presenter = new SheetPresenter(owner, lang, {{}, {}, [&]() -> QWidget* {
+                                                           ++made;
+                                                           auto* editor = new QDialog(owner);
+                                                           editor->setWindowTitle(QStringLiteral("Editor"));
+                                                           return editor;
+                                                       }});
+    QSignalSpy finished(presenter, &SheetPresenter::finished);
+    presenter->present();
+    presenter->present();
+    EXPECT_EQ(made, 1);
+    QPointer<QDialog> dialog = presenter->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), owner);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Editor"));
+    EXPECT_TRUE(dialog->isVisible());
+
+    presenter->finish();
+    EXPECT_EQ(presenter->dialog(), nullptr);
+    EXPECT_EQ(finished.count(), 1);
+    ViewTest::settle();
+    EXPECT_TRUE(dialog.isNull());
+
+    presenter->present();
+    dialog = presenter->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(made, 2);
+    delete owner;
+    ViewTest::settle();
+    EXPECT_TRUE(dialog.isNull());
 }
 
 } // namespace

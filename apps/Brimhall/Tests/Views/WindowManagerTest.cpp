@@ -64,27 +64,25 @@ protected:
 };
 
 TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
-    using Sheet = ContentView::Sheet;
     const struct {
         const char* name;
         Sheet sheet;
-        void (RadaVuvod::*show)(bool);
     } sheets[] = {
-        {"create volume", Sheet::createVolume, &RadaVuvod::setShowCreateVolumeWizard},
-        {"configure SAN", Sheet::configureSAN, &RadaVuvod::setShowConfigureSANWizard},
-        {"label LUN", Sheet::labelLUN, &RadaVuvod::setShowLabelLUNSheet},
-        {"host name", Sheet::setHostName, &RadaVuvod::setShowSetHostNameSheet},
-        {"back up SAN", Sheet::backupSAN, &RadaVuvod::setShowBackupSANSheet},
-        {"back up OD", Sheet::backupOD, &RadaVuvod::setShowBackupODSheet},
-        {"client profile", Sheet::exportClientProfile, &RadaVuvod::setShowExportClientProfileSheet},
-        {"directory sign-in", Sheet::dirAdminAuth, &RadaVuvod::setShowDirAdminAuthSheet},
+        {"create volume", Sheet::createVolume},
+        {"configure SAN", Sheet::configureSAN},
+        {"label LUN", Sheet::labelLUN},
+        {"host name", Sheet::setHostName},
+        {"back up SAN", Sheet::backupSAN},
+        {"back up OD", Sheet::backupOD},
+        {"client profile", Sheet::exportClientProfile},
+        {"directory sign-in", Sheet::dirAdminAuth},
     };
     MainWindow* window = app->mainWindow();
     ContentView* content = window->contentView();
     ASSERT_NE(content, nullptr);
     MainToolbar* toolbar = content->mainToolbar();
     for (const auto& s : sheets) {
-        (app->store()->*s.show)(true);
+        app->store()->sheets()->present(s.sheet);
         QDialog* dialog = nullptr;
         ASSERT_TRUE(ScreenWalker::waitFor(
             [&] {
@@ -113,7 +111,7 @@ TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
         EXPECT_EQ(dialog->windowHandle()->frameMargins(), QMargins()) << s.name << ": a title bar over the sheet";
         EXPECT_EQ(frame().top(), toolbarBottom) << s.name << ": over the toolbar or below it";
         EXPECT_LE(offCentre(), 1) << s.name;
-        (app->store()->*s.show)(false);
+        app->store()->sheets()->dismiss(s.sheet);
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return !content->presentedSheet(s.sheet); }, 5000)) << s.name;
         ScreenWalker::pause(100);
     }
@@ -128,11 +126,11 @@ TEST_F(WindowManagerTest, AClickOnTheWindowBehindASheetLeavesTheKeyboardWithTheS
     window->activateWindow();
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return QApplication::activeWindow() == window; }, 5000));
     QWidget* before = QApplication::focusWidget();
-    app->store()->setShowSetHostNameSheet(true);
+    app->store()->sheets()->present(Sheet::setHostName);
     QDialog* dialog = nullptr;
     ASSERT_TRUE(ScreenWalker::waitFor(
         [&] {
-            dialog = content->presentedSheet(ContentView::Sheet::setHostName);
+            dialog = content->presentedSheet(Sheet::setHostName);
             return dialog && QApplication::activeWindow() == dialog;
         },
         5000));
@@ -143,9 +141,9 @@ TEST_F(WindowManagerTest, AClickOnTheWindowBehindASheetLeavesTheKeyboardWithTheS
         << "active: "
         << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
-    EXPECT_TRUE(ScreenWalker::waitFor([&] { return !app->store()->showSetHostNameSheet(); }, 3000));
+    EXPECT_TRUE(ScreenWalker::waitFor([&] { return !app->store()->sheets()->isShown(Sheet::setHostName); }, 3000));
     EXPECT_TRUE(ScreenWalker::waitFor([&] { return QApplication::focusWidget() == before; }, 3000));
-    app->store()->setShowSetHostNameSheet(false);
+    app->store()->sheets()->dismiss(Sheet::setHostName);
 }
 
 } // namespace

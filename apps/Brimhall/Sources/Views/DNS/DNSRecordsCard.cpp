@@ -10,6 +10,7 @@
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
 #include "Views/Sheets/SheetFrame.h"
+#include "Views/Sheets/SheetPresenter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -108,6 +109,12 @@ DNSRecordsCard::DNSRecordsCard(DNSActions* actions, LanguageManager* lang, QWidg
     column->addLayout(footer);
     connect(m_editSelected, &QPushButton::clicked, this, &DNSRecordsCard::editSelected);
     connect(m_deleteSelected, &QPushButton::clicked, this, &DNSRecordsCard::deleteSelected);
+
+    m_editor = new SheetPresenter(this, lang, {{}, {}, [this] { return makeEditor(); }, {}});
+    connect(m_editor, &SheetPresenter::finished, this, [this] {
+        m_editingRecord.reset();
+        m_showAddSheet = false;
+    });
     updateSelectionButtons();
 }
 
@@ -182,17 +189,20 @@ void DNSRecordsCard::fillFromSAN() {
 
 // MARK: records
 
+// One editor at a time: while it is up, its window-modal sheet blocks the buttons that open another.
 void DNSRecordsCard::addRecord() {
+    if (m_editor->dialog())
+        return;
     m_showAddSheet = true;
-    presentSheet(std::nullopt);
+    m_editor->present();
 }
 
 void DNSRecordsCard::editSelected() {
-    if (!m_selectedRecordID)
+    if (!m_selectedRecordID || m_editor->dialog())
         return;
     if (const std::optional<dns::DNSRecord> record = m_actions->record(*m_selectedRecordID)) {
         m_editingRecord = record;
-        presentSheet(record);
+        m_editor->present();
     }
 }
 
@@ -206,8 +216,8 @@ void DNSRecordsCard::deleteSelected() {
     updateSelectionButtons();
 }
 
-void DNSRecordsCard::presentSheet(std::optional<dns::DNSRecord> record) {
-    const bool editing = record.has_value();
+QDialog* DNSRecordsCard::makeEditor() {
+    const bool editing = m_editingRecord.has_value();
     QPointer<DNSRecordsCard> self(this);
     DNSRecordEditorSheet::SaveAction onSave = [self, editing](const dns::DNSRecord& saved) {
         if (!self)
@@ -217,13 +227,5 @@ void DNSRecordsCard::presentSheet(std::optional<dns::DNSRecord> record) {
         else
             self->m_actions->addRecord(saved);
     };
-    auto* sheet = new DNSRecordEditorSheet(std::move(record), std::move(onSave), m_lang, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheet, &QDialog::finished, this, [this, editing] {
-        if (editing)
-            m_editingRecord.reset();
-        else
-            m_showAddSheet = false;
-    });
-    sheet->open();
+    return new DNSRecordEditorSheet(m_editingRecord, std::move(onSave), m_lang, this);
 }

@@ -13,7 +13,9 @@ class DNSRecordsTableModel;
 class LanguageManager;
 class QLabel;
 class QPushButton;
+class QDialog;
 class QTableView;
+class SheetPresenter;
 
 class DNSRecordsCard : public DNSCardParts::Card {
 public:
@@ -38,13 +40,15 @@ public:
 private:
     void updateSelectionButtons();
     void tableSelectionChanged();
-    void presentSheet(std::optional<dns::DNSRecord> record);
+    // The editor of `m_editingRecord`, or of a new record when there is none.
+    QDialog* makeEditor();
 
     DNSActions* m_actions;
     LanguageManager* m_lang;
     std::optional<dns::Uuid> m_selectedRecordID;
     bool m_showAddSheet = false;
     std::optional<dns::DNSRecord> m_editingRecord;
+    SheetPresenter* m_editor = nullptr;
     bool m_restoringSelection = false;
 
     QLabel* m_recordsTitle;

@@ -3,6 +3,7 @@
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Store/DNSActions.h"
+#include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Views/Components/ActionOutcomeBar.h"
@@ -37,8 +38,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
+ContentView::ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
+                         QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_auth(auth), m_actions(actions), m_lang(lang) {
     // A main window embedded in the real one, for its toolbar area; QMainWindow makes itself a window by default.
     setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("contentView"));
@@ -89,11 +91,8 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, L
     });
 
     buildSheetSpecs();
-    // Flags raised before the view came up are presented once it is on screen.
-    QTimer::singleShot(0, this, [this] {
-        for (SheetSlot& s : m_sheets)
-            s.presenter->update();
-    });
+    // Sheets raised before the view came up are presented once it is on screen.
+    QTimer::singleShot(0, this, [this] { m_sheets->update(); });
 
     // The start-up task: activate the store with this session and refresh.
     QTimer::singleShot(0, this, [this] { startUp(); });
@@ -214,11 +213,13 @@ QWidget* ContentView::makeAssetDetail(SANAsset asset) {
     case SANAsset::openDirectory:
         return new OpenDirectoryView(m_store, m_lang, m_detail);
     case SANAsset::dns:
-        if (!m_dns)
-            m_dns = new DNSActions(m_store, m_auth, nullptr, m_lang, this);
-        return new DNSView(m_dns, m_lang, m_detail);
+        if (!m_actions.dns)
+            m_actions.dns = new DNSActions(m_store, m_auth, nullptr, m_lang, this);
+        return new DNSView(m_actions.dns, m_lang, m_detail);
     case SANAsset::quotas:
-        return new QuotasView(m_store, m_auth, m_lang, m_detail);
+        if (!m_actions.quotas)
+            m_actions.quotas = new QuotaActions(m_store, m_auth, this);
+        return new QuotasView(m_actions.quotas, m_store, m_lang, m_detail);
     case SANAsset::fileManagement:
         return new FileManagementView(m_store, m_lang, m_detail);
     }
@@ -231,80 +232,28 @@ QWidget* ContentView::makeInspectorPane() {
 }
 
 void ContentView::buildSheetSpecs() {
-    struct Binding {
-        Sheet sheet;
-        SheetPresenter::Flag flag;
-        SheetPresenter::SetFlag setFlag;
-        SheetPresenter::FlagChanged changed;
-        SheetPresenter::Size size;
-        const char* titleKey;
-        std::function<QWidget*()> make;
-    };
     // Sizes as the main view frames each sheet; the window title of a sheet is its own title.
-    const Binding bindings[] = {
-        {Sheet::createVolume,
-         &RadaVuvod::showCreateVolumeWizard,
-         &RadaVuvod::setShowCreateVolumeWizard,
-         &RadaVuvod::showCreateVolumeWizardChanged,
-         {{860, 640}, {900, 700}, false},
-         "wiz.vol.title",
-         [this] { return new CreateVolumeWizard(m_store, m_lang); }},
-        {Sheet::configureSAN,
-         &RadaVuvod::showConfigureSANWizard,
-         &RadaVuvod::setShowConfigureSANWizard,
-         &RadaVuvod::showConfigureSANWizardChanged,
-         {{760, 600}, {820, 660}, false},
-         "wiz.san.title",
-         [this] { return new ConfigureSANWizard(m_store, m_lang); }},
-        {Sheet::labelLUN, &RadaVuvod::showLabelLUNSheet, &RadaVuvod::setShowLabelLUNSheet,
-         &RadaVuvod::showLabelLUNSheetChanged, SheetPresenter::fixedSize(LabelLUNSheet::frameSize()), "wiz.label.title",
-         [this] { return new LabelLUNSheet(m_store, m_lang); }},
-        {Sheet::setHostName,
-         &RadaVuvod::showSetHostNameSheet,
-         &RadaVuvod::setShowSetHostNameSheet,
-         &RadaVuvod::showSetHostNameSheetChanged,
-         {},
-         "wiz.host.title",
-         [this] { return new SetHostNameSheet(m_store, m_lang); }},
-        {Sheet::backupSAN,
-         &RadaVuvod::showBackupSANSheet,
-         &RadaVuvod::setShowBackupSANSheet,
-         &RadaVuvod::showBackupSANSheetChanged,
-         {},
-         "wiz.backupSAN.title",
-         [this] { return new BackupSANConfigSheet(m_store, m_lang); }},
-        {Sheet::backupOD,
-         &RadaVuvod::showBackupODSheet,
-         &RadaVuvod::setShowBackupODSheet,
-         &RadaVuvod::showBackupODSheetChanged,
-         {},
-         "wiz.backupOD.title",
-         [this] { return new BackupODConfigSheet(m_store, m_lang); }},
-        {Sheet::exportClientProfile,
-         &RadaVuvod::showExportClientProfileSheet,
-         &RadaVuvod::setShowExportClientProfileSheet,
-         &RadaVuvod::showExportClientProfileSheetChanged,
-         {},
-         "wiz.export.title",
-         [this] { return new ExportClientProfileSheet(m_store, m_lang); }},
-        {Sheet::dirAdminAuth,
-         &RadaVuvod::showDirAdminAuthSheet,
-         &RadaVuvod::setShowDirAdminAuthSheet,
-         &RadaVuvod::showDirAdminAuthSheetChanged,
-         {},
-         "wiz.dirAuth.title",
-         [this] { return new DirAdminAuthSheet(m_store, m_lang); }},
-    };
-    for (const Binding& b : bindings) {
-        auto* presenter = new SheetPresenter(this, m_lang, {QString::fromLatin1(b.titleKey), b.size, b.make, {}});
-        presenter->bind(m_store, b.flag, b.setFlag, b.changed);
-        m_sheets.push_back({b.sheet, presenter});
-    }
+    m_sheets = new SheetTable(
+        this, m_lang, m_store->sheets(),
+        {{Sheet::createVolume,
+          {"wiz.vol.title",
+           {{860, 640}, {900, 700}, false},
+           [this] { return new CreateVolumeWizard(m_store, m_lang); }}},
+         {Sheet::configureSAN,
+          {"wiz.san.title",
+           {{760, 600}, {820, 660}, false},
+           [this] { return new ConfigureSANWizard(m_store, m_lang); }}},
+         {Sheet::labelLUN,
+          {"wiz.label.title", SheetPresenter::fixedSize(LabelLUNSheet::frameSize()),
+           [this] { return new LabelLUNSheet(m_store, m_lang); }}},
+         {Sheet::setHostName, {"wiz.host.title", {}, [this] { return new SetHostNameSheet(m_store, m_lang); }}},
+         {Sheet::backupSAN, {"wiz.backupSAN.title", {}, [this] { return new BackupSANConfigSheet(m_store, m_lang); }}},
+         {Sheet::backupOD, {"wiz.backupOD.title", {}, [this] { return new BackupODConfigSheet(m_store, m_lang); }}},
+         {Sheet::exportClientProfile,
+          {"wiz.export.title", {}, [this] { return new ExportClientProfileSheet(m_store, m_lang); }}},
+         {Sheet::dirAdminAuth, {"wiz.dirAuth.title", {}, [this] { return new DirAdminAuthSheet(m_store, m_lang); }}}});
 }
 
 QDialog* ContentView::presentedSheet(Sheet sheet) const {
-    for (const SheetSlot& s : m_sheets)
-        if (s.sheet == sheet)
-            return s.presenter->dialog();
-    return nullptr;
+    return m_sheets->dialog(sheet);
 }

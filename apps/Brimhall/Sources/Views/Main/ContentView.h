@@ -1,9 +1,11 @@
 // The main view after sign-in: the sidebar of the nine sections, the selected section's screen with the inspector
-// column beside it, the toolbar, and the sheets raised by the store's flags. It binds the store to the session and
+// column beside it, the toolbar, and the sheets the store raises. It binds the store to the session and
 // starts the first refresh when it comes up.
 #pragma once
 
 #include "Models/NavigationModel.h"
+#include "Store/RadaVuvodSheets.h"
+#include "Views/Main/ScreenActions.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -15,33 +17,21 @@
 
 class ActionOutcomeBar;
 class AuthSession;
-class DNSActions;
 class LanguageManager;
 class MainToolbar;
 class QDialog;
 class QHBoxLayout;
 class QSplitter;
 class RadaVuvod;
-class SheetPresenter;
+class SheetTable;
 class SidebarView;
 
 class ContentView : public QMainWindow {
     Q_OBJECT
 public:
-    // The eight sheets the main view presents from store flags.
-    enum class Sheet {
-        createVolume,
-        configureSAN,
-        labelLUN,
-        setHostName,
-        backupSAN,
-        backupOD,
-        exportClientProfile,
-        dirAdminAuth
-    };
-
-    // `dns` is handed on to the DNS screen; it may be null where no screen needs it (tests).
-    ContentView(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent = nullptr);
+    // `actions` are handed on to the DNS and Quotas screens.
+    ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
+                QWidget* parent = nullptr);
     ~ContentView() override;
 
     static QSize contentMinimumSize() { return {1180, 760}; }
@@ -54,7 +44,7 @@ public:
     QWidget* inspectorColumn() const { return m_inspector; }
     // The failure of the last action started on this screen, shown above it.
     ActionOutcomeBar* actionOutcome() const { return m_outcome; }
-    // The open sheet of that kind, if any.
+    // The open sheet of that kind, if any (the first eight of `Sheet` are the main view's).
     QDialog* presentedSheet(Sheet sheet) const;
 
     // The window title: the selected section's title.
@@ -69,11 +59,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    struct SheetSlot {
-        Sheet sheet;
-        SheetPresenter* presenter;
-    };
-
     QCoro::Task<> startUp();
     void showSection();
     void updateInspectorColumn();
@@ -83,7 +68,7 @@ private:
 
     RadaVuvod* m_store;
     QPointer<AuthSession> m_auth;
-    DNSActions* m_dns;
+    ScreenActions m_actions;
     LanguageManager* m_lang;
     SidebarView* m_sidebar = nullptr;
     MainToolbar* m_toolbar = nullptr;
@@ -93,5 +78,5 @@ private:
     ActionOutcomeBar* m_outcome = nullptr;
     QWidget* m_screen = nullptr;
     QWidget* m_inspector = nullptr;
-    std::vector<SheetSlot> m_sheets;
+    SheetTable* m_sheets = nullptr;
 };

@@ -78,7 +78,7 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     m_add->setIcon(toolbarIcon(QStringLiteral("plus")));
     LiveText::toolTip(lang, m_add, QStringLiteral("toolbar.add"));
     m_add->setAutoRaise(true);
-    connect(m_add, &QToolButton::clicked, this, [this] { m_store->setShowCreateVolumeWizard(true); });
+    connect(m_add, &QToolButton::clicked, this, [this] { m_store->sheets()->present(Sheet::createVolume); });
     addWidget(m_add);
 
     m_actions = new QToolButton(this);
@@ -184,19 +184,19 @@ void MainToolbar::buildActionsMenu() {
     };
     QPointer<RadaVuvod> store(m_store);
     add(
-        QStringLiteral("action.createVolume"), [store] { store->setShowCreateVolumeWizard(true); },
+        QStringLiteral("action.createVolume"), [store] { store->sheets()->present(Sheet::createVolume); },
         QKeySequence(Qt::CTRL | Qt::Key_N));
     add(QStringLiteral("action.labelLUN"), [store] { store->openLabelLUNSheet({}); });
-    add(QStringLiteral("action.configureSAN"), [store] { store->setShowConfigureSANWizard(true); });
-    add(QStringLiteral("action.setHostname"), [store] { store->setShowSetHostNameSheet(true); });
+    add(QStringLiteral("action.configureSAN"), [store] { store->sheets()->present(Sheet::configureSAN); });
+    add(QStringLiteral("action.setHostname"), [store] { store->sheets()->present(Sheet::setHostName); });
     menu->addSeparator();
     add(QStringLiteral("action.createUser"), [store] {
         store->setSelectedAsset(SANAsset::openDirectory);
-        store->setShowCreateDirectoryUserSheet(true);
+        store->sheets()->present(Sheet::createUser);
     });
     add(QStringLiteral("action.createGroup"), [store] {
         store->setSelectedAsset(SANAsset::openDirectory);
-        store->setShowCreateDirectoryGroupSheet(true);
+        store->sheets()->present(Sheet::createGroup);
     });
     menu->addSeparator();
     QAction* start = add(QStringLiteral("action.startVolume"), [store] { store->startSelectedOrFirstVolume(); });

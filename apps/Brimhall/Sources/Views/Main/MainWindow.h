@@ -2,12 +2,13 @@
 // whenever the sign-in state changes. After each sign-in it asks for its default frame, which the shell gives it.
 #pragma once
 
+#include "Views/Main/ScreenActions.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
 class AuthSession;
 class ContentView;
-class DNSActions;
 class LanguageManager;
 class LoginView;
 class RadaVuvod;
@@ -15,7 +16,8 @@ class RadaVuvod;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(RadaVuvod* store, AuthSession* auth, DNSActions* dns, LanguageManager* lang, QWidget* parent = nullptr);
+    MainWindow(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
+               QWidget* parent = nullptr);
 
     LoginView* loginView() const;
     ContentView* contentView() const;
@@ -32,6 +34,6 @@ private:
 
     RadaVuvod* m_store;
     QPointer<AuthSession> m_auth;
-    DNSActions* m_dns;
+    ScreenActions m_actions;
     LanguageManager* m_lang;
 };

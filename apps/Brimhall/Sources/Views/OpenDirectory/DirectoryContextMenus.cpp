@@ -16,7 +16,7 @@ QMenu* users(RadaVuvod* store, LanguageManager* lang, const QSet<QUuid>& ids, QW
     create->setObjectName(QStringLiteral("od.newUser"));
     QObject::connect(create, &QAction::triggered, menu, [guarded] {
         if (guarded)
-            guarded->setShowCreateDirectoryUserSheet(true);
+            guarded->sheets()->present(Sheet::createUser);
     });
     if (ids.isEmpty())
         return menu;
@@ -51,7 +51,7 @@ QMenu* groups(RadaVuvod* store, LanguageManager* lang, const QSet<QUuid>& ids, Q
     create->setObjectName(QStringLiteral("od.newGroup"));
     QObject::connect(create, &QAction::triggered, menu, [guarded] {
         if (guarded)
-            guarded->setShowCreateDirectoryGroupSheet(true);
+            guarded->sheets()->present(Sheet::createGroup);
     });
     if (ids.isEmpty())
         return menu;

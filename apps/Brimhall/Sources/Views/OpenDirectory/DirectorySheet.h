@@ -30,7 +30,7 @@ public:
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-    // Closes the sheet: the dialog that holds it (its owner then clears the store flag), else its own window.
+    // Closes the sheet: the dialog that holds it (its presenter then dismisses it in the store), else its own window.
     void dismiss();
 
 signals:

@@ -75,7 +75,7 @@ DirectoryToolbar::DirectoryToolbar(RadaVuvod* store, LanguageManager* lang, QWid
     m_authButton->setAutoDefault(false);
     SheetFrame::stylePrimary(m_authButton);
     m_authButton->setFont(TextStyles::font(TextStyles::Style::callout));
-    connect(m_authButton, &QPushButton::clicked, this, [this] { m_store->setShowDirAdminAuthSheet(true); });
+    connect(m_authButton, &QPushButton::clicked, this, [this] { m_store->sheets()->present(Sheet::dirAdminAuth); });
     controls->addWidget(m_authButton);
 
     m_refresh = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("odRefresh"), this);
@@ -92,11 +92,11 @@ DirectoryToolbar::DirectoryToolbar(RadaVuvod* store, LanguageManager* lang, QWid
     m_create = symbolButton(QStringLiteral("plus"), QStringLiteral("odCreate"), this);
     connect(m_create, &QToolButton::clicked, this, [this] {
         if (!m_store->dirAdminAuthenticated())
-            m_store->setShowDirAdminAuthSheet(true);
+            m_store->sheets()->present(Sheet::dirAdminAuth);
         else if (m_pane == DirectoryPane::groups)
-            m_store->setShowCreateDirectoryGroupSheet(true);
+            m_store->sheets()->present(Sheet::createGroup);
         else
-            m_store->setShowCreateDirectoryUserSheet(true);
+            m_store->sheets()->present(Sheet::createUser);
     });
     controls->addWidget(m_create);
 }
@@ -123,7 +123,7 @@ void DirectoryToolbar::update() {
     m_menu->clear();
     QAction* auth = m_menu->addAction(m_lang->t(QStringLiteral("od.auth")));
     auth->setObjectName(QStringLiteral("od.auth"));
-    connect(auth, &QAction::triggered, this, [this] { m_store->setShowDirAdminAuthSheet(true); });
+    connect(auth, &QAction::triggered, this, [this] { m_store->sheets()->present(Sheet::dirAdminAuth); });
     if (authed) {
         QAction* clear = m_menu->addAction(m_lang->t(QStringLiteral("od.clearCreds")));
         clear->setObjectName(QStringLiteral("od.clearCreds"));

@@ -105,7 +105,7 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     buildSheetSlots();
 }
 
-// The flags stay raised, so a sheet open when the screen goes is presented again when it comes back.
+// The sheets stay shown in the store, so one open when the screen goes is presented again when it comes back.
 OpenDirectoryView::~OpenDirectoryView() = default;
 
 QList<DirectoryUser> OpenDirectoryView::filteredUsers(const QList<DirectoryUser>& users, const QString& search) {
@@ -255,7 +255,7 @@ void OpenDirectoryView::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     m_search->setPlaceholderText(m_lang->t(QStringLiteral("od.search")));
-    // Flags raised while another section was shown take effect now.
+    // Sheets raised while another section was shown come up now.
     QTimer::singleShot(0, this, &OpenDirectoryView::updateSheets);
     if (m_store->dirAdminAuthenticated())
         m_store->refreshDirectory();
@@ -264,72 +264,42 @@ void OpenDirectoryView::showEvent(QShowEvent* event) {
 void OpenDirectoryView::buildSheetSlots() {
     QPointer<RadaVuvod> store(m_store);
     LanguageManager* lang = m_lang;
-    struct Binding {
-        Sheet sheet;
-        SheetPresenter::Flag flag;
-        SheetPresenter::SetFlag setFlag;
-        SheetPresenter::FlagChanged changed;
-        QSize size;
-        // The sheet's content, or null when it has none (an edit sheet whose record is gone).
-        std::function<QWidget*()> make;
+    // The sheet's content, or, for an edit sheet whose record is gone, a sheet with nothing but a way to close it.
+    const auto spec = [lang](QSize size, std::function<QWidget*()> make) {
+        return SheetPresenter::Spec{{},
+                                    SheetPresenter::fixedSize(size),
+                                    [make = std::move(make), lang] {
+                                        QWidget* content = make();
+                                        return content ? content : emptySheet(lang);
+                                    },
+                                    QStringLiteral("odSheetDialog")};
     };
-    const Binding bindings[] = {
-        {Sheet::createUser,
-         &RadaVuvod::showCreateDirectoryUserSheet,
-         &RadaVuvod::setShowCreateDirectoryUserSheet,
-         &RadaVuvod::showCreateDirectoryUserSheetChanged,
-         // Room for its six rows at a menu's height: at 420 the text fields were squeezed below the menu.
-         {440, 440},
-         [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); }},
-        {Sheet::createGroup,
-         &RadaVuvod::showCreateDirectoryGroupSheet,
-         &RadaVuvod::setShowCreateDirectoryGroupSheet,
-         &RadaVuvod::showCreateDirectoryGroupSheetChanged,
-         {440, 360},
-         [store, lang]() -> QWidget* { return new CreateDirectoryGroupSheet(store, lang); }},
-        {Sheet::editUser,
-         &RadaVuvod::showEditDirectoryUserSheet,
-         &RadaVuvod::setShowEditDirectoryUserSheet,
-         &RadaVuvod::showEditDirectoryUserSheetChanged,
-         {440, 480},
-         [store, lang]() -> QWidget* {
-             const std::optional<QUuid> id = store->editingDirectoryUserID();
-             const std::optional<DirectoryUser> user = id ? store->directoryUser(*id) : std::nullopt;
-             return user ? new EditDirectoryUserSheet(*user, store, lang) : nullptr;
-         }},
-        {Sheet::editGroupMembers,
-         &RadaVuvod::showEditGroupMembersSheet,
-         &RadaVuvod::setShowEditGroupMembersSheet,
-         &RadaVuvod::showEditGroupMembersSheetChanged,
-         {420, 480},
-         [store, lang]() -> QWidget* {
-             const std::optional<QUuid> id = store->editingDirectoryGroupID();
-             const std::optional<DirectoryGroup> group = id ? store->directoryGroup(*id) : std::nullopt;
-             return group ? new EditGroupMembersSheet(*group, store, lang) : nullptr;
-         }},
-    };
-    for (const Binding& b : bindings) {
-        auto* presenter = new SheetPresenter(this, lang,
-                                             {{},
-                                              SheetPresenter::fixedSize(b.size),
-                                              [make = b.make, lang] {
-                                                  QWidget* content = make();
-                                                  return content ? content : emptySheet(lang);
-                                              },
-                                              QStringLiteral("odSheetDialog")});
-        presenter->bind(m_store, b.flag, b.setFlag, b.changed);
-        m_sheets.push_back({b.sheet, presenter});
-    }
+    m_sheets = new SheetTable(
+        this, lang, m_store->sheets(),
+        {// Room for its six rows at a menu's height: at 420 the text fields were squeezed below the menu.
+         {Sheet::createUser,
+          spec({440, 440}, [store, lang]() -> QWidget* { return new CreateDirectoryUserSheet(store, lang); })},
+         {Sheet::createGroup,
+          spec({440, 360}, [store, lang]() -> QWidget* { return new CreateDirectoryGroupSheet(store, lang); })},
+         {Sheet::editUser, spec({440, 480},
+                                [store, lang]() -> QWidget* {
+                                    const SheetSubject id = store->sheets()->subject(Sheet::editUser);
+                                    const std::optional<DirectoryUser> user =
+                                        id.isEmpty() ? std::nullopt : store->directoryUser(*id.cbegin());
+                                    return user ? new EditDirectoryUserSheet(*user, store, lang) : nullptr;
+                                })},
+         {Sheet::editGroupMembers, spec({420, 480}, [store, lang]() -> QWidget* {
+              const SheetSubject id = store->sheets()->subject(Sheet::editGroupMembers);
+              const std::optional<DirectoryGroup> group =
+                  id.isEmpty() ? std::nullopt : store->directoryGroup(*id.cbegin());
+              return group ? new EditGroupMembersSheet(*group, store, lang) : nullptr;
+          })}});
 }
 
 void OpenDirectoryView::updateSheets() {
-    for (SheetSlot& slot : m_sheets)
-        slot.presenter->update();
+    m_sheets->update();
 }
 
 QDialog* OpenDirectoryView::presentedSheet(Sheet sheet) const {
-    for (const SheetSlot& s : m_sheets)
-        if (s.sheet == sheet)
-            return s.presenter->dialog();
-    return nullptr;
+    return m_sheets->dialog(sheet);
 }

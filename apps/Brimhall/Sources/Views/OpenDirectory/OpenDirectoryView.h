@@ -1,10 +1,11 @@
 // The Users & Groups screen: the network users and groups of the directory master in two panes
 // (DirectoryAccountTable) under one header whose controls are the DirectoryToolbar (switch, search, sign-in state).
 // The screen filters the rows, connects the panes to the store, and presents the four user and group sheets from
-// the store's flags.
+// the store's sheet state.
 #pragma once
 
 #include "Models/DirectoryModel.h"
+#include "Store/RadaVuvodSheets.h"
 #include "Views/OpenDirectory/DirectorySearchIndex.h"
 #include "Views/OpenDirectory/DirectoryToolbar.h"
 
@@ -31,14 +32,12 @@ class QTableView;
 class QToolButton;
 class RadaVuvod;
 class SectionHeaderBar;
-class SheetPresenter;
+class SheetTable;
 
 class OpenDirectoryView : public QWidget {
     Q_OBJECT
 public:
     using ODPane = DirectoryPane;
-    // The sheets this screen presents.
-    enum class Sheet { createUser, createGroup, editUser, editGroupMembers };
 
     OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
     ~OpenDirectoryView() override;
@@ -73,18 +72,13 @@ public:
     void openUsers(const QSet<QUuid>& ids);
     void openGroups(const QSet<QUuid>& ids);
 
-    // The open sheet of that kind, if any.
+    // The open sheet of that kind, if any (this screen presents the user and group sheets).
     QDialog* presentedSheet(Sheet sheet) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    struct SheetSlot {
-        Sheet sheet;
-        SheetPresenter* presenter;
-    };
-
     QWidget* makeHeader();
     void buildSheetSlots();
     void updateSheets();
@@ -108,5 +102,5 @@ private:
     DirectoryGroupTableModel* m_groupsModel = nullptr;
     DirectoryAccountTable* m_usersTable = nullptr;
     DirectoryAccountTable* m_groupsTable = nullptr;
-    std::vector<SheetSlot> m_sheets;
+    SheetTable* m_sheets = nullptr;
 };

@@ -434,7 +434,7 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
          rgb(0.20, 0.52, 0.92),
          [store] {
              if (store)
-                 store->setShowCreateVolumeWizard(true);
+                 store->sheets()->present(Sheet::createVolume);
          }},
         {"labelLUN", t("overview.qa.labelLUN"), t("overview.qa.labelLUNSub"), "tag.fill", rgb(0.18, 0.62, 0.55),
          [store] {
@@ -448,7 +448,7 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
              if (!store)
                  return;
              store->setSelectedAsset(SANAsset::openDirectory);
-             store->setShowCreateDirectoryUserSheet(true);
+             store->sheets()->present(Sheet::createUser);
          }},
         {"configureSAN", t("overview.qa.configureSAN"),
          deployment.mds == MDS::controller ? t("overview.qa.configureSANSubManage")
@@ -456,25 +456,25 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
          "slider.horizontal.3", rgb(0.55, 0.42, 0.28),
          [store] {
              if (store)
-                 store->setShowConfigureSANWizard(true);
+                 store->sheets()->present(Sheet::configureSAN);
          }},
         {"backupSAN", t("overview.qa.backupSAN"), t("overview.qa.backupSANSub"), "externaldrive.badge.timemachine",
          rgb(0.25, 0.55, 0.78),
          [store] {
              if (store)
-                 store->setShowBackupSANSheet(true);
+                 store->sheets()->present(Sheet::backupSAN);
          }},
         {"backupOD", t("overview.qa.backupOD"), t("overview.qa.backupODSub"), "person.2.badge.key.fill",
          rgb(0.55, 0.38, 0.72),
          [store] {
              if (store)
-                 store->setShowBackupODSheet(true);
+                 store->sheets()->present(Sheet::backupOD);
          }},
         {"exportProfile", t("overview.qa.exportProfile"), t("overview.qa.exportProfileSub"), "doc.badge.arrow.up",
          rgb(0.20, 0.55, 0.48),
          [store] {
              if (store)
-                 store->setShowExportClientProfileSheet(true);
+                 store->sheets()->present(Sheet::exportClientProfile);
          }},
     };
     auto* block = new QuickActionRows(parent);

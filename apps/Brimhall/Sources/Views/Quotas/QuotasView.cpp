@@ -18,6 +18,7 @@
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
 #include "Views/Quotas/QuotaUsageMeter.h"
+#include "Views/Sheets/SheetPresenter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -112,8 +113,8 @@ private:
 
 } // namespace
 
-QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
-    : QWidget(parent), m_store(store), m_lang(lang), m_actions(new QuotaActions(store, auth, this)) {
+QuotasView::QuotasView(QuotaActions* actions, RadaVuvod* store, LanguageManager* lang, QWidget* parent)
+    : QWidget(parent), m_store(store), m_lang(lang), m_actions(actions) {
     setObjectName(QStringLiteral("quotasView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +135,9 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     column->addWidget(m_content, 1);
     column->addWidget(buildStatusLine());
 
+    m_editor = new SheetPresenter(this, lang, {{}, {}, [this] { return makeEditor(); }, {}});
+    connect(m_editor, &SheetPresenter::finished, this, [this] { m_editingEntry.reset(); });
+
     connectControls();
     connect(m_actions, &QuotaActions::selectedVolumeNameChanged, this, [this] {
         rebuildPicker();
@@ -144,10 +148,10 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     connect(m_actions, &QuotaActions::saveFinished, this, [this](bool succeeded) {
         if (succeeded) {
             closeSheet();
-        } else if (m_sheet) {
+        } else if (QuotaEditorSheet* editor = sheet()) {
             // The refusal shows where the user asked, and the sheet stays for a correction.
-            m_sheet->setSaving(false);
-            m_sheet->setFailure(m_actions->saveFailure());
+            editor->setSaving(false);
+            editor->setFailure(m_actions->saveFailure());
         }
     });
     connect(m_store, &RadaVuvod::volumesChanged, this, [this] {
@@ -156,6 +160,8 @@ QuotasView::QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     });
     connect(lang, &LanguageManager::languageChanged, this, &QuotasView::retranslate);
 
+    // What the actions kept from an earlier visit shows at once; appearing lists it again.
+    m_model->setEntries(m_actions->entries());
     rebuildPicker();
     retranslate();
 }
@@ -403,18 +409,17 @@ QMenu* QuotasView::makeContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
 }
 
 void QuotasView::openCreateSheet() {
-    m_editingEntry.reset();
     closeSheet();
-    presentSheet();
+    m_editor->present();
 }
 
 void QuotasView::openEditSheet(const QuotaEntry& entry) {
     closeSheet();
     m_editingEntry = entry;
-    presentSheet();
+    m_editor->present();
 }
 
-void QuotasView::presentSheet() {
+QDialog* QuotasView::makeEditor() {
     QStringList users;
     for (const DirectoryUser& u : m_store->directoryUsers())
         users << u.shortName;
@@ -424,30 +429,18 @@ void QuotasView::presentSheet() {
     QPointer<QuotasView> self(this);
     // An edit acts on the volume its row was listed from; a new quota on the volume the sheet names.
     const QString volume = m_editingEntry ? m_actions->listedVolumeName() : m_actions->selectedVolumeName();
-    auto* sheet = new QuotaEditorSheet(
+    return new QuotaEditorSheet(
         volume, m_editingEntry, users, groups,
         [self, volume](QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
             if (self)
                 self->m_actions->save(volume, kind, name, soft, hard, grace);
         },
         this);
-    m_sheet = sheet;
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (m_sheet != sheet)
-            return;
-        m_sheet = nullptr;
-        m_editingEntry.reset();
-    });
-    sheet->open();
 }
 
 void QuotasView::closeSheet() {
+    m_editor->finish();
     m_editingEntry.reset();
-    if (QuotaEditorSheet* sheet = m_sheet) {
-        m_sheet = nullptr;
-        sheet->done(QDialog::Accepted);
-    }
 }
 
 void QuotasView::rebuildPicker() {
@@ -524,5 +517,5 @@ void QuotasView::retranslate() {
 }
 
 QuotaEditorSheet* QuotasView::sheet() const {
-    return m_sheet;
+    return qobject_cast<QuotaEditorSheet*>(m_editor->dialog());
 }

@@ -1,5 +1,6 @@
 // The Quotas pane: the user, group and directory quotas of one volume and a status line of its own. Listing,
-// setting and clearing are the quota actions' work; the pane shows their state and forwards to them.
+// setting and clearing are the work of the quota actions it is handed; the pane shows their state and forwards to
+// them.
 #pragma once
 
 #include "Localization/UiText.h"
@@ -14,10 +15,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AuthSession;
 class BusySpinner;
 class LanguageManager;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -28,11 +29,12 @@ class QuotaEditorSheet;
 class QuotaTableModel;
 class RadaVuvod;
 class SectionHeaderBar;
+class SheetPresenter;
 
 class QuotasView : public QWidget {
     Q_OBJECT
 public:
-    QuotasView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
+    QuotasView(QuotaActions* actions, RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
     // Volume names sorted by code point; duplicates stay.
     QStringList volumeNames() const;
@@ -67,7 +69,8 @@ private:
     void connectControls();
     void openCreateSheet();
     void openEditSheet(const QuotaEntry& entry);
-    void presentSheet();
+    // The editor of `m_editingEntry`, or of a new quota when there is none.
+    QDialog* makeEditor();
     void closeSheet();
     void rebuildPicker();
     void updateContent();
@@ -79,7 +82,7 @@ private:
     QuotaActions* m_actions;
 
     std::optional<QuotaEntry> m_editingEntry;
-    QPointer<QuotaEditorSheet> m_sheet;
+    SheetPresenter* m_editor = nullptr;
 
     SectionHeaderBar* m_header = nullptr;
     QLabel* m_volumeLabel = nullptr;

@@ -130,7 +130,10 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     connect(m_frame, &SheetFrame::workingChanged, this, &LabelLUNSheet::updateState);
     connect(m_frame, &SheetFrame::errorMessageChanged, this, &LabelLUNSheet::showErrorArea);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_store, &RadaVuvod::labelLUNFocusIDsChanged, this, &LabelLUNSheet::updateState);
+    connect(m_store->sheets(), &RadaVuvodSheets::sheetChanged, this, [this](Sheet sheet) {
+        if (sheet == Sheet::labelLUN)
+            updateState();
+    });
     connect(m_lang, &LanguageManager::languageChanged, this, &LabelLUNSheet::retranslate);
 
     retranslate();
@@ -173,7 +176,7 @@ void LabelLUNSheet::setRowLabel(int row, const QString& label) {
 }
 
 QString LabelLUNSheet::headerSubtitle() const {
-    const QSet<QUuid> focus = m_store->labelLUNFocusIDs();
+    const QSet<QUuid> focus = m_store->sheets()->subject(Sheet::labelLUN);
     if (!focus.isEmpty())
         return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.selectedCount")), focus.size());
     return L10nFormat::format(m_lang->t(QStringLiteral("wiz.label.allCount"), m_rows.size()), m_rows.size());
@@ -187,7 +190,7 @@ bool LabelLUNSheet::hasValidSelection() const {
 }
 
 void LabelLUNSheet::rebuildRows() {
-    const QSet<QUuid> focus = m_store->labelLUNFocusIDs();
+    const QSet<QUuid> focus = m_store->sheets()->subject(Sheet::labelLUN);
     QList<LUNLabelRow> rows;
     // Every candidate takes a number, so a proposal keeps its place in the list; none repeats a held label.
     LUNLabelNumbering numbering(m_prefix, m_store->luns());
@@ -273,7 +276,7 @@ QCoro::Task<> LabelLUNSheet::submit() {
     if (failure)
         co_return;
     if (store)
-        store->setLabelLUNFocusIDs({});
+        store->sheets()->forgetSubject(Sheet::labelLUN);
     m_frame->dismiss();
 }
 

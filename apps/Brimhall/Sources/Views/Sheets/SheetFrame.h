@@ -45,7 +45,7 @@ public:
     void setCancelButton(QAbstractButton* button);
     // Runs the cancel action unless working.
     void cancel();
-    // Closes the dialog that presents the sheet (its owner then clears the store flag), else the sheet's window.
+    // Closes the dialog that presents the sheet (its presenter then dismisses it), else the sheet's window.
     void dismiss();
 
     // While working, neither a key, the cancel button nor a close request ends the sheet.

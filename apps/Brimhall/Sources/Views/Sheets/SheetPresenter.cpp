@@ -1,7 +1,6 @@
 #include "Views/Sheets/SheetPresenter.h"
 
 #include "Localization/LanguageManager.h"
-#include "Store/RadaVuvod.h"
 #include "Views/Sheets/SheetFrame.h"
 
 #include <QDialog>
@@ -22,17 +21,19 @@ SheetPresenter::~SheetPresenter() {
     }
 }
 
-void SheetPresenter::bind(RadaVuvod* store, Flag flag, SetFlag setFlag, FlagChanged changed) {
-    m_store = store;
-    m_flag = flag;
-    m_setFlag = setFlag;
-    connect(store, changed, this, &SheetPresenter::update);
+void SheetPresenter::bind(RadaVuvodSheets* sheets, Sheet sheet) {
+    m_sheets = sheets;
+    m_sheet = sheet;
+    connect(sheets, &RadaVuvodSheets::sheetChanged, this, [this](Sheet changed) {
+        if (changed == m_sheet)
+            update();
+    });
 }
 
 void SheetPresenter::update() {
-    if (!m_store || !m_flag)
+    if (!m_sheets)
         return;
-    if (!(m_store.data()->*m_flag)()) {
+    if (!m_sheets->isShown(m_sheet)) {
         if (m_dialog)
             m_dialog->close();
         return;
@@ -44,36 +45,67 @@ void SheetPresenter::update() {
 void SheetPresenter::present() {
     if (m_dialog)
         return;
-    QDialog* dialog = SheetFrame::makeDialog(m_owner);
-    if (!m_spec.objectName.isEmpty())
-        dialog->setObjectName(m_spec.objectName);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_spec.make());
-    const Size& size = m_spec.size;
-    if (size.fixed) {
-        dialog->setFixedSize(size.minimum);
-    } else if (size.minimum.isValid()) {
-        dialog->setMinimumSize(size.minimum);
-        dialog->resize(size.ideal.isValid() ? size.ideal : size.minimum);
+    QWidget* content = m_spec.make();
+    auto* dialog = qobject_cast<QDialog*>(content);
+    m_framed = !dialog;
+    if (m_framed) {
+        dialog = SheetFrame::makeDialog(m_owner);
+        if (!m_spec.objectName.isEmpty())
+            dialog->setObjectName(m_spec.objectName);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        const Size& size = m_spec.size;
+        if (size.fixed) {
+            dialog->setFixedSize(size.minimum);
+        } else if (size.minimum.isValid()) {
+            dialog->setMinimumSize(size.minimum);
+            dialog->resize(size.ideal.isValid() ? size.ideal : size.minimum);
+        }
     }
     m_dialog = dialog;
     retitle();
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         m_dialog = nullptr;
         dialog->deleteLater();
-        if (m_store && m_setFlag)
-            (m_store.data()->*m_setFlag)(false);
+        if (m_sheets)
+            m_sheets->dismiss(m_sheet);
         emit finished();
     });
     dialog->open();
 }
 
+void SheetPresenter::finish() {
+    if (m_dialog)
+        m_dialog->done(QDialog::Accepted);
+}
+
 void SheetPresenter::retitle() {
-    if (!m_dialog)
+    if (!m_dialog || !m_framed)
         return;
     if (!m_spec.titleKey.isEmpty())
         m_dialog->setWindowTitle(m_lang->t(m_spec.titleKey));
     else if (auto* title = m_dialog->findChild<QLabel*>(QStringLiteral("sheetTitle")))
         m_dialog->setWindowTitle(title->text());
+}
+
+SheetTable::SheetTable(QWidget* owner, LanguageManager* lang, RadaVuvodSheets* sheets, std::initializer_list<Row> rows)
+    : QObject(owner) {
+    for (const Row& row : rows) {
+        auto* presenter = new SheetPresenter(owner, lang, row.spec);
+        presenter->bind(sheets, row.sheet);
+        m_presenters.emplace_back(row.sheet, presenter);
+    }
+}
+
+void SheetTable::update() const {
+    for (const auto& [sheet, presenter] : m_presenters)
+        presenter->update();
+}
+
+QDialog* SheetTable::dialog(Sheet sheet) const {
+    for (const auto& [each, presenter] : m_presenters)
+        if (each == sheet)
+            return presenter->dialog();
+    return nullptr;
 }

@@ -1,7 +1,14 @@
 // Presents one sheet: builds its dialog through the sheet frame (frameless, hung from the window's toolbar), titles
-// and sizes it, and lets it go again. Bound to a store flag, the sheet is up while the flag is raised and the owner is
-// on screen, and the flag drops however the sheet goes away.
+// and sizes it, and lets it go again. Every sheet and editor of the application goes through it.
+//
+// Lifetime, the one rule: a sheet's dialog lives while it is up and its owner lives. It is deleted when it closes,
+// however it closes; the owner's going closes it without a word. A bound sheet follows the store's sheet state: it is
+// up while its sheet is shown there and its owner is on screen, and its closing dismisses the sheet; a sheet whose
+// owner went stays shown in the store, so it comes back with its owner. An unbound sheet (an editor whose subject is
+// its screen's own) is up from `present()` until it closes.
 #pragma once
+
+#include "Store/RadaVuvodSheets.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,11 +16,13 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 class LanguageManager;
 class QDialog;
 class QWidget;
-class RadaVuvod;
 
 class SheetPresenter : public QObject {
     Q_OBJECT
@@ -29,27 +38,27 @@ public:
         QString titleKey;
         // No size: the content's own.
         Size size;
-        // Builds the content.
+        // Builds the content. An editor that is its own dialog (built on the owner, framed by itself) is presented
+        // as it is: the presenter then neither titles, sizes nor names it.
         std::function<QWidget*()> make;
         QString objectName;
     };
-    using Flag = bool (RadaVuvod::*)() const;
-    using SetFlag = void (RadaVuvod::*)(bool);
-    using FlagChanged = void (RadaVuvod::*)();
 
     static Size fixedSize(QSize size) { return {size, size, true}; }
 
     SheetPresenter(QWidget* owner, LanguageManager* lang, Spec spec);
-    // The sheet goes without a word: a flag stays raised, so the sheet comes back with its owner.
     ~SheetPresenter() override;
 
-    // Presents the sheet while `flag` is raised, closes it when it drops, and lowers it when the sheet goes.
-    void bind(RadaVuvod* store, Flag flag, SetFlag setFlag, FlagChanged changed);
-    // Brings the sheet in line with its flag; a sheet waits for its owner to be on screen.
+    // Presents the sheet while `sheet` is shown in `sheets`, closes it when it is dismissed, and dismisses it when
+    // the dialog goes.
+    void bind(RadaVuvodSheets* sheets, Sheet sheet);
+    // Brings a bound sheet in line with the store; a sheet waits for its owner to be on screen.
     void update();
 
     // Presents the sheet unless it is up.
     void present();
+    // Ends the sheet if it is up, as a completed act does: it goes even while it reads as working.
+    void finish();
     QDialog* dialog() const { return m_dialog.data(); }
 
 signals:
@@ -62,8 +71,28 @@ private:
     QWidget* m_owner;
     LanguageManager* m_lang;
     Spec m_spec;
-    QPointer<RadaVuvod> m_store;
-    Flag m_flag = nullptr;
-    SetFlag m_setFlag = nullptr;
+    QPointer<RadaVuvodSheets> m_sheets;
+    Sheet m_sheet = Sheet::createVolume;
     QPointer<QDialog> m_dialog;
+    // The dialog is the presenter's frame around the content, not an editor's own.
+    bool m_framed = false;
+};
+
+// The store's sheets one owner presents, one presenter per row; each owner lists its rows, and nothing else.
+class SheetTable : public QObject {
+    Q_OBJECT
+public:
+    struct Row {
+        Sheet sheet;
+        SheetPresenter::Spec spec;
+    };
+    SheetTable(QWidget* owner, LanguageManager* lang, RadaVuvodSheets* sheets, std::initializer_list<Row> rows);
+
+    // Brings every sheet in line with the store: the owner has just come on screen.
+    void update() const;
+    // The open dialog of that sheet, if any.
+    QDialog* dialog(Sheet sheet) const;
+
+private:
+    std::vector<std::pair<Sheet, SheetPresenter*>> m_presenters;
 };
