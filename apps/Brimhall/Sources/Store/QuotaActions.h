@@ -11,17 +11,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class AuthSession;
 class RadaVuvod;
+class VolumeQuotaService;
 
 // Lives on the main thread; the quota tool runs through the runner, so no listing or write blocks it.
 class QuotaActions : public QObject {
     Q_OBJECT
 public:
     QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent = nullptr);
+    // With the quota service of the caller's choice (tests use a fake one).
+    QuotaActions(RadaVuvod* store, std::shared_ptr<VolumeQuotaService> quotas, QObject* parent = nullptr);
 
     // Volume names sorted by code point; duplicates stay.
     QStringList volumeNames() const;
@@ -72,7 +76,7 @@ private:
     void setStatus(const UiText& text);
 
     QPointer<RadaVuvod> m_store;
-    QPointer<AuthSession> m_auth;
+    std::shared_ptr<VolumeQuotaService> m_quotas;
 
     QString m_selectedVolumeName;
     QString m_listedVolumeName;
