@@ -203,8 +203,8 @@ bool BrimhallApp::eventFilter(QObject* watched, QEvent* event) {
 
 BrimhallApp::BrimhallApp(QObject* parent)
     : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
-      m_store(new RadaVuvod(
-          {.backendFactory = &LiveXsanBackend::create, .servicesFactory = &LiveHostServices::create}, this)),
+      m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create, .servicesFactory = &LiveHostServices::create},
+                            this)),
       m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new DNSService(this)),
       m_dnsActions(new DNSActions(m_store, m_auth, m_dns, m_language, this)),
       m_mainWindow(new MainWindow(m_store, m_auth, m_dnsActions, m_language)) {

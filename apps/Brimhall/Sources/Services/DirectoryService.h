@@ -27,17 +27,17 @@ public:
     virtual QCoro::Task<std::optional<OpenDirectoryService::ACLPrincipals>>
     fetchACLPrincipals(QString odMaster, QString searchPath, DirAdminCredentials dirAdmin,
                        std::optional<QString> preferredNode) = 0;
-    virtual QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(QString nodePath,
-                                                                   DirAdminCredentials dirAdmin) = 0;
+    virtual QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(QString nodePath, DirAdminCredentials dirAdmin) = 0;
 
     virtual QCoro::Task<OpenDirectoryService::CreateUserOutcome>
     createUser(QString nodePath, QString shortName, QString fullName, QString password, QString home,
                QString primaryGroup, qint64 uid, DirAdminCredentials dirAdmin) = 0;
     virtual QCoro::Task<void> createGroup(QString nodePath, QString shortName, QString fullName, qint64 gid,
                                           DirAdminCredentials dirAdmin) = 0;
-    virtual QCoro::Task<OpenDirectoryService::UserEditOutcome>
-    editUser(DirectoryUser user, OpenDirectoryService::UserEdit edit, QString nodePath,
-             DirAdminCredentials dirAdmin) = 0;
+    virtual QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectoryUser user,
+                                                                        OpenDirectoryService::UserEdit edit,
+                                                                        QString nodePath,
+                                                                        DirAdminCredentials dirAdmin) = 0;
     virtual QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, DirAdminCredentials dirAdmin,
                                              QString nodePath) = 0;
     virtual QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShortNames,

@@ -15,7 +15,7 @@ namespace OD = OpenDirectoryService;
 // ---- Directory ---------------------------------------------------------------------------------------------
 
 QCoro::Task<OD::ListedDirectory> LiveDirectoryService::fetchListing(QString nodePath, DirAdminCredentials dirAdmin,
-                                                                   QDeadlineTimer deadline) {
+                                                                    QDeadlineTimer deadline) {
     co_return co_await OD::fetchViaDscl(nodePath, m_auth.data(), dirAdmin, deadline);
 }
 
@@ -46,8 +46,8 @@ QCoro::Task<void> LiveDirectoryService::createGroup(QString nodePath, QString sh
     co_await OD::createGroupViaDscl(nodePath, shortName, fullName, gid, m_auth.data(), dirAdmin);
 }
 
-QCoro::Task<OD::UserEditOutcome> LiveDirectoryService::editUser(DirectoryUser user, OD::UserEdit edit,
-                                                                QString nodePath, DirAdminCredentials dirAdmin) {
+QCoro::Task<OD::UserEditOutcome> LiveDirectoryService::editUser(DirectoryUser user, OD::UserEdit edit, QString nodePath,
+                                                                DirAdminCredentials dirAdmin) {
     co_return co_await OD::editUser(user, std::move(edit), nodePath, m_auth.data(), dirAdmin);
 }
 

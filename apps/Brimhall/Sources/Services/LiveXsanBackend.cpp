@@ -661,4 +661,3 @@ QCoro::Task<void> LiveXsanBackend::thoroughlyRelabelLUNs(QList<LUNLabelAssignmen
             throw BackendError::operationFailed(UiText("lun.error.stillMismatched"));
     }
 }
-

@@ -233,7 +233,8 @@ QCoro::Task<CreateVolumeDraft::CreateOutcome> CreateVolumeDraft::create(CreateVo
     // is created.
     if (const auto problem = draft.placedLUNProblem({}))
         co_return CreateOutcome{false, std::nullopt, problem};
-    const std::optional<UiText> failure = (co_await settle(store->createVolume(draft.makeVolumeCreateSpec()))).failure();
+    const std::optional<UiText> failure =
+        (co_await settle(store->createVolume(draft.makeVolumeCreateSpec()))).failure();
     co_return CreateOutcome{!failure, std::nullopt, failure};
 }
 

@@ -1,9 +1,9 @@
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/UnfinishedWrites.h"
 
-#include "Runner/SudoCredentials.h"
 #include "Localization/LocalizedError.h"
 #include "Platform/SecureMemory.h"
+#include "Runner/SudoCredentials.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
@@ -277,9 +277,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
         co_return;
     }
     const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
-    const std::optional<OpenDirectoryService::ACLPrincipals> principals = co_await directory->fetchACLPrincipals(
-        m_store.san().odMaster, m_store.san().odSearchPath, *credentials,
-        m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath));
+    const std::optional<OpenDirectoryService::ACLPrincipals> principals =
+        co_await directory->fetchACLPrincipals(m_store.san().odMaster, m_store.san().odSearchPath, *credentials,
+                                               m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath));
     if (!principals) {
         setStatus(UiText("status.directory.principalsFailed"));
         co_return;

@@ -396,7 +396,8 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
 
     if (!co_await writeFileACL(id, path, entries))
         co_return;
-    const UiText status = co_await withWhatItHolds(m_store.services().acls, UiText("files.status.added", entry.principal), path);
+    const UiText status =
+        co_await withWhatItHolds(m_store.services().acls, UiText("files.status.added", entry.principal), path);
     setStatus(status);
 }
 

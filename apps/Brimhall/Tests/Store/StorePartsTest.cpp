@@ -133,9 +133,13 @@ TEST_F(StorePartsTest, AFailedDirectoryReadKeepsTheLastListing) {
         std::optional<UiText> caption; // none: the caption of the last listing stays
     };
     const QList<Case> cases = {
-        {"listed before", {user("bob", "Bob Martin", 1026)}, UiText("status.directory.unreadableKeptLast", why),
+        {"listed before",
+         {user("bob", "Bob Martin", 1026)},
+         UiText("status.directory.unreadableKeptLast", why),
          std::nullopt},
-        {"nothing listed", {}, UiText("status.directory.unreadableBecause", why),
+        {"nothing listed",
+         {},
+         UiText("status.directory.unreadableBecause", why),
          UiText("directory.source.readFailed")},
     };
     for (const Case& c : cases) {
@@ -176,10 +180,9 @@ TEST_F(StorePartsTest, AFailedCreateIsReportedAndTheDirectoryReadAgain) {
         const std::optional<QString> failure = failureOf(create());
         ASSERT_TRUE(failure.has_value());
         EXPECT_TRUE(failure->contains(QStringLiteral("eDSPermissionError"))) << failure->toStdString();
-        EXPECT_EQ(fakes.directory->calls,
-                  (QStringList{QStringLiteral("listUsedIDs /LDAPv3/127.0.0.1"),
-                               QString::fromLatin1(c.operation) + QStringLiteral(" zoe 1031"),
-                               QStringLiteral("fetchListing /LDAPv3/127.0.0.1")}));
+        EXPECT_EQ(fakes.directory->calls, (QStringList{QStringLiteral("listUsedIDs /LDAPv3/127.0.0.1"),
+                                                       QString::fromLatin1(c.operation) + QStringLiteral(" zoe 1031"),
+                                                       QStringLiteral("fetchListing /LDAPv3/127.0.0.1")}));
         EXPECT_FALSE(store->isBusy());
 
         fakes.directory->failures.clear();
@@ -225,11 +228,11 @@ TEST_F(StorePartsTest, AFailedQuotaChangeNamesItsVolume) {
         fakes.quotas->holds[operation] = {&release};
         fakes.quotas->failures.insert(operation, refused);
 
-        QCoro::Task<> change = operation == QStringLiteral("set")
-                                   ? actions.save(QStringLiteral("Media"), QuotaEntityKind::user,
-                                                  QStringLiteral("alice"), QStringLiteral("1G"),
-                                                  QStringLiteral("2G"), QStringLiteral("7d"))
-                                   : actions.clear(actions.entries().first());
+        QCoro::Task<> change =
+            operation == QStringLiteral("set")
+                ? actions.save(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("alice"),
+                               QStringLiteral("1G"), QStringLiteral("2G"), QStringLiteral("7d"))
+                : actions.clear(actions.entries().first());
         EXPECT_TRUE(store->isBusy());
         actions.setSelectedVolumeName(QStringLiteral("Archive"));
         release = true;
@@ -297,9 +300,8 @@ TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) 
     fakes.acls->held = UiText::raw(QStringLiteral("no explicit entries"));
 
     QCoro::waitFor(store->applyFileACL(planID));
-    EXPECT_EQ(fakes.acls->calls,
-              (QStringList{QStringLiteral("readEntries ") + path, QStringLiteral("apply ") + path,
-                           QStringLiteral("readEntries ") + path}));
+    EXPECT_EQ(fakes.acls->calls, (QStringList{QStringLiteral("readEntries ") + path, QStringLiteral("apply ") + path,
+                                              QStringLiteral("readEntries ") + path}));
     const QString status = english(store->lastOperationMessage());
     EXPECT_EQ(status, english(UiText("files.status.nowHolds", refused, fakes.acls->held)));
     EXPECT_TRUE(status.contains(QStringLiteral("Nothing was written"))) << status.toStdString();
