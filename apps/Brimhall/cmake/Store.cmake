@@ -21,5 +21,6 @@ tolvane_add_test(NAME test_store_secrets
 tolvane_add_test(NAME test_store_parts
     SOURCES
         ${BRIMHALL_TESTS}/Support/FakeServices.h
+        ${BRIMHALL_TESTS}/Store/FakeXsanBackend.h
         ${BRIMHALL_TESTS}/Store/StorePartsTest.cpp
     LIBS BrimhallStore)

@@ -1,6 +1,7 @@
 // The store's directory, quota and ACL parts against fake services: no simulated host, no tool; what the parts do
 // with an answer, a failure and an answer that comes late.
 #include "FakeServices.h"
+#include "FakeXsanBackend.h"
 #include "QtText.h"
 #include "RadaVuvodTestSeed.h"
 #include "Services/OpenDirectoryService.h"
@@ -188,6 +189,34 @@ TEST_F(StorePartsTest, AFailedCreateIsReportedAndTheDirectoryReadAgain) {
         fakes.directory->failures.clear();
         EXPECT_EQ(failureOf(create()), std::nullopt);
     }
+}
+
+// ---- Refresh ---------------------------------------------------------------------------------------------
+
+// The host's facts come from discovery: its name at every refresh, and on the first one the SAN
+// identity's probed values, only where the identity still holds what was known before any probe (an edit stays).
+TEST_F(StorePartsTest, TheFirstRefreshFillsInTheProbedIdentityWhereNothingWasEdited) {
+    const auto backend = std::make_shared<FakeXsanBackend>();
+    store->activate(&session, backend, fakes.services());
+    fakes.discovery->host = QStringLiteral("mdc1.demo.lan");
+    fakes.discovery->identity.name = QStringLiteral("Probed SAN");
+    fakes.discovery->identity.metadataNetwork = QStringLiteral("10.0.0.0/24");
+    SANInfo edited = store->san();
+    edited.name = QStringLiteral("Typed SAN");
+    store->setSan(edited);
+
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->hostName(), QStringLiteral("mdc1.demo.lan"));
+    EXPECT_EQ(store->san().name, QStringLiteral("Typed SAN"));
+    EXPECT_EQ(store->san().metadataNetwork, QStringLiteral("10.0.0.0/24"));
+
+    // Probed once: a later refresh leaves the identity to the user.
+    fakes.discovery->identity.metadataNetwork = QStringLiteral("192.168.7.0/24");
+    fakes.discovery->host = QStringLiteral("mdc2.demo.lan");
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->san().metadataNetwork, QStringLiteral("10.0.0.0/24"));
+    EXPECT_EQ(store->hostName(), QStringLiteral("mdc2.demo.lan"));
+    EXPECT_EQ(backend->snapshotCalls, 2);
 }
 
 // ---- Quotas ----------------------------------------------------------------------------------------------
