@@ -296,6 +296,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
 QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QString shortName, QString fullName,
                                                                QString password, QString home, QString primaryGroup) {
     const QPointer<SudoCredentials> session = m_store.session();
+    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
@@ -321,7 +322,6 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
         }
     } gateRelease{&m_createGate};
 
-    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
     const OpenDirectoryService::UsedIDs used = co_await directory->listUsedIDs(node, credentials);
     // The ids the store lists count too: a node answering with no ids must not hand out one already in use.
     QList<qint64> taken = isGroup ? used.groupIDs : used.userIDs;
