@@ -5,6 +5,7 @@
 #include "Localization/LanguageManager.h"
 #include "Runner/ProcessTimeout.h"
 #include "Services/DNSService.h"
+#include "Services/LiveHostServices.h"
 #include "Services/LiveXsanBackend.h"
 #include "Store/DNSActions.h"
 #include "Store/QuotaActions.h"
@@ -203,7 +204,8 @@ bool BrimhallApp::eventFilter(QObject* watched, QEvent* event) {
 
 BrimhallApp::BrimhallApp(QObject* parent)
     : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
-      m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create}, this)),
+      m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create, .servicesFactory = &LiveHostServices::create},
+                            this)),
       m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new DNSService(this)),
       m_dnsActions(new DNSActions(m_store, m_auth, m_dns, m_language, this)),
       m_quotaActions(new QuotaActions(m_store, m_auth, this)),

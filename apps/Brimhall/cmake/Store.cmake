@@ -17,3 +17,10 @@ tolvane_add_test(NAME test_store_secrets
         ${BRIMHALL_TESTS}/Store/StoreTestSupport.h
         ${BRIMHALL_TESTS}/Store/StoreSecretsTest.cpp
     LIBS BrimhallStore)
+# The store's parts against fake services, with no simulated host.
+tolvane_add_test(NAME test_store_parts
+    SOURCES
+        ${BRIMHALL_TESTS}/Support/FakeServices.h
+        ${BRIMHALL_TESTS}/Store/FakeXsanBackend.h
+        ${BRIMHALL_TESTS}/Store/StorePartsTest.cpp
+    LIBS BrimhallStore)

@@ -11,6 +11,7 @@
 #include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
+#include "Services/XsanOutputParser.h"
 #include "Services/XsanRules.h"
 
 #include <QDateTime>
@@ -30,6 +31,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
+
+using XsanOutputParser::combinedOutput;
+using XsanOutputParser::friendlyCvlabelError;
+using XsanOutputParser::xsanctlFailureMessage;
 
 namespace {
 
@@ -165,44 +170,6 @@ std::shared_ptr<XsanBackend> LiveXsanBackend::create(AuthSession* auth) {
 }
 
 // MARK: - Frame
-
-UiText LiveXsanBackend::xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets) {
-    // A root script that stopped on purpose says why by a code; the tool's own output follows as it was written.
-    if (const std::optional<UiText> refusal = RootFileWriter::refusalIn(result.stderrText)) {
-        const QString output = secrets.apply(result.stdoutText.trimmed());
-        return output.isEmpty()
-                   ? *refusal
-                   : UiText::list({*refusal, UiText::toolOutput(prefixCharacters(output, 800))}, UiText::Join::lines);
-    }
-    QStringList parts;
-    for (const QString& s : {result.stderrText.trimmed(), result.stdoutText.trimmed()})
-        if (!s.isEmpty())
-            parts << s;
-    // Masked before the cut, so that no cut-off piece of a secret stays readable.
-    const QString joined = secrets.apply(parts.join(QLatin1Char('\n')));
-    if (!joined.isEmpty())
-        return ToolFailure::describe(prefixCharacters(joined, 800));
-    return UiText("error.operationExit", result.exitCode);
-}
-
-QString LiveXsanBackend::combinedOutput(const PrivilegedRunner::Result& result) {
-    QStringList parts;
-    if (!result.stdoutText.isEmpty())
-        parts << result.stdoutText;
-    if (!result.stderrText.isEmpty())
-        parts << result.stderrText;
-    return parts.join(QLatin1Char('\n'));
-}
-
-std::optional<QString> LiveXsanBackend::matchGroup(const QString& text, const QString& pattern) {
-    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
-    if (!re.isValid())
-        return std::nullopt;
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch() || re.captureCount() < 1 || m.capturedStart(1) < 0)
-        return std::nullopt;
-    return m.captured(1);
-}
 
 void LiveXsanBackend::requireSudo() const {
     if (!m_auth || !m_auth->sudoReady())
@@ -693,21 +660,4 @@ QCoro::Task<void> LiveXsanBackend::thoroughlyRelabelLUNs(QList<LUNLabelAssignmen
         if (listsDeviceUnusable(listing, a.devicePath))
             throw BackendError::operationFailed(UiText("lun.error.stillMismatched"));
     }
-}
-
-UiText LiveXsanBackend::friendlyCvlabelError(const QString& output) {
-    const QString text = output.trimmed();
-    if (text.isEmpty())
-        return UiText("lun.error.labelFailed");
-    if (text.contains(QStringLiteral("Usage:"), Qt::CaseInsensitive))
-        return UiText("lun.error.labelUsage");
-    if (text.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive))
-        return UiText("lun.error.labelPrivileges");
-    if (const auto expected = matchGroup(text, QStringLiteral("expected\\s*<([^>]+)>"))) {
-        if (const auto found = matchGroup(text, QStringLiteral("found\\s*<([^>]+)>")))
-            return UiText("lun.error.labelExpected", *found, *expected, *expected);
-    }
-    if (text.contains(QStringLiteral("Unusable"), Qt::CaseInsensitive))
-        return UiText("lun.error.labelUnusable");
-    return UiText::raw(prefixCharacters(text, 400));
 }

@@ -41,18 +41,6 @@ public:
     QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword) override;
     QCoro::Task<void> setHostName(QString hostName) override;
 
-    // The message of a failed run: trimmed error output and standard output, the non-empty ones joined by a line
-    // feed, the operation's secrets masked, cut to 800 characters; or the exit status when both are empty.
-    static UiText xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets = {});
-    // cvlabel's output as a message for the administrator.
-    static UiText friendlyCvlabelError(const QString& output);
-    // Capture group 1 of the first case-insensitive match; none without a match or when the pattern is invalid.
-    static std::optional<QString> matchGroup(const QString& text, const QString& pattern);
-    // The profile path xsanctl names in its output ("saved at" first), read to the end of its line, or nothing.
-    static std::optional<QString> profilePathInOutput(const QString& output);
-    // Standard output and error output of a run, the non-empty ones joined by a line feed.
-    static QString combinedOutput(const PrivilegedRunner::Result& result);
-
     // Steps of the refresh, exposed for their tests.
     static QList<XsanComputer> applyDeployment(QList<XsanComputer> computers, const HostDeploymentStatus& deployment);
     // What `xsanctl list` said: the volumes of its valid lines, and every other line, which makes the listing a

@@ -8,6 +8,7 @@
 #include "Services/BackendError.h"
 #include "Services/RootFileWriter.h"
 #include "Services/XsanCLI.h"
+#include "Services/XsanOutputParser.h"
 #include "Services/XsanRules.h"
 
 #include <QDir>
@@ -18,6 +19,10 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+
+using XsanOutputParser::combinedOutput;
+using XsanOutputParser::profilePathInOutput;
+using XsanOutputParser::xsanctlFailureMessage;
 
 namespace {
 
@@ -50,13 +55,6 @@ std::optional<struct timespec> changeTime(const QString& path) {
 }
 
 } // namespace
-
-std::optional<QString> LiveXsanBackend::profilePathInOutput(const QString& output) {
-    // A path runs to the end of its line: a folder's name may hold blanks.
-    if (const auto saved = matchGroup(output, QStringLiteral("saved at[ \\t]+(/[^\\n]*\\.mobileconfig)")))
-        return saved;
-    return matchGroup(output, QStringLiteral("(/[^\\n]*\\.mobileconfig)"));
-}
 
 QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString> outputDirectory) {
     requireSudo();

@@ -9,6 +9,7 @@
 #include "Services/RootFileWriter.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
+#include "Services/XsanOutputParser.h"
 #include "Services/XsanRules.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 
 #include <cstdlib>
 #include <plist/plist.h>
+
+using XsanOutputParser::xsanctlFailureMessage;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/XsanCLI.h"
+#include "Services/XsanOutputParser.h"
 #include "Services/XsanRules.h"
 
 #include <QRegularExpression>
@@ -13,6 +14,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+
+using XsanOutputParser::xsanctlFailureMessage;
 
 namespace {
 

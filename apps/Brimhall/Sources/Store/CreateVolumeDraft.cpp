@@ -2,6 +2,7 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Store/Outcome.h"
 #include "Store/RadaVuvod.h"
 
 #include <exception>
@@ -221,12 +222,9 @@ QCoro::Task<CreateVolumeDraft::CreateOutcome> CreateVolumeDraft::create(CreateVo
     QPointer<RadaVuvod> store(draft.m_store);
     // Only the unlabelled LUNs placed in this volume's pools are labelled; no other disk is touched.
     if (const QSet<QUuid> toLabel = draft.placedUnlabelledLUNs(); !toLabel.isEmpty()) {
-        std::optional<UiText> failure;
-        try {
-            co_await store->labelLUNs(draft.m_labelPrefix, true, std::optional<QSet<QUuid>>(toLabel));
-        } catch (...) {
-            failure = describeError(std::current_exception());
-        }
+        const std::optional<UiText> failure =
+            (co_await settle(store->labelLUNs(draft.m_labelPrefix, true, std::optional<QSet<QUuid>>(toLabel))))
+                .failure();
         if (!context || failure)
             co_return CreateOutcome{false, std::nullopt, failure};
     }
@@ -235,12 +233,9 @@ QCoro::Task<CreateVolumeDraft::CreateOutcome> CreateVolumeDraft::create(CreateVo
     // is created.
     if (const auto problem = draft.placedLUNProblem({}))
         co_return CreateOutcome{false, std::nullopt, problem};
-    try {
-        co_await store->createVolume(draft.makeVolumeCreateSpec());
-    } catch (...) {
-        co_return CreateOutcome{false, std::nullopt, describeError(std::current_exception())};
-    }
-    co_return CreateOutcome{true, std::nullopt, std::nullopt};
+    const std::optional<UiText> failure =
+        (co_await settle(store->createVolume(draft.makeVolumeCreateSpec()))).failure();
+    co_return CreateOutcome{!failure, std::nullopt, failure};
 }
 
 // ---- What the steps show ------------------------------------------------------------------------------------

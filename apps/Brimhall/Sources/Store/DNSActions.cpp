@@ -4,6 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Services/DNSService.h"
 #include "Services/DNSServiceValidation.h"
+#include "Store/Outcome.h"
 #include "Store/RadaVuvod.h"
 
 #include <QStringList>
@@ -37,23 +38,17 @@ bool isThisHost(const QString& name, const QString& hostName) {
 }
 
 void dropSaveFailure(DNSService* dns) {
-    try {
-        dns->saveConfig();
-    } catch (...) {
-        // The manager has put the failure on the status line; the edit stays in memory for the next save.
-    }
+    // The manager has put the failure on the status line; the edit stays in memory for the next save.
+    attempt([dns] { dns->saveConfig(); });
 }
 
 // The operations below hold the manager and the session weakly: they outlive the pane that started them.
 QCoro::Task<> probe(QPointer<DNSService> dns) {
     if (!dns)
         co_return;
-    try {
-        co_await dns->refreshStatus();
-    } catch (...) {
-        // A probe that cannot run leaves the state last known; the next probe or start says more, and a probe has
-        // no status line of its own to say it on.
-    }
+    // A probe that cannot run leaves the state last known; the next probe or start says more, and a probe has no
+    // status line of its own to say it on.
+    co_await settle(dns->refreshStatus());
 }
 
 QCoro::Task<> probeThenSeed(QPointer<RadaVuvod> store, QPointer<DNSService> dns, LanguageManager* lang) {

@@ -1,20 +1,24 @@
 #include "Store/QuotaActions.h"
 
 #include "Auth/AuthSession.h"
-#include "Services/QuotaService.h"
+#include "Services/LiveHostServices.h"
 #include "Services/XsanCLI.h"
+#include "Store/Outcome.h"
 #include "Store/RadaVuvod.h"
 
 #include <algorithm>
 
 QuotaActions::QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent)
-    : QObject(parent), m_store(store), m_auth(auth) {
+    : QuotaActions(store, std::make_shared<LiveVolumeQuotaService>(auth), parent) {
     if (auth)
         connect(auth, &AuthSession::isAuthenticatedChanged, this, [this](bool signedIn) {
             if (!signedIn)
                 endSession();
         });
 }
+
+QuotaActions::QuotaActions(RadaVuvod* store, std::shared_ptr<VolumeQuotaService> quotas, QObject* parent)
+    : QObject(parent), m_store(store), m_quotas(std::move(quotas)) {}
 
 void QuotaActions::endSession() {
     ++m_session;
@@ -97,27 +101,23 @@ void QuotaActions::setStatus(const UiText& text) {
 QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
-    std::optional<QList<QuotaEntry>> rows;
-    UiText failure;
-    try {
-        rows = co_await QuotaService::listQuotas(volume, m_auth.data());
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    // Kept across the await: the pane may go meanwhile.
+    const std::shared_ptr<VolumeQuotaService> quotas = m_quotas;
+    const Outcome<QList<QuotaEntry>> rows = co_await settle(quotas->list(volume));
     if (!self || !inSession(session) || volume != m_selectedVolumeName || operation != m_latestOperation)
         co_return;
-    if (rows) {
+    if (rows.ok()) {
         m_listingFailure.reset();
-        setEntries(*rows, volume);
+        setEntries(rows.value(), volume);
         if (kind == Listing::reload)
-            m_statusMessage = UiText("quotas.status.loaded", rows->size(), volume);
+            m_statusMessage = UiText("quotas.status.loaded", rows.value().size(), volume);
         co_return;
     }
     if (kind == Listing::reload) {
-        m_listingFailure = failure;
+        m_listingFailure = rows.failure();
         setEntries({}, QString());
     }
-    m_statusMessage = failure;
+    m_statusMessage = rows.failure();
 }
 
 QCoro::Task<> QuotaActions::reload() {
@@ -150,11 +150,8 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
     {
         // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile.
         RadaVuvod::BusyHold busy(m_store.data());
-        try {
-            co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth.data());
-        } catch (...) {
-            failure = describeError(std::current_exception());
-        }
+        const std::shared_ptr<VolumeQuotaService> quotas = m_quotas;
+        failure = (co_await settle(quotas->set(volume, kind, name, soft, hard, grace))).failure();
     }
     if (!self || !inSession(session))
         co_return;
@@ -187,11 +184,8 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     std::optional<UiText> failure;
     {
         RadaVuvod::BusyHold busy(m_store.data());
-        try {
-            co_await QuotaService::clearQuota(volume, entry.kind, entry.name, m_auth.data());
-        } catch (...) {
-            failure = describeError(std::current_exception());
-        }
+        const std::shared_ptr<VolumeQuotaService> quotas = m_quotas;
+        failure = (co_await settle(quotas->clear(volume, entry.kind, entry.name))).failure();
     }
     if (!self || !inSession(session))
         co_return;

@@ -14,11 +14,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class AuthSession;
 class RadaVuvod;
+class VolumeQuotaService;
 
 // Lives on the main thread; the quota tool runs through the runner, so no listing or write blocks it.
 class QuotaActions : public QObject {
@@ -26,6 +28,8 @@ class QuotaActions : public QObject {
 public:
     // Follows `auth`'s sign-outs; without a session it lists nothing.
     QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent = nullptr);
+    // With the quota service of the caller's choice (tests use a fake one).
+    QuotaActions(RadaVuvod* store, std::shared_ptr<VolumeQuotaService> quotas, QObject* parent = nullptr);
 
     // Volume names sorted by code point; duplicates stay.
     QStringList volumeNames() const;
@@ -80,7 +84,7 @@ private:
     bool inSession(quint64 session) const { return session == m_session; }
 
     QPointer<RadaVuvod> m_store;
-    QPointer<AuthSession> m_auth;
+    std::shared_ptr<VolumeQuotaService> m_quotas;
     // Numbers the sessions: each run carries the one it started in, and a sign-out starts the next.
     quint64 m_session = 0;
 

@@ -2,6 +2,7 @@
 
 #include "Auth/AuthSession.h"
 #include "Models/FirstWithID.h"
+#include "Services/LiveHostServices.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
 #include "Store/RadaVuvodDeploymentActions.h"
@@ -75,6 +76,12 @@ RadaVuvod::RadaVuvod(Options options, QObject* parent)
     m_dirAdminAccount = storedDirAdminAccount();
     m_san = SystemDiscovery::defaultSANInfo(SystemDiscovery::noToolRunner());
     m_unprobedSan = m_san;
+    // Files can be read and written as the user before anyone signs in.
+    m_services = servicesFor(nullptr);
+}
+
+HostServices RadaVuvod::servicesFor(AuthSession* auth) const {
+    return m_options.servicesFactory ? m_options.servicesFactory(auth) : LiveHostServices::create(auth);
 }
 
 // The directory actions zero the administrator's password as they go.
@@ -85,19 +92,28 @@ void RadaVuvod::activate(AuthSession* auth) {
 }
 
 void RadaVuvod::activate(AuthSession* auth, std::shared_ptr<XsanBackend> backend) {
-    m_auth = auth;
+    activate(auth, std::move(backend), servicesFor(auth));
+}
+
+void RadaVuvod::activate(SudoCredentials* session, std::shared_ptr<XsanBackend> backend, HostServices services) {
+    m_session = session;
     m_backend = std::move(backend);
+    m_services = std::move(services);
     setToolchainDescription(XsanCLI::describeToolchain());
     setToolchainAvailable(XsanCLI::isToolchainAvailable());
     writeActivationStatus();
 }
 
 AuthSession* RadaVuvod::auth() const {
-    return m_auth.data();
+    return qobject_cast<AuthSession*>(m_session.data());
+}
+
+SudoCredentials* RadaVuvod::session() const {
+    return m_session.data();
 }
 
 void RadaVuvod::writeActivationStatus() {
-    const bool sudoReady = m_auth && m_auth->sudoReady();
+    const bool sudoReady = m_session && m_session->sudoReady();
     if (!sudoReady)
         setStatus(UiText("status.connectedNoSudo"));
     else if (m_toolchainAvailable)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Services/HostServices.h"
 #include "Services/XsanBackend.h"
 #include "Store/RadaVuvodSheets.h"
 
@@ -21,6 +22,8 @@
 #include <qcoro/qcorotask.h>
 
 class AuthSession;
+class SudoCredentials;
+template <typename T> class Outcome;
 class RadaVuvodDeploymentActions;
 class RadaVuvodDirectoryActions;
 class RadaVuvodFileActions;
@@ -66,11 +69,15 @@ public:
 
     // Builds the command layer for a signed-in session.
     using BackendFactory = std::function<std::shared_ptr<XsanBackend>(AuthSession*)>;
+    // Builds the other services for a session, or for none before the first sign-in.
+    using ServicesFactory = std::function<HostServices(AuthSession*)>;
     struct Options {
         // The snapshot's time limit within a refresh.
         double snapshotTimeoutSeconds = 45.0;
         // What `activate(auth)` binds the store to; without one the store stays without a backend.
         BackendFactory backendFactory = {};
+        // Without one, the live services (LiveHostServices).
+        ServicesFactory servicesFactory = {};
     };
 
     // Runs no tool: reads the Xsan tools' paths, the stored directory administrator and the SAN identity as files and
@@ -171,11 +178,17 @@ public:
     void activate(AuthSession* auth);
     // The same with a backend of the caller's choice (tests use a fake one).
     void activate(AuthSession* auth, std::shared_ptr<XsanBackend> backend);
+    // The same with every service of the caller's choice, for a session that need not be an AuthSession (tests).
+    void activate(SudoCredentials* session, std::shared_ptr<XsanBackend> backend, HostServices services);
     bool hasBackend() const { return m_backend != nullptr; }
     XsanBackend* backend() const { return m_backend.get(); }
     // The backend for an action that must keep it across its awaits, even when the store is activated again.
     std::shared_ptr<XsanBackend> sharedBackend() const { return m_backend; }
     AuthSession* auth() const;
+    // The session the store was activated with: whether someone is signed in and sudo is ready.
+    SudoCredentials* session() const;
+    // The services the parts call, each kept by an action across its awaits.
+    HostServices services() const { return m_services; }
 
     // --- Selection and lookups -------------------------------------------------------------------------
     void resetInspectorForAssetChange();
@@ -358,8 +371,9 @@ private:
     void setBusyCount(int count);
     void setStatus(const UiText& text) { setLastOperationMessage(text); }
     void writeActivationStatus();
+    HostServices servicesFor(AuthSession* auth) const;
     // Steps of a refresh, in RadaVuvodRefresh.cpp.
-    QCoro::Task<SnapshotData> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
+    QCoro::Task<Outcome<SnapshotData>> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     void applyListedSanName(const HostDeploymentStatus& deployment);
     void applyProbedIdentity(const SANInfo& probed);
     void applySnapshot(const SnapshotData& snapshot);
@@ -397,7 +411,8 @@ private:
 
     Options m_options;
     std::shared_ptr<XsanBackend> m_backend;
-    QPointer<AuthSession> m_auth;
+    HostServices m_services;
+    QPointer<SudoCredentials> m_session;
 
     // Overlapping refreshes: each takes a number when it starts; one applies its results only when no refresh
     // started after it has applied already.

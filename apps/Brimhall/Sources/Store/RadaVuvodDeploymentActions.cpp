@@ -2,31 +2,10 @@
 #include "Store/UnfinishedWrites.h"
 
 #include "Localization/LocalizedError.h"
-#include "Platform/SystemRoot.h"
-#include "Runner/ProcessTimeout.h"
-#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
-#include "Services/SystemDiscovery.h"
-
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
+#include "Store/Outcome.h"
 
 #include <exception>
-
-namespace {
-
-// This computer's user-visible name as the system reports it (scutil's ComputerName), empty when it has none.
-QString localizedComputerName() {
-    const ProcessTimeout::Result result =
-        ProcessTimeout::run(Platform::systemPath(QStringLiteral("/usr/sbin/scutil")),
-                            {QStringLiteral("--get"), QStringLiteral("ComputerName")}, 2);
-    const std::optional<QString> name = SystemDiscovery::readScutilAnswer(result);
-    if (!name || TextRules::hasControlCharacter(*name))
-        return {};
-    return *name;
-}
-
-} // namespace
 
 std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const {
     std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
@@ -38,24 +17,19 @@ std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const 
 QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
-    std::exception_ptr failed;
-    try {
-        co_await backend->createSan(spec);
-    } catch (...) {
-        failed = std::current_exception();
-    }
+    const Outcome<void> done = co_await settle(backend->createSan(spec));
     // A create that failed part-way may still have changed this host: what it holds now is read either way.
-    if (failed) {
+    if (!done.ok()) {
         co_await m_store.refresh();
-        std::rethrow_exception(failed);
+        done.rethrowIfFailed();
     }
 
     SANInfo info = m_store.san();
     info.name = spec.sanName;
     info.adminName = spec.directoryAdminFullName;
     info.adminEmail = spec.certAdminEmail;
-    QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
-    info.odMaster = co_await naming;
+    const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
+    info.odMaster = co_await discovery->hostName();
     const std::optional<UiText> identityFailure =
         co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
     if (identityFailure)
@@ -66,15 +40,10 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
 QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
-    std::exception_ptr failed;
-    try {
-        co_await backend->joinSan(spec);
-    } catch (...) {
-        failed = std::current_exception();
-    }
-    if (failed) {
+    const Outcome<void> done = co_await settle(backend->joinSan(spec));
+    if (!done.ok()) {
         co_await m_store.refresh();
-        std::rethrow_exception(failed);
+        done.rethrowIfFailed();
     }
 
     SANInfo info = m_store.san();
@@ -88,13 +57,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
 }
 
 QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::writeSanIdentity(std::shared_ptr<XsanBackend> backend) {
-    std::optional<UiText> failure;
-    try {
-        co_await backend->applySANInfo(m_store.san());
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
-    co_return failure;
+    co_return (co_await settle(backend->applySANInfo(m_store.san()))).failure();
 }
 
 QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend,
@@ -139,8 +102,8 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     RadaVuvod::BusyHold busy(&m_store);
     const QString requested = name.trimmed();
     const QString previousHostName = m_store.hostName();
-    QFuture<QString> naming = QtConcurrent::run([] { return localizedComputerName(); });
-    const QString previousComputerName = co_await naming;
+    const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
+    const QString previousComputerName = co_await discovery->computerName();
     co_await backend->setHostName(requested);
 
     const QString sanName = m_store.san().name;

@@ -1,13 +1,13 @@
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/UnfinishedWrites.h"
 
-#include "Auth/AuthSession.h"
 #include "Localization/LocalizedError.h"
 #include "Platform/SecureMemory.h"
+#include "Runner/SudoCredentials.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
-#include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
+#include "Store/Outcome.h"
 
 #include <QDeadlineTimer>
 #include <QSettings>
@@ -40,6 +40,12 @@ std::optional<qint64> nextFreeID(const QList<qint64>& used) {
     if (largest >= kLargestID)
         return std::nullopt;
     return largest + 1;
+}
+
+// A group's create as a user's, which made no fall-back: one outcome type for both.
+QCoro::Task<OpenDirectoryService::CreateUserOutcome> createdAsUser(QCoro::Task<void> groupCreate) {
+    co_await std::move(groupCreate);
+    co_return OpenDirectoryService::CreateUserOutcome{};
 }
 
 // The id of the record the fresh listing shows under the new record's name. A listing that does not show it yet
@@ -172,8 +178,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     const quint64 ticket = ++m_readsStarted;
     const QString odMaster = m_store.san().odMaster;
     const QString searchPath = m_store.san().odSearchPath;
-    const QPointer<AuthSession> session = m_store.auth();
+    const QPointer<SudoCredentials> session = m_store.session();
     const QString preferred = m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath);
+    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
 
     // The first node read whole is the answer; a read that fails in any part gives nothing of that node. All
     // nodes together have one deadline, so a slow directory never holds the refresh for long.
@@ -190,7 +197,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
             if (!node.startsWith(kLDAPPrefix))
                 continue;
             try {
-                listing = co_await OpenDirectoryService::fetchViaDscl(node, session.data(), *credentials, deadline);
+                listing = co_await directory->fetchListing(node, *credentials, deadline);
                 break;
             } catch (const ServiceError& e) {
                 readFailure = e.message();
@@ -243,13 +250,13 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
 // ---- Directory administrator ------------------------------------------------------------------------------
 
 QCoro::Task<> RadaVuvodDirectoryActions::authenticateDirectoryAdmin(QString account, QString password) {
-    const QPointer<AuthSession> session = m_store.auth();
+    const QPointer<SudoCredentials> session = m_store.session();
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
     // Named before the await: g++ 12 destroys a braced temporary of a co_await operand twice.
     const DirAdminCredentials typed{account, password};
-    const QString node =
-        co_await OpenDirectoryService::authenticateDirectoryAdmin(typed, m_store.san().odMaster, session.data());
+    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const QString node = co_await directory->authenticateAdmin(typed, m_store.san().odMaster);
     rememberDirectoryAdmin(account, password, node);
     setStatus(UiText("status.directory.signedIn", m_store.dirAdminAccount()));
     co_await refreshDirectory();
@@ -264,15 +271,15 @@ void RadaVuvodDirectoryActions::clearDirectoryAdminCredentials() {
 
 QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    const QPointer<AuthSession> session = m_store.auth();
+    const QPointer<SudoCredentials> session = m_store.session();
     if (!credentials || !session) {
         setStatus(UiText("status.directory.principalsNeedSignIn"));
         co_return;
     }
+    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
     const std::optional<OpenDirectoryService::ACLPrincipals> principals =
-        co_await OpenDirectoryService::fetchACLPrincipals(
-            m_store.san().odMaster, m_store.san().odSearchPath, session.data(), *credentials,
-            m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath));
+        co_await directory->fetchACLPrincipals(m_store.san().odMaster, m_store.san().odSearchPath, *credentials,
+                                               m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath));
     if (!principals) {
         setStatus(UiText("status.directory.principalsFailed"));
         co_return;
@@ -288,7 +295,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
 
 QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QString shortName, QString fullName,
                                                                QString password, QString home, QString primaryGroup) {
-    const QPointer<AuthSession> session = m_store.auth();
+    const QPointer<SudoCredentials> session = m_store.session();
+    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
@@ -314,8 +322,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
         }
     } gateRelease{&m_createGate};
 
-    const OpenDirectoryService::UsedIDs used =
-        co_await OpenDirectoryService::listUsedIDs(node, session.data(), credentials);
+    const OpenDirectoryService::UsedIDs used = co_await directory->listUsedIDs(node, credentials);
     // The ids the store lists count too: a node answering with no ids must not hand out one already in use.
     QList<qint64> taken = isGroup ? used.groupIDs : used.userIDs;
     if (isGroup)
@@ -329,22 +336,14 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
         throw ServiceError::createFailed(isGroup ? UiText("directory.error.noGroupID")
                                                  : UiText("directory.error.noUserID"));
 
-    bool primaryGroupFellBack = false;
     // Quitting waits for the create to finish or undo itself: a half-made record is never left behind.
     std::optional<UnfinishedWrites::Hold> unfinished(std::in_place);
-    std::exception_ptr failure;
-    try {
-        if (isGroup) {
-            co_await OpenDirectoryService::createGroupViaDscl(node, name, realName, *newID, session.data(),
-                                                              credentials);
-        } else {
-            const OpenDirectoryService::CreateUserOutcome outcome = co_await OpenDirectoryService::createUserViaDscl(
-                node, name, realName, password, home, primaryGroup, *newID, session.data(), credentials);
-            primaryGroupFellBack = outcome.primaryGroupFellBack;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Outcome<OpenDirectoryService::CreateUserOutcome> created;
+    if (isGroup)
+        created = co_await settle(createdAsUser(directory->createGroup(node, name, realName, *newID, credentials)));
+    else
+        created = co_await settle(
+            directory->createUser(node, name, realName, password, home, primaryGroup, *newID, credentials));
     unfinished.reset();
     gateRelease.gate->release();
     gateRelease.gate = nullptr;
@@ -352,9 +351,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
     // A create that failed half-way may have left a record: the list shows what the node holds now.
     wroteDirectory();
     co_await refreshDirectory();
-    if (failure)
-        std::rethrow_exception(failure);
-    selectCreatedRecord(isGroup, name, realName, *newID, primaryGroup, home, primaryGroupFellBack);
+    created.rethrowIfFailed();
+    selectCreatedRecord(isGroup, name, realName, *newID, primaryGroup, home, created.value().primaryGroupFellBack);
 }
 
 void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString& name, const QString& realName,
@@ -417,7 +415,7 @@ bool RadaVuvodDirectoryActions::isDirectoryAdministrator(const DirectoryUser& us
 }
 
 QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool enabled) {
-    const QPointer<AuthSession> session = m_store.auth();
+    const QPointer<SudoCredentials> session = m_store.session();
     const std::optional<DirectoryUser> user = m_store.directoryUser(id);
     if (!session || !user)
         co_return;
@@ -433,12 +431,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
     }
     RadaVuvod::BusyHold busy(&m_store);
     const QString node = writeNodePath();
-    std::optional<UiText> failure;
-    try {
-        co_await OpenDirectoryService::setUserEnabled(*user, enabled, session.data(), *credentials, node);
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const std::optional<UiText> failure =
+        (co_await settle(directory->setUserEnabled(*user, enabled, *credentials, node))).failure();
     if (failure) {
         // Started from a row of the Users & Groups screen, which shows it.
         m_state.status().fail(*failure);
@@ -458,7 +453,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
 QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell,
                                                              QString primaryGroupID,
                                                              std::optional<QString> newPassword) {
-    const QPointer<AuthSession> session = m_store.auth();
+    const QPointer<SudoCredentials> session = m_store.session();
     const std::optional<DirectoryUser> user = m_store.directoryUser(id);
     if (!session || !user)
         refuse(UiText("directory.error.userNotFound"));
@@ -470,8 +465,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
 
     // Named, not a braced temporary inside the co_await: GCC 12 destroys such a temporary twice.
     OpenDirectoryService::UserEdit edit{fullName, home, shell, primaryGroupID, newPassword};
+    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
     const OpenDirectoryService::UserEditOutcome outcome =
-        co_await OpenDirectoryService::editUser(*user, std::move(edit), node, session.data(), credentials);
+        co_await directory->editUser(*user, std::move(edit), node, credentials);
     if (outcome.unchanged) {
         setStatus(UiText("status.directory.userUnchanged", user->shortName));
         co_return;
@@ -491,7 +487,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
 }
 
 QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames) {
-    const QPointer<AuthSession> session = m_store.auth();
+    const QPointer<SudoCredentials> session = m_store.session();
     const std::optional<DirectoryGroup> group = m_store.directoryGroup(id);
     if (!session || !group)
         refuse(UiText("directory.error.groupNotFound"));
@@ -502,8 +498,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
     QStringList managed;
     for (const DirectoryUser& user : m_store.directoryUsers())
         managed.append(user.shortName);
-    co_await OpenDirectoryService::setGroupMembers(group->shortName, memberShortNames, managed, session.data(),
-                                                   credentials, node);
+    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    co_await directory->setGroupMembers(group->shortName, memberShortNames, managed, credentials, node);
     wroteDirectory();
     co_await refreshDirectory();
     setStatus(UiText("status.directory.membersUpdated", group->shortName));

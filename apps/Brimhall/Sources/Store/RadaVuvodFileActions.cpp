@@ -6,6 +6,7 @@
 #include "Runner/TextRules.h"
 #include "Services/FileACLService.h"
 #include "Services/SystemDiscovery.h"
+#include "Store/Outcome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,9 +107,8 @@ std::optional<Platform::FileIdentity> writeKey(const QString& path) {
 }
 
 // A write's outcome followed by what the item holds now, read again after the write, failed or not.
-QCoro::Task<UiText> withWhatItHolds(UiText message, QString path) {
-    QFuture<UiText> reading = QtConcurrent::run([path] { return FileACLService::describeHeld(path); });
-    const UiText held = co_await reading;
+QCoro::Task<UiText> withWhatItHolds(std::shared_ptr<ACLService> acls, UiText message, QString path) {
+    const UiText held = co_await acls->describeHeld(path);
     co_return UiText("files.status.nowHolds", message, held);
 }
 
@@ -184,9 +184,8 @@ std::optional<FileNode> RadaVuvodFileActions::fileNode(const QUuid& id) const {
 
 QCoro::Task<> RadaVuvodFileActions::refreshFileRoots() {
     RadaVuvod::BusyHold busy(&m_store);
-    QFuture<QList<FileNode>> discovering =
-        QtConcurrent::run([] { return SystemDiscovery::discoverMountedVolumeRoots(2, 30); });
-    const QList<FileNode> roots = co_await discovering;
+    const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
+    const QList<FileNode> roots = co_await discovery->mountedVolumeRoots();
     m_state.setFileRoots(roots);
     if (roots.isEmpty())
         setStatus(UiText("files.status.noMounted"));
@@ -310,8 +309,8 @@ bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
 }
 
 QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(QUuid id, QString path) {
-    QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
-    const QList<ACLEntry> now = co_await reading;
+    const std::shared_ptr<ACLService> acls = m_store.services().acls;
+    const QList<ACLEntry> now = co_await acls->readEntries(path);
     if (!exists(path)) {
         forgetVanished(id, path);
         co_return false;
@@ -363,7 +362,7 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
         co_return;
     if (!co_await writeFileACL(id, path, node->aclEntries))
         co_return;
-    const UiText status = co_await withWhatItHolds(UiText("files.status.applied", path), path);
+    const UiText status = co_await withWhatItHolds(m_store.services().acls, UiText("files.status.applied", path), path);
     setStatus(status);
 }
 
@@ -397,20 +396,16 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
 
     if (!co_await writeFileACL(id, path, entries))
         co_return;
-    const UiText status = co_await withWhatItHolds(UiText("files.status.added", entry.principal), path);
+    const UiText status =
+        co_await withWhatItHolds(m_store.services().acls, UiText("files.status.added", entry.principal), path);
     setStatus(status);
 }
 
 QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(QUuid id, QString path, QList<ACLEntry> entries) {
-    std::optional<UiText> failure;
-    try {
-        co_await FileACLService::applyACL(path, entries, m_store.auth());
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    const std::shared_ptr<ACLService> acls = m_store.services().acls;
+    const std::optional<UiText> failure = (co_await settle(acls->apply(path, entries))).failure();
     // Read again whatever the outcome: a failed write may have changed the item too.
-    QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
-    const QList<ACLEntry> onDisk = co_await reading;
+    const QList<ACLEntry> onDisk = co_await acls->readEntries(path);
     if (!failure) {
         showRead(id, onDisk);
         co_return true;
@@ -430,7 +425,7 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(QUuid id, QString path, QLi
         changed.owner = now.owner;
         changed.group = now.group;
     });
-    const UiText status = co_await withWhatItHolds(*failure, path);
+    const UiText status = co_await withWhatItHolds(acls, *failure, path);
     setStatus(status);
     co_return false;
 }
@@ -459,6 +454,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
     });
     std::optional<RadaVuvod::BusyHold> busy(std::in_place, &m_store);
     const QList<ACLEntry> entries = folder->aclEntries;
+    const std::shared_ptr<ACLService> acls = m_store.services().acls;
     QString volumeRoot;
     for (const FileNode& root : m_store.fileRoots())
         if (findFileNode(id, {root}))
@@ -488,16 +484,11 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
     if (!co_await checkUnchangedOnDisk(id, folderPath) || !self)
         co_return;
     PropagationProgress progress(m_state.status(), total);
-    std::optional<UiText> failure;
-    try {
-        co_await FileACLService::applyACL(folderPath, entries, m_store.auth());
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    std::optional<UiText> failure = (co_await settle(acls->apply(folderPath, entries))).failure();
     if (!self)
         co_return;
     if (failure) {
-        const UiText status = co_await withWhatItHolds(*failure, folderPath);
+        const UiText status = co_await withWhatItHolds(acls, *failure, folderPath);
         if (self)
             setStatus(status);
         co_return;
@@ -519,17 +510,14 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
         std::optional<FileACLWriteHold> item = holdFileACLWrite(target.path, target.identity);
         if (!item)
             co_return;
-        try {
-            co_await FileACLService::applyACL(target.path, target.isDirectory ? entries : fileEntries, m_store.auth(),
-                                              target.identity);
-        } catch (...) {
-            failure = describeError(std::current_exception());
-        }
+        failure =
+            (co_await settle(acls->apply(target.path, target.isDirectory ? entries : fileEntries, target.identity)))
+                .failure();
         if (!self)
             co_return;
         item.reset();
         if (failure) {
-            const UiText status = co_await withWhatItHolds(*failure, target.path);
+            const UiText status = co_await withWhatItHolds(acls, *failure, target.path);
             if (self)
                 setStatus(status);
             co_return;

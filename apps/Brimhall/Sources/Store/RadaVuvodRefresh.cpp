@@ -5,6 +5,7 @@
 #include "Services/BackendError.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
+#include "Store/Outcome.h"
 #include "Store/RadaVuvodVolumeActions.h"
 
 #include <QTimer>
@@ -45,8 +46,7 @@ struct HostFacts {
 
 // The race between the snapshot and its time limit; whichever settles first wins, the other is ignored.
 struct SnapshotRace {
-    std::optional<SnapshotData> value;
-    std::exception_ptr error;
+    std::optional<Outcome<SnapshotData>> outcome;
     bool settled = false;
     std::coroutine_handle<> waiter;
     QTimer timer;
@@ -70,17 +70,10 @@ struct SnapshotRaceAwaiter {
 };
 
 QCoro::Task<> runSnapshot(std::shared_ptr<XsanBackend> backend, std::shared_ptr<SnapshotRace> race) {
-    try {
-        SnapshotData snapshot = co_await backend->refreshSnapshot();
-        if (!race->settled) {
-            race->value = std::move(snapshot);
-            race->settle();
-        }
-    } catch (...) {
-        if (!race->settled) {
-            race->error = std::current_exception();
-            race->settle();
-        }
+    Outcome<SnapshotData> outcome = co_await settle(backend->refreshSnapshot());
+    if (!race->settled) {
+        race->outcome = std::move(outcome);
+        race->settle();
     }
 }
 
@@ -120,9 +113,8 @@ QCoro::Task<> RadaVuvod::refreshNow() {
 
     // Futures and awaiters are named before the await: g++ 12 destroys a lambda or braced temporary of a
     // co_await operand twice.
-    QFuture<HostDeploymentStatus> probing =
-        QtConcurrent::run([] { return SystemDiscovery::probeDeployment(std::nullopt, std::nullopt); });
-    const HostDeploymentStatus probed = co_await probing;
+    const std::shared_ptr<HostDiscovery> discovery = m_services.discovery;
+    const HostDeploymentStatus probed = co_await discovery->probeDeployment();
     if (!deploymentSuperseded()) {
         m_deploymentRefresh = ticket;
         setDeployment(probed);
@@ -130,27 +122,18 @@ QCoro::Task<> RadaVuvod::refreshNow() {
         // The host name, once per refresh, and on the first one what the SAN identity's probes give: the tools run
         // off the main thread, which stays free to paint while it waits.
         const bool probeIdentity = m_unprobedSan.has_value();
-        QFuture<std::pair<QString, std::optional<SANInfo>>> naming = QtConcurrent::run([probeIdentity] {
-            const QString hostName = SystemDiscovery::scutilHostName();
-            std::optional<SANInfo> identity;
-            if (probeIdentity)
-                identity = SystemDiscovery::defaultSANInfo();
-            return std::make_pair(hostName, identity);
-        });
-        const auto [hostName, probedIdentity] = co_await naming;
+        const QString hostName = co_await discovery->hostName();
+        std::optional<SANInfo> probedIdentity;
+        if (probeIdentity)
+            probedIdentity = co_await discovery->sanIdentity();
         if (!deploymentSuperseded())
             setHostNameValue(hostName);
         if (probedIdentity && m_unprobedSan)
             applyProbedIdentity(*probedIdentity);
     }
 
-    std::optional<SnapshotData> snapshot;
-    std::optional<UiText> failure;
-    try {
-        snapshot = co_await withTimeout(m_options.snapshotTimeoutSeconds, backend);
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    const Outcome<SnapshotData> snapshot = co_await withTimeout(m_options.snapshotTimeoutSeconds, backend);
+    const std::optional<UiText> failure = snapshot.failure();
     if (superseded())
         co_return;
     if (failure) {
@@ -168,11 +151,11 @@ QCoro::Task<> RadaVuvod::refreshNow() {
         co_return;
     m_lastAppliedRefresh = ticket;
 
-    applySnapshot(*snapshot);
+    applySnapshot(snapshot.value());
     if (!deploymentSuperseded()) {
         m_deploymentRefresh = ticket;
-        setDeployment(snapshot->deployment);
-        applyListedSanName(snapshot->deployment);
+        setDeployment(snapshot.value().deployment);
+        applyListedSanName(snapshot.value().deployment);
     }
     if (const auto& config = host.config; config && !config->configURLs.isEmpty())
         applyConfiguredODMaster(odMasterFromConfigURL(config->configURLs.first()));
@@ -261,7 +244,7 @@ void RadaVuvod::reportRefresh() {
         setStatus(UiText("status.volumeListingStale", *m_volumeListingFailure));
 }
 
-QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanBackend> backend) {
+QCoro::Task<Outcome<SnapshotData>> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanBackend> backend) {
     auto race = std::make_shared<SnapshotRace>();
     race->timer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early and drop a snapshot that arrived within the limit.
@@ -270,8 +253,8 @@ QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr
     QObject::connect(&race->timer, &QTimer::timeout, [raw, seconds] {
         if (raw->settled)
             return;
-        raw->error =
-            std::make_exception_ptr(BackendError::operationFailed(UiText("status.refreshTimedOut", qint64(seconds))));
+        raw->outcome = Outcome<SnapshotData>::failed(
+            std::make_exception_ptr(BackendError::operationFailed(UiText("status.refreshTimedOut", qint64(seconds)))));
         raw->settle();
     });
     race->timer.start(std::chrono::milliseconds(qint64(seconds * 1000.0)));
@@ -279,7 +262,5 @@ QCoro::Task<SnapshotData> RadaVuvod::withTimeout(double seconds, std::shared_ptr
     runSnapshot(backend, race);
     SnapshotRaceAwaiter settled{race};
     co_await settled;
-    if (race->error)
-        std::rethrow_exception(race->error);
-    co_return std::move(*race->value);
+    co_return std::move(*race->outcome);
 }

@@ -4,6 +4,7 @@
 #include "Models/LUNLabelNumbering.h"
 #include "Services/BackendError.h"
 #include "Services/XsanRules.h"
+#include "Store/Outcome.h"
 
 #include <QHash>
 
@@ -67,19 +68,14 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
         m_status.fail(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
         co_return;
     }
-    std::optional<UiText> failure;
-    try {
-        // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
-        const std::function<QCoro::Task<>()> write = [backend, name, start]() -> QCoro::Task<> {
-            if (start)
-                co_await backend->startVolume(name);
-            else
-                co_await backend->stopVolume(name);
-        };
-        co_await writeDisksThenRefresh(write);
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
+    const std::function<QCoro::Task<>()> write = [backend, name, start]() -> QCoro::Task<> {
+        if (start)
+            co_await backend->startVolume(name);
+        else
+            co_await backend->stopVolume(name);
+    };
+    const std::optional<UiText> failure = (co_await settle(writeDisksThenRefresh(write))).failure();
     // The tool's exit status alone does not tell: a start can exit 0 and leave the volume stopped.
     std::optional<XsanVolume> after;
     for (const XsanVolume& v : m_store.volumes())
@@ -156,17 +152,11 @@ QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(std::function<QCoro:
     LabelOrVolumeActionHold running(this);
     RadaVuvod::BusyHold busy(&m_store);
     const RadaVuvod::WriteHold writing(&m_store);
-    std::exception_ptr failure;
-    try {
-        co_await write();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Outcome<void> written = co_await settle(write());
     // A write that failed half-way has changed disks all the same: what is offered next must see them. Only a
     // read started from here on counts.
     co_await m_store.readBack(writing);
-    if (failure)
-        std::rethrow_exception(failure);
+    written.rethrowIfFailed();
 }
 
 std::optional<UiText> RadaVuvodVolumeActions::newVolumeNameRefusal(const QString& name) const {
@@ -344,12 +334,7 @@ QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabel(QUuid lunID) {
 
 QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabelReportingFailure(QUuid lunID) {
     QPointer<RadaVuvod> store(&m_store);
-    std::optional<UiText> failure;
-    try {
-        co_await restoreExpectedLabel(lunID);
-    } catch (...) {
-        failure = describeError(std::current_exception());
-    }
+    const std::optional<UiText> failure = (co_await settle(restoreExpectedLabel(lunID))).failure();
     // Started from a LUN's row, whose screen shows it.
     if (store && failure)
         m_status.fail(*failure);

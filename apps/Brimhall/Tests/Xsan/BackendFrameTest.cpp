@@ -2,6 +2,7 @@
 #include "Services/BackendError.h"
 #include "Services/LUNQueryStatus.h"
 #include "Runner/TextRules.h"
+#include "Services/XsanOutputParser.h"
 #include "Services/XsanRules.h"
 #include "XsanTestSupport.h"
 
@@ -42,7 +43,7 @@ TEST(BackendFrame, FailureMessageJoinsTrimmedOutputsOrNamesTheExitStatus) {
          QStringLiteral("e\u0301") + QString(799, QChar(0x00E9))},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LiveXsanBackend::xsanctlFailureMessage(c.result), c.message);
+        EXPECT_EQ(XsanOutputParser::xsanctlFailureMessage(c.result), c.message);
 }
 
 TEST(BackendFrame, ErrorsDescribeThemselves) {
@@ -72,17 +73,17 @@ TEST(BackendFrame, CvlabelOutputBecomesAFriendlyMessage) {
          QStringLiteral("cvlabel: cannot open device /dev/rdisk99")},
     };
     for (const auto& [output, message] : cases)
-        EXPECT_EQ(LiveXsanBackend::friendlyCvlabelError(output), message) << output.toStdString();
+        EXPECT_EQ(XsanOutputParser::friendlyCvlabelError(output), message) << output.toStdString();
 }
 
 TEST(BackendFrame, MatchGroupAndShellQuote) {
-    EXPECT_EQ(LiveXsanBackend::matchGroup(QStringLiteral("EXPECTED <Data1>"), QStringLiteral("expected\\s*<([^>]+)>")),
+    EXPECT_EQ(XsanOutputParser::matchGroup(QStringLiteral("EXPECTED <Data1>"), QStringLiteral("expected\\s*<([^>]+)>")),
               QStringLiteral("Data1"));
-    EXPECT_EQ(LiveXsanBackend::matchGroup(QStringLiteral("path: /tmp/x "), QStringLiteral("path:(.*)")),
+    EXPECT_EQ(XsanOutputParser::matchGroup(QStringLiteral("path: /tmp/x "), QStringLiteral("path:(.*)")),
               QStringLiteral(" /tmp/x "));
-    EXPECT_FALSE(LiveXsanBackend::matchGroup(QStringLiteral("abc"), QStringLiteral("(x)?abc")).has_value());
-    EXPECT_FALSE(LiveXsanBackend::matchGroup(QStringLiteral("abc"), QStringLiteral("abc")).has_value());
-    EXPECT_FALSE(LiveXsanBackend::matchGroup(QStringLiteral("abc"), QStringLiteral("([a")).has_value());
+    EXPECT_FALSE(XsanOutputParser::matchGroup(QStringLiteral("abc"), QStringLiteral("(x)?abc")).has_value());
+    EXPECT_FALSE(XsanOutputParser::matchGroup(QStringLiteral("abc"), QStringLiteral("abc")).has_value());
+    EXPECT_FALSE(XsanOutputParser::matchGroup(QStringLiteral("abc"), QStringLiteral("([a")).has_value());
 
     EXPECT_EQ(TextRules::shellQuote(QStringLiteral("O'Brien")), QStringLiteral("'O'\\''Brien'"));
     EXPECT_EQ(TextRules::shellQuote(QStringLiteral("$(rm -rf /) `x` \"y\"")),

@@ -1,6 +1,7 @@
 // Client profile, SAN and directory backups, and host names.
 #include "Services/LiveXsanBackend.h"
 #include "Services/SystemDiscovery.h"
+#include "Services/XsanOutputParser.h"
 #include "XsanWriteSupport.h"
 
 #include <QCryptographicHash>
@@ -46,7 +47,7 @@ TEST(ProfileOutput, APathIsReadToTheEndOfItsLine) {
         {QStringLiteral("saved at relative.mobileconfig"), std::nullopt},
     };
     for (const auto& [output, path] : cases)
-        EXPECT_EQ(LiveXsanBackend::profilePathInOutput(output), path) << output.toStdString();
+        EXPECT_EQ(XsanOutputParser::profilePathInOutput(output), path) << output.toStdString();
 }
 
 TEST_F(Maintenance, ProfileExportToTheToolsFolderAnswersOnlyAFileThisRunWrote) {

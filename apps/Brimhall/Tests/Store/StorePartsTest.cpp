@@ -1,0 +1,343 @@
+// The store's directory, quota and ACL parts against fake services: no simulated host, no tool; what the parts do
+// with an answer, a failure and an answer that comes late.
+#include "FakeServices.h"
+#include "FakeXsanBackend.h"
+#include "QtText.h"
+#include "RadaVuvodTestSeed.h"
+#include "Services/OpenDirectoryService.h"
+#include "Store/Outcome.h"
+#include "Store/QuotaActions.h"
+#include "Store/RadaVuvod.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OpenDirectoryService::ListedDirectory;
+using OpenDirectoryService::ServiceError;
+
+QString english(const std::optional<UiText>& text) {
+    return text ? text->asMessage().render(AppLanguage::english) : QStringLiteral("<none>");
+}
+
+DirectoryUser user(const QString& name, const QString& fullName, qint64 uid) {
+    DirectoryUser u;
+    u.id = QUuid::createUuid();
+    u.shortName = name;
+    u.fullName = fullName;
+    u.uid = uid;
+    u.primaryGroup = QStringLiteral("20");
+    return u;
+}
+
+ListedDirectory listingOf(QList<DirectoryUser> users) {
+    return ListedDirectory{std::move(users), {}, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"), 0};
+}
+
+QStringList fullNames(const QList<DirectoryUser>& users) {
+    QStringList names;
+    for (const DirectoryUser& u : users)
+        names << u.shortName + QLatin1Char('=') + u.fullName;
+    return names;
+}
+
+// What an action came to: its failure as the user reads it, or nothing.
+std::optional<QString> failureOf(QCoro::Task<>&& action) {
+    const std::optional<UiText> failure = QCoro::waitFor(settle(std::move(action))).failure();
+    return failure ? std::optional<QString>(failure->render(AppLanguage::english)) : std::nullopt;
+}
+
+// A store signed in with fake services, over an empty system root: nothing of this computer is read.
+class StorePartsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        m_previousRoot = qgetenv("TOLVANE_SYSROOT");
+        qputenv("TOLVANE_SYSROOT", root.path().toLocal8Bit());
+        QSettings().remove(RadaVuvod::dirAdminAccountKey);
+        store = std::make_unique<RadaVuvod>(
+            RadaVuvod::Options{.servicesFactory = [this](AuthSession*) { return fakes.services(); }});
+        store->activate(&session, nullptr, fakes.services());
+    }
+    void TearDown() override {
+        store.reset();
+        qputenv("TOLVANE_SYSROOT", m_previousRoot);
+    }
+
+    void signInDirectoryAdmin() {
+        store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
+                                      QStringLiteral("/LDAPv3/127.0.0.1"));
+    }
+
+    QTemporaryDir root;
+    FakeServices::All fakes;
+    FakeServices::Session session;
+    std::unique_ptr<RadaVuvod> store;
+
+private:
+    QByteArray m_previousRoot;
+};
+
+// ---- Directory -------------------------------------------------------------------------------------------
+
+// Reads land in the order they started: one overtaken by a newer read, or started before a write ended, is
+// dropped whole, and the list keeps what the newer read found.
+TEST_F(StorePartsTest, ADirectoryReadOvertakenByANewerReadOrAWriteIsDropped) {
+    signInDirectoryAdmin();
+    bool releaseFirst = false;
+    fakes.directory->listings = {listingOf({user("alice", "Alice Older", 1025)}),
+                                 listingOf({user("alice", "Alice Newer", 1025)})};
+    fakes.directory->holds[QStringLiteral("fetchListing")] = {&releaseFirst};
+    QCoro::Task<> older = store->refreshDirectory();
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_EQ(fullNames(store->directoryUsers()), QStringList{QStringLiteral("alice=Alice Newer")});
+    releaseFirst = true;
+    QCoro::waitFor(std::move(older));
+    EXPECT_EQ(fullNames(store->directoryUsers()), QStringList{QStringLiteral("alice=Alice Newer")});
+
+    // A read started before a write and landing after it, before the write's own read-back: dropped, so the list
+    // keeps the write's change until the read-back shows the node.
+    bool releaseBeforeWrite = false;
+    bool releaseReadBack = false;
+    const QUuid alice = store->directoryUsers().first().id;
+    fakes.directory->listings = {listingOf({user("alice", "Alice Before Write", 1025)}),
+                                 listingOf({user("alice", "Alice Read Back", 1025)})};
+    fakes.directory->holds[QStringLiteral("fetchListing")] = {&releaseBeforeWrite, &releaseReadBack};
+    QCoro::Task<> beforeWrite = store->refreshDirectory();
+    QCoro::Task<> write = store->setDirectoryUserEnabled(alice, false);
+    releaseBeforeWrite = true;
+    QCoro::waitFor(std::move(beforeWrite));
+    EXPECT_EQ(fullNames(store->directoryUsers()), QStringList{QStringLiteral("alice=Alice Newer")});
+    EXPECT_EQ(store->directoryUsers().first().state, DirectoryAccountState::disabled);
+    releaseReadBack = true;
+    QCoro::waitFor(std::move(write));
+    EXPECT_EQ(fullNames(store->directoryUsers()), QStringList{QStringLiteral("alice=Alice Read Back")});
+    EXPECT_EQ(fakes.directory->calls.filter(QStringLiteral("setUserEnabled")),
+              QStringList{QStringLiteral("setUserEnabled alice")});
+    EXPECT_FALSE(store->isBusy());
+}
+
+// A read that fails keeps what was listed (marked in the status as the last result) and says why; with nothing
+// listed there is no last result to speak of.
+TEST_F(StorePartsTest, AFailedDirectoryReadKeepsTheLastListing) {
+    const UiText why = UiText::raw(QStringLiteral("reading /Groups failed"));
+    struct Case {
+        const char* name;
+        QList<DirectoryUser> listedBefore;
+        UiText status;
+        std::optional<UiText> caption; // none: the caption of the last listing stays
+    };
+    const QList<Case> cases = {
+        {"listed before",
+         {user("bob", "Bob Martin", 1026)},
+         UiText("status.directory.unreadableKeptLast", why),
+         std::nullopt},
+        {"nothing listed",
+         {},
+         UiText("status.directory.unreadableBecause", why),
+         UiText("directory.source.readFailed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInDirectoryAdmin();
+        seed(store).setDirectoryUsers(c.listedBefore);
+        seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("last listing")));
+        fakes.directory->failures.insert(QStringLiteral("fetchListing"),
+                                         std::make_exception_ptr(ServiceError::readFailed(why)));
+        QCoro::waitFor(store->refreshDirectory());
+        EXPECT_EQ(english(store->lastOperationMessage()), english(c.status));
+        EXPECT_EQ(store->directoryUsers(), c.listedBefore);
+        EXPECT_EQ(english(store->directorySourceDescription()),
+                  english(c.caption.value_or(UiText::raw(QStringLiteral("last listing")))));
+        EXPECT_FALSE(store->isBusy());
+    }
+}
+
+// A create the service fails is reported to whoever asked, the node is read again (the create may have left a
+// record half-made), and the next create is not held up by it.
+TEST_F(StorePartsTest, AFailedCreateIsReportedAndTheDirectoryReadAgain) {
+    struct Case {
+        bool isGroup;
+        const char* operation;
+    };
+    for (const Case& c : {Case{false, "createUser"}, Case{true, "createGroup"}}) {
+        SCOPED_TRACE(c.operation);
+        signInDirectoryAdmin();
+        fakes.directory->calls.clear();
+        fakes.directory->usedIDs = {{1030}, {1030}};
+        fakes.directory->failures.insert(QString::fromLatin1(c.operation),
+                                         FakeServices::failure(QStringLiteral("dscl: eDSPermissionError")));
+        const auto create = [&] {
+            return c.isGroup ? store->createDirectoryGroup(QStringLiteral("zoe"), QString())
+                             : store->createDirectoryUser(QStringLiteral("zoe"), QString(), QStringLiteral("pw1"),
+                                                          QStringLiteral("/Users/zoe"), QStringLiteral("20"));
+        };
+        const std::optional<QString> failure = failureOf(create());
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->contains(QStringLiteral("eDSPermissionError"))) << failure->toStdString();
+        EXPECT_EQ(fakes.directory->calls, (QStringList{QStringLiteral("listUsedIDs /LDAPv3/127.0.0.1"),
+                                                       QString::fromLatin1(c.operation) + QStringLiteral(" zoe 1031"),
+                                                       QStringLiteral("fetchListing /LDAPv3/127.0.0.1")}));
+        EXPECT_FALSE(store->isBusy());
+
+        fakes.directory->failures.clear();
+        EXPECT_EQ(failureOf(create()), std::nullopt);
+    }
+}
+
+// ---- Refresh ---------------------------------------------------------------------------------------------
+
+// The host's facts come from discovery: its name at every refresh, and on the first one the SAN
+// identity's probed values, only where the identity still holds what was known before any probe (an edit stays).
+TEST_F(StorePartsTest, TheFirstRefreshFillsInTheProbedIdentityWhereNothingWasEdited) {
+    const auto backend = std::make_shared<FakeXsanBackend>();
+    store->activate(&session, backend, fakes.services());
+    fakes.discovery->host = QStringLiteral("mdc1.demo.lan");
+    fakes.discovery->identity.name = QStringLiteral("Probed SAN");
+    fakes.discovery->identity.metadataNetwork = QStringLiteral("10.0.0.0/24");
+    SANInfo edited = store->san();
+    edited.name = QStringLiteral("Typed SAN");
+    store->setSan(edited);
+
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->hostName(), QStringLiteral("mdc1.demo.lan"));
+    EXPECT_EQ(store->san().name, QStringLiteral("Typed SAN"));
+    EXPECT_EQ(store->san().metadataNetwork, QStringLiteral("10.0.0.0/24"));
+
+    // Probed once: a later refresh leaves the identity to the user.
+    fakes.discovery->identity.metadataNetwork = QStringLiteral("192.168.7.0/24");
+    fakes.discovery->host = QStringLiteral("mdc2.demo.lan");
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->san().metadataNetwork, QStringLiteral("10.0.0.0/24"));
+    EXPECT_EQ(store->hostName(), QStringLiteral("mdc2.demo.lan"));
+    EXPECT_EQ(backend->snapshotCalls, 2);
+}
+
+// ---- Quotas ----------------------------------------------------------------------------------------------
+
+// A save or clear that fails is said on the status line with the volume it was meant for, even when another
+// volume is shown by the time it fails.
+TEST_F(StorePartsTest, AFailedQuotaChangeNamesItsVolume) {
+    XsanVolume archive;
+    archive.name = QStringLiteral("Archive");
+    XsanVolume media;
+    media.name = QStringLiteral("Media");
+    seed(store).setVolumes({archive, media});
+    QuotaEntry alice;
+    alice.id = QUuid::createUuid();
+    alice.name = QStringLiteral("alice");
+    fakes.quotas->rows = {alice};
+    const std::exception_ptr refused = FakeServices::failure(QStringLiteral("snquota: permission denied"));
+    const UiText why = UiText::raw(QStringLiteral("snquota: permission denied"));
+    const UiText kindTitle = UiText::fromKey(titleKey(QuotaEntityKind::user));
+
+    struct Case {
+        const char* operation;
+        UiText status;
+    };
+    const QList<Case> cases = {
+        {"set", UiText("quotas.status.saveFailed", kindTitle, QStringLiteral("alice"), QStringLiteral("Media"), why)},
+        {"clear",
+         UiText("quotas.status.clearFailed", kindTitle, QStringLiteral("alice"), QStringLiteral("Media"), why)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        QuotaActions actions(store.get(), fakes.quotas);
+        QSignalSpy finished(&actions, &QuotaActions::saveFinished);
+        actions.setSelectedVolumeName(QStringLiteral("Media"));
+        ASSERT_EQ(actions.listedVolumeName(), QStringLiteral("Media"));
+        const QString operation = QString::fromLatin1(c.operation);
+        bool release = false;
+        fakes.quotas->holds[operation] = {&release};
+        fakes.quotas->failures.insert(operation, refused);
+
+        QCoro::Task<> change =
+            operation == QStringLiteral("set")
+                ? actions.save(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("alice"),
+                               QStringLiteral("1G"), QStringLiteral("2G"), QStringLiteral("7d"))
+                : actions.clear(actions.entries().first());
+        EXPECT_TRUE(store->isBusy());
+        actions.setSelectedVolumeName(QStringLiteral("Archive"));
+        release = true;
+        QCoro::waitFor(std::move(change));
+
+        EXPECT_EQ(english(actions.statusMessage()), english(c.status));
+        EXPECT_FALSE(store->isBusy());
+        if (operation == QStringLiteral("set")) {
+            EXPECT_EQ(english(actions.saveFailure()), english(why));
+            ASSERT_EQ(finished.size(), 1);
+            EXPECT_FALSE(finished.first().first().toBool());
+        }
+        fakes.quotas->failures.clear();
+    }
+}
+
+// ---- File ACLs -------------------------------------------------------------------------------------------
+
+class StoreACLTest : public StorePartsTest {
+protected:
+    void SetUp() override {
+        StorePartsTest::SetUp();
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Volumes/Media")));
+        QFile file(root.path() + QStringLiteral("/Volumes/Media/plan.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        FileNode plan;
+        plan.id = QUuid::createUuid();
+        plan.name = QStringLiteral("plan.txt");
+        plan.absolutePath = QStringLiteral("/Volumes/Media/plan.txt");
+        FileNode media;
+        media.id = QUuid::createUuid();
+        media.name = QStringLiteral("Media");
+        media.absolutePath = QStringLiteral("/Volumes/Media");
+        media.isDirectory = true;
+        media.children = {plan};
+        seed(store).setFileRoots({media});
+        planID = plan.id;
+        entry.principal = QStringLiteral("alice");
+        entry.permissions = {ACLPermission::readData};
+    }
+
+    std::optional<FileNode> plan() const { return store->fileNode(planID); }
+
+    QUuid planID;
+    ACLEntry entry;
+};
+
+// A list that is what the item held is not written again.
+TEST_F(StoreACLTest, AnUnchangedListWritesNothing) {
+    QCoro::waitFor(store->applyFileACL(planID));
+    EXPECT_EQ(english(store->lastOperationMessage()),
+              english(UiText("files.status.unchanged", QStringLiteral("/Volumes/Media/plan.txt"))));
+    EXPECT_TRUE(fakes.acls->calls.isEmpty()) << fakes.acls->calls.join(QStringLiteral(", ")).toStdString();
+}
+
+// A write that fails says so with the writer's words, and shows what the item holds now, read again; the
+// edit is not shown as if it had landed.
+TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) {
+    const QString path = QStringLiteral("/Volumes/Media/plan.txt");
+    store->updateFileACL(planID, {entry});
+    const UiText refused("files.error.nothingWritten", UiText::raw(QStringLiteral("chmod: Operation not permitted")));
+    fakes.acls->failures.insert(QStringLiteral("apply"),
+                                std::make_exception_ptr(BackendError::operationFailed(refused)));
+    fakes.acls->held = UiText::raw(QStringLiteral("no explicit entries"));
+
+    QCoro::waitFor(store->applyFileACL(planID));
+    EXPECT_EQ(fakes.acls->calls, (QStringList{QStringLiteral("readEntries ") + path, QStringLiteral("apply ") + path,
+                                              QStringLiteral("readEntries ") + path}));
+    const QString status = english(store->lastOperationMessage());
+    EXPECT_EQ(status, english(UiText("files.status.nowHolds", refused, fakes.acls->held)));
+    EXPECT_TRUE(status.contains(QStringLiteral("Nothing was written"))) << status.toStdString();
+    ASSERT_TRUE(plan().has_value());
+    EXPECT_TRUE(plan()->aclEntries.isEmpty());
+    EXPECT_FALSE(store->isWritingFileACL(planID));
+    EXPECT_FALSE(store->isBusy());
+}
+
+} // namespace

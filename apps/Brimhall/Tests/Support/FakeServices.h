@@ -1,0 +1,165 @@
+// Scripted services for the store's parts, so a part is tested without the simulated host: each records its calls
+// ("createUser zoe"), answers from its fields, fails an operation on request, and can hold one until released.
+#pragma once
+
+#include "Runner/SudoCredentials.h"
+#include "Services/BackendError.h"
+#include "Services/HostServices.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <qcoro/qcorotimer.h>
+
+namespace FakeServices {
+
+// A signed-in session whose privileges are as the test sets them.
+class Session : public SudoCredentials {
+public:
+    bool ready = true;
+    bool isAuthenticated() const override { return true; }
+    bool sudoReady() const override { return ready; }
+    std::optional<QByteArray> sudoPasswordCopy() const override { return std::nullopt; }
+};
+
+// A failure in the words the user reads.
+inline std::exception_ptr failure(const QString& text) {
+    return std::make_exception_ptr(BackendError::operationFailed(UiText::raw(text)));
+}
+
+// What every fake shares: the calls made, the operations that fail, the operations held until released.
+class Script {
+public:
+    QStringList calls;
+    QHash<QString, std::exception_ptr> failures;
+    // The calls of an operation named here wait, in turn, while their flag is false; each flag holds one call.
+    QHash<QString, QList<const bool*>> holds;
+
+protected:
+    QCoro::Task<void> record(QString operation, QString argument = {}) {
+        calls.append(argument.isNull() ? operation : operation + QLatin1Char(' ') + argument);
+        if (QList<const bool*>& queued = holds[operation]; !queued.isEmpty()) {
+            const bool* release = queued.takeFirst();
+            while (!*release)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        if (const auto it = failures.constFind(operation); it != failures.cend())
+            std::rethrow_exception(*it);
+    }
+};
+
+class Directory : public DirectoryService, public Script {
+public:
+    // Answers fetchListing when no listing is queued; each queued one answers one read.
+    OpenDirectoryService::ListedDirectory listing;
+    std::deque<OpenDirectoryService::ListedDirectory> listings;
+    OpenDirectoryService::UsedIDs usedIDs;
+    QString acceptedNode = QStringLiteral("/LDAPv3/127.0.0.1");
+
+    QCoro::Task<OpenDirectoryService::ListedDirectory> fetchListing(QString nodePath, DirAdminCredentials,
+                                                                    QDeadlineTimer) override {
+        OpenDirectoryService::ListedDirectory answer = listing;
+        if (!listings.empty()) {
+            answer = listings.front();
+            listings.pop_front();
+        }
+        co_await record(QStringLiteral("fetchListing"), nodePath);
+        co_return answer;
+    }
+    QCoro::Task<QString> authenticateAdmin(DirAdminCredentials credentials, QString) override {
+        co_await record(QStringLiteral("authenticateAdmin"), credentials.account);
+        co_return QString(acceptedNode); // a copy: g++ 12 moves a member named in co_return
+    }
+    QCoro::Task<std::optional<OpenDirectoryService::ACLPrincipals>>
+    fetchACLPrincipals(QString, QString, DirAdminCredentials, std::optional<QString>) override {
+        co_await record(QStringLiteral("fetchACLPrincipals"));
+        co_return std::nullopt;
+    }
+    QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(QString nodePath, DirAdminCredentials) override {
+        co_await record(QStringLiteral("listUsedIDs"), nodePath);
+        co_return OpenDirectoryService::UsedIDs(usedIDs);
+    }
+    QCoro::Task<OpenDirectoryService::CreateUserOutcome> createUser(QString, QString shortName, QString, QString,
+                                                                    QString, QString, qint64 uid,
+                                                                    DirAdminCredentials) override {
+        co_await record(QStringLiteral("createUser"), shortName + QLatin1Char(' ') + QString::number(uid));
+        co_return OpenDirectoryService::CreateUserOutcome{};
+    }
+    QCoro::Task<void> createGroup(QString, QString shortName, QString, qint64 gid, DirAdminCredentials) override {
+        co_await record(QStringLiteral("createGroup"), shortName + QLatin1Char(' ') + QString::number(gid));
+    }
+    QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectoryUser user, OpenDirectoryService::UserEdit,
+                                                                QString, DirAdminCredentials) override {
+        co_await record(QStringLiteral("editUser"), user.shortName);
+        co_return OpenDirectoryService::UserEditOutcome{};
+    }
+    QCoro::Task<void> setUserEnabled(DirectoryUser user, bool, DirAdminCredentials, QString) override {
+        co_await record(QStringLiteral("setUserEnabled"), user.shortName);
+    }
+    QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList, QStringList, DirAdminCredentials,
+                                      QString) override {
+        co_await record(QStringLiteral("setGroupMembers"), groupShortName);
+    }
+};
+
+class ACLs : public ACLService, public Script {
+public:
+    // What readEntries gives, path by path (none for a path not named).
+    QHash<QString, QList<ACLEntry>> onDisk;
+    UiText held = UiText::raw(QStringLiteral("<held>"));
+
+    QCoro::Task<void> apply(QString path, QList<ACLEntry>, std::optional<Platform::FileIdentity>) override {
+        co_await record(QStringLiteral("apply"), path);
+    }
+    QCoro::Task<QList<ACLEntry>> readEntries(QString path) override {
+        calls.append(QStringLiteral("readEntries ") + path);
+        co_return onDisk.value(path);
+    }
+    QCoro::Task<UiText> describeHeld(QString) override { co_return UiText(held); }
+};
+
+class Quotas : public VolumeQuotaService, public Script {
+public:
+    QList<QuotaEntry> rows;
+
+    QCoro::Task<QList<QuotaEntry>> list(QString volume) override {
+        co_await record(QStringLiteral("list"), volume);
+        co_return QList<QuotaEntry>(rows);
+    }
+    QCoro::Task<void> set(QString volume, QuotaEntityKind, QString name, QString, QString, QString) override {
+        co_await record(QStringLiteral("set"), volume + QLatin1Char(' ') + name);
+    }
+    QCoro::Task<void> clear(QString volume, QuotaEntityKind, QString name) override {
+        co_await record(QStringLiteral("clear"), volume + QLatin1Char(' ') + name);
+    }
+};
+
+class Discovery : public HostDiscovery {
+public:
+    HostDeploymentStatus deployment;
+    QString host = QStringLiteral("mdc1.demo.lan");
+    SANInfo identity;
+    QList<FileNode> roots;
+
+    QCoro::Task<HostDeploymentStatus> probeDeployment() override { co_return HostDeploymentStatus(deployment); }
+    QCoro::Task<QString> hostName() override { co_return QString(host); }
+    QCoro::Task<SANInfo> sanIdentity() override { co_return SANInfo(identity); }
+    QCoro::Task<QString> computerName() override { co_return QString(); }
+    QCoro::Task<QList<FileNode>> mountedVolumeRoots() override { co_return QList<FileNode>(roots); }
+};
+
+// One fake of each, handed to the store as its services.
+struct All {
+    std::shared_ptr<Directory> directory = std::make_shared<Directory>();
+    std::shared_ptr<ACLs> acls = std::make_shared<ACLs>();
+    std::shared_ptr<Quotas> quotas = std::make_shared<Quotas>();
+    std::shared_ptr<Discovery> discovery = std::make_shared<Discovery>();
+
+    HostServices services() const { return HostServices{directory, acls, quotas, discovery}; }
+};
+
+} // namespace FakeServices
