@@ -432,8 +432,12 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
     RadaVuvod::BusyHold busy(&m_store);
     const QString node = writeNodePath();
     const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
-    const std::optional<UiText> failure =
-        (co_await settle(directory->setUserEnabled(*user, enabled, *credentials, node))).failure();
+    std::optional<UiText> failure;
+    {
+        // Quitting waits for the write to land.
+        UnfinishedWrites::Hold unfinished;
+        failure = (co_await settle(directory->setUserEnabled(*user, enabled, *credentials, node))).failure();
+    }
     if (failure) {
         // Started from a row of the Users & Groups screen, which shows it.
         m_state.status().fail(*failure);
@@ -466,8 +470,11 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
     // Named, not a braced temporary inside the co_await: GCC 12 destroys such a temporary twice.
     OpenDirectoryService::UserEdit edit{fullName, home, shell, primaryGroupID, newPassword};
     const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    // Quitting waits for the edit's writes to land: a quit between two of them would leave half an edit.
+    std::optional<UnfinishedWrites::Hold> unfinished(std::in_place);
     const OpenDirectoryService::UserEditOutcome outcome =
         co_await directory->editUser(*user, std::move(edit), node, credentials);
+    unfinished.reset();
     if (outcome.unchanged) {
         setStatus(UiText("status.directory.userUnchanged", user->shortName));
         co_return;
@@ -499,7 +506,11 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
     for (const DirectoryUser& user : m_store.directoryUsers())
         managed.append(user.shortName);
     const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
-    co_await directory->setGroupMembers(group->shortName, memberShortNames, managed, credentials, node);
+    {
+        // Quitting waits for every member change to land.
+        UnfinishedWrites::Hold unfinished;
+        co_await directory->setGroupMembers(group->shortName, memberShortNames, managed, credentials, node);
+    }
     wroteDirectory();
     co_await refreshDirectory();
     setStatus(UiText("status.directory.membersUpdated", group->shortName));

@@ -1,5 +1,5 @@
 // The writes that must finish, or undo themselves, before the application ends or the session signs out: an ACL
-// write, a user or group being created, a backup. Quitting waits for them.
+// write, a user or group being created or edited, a change of a group's members, a backup. Quitting waits for them.
 #pragma once
 
 #include <QObject>

@@ -8,6 +8,7 @@
 #include "Store/Outcome.h"
 #include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
+#include "Store/UnfinishedWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,51 @@ TEST_F(StorePartsTest, AFailedCreateIsReportedAndTheDirectoryReadAgain) {
 
         fakes.directory->failures.clear();
         EXPECT_EQ(failureOf(create()), std::nullopt);
+    }
+}
+
+// Quitting waits for a directory change while it writes: each of them holds the application's unfinished
+// writes until its service call has ended, however it ends.
+TEST_F(StorePartsTest, QuittingWaitsForADirectoryChangeWhileItWrites) {
+    signInDirectoryAdmin();
+    DirectoryUser alice = user("alice", "Alice", 1025);
+    DirectoryGroup staff;
+    staff.id = QUuid::createUuid();
+    staff.shortName = QStringLiteral("editors");
+    staff.gid = 1040;
+    fakes.directory->listing = ListedDirectory{{alice}, {staff}, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"), 0};
+    QCoro::waitFor(store->refreshDirectory());
+    struct Case {
+        const char* operation;
+        std::function<QCoro::Task<>()> change;
+    };
+    const Case cases[] = {
+        {"setUserEnabled", [&] { return store->setDirectoryUserEnabled(alice.id, false); }},
+        {"editUser",
+         [&] {
+             return store->updateDirectoryUser(alice.id, QStringLiteral("Alice B"), QStringLiteral("/Users/alice"),
+                                               QStringLiteral("/bin/zsh"), QStringLiteral("20"), std::nullopt);
+         }},
+        {"setGroupMembers", [&] { return store->updateDirectoryGroupMembers(staff.id, {QStringLiteral("alice")}); }},
+    };
+    for (const bool fails : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.operation) + (fails ? " failing" : ""));
+            const QString operation = QString::fromLatin1(c.operation);
+            fakes.directory->failures.clear();
+            if (fails)
+                fakes.directory->failures.insert(operation, FakeServices::failure(QStringLiteral("dscl: failed")));
+            bool release = false;
+            fakes.directory->holds[operation] = {&release};
+            const int before = UnfinishedWrites::shared().count();
+            QCoro::Task<> running = c.change();
+            // Tasks start at once: the change is at its service call by now.
+            ASSERT_FALSE(fakes.directory->calls.filter(operation).isEmpty());
+            EXPECT_EQ(UnfinishedWrites::shared().count(), before + 1);
+            release = true;
+            QCoro::waitFor(settle(std::move(running)));
+            EXPECT_EQ(UnfinishedWrites::shared().count(), before);
+        }
     }
 }
 
