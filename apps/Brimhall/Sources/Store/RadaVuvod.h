@@ -161,6 +161,12 @@ public:
     class FilesState {
     public:
         void setFileRoots(const QList<FileNode>& value) const { m_store->setFileRoots(value); }
+        // A read of the mounted roots takes a number when it starts; its roots apply only when no read started
+        // after it has applied already (the refresh's snapshot reads them too).
+        quint64 beginRootsRead() const { return m_store->beginFileRootsRead(); }
+        bool applyReadRoots(quint64 read, const QList<FileNode>& roots) const {
+            return m_store->applyFileRoots(read, roots);
+        }
         StatusLine status() const { return StatusLine(m_store); }
 
     private:
@@ -376,7 +382,9 @@ private:
     QCoro::Task<Outcome<SnapshotData>> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
     void applyListedSanName(const HostDeploymentStatus& deployment);
     void applyProbedIdentity(const SANInfo& probed);
-    void applySnapshot(const SnapshotData& snapshot);
+    void applySnapshot(const SnapshotData& snapshot, quint64 rootsRead);
+    quint64 beginFileRootsRead() { return ++m_fileRootsReads; }
+    bool applyFileRoots(quint64 read, const QList<FileNode>& roots);
     void applyConfiguredODMaster(const std::optional<QString>& master);
     void reportRefresh();
     QCoro::Task<> refreshNow();
@@ -423,6 +431,9 @@ private:
     int m_writesRunning = 0;
     // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
     quint64 m_deploymentRefresh = 0;
+    // Reads of the mounted roots, by the refresh or the file screen's own, numbered as they start.
+    quint64 m_fileRootsReads = 0;
+    quint64 m_fileRootsApplied = 0;
     std::optional<UiText> m_volumeListingFailure;
     // The SAN identity as known without running a tool; the first refresh fills in what probes of this host give,
     // where the identity still holds these values.

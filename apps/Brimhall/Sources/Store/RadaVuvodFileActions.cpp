@@ -185,12 +185,15 @@ std::optional<FileNode> RadaVuvodFileActions::fileNode(const QUuid& id) const {
 QCoro::Task<> RadaVuvodFileActions::refreshFileRoots() {
     RadaVuvod::BusyHold busy(&m_store);
     const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
+    const quint64 read = m_state.beginRootsRead();
     const QList<FileNode> roots = co_await discovery->mountedVolumeRoots();
-    m_state.setFileRoots(roots);
-    if (roots.isEmpty())
+    // A read that started later has shown newer roots already; those stay, and the status counts them.
+    m_state.applyReadRoots(read, roots);
+    const qsizetype shown = m_store.fileRoots().size();
+    if (shown == 0)
         setStatus(UiText("files.status.noMounted"));
     else
-        setStatus(UiText("files.status.refreshed", roots.size()));
+        setStatus(UiText("files.status.refreshed", shown));
 }
 
 void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {

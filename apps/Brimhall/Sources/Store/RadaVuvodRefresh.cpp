@@ -132,6 +132,7 @@ QCoro::Task<> RadaVuvod::refreshNow() {
             applyProbedIdentity(*probedIdentity);
     }
 
+    const quint64 rootsRead = beginFileRootsRead();
     const Outcome<SnapshotData> snapshot = co_await withTimeout(m_options.snapshotTimeoutSeconds, backend);
     const std::optional<UiText> failure = snapshot.failure();
     if (superseded())
@@ -151,7 +152,7 @@ QCoro::Task<> RadaVuvod::refreshNow() {
         co_return;
     m_lastAppliedRefresh = ticket;
 
-    applySnapshot(snapshot.value());
+    applySnapshot(snapshot.value(), rootsRead);
     if (!deploymentSuperseded()) {
         m_deploymentRefresh = ticket;
         setDeployment(snapshot.value().deployment);
@@ -164,13 +165,21 @@ QCoro::Task<> RadaVuvod::refreshNow() {
     reportRefresh();
 }
 
-void RadaVuvod::applySnapshot(const SnapshotData& snapshot) {
+bool RadaVuvod::applyFileRoots(quint64 read, const QList<FileNode>& roots) {
+    if (read < m_fileRootsApplied)
+        return false;
+    m_fileRootsApplied = read;
+    setFileRoots(roots);
+    return true;
+}
+
+void RadaVuvod::applySnapshot(const SnapshotData& snapshot, quint64 rootsRead) {
     m_volumeListingFailure = snapshot.volumeListingFailure;
     setVolumes(m_volumeListingFailure ? withLastKnownVolumeStates(snapshot.volumes) : snapshot.volumes);
     setLuns(snapshot.luns);
     setComputers(snapshot.computers);
     setLogs(snapshot.logs);
-    setFileRoots(snapshot.fileRoots);
+    applyFileRoots(rootsRead, snapshot.fileRoots);
     setLunQueryStatus(snapshot.lunQueryStatus);
 }
 

@@ -265,6 +265,51 @@ TEST_F(StorePartsTest, TheFirstRefreshFillsInTheProbedIdentityWhereNothingWasEdi
     EXPECT_EQ(backend->snapshotCalls, 2);
 }
 
+// The mounted roots are read by the refresh's snapshot and by the file screen's own refresh; whichever read started
+// last wins, however the two land.
+TEST_F(StorePartsTest, TheMountedRootsReadLastAreTheOnesShown) {
+    const auto backend = std::make_shared<FakeXsanBackend>();
+    store->activate(&session, backend, fakes.services());
+    const auto rootsNamed = [](const QString& name) {
+        FileNode root;
+        root.id = QUuid::createUuid();
+        root.name = name;
+        root.absolutePath = QStringLiteral("/Volumes/") + name;
+        root.isDirectory = true;
+        return QList<FileNode>{root};
+    };
+    const auto shownName = [&] {
+        return store->fileRoots().isEmpty() ? QString() : store->fileRoots().first().name;
+    };
+
+    // The file screen's read started first and lands last: the refresh's newer roots stay.
+    bool releaseFiles = false;
+    fakes.discovery->roots = rootsNamed(QStringLiteral("Older"));
+    fakes.discovery->rootsRelease = &releaseFiles;
+    QCoro::Task<> files = store->refreshFileRoots();
+    backend->snapshot.fileRoots = rootsNamed(QStringLiteral("Newer"));
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(shownName(), QStringLiteral("Newer"));
+    releaseFiles = true;
+    QCoro::waitFor(std::move(files));
+    EXPECT_EQ(shownName(), QStringLiteral("Newer"));
+    EXPECT_EQ(english(store->lastOperationMessage()), QStringLiteral("File tree refreshed (1 volume roots)"));
+
+    // The refresh's snapshot started first and lands last: the file screen's newer roots stay.
+    bool releaseSnapshot = false;
+    FakeXsanBackend::SnapshotPlan stale;
+    stale.data.fileRoots = rootsNamed(QStringLiteral("Stale"));
+    stale.release = &releaseSnapshot;
+    backend->plans.push_back(stale);
+    QCoro::Task<> refresh = store->refresh();
+    fakes.discovery->roots = rootsNamed(QStringLiteral("Fresh"));
+    QCoro::waitFor(store->refreshFileRoots());
+    EXPECT_EQ(shownName(), QStringLiteral("Fresh"));
+    releaseSnapshot = true;
+    QCoro::waitFor(std::move(refresh));
+    EXPECT_EQ(shownName(), QStringLiteral("Fresh"));
+}
+
 // ---- Quotas ----------------------------------------------------------------------------------------------
 
 // A save or clear that fails is said on the status line with the volume it was meant for, even when another

@@ -144,12 +144,20 @@ public:
     QString host = QStringLiteral("mdc1.demo.lan");
     SANInfo identity;
     QList<FileNode> roots;
+    // When set, the next read of the mounted roots answers what `roots` held when it started, once this is true.
+    const bool* rootsRelease = nullptr;
 
     QCoro::Task<HostDeploymentStatus> probeDeployment() override { co_return HostDeploymentStatus(deployment); }
     QCoro::Task<QString> hostName() override { co_return QString(host); }
     QCoro::Task<SANInfo> sanIdentity() override { co_return SANInfo(identity); }
     QCoro::Task<QString> computerName() override { co_return QString(); }
-    QCoro::Task<QList<FileNode>> mountedVolumeRoots() override { co_return QList<FileNode>(roots); }
+    QCoro::Task<QList<FileNode>> mountedVolumeRoots() override {
+        const QList<FileNode> answer = roots;
+        if (const bool* release = std::exchange(rootsRelease, nullptr))
+            while (!*release)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return answer;
+    }
 };
 
 // One fake of each, handed to the store as its services.
