@@ -17,10 +17,12 @@ std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const 
 QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
+    // A refresh asked for meanwhile waits for the create and its read-back.
+    const RadaVuvod::WriteHold writing(&m_store);
     const Outcome<void> done = co_await settle(backend->createSan(spec));
     // A create that failed part-way may still have changed this host: what it holds now is read either way.
     if (!done.ok()) {
-        co_await m_store.refresh();
+        co_await m_store.readBack(writing);
         done.rethrowIfFailed();
     }
 
@@ -31,7 +33,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
     info.odMaster = co_await discovery->hostName();
     const std::optional<UiText> identityFailure =
-        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, writing);
     if (identityFailure)
         throw BackendError::operationFailed(UiText("san.error.createdWithoutIdentity", spec.sanName, *identityFailure));
     setStatus(UiText("status.sanCreated", spec.sanName));
@@ -40,9 +42,10 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
 QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     RadaVuvod::BusyHold busy(&m_store);
+    const RadaVuvod::WriteHold writing(&m_store);
     const Outcome<void> done = co_await settle(backend->joinSan(spec));
     if (!done.ok()) {
-        co_await m_store.refresh();
+        co_await m_store.readBack(writing);
         done.rethrowIfFailed();
     }
 
@@ -50,7 +53,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     info.name = spec.sanName;
     info.odMaster = spec.odMaster;
     const std::optional<UiText> identityFailure =
-        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword);
+        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, writing);
     if (identityFailure)
         throw BackendError::operationFailed(UiText("san.error.joinedWithoutIdentity", spec.sanName, *identityFailure));
     setStatus(UiText("status.sanJoined", spec.sanName));
@@ -62,11 +65,12 @@ QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::writeSanIdentity(
 
 QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend,
                                                                                 SANInfo info, QString account,
-                                                                                QString password) {
+                                                                                QString password,
+                                                                                const RadaVuvod::WriteHold& writing) {
     m_store.setSan(info);
     m_store.rememberDirectoryAdmin(account, password, std::nullopt);
     const std::optional<UiText> failure = co_await writeSanIdentity(backend);
-    co_await m_store.refresh();
+    co_await m_store.readBack(writing);
     co_return failure;
 }
 
@@ -103,6 +107,8 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     const QString requested = name.trimmed();
     const QString previousHostName = m_store.hostName();
     const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
+    // Taken before the first await, so no refresh slips in between the names read here and the change.
+    const RadaVuvod::WriteHold writing(&m_store);
     const QString previousComputerName = co_await discovery->computerName();
     co_await backend->setHostName(requested);
 
@@ -116,8 +122,8 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
         m_store.setSan(info);
         identityFailure = co_await writeSanIdentity(backend);
     }
-    // The refresh reads the new host name, off the main thread.
-    co_await m_store.refresh();
+    // The read-back reads the new host name, off the main thread.
+    co_await m_store.readBack(writing);
     if (identityFailure)
         setStatus(UiText("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure));
     else

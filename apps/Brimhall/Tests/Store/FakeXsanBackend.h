@@ -35,6 +35,8 @@ public:
     QStringList calls;
     // Operations that fail, by name, with the error to raise.
     QHash<QString, std::exception_ptr> failures;
+    // Operations that wait, by name, until the flag is set (cleared once they go on).
+    QHash<QString, const bool*> holds;
     // What the path-returning operations return.
     QString returnedPath = QStringLiteral("/Users/admin/Desktop/out");
 
@@ -93,6 +95,7 @@ public:
     }
     QCoro::Task<void> createSan(CreateSanMasterSpec spec) override {
         lastCreateSpec = spec;
+        co_await heldWhileSet(QStringLiteral("createSan"));
         record(QStringLiteral("createSan"), spec.sanName);
         co_return;
     }
@@ -103,6 +106,7 @@ public:
     }
     QCoro::Task<void> joinSan(JoinSanReplicaSpec spec) override {
         lastJoinSpec = spec;
+        co_await heldWhileSet(QStringLiteral("joinSan"));
         record(QStringLiteral("joinSan"), spec.sanName);
         co_return;
     }
@@ -121,11 +125,17 @@ public:
         co_return QString(returnedPath); // a copy: g++ 12 moves a member named in co_return
     }
     QCoro::Task<void> setHostName(QString hostName) override {
+        co_await heldWhileSet(QStringLiteral("setHostName"));
         record(QStringLiteral("setHostName"), hostName);
         co_return;
     }
 
 private:
+    QCoro::Task<void> heldWhileSet(QString operation) {
+        if (const bool* release = holds.take(operation))
+            while (!*release)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
     void record(const QString& operation, const QString& argument = {}) {
         calls.append(argument.isNull() ? operation : operation + QLatin1Char(' ') + argument);
         if (const auto it = failures.constFind(operation); it != failures.cend())

@@ -509,6 +509,52 @@ TEST_F(StoreSanActionsTest, CreatingASanSignsTheDirectoryAdministratorIn) {
     EXPECT_FALSE(store->isBusy());
 }
 
+// Creating or joining a SAN and setting the host name change the host: a refresh asked for meanwhile waits for the
+// change and its read-back, so it never reads the host half-changed, whether the change lands or fails.
+TEST_F(StoreSanActionsTest, ARefreshAskedForDuringAHostChangeWaitsForIt) {
+    const CreateSanMasterSpec create{QStringLiteral("NewSAN"),      QStringLiteral("CA"),
+                                     QStringLiteral("it@demo.lan"), QStringLiteral("Directory Admin"),
+                                     QStringLiteral("diradmin"),    QStringLiteral("s3cret")};
+    const JoinSanReplicaSpec join{QStringLiteral("DemoSAN"),
+                                  QStringLiteral("mdc1.demo.lan"),
+                                  QStringLiteral("admin"),
+                                  QStringLiteral("pw"),
+                                  QStringLiteral("mdc1.demo.lan"),
+                                  QStringLiteral("odadmin"),
+                                  QString()};
+    struct Case {
+        const char* operation;
+        std::function<QCoro::Task<>()> change;
+    };
+    const Case cases[] = {
+        {"createSan", [&] { return store->createSan(create); }},
+        {"joinSan", [&] { return store->joinSan(join); }},
+        {"setHostName", [&] { return store->setHostName(QStringLiteral("mdc9.demo.lan")); }},
+    };
+    for (const bool fails : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.operation) + (fails ? " failing" : ""));
+            const QString operation = QString::fromLatin1(c.operation);
+            fake->failures.clear();
+            if (fails)
+                fake->failures.insert(operation, FakeXsanBackend::failure(QStringLiteral("refused")));
+            bool release = false;
+            fake->holds.insert(operation, &release);
+            const int before = fake->snapshotCalls;
+            QCoro::Task<> changing = c.change();
+            QCoro::Task<> asked = store->refresh();
+            QTest::qWait(50);
+            EXPECT_EQ(fake->snapshotCalls, before);
+            release = true;
+            thrownBy(std::move(changing));
+            QCoro::waitFor(std::move(asked));
+            // A failed host name change has nothing to read back; the others read the host again either way.
+            EXPECT_EQ(fake->snapshotCalls, before + (fails && operation == QStringLiteral("setHostName") ? 1 : 2));
+            EXPECT_FALSE(store->isBusy());
+        }
+    }
+}
+
 TEST_F(StoreSanActionsTest, JoiningChangesOnlyTheNameAndMaster) {
     store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), QStringLiteral("/LDAPv3/mdc1"));
     const SANInfo before = store->san();
