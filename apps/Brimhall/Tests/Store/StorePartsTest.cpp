@@ -278,9 +278,7 @@ TEST_F(StorePartsTest, TheMountedRootsReadLastAreTheOnesShown) {
         root.isDirectory = true;
         return QList<FileNode>{root};
     };
-    const auto shownName = [&] {
-        return store->fileRoots().isEmpty() ? QString() : store->fileRoots().first().name;
-    };
+    const auto shownName = [&] { return store->fileRoots().isEmpty() ? QString() : store->fileRoots().first().name; };
 
     // The file screen's read started first and lands last: the refresh's newer roots stay.
     bool releaseFiles = false;
