@@ -26,7 +26,7 @@ StatusLight::Kind lightOf(QuotaLimitStatus status) {
 
 } // namespace
 
-QuotaTableModel::QuotaTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+QuotaTableModel::QuotaTableModel(LanguageManager* lang, QObject* parent) : QAbstractTableModel(parent), m_lang(lang) {}
 
 void QuotaTableModel::setEntries(const QList<QuotaEntry>& entries) {
     beginResetModel();
@@ -83,5 +83,5 @@ QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
 QVariant QuotaTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= numberOfColumns)
         return {};
-    return LanguageManager::shared().t(QString::fromLatin1(kHeaderKeys[section]));
+    return m_lang->t(QString::fromLatin1(kHeaderKeys[section]));
 }

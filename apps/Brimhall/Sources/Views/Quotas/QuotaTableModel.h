@@ -6,13 +6,15 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+class LanguageManager;
+
 class QuotaTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { status, type, name, hard, soft, grace, used, usage, note, numberOfColumns };
     enum Role { IdRole = Qt::UserRole + 1, LightRole };
 
-    explicit QuotaTableModel(QObject* parent = nullptr);
+    explicit QuotaTableModel(LanguageManager* lang, QObject* parent = nullptr);
 
     void setEntries(const QList<QuotaEntry>& entries);
     const QList<QuotaEntry>& entries() const { return m_entries; }
@@ -26,5 +28,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    LanguageManager* m_lang;
     QList<QuotaEntry> m_entries;
 };

@@ -226,7 +226,7 @@ QWidget* QuotasView::buildPane() {
 }
 
 QWidget* QuotasView::buildTable() {
-    m_model = new QuotaTableModel(this);
+    m_model = new QuotaTableModel(m_lang, this);
     m_table = new QTableView(m_content);
     m_table->setObjectName(QStringLiteral("quotasTable"));
     m_table->setModel(m_model);
@@ -433,7 +433,7 @@ void QuotasView::presentSheet() {
     // An edit acts on the volume its row was listed from; a new quota on the volume the sheet names.
     const QString volume = m_editingEntry ? m_actions->listedVolumeName() : m_actions->selectedVolumeName();
     auto* sheet = new QuotaEditorSheet(
-        volume, m_editingEntry, users, groups,
+        m_lang, volume, m_editingEntry, users, groups,
         [self, volume](QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
             if (self)
                 self->m_actions->save(volume, kind, name, soft, hard, grace);
