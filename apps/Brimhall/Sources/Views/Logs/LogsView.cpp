@@ -18,7 +18,6 @@
 #include "Views/Logs/LogsTableModel.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -48,10 +47,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
-        base.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, p, widget);
+        SelectedRow::paintBackground(p, base);
 
         const bool selected = option.state & QStyle::State_Selected;
         const QColor primary = selected ? option.palette.highlightedText().color() : option.palette.text().color();
