@@ -47,25 +47,9 @@ struct TreeFixture {
     }
 };
 
-class VolumesViewTest : public Fixture {
+class VolumesViewTest : public ShownViewFixture<VolumesView, 1000> {
 protected:
     TreeFixture tree;
-    std::unique_ptr<VolumesView> view;
-    std::unique_ptr<QAbstractItemModelTester> tester;
-
-    void showView() {
-        view = std::make_unique<VolumesView>(store.get(), &lang());
-        tester = std::make_unique<QAbstractItemModelTester>(view->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
-        view->resize(1000, 600);
-        view->show();
-        ViewTest::settle();
-    }
-    void TearDown() override {
-        tester.reset();
-        view.reset();
-        Fixture::TearDown();
-    }
     int rowOf(const VolumeTreeSelection& id) const { return view->model()->rowOf(id); }
     void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
         const QRect r = view->table()->visualRect(view->model()->index(row, column));
