@@ -276,13 +276,7 @@ bool LogsView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LogsView::scheduleRowHeights() {
-    if (m_rowHeightsPending)
-        return;
-    m_rowHeightsPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rowHeightsPending = false;
-        fitRowHeights();
-    });
+    m_fitRowHeightsSoon.request();
 }
 
 bool LogsView::fitRowHeights() {
