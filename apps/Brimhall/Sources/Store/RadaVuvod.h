@@ -218,8 +218,8 @@ public:
     std::optional<DirectoryGroup> directoryGroup(const QUuid& id) const;
     std::optional<FileNode> fileNode(const QUuid& id) const;
 
-    // Holds the busy flag for one action or refresh; the flag clears when the last holder ends. A quota write holds
-    // it too (QuotaActions), so nothing that restarts the application runs meanwhile.
+    // Holds the busy flag for one action or refresh; the flag clears when the last holder ends. The Quotas
+    // screen, which runs its changes itself, holds it too, so nothing that restarts the application runs meanwhile.
     class BusyHold {
     public:
         explicit BusyHold(RadaVuvod* store);
