@@ -70,7 +70,8 @@ AuthSession::~AuthSession() {
 QString AuthSession::formatIdentity(const QString& fullName, const QString& username) {
     if (fullName.isEmpty())
         return username;
-    // Brackets of the interface language: full-width in Chinese, ASCII in English.
+    // Brackets of the interface language: full-width in Chinese, ASCII in English. The session is built before
+    // anything hands out the language, so it reads the shared one.
     return L10nFormat::format(LanguageManager::shared().t(QStringLiteral("auth.identity")), fullName, username);
 }
 

@@ -25,7 +25,9 @@ public:
     static inline const QString appleLanguagesKey = QStringLiteral("AppleLanguages");
     static inline const QString appleLocaleKey = QStringLiteral("AppleLocale");
 
-    // Created on first use; lives on the application's main thread.
+    // Created on first use; lives on the application's main thread. The shell takes it here and hands the pointer
+    // to what it builds, which passes it on; only code that no owner can hand it to reads it here: plain values,
+    // UiText::render(), the sheet frame, the folder picker.
     static LanguageManager& shared();
     // Reads the stored language and applies it; the application uses shared(), tests may build their own.
     explicit LanguageManager(QObject* parent = nullptr);

@@ -55,6 +55,7 @@ QString rawValue(ComputerStatus status) {
 QString titleKey(RoleKind role) {
     return EnumTable::rawOf(kRoleKeys, role);
 }
+// Plain values have no owner to hand them the language: they read the shared one.
 QString localizedTitle(RoleKind role) {
     return LanguageManager::shared().t(titleKey(role));
 }

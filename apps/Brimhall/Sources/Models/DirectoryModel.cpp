@@ -49,10 +49,10 @@ QString rawValue(ACLPermission permission) {
     return EnumTable::rawOf(kPermissions, permission);
 }
 
-
 QString titleKey(ACLPermission permission) {
     return QStringLiteral("acl.perm.") + rawValue(permission);
 }
+// Plain values have no owner to hand them the language: they read the shared one.
 QString displayName(ACLPermission permission) {
     return LanguageManager::shared().t(titleKey(permission));
 }

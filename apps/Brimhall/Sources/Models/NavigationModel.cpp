@@ -42,6 +42,7 @@ QString rawValue(SANLogSeverity severity) {
 QString titleKey(SANAsset asset) {
     return QStringLiteral("asset.") + rawValue(asset);
 }
+// Plain values have no owner to hand them the language: they read the shared one.
 QString title(SANAsset asset) {
     return LanguageManager::shared().t(titleKey(asset));
 }

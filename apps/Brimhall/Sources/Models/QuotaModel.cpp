@@ -49,7 +49,6 @@ QString rawValue(QuotaLimitStatus status) {
     return EnumTable::rawOf(kStatuses, status);
 }
 
-
 std::optional<QuotaEntityKind> quotaEntityKindFromListType(const QString& word) {
     const QString lower = word.toLower();
     if (lower == QLatin1String("user"))
@@ -77,6 +76,7 @@ QString titleKey(QuotaEntityKind kind) {
     return QStringLiteral("quotas.kind.") + rawValue(kind);
 }
 
+// Plain values have no owner to hand them the language: they read the shared one.
 QString title(QuotaEntityKind kind) {
     return LanguageManager::shared().t(titleKey(kind));
 }

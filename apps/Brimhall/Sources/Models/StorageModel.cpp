@@ -58,10 +58,10 @@ QString rawValue(LUNStatus status) {
     return EnumTable::rawOf(kLUNStatuses, status);
 }
 
-
 QString titleKey(VolumeState state) {
     return EnumTable::rawOf(kVolumeStateKeys, state);
 }
+// Plain values have no owner to hand them the language: they read the shared one.
 QString localizedTitle(VolumeState state) {
     return LanguageManager::shared().t(titleKey(state));
 }

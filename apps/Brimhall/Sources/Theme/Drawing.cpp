@@ -1,5 +1,7 @@
 #include "Theme/Drawing.h"
 
+#include "Theme/SystemColors.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -89,6 +91,12 @@ void strokeInside(QPainter& p, const QRectF& rect, qreal radius, const QColor& c
     p.setPen(QPen(color, width));
     p.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), qMax<qreal>(0, radius - half)));
     p.restore();
+}
+
+void groupBox(QPainter& p, const QRectF& rect) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundedRect(rect, 6), SystemColors::controlBackground());
+    strokeInside(p, rect, 6, SystemColors::separator());
 }
 
 void drawPanel(QPainter& p, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,

@@ -17,6 +17,8 @@ void strokeInside(QPainter& p, const QRectF& rect, qreal radius, const QColor& c
 // cached image, so panels repainted with every backdrop frame cost one image copy instead of a path fill.
 void drawPanel(QPainter& p, const QRectF& rect, qreal radius, const QColor& fill,
                const QColor& stroke = Qt::transparent, qreal strokeWidth = 1.0);
+// The box a group of form rows sits in: the control background, rounded, edged with the separator colour.
+void groupBox(QPainter& p, const QRectF& rect);
 // A soft shadow of a rounded rectangle: `color` blurred by `blur` (the design's blur radius), moved by `offset`.
 // The blurred image is cached per size, so redrawing costs one image copy.
 void drawShadow(QPainter& p, const QRectF& rect, qreal radius, qreal blur, QPointF offset, const QColor& color);

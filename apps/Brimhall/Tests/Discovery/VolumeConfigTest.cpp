@@ -1,5 +1,6 @@
 // Volume configuration files: the value coercers, the file grammar, and applying pools and LUN membership.
 #include "SimRoot.h"
+#include "TestLUN.h"
 
 #include "Services/SystemDiscovery.h"
 
@@ -37,10 +38,7 @@ QVariant config(const QVariantMap& config) {
 }
 
 XsanLUN lun(const QString& device, const QString& label, quint64 size, bool labeled = true) {
-    XsanLUN l;
-    l.id = stableID(QStringLiteral("lun:") + device);
-    l.devicePath = device;
-    l.label = label;
+    XsanLUN l = testLUN(stableID(QStringLiteral("lun:") + device), device, label);
     l.size = size;
     l.isLabeled = labeled;
     return l;

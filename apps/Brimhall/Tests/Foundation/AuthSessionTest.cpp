@@ -1,6 +1,6 @@
 #include "Auth/AuthSession.h"
-#include "Localization/LanguageManager.h"
 #include "ChineseText.h"
+#include "Localization/LanguageManager.h"
 #include "Platform/SecureMemory.h"
 #include "Platform/SystemRoot.h"
 #include "Platform/UserAccount.h"
@@ -30,19 +30,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(root.ok()); }
 
     // The current user's groups as the simulated directory reports them.
-    void setGroups(const QStringList& groups) const {
-        const QString path = root.file(QStringLiteral("/.simhost/state/users.json"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
-        f.close();
-        QJsonObject users = doc.value(QStringLiteral("users")).toObject();
-        users.insert(Platform::currentUserName(),
-                     QJsonObject{{QStringLiteral("groups"), QJsonArray::fromStringList(groups)}});
-        doc.insert(QStringLiteral("users"), users);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(doc).toJson());
-    }
+    void setGroups(const QStringList& groups) const { root.setUserGroups(Platform::currentUserName(), groups); }
 
     void setAdminPassword(const QString& password) const {
         const QJsonObject admin{{QStringLiteral("user"), root.adminUser()}, {QStringLiteral("password"), password}};
@@ -73,7 +61,8 @@ TEST(AuthSessionIdentity, FullNameWithShortNameInTheLanguagesBrackets) {
     EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("Local Admin"), QStringLiteral("admin")),
               QStringLiteral("Local Admin（admin）"));
     LanguageManager::shared().setLanguage(AppLanguage::english);
-    EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("root"), QStringLiteral("root")), QStringLiteral("root (root)"));
+    EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("root"), QStringLiteral("root")),
+              QStringLiteral("root (root)"));
     LanguageManager::shared().setLanguage(before);
 }
 

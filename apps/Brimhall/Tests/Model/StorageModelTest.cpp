@@ -1,6 +1,7 @@
 #include "Models/StorageModel.h"
 #include "ModelTestSupport.h"
 #include "RawValueCases.h"
+#include "TestLUN.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -21,18 +22,15 @@ std::optional<LUNStatus> lunStatusFromRawValue(const QString& raw) {
 
 XsanLUN lun(std::optional<QString> volumeName, LUNStatus status = LUNStatus::online,
             std::optional<UiText> note = std::nullopt) {
-    return XsanLUN{QUuid::createUuid(),
-                   QStringLiteral("Media_D1"),
-                   1ULL << 40,
-                   QStringLiteral("Promise"),
-                   QStringLiteral("VTrak"),
-                   QStringLiteral("600000e00d1100000011"),
-                   QStringLiteral("/dev/disk4"),
-                   true,
-                   volumeName,
-                   std::nullopt,
-                   status,
-                   note};
+    XsanLUN l = testLUN(QUuid::createUuid(), QStringLiteral("/dev/disk4"), QStringLiteral("Media_D1"));
+    l.size = 1ULL << 40;
+    l.vendor = QStringLiteral("Promise");
+    l.product = QStringLiteral("VTrak");
+    l.wwn = QStringLiteral("600000e00d1100000011");
+    l.volumeName = volumeName;
+    l.status = status;
+    l.note = note;
+    return l;
 }
 
 StoragePool pool(const QString& name) {

@@ -8,6 +8,7 @@
 #include "Services/DNSService.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "StoreOnRoot.h"
 
 #include <DNSConfigIO.h>
 
@@ -40,24 +41,14 @@ inline dns::DNSRecord record(dns::DNSRecordType type, const std::string& name, c
 }
 
 // A laid-out demo root and a store in English, without widgets.
-class RootAndStore : public ::testing::Test {
+class RootAndStore : public ::testing::Test, public StoreOnRoot {
 protected:
     void SetUp() override {
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
-        ASSERT_TRUE(root->ok());
         LanguageManager::shared().setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
+        ASSERT_NO_FATAL_FAILURE(layOutRootAndStore());
     }
 
-    void TearDown() override {
-        store.reset();
-        auth.reset();
-        root.reset();
-    }
-
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<RadaVuvod> store;
-    std::unique_ptr<AuthSession> auth;
+    void TearDown() override { releaseStoreAndRoot(); }
 };
 
 template <typename Base> class WithDNSManager : public Base {

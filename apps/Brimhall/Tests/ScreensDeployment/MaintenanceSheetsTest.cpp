@@ -261,9 +261,7 @@ TEST_F(MaintenanceSheetsTest, SanBackupSendsTheFolderChosenInThePicker) {
 }
 
 TEST_F(MaintenanceSheetsTest, SanBackupOfAHostileSanNameWritesInsideTheChosenFolder) {
-    auth = std::make_unique<AuthSession>();
-    QCoro::waitFor(auth->login(root->adminPassword()));
-    ASSERT_TRUE(auth->sudoReady());
+    ASSERT_NO_FATAL_FAILURE(signIn());
     store->activate(auth.get());
     setSanName(QStringLiteral("../../escape"));
     QTemporaryDir outer;
@@ -300,9 +298,7 @@ TEST_F(MaintenanceSheetsTest, SanBackupOfAHostileSanNameWritesInsideTheChosenFol
 // --- Client profile export ------------------------------------------------------------------------------------
 
 TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputAsAnError) {
-    auth = std::make_unique<AuthSession>();
-    QCoro::waitFor(auth->login(root->adminPassword()));
-    ASSERT_TRUE(auth->sudoReady());
+    ASSERT_NO_FATAL_FAILURE(signIn());
     store->activate(auth.get());
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 60000);
     const QString before = store->lastOperationMessage().value_or(UiText()).render(AppLanguage::zhHans);

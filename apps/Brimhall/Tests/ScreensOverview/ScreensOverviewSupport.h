@@ -5,6 +5,7 @@
 #include "ChineseText.h"
 #include "ScreenFixture.h"
 #include "Services/SystemDiscovery.h"
+#include "TestLUN.h"
 #include "Views/Inspector/InspectorRow.h"
 #include "Views/Inspector/InspectorSection.h"
 
@@ -31,11 +32,7 @@ inline XsanVolume volume(const QString& name, VolumeState state, quint64 capacit
 }
 
 inline XsanLUN lun(const QString& devicePath, const QString& label, LUNStatus status = LUNStatus::online) {
-    XsanLUN l;
-    l.id = idOf(QStringLiteral("lun:") + devicePath);
-    l.devicePath = devicePath;
-    l.label = label;
-    l.isLabeled = !label.isEmpty();
+    XsanLUN l = testLUN(idOf(QStringLiteral("lun:") + devicePath), devicePath, label);
     l.status = status;
     return l;
 }

@@ -24,11 +24,11 @@ protected:
 
     std::unique_ptr<QuotaEditorSheet> make(const std::optional<QuotaEntry>& entry, const QStringList& users = {},
                                            const QStringList& groups = {}) {
-        auto sheet =
-            std::make_unique<QuotaEditorSheet>(QStringLiteral("Media"), entry, users, groups,
-                                               [this](QuotaEntityKind k, QString n, QString s, QString h, QString g) {
-                                                   saved.append({k, n, s, h, g});
-                                               });
+        auto sheet = std::make_unique<QuotaEditorSheet>(
+            &LanguageManager::shared(), QStringLiteral("Media"), entry, users, groups,
+            [this](QuotaEntityKind k, QString n, QString s, QString h, QString g) {
+                saved.append({k, n, s, h, g});
+            });
         sheet->show();
         return sheet;
     }

@@ -6,6 +6,7 @@
 #include "Localization/LanguageManager.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "StoreOnRoot.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -28,27 +29,15 @@ template <typename F> bool waitUntil(F done, int timeoutMs = 15000) {
     return QTest::qWaitFor(done, timeoutMs);
 }
 
-class SignedInFixture : public ::testing::Test {
+class SignedInFixture : public ::testing::Test, public StoreOnRoot {
 protected:
     void SetUp() override {
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
-        ASSERT_TRUE(root->ok());
         LanguageManager::shared().setLanguage(AppLanguage::english);
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(root->adminPassword()));
-        ASSERT_TRUE(auth->sudoReady());
-        store = std::make_unique<RadaVuvod>();
+        ASSERT_NO_FATAL_FAILURE(layOutRootAndStore());
+        ASSERT_NO_FATAL_FAILURE(signIn());
     }
 
-    void TearDown() override {
-        store.reset();
-        auth.reset();
-        root.reset();
-    }
-
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<AuthSession> auth;
-    std::unique_ptr<RadaVuvod> store;
+    void TearDown() override { releaseStoreAndRoot(); }
 };
 
 } // namespace QuotaTest

@@ -1,4 +1,5 @@
 #include "Views/Quotas/QuotaUsageMeter.h"
+#include "Localization/LanguageManager.h"
 #include "Theme/XsanTheme.h"
 
 #include <QImage>
@@ -53,7 +54,7 @@ TEST(QuotaUsageMeter, DrawsWithAndWithoutARatio) {
     for (const QuotaEntry& e : {entry("10M", "0", "0"), entry("130M", "100M")}) {
         QImage image = blank;
         QPainter p(&image);
-        QuotaUsageMeter::paint(&p, QRectF(image.rect()), e);
+        QuotaUsageMeter::paint(&p, QRectF(image.rect()), e, LanguageManager::shared());
         p.end();
         EXPECT_NE(image, blank) << "the cell stays empty";
     }

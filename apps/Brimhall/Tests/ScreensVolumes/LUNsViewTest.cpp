@@ -17,7 +17,7 @@ using namespace ScreensVolumes;
 
 namespace {
 
-class LUNsViewTest : public Fixture {
+class LUNsViewTest : public ShownViewFixture<LUNsView, 1200> {
 protected:
     // Store order: free labelled, labelled on Media, unlabelled on Media, unlabelled free, free labelled with a
     // blank volume name and a mismatch note, unlabelled offline.
@@ -30,26 +30,11 @@ protected:
             UiText("lun.note.labelMismatch", QStringLiteral("Archive_D1"), QStringLiteral("Archive_D1_old")),
             LUNStatus::warning);
     XsanLUN offline = lun(QStringLiteral("/dev/disk7"), QString(), {}, {}, LUNStatus::offline);
-    std::unique_ptr<LUNsView> view;
-    std::unique_ptr<QAbstractItemModelTester> tester;
 
     QList<XsanLUN> all() const {
         return {freeLabelled, onVolume, unlabelledOnVolume, unlabelledFree, mismatch, offline};
     }
 
-    void showView() {
-        view = std::make_unique<LUNsView>(store.get(), &lang());
-        tester = std::make_unique<QAbstractItemModelTester>(view->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
-        view->resize(1200, 600);
-        view->show();
-        ViewTest::settle();
-    }
-    void TearDown() override {
-        tester.reset();
-        view.reset();
-        Fixture::TearDown();
-    }
     void selectRows(const QList<QUuid>& ids) {
         QTableView* table = view->table();
         table->clearSelection();

@@ -153,4 +153,25 @@ protected:
     LanguageManager& lang() { return LanguageManager::shared(); }
 };
 
+// A screen of the store shown `width` × 600, its model watched by QAbstractItemModelTester from the start.
+template <typename View, int width> class ShownViewFixture : public Fixture {
+protected:
+    void showView() {
+        view = std::make_unique<View>(store.get(), &lang());
+        tester = std::make_unique<QAbstractItemModelTester>(view->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        view->resize(width, 600);
+        view->show();
+        ViewTest::settle();
+    }
+    void TearDown() override {
+        tester.reset();
+        view.reset();
+        Fixture::TearDown();
+    }
+
+    std::unique_ptr<View> view;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
 } // namespace ScreensVolumes

@@ -4,8 +4,8 @@
 #include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
 #include "TryWait.h"
-#include "Views/Main/MainToolbar.h"
 #include "Views/Components/ByteCountText.h"
+#include "Views/Main/MainToolbar.h"
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
 #include "Views/Volumes/VolumeTreeModel.h"
@@ -47,25 +47,9 @@ struct TreeFixture {
     }
 };
 
-class VolumesViewTest : public Fixture {
+class VolumesViewTest : public ShownViewFixture<VolumesView, 1000> {
 protected:
     TreeFixture tree;
-    std::unique_ptr<VolumesView> view;
-    std::unique_ptr<QAbstractItemModelTester> tester;
-
-    void showView() {
-        view = std::make_unique<VolumesView>(store.get(), &lang());
-        tester = std::make_unique<QAbstractItemModelTester>(view->model(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
-        view->resize(1000, 600);
-        view->show();
-        ViewTest::settle();
-    }
-    void TearDown() override {
-        tester.reset();
-        view.reset();
-        Fixture::TearDown();
-    }
     int rowOf(const VolumeTreeSelection& id) const { return view->model()->rowOf(id); }
     void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
         const QRect r = view->table()->visualRect(view->model()->index(row, column));
@@ -132,10 +116,14 @@ TEST(VolumeTreeRules, MetadataPoolAndUseTitles) {
         {"存储", "Storage", "存储"},        {"journal ", "journal ", "journal "}, {"Fancy", "Fancy", "Fancy"},
     };
     for (const auto& c : uses)
-        EXPECT_EQ(LocalizedPoolUse::title(QString::fromUtf8(c.use)), QString::fromUtf8(c.english)) << c.use;
+        EXPECT_EQ(LocalizedPoolUse::title(LanguageManager::shared(), QString::fromUtf8(c.use)),
+                  QString::fromUtf8(c.english))
+            << c.use;
     LanguageManager::shared().setLanguage(AppLanguage::zhHans);
     for (const auto& c : uses)
-        EXPECT_EQ(LocalizedPoolUse::title(QString::fromUtf8(c.use)), QString::fromUtf8(c.chinese)) << c.use;
+        EXPECT_EQ(LocalizedPoolUse::title(LanguageManager::shared(), QString::fromUtf8(c.use)),
+                  QString::fromUtf8(c.chinese))
+            << c.use;
     LanguageManager::shared().setLanguage(AppLanguage::english);
 }
 
@@ -149,8 +137,8 @@ TEST(VolumeTreeRules, SizesNotKnownReadAsADash) {
     StoragePool pool;
     pool.id = QUuid::createUuid();
     started.pools = {pool};
-    const QList<VolumeRow> rows =
-        VolumesView::flattenRows({started}, [](const QUuid&) { return std::optional<XsanLUN>(); }, {started.id});
+    const QList<VolumeRow> rows = VolumesView::flattenRows(
+        LanguageManager::shared(), {started}, [](const QUuid&) { return std::optional<XsanLUN>(); }, {started.id});
     ASSERT_EQ(rows.size(), 2);
     for (const VolumeRow& row : rows) {
         EXPECT_FALSE(row.size.has_value());
@@ -162,13 +150,14 @@ TEST(VolumeTreeRules, SizesNotKnownReadAsADash) {
     holding.capacity = 8ull << 40;
     holding.used = 2ull << 40;
     holding.pools[0].capacity = 4ull << 40;
-    QList<VolumeRow> pools =
-        VolumesView::flattenRows({holding}, [](const QUuid&) { return std::optional<XsanLUN>(); }, {holding.id});
+    QList<VolumeRow> pools = VolumesView::flattenRows(
+        LanguageManager::shared(), {holding}, [](const QUuid&) { return std::optional<XsanLUN>(); }, {holding.id});
     ASSERT_EQ(pools.size(), 2);
     EXPECT_EQ(pools[1].size, std::optional<quint64>(4ull << 40));
     EXPECT_FALSE(pools[1].used.has_value());
     holding.pools[0].used = 1ull << 40;
-    pools = VolumesView::flattenRows({holding}, [](const QUuid&) { return std::optional<XsanLUN>(); }, {holding.id});
+    pools = VolumesView::flattenRows(LanguageManager::shared(), {holding},
+                                     [](const QUuid&) { return std::optional<XsanLUN>(); }, {holding.id});
     EXPECT_EQ(pools[1].used, std::optional<quint64>(1ull << 40));
     EXPECT_EQ(ByteCountText::formatOf(0, 0), QStringLiteral("—"));
     EXPECT_EQ(ByteCountText::formatOf(0, 1024), QStringLiteral("Zero KB"));
@@ -180,7 +169,7 @@ TEST(VolumeTreeRules, FlatteningFollowsTheExpandedSet) {
     TreeFixture t;
 
     // Collapsed: one row per volume; Media counts 2 pools and the 4 LUN ids they list, unknown ones too.
-    QList<VolumeRow> rows = VolumesView::flattenRows(t.volumes(), t.lookup(), {});
+    QList<VolumeRow> rows = VolumesView::flattenRows(LanguageManager::shared(), t.volumes(), t.lookup(), {});
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].childCount, 6);
     EXPECT_TRUE(rows[0].isExpandable);
@@ -191,7 +180,7 @@ TEST(VolumeTreeRules, FlatteningFollowsTheExpandedSet) {
     EXPECT_EQ(rows[1].statusLight, StatusLight::Kind::offline);
 
     // A volume without pools never lists children, even when asked to.
-    rows = VolumesView::flattenRows(t.volumes(), t.lookup(), {t.media.id, t.archive.id});
+    rows = VolumesView::flattenRows(LanguageManager::shared(), t.volumes(), t.lookup(), {t.media.id, t.archive.id});
     ASSERT_EQ(rows.size(), 1 + 1 + 1 + 1 + 2 + 1);
     const VolumeRow& meta = rows[1];
     EXPECT_EQ(meta.level, VolumeRow::Level::pool);
@@ -229,9 +218,11 @@ TEST(VolumeTreeRules, FlatteningFollowsTheExpandedSet) {
     for (const auto& c : states) {
         XsanVolume v = t.archive;
         v.state = c.state;
-        EXPECT_EQ(VolumesView::flattenRows({v}, t.lookup(), {}).first().statusLight, c.light);
+        EXPECT_EQ(VolumesView::flattenRows(LanguageManager::shared(), {v}, t.lookup(), {}).first().statusLight,
+                  c.light);
         // A failed listing leaves the state unknown: no light claims one.
-        EXPECT_EQ(VolumesView::flattenRows({v}, t.lookup(), {}, true).first().statusLight, StatusLight::Kind::idle);
+        EXPECT_EQ(VolumesView::flattenRows(LanguageManager::shared(), {v}, t.lookup(), {}, true).first().statusLight,
+                  StatusLight::Kind::idle);
     }
 }
 

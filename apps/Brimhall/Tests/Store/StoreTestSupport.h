@@ -9,6 +9,8 @@
 #include "Services/SystemDiscovery.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "StoreOnRoot.h"
+#include "TestLUN.h"
 
 #include <QSettings>
 #include <QTest>
@@ -79,11 +81,7 @@ inline XsanVolume makeVolume(const QString& name, VolumeState state = VolumeStat
 
 inline XsanLUN makeLUN(const QString& devicePath, const QString& label, std::optional<QString> volumeName = {},
                        std::optional<UiText> note = {}) {
-    XsanLUN l;
-    l.id = SystemDiscovery::stableID(QStringLiteral("lun:") + devicePath);
-    l.devicePath = devicePath;
-    l.label = label;
-    l.isLabeled = !label.isEmpty();
+    XsanLUN l = testLUN(SystemDiscovery::stableID(QStringLiteral("lun:") + devicePath), devicePath, label);
     l.volumeName = volumeName;
     l.note = note;
     return l;
@@ -106,7 +104,7 @@ inline HostDeploymentStatus controller(const std::optional<QString>& sanName) {
 
 // A fresh root, a store created in it, and the command layer the store is activated with on request: a fake one,
 // or the live one against the root's stand-ins.
-class StoreFixture : public ::testing::Test {
+class StoreFixture : public ::testing::Test, public StoreOnRoot {
 protected:
     // A fake snapshot arrives at once; the live one gets the application's limit.
     static constexpr double kFakeSnapshotTimeout = 10;
@@ -117,27 +115,22 @@ protected:
         : m_profile(profile), m_snapshotTimeoutSeconds(snapshotTimeoutSeconds) {}
 
     void SetUp() override {
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), m_profile});
-        ASSERT_TRUE(root->ok());
         QSettings().remove(RadaVuvod::dirAdminAccountKey);
-        store = std::make_unique<RadaVuvod>(RadaVuvod::Options{.snapshotTimeoutSeconds = m_snapshotTimeoutSeconds,
-                                                               .backendFactory = &LiveXsanBackend::create});
+        ASSERT_NO_FATAL_FAILURE(layOutRootAndStore(m_profile, {.snapshotTimeoutSeconds = m_snapshotTimeoutSeconds,
+                                                               .backendFactory = &LiveXsanBackend::create}));
         fake = std::make_shared<FakeXsanBackend>();
         fake->snapshot.deployment = notDeployed();
     }
 
-    void TearDown() override {
-        store.reset();
-        auth.reset();
-        root.reset();
-    }
+    void TearDown() override { releaseStoreAndRoot(); }
 
-    // Activates with the fake, after signing the local administrator in when asked to.
-    void activateFake(bool signIn = true) {
-        auth = std::make_unique<AuthSession>();
-        if (signIn) {
-            QCoro::waitFor(auth->login(root->adminPassword()));
-            ASSERT_TRUE(auth->sudoReady());
+    // Activates with the fake, after signing the local administrator in when asked to (else in a session no one
+    // signed in to).
+    void activateFake(bool signedIn = true) {
+        if (signedIn) {
+            ASSERT_NO_FATAL_FAILURE(signIn());
+        } else {
+            auth = std::make_unique<AuthSession>();
         }
         store->activate(auth.get(), fake);
     }
@@ -145,9 +138,7 @@ protected:
     // Signs the local administrator in (with the root's password unless given another) and activates the store
     // with the live command layer; then refreshes, unless asked not to.
     void activateLive(const std::optional<QString>& password = std::nullopt, bool refresh = true) {
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(password.value_or(root->adminPassword())));
-        ASSERT_TRUE(auth->sudoReady());
+        ASSERT_NO_FATAL_FAILURE(signIn(password));
         store->activate(auth.get());
         if (refresh)
             QCoro::waitFor(store->refresh());
@@ -155,9 +146,6 @@ protected:
 
     QString status() const { return zh(store->lastOperationMessage().value_or(UiText::raw(QStringLiteral("<none>")))); }
 
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<RadaVuvod> store;
-    std::unique_ptr<AuthSession> auth;
     std::shared_ptr<FakeXsanBackend> fake;
 
 private:

@@ -9,6 +9,7 @@
 #include "QtText.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "StoreOnRoot.h"
 
 #include <QSettings>
 #include <QTest>
@@ -35,14 +36,12 @@ template <typename Backend = FakeXsanBackend> std::shared_ptr<Backend> nothingDe
 
 } // namespace ScreenTest
 
-class ScreenFixture : public ::testing::Test {
+class ScreenFixture : public ::testing::Test, public StoreOnRoot {
 protected:
     void SetUp() override {
-        root = std::make_unique<SimRoot>(QStringList{QStringLiteral("--profile"), QStringLiteral("demo")});
-        ASSERT_TRUE(root->ok());
         QSettings().remove(RadaVuvod::dirAdminAccountKey);
         LanguageManager::shared().setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
+        ASSERT_NO_FATAL_FAILURE(layOutRootAndStore());
     }
 
     void TearDown() override {
@@ -58,20 +57,9 @@ protected:
         root.reset();
     }
 
-    // Signs the local administrator in.
-    void signIn() {
-        auth = std::make_unique<AuthSession>();
-        QCoro::waitFor(auth->login(root->adminPassword()));
-        ASSERT_TRUE(auth->sudoReady());
-    }
-
     // Signs the local administrator in and binds the store to a scripted command layer with nothing deployed.
     void activate() {
         signIn();
         store->activate(auth.get(), ScreenTest::nothingDeployed());
     }
-
-    std::unique_ptr<SimRoot> root;
-    std::unique_ptr<RadaVuvod> store;
-    std::unique_ptr<AuthSession> auth;
 };

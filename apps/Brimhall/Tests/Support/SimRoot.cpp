@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <gtest/gtest.h>
 
 QString SimRoot::simhostBinary() {
     const QString fromEnv = QString::fromLocal8Bit(qgetenv("SIMHOST_BIN"));
@@ -111,6 +112,18 @@ QStringList SimRoot::listedACL(const QString& platformPath) const {
     for (QString& line : lines)
         line = line.section(QLatin1Char(':'), 1).trimmed();
     return lines;
+}
+
+void SimRoot::setUserGroups(const QString& user, const QStringList& groups) const {
+    QFile f(file(QStringLiteral("/.simhost/state/users.json")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonObject users = doc.value(QStringLiteral("users")).toObject();
+    users.insert(user, QJsonObject{{QStringLiteral("groups"), QJsonArray::fromStringList(groups)}});
+    doc.insert(QStringLiteral("users"), users);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(doc).toJson());
 }
 
 void SimRoot::addFault(const QJsonObject& rule) const {

@@ -36,6 +36,9 @@ public:
     // The ACL entry lines the ls stand-in prints for a platform path (`ls -led`), without their numbers.
     QStringList listedACL(const QString& platformPath) const;
 
+    // The groups the simulated directory reports for `user`.
+    void setUserGroups(const QString& user, const QStringList& groups) const;
+
     // Adds a rule to the fault file; see tools/SimHost for the keys ("tool", "args", "exit", ...).
     void addFault(const QJsonObject& rule) const;
     void clearFaults() const;

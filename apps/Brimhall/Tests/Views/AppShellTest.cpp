@@ -6,6 +6,8 @@
 #include "RadaVuvodTestSeed.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "StoreOnRoot.h"
+#include "TestLUN.h"
 #include "Theme/EmptyStateView.h"
 #include "TryWait.h"
 #include "ViewTestSupport.h"
@@ -271,19 +273,18 @@ TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
 
 // --- Single views on a store --------------------------------------------------------------------------------
 
-class StoreViewTest : public ::testing::Test {
+// A session no one signed in to.
+class StoreViewTest : public ::testing::Test, public StoreOnRoot {
 protected:
-    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
     LanguageManager* lang = &LanguageManager::shared();
-    std::unique_ptr<RadaVuvod> store;
-    std::unique_ptr<AuthSession> auth;
 
     void SetUp() override {
-        ASSERT_TRUE(root.ok());
         lang->setLanguage(AppLanguage::english);
-        store = std::make_unique<RadaVuvod>();
+        ASSERT_NO_FATAL_FAILURE(layOutRootAndStore());
         auth = std::make_unique<AuthSession>();
     }
+
+    void TearDown() override { releaseStoreAndRoot(); }
 };
 
 SANLogEntry logEntry(SANLogSeverity severity) {
@@ -294,8 +295,7 @@ SANLogEntry logEntry(SANLogSeverity severity) {
 }
 
 XsanLUN lun(LUNStatus status, std::optional<QString> note) {
-    XsanLUN l;
-    l.id = QUuid::createUuid();
+    XsanLUN l = testLUN(QUuid::createUuid());
     l.status = status;
     if (note)
         l.note = UiText::raw(*note);

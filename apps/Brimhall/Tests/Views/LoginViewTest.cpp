@@ -1,10 +1,10 @@
-#include "ChineseText.h"
-#include "TryWait.h"
 #include "Views/Login/LoginView.h"
 #include "Auth/AuthSession.h"
+#include "ChineseText.h"
 #include "Localization/LanguageManager.h"
 #include "Platform/UserAccount.h"
 #include "SimRoot.h"
+#include "TryWait.h"
 #include "ViewTestSupport.h"
 
 #include <QFile>
@@ -54,18 +54,7 @@ protected:
         return n;
     }
 
-    void setGroups(const QStringList& groups) const {
-        QFile f(root.file(QStringLiteral("/.simhost/state/users.json")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
-        f.close();
-        QJsonObject users = doc.value(QStringLiteral("users")).toObject();
-        users.insert(Platform::currentUserName(),
-                     QJsonObject{{QStringLiteral("groups"), QJsonArray::fromStringList(groups)}});
-        doc.insert(QStringLiteral("users"), users);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(doc).toJson());
-    }
+    void setGroups(const QStringList& groups) const { root.setUserGroups(Platform::currentUserName(), groups); }
 };
 
 TEST_F(LoginViewTest, EmptyFieldDisablesTheButtonButReturnAsksForThePassword) {

@@ -1,5 +1,6 @@
 #include "ChineseText.h"
 #include "Services/SystemDiscovery.h"
+#include "TestLUN.h"
 #include "XsanTestSupport.h"
 
 #include <QDir>
@@ -232,10 +233,7 @@ TEST(SnapshotRefresh, AVolumeListedTwiceIsOneRowWithAWarning) {
 
 TEST(SnapshotRefresh, OneLabelOnTwoDisksMarksBothDisks) {
     const auto lun = [](const char* device, const char* label, std::optional<UiText> note = {}) {
-        XsanLUN l;
-        l.devicePath = QString::fromUtf8(device);
-        l.label = QString::fromUtf8(label);
-        l.isLabeled = !l.label.isEmpty();
+        XsanLUN l = testLUN(QUuid(), QString::fromUtf8(device), QString::fromUtf8(label));
         l.note = note;
         return l;
     };

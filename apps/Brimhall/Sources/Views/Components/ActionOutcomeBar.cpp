@@ -16,7 +16,7 @@ QColor errorRed() {
 
 } // namespace
 
-ActionOutcomeBar::ActionOutcomeBar(QWidget* parent) : QWidget(parent) {
+ActionOutcomeBar::ActionOutcomeBar(LanguageManager* lang, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("actionOutcome"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
@@ -32,7 +32,7 @@ ActionOutcomeBar::ActionOutcomeBar(QWidget* parent) : QWidget(parent) {
         m_detailsShown = !m_detailsShown;
         render();
     });
-    connect(&LanguageManager::shared(), &LanguageManager::languageChanged, this, &ActionOutcomeBar::render);
+    connect(lang, &LanguageManager::languageChanged, this, &ActionOutcomeBar::render);
     hide();
 }
 
@@ -48,6 +48,7 @@ QString ActionOutcomeBar::messageText(const UiText& message, bool detailsShown) 
     const QString summary = message.summary().render();
     if (details.isEmpty())
         return summary;
+    // In the language UiText::render() uses: the sheet frame, which has no owner, shows it too.
     const QString link = LanguageManager::shared().t(detailsShown ? QStringLiteral("error.hideDetails")
                                                                   : QStringLiteral("error.details"));
     // No paragraph: its margins would stand around a one-line message.

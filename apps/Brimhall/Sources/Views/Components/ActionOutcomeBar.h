@@ -9,12 +9,13 @@
 
 #include <optional>
 
+class LanguageManager;
 class QLabel;
 
 class ActionOutcomeBar : public QWidget {
     Q_OBJECT
 public:
-    explicit ActionOutcomeBar(QWidget* parent = nullptr);
+    explicit ActionOutcomeBar(LanguageManager* lang, QWidget* parent = nullptr);
 
     // A failure to show, or nothing to hide the band.
     void setFailure(const std::optional<UiText>& failure);

@@ -27,9 +27,7 @@ QString defaultDirectory() {
 }
 
 std::optional<QString> chooseDirectory(const QString& message, const std::optional<QString>& startingDirectory) {
-    const QString start = startingDirectory && !startingDirectory->isEmpty()
-                              ? *startingDirectory
-                              : defaultDirectory();
+    const QString start = startingDirectory && !startingDirectory->isEmpty() ? *startingDirectory : defaultDirectory();
     seams().lastRequest = ChooseRequest{message, start};
     if (seams().nextAnswer) {
         const std::optional<QString> answer = *seams().nextAnswer;
@@ -41,6 +39,7 @@ std::optional<QString> chooseDirectory(const QString& message, const std::option
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Called from anywhere without an owner: the shared language.
     dialog.setLabelText(QFileDialog::Accept, LanguageManager::shared().t(QStringLiteral("wiz.chooseFolder")));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)

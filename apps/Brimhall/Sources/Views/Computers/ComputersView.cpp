@@ -16,7 +16,6 @@
 #include "Views/Computers/ComputersTableModel.h"
 #include "Views/Computers/RoleBadge.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -45,12 +44,9 @@ public:
         // Background and selection as the style draws them, then the cell's own content.
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
-        base.text.clear();
         base.icon = QIcon();
         base.features &= ~QStyleOptionViewItem::HasDecoration;
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, p, widget);
+        SelectedRow::paintBackground(p, base);
         const QRect cell = option.rect.adjusted(6, 0, -6, 0);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
@@ -118,8 +114,9 @@ public:
             int width = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
                             .horizontalAdvance(index.data().toString());
             if (const QVariant note = index.data(ComputersTableModel::NoteRole); note.isValid())
-                width = qMax(width,
-                             QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(note.toString()));
+                width = qMax(
+                    width,
+                    QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(note.toString()));
             size.setWidth(width + 12);
         } else if (index.column() == Column::role) {
             size.setWidth(

@@ -38,10 +38,9 @@ void ACLEntryTableModel::retranslate() {
         emit dataChanged(index(0, 0), index(m_entries.size() - 1, numberOfColumns - 1));
 }
 
-QString ACLEntryTableModel::principalText(const ACLEntry& entry) {
-    LanguageManager& shared = LanguageManager::shared();
-    return L10nFormat::format(shared.t(QStringLiteral("files.principalFormat")),
-                              shared.t(titleKey(entry.principalKind)), entry.principal);
+QString ACLEntryTableModel::principalText(const ACLEntry& entry) const {
+    return L10nFormat::format(m_lang->t(QStringLiteral("files.principalFormat")),
+                              m_lang->t(titleKey(entry.principalKind)), entry.principal);
 }
 
 int ACLEntryTableModel::rowCount(const QModelIndex& parent) const {

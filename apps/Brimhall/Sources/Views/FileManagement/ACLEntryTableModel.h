@@ -30,7 +30,7 @@ public:
     void retranslate();
 
     // "User: name" in the current language.
-    static QString principalText(const ACLEntry& entry);
+    QString principalText(const ACLEntry& entry) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

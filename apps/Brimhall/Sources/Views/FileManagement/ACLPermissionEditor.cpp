@@ -159,9 +159,8 @@ void ACLPermissionEditor::retranslate(const LanguageManager& lang) {
     m_editDeny->setText(t("files.deny"));
     m_inherited->setText(t("files.inherited"));
     m_inheritedNote->setText(t("files.inheritedReadOnly"));
-    LanguageManager& shared = LanguageManager::shared();
     for (int i = 0; i < m_permBoxes.size(); ++i)
-        m_permBoxes[i]->setText(shared.t(titleKey(aclPermissionAllCases[size_t(i)])));
+        m_permBoxes[i]->setText(lang.t(titleKey(aclPermissionAllCases[size_t(i)])));
     // The titles decide the column width.
     m_gridColumns = 0;
     layOutPermissionGrid();

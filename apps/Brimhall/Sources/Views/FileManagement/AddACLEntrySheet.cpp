@@ -348,11 +348,10 @@ void AddACLEntrySheet::updateControls() {
     m_stats->setText(L10nFormat::format(t(QStringLiteral("files.odPrincipalStats")), m_store->aclPickerUsers().size(),
                                         m_store->aclPickerGroups().size(), nodePath));
 
-    LanguageManager& shared = LanguageManager::shared();
     const bool group = m_kind == ACLPrincipalKind::group;
     m_kindLabel->setText(t(QStringLiteral("files.principalKind")));
-    m_kindPicker->setItemText(0, shared.t(titleKey(ACLPrincipalKind::user)));
-    m_kindPicker->setItemText(1, shared.t(titleKey(ACLPrincipalKind::group)));
+    m_kindPicker->setItemText(0, m_lang->t(titleKey(ACLPrincipalKind::user)));
+    m_kindPicker->setItemText(1, m_lang->t(titleKey(ACLPrincipalKind::group)));
     m_kindPicker->setCurrentIndex(group ? 1 : 0);
 
     const QStringList offered = suggestedPrincipals();
@@ -387,7 +386,7 @@ void AddACLEntrySheet::updateControls() {
     for (int i = 0; i < m_permBoxes.size(); ++i) {
         const ACLPermission p = commonPresets()[i];
         const QSignalBlocker block(m_permBoxes[i]);
-        m_permBoxes[i]->setText(shared.t(titleKey(p)));
+        m_permBoxes[i]->setText(m_lang->t(titleKey(p)));
         m_permBoxes[i]->setChecked(m_selectedPermissions.contains(p));
     }
 

@@ -43,7 +43,7 @@ DirectoryGroupInspector::DirectoryGroupInspector(RadaVuvod* store, LanguageManag
     auto* identity = new InspectorSection(t("od.groups"), this);
     identity->addRow(t("od.fullName"), group.fullName);
     identity->addRow(t("od.col.gid"), QString::number(group.gid));
-    identity->addRow(t("inspector.status"), DirectoryUserInspector::stateText(group.state));
+    identity->addRow(t("inspector.status"), DirectoryUserInspector::stateText(*lang, group.state));
     column->addWidget(identity);
 
     QStringList members;

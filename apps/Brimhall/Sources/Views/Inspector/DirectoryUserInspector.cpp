@@ -14,9 +14,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-QString DirectoryUserInspector::stateText(DirectoryAccountState state) {
-    return LanguageManager::shared().t(state == DirectoryAccountState::disabled ? QStringLiteral("od.state.disabled")
-                                                                                : QStringLiteral("od.state.active"));
+QString DirectoryUserInspector::stateText(const LanguageManager& lang, DirectoryAccountState state) {
+    return lang.t(state == DirectoryAccountState::disabled ? QStringLiteral("od.state.disabled")
+                                                           : QStringLiteral("od.state.active"));
 }
 
 QString DirectoryUserInspector::joinedNames(const QStringList& names, const QString& emptyText) {
@@ -40,7 +40,7 @@ DirectoryUserInspector::DirectoryUserInspector(RadaVuvod* store, LanguageManager
     identity->addRow(t("od.fullName"), user.fullName);
     identity->addRow(t("od.col.uid"), QString::number(user.uid));
     identity->addRow(t("od.primaryGroup"), user.primaryGroup);
-    identity->addRow(t("inspector.status"), stateText(user.state));
+    identity->addRow(t("inspector.status"), stateText(*lang, user.state));
     identity->addRow(t("insp.email"), user.email);
     column->addWidget(identity);
 

@@ -16,7 +16,7 @@ public:
                            QWidget* parent = nullptr);
 
     // Active or Disabled in the current language.
-    static QString stateText(DirectoryAccountState state);
+    static QString stateText(const LanguageManager& lang, DirectoryAccountState state);
     // The short names of the records the ids name, in order, joined by ", "; `emptyText` when none is found.
     static QString joinedNames(const QStringList& names, const QString& emptyText);
 };

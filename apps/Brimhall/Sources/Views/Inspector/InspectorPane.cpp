@@ -138,13 +138,7 @@ QString InspectorPane::identity() const {
 
 void InspectorPane::scheduleRebuild() {
     // A refresh replaces several collections in a row; they are shown together.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuildSoon.request();
 }
 
 void InspectorPane::rebuild() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Models/NavigationModel.h"
+#include "Views/Components/CoalescedCall.h"
 
 #include <QWidget>
 
@@ -38,5 +39,5 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QString m_identity;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuildSoon{this, [this] { rebuild(); }};
 };

@@ -31,7 +31,7 @@ LogInspector::LogInspector(RadaVuvod* store, LanguageManager* lang, const SANLog
                                           LogsTableModel::summaryText(entry), 0, this));
 
     auto* log = new InspectorSection(t("insp.section.log"), this);
-    log->addRow(t("insp.level"), LanguageManager::shared().t(titleKey(entry.severity)));
+    log->addRow(t("insp.level"), lang->t(titleKey(entry.severity)));
     log->addRow(t("insp.time"), timeText(entry.timestamp));
     log->addRow(t("insp.source"), entry.localizedSource());
     column->addWidget(log);

@@ -10,10 +10,10 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Views/Components/ByteCountText.h"
 #include "Views/Volumes/VolumeRow.h"
 
 #include <QHBoxLayout>
@@ -95,7 +95,7 @@ VolumeInspector::VolumeInspector(LanguageManager* lang, const XsanVolume& volume
 
     auto* settings = new InspectorSection(t("insp.section.settings"), this);
     settings->addRow(t("insp.blockSize"), blockSizeText(volume.blockSize));
-    settings->addRow(t("insp.allocStrategy"), LanguageManager::shared().t(titleKey(volume.allocationStrategy)));
+    settings->addRow(t("insp.allocStrategy"), lang->t(titleKey(volume.allocationStrategy)));
     settings->addRow(QStringLiteral("Spotlight"), onOff(volume.spotlightEnabled));
     settings->addRow(QStringLiteral("ACL"), onOff(volume.aclsEnabled));
     settings->addRow(t("insp.caseInsensitive"), volume.caseInsensitive ? t("insp.yes") : t("insp.no"));

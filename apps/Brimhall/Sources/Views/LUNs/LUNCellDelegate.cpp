@@ -1,7 +1,7 @@
 #include "Views/LUNs/LUNCellDelegate.h"
 
-#include "Localization/UiText.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
@@ -9,7 +9,6 @@
 #include "Views/Components/StatusLights.h"
 #include "Views/LUNs/LUNTableModel.h"
 
-#include <QApplication>
 #include <QPainter>
 
 LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent)
@@ -43,11 +42,8 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     opt.text.clear();
-    if (!paintPlainText(painter, opt)) {
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-    }
+    if (!paintPlainText(painter, opt))
+        SelectedRow::paintBackground(painter, opt);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -76,8 +72,7 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const int noteHeight = QFontMetrics(noteFont).height();
         // At most two lines, the second elided.
         const QStringList noteLines =
-            lun.note ? m_text.clampedLines(lun.note->render(), noteFont, cell.width(), 2)
-                     : QStringList();
+            lun.note ? m_text.clampedLines(lun.note->render(), noteFont, cell.width(), 2) : QStringList();
         const int block = lineHeight + int(noteLines.size()) * (noteHeight + 1) + (noteLines.isEmpty() ? 0 : 2);
         int y = cell.center().y() - block / 2;
         painter->setFont(font);
@@ -118,8 +113,9 @@ QSize LUNCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         int width = QFontMetrics(font).horizontalAdvance(text);
         // The note asks for its width on one line; where the table has less it takes two, the second cut.
         if (lun.note)
-            width = qMax(width,
-                         QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(lun.note->render()));
+            width =
+                qMax(width,
+                     QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(lun.note->render()));
         size.setWidth(kInsets + width + 1);
     }
     return size;

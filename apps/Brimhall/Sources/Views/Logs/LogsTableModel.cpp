@@ -49,7 +49,7 @@ void LogsTableModel::chooseShown() {
 }
 
 void LogsTableModel::prepareTexts() {
-    LanguageManager& lang = LanguageManager::shared();
+    const LanguageManager& lang = *m_lang;
     m_texts.clear();
     m_texts.reserve(m_all.size());
     for (const SANLogEntry& e : std::as_const(m_all))

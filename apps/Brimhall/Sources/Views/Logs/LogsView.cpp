@@ -18,7 +18,6 @@
 #include "Views/Logs/LogsTableModel.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -48,10 +47,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
-        base.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &base, p, widget);
+        SelectedRow::paintBackground(p, base);
 
         const bool selected = option.state & QStyle::State_Selected;
         const QColor primary = selected ? option.palette.highlightedText().color() : option.palette.text().color();
@@ -276,13 +272,7 @@ bool LogsView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LogsView::scheduleRowHeights() {
-    if (m_rowHeightsPending)
-        return;
-    m_rowHeightsPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rowHeightsPending = false;
-        fitRowHeights();
-    });
+    m_fitRowHeightsSoon.request();
 }
 
 bool LogsView::fitRowHeights() {

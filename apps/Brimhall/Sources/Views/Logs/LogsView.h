@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Models/NavigationModel.h"
+#include "Views/Components/CoalescedCall.h"
 
 #include <QSet>
 #include <QUuid>
@@ -57,5 +58,5 @@ private:
     LogFilter m_filter = LogFilter::all;
     QList<QUuid> m_selection; // in table order when it was made
     bool m_restoring = false;
-    bool m_rowHeightsPending = false;
+    CoalescedCall m_fitRowHeightsSoon{this, [this] { fitRowHeights(); }};
 };

@@ -63,7 +63,7 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions acti
     auto* detailColumn = new QVBoxLayout(m_detail);
     detailColumn->setContentsMargins(0, 0, 0, 0);
     detailColumn->setSpacing(0);
-    m_outcome = new ActionOutcomeBar(m_detail);
+    m_outcome = new ActionOutcomeBar(m_lang, m_detail);
     detailColumn->addWidget(m_outcome);
     m_detailRow = new QHBoxLayout;
     m_detailRow->setContentsMargins(0, 0, 0, 0);

@@ -7,9 +7,9 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
+#include "Views/Components/SelectedRow.h"
 #include "Views/OpenDirectory/GroupMemberChoiceModel.h"
 
-#include <QApplication>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
@@ -36,9 +36,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt = inset(option);
         initStyleOption(&opt, index);
-        opt.text.clear();
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        QStyle* style = SelectedRow::paintBackground(painter, opt);
         const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
         const QFont nameFont = TextStyles::font(TextStyles::Style::body);
         const QFont captionFont = TextStyles::font(TextStyles::Style::caption);

@@ -11,12 +11,12 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Components/Dash.h"
 #include "Views/Overview/HeroBackdrop.h"
 #include "Views/Overview/OverviewQuickAction.h"
 #include "Views/Overview/StatTile.h"
 #include "Views/Overview/VolumeOverviewCard.h"
-#include "Views/Components/ByteCountText.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -189,7 +189,6 @@ public:
     }
 
 private:
-
     QVBoxLayout* m_rows;
     QList<OverviewQuickAction*> m_cards;
     int m_perRow = 0;
@@ -260,13 +259,7 @@ OverviewView::OverviewView(RadaVuvod* store, LanguageManager* lang, QWidget* par
 
 void OverviewView::scheduleRebuild() {
     // A refresh replaces several collections in a row; the page is drawn once for all of them.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuildSoon.request();
 }
 
 void OverviewView::rebuild() {

@@ -2,6 +2,8 @@
 // card per volume. It shows what the last refresh left; each control sets a store flag or changes the section.
 #pragma once
 
+#include "Views/Components/CoalescedCall.h"
+
 #include <QWidget>
 
 class LanguageManager;
@@ -28,5 +30,5 @@ private:
     RadaVuvod* m_store;
     LanguageManager* m_lang;
     QScrollArea* m_scroll;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuildSoon{this, [this] { rebuild(); }};
 };

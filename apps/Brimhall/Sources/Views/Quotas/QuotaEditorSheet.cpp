@@ -18,18 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString t(const char* key) {
-    return LanguageManager::shared().t(QString::fromLatin1(key));
-}
-
-} // namespace
-
-QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optional<QuotaEntry>& entry,
-                                   const QStringList& directoryUsers, const QStringList& directoryGroups,
-                                   SaveAction onSave, QWidget* parent)
-    : QDialog(parent), m_volumeName(volumeName), m_entry(entry), m_directoryUsers(directoryUsers),
+QuotaEditorSheet::QuotaEditorSheet(LanguageManager* lang, const QString& volumeName,
+                                   const std::optional<QuotaEntry>& entry, const QStringList& directoryUsers,
+                                   const QStringList& directoryGroups, SaveAction onSave, QWidget* parent)
+    : QDialog(parent), m_lang(lang), m_volumeName(volumeName), m_entry(entry), m_directoryUsers(directoryUsers),
       m_directoryGroups(directoryGroups), m_onSave(std::move(onSave)) {
     setObjectName(QStringLiteral("quotaEditorSheet"));
     SheetFrame::frameDialog(this);
@@ -128,9 +120,13 @@ QuotaEditorSheet::QuotaEditorSheet(const QString& volumeName, const std::optiona
         if (checked)
             setKind(QuotaEntityKind(id));
     });
-    connect(&LanguageManager::shared(), &LanguageManager::languageChanged, this, &QuotaEditorSheet::retranslate);
+    connect(m_lang, &LanguageManager::languageChanged, this, &QuotaEditorSheet::retranslate);
     retranslate();
     updateSaveButton();
+}
+
+QString QuotaEditorSheet::t(const char* key) const {
+    return m_lang->t(QString::fromLatin1(key));
 }
 
 QString QuotaEditorSheet::resolvedName() const {

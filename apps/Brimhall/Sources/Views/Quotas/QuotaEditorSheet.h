@@ -12,6 +12,7 @@
 #include <optional>
 
 class GroupedFormSection;
+class LanguageManager;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -26,7 +27,7 @@ public:
     // kind, name, soft, hard, grace
     using SaveAction = std::function<void(QuotaEntityKind, QString, QString, QString, QString)>;
 
-    QuotaEditorSheet(const QString& volumeName, const std::optional<QuotaEntry>& entry,
+    QuotaEditorSheet(LanguageManager* lang, const QString& volumeName, const std::optional<QuotaEntry>& entry,
                      const QStringList& directoryUsers, const QStringList& directoryGroups, SaveAction onSave,
                      QWidget* parent = nullptr);
 
@@ -49,7 +50,9 @@ private:
     void fitHeight();
     void updateSaveButton();
     void save();
+    QString t(const char* key) const;
 
+    LanguageManager* m_lang;
     QString m_volumeName;
     std::optional<QuotaEntry> m_entry;
     QStringList m_directoryUsers;

@@ -22,7 +22,7 @@ StatusLight::Kind lightOf(QuotaLimitStatus status) {
 
 } // namespace
 
-QuotaTableModel::QuotaTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+QuotaTableModel::QuotaTableModel(LanguageManager* lang, QObject* parent) : QAbstractTableModel(parent), m_lang(lang) {}
 
 void QuotaTableModel::setEntries(const QList<QuotaEntry>& entries) {
     beginResetModel();
@@ -81,5 +81,5 @@ QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
 QVariant QuotaTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal)
         return {};
-    return ColumnSpecs::headerData(kColumns, LanguageManager::shared(), section, role);
+    return ColumnSpecs::headerData(kColumns, *m_lang, section, role);
 }

@@ -7,6 +7,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+class LanguageManager;
+
 class QuotaTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ public:
     });
     enum Role { IdRole = Qt::UserRole + 1, LightRole };
 
-    explicit QuotaTableModel(QObject* parent = nullptr);
+    explicit QuotaTableModel(LanguageManager* lang, QObject* parent = nullptr);
 
     void setEntries(const QList<QuotaEntry>& entries);
     const QList<QuotaEntry>& entries() const { return m_entries; }
@@ -39,5 +41,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    LanguageManager* m_lang;
     QList<QuotaEntry> m_entries;
 };

@@ -43,7 +43,8 @@ qreal fillWidth(double ratio, qreal barWidth) {
     return std::max<qreal>(4.0, barWidth * std::clamp(ratio, 0.0, 1.0));
 }
 
-void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry, const QColor& selectedText) {
+void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry, const LanguageManager& lang,
+           const QColor& selectedText) {
     const QRectF inner = rect.adjusted(0, kVerticalPadding, 0, -kVerticalPadding);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -51,8 +52,7 @@ void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry, const QColo
     if (!ratio) {
         p->setFont(TextStyles::font(TextStyles::Style::caption));
         p->setPen(selectedText.isValid() ? selectedText : SystemColors::tertiaryLabel());
-        p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-                    LanguageManager::shared().t(QStringLiteral("quotas.unlimited")));
+        p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, lang.t(QStringLiteral("quotas.unlimited")));
         p->restore();
         return;
     }

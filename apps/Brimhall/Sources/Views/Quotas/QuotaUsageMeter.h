@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QRectF>
 
+class LanguageManager;
 class QPainter;
 
 namespace QuotaUsageMeter {
@@ -17,6 +18,7 @@ QColor barColor(const QuotaEntry& entry);
 qreal fillWidth(double ratio, qreal barWidth);
 // Draws the meter into `rect`, the table's cell.
 // `selectedText`, when valid, is the text colour of a selected row: the texts take it, as the row's other cells do.
-void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry, const QColor& selectedText = {});
+void paint(QPainter* p, const QRectF& rect, const QuotaEntry& entry, const LanguageManager& lang,
+           const QColor& selectedText = {});
 
 } // namespace QuotaUsageMeter

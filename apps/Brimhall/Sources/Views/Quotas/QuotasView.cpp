@@ -52,7 +52,8 @@ void setBackground(QWidget* w, const QColor& color) {
 
 class QuotaCellDelegate : public QStyledItemDelegate {
 public:
-    QuotaCellDelegate(const QuotaTableModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    QuotaCellDelegate(const QuotaTableModel* model, const LanguageManager* lang, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_lang(lang) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem base = option;
@@ -92,7 +93,8 @@ public:
             break;
         }
         case Column::usage:
-            QuotaUsageMeter::paint(p, QRectF(cell), m_model->entryAt(index.row()), selected ? primary : QColor());
+            QuotaUsageMeter::paint(p, QRectF(cell), m_model->entryAt(index.row()), *m_lang,
+                                   selected ? primary : QColor());
             break;
         default: {
             QFont font = TextStyles::font(TextStyles::Style::body,
@@ -109,6 +111,7 @@ public:
 
 private:
     const QuotaTableModel* m_model;
+    const LanguageManager* m_lang;
 };
 
 } // namespace
@@ -232,11 +235,11 @@ QWidget* QuotasView::buildPane() {
 }
 
 QWidget* QuotasView::buildTable() {
-    m_model = new QuotaTableModel(this);
+    m_model = new QuotaTableModel(m_lang, this);
     m_table = new QTableView(m_content);
     m_table->setObjectName(QStringLiteral("quotasTable"));
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new QuotaCellDelegate(m_model, m_table));
+    m_table->setItemDelegate(new QuotaCellDelegate(m_model, m_lang, m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setSortingEnabled(false);
@@ -430,7 +433,7 @@ QDialog* QuotasView::makeEditor() {
     // An edit acts on the volume its row was listed from; a new quota on the volume the sheet names.
     const QString volume = m_editingEntry ? m_actions->listedVolumeName() : m_actions->selectedVolumeName();
     return new QuotaEditorSheet(
-        volume, m_editingEntry, users, groups,
+        m_lang, volume, m_editingEntry, users, groups,
         [self, volume](QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
             if (self)
                 self->m_actions->save(volume, kind, name, soft, hard, grace);

@@ -81,9 +81,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(Drawing::roundedRect(rect(), 6), SystemColors::controlBackground());
-        Drawing::strokeInside(p, rect(), 6, SystemColors::separator());
+        Drawing::groupBox(p, rect());
     }
 
 private:

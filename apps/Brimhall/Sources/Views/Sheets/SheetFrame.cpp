@@ -96,6 +96,7 @@ public:
         m_language->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_language->setFocusPolicy(Qt::NoFocus);
         m_language->setFont(TextStyles::font(Style::caption2, QFont::Bold));
+        // A frame attaches to any dialog, message boxes too, which no owner hands the language: the shared one.
         // Queued: the switch redraws the sheet this button sits in.
         connect(m_language, &QToolButton::clicked, &LanguageManager::shared(), &LanguageManager::toggle,
                 Qt::QueuedConnection);
@@ -252,7 +253,7 @@ bool reachable(QWidget* w, QWidget* sheet) {
 SheetFrame::SheetFrame(QWidget* sheet, std::function<void()> cancel)
     : QObject(sheet), m_sheet(sheet), m_cancel(std::move(cancel)) {
     sheet->installEventFilter(this);
-    // The error line reads in the interface language.
+    // The error line reads in the interface language (the shared one: a frame attaches to any dialog).
     connect(&LanguageManager::shared(), &LanguageManager::languageChanged, this,
             [this] { setErrorMessage(m_errorMessage); });
 }

@@ -4,7 +4,7 @@
 
 namespace LocalizedPoolUse {
 
-QString title(const QString& useFor) {
+QString title(const LanguageManager& lang, const QString& useFor) {
     const QString word = useFor.toLower();
     const char* key = nullptr;
     if (word == QStringLiteral("metadata") || word == QStringLiteral("元数据"))
@@ -17,7 +17,7 @@ QString title(const QString& useFor) {
         key = "pool.use.storage";
     if (!key)
         return useFor;
-    return LanguageManager::shared().t(QLatin1String(key));
+    return lang.t(QLatin1String(key));
 }
 
 } // namespace LocalizedPoolUse

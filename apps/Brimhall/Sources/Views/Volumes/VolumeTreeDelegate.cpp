@@ -8,13 +8,12 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/SelectedRow.h"
-#include "Views/Components/ByteCountText.h"
 #include "Views/Volumes/VolumeTreeModel.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -85,10 +84,7 @@ void VolumeTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // The item background (selection, hover) without text.
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    opt.text.clear();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    SelectedRow::paintBackground(painter, opt);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

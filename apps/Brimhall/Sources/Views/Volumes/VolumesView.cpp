@@ -132,10 +132,9 @@ VolumesView::VolumesView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     adoptInspectorVolume();
 }
 
-QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
+QList<VolumeRow> VolumesView::flattenRows(const LanguageManager& lang, const QList<XsanVolume>& volumes,
                                           const std::function<std::optional<XsanLUN>(const QUuid&)>& lun,
                                           const QSet<QUuid>& expandedVolumeIDs, bool statesUnknown) {
-    LanguageManager& lang = LanguageManager::shared();
     QList<VolumeRow> rows;
     for (const XsanVolume& volume : volumes) {
         const bool expanded = expandedVolumeIDs.contains(volume.id);
@@ -174,7 +173,7 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
             p.level = VolumeRow::Level::pool;
             p.indent = 1;
             p.name = pool.name;
-            p.detail = LocalizedPoolUse::title(pool.useFor);
+            p.detail = LocalizedPoolUse::title(lang, pool.useFor);
             if (pool.capacity > 0)
                 p.size = pool.capacity;
             // A pool's use is read from nowhere yet (the configuration gives only its disks): a zero there is no
@@ -219,7 +218,7 @@ QList<VolumeRow> VolumesView::flattenRows(const QList<XsanVolume>& volumes,
 QList<VolumeRow> VolumesView::flattenedRows() const {
     const RadaVuvod* store = m_store;
     return flattenRows(
-        store->volumes(), [store](const QUuid& id) { return store->lun(id); }, m_expanded,
+        *m_lang, store->volumes(), [store](const QUuid& id) { return store->lun(id); }, m_expanded,
         store->volumeListingFailure().has_value());
 }
 

@@ -29,7 +29,7 @@ public:
 
     // The rows for these volumes with the given volumes expanded; LUN ids the lookup does not know give no row.
     // With `statesUnknown` (the volume listing failed) no volume's light claims a state.
-    static QList<VolumeRow> flattenRows(const QList<XsanVolume>& volumes,
+    static QList<VolumeRow> flattenRows(const LanguageManager& lang, const QList<XsanVolume>& volumes,
                                         const std::function<std::optional<XsanLUN>(const QUuid&)>& lun,
                                         const QSet<QUuid>& expandedVolumeIDs, bool statesUnknown = false);
     QList<VolumeRow> flattenedRows() const;

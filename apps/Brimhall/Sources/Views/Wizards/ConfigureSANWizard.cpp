@@ -35,8 +35,8 @@ ConfigureSANWizard::ConfigureSANWizard(RadaVuvod* store, LanguageManager* lang, 
     connect(store, &RadaVuvod::sanChanged, this, &ConfigureSANWizard::showHostName);
 }
 
-QString ConfigureSANWizard::stepTitle(Step step, Mode mode) {
-    const LanguageManager& lang = LanguageManager::shared();
+QString ConfigureSANWizard::stepTitle(Step step, Mode mode) const {
+    const LanguageManager& lang = *m_lang;
     switch (step) {
     case Step::introduction:
         return lang.t(QStringLiteral("wiz.san.step.intro"));

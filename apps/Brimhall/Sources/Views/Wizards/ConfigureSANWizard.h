@@ -34,7 +34,7 @@ private:
     using Step = ConfigureSANDraft::Step;
 
     // The step's title in the header, for the given mode.
-    static QString stepTitle(Step step, Mode mode);
+    QString stepTitle(Step step, Mode mode) const;
     // Empty until scutil has answered, then the name or the interface's "not set".
     QString hostNameHint() const;
     void readHostName();

@@ -20,10 +20,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-QString CreateVolumeWizard::stepTitle(Step step) {
+QString CreateVolumeWizard::stepTitle(Step step) const {
     static const char* const keys[] = {"wiz.vol.step.name", "wiz.vol.step.label", "wiz.vol.step.pool",
                                        "wiz.vol.step.controller", "wiz.vol.step.summary"};
-    return LanguageManager::shared().t(QLatin1String(keys[int(step)]));
+    return m_lang->t(QLatin1String(keys[int(step)]));
 }
 
 // ---- Construction -------------------------------------------------------------------------------------------

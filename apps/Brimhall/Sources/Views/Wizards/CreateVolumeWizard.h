@@ -37,7 +37,7 @@ signals:
 
 private:
     using Step = CreateVolumeDraft::Step;
-    static QString stepTitle(Step step);
+    QString stepTitle(Step step) const;
 
     // The user's acts, from the pages.
     void setVolumeName(const QString& name);
