@@ -11,7 +11,25 @@
 
 #include <qcoro/qcorotask.h>
 
-template <typename T> class Outcome {
+// What every outcome holds besides its value: the failure, if any.
+class OutcomeFailure {
+public:
+    bool ok() const { return !m_error; }
+    // The failure as the user reads it (describeError); nothing on success.
+    std::optional<UiText> failure() const {
+        return m_error ? std::optional<UiText>(describeError(m_error)) : std::nullopt;
+    }
+    // The failure raised again, unchanged, for a caller that passes it on to whoever started the action.
+    void rethrowIfFailed() const {
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+protected:
+    std::exception_ptr m_error;
+};
+
+template <typename T> class Outcome : public OutcomeFailure {
 public:
     static Outcome success(T value) {
         Outcome outcome;
@@ -24,26 +42,15 @@ public:
         return outcome;
     }
 
-    bool ok() const { return !m_error; }
     // Only on success.
     T& value() { return *m_value; }
     const T& value() const { return *m_value; }
-    // The failure as the user reads it (describeError); nothing on success.
-    std::optional<UiText> failure() const {
-        return m_error ? std::optional<UiText>(describeError(m_error)) : std::nullopt;
-    }
-    // The failure raised again, unchanged, for a caller that passes it on to whoever started the action.
-    void rethrowIfFailed() const {
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
 
 private:
     std::optional<T> m_value;
-    std::exception_ptr m_error;
 };
 
-template <> class Outcome<void> {
+template <> class Outcome<void> : public OutcomeFailure {
 public:
     static Outcome success() { return {}; }
     static Outcome failed(std::exception_ptr error) {
@@ -51,18 +58,6 @@ public:
         outcome.m_error = std::move(error);
         return outcome;
     }
-
-    bool ok() const { return !m_error; }
-    std::optional<UiText> failure() const {
-        return m_error ? std::optional<UiText>(describeError(m_error)) : std::nullopt;
-    }
-    void rethrowIfFailed() const {
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-
-private:
-    std::exception_ptr m_error;
 };
 
 // Awaits the operation and gives what it came to; never raises.

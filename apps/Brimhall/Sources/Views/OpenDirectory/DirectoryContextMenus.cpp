@@ -6,62 +6,60 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <functional>
+
 namespace DirectoryContextMenus {
+
+namespace {
+
+// An item named by its key that acts on the store, if the store is still there when it is chosen.
+QAction* addStoreAction(QMenu* menu, const LanguageManager& lang, const QString& key, const QPointer<RadaVuvod>& store,
+                        std::function<void(RadaVuvod&)> act) {
+    QAction* action = menu->addAction(lang.t(key));
+    action->setObjectName(key);
+    QObject::connect(action, &QAction::triggered, menu, [store, act = std::move(act)] {
+        if (store)
+            act(*store);
+    });
+    return action;
+}
+
+} // namespace
 
 QMenu* users(RadaVuvod* store, LanguageManager* lang, const QSet<QUuid>& ids, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("odUsersContextMenu"));
-    QPointer<RadaVuvod> guarded(store);
-    QAction* create = menu->addAction(lang->t(QStringLiteral("od.newUser")));
-    create->setObjectName(QStringLiteral("od.newUser"));
-    QObject::connect(create, &QAction::triggered, menu, [guarded] {
-        if (guarded)
-            guarded->sheets()->present(Sheet::createUser);
-    });
+    const QPointer<RadaVuvod> guarded(store);
+    addStoreAction(menu, *lang, QStringLiteral("od.newUser"), guarded,
+                   [](RadaVuvod& s) { s.sheets()->present(Sheet::createUser); });
     if (ids.isEmpty())
         return menu;
     const QUuid id = *ids.cbegin();
-    QAction* edit = menu->addAction(lang->t(QStringLiteral("od.editUserMenu")));
-    edit->setObjectName(QStringLiteral("od.editUserMenu"));
-    QObject::connect(edit, &QAction::triggered, menu, [guarded, id] {
-        if (guarded)
-            guarded->openEditDirectoryUser(id);
-    });
+    addStoreAction(menu, *lang, QStringLiteral("od.editUserMenu"), guarded,
+                   [id](RadaVuvod& s) { s.openEditDirectoryUser(id); });
     menu->addSeparator();
     const std::optional<DirectoryUser> user = store->directoryUser(id);
     const bool enable = user && user->state == DirectoryAccountState::disabled;
-    const QString key = enable ? QStringLiteral("od.enableAccount") : QStringLiteral("od.disableAccount");
-    QAction* toggle = menu->addAction(lang->t(key));
-    toggle->setObjectName(key);
+    QAction* toggle =
+        addStoreAction(menu, *lang, enable ? QStringLiteral("od.enableAccount") : QStringLiteral("od.disableAccount"),
+                       guarded, [id, enable](RadaVuvod& s) { s.setDirectoryUserEnabled(id, enable); });
     // The store refuses to disable the directory administrator, by the default name or the signed-in account.
     if (!enable && user && store->isDirectoryAdministrator(*user))
         toggle->setEnabled(false);
-    QObject::connect(toggle, &QAction::triggered, menu, [guarded, id, enable] {
-        if (guarded)
-            guarded->setDirectoryUserEnabled(id, enable);
-    });
     return menu;
 }
 
 QMenu* groups(RadaVuvod* store, LanguageManager* lang, const QSet<QUuid>& ids, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("odGroupsContextMenu"));
-    QPointer<RadaVuvod> guarded(store);
-    QAction* create = menu->addAction(lang->t(QStringLiteral("od.newGroup")));
-    create->setObjectName(QStringLiteral("od.newGroup"));
-    QObject::connect(create, &QAction::triggered, menu, [guarded] {
-        if (guarded)
-            guarded->sheets()->present(Sheet::createGroup);
-    });
+    const QPointer<RadaVuvod> guarded(store);
+    addStoreAction(menu, *lang, QStringLiteral("od.newGroup"), guarded,
+                   [](RadaVuvod& s) { s.sheets()->present(Sheet::createGroup); });
     if (ids.isEmpty())
         return menu;
     const QUuid id = *ids.cbegin();
-    QAction* edit = menu->addAction(lang->t(QStringLiteral("od.editMembersMenu")));
-    edit->setObjectName(QStringLiteral("od.editMembersMenu"));
-    QObject::connect(edit, &QAction::triggered, menu, [guarded, id] {
-        if (guarded)
-            guarded->openEditGroupMembers(id);
-    });
+    addStoreAction(menu, *lang, QStringLiteral("od.editMembersMenu"), guarded,
+                   [id](RadaVuvod& s) { s.openEditGroupMembers(id); });
     return menu;
 }
 
