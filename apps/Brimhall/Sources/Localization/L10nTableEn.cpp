@@ -874,6 +874,7 @@ constexpr L10nRow kRows[] = {
     {"lun.error.badLabel", "Invalid label “%@”. It must start with a letter and contain only letters, digits, hyphens and underscores."},
     {"lun.error.stillMismatched", "The labels were cleared and rewritten, but the SAN configuration still disagrees with the disk labels.\nThe disk labels were updated, but a configuration still refers to the old name.\nEither: 1) change the label back to the name the configuration expects; 2) update the LUN's reference in the volume configuration, then refresh."},
     {"lun.error.labelFailed", "Labeling the LUNs failed (no details given)"},
+    {"lun.error.labelToolFailed", "Labeling the LUNs failed"},
     {"lun.error.labelUsage", "Invalid labeling arguments. Check the label names and devices."},
     {"lun.error.labelPrivileges", "Insufficient privileges: make sure administrator privileges are ready, then try again."},
     {"lun.error.labelExpected", "The disk now carries the label “%@”, but the SAN configuration still expects “%@”, so it shows as unusable.\nTo fix: change the label back to “%@”, or update the LUN's reference in the volume configuration, then refresh."},

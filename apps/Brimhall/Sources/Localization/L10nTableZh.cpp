@@ -874,6 +874,7 @@ constexpr L10nRow kRows[] = {
     {"lun.error.badLabel", "非法标签名「%@」。需以字母开头，仅含字母、数字、连字符、下划线。"},
     {"lun.error.stillMismatched", "已清除并重写标签，但 SAN 配置仍与磁盘标签不一致。\n说明磁盘标签已更新，但某处配置仍引用旧名。\n可选：1) 把标签改回配置期望的旧名；2) 在卷配置中更新对该 LUN 的引用后再刷新。"},
     {"lun.error.labelFailed", "LUN 标记失败（无详细说明）"},
+    {"lun.error.labelToolFailed", "LUN 标记失败"},
     {"lun.error.labelUsage", "标记参数无效。请检查标签名与设备。"},
     {"lun.error.labelPrivileges", "权限不足：请确认管理员权限已就绪后重试。"},
     {"lun.error.labelExpected", "磁盘已写入标签「%@」，但 SAN 配置仍期望「%@」，因此显示不可用。\n处理：把标签改回「%@」，或更新卷配置里对该 LUN 的引用后再刷新。"},
