@@ -110,6 +110,7 @@ constexpr L10nRow kRows[] = {
     {"deploy.noTools", "Xsan admin tools not found"},
     {"deploy.registeredSAN", "Registered SAN: %@"},
     {"deploy.noController", "No Xsan controller configuration found"},
+    {"deploy.noSAN", "Xsan reports that this computer is in no SAN"},
     {"deploy.odLinked", "SAN linked to directory service"},
     {"deploy.odMissing", "Open Directory master or replica not detected"},
     {"deploy.odMasterConfigured", "Open Directory master configured; SAN linked to directory service"},

@@ -110,6 +110,7 @@ constexpr L10nRow kRows[] = {
     {"deploy.noTools", "未找到 Xsan 管理组件"},
     {"deploy.registeredSAN", "已注册 SAN：%@"},
     {"deploy.noController", "未发现 Xsan 控制器配置"},
+    {"deploy.noSAN", "Xsan 报告本机不属于任何 SAN"},
     {"deploy.odLinked", "SAN 已关联目录服务"},
     {"deploy.odMissing", "未检测到 Open Directory 主目录或副本"},
     {"deploy.odMasterConfigured", "Open Directory 主目录已配置，SAN 已关联目录服务"},
