@@ -109,13 +109,26 @@ struct TemplateLine {
 };
 
 // cvlabel prints its label verify failures among the devices: "*** Label verify failed for device X!", or the
-// heading and "device X!" on lines of their own, then "expected <A> found <B>".
+// heading and "device X!" on lines of their own, then "expected <A> found <B>". Each shape is a whole line.
+const QRegularExpression& verifyHeading() {
+    static const QRegularExpression re =
+        compile(QStringLiteral("^(?:\\*+[ \t]*)?label verify failed(?: (?:for|on)(?: device[ \t]+/dev/\\S+)?)?$"));
+    return re;
+}
+
+const QRegularExpression& verifyDevice() {
+    static const QRegularExpression re = compile(QStringLiteral("^device[ \t]+/dev/[A-Za-z0-9._-]+!*$"));
+    return re;
+}
+
+const QRegularExpression& verifyMismatch() {
+    static const QRegularExpression re = compile(QStringLiteral("^expected[ \t]*<([^>]+)>[ \t]*found[ \t]*<([^>]+)>$"));
+    return re;
+}
+
 bool isVerifyFailureLine(const QString& line) {
-    static const QRegularExpression verify =
-        compile(QStringLiteral("^(?:(?:\\*+[ \t]*)?label verify failed(?: (?:for|on)(?: device[ \t]+/dev/\\S+)?)?|"
-                               "device[ \t]+/dev/[A-Za-z0-9._-]+!*|"
-                               "expected[ \t]*<[^>]+>[ \t]*found[ \t]*<[^>]+>)$"));
-    return verify.match(line).hasMatch();
+    return verifyHeading().match(line).hasMatch() || verifyDevice().match(line).hasMatch() ||
+           verifyMismatch().match(line).hasMatch();
 }
 
 // Complaints that may follow a device path, so the path alone does not make a device line.
@@ -480,6 +493,21 @@ NoteMap parseVerifyFailures(const QString& text) {
         }
     }
     return map;
+}
+
+QList<LabelMismatch> labelMismatches(const QString& text) {
+    QList<LabelMismatch> out;
+    for (const QString& line : splitLines(text))
+        if (const QRegularExpressionMatch m = verifyMismatch().match(trimBlanks(line)); m.hasMatch())
+            out.append({m.captured(1), m.captured(2)});
+    return out;
+}
+
+bool isUnusableDeviceLine(const QString& line) {
+    // The mark closes the line; a label, quoted before it, cannot end it.
+    static const QRegularExpression unusable =
+        compile(QStringLiteral("^/dev/[A-Za-z0-9._-]+[ \t].*\\[Unusable(?::[^\\]]*)?\\]$"));
+    return unusable.match(trimBlanks(line)).hasMatch();
 }
 
 DeviceMap parseTemplateLabelMap(const QString& text) {

@@ -29,6 +29,17 @@ QStringList listingDiagnostics(const QString& text);
 std::optional<QList<XsanLUN>> parseJSONList(const QString& text);
 // Device to the reason cvlabel calls it unusable or mislabelled; a mismatch note wins over an unusable reason.
 NoteMap parseVerifyFailures(const QString& text);
+// A label verify failure: the label the configuration expects and the one the disk carries.
+struct LabelMismatch {
+    QString expected;
+    QString found;
+    bool operator==(const LabelMismatch&) const = default;
+};
+// The verify failures' "expected <A> found <B>" lines, in order; only a whole line of that shape counts, so a
+// label or device name holding those words is never one.
+QList<LabelMismatch> labelMismatches(const QString& text);
+// A device line that cvlabel ends with "[Unusable]" or "[Unusable: reason]".
+bool isUnusableDeviceLine(const QString& line);
 // A "-c" run: device to the label the template assigns (unknown labels left out).
 DeviceMap parseTemplateLabelMap(const QString& text);
 // A "-c" run: one LUN per template line, unlabelled ones included.

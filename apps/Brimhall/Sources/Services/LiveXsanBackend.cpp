@@ -146,7 +146,7 @@ private:
     QString m_path;
 };
 
-// "Unusable" on the device's own listing line, or on that of its rdisk/disk twin.
+// cvlabel's unusable mark on the device's own listing line, or on that of its rdisk/disk twin.
 bool listsDeviceUnusable(const QString& listing, const QString& devicePath) {
     static const QRegularExpression devicePattern(QStringLiteral("^/dev/\\S+"));
     QStringList names{devicePath};
@@ -154,8 +154,8 @@ bool listsDeviceUnusable(const QString& listing, const QString& devicePath) {
     for (const QString& raw : TextRules::splitLines(listing)) {
         const QString line = raw.trimmed();
         const QString device = devicePattern.match(line).captured(0);
-        if (!device.isEmpty() && names.contains(device) &&
-            line.contains(QStringLiteral("unusable"), Qt::CaseInsensitive))
+        // By cvlabel's mark closing the line, never the word inside a label or an inquiry.
+        if (!device.isEmpty() && names.contains(device) && CvlabelParser::isUnusableDeviceLine(line))
             return true;
     }
     return false;

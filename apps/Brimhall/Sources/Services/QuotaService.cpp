@@ -262,12 +262,20 @@ QList<QuotaEntry> parseListText(const QString& text) {
 }
 
 UiText sanitize(const QString& message) {
-    QString text = message;
-    text.remove(QStringLiteral("snquota:"));
-    text = text.trimmed();
-    if (text.contains(QLatin1String("unable to determine mount point")))
-        return UiText("quotas.error.noMount");
-    return ToolFailure::describe(text, UiText("quotas.error.failed"));
+    // The tool names itself at the start of its lines. The mount-point complaint is known by its whole line, never by
+    // its words inside another one (a user, group or folder name the tool repeats).
+    static const QRegularExpression toolName(QStringLiteral("^snquota:[ \t]*"));
+    static const QRegularExpression noMount(
+        QStringLiteral("^(?:error:[ \t]*)?(?:snquota:[ \t]*)?unable to determine mount point for \\S.*$"));
+    QStringList lines;
+    for (const QString& raw : TextRules::splitLines(message)) {
+        const QString line = TextRules::trimBlanks(raw);
+        if (noMount.match(line).hasMatch())
+            return UiText("quotas.error.noMount");
+        if (const QString said = TextRules::trimBlanks(QString(line).remove(toolName)); !said.isEmpty())
+            lines << said;
+    }
+    return ToolFailure::describe(lines.join(QLatin1Char('\n')), UiText("quotas.error.failed"));
 }
 
 QString preferMessage(const QString& stdoutText, const QString& stderrText) {

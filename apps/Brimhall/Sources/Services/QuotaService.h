@@ -42,6 +42,8 @@ std::optional<QuotaEntry> entryFromJSONObject(const QJsonObject& object);
 // Raises QuotaServiceError::failed, with the lines as its message, when a line is neither the header, a rule nor a
 // row of a known type.
 QList<QuotaEntry> parseListText(const QString& text);
+// A message of the tool for the user: the mount-point text for the tool's whole line saying so, else the reason the
+// lines name (or that the operation failed) with the lines, each without the tool's name in front, as details.
 UiText sanitize(const QString& message);
 QString preferMessage(const QString& stdoutText, const QString& stderrText);
 // A limit as the tool reads it: a number with an optional 1024-based unit letter K to P.

@@ -1,6 +1,7 @@
 #include "Services/SystemDiscoveryDeployment.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/ToolFailure.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
 #include "Services/XsanCLI.h"
@@ -41,16 +42,21 @@ bool isXsandRunning(const ToolRunner& run) {
 
 SanListing parseListSanNames(const QString& listing) {
     // A header, the line of a Mac in no SAN, and "NAME" or "NAME (this computer is a …)"; nothing else.
-    static const QRegularExpression other(
-        QStringLiteral("^(list of sans:?|no existing san( found)?( on this computer)?\\.?)$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression header(QStringLiteral("^list of sans:?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression noSAN(QStringLiteral("^no existing san( found)?( on this computer)?\\.?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sanLine(QStringLiteral("^([A-Za-z][A-Za-z0-9._-]{0,126})(?:[ \t]*\\([^()]*\\))?$"));
     SanListing result;
-    const ShapedLines read = readByShape(
-        listing, [](const QString& line) { return other.match(line).hasMatch() || sanLine.match(line).hasMatch(); });
-    for (const QString& line : read.lines)
+    const ShapedLines read = readByShape(listing, [](const QString& line) {
+        return header.match(line).hasMatch() || noSAN.match(line).hasMatch() || sanLine.match(line).hasMatch();
+    });
+    for (const QString& line : read.lines) {
         if (const QRegularExpressionMatch m = sanLine.match(line); m.hasMatch())
             result.names << m.captured(1);
+        else if (noSAN.match(line).hasMatch())
+            result.saysNoSAN = true;
+    }
     result.diagnostics = read.diagnostics;
     result.unanswered = read.lines.isEmpty() && read.diagnostics.isEmpty();
     return result;
@@ -81,8 +87,9 @@ std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optio
         const ShapedLines read =
             readByShape(*privilegedStyle, [](const QString& line) { return styleLine.match(line).hasMatch(); });
         if (!read.diagnostics.isEmpty() || read.lines.size() > 1)
-            return {OD::unknown,
-                    UiText::raw(prefixCharacters((read.lines + read.diagnostics).join(QLatin1Char('\n')), 200))};
+            return {OD::unknown, ToolFailure::describe(
+                                     prefixCharacters((read.lines + read.diagnostics).join(QLatin1Char('\n')), 200),
+                                     tr("deploy.od.unknown"))};
         if (!read.lines.isEmpty()) {
             const QString style = read.lines.first();
             const QString kind = styleLine.match(style).captured(1).toLower();
@@ -135,9 +142,8 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
             // A listing that failed says nothing either way: what the files showed stands, else nothing is known.
             if (!evidence) {
                 status.mds = MDS::unknown;
-                status.mdsDetail = listed.diagnostics.isEmpty()
-                                       ? tr("deploy.mds.unknown")
-                                       : UiText::raw(prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 200));
+                status.mdsDetail = ToolFailure::describe(
+                    prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 200), tr("deploy.mds.unknown"));
             }
         } else if (!listed.names.isEmpty()) {
             if (!status.listedSanName)
@@ -147,9 +153,7 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
                 status.mdsDetail = UiText("deploy.registeredSAN", listed.names);
         } else if (!evidence) {
             status.mds = MDS::notDeployed;
-            status.mdsDetail = listing.stdoutText.toLower().contains(QLatin1String("no existing san"))
-                                   ? UiText::raw(prefixCharacters(trimmedText(listing.stdoutText), 200))
-                                   : tr("deploy.noController");
+            status.mdsDetail = listed.saysNoSAN ? tr("deploy.noSAN") : tr("deploy.noController");
         }
     } else if (!evidence) {
         status.mds = MDS::toolsMissing;

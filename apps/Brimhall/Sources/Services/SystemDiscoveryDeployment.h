@@ -25,6 +25,8 @@ struct SanListing {
     QStringList names;
     QStringList diagnostics;
     bool unanswered = false;
+    // The tool's line saying this Mac is in no SAN.
+    bool saysNoSAN = false;
 
     bool failed() const { return unanswered || !diagnostics.isEmpty(); }
 };
@@ -32,7 +34,8 @@ struct SanListing {
 SanListing readListSan(const ProcessTimeout::Result& listSanRun);
 SanListing parseListSanNames(const QString& listing);
 // Open Directory from the directory style text when given, else from the LDAPv3 folder and the URLs. A style text
-// that is not one of slapconfig's styles is a failure: the status is unknown and the text its detail.
+// that is not one of slapconfig's styles is a failure: the status is unknown, its detail the reason the lines name
+// (or that the status is unknown) with the lines as details.
 std::pair<HostDeploymentStatus::ODStatus, UiText> probeODStatus(const std::optional<QString>& privilegedStyle,
                                                                 const QStringList& xsanConfigURLs);
 // primaryMDC or undeployed.

@@ -2,9 +2,12 @@
 
 #include "Runner/TextRules.h"
 #include "Runner/ToolFailure.h"
+#include "Services/CvlabelParser.h"
 #include "Services/RootFileWriter.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace XsanOutputParser {
 
@@ -52,17 +55,30 @@ UiText friendlyCvlabelError(const QString& output) {
     const QString text = output.trimmed();
     if (text.isEmpty())
         return UiText("lun.error.labelFailed");
-    if (text.contains(QStringLiteral("Usage:"), Qt::CaseInsensitive))
+    // Each complaint by the shape of a whole line, so that a label or device name holding the same words is none.
+    static const QRegularExpression usage(QStringLiteral("^usage:[ \t]+(?:\\S*/)?cvlabel\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression privileges(
+        QStringLiteral("^(?:cvlabel:[ \t]*)?insufficient administrative privileges[.!]?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList lines;
+    for (const QString& line : TextRules::splitLines(text))
+        if (const QString trimmed = TextRules::trimBlanks(line); !trimmed.isEmpty())
+            lines << trimmed;
+    const auto anyLine = [&lines](const auto& matches) { return std::any_of(lines.begin(), lines.end(), matches); };
+    if (anyLine([](const QString& line) { return usage.match(line).hasMatch(); }))
         return UiText("lun.error.labelUsage");
-    if (text.contains(QStringLiteral("insufficient administrative"), Qt::CaseInsensitive))
+    if (anyLine([](const QString& line) { return privileges.match(line).hasMatch(); }))
         return UiText("lun.error.labelPrivileges");
-    if (const auto expected = matchGroup(text, QStringLiteral("expected\\s*<([^>]+)>"))) {
-        if (const auto found = matchGroup(text, QStringLiteral("found\\s*<([^>]+)>")))
-            return UiText("lun.error.labelExpected", *found, *expected, *expected);
+    if (const QList<CvlabelParser::LabelMismatch> mismatches = CvlabelParser::labelMismatches(text);
+        !mismatches.isEmpty()) {
+        const CvlabelParser::LabelMismatch& first = mismatches.first();
+        return UiText("lun.error.labelExpected", first.found, first.expected, first.expected);
     }
-    if (text.contains(QStringLiteral("Unusable"), Qt::CaseInsensitive))
+    if (anyLine(CvlabelParser::isUnusableDeviceLine))
         return UiText("lun.error.labelUnusable");
-    return UiText::raw(prefixCharacters(text, 400));
+    return ToolFailure::describe(prefixCharacters(text, UiText::messageCharacters),
+                                 UiText("lun.error.labelToolFailed"));
 }
 
 std::optional<QString> profilePathInOutput(const QString& output) {

@@ -15,7 +15,8 @@ namespace XsanOutputParser {
 // The message of a failed run: trimmed error output and standard output, the non-empty ones joined by a line
 // feed, the operation's secrets masked, cut to 800 characters; or the exit status when both are empty.
 UiText xsanctlFailureMessage(const PrivilegedRunner::Result& result, const SecretMask& secrets = {});
-// cvlabel's output as a message for the administrator.
+// cvlabel's failure as a message for the administrator: the complaint its lines state by their shape, else the
+// standard failure text with the tool's lines (cut to 800 characters) as details.
 UiText friendlyCvlabelError(const QString& output);
 // Capture group 1 of the first case-insensitive match; none without a match or when the pattern is invalid.
 std::optional<QString> matchGroup(const QString& text, const QString& pattern);

@@ -286,9 +286,11 @@ TEST(ListSan, NamesFromValidLinesOnly) {
     EXPECT_EQ(listed.names,
               (QStringList{QStringLiteral("MySAN"), QStringLiteral("Other"), QStringLiteral("Ok.name_1-2")}));
     EXPECT_TRUE(listed.diagnostics.isEmpty());
+    EXPECT_FALSE(listed.saysNoSAN);
     listed = parseListSanNames(QStringLiteral("No existing SAN found on this computer.\n"));
     EXPECT_TRUE(listed.names.isEmpty());
     EXPECT_TRUE(listed.diagnostics.isEmpty());
+    EXPECT_TRUE(listed.saysNoSAN);
     EXPECT_EQ(parseListSanNames(QString(127, QLatin1Char('a')) + QStringLiteral(" (x)")).names.size(), 1);
 
     // Whatever else the tool prints is its failure, never a SAN, even beside valid lines.
@@ -424,9 +426,15 @@ TEST(ODStatus, StyleThenFileSystem) {
         QStringLiteral("master\nslapconfig error: master database locked"),
         QStringLiteral("something else"),
     };
+    // Their lines are kept as details behind the reason they name, or behind "unknown"; never the detail itself.
     for (const QString& text : failures) {
         SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(shownPair(probeODStatus(text, ldaps)), shownPair(OD::unknown, text));
+        const auto [od, detail] = probeODStatus(text, ldaps);
+        EXPECT_EQ(od, OD::unknown);
+        EXPECT_EQ(en(detail.summary()), text == QStringLiteral("Permission denied")
+                                            ? QStringLiteral("Permission was denied.")
+                                            : QStringLiteral("OD status unknown"));
+        EXPECT_EQ(detail.details(), QStringList{text});
     }
     QDir().mkpath(root.file(QStringLiteral("/Library/Preferences/OpenDirectory/Configurations/LDAPv3")));
     EXPECT_EQ(shownPair(probeODStatus(std::nullopt, {})),
@@ -449,16 +457,26 @@ TEST(Deployment, DecisionRows) {
         SimRoot root({QStringLiteral("--profile"), QStringLiteral("bare")});
         HostDeploymentStatus s = probeDeployment();
         EXPECT_EQ(s.mds, MDS::notDeployed);
-        EXPECT_EQ(s.mdsDetail, QStringLiteral("No existing SAN found on this computer."))
-            << "the listing is the detail";
+        EXPECT_EQ(s.mdsDetail, QStringLiteral("Xsan reports that this computer is in no SAN"))
+            << "the tool's line, read by its shape, in the interface's words";
+        s = probeDeployment(std::nullopt, ran(QStringLiteral("List of SANs:\n")));
+        EXPECT_EQ(s.mds, MDS::notDeployed);
+        EXPECT_EQ(s.mdsDetail, QStringLiteral("No Xsan controller configuration found"));
 
-        // A listing that failed says neither that there is a SAN nor that there is none.
+        // A listing that failed says neither that there is a SAN nor that there is none; its lines are details
+        // behind the reason they name or behind "unknown", even where they hold the words of the no-SAN line.
         s = probeDeployment(std::nullopt, ran(QString(), 1, QStringLiteral("xsanctl: permission denied")));
         EXPECT_EQ(s.mds, MDS::unknown);
-        EXPECT_EQ(s.mdsDetail, QStringLiteral("xsanctl: permission denied"));
+        EXPECT_EQ(en(s.mdsDetail.summary()), QStringLiteral("Permission was denied."));
+        EXPECT_EQ(s.mdsDetail.details(), QStringList{QStringLiteral("xsanctl: permission denied")});
         s = probeDeployment(std::nullopt, ran(QStringLiteral("List of SANs:\nUnable to contact xsand\n")));
         EXPECT_EQ(s.mds, MDS::unknown);
         EXPECT_FALSE(s.listedSanName);
+        EXPECT_EQ(en(s.mdsDetail.summary()), QStringLiteral("MDS status unknown"));
+        EXPECT_EQ(s.mdsDetail.details(), QStringList{QStringLiteral("Unable to contact xsand")});
+        s = probeDeployment(std::nullopt, ran(QStringLiteral("xsanctl: no existing san found; retry later\n")));
+        EXPECT_EQ(s.mds, MDS::unknown);
+        EXPECT_EQ(en(s.mdsDetail.summary()), QStringLiteral("MDS status unknown"));
         s = probeDeployment(std::nullopt, ran(QString(), 1));
         EXPECT_EQ(s.mds, MDS::unknown) << "a failed run with nothing to say is no answer, not \"no SAN\"";
         EXPECT_EQ(s.mdsDetail, QStringLiteral("MDS status unknown"));

@@ -209,6 +209,15 @@ TEST(QuotaMessages, SanitizeAndPreferMessage) {
          "Cannot determine the volume mount point. Mount the volume in Volumes first.", nullptr},
         {"Unable to determine mount point", "Quota operation failed", "Unable to determine mount point"}, // case
         {"SNQUOTA: denied", "Quota operation failed", "SNQUOTA: denied"},
+        {"snquota: unable to determine mount point for file system 'Archive'\n",
+         "Cannot determine the volume mount point. Mount the volume in Volumes first.", nullptr},
+        // The complaint's words inside a name the tool repeats are not the complaint; only the tool's name in front
+        // of a line goes.
+        {"snquota: directory '/unable to determine mount point for x' does not exist on Media\n",
+         "Quota operation failed", "directory '/unable to determine mount point for x' does not exist on Media"},
+        {"snquota: unknown user 'unable to determine mount point for Media'", "No user or group of that name exists.",
+         "unknown user 'unable to determine mount point for Media'"},
+        {"snquota: quota for 'snquota: x' is locked", "Quota operation failed", "quota for 'snquota: x' is locked"},
     };
     for (const auto& c : cases) {
         const UiText text = QuotaService::sanitize(QString::fromUtf8(c.output));

@@ -1,7 +1,7 @@
 #include "ChineseText.h"
+#include "Runner/TextRules.h"
 #include "Services/BackendError.h"
 #include "Services/LUNQueryStatus.h"
-#include "Runner/TextRules.h"
 #include "Services/XsanOutputParser.h"
 #include "Services/XsanRules.h"
 #include "XsanTestSupport.h"
@@ -56,24 +56,68 @@ TEST(BackendFrame, ErrorsDescribeThemselves) {
                  "The Xsan admin tools are not installed or were not found on this Mac");
 }
 
-TEST(BackendFrame, CvlabelOutputBecomesAFriendlyMessage) {
+TEST(BackendFrame, CvlabelOutputIsReadByTheShapeOfItsLines) {
+    const QString usage = QStringLiteral("标记参数无效。请检查标签名与设备。");
+    const QString privileges = QStringLiteral("权限不足：请确认管理员权限已就绪后重试。");
+    const QString mismatch = QStringLiteral("磁盘已写入标签「LUN01」，但 SAN 配置仍期望「LUN07」，因此显示不可用。\n"
+                                            "处理：把标签改回「LUN07」，或更新卷配置里对该 LUN 的引用后再刷新。");
+    const QString unusable = QStringLiteral("标记可能已写入，但配置期望的标签与磁盘不一致。请刷新查看详情。");
+    const QString failed = QStringLiteral("LUN 标记失败");
     const QString thousand = QString(1000, QLatin1Char('y'));
-    const std::pair<QString, QString> cases[] = {
-        {QStringLiteral(" \n \n"), QStringLiteral("LUN 标记失败（无详细说明）")},
-        {QStringLiteral("usage: cvlabel -l | -L"), QStringLiteral("标记参数无效。请检查标签名与设备。")},
-        {QStringLiteral("cvlabel: Insufficient Administrative privileges"),
-         QStringLiteral("权限不足：请确认管理员权限已就绪后重试。")},
+    // The message, then the tool's lines kept as details: only a failure of no known shape has any.
+    const struct {
+        QString output;
+        QString message;
+        QStringList details;
+    } cases[] = {
+        {QStringLiteral(" \n \n"), QStringLiteral("LUN 标记失败（无详细说明）"), {}},
+        {QStringLiteral("usage: cvlabel -l | -L"), usage, {}},
+        {QStringLiteral("Usage: cvlabel -l [-s] | -L [-a] | -j | -c | -f [-r] [-w] label_file | -f -U device | "
+                        "-f -u label\n"),
+         usage,
+         {}},
+        {QStringLiteral("cvlabel: Insufficient Administrative privileges"), privileges, {}},
         {QStringLiteral("*** Label verify failed for device /dev/rdisk7!\n    expected <LUN07> found <LUN01>\n"),
-         QStringLiteral("磁盘已写入标签「LUN01」，但 SAN 配置仍期望「LUN07」，因此显示不可用。\n"
-                        "处理：把标签改回「LUN07」，或更新卷配置里对该 LUN 的引用后再刷新。")},
-        {QStringLiteral("expected <LUN07>\n/dev/rdisk7 [Unusable: label]"),
-         QStringLiteral("标记可能已写入，但配置期望的标签与磁盘不一致。请刷新查看详情。")},
-        {thousand, QString(400, QLatin1Char('y'))},
-        {QStringLiteral("  cvlabel: cannot open device /dev/rdisk99\n"),
-         QStringLiteral("cvlabel: cannot open device /dev/rdisk99")},
+         mismatch,
+         {}},
+        {QStringLiteral("*** Label verify failed on\ndevice /dev/disk7!\nexpected <LUN07> found <LUN01>\n"),
+         mismatch,
+         {}},
+        // A write whose labels disagree with the configuration: the mismatch says more than the unusable mark.
+        {QStringLiteral("Labeling /dev/rdisk7 as \"LUN01\"... done\n"
+                        "*** Label verify failed for device /dev/rdisk7!\n    expected <LUN07> found <LUN01>\n"
+                        "/dev/rdisk7 [SEAGATE ST4000NM0023 0004] [Unusable: label does not match the configuration]\n"),
+         mismatch,
+         {}},
+        {QStringLiteral("expected <LUN07>\n/dev/rdisk7 [Unusable: label]"), unusable, {}},
+        // The words inside a label, an inquiry or a device line are no complaint of the tool.
+        {QStringLiteral("cvlabel: /dev/rdisk5 is already labeled \"Unusable_D1\"; use -r to relabel\n"),
+         failed,
+         {QStringLiteral("cvlabel: /dev/rdisk5 is already labeled \"Unusable_D1\"; use -r to relabel")}},
+        {QStringLiteral("Labeling /dev/rdisk5 as \"Usage_Logs\"... done\n"
+                        "cvlabel: write failed on /dev/rdisk6: Input/output error\n"),
+         failed,
+         {QStringLiteral("Labeling /dev/rdisk5 as \"Usage_Logs\"... done\n"
+                         "cvlabel: write failed on /dev/rdisk6: Input/output error")}},
+        {QStringLiteral("/dev/rdisk5 [Unusable Corp insufficient administrative privileges] acfs-EFI \"X\" Sectors 9 "
+                        "Sector Size 512\ncvlabel: malformed line in label file: X\n"),
+         failed,
+         {QStringLiteral("/dev/rdisk5 [Unusable Corp insufficient administrative privileges] acfs-EFI \"X\" Sectors 9 "
+                         "Sector Size 512\ncvlabel: malformed line in label file: X")}},
+        {QStringLiteral("cvlabel: no disk is labeled \"expected <A> found <B>\"\n"),
+         failed,
+         {QStringLiteral("cvlabel: no disk is labeled \"expected <A> found <B>\"")}},
+        // A reason the runner knows is named; the lines stay behind it.
+        {QStringLiteral("  cvlabel: cannot open device /dev/rdisk99: No such file or directory\n"),
+         QStringLiteral("文件或文件夹不存在。"),
+         {QStringLiteral("cvlabel: cannot open device /dev/rdisk99: No such file or directory")}},
+        {thousand, failed, {QString(800, QLatin1Char('y'))}},
     };
-    for (const auto& [output, message] : cases)
-        EXPECT_EQ(XsanOutputParser::friendlyCvlabelError(output), message) << output.toStdString();
+    for (const auto& c : cases) {
+        const UiText text = XsanOutputParser::friendlyCvlabelError(c.output);
+        EXPECT_EQ(zh(text.summary()), c.message) << c.output.toStdString();
+        EXPECT_EQ(text.details(), c.details) << c.output.toStdString();
+    }
 }
 
 TEST(BackendFrame, MatchGroupAndShellQuote) {

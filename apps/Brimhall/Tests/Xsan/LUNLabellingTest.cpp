@@ -203,6 +203,13 @@ TEST(LUNLabelling, RecheckLooksAtTheDevicesOwnLine) {
                   kRecheckFailure);
     }
     {
+        // The word in the new label is not cvlabel's mark.
+        XsanHost host;
+        EXPECT_EQ(failureOf(host.backend->thoroughlyRelabelLUNs(assignments({{"/dev/rdisk8", "Unusable_D1"}}))),
+                  std::nullopt);
+        EXPECT_EQ(host.diskLabels().value(QStringLiteral("/dev/rdisk8")), QStringLiteral("Unusable_D1"));
+    }
+    {
         // The listing names the block device, the assignment the raw one.
         XsanHost host;
         host.cvlabelFault(args({"-L"}), {{QStringLiteral("stdout"),
