@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 class HostDiscovery {
@@ -19,6 +21,8 @@ public:
     virtual QCoro::Task<QString> hostName() = 0;
     // The SAN identity as the host's files and tools give it.
     virtual QCoro::Task<SANInfo> sanIdentity() = 0;
+    // The HostName setting alone; none when it is unset or its answer is not a host name.
+    virtual QCoro::Task<std::optional<QString>> hostNameSetting() = 0;
     // The user-visible computer name, empty when it has none or it holds a control character.
     virtual QCoro::Task<QString> computerName() = 0;
     // Each mounted volume's tree, two levels deep.

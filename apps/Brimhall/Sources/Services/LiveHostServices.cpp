@@ -123,6 +123,12 @@ QCoro::Task<QString> LiveHostDiscovery::hostName() {
     co_return co_await naming;
 }
 
+QCoro::Task<std::optional<QString>> LiveHostDiscovery::hostNameSetting() {
+    // scutil may take its full two seconds.
+    QFuture<std::optional<QString>> reading = QtConcurrent::run([] { return SystemDiscovery::hostNameSetting(); });
+    co_return co_await reading;
+}
+
 QCoro::Task<SANInfo> LiveHostDiscovery::sanIdentity() {
     QFuture<SANInfo> probing = QtConcurrent::run([] { return SystemDiscovery::defaultSANInfo(); });
     co_return co_await probing;

@@ -70,6 +70,7 @@ public:
     QCoro::Task<HostDeploymentStatus> probeDeployment() override;
     QCoro::Task<QString> hostName() override;
     QCoro::Task<SANInfo> sanIdentity() override;
+    QCoro::Task<std::optional<QString>> hostNameSetting() override;
     QCoro::Task<QString> computerName() override;
     QCoro::Task<QList<FileNode>> mountedVolumeRoots() override;
 };

@@ -2,9 +2,6 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Services/SystemDiscoveryHost.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 using Field = ConfigureSANDraft::Field;
 
@@ -103,8 +100,4 @@ QList<std::pair<QString, QString>> ConfigureSANDraft::summaryRows() const {
             {t(QStringLiteral("wiz.san.label.controller")), value(Field::controllerName)},
             {QStringLiteral("OD Master"), joinRequest().odMaster},
             {t(QStringLiteral("wiz.san.label.odAccount")), value(Field::dirAdminAccount)}};
-}
-
-QFuture<std::optional<QString>> ConfigureSANDraft::readHostNameSetting() {
-    return QtConcurrent::run([] { return SystemDiscovery::hostNameSetting(); });
 }

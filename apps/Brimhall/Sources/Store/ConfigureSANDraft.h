@@ -8,7 +8,6 @@
 #include "Services/CreateSanMasterSpec.h"
 #include "Services/JoinSanReplicaSpec.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -38,10 +37,6 @@ public:
         controllerPassword,
         odMaster,
     };
-
-    // The host's own HostName setting, read off the GUI thread (scutil may take its full two seconds); none when it
-    // is not set or cannot be read. The settings step shows it as a hint.
-    static QFuture<std::optional<QString>> readHostNameSetting();
 
     explicit ConfigureSANDraft(LanguageManager* lang);
 

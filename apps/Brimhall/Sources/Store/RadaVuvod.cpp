@@ -404,3 +404,8 @@ void RadaVuvod::setAclPickerUsers(const QStringList& value) {
 void RadaVuvod::setAclPickerGroups(const QStringList& value) {
     assign(this, m_aclPickerGroups, value, &RadaVuvod::aclPickerGroupsChanged);
 }
+
+QCoro::Task<std::optional<QString>> RadaVuvod::readHostNameSetting() {
+    const std::shared_ptr<HostDiscovery> discovery = m_services.discovery;
+    co_return co_await discovery->hostNameSetting();
+}

@@ -181,6 +181,10 @@ public:
 
     // --- Session and backend ---------------------------------------------------------------------------
     // Binds the store to a signed-in session with a backend built for it; the status line tells what works.
+    // The host's own HostName setting, read off the GUI thread; none when it is unset or cannot be read. The
+    // Configure SAN wizard shows it as a hint.
+    QCoro::Task<std::optional<QString>> readHostNameSetting();
+
     void activate(AuthSession* auth);
     // The same with a backend of the caller's choice (tests use a fake one).
     void activate(AuthSession* auth, std::shared_ptr<XsanBackend> backend);

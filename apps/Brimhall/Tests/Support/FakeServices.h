@@ -150,6 +150,8 @@ public:
     QCoro::Task<HostDeploymentStatus> probeDeployment() override { co_return HostDeploymentStatus(deployment); }
     QCoro::Task<QString> hostName() override { co_return QString(host); }
     QCoro::Task<SANInfo> sanIdentity() override { co_return SANInfo(identity); }
+    std::optional<QString> hostSetting;
+    QCoro::Task<std::optional<QString>> hostNameSetting() override { co_return std::optional<QString>(hostSetting); }
     QCoro::Task<QString> computerName() override { co_return QString(); }
     QCoro::Task<QList<FileNode>> mountedVolumeRoots() override {
         const QList<FileNode> answer = roots;

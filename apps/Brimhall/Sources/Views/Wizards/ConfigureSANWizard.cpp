@@ -14,12 +14,12 @@
 #include "Views/Wizards/ConfigureSANSettingsPage.h"
 #include "Views/Wizards/ConfigureSANSummaryPage.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 
 ConfigureSANWizard::ConfigureSANWizard(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     : QWidget(parent), m_store(store), m_lang(lang), m_draft(lang), m_outer(new QVBoxLayout(this)) {
@@ -67,14 +67,12 @@ void ConfigureSANWizard::showEvent(QShowEvent* event) {
 }
 
 void ConfigureSANWizard::readHostName() {
-    auto* watcher = new QFutureWatcher<std::optional<QString>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        m_hostName = watcher->result().value_or(QString());
+    // Applied only while the wizard is up: QCoro::connect drops the answer once this is gone.
+    QCoro::connect(m_store->readHostNameSetting(), this, [this](const std::optional<QString>& name) {
+        m_hostName = name.value_or(QString());
         m_hostNameRead = true;
         showHostName();
     });
-    watcher->setFuture(ConfigureSANDraft::readHostNameSetting());
 }
 
 void ConfigureSANWizard::showHostName() {
