@@ -232,7 +232,8 @@ TEST_F(DirectoryTest, EnablingAnAccountWhoseOnlyAuthorityWasTheMarkerLosesItsPas
 TEST_F(DirectoryTest, AUserNamedForTheMarkIsDisabledAndEnabledByTheMarkAlone) {
     const QString p = QStringLiteral("/Users/disableduser");
     ASSERT_EQ(run(runDscl(kNode, dirAdmin, session.get(),
-                          {"-create", p, "AuthenticationAuthority", ";Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;"}))
+                          {"-create", p, "AuthenticationAuthority",
+                           ";Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;"}))
                   .exitCode,
               0);
     const DirectoryUser user = userFromRecord(QStringLiteral("disableduser"), {});

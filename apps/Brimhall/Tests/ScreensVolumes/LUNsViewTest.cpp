@@ -115,7 +115,8 @@ TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetails) {
     EXPECT_EQ(view->emptyState()->title(), QStringLiteral("LUN scan failed"));
     auto* message = view->emptyState()->findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Failed to scan storage devices: the tool reported an error")));
+    EXPECT_TRUE(
+        message->text().startsWith(QStringLiteral("Failed to scan storage devices: the tool reported an error")));
     EXPECT_FALSE(message->text().contains(lines));
     emit view->emptyState()->linkActivated(QStringLiteral("#details"));
     message = view->emptyState()->findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
