@@ -24,7 +24,7 @@ QString LUNQueryStatus::emptyMessage() const {
     const LanguageManager& lm = LanguageManager::shared();
     switch (m_kind) {
     case Kind::failed:
-        return L10nFormat::format(lm.t(QStringLiteral("luns.empty.failedMsg")), m_reason.render(lm.language()));
+        return emptyFailure().summary().render(lm.language());
     case Kind::ok:
         if (m_count > 0)
             return L10nFormat::format(lm.t(QStringLiteral("luns.empty.okMsg")), m_count);

@@ -24,7 +24,10 @@ public:
 
     // Looked up in the current language at every read.
     QString emptyTitle() const;
+    // The message without the tool's lines, which `emptyFailure` keeps for the "Details" link.
     QString emptyMessage() const;
+    // failed: the message with the tool's lines inside; empty otherwise.
+    UiText emptyFailure() const { return m_kind == Kind::failed ? UiText("luns.empty.failedMsg", m_reason) : UiText(); }
 
     bool operator==(const LUNQueryStatus&) const = default;
 

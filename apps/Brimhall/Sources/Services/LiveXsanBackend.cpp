@@ -238,7 +238,7 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
             QFuture<VolumeListing> parsing = QtConcurrent::run([listing] { return parseVolumes(listing); });
             const VolumeListing listed = co_await parsing;
             if (!listed.diagnostics.isEmpty()) {
-                failure = UiText::raw(prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 800));
+                failure = ToolFailure::describe(prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 800));
             } else {
                 if (!listed.volumes.isEmpty())
                     snapshot.volumes = mergeVolumes(listed.volumes, snapshot.volumes);
@@ -527,7 +527,7 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
         // A complaint among the devices makes the whole run a failure: the form after it may still work.
         if (const QStringList diagnostics = json ? QStringList() : CvlabelParser::listingDiagnostics(output);
             !diagnostics.isEmpty()) {
-            lastError = UiText::raw(prefixCharacters(diagnostics.join(QLatin1Char('\n')), 400));
+            lastError = ToolFailure::describe(prefixCharacters(diagnostics.join(QLatin1Char('\n')), 800));
             continue;
         }
         outputs << output;
@@ -539,9 +539,9 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
             break;
         }
         if (result->exitCode != 0 && !result->stderrText.isEmpty())
-            lastError = UiText::raw(result->stderrText);
+            lastError = ToolFailure::describe(prefixCharacters(result->stderrText, 800));
         else
-            lastError = UiText::raw(prefixCharacters(output, 200));
+            lastError = ToolFailure::describe(prefixCharacters(output, 800));
     }
     if (luns.isEmpty())
         command = QStringLiteral("cvlabel");
@@ -561,7 +561,7 @@ QCoro::Task<QList<XsanLUN>> LiveXsanBackend::fetchLUNsFromCvlabel(SnapshotData& 
             const QString output = combinedOutput(*result);
             if (const QStringList diagnostics = CvlabelParser::templateDiagnostics(output); !diagnostics.isEmpty()) {
                 if (lastError.isEmpty())
-                    lastError = UiText::raw(prefixCharacters(diagnostics.join(QLatin1Char('\n')), 400));
+                    lastError = ToolFailure::describe(prefixCharacters(diagnostics.join(QLatin1Char('\n')), 800));
             } else {
                 outputs << output;
                 labelMap = CvlabelParser::parseTemplateLabelMap(output);

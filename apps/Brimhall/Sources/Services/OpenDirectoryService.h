@@ -89,6 +89,9 @@ using DsclRecord = QMap<QString, QString>;
 std::optional<QStringList> parseDsclNameList(const QString& text);
 QList<DsclRecord> parseDsclRecords(const QString& text);
 DirectoryAccountState accountState(const DsclRecord& record);
+// Whether the AuthenticationAuthority values hold the whole ";DisabledUser;" token; a principal or a name that
+// merely holds the word is no mark.
+bool holdsDisabledMark(const QStringList& authorities);
 
 // The two record types a node is listed by; each is read whole by one "-readall" run.
 enum class DsclRecordType { users, groups };

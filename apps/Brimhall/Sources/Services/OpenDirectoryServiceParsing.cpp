@@ -249,9 +249,14 @@ QString recordShortName(const DsclRecord& record) {
     return names.left(blank - names.begin());
 }
 
+bool holdsDisabledMark(const QStringList& authorities) {
+    return std::any_of(authorities.begin(), authorities.end(), [](const QString& authority) {
+        return authority.compare(QLatin1String(";DisabledUser;"), Qt::CaseInsensitive) == 0;
+    });
+}
+
 DirectoryAccountState accountState(const DsclRecord& record) {
-    return record.value(QStringLiteral("AuthenticationAuthority"))
-                   .contains(QLatin1String("DisabledUser"), Qt::CaseInsensitive)
+    return holdsDisabledMark(splitWords(record.value(QStringLiteral("AuthenticationAuthority"))))
                ? DirectoryAccountState::disabled
                : DirectoryAccountState::active;
 }

@@ -53,7 +53,7 @@ void requireReadable(const PrivilegedRunner::Result& read, const SecretMask& sec
 }
 
 bool saysDisabled(const PrivilegedRunner::Result& r) {
-    return r.stdoutText.contains(QLatin1String("DisabledUser"), Qt::CaseInsensitive);
+    return holdsDisabledMark(parseMultiValueAttribute(r.stdoutText, QStringLiteral("AuthenticationAuthority")));
 }
 
 void requireRootReady(const QPointer<AuthSession>& auth) {

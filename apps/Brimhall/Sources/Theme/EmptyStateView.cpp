@@ -44,6 +44,7 @@ EmptyStateView::EmptyStateView(const QString& systemImage, const QString& title,
     messageRow->addWidget(m_message, 1);
     messageRow->addStretch(0);
     column->addLayout(messageRow);
+    connect(m_message, &QLabel::linkActivated, this, &EmptyStateView::linkActivated);
 
     outer->addLayout(column);
     outer->addStretch(1);
@@ -60,4 +61,11 @@ QString EmptyStateView::message() const {
 void EmptyStateView::setTexts(const QString& title, const QString& message) {
     m_title->setText(title);
     m_message->setText(message);
+}
+
+void EmptyStateView::setRichMessage(const QString& html) {
+    m_message->setTextFormat(Qt::RichText);
+    m_message->setOpenExternalLinks(false);
+    m_message->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_message->setText(html);
 }

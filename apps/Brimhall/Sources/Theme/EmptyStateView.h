@@ -13,6 +13,11 @@ public:
     QString title() const;
     QString message() const;
     void setTexts(const QString& title, const QString& message);
+    // A message with links, which the view reports rather than opens.
+    void setRichMessage(const QString& html);
+
+signals:
+    void linkActivated(const QString& link);
 
 private:
     QLabel* m_title;

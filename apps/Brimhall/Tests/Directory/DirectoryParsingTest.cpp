@@ -120,6 +120,9 @@ TEST(DirectoryParsing, DisabledAuthorityInAnyCase) {
         {QStringLiteral(";disableduser;"), DirectoryAccountState::disabled},
         {QStringLiteral(";ApplePasswordServer;0x1"), DirectoryAccountState::active},
         {std::nullopt, DirectoryAccountState::active},
+        // The word inside another authority is no mark: a principal of a user named so, a tag that holds it.
+        {QStringLiteral(";Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;"), DirectoryAccountState::active},
+        {QStringLiteral(";DisabledUserPolicy;"), DirectoryAccountState::active},
     };
     for (const Case& c : cases) {
         DsclRecord r;
@@ -166,6 +169,31 @@ TEST(DirectoryParsing, IdListTakesNumbersBehindNames) {
 }
 
 namespace {
+
+// A name or a real name holding the word leaves the account active; only the authority's own token disables it.
+TEST(DirectoryParsing, OnlyTheDisabledTokenOfTheAuthorityDisablesAUser) {
+    const struct {
+        const char* record;
+        DirectoryAccountState state;
+    } cases[] = {
+        {"RecordName: disableduser\nUniqueID: 1040\nRealName: Disabled User\nAuthenticationAuthority:\n"
+         " ;ApplePasswordServer;0x6b,1024 65537 99 root@mdc1.demo.lan:10.0.1.10\n"
+         " ;Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;\n",
+         DirectoryAccountState::active},
+        {"RecordName: ana\nUniqueID: 1041\nRealName:\n Ana (DisabledUser until March)\n"
+         "AuthenticationAuthority: ;Kerberosv5;;ana@MDC1.DEMO.LAN;MDC1.DEMO.LAN;\n",
+         DirectoryAccountState::active},
+        {"RecordName: disableduser\nUniqueID: 1040\nRealName: Disabled User\nAuthenticationAuthority:\n"
+         " ;Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;\n ;DisabledUser;\n",
+         DirectoryAccountState::disabled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const QList<DsclRecord> records = parseDsclRecords(QString::fromUtf8(c.record));
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(userFromRecord(recordShortName(records[0]), records[0]).state, c.state);
+    }
+}
 
 // Records as "dscl NODE -read /Users/NAME" prints them; "-readall" prints the same records with a line of "-"
 // between two.

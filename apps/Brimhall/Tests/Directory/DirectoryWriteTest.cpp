@@ -229,6 +229,26 @@ TEST_F(DirectoryTest, EnablingAnAccountWhoseOnlyAuthorityWasTheMarkerLosesItsPas
     EXPECT_TRUE(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("AuthenticationAuthority")).isEmpty());
 }
 
+TEST_F(DirectoryTest, AUserNamedForTheMarkIsDisabledAndEnabledByTheMarkAlone) {
+    const QString p = QStringLiteral("/Users/disableduser");
+    ASSERT_EQ(run(runDscl(kNode, dirAdmin, session.get(),
+                          {"-create", p, "AuthenticationAuthority",
+                           ";Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;"}))
+                  .exitCode,
+              0);
+    const DirectoryUser user = userFromRecord(QStringLiteral("disableduser"), {});
+    const auto authorities = [this] {
+        return attribute(kUsers, QStringLiteral("disableduser"), QStringLiteral("AuthenticationAuthority"));
+    };
+    root.clearJournal();
+    run(setUserEnabled(user, true, session.get(), dirAdmin, kNode)); // active: nothing to remove
+    EXPECT_EQ(dscl().size(), 1);
+    run(setUserEnabled(user, false, session.get(), dirAdmin, kNode));
+    EXPECT_TRUE(authorities().contains(QStringLiteral(";DisabledUser;")));
+    run(setUserEnabled(user, true, session.get(), dirAdmin, kNode));
+    EXPECT_EQ(authorities(), QStringList{QStringLiteral(";Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;")});
+}
+
 TEST_F(DirectoryTest, FailedWritesOfEnableAndDisable) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
     dsclFault({{"contains", "\nappend"}, {"exit", 1}});

@@ -8,6 +8,7 @@
 #include "Views/LUNs/LUNCellDelegate.h"
 #include "Views/LUNs/LUNTableModel.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -105,6 +106,26 @@ TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
     EXPECT_EQ(stack->currentWidget(), view->emptyState());
     EXPECT_EQ(view->emptyState()->title(), QStringLiteral("No LUNs"));
     EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Loaded 5 LUNs."));
+}
+
+TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetails) {
+    showView();
+    const QString lines = QStringLiteral("cvlabel: no devices found");
+    seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::toolOutput(lines)));
+    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("LUN scan failed"));
+    auto* message = view->emptyState()->findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(
+        message->text().startsWith(QStringLiteral("Failed to scan storage devices: the tool reported an error")));
+    EXPECT_FALSE(message->text().contains(lines));
+    emit view->emptyState()->linkActivated(QStringLiteral("#details"));
+    message = view->emptyState()->findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains(lines));
+    // A new scan's failure starts closed.
+    seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::toolOutput(QStringLiteral("other"))));
+    message = view->emptyState()->findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
+    EXPECT_FALSE(message->text().contains(QStringLiteral("other")));
 }
 
 TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {

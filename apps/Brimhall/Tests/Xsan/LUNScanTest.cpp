@@ -138,9 +138,10 @@ TEST(LUNScan, AllListingFormsFailingTakesSixRuns) {
                                      {QStringLiteral("exit"), 1}});
         host.cvlabelFault(args({"-c"}), fails("Usage: cvlabel -c"));
         const Scan s = scan(host);
-        EXPECT_EQ(s.snapshot.lunQueryStatus, LUNQueryStatus::failed(UiText::raw(QStringLiteral("no devices 5"))));
+        EXPECT_EQ(s.snapshot.lunQueryStatus.text().details(), QStringList{QStringLiteral("no devices 5")});
+        EXPECT_EQ(s.snapshot.lunQueryStatus.text().summary(), UiText("error.toolFailed"));
         EXPECT_EQ(s.snapshot.logs[0].id, SystemDiscovery::stableID(QStringLiteral("op:cvlabel-fail:no devices 5")));
-        EXPECT_EQ(s.snapshot.logs[0].detail, QStringLiteral("no devices 5"));
+        EXPECT_EQ(s.snapshot.logs[0].detail, s.snapshot.lunQueryStatus.text());
     }
     {
         LanguageScope english(AppLanguage::english);
@@ -156,6 +157,44 @@ TEST(LUNScan, AllListingFormsFailingTakesSixRuns) {
         EXPECT_EQ(e.severity, SANLogSeverity::warning);
         EXPECT_EQ(e.title, QStringLiteral("LUN scan failed"));
         EXPECT_EQ(e.detail, QStringLiteral("No output"));
+    }
+}
+
+TEST(LUNScan, AFailedScanSaysSoInItsOwnWordsWithTheToolsLinesAsDetails) {
+    LanguageScope english(AppLanguage::english);
+    const QString device = QStringLiteral("/dev/disk3 [Promise VTrak 1112] acfs-EFI \"Media\" Sectors 8\n");
+    const struct {
+        const char* what;
+        QJsonObject listing;
+        QJsonObject templateRun;
+        QString lines;
+    } cases[] = {
+        {"error output on every listing", fails("cvlabel: no devices found"), fails("Usage: cvlabel -c"),
+         QStringLiteral("cvlabel: no devices found")},
+        {"a complaint among the devices", prints(device + QStringLiteral("Unable to open /dev/rdisk9\n")),
+         fails("Usage: cvlabel -c"), QStringLiteral("Unable to open /dev/rdisk9")},
+        {"listings that print nothing and a template that complains", prints(QString()),
+         prints(QStringLiteral("cvlabel: cannot read the label template\n")),
+         QStringLiteral("cvlabel: cannot read the label template")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XsanHost host;
+        for (const QStringList& form : kListingForms)
+            host.cvlabelFault(form, form == QStringList{QStringLiteral("-j")} ? fails(c.what) : c.listing);
+        host.cvlabelFault(args({"-c"}), c.templateRun);
+        const Scan s = scan(host);
+        const LUNQueryStatus& status = s.snapshot.lunQueryStatus;
+        ASSERT_EQ(status.kind(), LUNQueryStatus::Kind::failed);
+        EXPECT_EQ(status.text().summary(), UiText("error.toolFailed"));
+        EXPECT_EQ(status.text().details(), QStringList{c.lines});
+        EXPECT_EQ(status.emptyMessage(), QStringLiteral("Failed to scan storage devices: the tool reported an error"));
+        EXPECT_EQ(status.emptyFailure().details(), QStringList{c.lines});
+        const SANLogEntry& e = s.snapshot.logs[0];
+        EXPECT_EQ(e.title, QStringLiteral("LUN scan failed"));
+        EXPECT_EQ(e.detail, status.text());
+        // The same failure on the next refresh is the same entry, not a second one.
+        EXPECT_EQ(scan(host).snapshot.logs[0].id, e.id);
     }
 }
 

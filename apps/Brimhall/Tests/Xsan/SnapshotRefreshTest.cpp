@@ -292,8 +292,12 @@ TEST(SnapshotRefresh, AListingThatFailsLeavesTheVolumesUnknownAndSaysWhy) {
         host.root.addFault(listingFault(c.effect));
         const SnapshotData s = host.refresh();
         ASSERT_TRUE(s.volumeListingFailure.has_value());
-        if (!c.failure.isEmpty()) {
+        // The tool's lines are only the details; the message is the interface's own text.
+        if (c.failure.startsWith(QStringLiteral("xsanctl list "))) {
             EXPECT_EQ(zh(*s.volumeListingFailure), c.failure);
+        } else if (!c.failure.isEmpty()) {
+            EXPECT_EQ(s.volumeListingFailure->details(), QStringList{c.failure});
+            EXPECT_EQ(s.volumeListingFailure->summary(), UiText("error.toolFailed"));
         }
         const SANLogEntry* e = entryWithID(s, QStringLiteral("op:xsanctl-err:") + zh(*s.volumeListingFailure));
         ASSERT_NE(e, nullptr);

@@ -8,6 +8,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/ColumnSpec.h"
 #include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/Divider.h"
@@ -67,7 +68,10 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     connectTable();
 
     connect(m_store, &RadaVuvod::lunsChanged, this, &LUNsView::rebuild);
-    connect(m_store, &RadaVuvod::lunQueryStatusChanged, this, &LUNsView::rebuildEmptyState);
+    connect(m_store, &RadaVuvod::lunQueryStatusChanged, this, [this] {
+        m_emptyDetailsShown = false;
+        rebuildEmptyState();
+    });
     connect(m_store, &RadaVuvod::isBusyChanged, this, &LUNsView::updateButtons);
     connect(m_lang, &LanguageManager::languageChanged, this, &LUNsView::retranslate);
 
@@ -332,6 +336,13 @@ void LUNsView::rebuildEmptyState() {
     auto* empty =
         new EmptyStateView(QStringLiteral("internaldrive"), status.emptyTitle(), status.emptyMessage(), m_content);
     empty->setObjectName(QStringLiteral("lunsEmptyState"));
+    if (const UiText failure = status.emptyFailure(); failure.hasDetails()) {
+        empty->setRichMessage(ActionOutcomeBar::messageText(failure, m_emptyDetailsShown));
+        connect(empty, &EmptyStateView::linkActivated, this, [this] {
+            m_emptyDetailsShown = !m_emptyDetailsShown;
+            rebuildEmptyState();
+        });
+    }
     const bool showing = m_empty && m_content->currentWidget() == m_empty;
     if (m_empty) {
         m_content->removeWidget(m_empty);

@@ -77,6 +77,8 @@ private:
     QPushButton* m_labelUnlabeled = nullptr;
     QStackedWidget* m_content = nullptr;
     EmptyStateView* m_empty = nullptr;
+    // Whether the failed scan's tool lines are open under the empty state's message.
+    bool m_emptyDetailsShown = false;
     QTableView* m_table = nullptr;
     LUNTableModel* m_model = nullptr;
 };
