@@ -43,6 +43,16 @@ protected:
         return SystemDiscovery::stableID(QStringLiteral("lun:") + devicePath);
     }
     QUuid volumeID(const QString& name) const { return SystemDiscovery::stableID(QStringLiteral("volume:") + name); }
+    // Joining the demo SAN as its replica, with the directory administrator "odadmin".
+    static JoinSanReplicaSpec demoJoin() {
+        return {QStringLiteral("DemoSAN"),
+                QStringLiteral("mdc1.demo.lan"),
+                QStringLiteral("admin"),
+                QStringLiteral("pw"),
+                QStringLiteral("mdc1.demo.lan"),
+                QStringLiteral("odadmin"),
+                QString()};
+    }
 };
 
 TEST_F(StoreSanActionsTest, StartAndStopRefreshThenReport) {
@@ -515,13 +525,7 @@ TEST_F(StoreSanActionsTest, ARefreshAskedForDuringAHostChangeWaitsForIt) {
     const CreateSanMasterSpec create{QStringLiteral("NewSAN"),      QStringLiteral("CA"),
                                      QStringLiteral("it@demo.lan"), QStringLiteral("Directory Admin"),
                                      QStringLiteral("diradmin"),    QStringLiteral("s3cret")};
-    const JoinSanReplicaSpec join{QStringLiteral("DemoSAN"),
-                                  QStringLiteral("mdc1.demo.lan"),
-                                  QStringLiteral("admin"),
-                                  QStringLiteral("pw"),
-                                  QStringLiteral("mdc1.demo.lan"),
-                                  QStringLiteral("odadmin"),
-                                  QString()};
+    const JoinSanReplicaSpec join = demoJoin();
     struct Case {
         const char* operation;
         std::function<QCoro::Task<>()> change;
@@ -558,13 +562,7 @@ TEST_F(StoreSanActionsTest, ARefreshAskedForDuringAHostChangeWaitsForIt) {
 TEST_F(StoreSanActionsTest, JoiningChangesOnlyTheNameAndMaster) {
     store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), QStringLiteral("/LDAPv3/mdc1"));
     const SANInfo before = store->san();
-    JoinSanReplicaSpec spec{QStringLiteral("DemoSAN"),
-                            QStringLiteral("mdc1.demo.lan"),
-                            QStringLiteral("admin"),
-                            QStringLiteral("pw"),
-                            QStringLiteral("mdc1.demo.lan"),
-                            QStringLiteral("odadmin"),
-                            QString()};
+    const JoinSanReplicaSpec spec = demoJoin();
     EXPECT_EQ(thrownBy(store->joinSan(spec)), std::nullopt);
     SANInfo expected = before;
     expected.name = QStringLiteral("DemoSAN");
