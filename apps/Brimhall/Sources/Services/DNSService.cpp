@@ -487,6 +487,8 @@ QCoro::Task<void> DNSService::bootoutDaemon(AuthSession* auth) {
     const PrivilegedRunner::Result bootout = co_await runAsRoot(kLaunchctl, bootoutArguments, auth, 15);
     if (succeeded(bootout))
         co_return;
+    // Whether the job is gone is not taken from either answer: the stop probes the service afterwards and says
+    // "still running" when it is.
     try {
         co_await runAsRoot(kLaunchctl, unloadArguments, auth, 15);
     } catch (...) {
