@@ -124,7 +124,7 @@ QCoro::Task<void> runCreateSteps(QPointer<AuthSession> auth, QString node, DirAd
     } catch (const LocalizedError& e) {
         reason = e.message();
     } catch (...) {
-        // A failure without words of its own (it is still raised below): the create's own text names it.
+        // A failure without words of its own: the undo's message names it by the create's own text.
         reason = fallback;
     }
     // With the directory administrator's own credentials: the local session may be gone (signed out).
