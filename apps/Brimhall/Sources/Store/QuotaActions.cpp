@@ -1,24 +1,19 @@
 #include "Store/QuotaActions.h"
 
 #include "Auth/AuthSession.h"
-#include "Services/LiveHostServices.h"
 #include "Services/XsanCLI.h"
 #include "Store/Outcome.h"
 #include "Store/RadaVuvod.h"
 
 #include <algorithm>
 
-QuotaActions::QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent)
-    : QuotaActions(store, std::make_shared<LiveVolumeQuotaService>(auth), parent) {
+QuotaActions::QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent) : QObject(parent), m_store(store) {
     if (auth)
         connect(auth, &AuthSession::isAuthenticatedChanged, this, [this](bool signedIn) {
             if (!signedIn)
                 endSession();
         });
 }
-
-QuotaActions::QuotaActions(RadaVuvod* store, std::shared_ptr<VolumeQuotaService> quotas, QObject* parent)
-    : QObject(parent), m_store(store), m_quotas(std::move(quotas)) {}
 
 void QuotaActions::endSession() {
     ++m_session;
@@ -101,8 +96,8 @@ void QuotaActions::setStatus(const UiText& text) {
 QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
-    // Kept across the await: the pane may go meanwhile.
-    const std::shared_ptr<VolumeQuotaService> quotas = m_quotas;
+    // The store's, for the session it is signed in to; kept across the await: the pane may go meanwhile.
+    const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
     const Outcome<QList<QuotaEntry>> rows = co_await settle(quotas->list(volume));
     if (!self || !inSession(session) || volume != m_selectedVolumeName || operation != m_latestOperation)
         co_return;
@@ -150,7 +145,7 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
     {
         // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile.
         RadaVuvod::BusyHold busy(m_store.data());
-        const std::shared_ptr<VolumeQuotaService> quotas = m_quotas;
+        const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
         failure = (co_await settle(quotas->set(volume, kind, name, soft, hard, grace))).failure();
     }
     if (!self || !inSession(session))
@@ -184,7 +179,7 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     std::optional<UiText> failure;
     {
         RadaVuvod::BusyHold busy(m_store.data());
-        const std::shared_ptr<VolumeQuotaService> quotas = m_quotas;
+        const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
         failure = (co_await settle(quotas->clear(volume, entry.kind, entry.name))).failure();
     }
     if (!self || !inSession(session))

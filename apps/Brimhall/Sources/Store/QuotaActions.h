@@ -14,22 +14,18 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class AuthSession;
 class RadaVuvod;
-class VolumeQuotaService;
 
 // Lives on the main thread; the quota tool runs through the runner, so no listing or write blocks it.
 class QuotaActions : public QObject {
     Q_OBJECT
 public:
-    // Follows `auth`'s sign-outs; without a session it lists nothing.
+    // Runs through the store's quota service; follows `auth`'s sign-outs (tests without one pass none).
     QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent = nullptr);
-    // With the quota service of the caller's choice (tests use a fake one).
-    QuotaActions(RadaVuvod* store, std::shared_ptr<VolumeQuotaService> quotas, QObject* parent = nullptr);
 
     // Volume names sorted by code point; duplicates stay.
     QStringList volumeNames() const;
@@ -84,7 +80,6 @@ private:
     bool inSession(quint64 session) const { return session == m_session; }
 
     QPointer<RadaVuvod> m_store;
-    std::shared_ptr<VolumeQuotaService> m_quotas;
     // Numbers the sessions: each run carries the one it started in, and a sign-out starts the next.
     quint64 m_session = 0;
 

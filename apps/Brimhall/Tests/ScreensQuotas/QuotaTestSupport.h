@@ -35,6 +35,8 @@ protected:
         LanguageManager::shared().setLanguage(AppLanguage::english);
         ASSERT_NO_FATAL_FAILURE(layOutRootAndStore());
         ASSERT_NO_FATAL_FAILURE(signIn());
+        // As the application does at sign-in: the quota actions run through the store's services for the session.
+        store->activate(auth.get());
     }
 
     void TearDown() override { releaseStoreAndRoot(); }

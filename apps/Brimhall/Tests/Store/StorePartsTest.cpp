@@ -337,7 +337,7 @@ TEST_F(StorePartsTest, AFailedQuotaChangeNamesItsVolume) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
-        QuotaActions actions(store.get(), fakes.quotas);
+        QuotaActions actions(store.get(), nullptr);
         QSignalSpy finished(&actions, &QuotaActions::saveFinished);
         actions.setSelectedVolumeName(QStringLiteral("Media"));
         ASSERT_EQ(actions.listedVolumeName(), QStringLiteral("Media"));
