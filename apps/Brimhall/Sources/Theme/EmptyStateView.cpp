@@ -66,6 +66,7 @@ void EmptyStateView::setTexts(const QString& title, const QString& message) {
 void EmptyStateView::setRichMessage(const QString& html) {
     m_message->setTextFormat(Qt::RichText);
     m_message->setOpenExternalLinks(false);
-    m_message->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // By the mouse, as every Details link: a Tab stop here took the focus and Return did not follow the link.
+    m_message->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     m_message->setText(html);
 }
