@@ -355,20 +355,20 @@ private:
                ".）";
     }
 
+    // Only the delegation nearest the apex is the zone's: name servers below it are the child's data, and so are
+    // the addresses they name.
     bool hiddenByCut(std::string_view owner) const {
         const std::optional<std::string_view> zone = zoneOf(owner);
-        bool below = false;
+        const Draft* topmost = nullptr;
         for (std::string_view above = owner; zone && above.size() > zone->size(); above = parentOf(above)) {
-            const Draft* cut = m_drafts.find(above);
-            if (!cut || !cut->present[RecordNode::ns])
-                continue;
-            below = true;
-            for (const std::string& server : cut->sets[RecordNode::ns]) {
-                if (std::string_view(server).substr(10) == owner)
-                    return false;
-            }
+            if (const Draft* cut = m_drafts.find(above); cut && cut->present[RecordNode::ns])
+                topmost = cut;
         }
-        return below;
+        if (!topmost)
+            return false;
+        const auto& servers = topmost->sets[RecordNode::ns];
+        return std::none_of(servers.begin(), servers.end(),
+                            [&](const std::string& server) { return std::string_view(server).substr(10) == owner; });
     }
 
     void addCname(const DNSRecord& record) {

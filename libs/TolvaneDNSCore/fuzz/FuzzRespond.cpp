@@ -56,6 +56,9 @@ const dns::DNSServiceConfig& zone() {
         // The child's data, not ours: no reverse name, and no reverse zone 3.0.10.in-addr.arpa.
         add(DNSRecordType::a, "other.sub.deep.fuzz.example.", "10.0.3.7");
         add(DNSRecordType::a, "sub.deep.fuzz.example.", "10.0.0.51");
+        // A cut within the delegated part is the child's too: its server's address is no glue of ours.
+        add(DNSRecordType::ns, "inner.sub.deep.fuzz.example.", "ns.inner.sub.deep.fuzz.example.");
+        add(DNSRecordType::a, "ns.inner.sub.deep.fuzz.example.", "10.0.0.52");
         // A reverse zone with name servers of its own, and a part of it delegated.
         add(DNSRecordType::ns, "0.0.10.in-addr.arpa.", "ns.elsewhere.");
         add(DNSRecordType::ns, "128.0.0.10.in-addr.arpa.", "ns.sub.deep.fuzz.example.");

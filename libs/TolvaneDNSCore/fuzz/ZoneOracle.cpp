@@ -119,21 +119,18 @@ ZoneOracle::ZoneOracle(const dns::DNSServiceConfig& config)
         }
         }
     }
-    // Only the zone's own addresses have reverse names: not those at or below a delegation, but for its glue.
-    const auto hidden = [&](const std::string& owner) {
-        bool below = false;
-        for (std::string above = owner; above != *zoneFor(owner); above = parent(above)) {
-            const Node* n = node(above);
-            if (n && !n->ns.empty()) {
-                below = true;
-                if (std::find(n->ns.begin(), n->ns.end(), owner) != n->ns.end())
-                    return false;
-            }
-        }
-        return below;
+    // The zone speaks for an address only where it speaks for the name: a name the zone answers itself, or one whose
+    // query is referred to a delegation and whose address that referral hands out as glue. Any name server below
+    // that delegation is the child's to name.
+    const auto answersFor = [&](const std::string& owner) {
+        const auto cut = cutAbove(owner);
+        if (!cut)
+            return true;
+        const std::vector<Record> glue = referral(*cut).glue;
+        return std::any_of(glue.begin(), glue.end(), [&](const Record& r) { return r.owner == owner && r.type == 1; });
     };
     for (const auto& [reverse, owner] : reverseEntries) {
-        if (!hidden(owner) && !m_nodes[reverse].ptr)
+        if (answersFor(owner) && !m_nodes[reverse].ptr)
             m_nodes[reverse].ptr = owner;
     }
     if (m_nodes[m_apex].ns.empty())
@@ -170,7 +167,7 @@ std::optional<std::string> ZoneOracle::zoneFor(const std::string& name) const {
 }
 
 std::optional<std::string> ZoneOracle::cutAbove(const std::string& name) const {
-    const auto zone = zoneOf(name);
+    const auto zone = zoneFor(name);
     std::optional<std::string> cut;
     for (std::string at = name; zone && at != *zone; at = parent(at)) {
         const Node* n = node(at);

@@ -262,6 +262,12 @@ TEST(DNSResolver, NoReverseDataFromBelowADelegation) {
         record(T::a, "below.child2.example.lan.", "10.0.0.41"),
         record(T::a, "first.child2.example.lan.", "10.0.0.42"),
         record(T::a, "then", "10.0.0.42"),
+        // A cut within the delegated part is the child's data: its server's address is no glue of this zone, but
+        // an address the zone's own delegation names still is, however deep it lies.
+        record(T::ns, "inner.child1.example.lan.", "ns.inner.child1.example.lan."),
+        record(T::a, "ns.inner.child1.example.lan.", "10.0.0.43"),
+        record(T::ns, "child1", "deep.inner.child1.example.lan."),
+        record(T::a, "deep.inner.child1.example.lan.", "10.0.0.44"),
     }));
     struct Case {
         std::string name;
@@ -277,6 +283,8 @@ TEST(DNSResolver, NoReverseDataFromBelowADelegation) {
         {"40.0.0.10.in-addr.arpa", 12, true, 0, {"40.0.0.10.in-addr.arpa. 12 ns.child1.example.lan."}},
         {"41.0.0.10.in-addr.arpa", 12, true, 0, {"41.0.0.10.in-addr.arpa. 12 later.example.lan."}},
         {"42.0.0.10.in-addr.arpa", 12, true, 0, {"42.0.0.10.in-addr.arpa. 12 then.example.lan."}},
+        {"43.0.0.10.in-addr.arpa", 12, true, DNSRcode::nxDomain, {}},
+        {"44.0.0.10.in-addr.arpa", 12, true, 0, {"44.0.0.10.in-addr.arpa. 12 deep.inner.child1.example.lan."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +293,11 @@ TEST(DNSResolver, NoReverseDataFromBelowADelegation) {
         EXPECT_EQ(reply.rcode(), c.inZone ? c.rcode : DNSRcode::refused);
         EXPECT_EQ(describe(reply.answers), c.answers);
     }
+    // The inner server's own name is referred to the zone's delegation, as its address is not the zone's to name.
+    const Reply forward = ask(dnstest::buildQuery("ns.inner.child1.example.lan", 1), false, delegating);
+    EXPECT_FALSE(forward.aa());
+    EXPECT_TRUE(forward.answers.empty());
+    EXPECT_FALSE(forward.authority.empty());
 }
 
 TEST(DNSResolver, ApexSoaAnyAndNameServers) {
