@@ -30,11 +30,6 @@ constexpr std::size_t kReceiveSize = 65535;
 // touches a few pages, not one per slot: fewer cache and TLB misses, and less resident memory.
 constexpr std::size_t kReceiveHead = 512;
 constexpr std::size_t kUpstreamSize = 65535;
-// Places for clients waiting on relayed questions (each question holds a socket); beyond this a client gets a server
-// failure at once, unless its network holds fewer places than the network holding most.
-constexpr std::size_t kMaxPending = 512;
-// One client network's share of the places, so a flood from many addresses of one network cannot crowd out others.
-constexpr std::size_t kMaxPendingPerNetwork = kMaxPending / 8;
 // Clients waiting on one question besides the one that asked it first.
 constexpr std::size_t kMaxWaiters = 16;
 
@@ -91,11 +86,10 @@ bool isTransient(int error) {
            error == EWOULDBLOCK;
 }
 
-// The folded question section, for telling an upstream's reply to this query from any other.
+// Appends the folded question section, for telling an upstream's reply to this query from any other.
 bool questionKey(const std::uint8_t* message, std::size_t size, std::string& key) {
     if (size < 12)
         return false;
-    key.clear();
     std::size_t position = 12;
     WireName name;
     const std::uint16_t count = readU16(message + 4);
@@ -174,32 +168,31 @@ DNSServerError::DNSServerError(Kind kind, int errorNumber, std::string address)
     : m_kind(kind), m_errorNumber(errorNumber), m_address(std::move(address)),
       m_description(describe(m_kind, m_errorNumber, m_address)) {}
 
-// A client's network: its /24, where one operator's addresses (or a spoofer's pick of them) lie side by side. The
-// socket is IPv4 only; an IPv6 one would take the /56.
-static std::uint32_t networkOf(const sockaddr_in& address) {
-    return ntohl(address.sin_addr.s_addr) & 0xFFFFFF00u;
-}
-
 struct DNSServer::PendingClient {
     sockaddr_in address{};
-    std::uint32_t network = 0;
-    std::uint64_t order = 0; // when it took its place: the oldest is taken back first
-    in_addr source{};        // the address the query came in on; any when not known
+    in_addr source{}; // the address the query came in on; any when not known
     std::uint16_t id = 0;
     std::size_t limit = 512; // the most the client takes in one datagram
+    // The question's name as this client wrote it: a resolver that varies the letter case (0x20) checks it.
+    std::array<std::uint8_t, 255> name{};
+    std::uint8_t nameSize = 0;
+    Pending* pending = nullptr;
 };
 
 struct DNSServer::Pending {
-    // The first is the client whose query went upstream; the others asked the same while it was out.
-    std::vector<PendingClient> clients;
+    // Places of the clients waiting: the first asked the question that went upstream, the others the same meanwhile.
+    std::vector<RelayPlaces::Place> clients;
     std::vector<std::uint8_t> request; // as received; the id is replaced per attempt
-    std::string question;              // the question section, folded
-    std::uint8_t shape = 0;            // replyShape of the request
+    std::string key;                   // replyShape of the request, then the question section folded
     std::uint16_t upstreamId = 0;
     std::size_t nextForwarder = 0;
+    std::size_t position = 0; // in m_pending
     sockaddr_in upstream{};
     int fd = -1;
+    Clock::time_point started;
     Clock::time_point deadline;
+
+    std::string_view question() const { return std::string_view(key).substr(1); }
 
     ~Pending() {
         if (fd >= 0)
@@ -317,6 +310,8 @@ void DNSServer::start() {
     const auto closeAll = [this] {
         std::lock_guard lock(m_stateMutex);
         m_pending.clear();
+        m_pendingByQuestion.clear();
+        m_places.reset();
         m_serving = false;
         ::close(m_wakeFD);
         m_wakeFD = -1;
@@ -507,87 +502,81 @@ void DNSServer::handleBatch(Batch& batch, int count) {
 }
 
 void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source) {
-    const PendingClient asking{client, networkOf(client), m_nextOrder++,
-                               source, readU16(request),  udpLimit(request, size)};
-    std::string question;
-    questionKey(request, size, question);
-    const std::uint8_t shape = replyShape(request, size, 12 + question.size());
-    // First the place, which may end another network's wait on a question.
-    if (!takePlace(asking.network)) {
+    PendingClient asking{client, source, readU16(request), udpLimit(request, size)};
+    std::string key(1, '\0');
+    // Only a query of one question is relayed, and its name holds no pointer: the section is the name, type, class.
+    if (!questionKey(request, size, key) || key.size() < 1 + 1 + 4) {
         failForward(asking, request, size);
         return;
     }
-    Pending* same = nullptr;
-    for (const auto& pending : m_pending) {
-        if (pending->shape == shape && pending->question == question) {
-            same = pending.get();
-            break;
-        }
-    }
-    if (same && same->clients.size() > kMaxWaiters) {
+    const std::size_t questionSize = key.size() - 1;
+    asking.nameSize = static_cast<std::uint8_t>(questionSize - 4);
+    std::memcpy(asking.name.data(), request + 12, asking.nameSize);
+    key[0] = static_cast<char>(replyShape(request, size, 12 + questionSize));
+    // Too many waiters is refused first: a place taken back for a client then turned away would be lost for nothing.
+    auto same = m_pendingByQuestion.find(key);
+    if (same != m_pendingByQuestion.end() && same->second->clients.size() > kMaxWaiters) {
         failForward(asking, request, size);
         return;
     }
+    if (!m_places) {
+        m_places = std::make_unique<RelayPlaces>();
+        m_clients.resize(RelayPlaces::kPlaces);
+    }
+    const Clock::time_point now = Clock::now();
+    const std::optional<RelayPlaces::Taken> taken = m_places->take(ntohl(client.sin_addr.s_addr), now);
+    if (!taken) {
+        failForward(asking, request, size);
+        return;
+    }
+    if (taken->takenBack) {
+        takeBack(*taken->takenBack);
+        // It may have been the last client of this very question.
+        same = m_pendingByQuestion.find(key);
+    }
+    PendingClient& placed = m_clients[taken->place];
+    placed = asking;
     // A question already out upstream is never sent again: whoever asks it meanwhile, including a forwarder that
     // relays our own query back to us, waits for that one answer. So a forwarding loop ends at its first turn.
-    if (same) {
-        same->clients.push_back(asking);
+    if (same != m_pendingByQuestion.end()) {
+        placed.pending = same->second;
+        same->second->clients.push_back(taken->place);
         return;
     }
     auto pending = std::make_unique<Pending>();
-    pending->clients.push_back(asking);
+    placed.pending = pending.get();
+    pending->clients.push_back(taken->place);
     pending->request.assign(request, request + size);
-    pending->question = std::move(question);
-    pending->shape = shape;
+    pending->key = std::move(key);
+    pending->started = now;
+    pending->position = m_pending.size();
     if (!tryNextForwarder(*pending)) {
         failForward(*pending);
+        m_places->release(taken->place);
         return;
     }
+    m_pendingByQuestion.emplace(pending->key, pending.get());
     m_pending.push_back(std::move(pending));
 }
 
-bool DNSServer::takePlace(std::uint32_t network) {
-    std::size_t places = 0;
-    std::size_t held = 0;
-    m_placesByNetwork.clear();
-    for (const auto& pending : m_pending) {
-        for (const PendingClient& waiting : pending->clients) {
-            ++places;
-            held += waiting.network == network;
-            ++m_placesByNetwork[waiting.network];
-        }
-    }
-    if (held >= kMaxPendingPerNetwork)
-        return false;
-    if (places < kMaxPending)
-        return true;
-    // Full: a network holding fewer places than the one holding most is served ahead of it, by that one's oldest.
-    const auto most = std::max_element(m_placesByNetwork.begin(), m_placesByNetwork.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (most == m_placesByNetwork.end() || most->second <= held + 1)
-        return false;
-    Pending* owner = nullptr;
-    std::size_t oldest = 0;
-    for (const auto& pending : m_pending) {
-        for (std::size_t i = 0; i < pending->clients.size(); ++i) {
-            const PendingClient& waiting = pending->clients[i];
-            if (waiting.network == most->first && (!owner || waiting.order < owner->clients[oldest].order)) {
-                owner = pending.get();
-                oldest = i;
-            }
-        }
-    }
+void DNSServer::takeBack(RelayPlaces::Place place) {
+    const PendingClient& evicted = m_clients[place];
+    Pending& owner = *evicted.pending;
+    owner.clients.erase(std::find(owner.clients.begin(), owner.clients.end(), place));
     // Its client hears a server failure now, once, as if the table had been full when it asked.
-    const PendingClient evicted = owner->clients[oldest];
-    owner->clients.erase(owner->clients.begin() + static_cast<std::ptrdiff_t>(oldest));
-    failForward(evicted, owner->request.data(), owner->request.size());
-    if (owner->clients.empty()) {
-        const auto it = std::find_if(m_pending.begin(), m_pending.end(),
-                                     [owner](const std::unique_ptr<Pending>& p) { return p.get() == owner; });
-        std::swap(*it, m_pending.back());
-        m_pending.pop_back();
-    }
-    return true;
+    failForward(evicted, owner.request.data(), owner.request.size());
+    if (owner.clients.empty())
+        dropPending(owner);
+}
+
+void DNSServer::dropPending(Pending& pending) {
+    for (const RelayPlaces::Place place : pending.clients)
+        m_places->release(place);
+    m_pendingByQuestion.erase(pending.key);
+    const std::size_t position = pending.position;
+    std::swap(m_pending[position], m_pending.back());
+    m_pending[position]->position = position;
+    m_pending.pop_back();
 }
 
 bool DNSServer::tryNextForwarder(Pending& pending) {
@@ -625,15 +614,22 @@ void DNSServer::failForward(const PendingClient& client, const std::uint8_t* req
     std::uint8_t* out = m_replyBuffer.data();
     const std::size_t written =
         m_resolver.respondWithCode({request, size}, DNSRcode::servFail, true, {out, m_replyBuffer.size()});
-    if (written == 0)
-        return;
-    writeU16(out, client.id);
-    sendOne(m_socketFD, out, written, client.address, client.source);
+    if (written != 0)
+        replyTo(client, out, written);
 }
 
 void DNSServer::failForward(Pending& pending) {
-    for (const PendingClient& client : pending.clients)
-        failForward(client, pending.request.data(), pending.request.size());
+    for (const RelayPlaces::Place place : pending.clients)
+        failForward(m_clients[place], pending.request.data(), pending.request.size());
+}
+
+void DNSServer::replyTo(const PendingClient& client, std::uint8_t* reply, std::size_t size) {
+    writeU16(reply, client.id);
+    // The reply echoes the question of whoever asked it first, or as the forwarder wrote it: the same name folded,
+    // so of the same length.
+    if (size >= 12 + std::size_t{client.nameSize})
+        std::memcpy(reply + 12, client.name.data(), client.nameSize);
+    sendOne(m_socketFD, reply, size, client.address, client.source);
 }
 
 bool DNSServer::serviceForward(Pending& pending, bool readable) {
@@ -654,11 +650,12 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
         }
         const auto size = static_cast<std::size_t>(n);
         const std::uint8_t* reply = m_upstreamBuffer.data();
+        question.clear();
         const bool genuine = size <= m_upstreamBuffer.size() && fromSize == sizeof from &&
                              from.sin_addr.s_addr == pending.upstream.sin_addr.s_addr &&
                              from.sin_port == pending.upstream.sin_port && size >= 12 &&
                              readU16(reply) == pending.upstreamId && (reply[2] & 0x80) &&
-                             questionKey(reply, size, question) && question == pending.question;
+                             questionKey(reply, size, question) && question == pending.question();
         if (!genuine)
             continue;
         // Read whole before it is passed on: a reply whose counts do not match its bytes counts as none. A
@@ -671,11 +668,11 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
             failForward(pending);
             return true;
         }
-        for (const PendingClient& client : pending.clients) {
+        m_places->answered(Clock::now() - pending.started);
+        for (const RelayPlaces::Place place : pending.clients) {
+            const PendingClient& client = m_clients[place];
             std::memcpy(m_relayBuffer.data(), reply, size);
-            const std::size_t fitted = *fitReply(m_relayBuffer.data(), size, client.limit);
-            writeU16(m_relayBuffer.data(), client.id);
-            sendOne(m_socketFD, m_relayBuffer.data(), fitted, client.address, client.source);
+            replyTo(client, m_relayBuffer.data(), *fitReply(m_relayBuffer.data(), size, client.limit));
         }
         return true;
     }
@@ -717,10 +714,8 @@ void DNSServer::pollOnce(int timeoutMs) {
     }
     for (std::size_t i = m_pending.size(); i-- > 0;) {
         const bool readable = fds[2 + i].revents & (POLLIN | POLLERR);
-        if (serviceForward(*m_pending[i], readable)) {
-            std::swap(m_pending[i], m_pending.back());
-            m_pending.pop_back();
-        }
+        if (serviceForward(*m_pending[i], readable))
+            dropPending(*m_pending[i]); // moves the last, already serviced, into i
     }
 }
 

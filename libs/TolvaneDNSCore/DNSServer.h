@@ -3,6 +3,7 @@
 
 #include "DNSResolver.h"
 #include "DNSServiceConfig.h"
+#include "RelayPlaces.h"
 
 #include <atomic>
 #include <chrono>
@@ -81,12 +82,16 @@ private:
     void serve();
     void handleBatch(Batch& batch, int count);
     void startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source);
-    // Whether a client of this network may wait on a relayed question; may take back another network's place.
-    bool takePlace(std::uint32_t network);
+    // The client of a place another client has taken hears a server failure, and its question waits no more for it.
+    void takeBack(RelayPlaces::Place place);
     bool tryNextForwarder(Pending& pending);
     // Tells every client waiting on the question that it could not be answered.
     void failForward(Pending& pending);
     void failForward(const PendingClient& client, const std::uint8_t* request, std::size_t size);
+    // Sends a reply to one client, under its own id and with its question as it wrote it.
+    void replyTo(const PendingClient& client, std::uint8_t* reply, std::size_t size);
+    // Ends a question's relaying: its clients' places are free again.
+    void dropPending(Pending& pending);
     void pollOnce(int timeoutMs);
     // True when the forward finished (answered or failed) and can be dropped.
     bool serviceForward(Pending& pending, bool readable);
@@ -113,8 +118,9 @@ private:
     std::vector<in_addr_t> m_forwarderAddresses;                          // every configured one, used or not
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_localNetworks; // network, mask (host order)
     std::vector<std::unique_ptr<Pending>> m_pending;
-    std::uint64_t m_nextOrder = 0;
-    std::unordered_map<std::uint32_t, std::size_t> m_placesByNetwork; // reused by takePlace
+    std::unordered_map<std::string, Pending*> m_pendingByQuestion; // by the reply shape and the folded question
+    std::unique_ptr<RelayPlaces> m_places;                         // made with the first relayed question
+    std::vector<PendingClient> m_clients;                          // by place
     std::vector<pollfd> m_pollFds;
     std::chrono::steady_clock::time_point m_lastUpstreamPoll;
     std::vector<std::uint8_t> m_upstreamBuffer;
