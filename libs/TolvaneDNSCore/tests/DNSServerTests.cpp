@@ -1,8 +1,10 @@
 #include "DNSServer.h"
+#include "RelayPlaces.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 
 using namespace dns;
 using namespace std::chrono_literals;
+using dns::RelayPlaces;
 using dnstest::Bytes;
 using Clock = std::chrono::steady_clock;
 
@@ -83,7 +86,9 @@ DNSServiceConfig configOn(std::uint16_t port, std::vector<std::string> forwarder
 // A stand-in upstream server on a loopback address.
 class FakeUpstream {
 public:
-    enum class Mode { silent, spoofing, good, oversized, miscounted, refusing, failing };
+    // slow: answers at once, but never a name whose first label begins with "slow".
+    // holding: keeps every query until release(), then answers them all, well or with a server failure.
+    enum class Mode { silent, spoofing, good, oversized, miscounted, refusing, failing, slow, holding };
 
     FakeUpstream(const char* address, std::uint16_t port, Mode mode) : m_address(address), m_mode(mode) {
         m_fd = boundSocket(address, port);
@@ -97,6 +102,7 @@ public:
     }
     int queries() const { return m_queries; }
     std::uint16_t lastId() const { return m_lastId; }
+    void release(bool answer) { m_release = answer ? 1 : 2; }
     // What the good upstream sends, with the id it was asked under.
     static Bytes goodReply(const Bytes& query) {
         Bytes reply = query;
@@ -134,9 +140,24 @@ public:
 private:
     void loop() {
         Bytes buffer(4096);
+        std::vector<std::pair<sockaddr_in, Bytes>> held;
         while (!m_stop) {
             pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) != 1)
+            const bool ready = ::poll(&p, 1, 10) == 1;
+            if (m_release != 0) {
+                for (const auto& [from, query] : held) {
+                    Bytes reply = FakeUpstream::goodReply(query);
+                    if (m_release == 2) {
+                        reply[3] = 0x82;
+                        reply[7] = 0;
+                        reply.resize(reply.size() - 16);
+                    }
+                    ::sendto(m_fd, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from),
+                             sizeof from);
+                }
+                held.clear();
+            }
+            if (!ready)
                 continue;
             sockaddr_in from{};
             socklen_t size = sizeof from;
@@ -150,7 +171,15 @@ private:
             const auto send = [&](int fd, Bytes reply) {
                 ::sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
             };
-            if (m_mode == Mode::good) {
+            const auto slowName = [&] {
+                std::string label(query.begin() + 13, query.begin() + 13 + std::min<std::size_t>(query[12], 4));
+                std::transform(label.begin(), label.end(), label.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
+                return label == "slow";
+            };
+            if (m_mode == Mode::holding) {
+                held.emplace_back(from, query);
+            } else if (m_mode == Mode::good || (m_mode == Mode::slow && !slowName())) {
                 send(m_fd, goodReply(query));
             } else if (m_mode == Mode::oversized) {
                 send(m_fd, oversizedReply(query));
@@ -187,6 +216,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_queries{0};
     std::atomic<std::uint16_t> m_lastId{0};
+    std::atomic<int> m_release{0}; // 1: answer, 2: fail
     std::thread m_thread;
 };
 
@@ -763,6 +793,213 @@ TEST(DNSServer, AFloodFromManyAddressesCannotKeepAnotherNetworkOut) {
         for (const int relayed : relayedPerNetwork)
             EXPECT_LE(relayed, 64);
     }
+}
+
+// Waits for a condition as QTRY_VERIFY does: looks often, and gives up only after a long while.
+bool eventually(const std::function<bool()>& condition) {
+    const auto limit = Clock::now() + 20s;
+    while (!condition()) {
+        if (Clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void sendTo(int fd, std::uint16_t port, const Bytes& query, const char* server = "127.0.0.1") {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, server, &to.sin_addr);
+    ::sendto(fd, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+// The next datagram on a socket; none when nothing comes within the limit.
+std::optional<Bytes> receive(int fd, std::chrono::milliseconds limit = 5000ms) {
+    pollfd p{fd, POLLIN, 0};
+    Bytes buffer(4096);
+    const ssize_t n =
+        ::poll(&p, 1, static_cast<int>(limit.count())) == 1 ? ::recv(fd, buffer.data(), buffer.size(), 0) : -1;
+    if (n < 12)
+        return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+}
+
+// The replies already waiting on a socket.
+int pendingReplies(int fd) {
+    int count = 0;
+    while (receive(fd, 0ms))
+        ++count;
+    return count;
+}
+
+Bytes slowQuery(int n) {
+    return dnstest::buildQuery("slow" + std::to_string(n) + ".other.org", 1);
+}
+
+// A forwarder slow on some names holds the relay full; a client on an address that took no part is answered at once.
+// One address floods its /24, so only its neighbour's share of that network is left; or one place is held in each of
+// 1,000 networks, each as much as the fresh client's, but held longer than the forwarder usually takes to answer.
+TEST(DNSServer, AFreshClientIsAnsweredWhileTheRelayIsFull) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> flooding; // an address for each socket
+        int queriesEach;
+        int held; // places the flood takes
+        const char* fresh;
+    };
+    std::vector<std::string> networks;
+    for (int n = 0; n < 1000; ++n)
+        networks.push_back("127." + std::to_string(10 + n / 256) + "." + std::to_string(n % 256) + ".1");
+    const Case cases[] = {
+        {"one address floods its /24; a neighbour asks", {"127.0.0.1"}, 200, RelayPlaces::kPerNetwork, "127.0.0.2"},
+        {"one place in each of 1,000 networks; a fresh network asks", networks, 1, RelayPlaces::kPlaces, "127.0.99.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Upstreams upstreams;
+        FakeUpstream slow("127.0.0.4", upstreams.port, FakeUpstream::Mode::slow);
+        // The slow names stay unanswered for the whole test.
+        RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.4"}), DNSServerOptions{upstreams.port, 60s});
+        // The forwarder's usual answer time, as the server learns it, is at most five times the slowest of these.
+        const int priming = boundSocket("127.0.50.1", 0);
+        auto slowest = Clock::duration::zero();
+        for (int i = 0; i < 4; ++i) {
+            const auto asked = Clock::now();
+            sendTo(priming, server.port(), dnstest::buildQuery("prime" + std::to_string(i) + ".other.org", 1));
+            ASSERT_TRUE(receive(priming));
+            slowest = std::max(slowest, Clock::now() - asked);
+        }
+
+        int sent = 0;
+        for (const std::string& address : c.flooding) {
+            const int fd = boundSocket(address.c_str(), 0);
+            ASSERT_GE(fd, 0) << address;
+            for (int q = 0; q < c.queriesEach; ++q)
+                sendTo(fd, server.port(), slowQuery(sent++));
+            ::close(fd);
+        }
+        // Queries are read in turn: once this is answered, every place the flood takes is taken.
+        sendTo(priming, server.port(), dnstest::buildQuery("www.example.lan", 1));
+        ASSERT_TRUE(receive(priming));
+        ::close(priming);
+        const auto flooded = Clock::now();
+        EXPECT_TRUE(eventually([&] { return slow.queries() >= 4 + c.held; })) << "the relay is full";
+        // An equal's place is taken back only once it has waited longer than usual: let the flood's places age so.
+        std::this_thread::sleep_until(flooded +
+                                      std::max<Clock::duration>(RelayPlaces::kShortestUsualAnswer, 5 * slowest) + 1ms);
+
+        const auto fresh = askFrom(c.fresh, "127.0.0.1", server.port(), dnstest::buildQuery("mail.other.org", 1));
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fresh->rcode(), DNSRcode::noError);
+        EXPECT_EQ(fresh->answers.size(), 1u);
+    }
+}
+
+// Clients asking one question in different letter case share the one query upstream, and each hears its question as
+// it wrote it: a resolver that varies the case (0x20) drops a reply that echoes another's. So in a relayed answer, in
+// a server failure, and in the failure of a client whose place another client took back.
+TEST(DNSServer, EachClientHearsItsOwnLetterCase) {
+    const auto echoes = [](const Bytes& reply, const std::string& name) {
+        const Bytes written = dnstest::wire(name);
+        return reply.size() >= 12 + written.size() && std::equal(written.begin(), written.end(), reply.begin() + 12);
+    };
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "answered" : "failed upstream");
+        Upstreams upstreams;
+        FakeUpstream holding("127.0.0.4", upstreams.port, FakeUpstream::Mode::holding);
+        RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.4"}), DNSServerOptions{upstreams.port, 60s});
+        const std::string names[] = {"WwW.OtHeR.oRg", "wWw.oThEr.OrG"};
+        const int clients[] = {boundSocket("127.0.0.1", 0), boundSocket("127.0.7.1", 0)};
+        sendTo(clients[0], server.port(), dnstest::buildQuery({.id = 1, .questions = {{names[0], 1}}}));
+        ASSERT_TRUE(eventually([&] { return holding.queries() == 1; }));
+        sendTo(clients[1], server.port(), dnstest::buildQuery({.id = 2, .questions = {{names[1], 1}}}));
+        // Read in turn: once this is answered, the second client waits on the question too.
+        sendTo(clients[1], server.port(), dnstest::buildQuery({.id = 3, .questions = {{"www.example.lan", 1}}}));
+        const auto local = receive(clients[1]);
+        ASSERT_TRUE(local);
+        EXPECT_EQ(dnstest::parseReply(*local)->id, 3);
+        holding.release(answer);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(names[i]);
+            const auto reply = receive(clients[i]);
+            ASSERT_TRUE(reply);
+            EXPECT_TRUE(echoes(*reply, names[i])) << "its own letter case";
+            const auto parsed = dnstest::parseReply(*reply);
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(parsed->id, i + 1);
+            EXPECT_EQ(parsed->rcode(), answer ? DNSRcode::noError : DNSRcode::servFail);
+            EXPECT_EQ(parsed->answers.size(), answer ? 1u : 0u);
+            ::close(clients[i]);
+        }
+        EXPECT_EQ(holding.queries(), 1) << "one query upstream for both";
+    }
+
+    // A client of another network asks first; one address then waits on the same question in its own case, and
+    // fills its network's share with slow names. A neighbour takes back its oldest place: that question's.
+    Upstreams upstreams;
+    FakeUpstream slow("127.0.0.4", upstreams.port, FakeUpstream::Mode::slow);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.4"}), DNSServerOptions{upstreams.port, 60s});
+    const int first = boundSocket("127.0.7.1", 0);
+    const int flooding = boundSocket("127.0.0.1", 0);
+    sendTo(first, server.port(), dnstest::buildQuery("SlowShared.other.org", 1));
+    ASSERT_TRUE(eventually([&] { return slow.queries() == 1; }));
+    sendTo(flooding, server.port(), dnstest::buildQuery("sLOWsHARED.OTHER.ORG", 1));
+    for (int i = 1; i < int(RelayPlaces::kPerNetwork); ++i)
+        sendTo(flooding, server.port(), slowQuery(i));
+    ASSERT_TRUE(eventually([&] { return slow.queries() == int(RelayPlaces::kPerNetwork); }));
+    const auto neighbour = askFrom("127.0.0.2", "127.0.0.1", server.port(), dnstest::buildQuery("mail.other.org", 1));
+    ASSERT_TRUE(neighbour);
+    EXPECT_EQ(neighbour->rcode(), DNSRcode::noError);
+    const auto lost = receive(flooding);
+    ASSERT_TRUE(lost) << "the place taken back";
+    EXPECT_TRUE(echoes(*lost, "sLOWsHARED.OTHER.ORG")) << "its own letter case";
+    EXPECT_EQ(dnstest::parseReply(*lost)->rcode(), DNSRcode::servFail);
+    EXPECT_EQ(pendingReplies(first), 0) << "the first asker still waits";
+    ::close(first);
+    ::close(flooding);
+}
+
+// Eight networks fill every place, one of them with a question that already has the most waiters allowed. A client
+// of a ninth network asking it is turned away before any place is taken back: no flooding client hears anything. Asking
+// something else, the same client takes back one place, and only one.
+TEST(DNSServer, TooManyWaitersAreRefusedBeforeAnyPlaceIsTakenBack) {
+    Upstreams upstreams;
+    FakeUpstream slow("127.0.0.4", upstreams.port, FakeUpstream::Mode::slow);
+    RunningServer server(configOn(dnstest::freeUdpPort(), {"127.0.0.4"}), DNSServerOptions{upstreams.port, 60s});
+    constexpr int kNetworks = RelayPlaces::kPlaces / RelayPlaces::kPerNetwork;
+    constexpr int kWaiting = 17; // the one that asked first and sixteen more
+    std::vector<int> flooding;
+    int sent = 0;
+    for (int n = 0; n < kNetworks; ++n) {
+        flooding.push_back(boundSocket(("127.0." + std::to_string(20 + n) + ".1").c_str(), 0));
+        for (int q = 0; q < int(RelayPlaces::kPerNetwork); ++q) {
+            const bool shared = n == 0 && q < kWaiting;
+            sendTo(flooding.back(), server.port(),
+                   shared ? dnstest::buildQuery({.id = std::uint16_t(q), .questions = {{"slowshared.other.org", 1}}})
+                          : slowQuery(sent++));
+        }
+    }
+    ASSERT_TRUE(eventually([&] { return slow.queries() == 1 + sent; })) << "every place held";
+
+    const auto refused =
+        askFrom("127.0.99.5", "127.0.0.1", server.port(), dnstest::buildQuery("SlowShared.other.org", 1));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->rcode(), DNSRcode::servFail);
+    int heard = 0;
+    for (const int fd : flooding)
+        heard += pendingReplies(fd);
+    EXPECT_EQ(heard, 0) << "no place was taken back for it";
+
+    const auto answered = askFrom("127.0.99.5", "127.0.0.1", server.port(), dnstest::buildQuery("mail.other.org", 1));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->rcode(), DNSRcode::noError);
+    for (const int fd : flooding) {
+        heard += pendingReplies(fd);
+        ::close(fd);
+    }
+    EXPECT_EQ(heard, 1) << "one place taken back";
 }
 
 TEST(DNSServer, NeverForwardsToItself) {
