@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ifaddrs.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -32,6 +33,9 @@ constexpr std::size_t kReceiveHead = 512;
 constexpr std::size_t kUpstreamSize = 65535;
 // Clients waiting on one question besides the one that asked it first.
 constexpr std::size_t kMaxWaiters = 16;
+// What the server's own two descriptors are called in the event set; an upstream socket is called by its question.
+constexpr std::uint64_t kListenEvent = 0;
+constexpr std::uint64_t kWakeEvent = 1;
 
 // Room for one IP_PKTINFO control message, aligned for cmsghdr.
 union PacketInfo {
@@ -191,6 +195,10 @@ struct DNSServer::Pending {
     int fd = -1;
     Clock::time_point started;
     Clock::time_point deadline;
+    // Neighbours in the queue of time-outs, soonest first.
+    Pending* sooner = nullptr;
+    Pending* later = nullptr;
+    bool armed = false;
 
     std::string_view question() const { return std::string_view(key).substr(1); }
 
@@ -312,6 +320,10 @@ void DNSServer::start() {
         m_pending.clear();
         m_pendingByQuestion.clear();
         m_places.reset();
+        m_firstDeadline = m_lastDeadline = nullptr;
+        if (m_epollFD >= 0)
+            ::close(m_epollFD);
+        m_epollFD = -1;
         m_serving = false;
         ::close(m_wakeFD);
         m_wakeFD = -1;
@@ -570,6 +582,8 @@ void DNSServer::takeBack(RelayPlaces::Place place) {
 }
 
 void DNSServer::dropPending(Pending& pending) {
+    closeUpstream(pending);
+    disarm(pending);
     for (const RelayPlaces::Place place : pending.clients)
         m_places->release(place);
     m_pendingByQuestion.erase(pending.key);
@@ -579,11 +593,37 @@ void DNSServer::dropPending(Pending& pending) {
     m_pending.pop_back();
 }
 
+void DNSServer::closeUpstream(Pending& pending) {
+    if (pending.fd < 0)
+        return;
+    // Out of the event set before it closes: a child forked meanwhile may keep the socket itself open.
+    if (m_epollFD >= 0)
+        ::epoll_ctl(m_epollFD, EPOLL_CTL_DEL, pending.fd, nullptr);
+    ::close(pending.fd);
+    pending.fd = -1;
+}
+
+void DNSServer::arm(Pending& pending) {
+    disarm(pending);
+    pending.deadline = Clock::now() + m_options.forwarderTimeout;
+    pending.sooner = m_lastDeadline;
+    (m_lastDeadline ? m_lastDeadline->later : m_firstDeadline) = &pending;
+    m_lastDeadline = &pending;
+    pending.armed = true;
+}
+
+void DNSServer::disarm(Pending& pending) {
+    if (!pending.armed)
+        return;
+    (pending.sooner ? pending.sooner->later : m_firstDeadline) = pending.later;
+    (pending.later ? pending.later->sooner : m_lastDeadline) = pending.sooner;
+    pending.sooner = pending.later = nullptr;
+    pending.armed = false;
+}
+
 bool DNSServer::tryNextForwarder(Pending& pending) {
-    if (pending.fd >= 0) {
-        ::close(pending.fd);
-        pending.fd = -1;
-    }
+    closeUpstream(pending);
+    disarm(pending);
     while (pending.nextForwarder < m_forwarders.size()) {
         const sockaddr_in& upstream = m_forwarders[pending.nextForwarder++];
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
@@ -602,9 +642,16 @@ bool DNSServer::tryNextForwarder(Pending& pending) {
             ::close(fd);
             continue;
         }
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.ptr = &pending;
+        if ((m_epollFD < 0 && !openEvents()) || ::epoll_ctl(m_epollFD, EPOLL_CTL_ADD, fd, &event) != 0) {
+            ::close(fd);
+            return false;
+        }
         pending.fd = fd;
         pending.upstream = upstream;
-        pending.deadline = Clock::now() + m_options.forwarderTimeout;
+        arm(pending);
         return true;
     }
     return false;
@@ -685,37 +732,62 @@ bool DNSServer::serviceForward(Pending& pending, bool readable) {
 }
 
 int DNSServer::msUntilNextDeadline() const {
-    if (m_pending.empty())
+    if (!m_firstDeadline)
         return -1;
-    Clock::time_point next = m_pending.front()->deadline;
-    for (const auto& pending : m_pending)
-        next = std::min(next, pending->deadline);
-    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    const auto remaining =
+        std::chrono::ceil<std::chrono::milliseconds>(m_firstDeadline->deadline - Clock::now()).count();
     return static_cast<int>(std::max<decltype(remaining)>(remaining, 0));
 }
 
+bool DNSServer::openEvents() {
+    m_epollFD = ::epoll_create1(EPOLL_CLOEXEC);
+    if (m_epollFD < 0)
+        return false;
+    epoll_event listen{};
+    listen.events = EPOLLIN;
+    listen.data.u64 = kListenEvent;
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeEvent;
+    if (::epoll_ctl(m_epollFD, EPOLL_CTL_ADD, m_socketFD, &listen) != 0 ||
+        ::epoll_ctl(m_epollFD, EPOLL_CTL_ADD, m_wakeFD, &wake) != 0) {
+        ::close(m_epollFD);
+        m_epollFD = -1;
+        return false;
+    }
+    return true;
+}
+
 void DNSServer::pollOnce(int timeoutMs) {
-    std::vector<pollfd>& fds = m_pollFds;
-    fds.clear();
-    fds.push_back({m_socketFD, POLLIN, 0});
-    fds.push_back({m_wakeFD, POLLIN, 0});
-    for (const auto& pending : m_pending)
-        fds.push_back({pending->fd, POLLIN, 0});
-    const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
+    if (m_epollFD < 0 && !openEvents())
+        throw DNSServerError::receiveFailed(errno);
+    // Only the sockets with something to read and the questions whose time is up are looked at: a wake-up costs
+    // the same however many questions are out.
+    std::array<epoll_event, 64> events;
+    const int ready = ::epoll_wait(m_epollFD, events.data(), static_cast<int>(events.size()), timeoutMs);
     m_lastUpstreamPoll = Clock::now();
     if (ready < 0) {
         if (isTransient(errno))
             return;
         throw DNSServerError::receiveFailed(errno);
     }
-    if (fds[1].revents & POLLIN) {
-        std::uint64_t value = 0;
-        [[maybe_unused]] const ssize_t ignored = ::read(m_wakeFD, &value, sizeof value);
+    // Serving an upstream socket drops no question but its own, so every event still names a live one.
+    for (int i = 0; i < ready; ++i) {
+        const epoll_event& event = events[static_cast<std::size_t>(i)];
+        if (event.data.u64 == kWakeEvent) {
+            std::uint64_t value = 0;
+            [[maybe_unused]] const ssize_t ignored = ::read(m_wakeFD, &value, sizeof value);
+        } else if (event.data.u64 != kListenEvent) {
+            Pending& pending = *static_cast<Pending*>(event.data.ptr);
+            if (serviceForward(pending, true))
+                dropPending(pending);
+        }
     }
-    for (std::size_t i = m_pending.size(); i-- > 0;) {
-        const bool readable = fds[2 + i].revents & (POLLIN | POLLERR);
-        if (serviceForward(*m_pending[i], readable))
-            dropPending(*m_pending[i]); // moves the last, already serviced, into i
+    const Clock::time_point now = Clock::now();
+    while (m_firstDeadline && m_firstDeadline->deadline <= now) {
+        Pending& pending = *m_firstDeadline;
+        if (serviceForward(pending, false))
+            dropPending(pending);
     }
 }
 

@@ -92,10 +92,16 @@ private:
     void replyTo(const PendingClient& client, std::uint8_t* reply, std::size_t size);
     // Ends a question's relaying: its clients' places are free again.
     void dropPending(Pending& pending);
+    // Waits for the server's socket, the wake-up, or an upstream reply or time-out, and serves the upstream ones.
     void pollOnce(int timeoutMs);
     // True when the forward finished (answered or failed) and can be dropped.
     bool serviceForward(Pending& pending, bool readable);
     int msUntilNextDeadline() const;
+    // Gives a question's current upstream socket its time-out; every one is as long, so the queue stays in order.
+    void arm(Pending& pending);
+    void disarm(Pending& pending);
+    void closeUpstream(Pending& pending);
+    bool openEvents();
     bool isLocalClient(const sockaddr_in& address) const;
     // Finds the host's networks and the forwarders to use; names each forwarder skipped as the server itself.
     std::vector<std::string> learnNetwork(in_addr_t boundAddress);
@@ -121,7 +127,9 @@ private:
     std::unordered_map<std::string, Pending*> m_pendingByQuestion; // by the reply shape and the folded question
     std::unique_ptr<RelayPlaces> m_places;                         // made with the first relayed question
     std::vector<PendingClient> m_clients;                          // by place
-    std::vector<pollfd> m_pollFds;
+    int m_epollFD = -1; // the server's socket, the wake-up and every upstream socket
+    Pending* m_firstDeadline = nullptr;
+    Pending* m_lastDeadline = nullptr;
     std::chrono::steady_clock::time_point m_lastUpstreamPoll;
     std::vector<std::uint8_t> m_upstreamBuffer;
     std::vector<std::uint8_t> m_relayBuffer;
