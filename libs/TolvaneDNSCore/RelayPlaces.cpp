@@ -75,6 +75,7 @@ bool RelayPlaces::mayTake(std::size_t victimCount, std::size_t askerCount, Place
 }
 
 std::optional<RelayPlaces::Taken> RelayPlaces::take(std::uint32_t address, Clock::time_point now) {
+    // A /24, where one operator's addresses (or a spoofer's pick of them) lie side by side.
     const std::uint32_t networkKey = address & 0xFFFFFF00u;
     const auto networkAt = m_networkIndex.find(networkKey);
     const std::uint16_t network = networkAt == m_networkIndex.end() ? kNone : networkAt->second;
