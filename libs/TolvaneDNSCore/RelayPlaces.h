@@ -35,9 +35,9 @@ public:
         std::optional<Place> takenBack;
     };
     // A place for a client at `address` (IPv4, host order) asking at `now`, or none. When the table or the client's
-    // network is full, a place goes from whoever holds most at that level (its network, then its address within
-    // that network) to a client holding fewer: at once when it holds at least two more, or when the place has
-    // waited longer than the forwarders usually take to answer.
+    // network is full, the oldest place of whoever holds most at a level (the networks, then the addresses of the
+    // client's own network, each from its address holding most) goes to a client holding fewer there: at once when
+    // the holder has at least two more, else only once that place has waited longer than the usual answer time.
     std::optional<Taken> take(std::uint32_t address, Clock::time_point now);
     void release(Place place);
 
