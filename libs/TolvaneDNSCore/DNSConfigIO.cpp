@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <unordered_set>
@@ -103,6 +106,11 @@ template <std::size_t N> int keyIndex(const std::string_view (&keys)[N], std::st
 // since it would leave it to the reader which value counts.
 class ConfigReader final : public nlohmann::json_sax<nlohmann::json> {
 public:
+    // A record object takes at least this many bytes of the file (its id alone takes 43), so room for the file's
+    // size divided by it never has to grow; the pages no record reaches are never touched.
+    static constexpr std::size_t kLeastRecordBytes = 80;
+    explicit ConfigReader(std::size_t fileSize) { m_records.reserve(fileSize / kLeastRecordBytes); }
+
     DNSServiceConfig finish() {
         if (!m_topIsObject)
             fail("top level is not an object");
@@ -334,7 +342,7 @@ private:
 DNSServiceConfig decode(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         throw std::runtime_error("DNS configuration: the file starts with a byte-order mark");
-    ConfigReader reader;
+    ConfigReader reader(bytes.size());
     if (!nlohmann::json::sax_parse(bytes, &reader))
         throw std::runtime_error("DNS configuration: " + reader.failure.value_or("the file is not valid JSON"));
     return reader.finish();
@@ -344,10 +352,19 @@ DNSServiceConfig load(const std::filesystem::path& location) {
     const int fd = ::open(location.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::system_error(errno, std::generic_category(), location.string());
-    std::string bytes;
-    char buffer[65536];
+    // Read straight into a buffer of the file's size, growing it only for a file that grows meanwhile.
+    struct stat status {};
+    std::size_t capacity = ::fstat(fd, &status) == 0 && status.st_size > 0 ? std::size_t(status.st_size) + 1 : 65536;
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == capacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+            std::memcpy(larger.get(), bytes.get(), size);
+            bytes = std::move(larger);
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -357,10 +374,10 @@ DNSServiceConfig load(const std::filesystem::path& location) {
         }
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        size += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return decode(bytes);
+    return decode(std::string_view(bytes.get(), size));
 }
 
 void save(const DNSServiceConfig& config, const std::filesystem::path& location) {

@@ -3,6 +3,7 @@
 #include "DNSPacketCodec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -11,17 +12,6 @@ namespace dns {
 namespace {
 
 using namespace DNSPacketCodec;
-
-std::string recordTail(std::uint16_t type, std::uint32_t ttl, std::string_view rdata) {
-    std::string tail;
-    tail.reserve(10 + rdata.size());
-    appendU16(tail, type);
-    appendU16(tail, 1);
-    appendU32(tail, ttl);
-    appendU16(tail, static_cast<std::uint16_t>(rdata.size()));
-    tail.append(rdata);
-    return tail;
-}
 
 template <std::size_t N> std::string_view bytesView(const std::array<std::uint8_t, N>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), N};
@@ -44,15 +34,52 @@ const std::string kValueTooLong = "值超出 DNS 长度限制" + std::string(DNS
 constexpr std::string_view kReplaced = "同一名称后面的记录取代了它";
 constexpr std::string_view kNotIPv4 = "值不是 IPv4 地址";
 
-// One name's records while the index is being built.
+// Bytes kept in place while the index is being built: chunks that never move, so a view of them stays valid.
+class ByteArena {
+public:
+    std::string_view add(std::string_view bytes) {
+        char* at = reserve(bytes.size());
+        std::memcpy(at, bytes.data(), bytes.size());
+        return {at, bytes.size()};
+    }
+    // Room for `size` bytes (at most a chunk) to be written in place.
+    char* reserve(std::size_t size) {
+        if (m_chunks.empty() || kChunk - m_used < size) {
+            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+            m_used = 0;
+        }
+        char* at = m_chunks.back().get() + m_used;
+        m_used += size;
+        return at;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::size_t m_used = 0;
+};
+
+// A record of a set while the index is being built: its bytes from TYPE to the end of RDATA, and the next record
+// of the same set.
+struct DraftRecord {
+    const char* bytes = nullptr;
+    std::uint16_t size = 0;
+    std::uint32_t next = 0; // place in the record list plus one; 0 at the end
+};
+
+// One name's records while the index is being built: a few words, its name and records kept in the builder's
+// arena and record list.
 struct Draft {
-    std::vector<std::string> sets[RecordNode::setCount];
-    const DNSRecord* configured[RecordNode::setCount] = {}; // the record a CNAME or PTR set came from
+    const char* nameBytes = nullptr;
+    std::uint8_t nameSize = 0;
     bool present[RecordNode::setCount] = {};
-    std::string name;       // folded wire form
-    std::uint32_t self = 0; // this draft's reference: its place in creation order, plus one
-    std::uint32_t zone = 0; // the apex of the zone holding the name, as a reference
-    std::uint32_t cut = 0;  // the topmost delegation at or above the name, as a reference; 0 when none
+    std::uint32_t sets[RecordNode::setCount] = {}; // each set's first record in the record list plus one; 0 empty
+    const DNSRecord* configured[2] = {};           // the record the CNAME and the PTR set came from
+    std::uint32_t self = 0;                        // this draft's reference: its place in creation order, plus one
+    std::uint32_t zone = 0;                        // the apex of the zone holding the name, as a reference
+    std::uint32_t cut = 0; // the topmost delegation at or above the name, as a reference; 0 when none
+
+    std::string_view name() const { return {nameBytes, nameSize}; }
 };
 
 // The drafts in creation order, in chunks that never move, with a hash index of their names: walking them reads
@@ -64,10 +91,10 @@ public:
             return nullptr;
         const std::uint64_t h = RecordIndex::hash(name);
         for (std::size_t slot = h & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
-            const Slot& at = m_slots[slot];
+            const RecordIndex::Slot& at = m_slots[slot];
             if (at.reference == 0)
                 return nullptr;
-            if (at.hash == static_cast<std::uint32_t>(h >> 32) && byReference(at.reference).name == name)
+            if (at.hash == static_cast<std::uint32_t>(h >> 32) && byReference(at.reference).name() == name)
                 return &byReference(at.reference);
         }
     }
@@ -78,7 +105,10 @@ public:
         if (m_count % kChunk == 0)
             m_chunks.push_back(std::make_unique<Draft[]>(kChunk));
         Draft& draft = (*this)[m_count];
-        draft.name = name;
+        const std::string_view kept = m_names.add(name);
+        draft.nameBytes = kept.data();
+        draft.nameSize = static_cast<std::uint8_t>(kept.size());
+        m_nameBytes += kept.size();
         draft.self = static_cast<std::uint32_t>(++m_count);
         if (m_count * 2 > m_slots.size())
             reserve(m_count * 2);
@@ -87,7 +117,9 @@ public:
         return draft;
     }
     Draft& byReference(std::uint32_t reference) { return (*this)[reference - 1]; }
+    const Draft& byReference(std::uint32_t reference) const { return (*this)[reference - 1]; }
     std::size_t size() const { return m_count; }
+    std::size_t nameBytes() const { return m_nameBytes; }
     // Room in the table for this many names without growing it.
     void reserve(std::size_t names) {
         std::size_t size = 16;
@@ -95,32 +127,32 @@ public:
             size *= 2;
         if (size <= m_slots.size())
             return;
-        m_slots.assign(size, Slot{});
+        m_slots.assign(size, RecordIndex::Slot{});
         for (std::size_t i = 0; i < m_count; ++i)
             insert((*this)[i]);
     }
     Draft& operator[](std::size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
     const Draft& operator[](std::size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
+    // The index's table is this one: a draft's reference is its node's.
+    std::vector<RecordIndex::Slot> takeSlots() { return std::move(m_slots); }
+    // Hands back a chunk of drafts once every draft in it has been read for the last time.
+    void releaseChunkOf(std::size_t i) { m_chunks[i / kChunk].reset(); }
+    static constexpr std::size_t kChunk = 1024;
 
 private:
-    static constexpr std::size_t kChunk = 1024;
-    // Open addressing: the draft's reference (0 for an empty slot) and the top half of its name's hash, so most
-    // probes that miss never read a name.
-    struct Slot {
-        std::uint32_t reference = 0;
-        std::uint32_t hash = 0;
-    };
     void insert(const Draft& draft) {
-        const std::uint64_t h = RecordIndex::hash(draft.name);
+        const std::uint64_t h = RecordIndex::hash(draft.name());
         std::size_t slot = h & (m_slots.size() - 1);
         while (m_slots[slot].reference != 0)
             slot = (slot + 1) & (m_slots.size() - 1);
-        m_slots[slot] = Slot{draft.self, static_cast<std::uint32_t>(h >> 32)};
+        m_slots[slot] = RecordIndex::Slot{draft.self, static_cast<std::uint32_t>(h >> 32)};
     }
 
     std::vector<std::unique_ptr<Draft[]>> m_chunks;
     std::size_t m_count = 0;
-    std::vector<Slot> m_slots;
+    std::size_t m_nameBytes = 0;
+    std::vector<RecordIndex::Slot> m_slots;
+    ByteArena m_names;
 };
 
 constexpr std::string_view kReverseTree("\x07"
@@ -183,6 +215,8 @@ public:
           m_zone(config.normalizedDomain()), m_apex(wireName(m_zone + ".").value_or(std::string())) {
         // About one name per record and one reverse name per address.
         m_drafts.reserve(config.records.size() * 2 + 16);
+        m_records.reserve(config.records.size() * 2 + 16);
+        m_reverseEntries.reserve(config.records.size());
     }
 
     const std::string& apex() const { return m_apex; }
@@ -217,6 +251,7 @@ public:
                 setOne(reverseDraft, RecordNode::ptr, owner, DNSWireType::ptr);
         }
         m_reverseEntries = {};
+        m_reverseNames = {};
     }
 
     // Gives each zone its SOA and name servers, and each name its zone and delegation; returns the serial.
@@ -237,16 +272,16 @@ public:
                 continue;
             const auto owner = wireName(m_config.absoluteName(record.name));
             const Draft* found = owner ? m_drafts.find(*owner) : nullptr;
-            if (!found || std::find(reported.begin(), reported.end(), found->name) != reported.end())
+            if (!found || std::find(reported.begin(), reported.end(), found->name()) != reported.end())
                 continue;
             const Draft& draft = *found;
-            const bool apex = draft.name == m_apex;
+            const bool apex = draft.name() == m_apex;
             const bool beside =
                 std::any_of(std::begin(draft.present), std::end(draft.present), [&](const bool& present) {
                     return present && &present != &draft.present[RecordNode::cname];
                 });
             if (apex || beside) {
-                reported.push_back(draft.name);
+                reported.push_back(draft.name());
                 const std::string name = m_config.absoluteName(record.name);
                 m_findings.push_back(
                     {true, apex ? "区域顶点不能有 CNAME 记录：" + name : "CNAME 记录不能与其他记录同名：" + name});
@@ -255,11 +290,9 @@ public:
     }
 
     // Packs the drafts into flat arrays: a few bytes per name and per record.
-    void packInto(RecordIndex& index) const {
+    void packInto(RecordIndex& index) {
         // Nodes are placed in the drafts' order, so a draft's reference is its node's.
         placeNodes(index);
-        index.m_names.shrink_to_fit();
-        index.m_records.shrink_to_fit();
     }
 
 private:
@@ -293,23 +326,59 @@ private:
         return &m_drafts.at(*wire);
     }
 
-    // An RRset holds each record once, however often it was configured.
-    static void addUnique(std::vector<std::string>& set, std::string tail) {
-        if (std::find(set.begin(), set.end(), tail) == set.end())
-            set.push_back(std::move(tail));
+    // A record from TYPE to the end of RDATA, kept in the arena.
+    std::string_view tail(std::uint16_t type, std::string_view rdata) {
+        char* at = m_recordBytes.reserve(10 + rdata.size());
+        const std::uint8_t head[10] = {static_cast<std::uint8_t>(type >> 8),
+                                       static_cast<std::uint8_t>(type),
+                                       0,
+                                       1,
+                                       static_cast<std::uint8_t>(m_ttl >> 24),
+                                       static_cast<std::uint8_t>(m_ttl >> 16),
+                                       static_cast<std::uint8_t>(m_ttl >> 8),
+                                       static_cast<std::uint8_t>(m_ttl),
+                                       static_cast<std::uint8_t>(rdata.size() >> 8),
+                                       static_cast<std::uint8_t>(rdata.size())};
+        std::memcpy(at, head, 10);
+        std::memcpy(at + 10, rdata.data(), rdata.size());
+        return {at, 10 + rdata.size()};
     }
 
-    void setOne(Draft& draft, RecordNode::Set set, const std::string& rdata, std::uint16_t type) const {
+    // Each record of a set, in order.
+    template <typename Visit> void forEach(std::uint32_t set, Visit&& visit) const {
+        for (std::uint32_t at = set; at != 0; at = m_records[at - 1].next)
+            visit(std::string_view(m_records[at - 1].bytes, m_records[at - 1].size));
+    }
+    std::uint32_t newRecord(std::string_view bytes) {
+        m_records.push_back({bytes.data(), static_cast<std::uint16_t>(bytes.size()), 0});
+        return static_cast<std::uint32_t>(m_records.size());
+    }
+
+    // An RRset holds each record once, however often it was configured.
+    void addUnique(std::uint32_t& set, std::uint16_t type, std::string_view rdata) {
+        const std::string_view made = tail(type, rdata);
+        std::uint32_t* link = &set;
+        while (*link != 0) {
+            const DraftRecord& record = m_records[*link - 1];
+            if (std::string_view(record.bytes, record.size) == made)
+                return;
+            link = &m_records[*link - 1].next;
+        }
+        *link = newRecord(made);
+    }
+
+    void setOne(Draft& draft, RecordNode::Set set, std::string_view rdata, std::uint16_t type) {
         draft.present[set] = true;
-        draft.sets[set].assign(1, recordTail(type, m_ttl, rdata));
+        draft.sets[set] = newRecord(tail(type, rdata));
     }
 
     // A later CNAME or explicit PTR of the same name replaces the earlier one.
     void replace(Draft& draft, RecordNode::Set set, const DNSRecord& record, const std::string& rdata,
                  std::uint16_t type) {
-        if (draft.configured[set])
-            skip(*draft.configured[set], kReplaced);
-        draft.configured[set] = &record;
+        const DNSRecord*& configured = draft.configured[set == RecordNode::cname ? 0 : 1];
+        if (configured)
+            skip(*configured, kReplaced);
+        configured = &record;
         setOne(draft, set, rdata, type);
     }
 
@@ -322,7 +391,7 @@ private:
         if (record.type == DNSRecordType::aaaa) {
             draft->present[RecordNode::aaaa] = true;
             if (const auto bytes = ipv6Data(value))
-                addUnique(draft->sets[RecordNode::aaaa], recordTail(DNSWireType::aaaa, m_ttl, bytesView(*bytes)));
+                addUnique(draft->sets[RecordNode::aaaa], DNSWireType::aaaa, bytesView(*bytes));
             else
                 skip(record, "值不是 IPv6 地址");
             return;
@@ -333,11 +402,11 @@ private:
             skip(record, kNotIPv4);
             return;
         }
-        addUnique(draft->sets[RecordNode::a], recordTail(DNSWireType::a, m_ttl, bytesView(*bytes)));
+        addUnique(draft->sets[RecordNode::a], DNSWireType::a, bytesView(*bytes));
         // The first A record of an address names its reverse entry, once every delegation is known.
-        const auto reverseWire = wireName(*reverseIPv4Arpa(value));
-        if (reverseWire && zoneOf(*reverseWire))
-            m_reverseEntries.emplace_back(*reverseWire, *wireName(owner));
+        const std::string_view reverseWire = reverseName(*bytes);
+        if (zoneOf(reverseWire))
+            m_reverseEntries.emplace_back(reverseWire, draft->name());
     }
 
     // A dotted value is an absolute name, as a dotted owner name is: said when that puts it outside the zone.
@@ -366,9 +435,9 @@ private:
         }
         if (!topmost)
             return false;
-        const auto& servers = topmost->sets[RecordNode::ns];
-        return std::none_of(servers.begin(), servers.end(),
-                            [&](const std::string& server) { return std::string_view(server).substr(10) == owner; });
+        bool glue = false;
+        forEach(topmost->sets[RecordNode::ns], [&](std::string_view server) { glue |= server.substr(10) == owner; });
+        return !glue;
     }
 
     void addCname(const DNSRecord& record) {
@@ -420,7 +489,7 @@ private:
         } else if (draft) {
             noteDottedValue(record, absolute, *target);
             draft->present[RecordNode::ns] = true;
-            addUnique(draft->sets[RecordNode::ns], recordTail(DNSWireType::ns, m_ttl, *target));
+            addUnique(draft->sets[RecordNode::ns], DNSWireType::ns, *target);
         }
     }
 
@@ -440,12 +509,13 @@ private:
     std::string addApexRecords(std::uint32_t serial) {
         Draft& apexDraft = m_drafts.at(m_apex);
         const std::string ns1 = *wireName("ns1." + m_zone + ".");
-        if (apexDraft.sets[RecordNode::ns].empty()) {
+        if (apexDraft.sets[RecordNode::ns] == 0) {
             apexDraft.present[RecordNode::ns] = true;
-            apexDraft.sets[RecordNode::ns].push_back(recordTail(DNSWireType::ns, m_ttl, ns1));
+            addUnique(apexDraft.sets[RecordNode::ns], DNSWireType::ns, ns1);
         }
         // The primary server is the zone's first name server, configured or not (RFC 1035 3.3.13).
-        std::string soa(std::string_view(apexDraft.sets[RecordNode::ns].front()).substr(10));
+        const DraftRecord& primary = m_records[apexDraft.sets[RecordNode::ns] - 1];
+        std::string soa(std::string_view(primary.bytes, primary.size).substr(10));
         soa += *wireName("hostmaster." + m_zone + ".");
         appendU32(soa, serial);
         appendU32(soa, 3600);
@@ -458,9 +528,10 @@ private:
 
     // Each reverse zone has the zone's own SOA and name servers: this server is its master.
     void addReverseZoneRecords(const std::string& soa) {
-        const std::vector<std::string> apexNs = m_drafts.find(m_apex)->sets[RecordNode::ns];
+        // The reverse zones share the apex's list of name servers: nothing is added to it from here on.
+        const std::uint32_t apexNs = m_drafts.find(m_apex)->sets[RecordNode::ns];
         for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
-            const std::string_view reverse = *zoneOf(m_drafts[i].name);
+            const std::string_view reverse = *zoneOf(m_drafts[i].name());
             if (reverse == m_apex)
                 continue;
             Draft& reverseDraft = m_drafts.at(reverse);
@@ -477,11 +548,11 @@ private:
     // Every name of a zone exists, and so does each name between it and the zone's apex.
     void assignZones() {
         for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
-            const Draft& apex = *m_drafts.find(*zoneOf(m_drafts[i].name));
+            const Draft& apex = *m_drafts.find(*zoneOf(m_drafts[i].name()));
             const std::uint32_t zone = apex.self;
-            const std::size_t apexSize = apex.name.size();
+            const std::size_t apexSize = apex.nameSize;
             m_drafts[i].zone = zone;
-            for (std::string_view above = m_drafts[i].name; above.size() > apexSize;) {
+            for (std::string_view above = m_drafts[i].name(); above.size() > apexSize;) {
                 above = parentOf(above);
                 Draft& ancestor = m_drafts.at(above);
                 if (ancestor.zone != 0)
@@ -495,44 +566,71 @@ private:
     void assignCuts() {
         for (std::size_t i = 0; i < m_drafts.size(); ++i) {
             Draft& draft = m_drafts[i];
-            const std::size_t apexSize = m_drafts.byReference(draft.zone).name.size();
-            for (std::string_view above = draft.name; above.size() > apexSize; above = parentOf(above)) {
+            const std::size_t apexSize = m_drafts.byReference(draft.zone).nameSize;
+            for (std::string_view above = draft.name(); above.size() > apexSize; above = parentOf(above)) {
                 if (const Draft& at = *m_drafts.find(above); at.present[RecordNode::ns])
                     draft.cut = at.self;
             }
         }
     }
 
-    // Each draft becomes a node and its records, and the node a slot of the open-addressing table.
-    void placeNodes(RecordIndex& index) const {
+    // Each draft becomes a node and its records; the drafts' table becomes the index's. Each chunk of drafts is
+    // handed back once placed, so the drafts and the nodes are not both held whole.
+    void placeNodes(RecordIndex& index) {
+        std::size_t recordBytes = 0;
+        for (std::size_t d = 0; d < m_drafts.size(); ++d) {
+            for (const std::uint32_t set : m_drafts[d].sets)
+                forEach(set, [&](std::string_view record) { recordBytes += record.size(); });
+        }
         index.m_nodes.reserve(m_drafts.size());
-        std::size_t tableSize = 16;
-        while (tableSize < m_drafts.size() * 2)
-            tableSize *= 2;
-        index.m_table.assign(tableSize, 0);
+        index.m_names.reserve(m_drafts.nameBytes());
+        index.m_records.reserve(recordBytes);
         for (std::size_t d = 0; d < m_drafts.size(); ++d) {
             const Draft& draft = m_drafts[d];
-            const std::string& name = draft.name;
-            RecordNode node;
+            RecordNode& node = index.m_nodes.emplace_back();
             node.zone = draft.zone;
             node.cut = draft.cut;
             node.nameOffset = static_cast<std::uint32_t>(index.m_names.size());
-            node.nameSize = static_cast<std::uint8_t>(name.size());
-            index.m_names += name;
+            node.nameSize = draft.nameSize;
+            index.m_names += draft.name();
             for (int set = 0; set < RecordNode::setCount; ++set) {
-                node.sets[set].present = draft.present[set];
-                node.sets[set].offset = static_cast<std::uint32_t>(index.m_records.size());
-                node.sets[set].count =
-                    static_cast<std::uint16_t>(std::min<std::size_t>(draft.sets[set].size(), 0xFFFF));
-                for (std::size_t i = 0; i < node.sets[set].count; ++i)
-                    index.m_records += draft.sets[set][i];
+                RRSet& placed = node.sets[set];
+                placed.present = draft.present[set];
+                placed.offset = static_cast<std::uint32_t>(index.m_records.size());
+                forEach(draft.sets[set], [&](std::string_view record) {
+                    if (placed.count < 0xFFFF) {
+                        index.m_records += record;
+                        ++placed.count;
+                    }
+                });
             }
-            std::size_t slot = hash(name) & (tableSize - 1);
-            while (index.m_table[slot] != 0)
-                slot = (slot + 1) & (tableSize - 1);
-            index.m_nodes.push_back(node);
-            index.m_table[slot] = static_cast<std::uint32_t>(index.m_nodes.size());
+            if ((d + 1) % DraftTable::kChunk == 0)
+                m_drafts.releaseChunkOf(d);
         }
+        index.m_table = m_drafts.takeSlots();
+        if (index.m_table.empty())
+            index.m_table.resize(16);
+    }
+
+    // The reverse name of an address, in wire form, kept in the arena.
+    std::string_view reverseName(const std::array<std::uint8_t, 4>& address) {
+        char text[32];
+        char* at = text;
+        for (int i = 3; i >= 0; --i) {
+            char digits[3];
+            int count = 0;
+            unsigned value = address[static_cast<std::size_t>(i)];
+            do {
+                digits[count++] = static_cast<char>('0' + value % 10);
+                value /= 10;
+            } while (value != 0);
+            *at++ = static_cast<char>(count);
+            while (count > 0)
+                *at++ = digits[--count];
+        }
+        std::memcpy(at, kReverseTree.data(), kReverseTree.size());
+        at += kReverseTree.size();
+        return m_reverseNames.add({text, static_cast<std::size_t>(at - text)});
     }
 
     const DNSServiceConfig& m_config;
@@ -541,7 +639,10 @@ private:
     const std::string m_zone;
     const std::string m_apex; // folded wire form; empty when the zone's name cannot be written
     DraftTable m_drafts;
-    std::vector<std::pair<std::string, std::string>> m_reverseEntries; // reverse name, A record's owner
+    ByteArena m_recordBytes;
+    std::vector<DraftRecord> m_records;
+    ByteArena m_reverseNames;
+    std::vector<std::pair<std::string_view, std::string_view>> m_reverseEntries; // reverse name, A record's owner
 };
 
 RecordIndex::RecordIndex(const DNSServiceConfig& config) {
@@ -557,12 +658,15 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
 }
 
 RecordIndex::Entry RecordIndex::find(std::string_view name) const {
+    const std::uint64_t h = hash(name);
     const std::size_t mask = m_table.size() - 1;
-    for (std::size_t slot = hash(name) & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t index = m_table[slot];
-        if (index == 0)
+    for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
+        const Slot& at = m_table[slot];
+        if (at.reference == 0)
             return {};
-        const RecordNode& node = m_nodes[index - 1];
+        if (at.hash != static_cast<std::uint32_t>(h >> 32))
+            continue;
+        const RecordNode& node = m_nodes[at.reference - 1];
         const std::string_view candidate = nameOf(node);
         if (candidate == name)
             return {candidate, &node};

@@ -64,6 +64,12 @@ public:
 
     // The hash of a folded wire name, for the index and the table its builder keeps.
     static std::uint64_t hash(std::string_view key);
+    // A slot of the open-addressing table: a node reference (0 for an empty slot) and the top half of its name's
+    // hash, so most probes that miss never read a name.
+    struct Slot {
+        std::uint32_t reference = 0;
+        std::uint32_t hash = 0;
+    };
 
     const std::string& apex() const { return m_apex; }
     std::uint32_t serial() const { return m_serial; }
@@ -82,10 +88,10 @@ private:
     }
 
     std::vector<RecordNode> m_nodes;
-    std::vector<std::uint32_t> m_table; // open addressing: node index + 1, 0 for an empty slot
-    std::string m_names;                // every node's folded wire name, back to back
-    std::string m_records;              // every record from TYPE to the end of RDATA, grouped by set
-    std::string m_apex;                 // folded wire form; empty when the zone's name cannot be written
+    std::vector<Slot> m_table;
+    std::string m_names;   // every node's folded wire name, back to back
+    std::string m_records; // every record from TYPE to the end of RDATA, grouped by set
+    std::string m_apex;    // folded wire form; empty when the zone's name cannot be written
     std::uint32_t m_serial = 0;
     std::vector<ConfigFinding> m_findings;
 };
