@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <unordered_set>
 #include <variant>
 
 namespace dns::DNSConfigIO {
@@ -102,8 +101,9 @@ template <std::size_t N> int keyIndex(const std::string_view (&keys)[N], std::st
 
 // Reads the file in one pass straight into the configuration: no document is built, each key costs one lookup in
 // its own object, and each record is checked as soon as it closes, so loading stays linear in the file's size.
-// The faults are those of reading member by member in declaration order; a key given twice anywhere is one too,
-// since it would leave it to the reader which value counts.
+// The faults are those of reading member by member in declaration order; a member of the configuration or of a
+// record given twice is one too, since it would leave it to the reader which value counts. What no field takes is
+// not looked into.
 class ConfigReader final : public nlohmann::json_sax<nlohmann::json> {
 public:
     // A record object takes at least this many bytes of the file (its id alone takes 43), so room for the file's
@@ -191,13 +191,14 @@ public:
             frame.key = keyIndex(kTopKeys, key);
         else if (frame.role == Role::record)
             frame.key = keyIndex(kRecordKeys, key);
-        const bool repeated = frame.key >= 0 ? (frame.seen >> frame.key) & 1 : !frame.others.insert(key).second;
-        if (repeated) {
-            failure = "key \"" + key + "\" is given twice";
+        if (frame.key < 0)
+            return true;
+        if ((frame.seen >> frame.key) & 1) {
+            failure = "key \"" + key + "\" is given twice in " +
+                      (frame.role == Role::top ? std::string("the configuration") : recordWhere());
             return false;
         }
-        if (frame.key >= 0)
-            frame.seen |= 1u << frame.key;
+        frame.seen |= 1u << frame.key;
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
@@ -211,7 +212,6 @@ private:
         Role role = Role::skipped;
         int key = -1;           // the known member being read in an object, or -1
         std::uint32_t seen = 0; // the known members read so far
-        std::unordered_set<std::string> others;
     };
 
     [[noreturn]] static void fail(const std::string& problem) {
@@ -340,6 +340,9 @@ private:
 } // namespace
 
 DNSServiceConfig decode(std::string_view bytes) {
+    // Nothing but white space has no byte at which it goes wrong.
+    if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        throw std::runtime_error("DNS configuration: the file is empty");
     if (bytes.starts_with("\xEF\xBB\xBF"))
         throw std::runtime_error("DNS configuration: the file starts with a byte-order mark");
     ConfigReader reader(bytes.size());

@@ -247,8 +247,9 @@ std::vector<std::uint8_t> encodeNameData(std::string_view name) {
     return {wire->begin(), wire->end()};
 }
 
+// The text is handed on as a C string, so a NUL in it would end the address early.
 std::optional<std::array<std::uint8_t, 4>> ipv4Data(std::string_view text) {
-    if (text.size() > 15)
+    if (text.size() > 15 || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     char buffer[16] = {};
     text.copy(buffer, text.size());
@@ -259,7 +260,7 @@ std::optional<std::array<std::uint8_t, 4>> ipv4Data(std::string_view text) {
 }
 
 std::optional<std::array<std::uint8_t, 16>> ipv6Data(std::string_view text) {
-    if (text.size() > 45)
+    if (text.size() > 45 || text.find('\0') != std::string_view::npos)
         return std::nullopt;
     char buffer[46] = {};
     text.copy(buffer, text.size());

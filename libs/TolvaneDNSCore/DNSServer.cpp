@@ -153,7 +153,7 @@ std::string describe(DNSServerError::Kind kind, int errorNumber, const std::stri
     case DNSServerError::Kind::bindFailed:
         return "无法绑定 DNS 端口 " + address + "：" + bindReason(errorNumber) + "（" + errnoName(errorNumber) + "）";
     case DNSServerError::Kind::invalidAddress:
-        return "无效监听地址：" + address;
+        return "无效监听地址：" + DNSConfigCheck::shown(address);
     case DNSServerError::Kind::configMissing:
         return "缺少配置文件";
     case DNSServerError::Kind::emptyDomain:

@@ -186,6 +186,12 @@ std::optional<std::string_view> reverseApex(std::string_view wire) {
     return wire;
 }
 
+// Four numbers such as 10.0.0.5, the way an address is given plainly; not a name that merely has four labels.
+bool writtenAsAddress(std::string_view name) {
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
 bool labelInZone(std::string_view name, std::string_view apex) {
     if (apex.empty() || name.size() < apex.size())
         return false;
@@ -217,6 +223,7 @@ public:
         m_drafts.reserve(config.records.size() * 2 + 16);
         m_records.reserve(config.records.size() * 2 + 16);
         m_reverseEntries.reserve(config.records.size());
+        m_owners.assign(config.records.size(), 0);
     }
 
     const std::string& apex() const { return m_apex; }
@@ -282,10 +289,31 @@ public:
                 });
             if (apex || beside) {
                 reported.push_back(draft.name());
-                const std::string name = m_config.absoluteName(record.name);
+                const std::string name = DNSConfigCheck::shown(m_config.absoluteName(record.name));
                 m_findings.push_back(
                     {true, apex ? "区域顶点不能有 CNAME 记录：" + name : "CNAME 记录不能与其他记录同名：" + name});
             }
+        }
+        // Data at or below a delegation is the child zone's: a resolver asking for it is referred there. Only the
+        // delegation's own name servers, and the addresses of the servers it names (glue), are served from here.
+        for (std::size_t i = 0; i < m_owners.size(); ++i) {
+            if (m_owners[i] == 0)
+                continue;
+            const Draft& draft = m_drafts.byReference(m_owners[i]);
+            if (draft.cut == 0)
+                continue;
+            const DNSRecord& record = m_config.records[i];
+            const Draft& cut = m_drafts.byReference(draft.cut);
+            if (&cut == &draft && record.type == DNSRecordType::ns)
+                continue;
+            if (record.type == DNSRecordType::a || record.type == DNSRecordType::aaaa) {
+                bool glue = false;
+                forEach(cut.sets[RecordNode::ns],
+                        [&](std::string_view server) { glue |= server.substr(10) == draft.name(); });
+                if (glue)
+                    continue;
+            }
+            skip(record, "名称属于委派出去的 " + nameText(cut.name()) + "，由那里的服务器回答");
         }
     }
 
@@ -303,9 +331,15 @@ private:
         return reverseApex(wire);
     }
 
+    // A record as its message names it.
+    static std::string described(const DNSRecord& record) {
+        using DNSConfigCheck::shown;
+        return std::string(rawValue(record.type)) + " \"" + shown(record.name) + "\" → \"" + shown(record.value) + "\"";
+    }
+
     void skip(const DNSRecord& record, std::string_view reason) {
-        m_findings.push_back({false, "跳过记录 " + std::string(rawValue(record.type)) + " \"" + record.name +
-                                         "\" → \"" + record.value + "\"：" + std::string(reason)});
+        m_owners[static_cast<std::size_t>(&record - m_config.records.data())] = 0;
+        m_findings.push_back({false, "跳过记录 " + described(record) + "：" + std::string(reason)});
     }
 
     // The draft of a record's owner, or none when the record is skipped (and named in the findings).
@@ -317,13 +351,15 @@ private:
         }
         if (!zoneOf(*wire)) {
             const std::string_view name = trimmedWhitespace(record.name);
-            std::string reason = "名称 " + absolute + " 不在区域 " + m_zone + ". 内";
+            std::string reason = "名称 " + DNSConfigCheck::shown(absolute) + " 不在区域 " + m_zone + ". 内";
             if (name.find('.') != std::string_view::npos && !name.ends_with("."))
                 reason += dottedHint(name);
             skip(record, reason);
             return nullptr;
         }
-        return &m_drafts.at(*wire);
+        Draft& draft = m_drafts.at(*wire);
+        m_owners[static_cast<std::size_t>(&record - m_config.records.data())] = draft.self;
+        return &draft;
     }
 
     // A record from TYPE to the end of RDATA, kept in the arena.
@@ -414,14 +450,13 @@ private:
         const std::string_view value = trimmedWhitespace(record.value);
         if (value.find('.') == std::string_view::npos || value.ends_with(".") || labelInZone(wire, m_apex))
             return;
-        m_findings.push_back({false, "记录 " + std::string(rawValue(record.type)) + " \"" + record.name + "\" → \"" +
-                                         record.value + "\"：值 " + absolute + " 不在区域 " + m_zone + ". 内" +
-                                         dottedHint(value)});
+        m_findings.push_back({false, "记录 " + described(record) + "：值 " + DNSConfigCheck::shown(absolute) +
+                                         " 不在区域 " + m_zone + ". 内" + dottedHint(value)});
     }
 
     std::string dottedHint(std::string_view name) const {
-        return "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + std::string(name) + "." + m_zone +
-               ".）";
+        return "（带点的名称按完整域名处理：区域内的名称请写全并以点结尾，如 " + DNSConfigCheck::shown(name) + "." +
+               m_zone + ".）";
     }
 
     // Only the delegation nearest the apex is the zone's: name servers below it are the child's data, and so are
@@ -458,8 +493,8 @@ private:
         std::string key;
         if (lower.find("in-addr.arpa") != std::string::npos) {
             key = endsWith(name, ".") ? lower : lower + ".";
-        } else if (const auto reverse = reverseIPv4Arpa(name)) {
-            // Four parts name an address, and only a real one has a reverse name.
+        } else if (const auto reverse = writtenAsAddress(name) ? reverseIPv4Arpa(name) : std::nullopt) {
+            // Four numbers name an address, and only a real one has a reverse name.
             if (!ipv4Data(name)) {
                 skip(record, "名称不是有效的 IPv4 地址");
                 return;
@@ -643,6 +678,7 @@ private:
     std::vector<DraftRecord> m_records;
     ByteArena m_reverseNames;
     std::vector<std::pair<std::string_view, std::string_view>> m_reverseEntries; // reverse name, A record's owner
+    std::vector<std::uint32_t> m_owners; // each configured record's draft; 0 when the record was skipped
 };
 
 RecordIndex::RecordIndex(const DNSServiceConfig& config) {

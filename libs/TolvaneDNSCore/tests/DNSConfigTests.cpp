@@ -166,7 +166,12 @@ TEST(DNSConfigIO, FaultsAreNamedInTheProgramsWords) {
         {"{\"domain\": ", "DNS configuration: the file is not valid JSON (at byte 12)"},
         {valid + "x",
          "DNS configuration: the file is not valid JSON (at byte " + std::to_string(valid.size() + 1) + ")"},
-        {replaced("\"ttl\": 120", "\"ttl\": 120, \"ttl\": 60"), "DNS configuration: key \"ttl\" is given twice"},
+        {replaced("\"ttl\": 120", "\"ttl\": 120, \"ttl\": 60"),
+         "DNS configuration: key \"ttl\" is given twice in the configuration"},
+        {replaced("\"note\": \"web\", ", "\"note\": \"web\", \"note\": \"x\", "),
+         "DNS configuration: key \"note\" is given twice in records[0]"},
+        {"", "DNS configuration: the file is empty"},
+        {" \n\t\r\n", "DNS configuration: the file is empty"},
         {replaced("\"records\": [", "\"records\": [1, "), "DNS configuration: records[0] is not an object"},
         {replaced("\"type\": \"A\"", "\"type\": \"a\""),
          "DNS configuration: records[0].type is not one of A, AAAA, CNAME, PTR, NS"},
@@ -182,6 +187,26 @@ TEST(DNSConfigIO, FaultsAreNamedInTheProgramsWords) {
     }
     // "-0" is zero, as every JSON reader takes it.
     EXPECT_EQ(DNSConfigIO::decode(replaced("\"ttl\": 120", "\"ttl\": -0")).ttl, 0u);
+}
+
+// Members no field takes are not read, so what they hold cannot fail the file; only a member that is read twice does.
+TEST(DNSConfigIO, IgnoredMembersMayRepeatKeys) {
+    const std::string valid = kValidFile;
+    const auto inserted = [&](const std::string& before, const std::string& text) {
+        std::string changed = valid;
+        changed.insert(changed.find(before), text);
+        return changed;
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"inside an ignored top-level member", inserted("\"domain\"", "\"extra\": {\"a\": 1, \"a\": 2}, ")},
+        {"inside an ignored record member", inserted("\"name\"", "\"meta\": {\"ttl\": 1, \"ttl\": 2}, ")},
+        {"deeper inside an array", inserted("\"domain\"", "\"list\": [{\"id\": 1, \"id\": 2}], ")},
+        {"an ignored key given twice", inserted("\"domain\"", "\"x\": 1, \"x\": 2, ")},
+    };
+    for (const auto& [label, text] : cases) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(DNSConfigIO::decode(text), DNSConfigIO::decode(valid));
+    }
 }
 
 TEST(DNSConfigIO, SaveLoadRoundTripIsByteStable) {
@@ -316,7 +341,24 @@ TEST(DNSConfigCheck, NamesWhatCannotBeServedAsWritten) {
              c.records.push_back(record(T::cname, "sub", "web"));
          },
          {{false, "跳过记录 CNAME \"sub\" → \"www\"：同一名称后面的记录取代了它"},
-          {true, "CNAME 记录不能与其他记录同名：sub.example.lan."}}},
+          {true, "CNAME 记录不能与其他记录同名：sub.example.lan."},
+          {false, "跳过记录 CNAME \"sub\" → \"web\"：名称属于委派出去的 sub.example.lan.，由那里的服务器回答"}}},
+        {"data of a delegated name, but not its name servers nor their addresses",
+         [](DNSServiceConfig& c) {
+             c.records.push_back(record(T::ns, "sub", "ns.sub.example.lan."));
+             c.records.push_back(record(T::a, "ns.sub.example.lan.", "10.0.0.53"));
+             c.records.push_back(record(T::a, "host.sub.example.lan.", "10.0.0.9"));
+             c.records.push_back(record(T::aaaa, "sub", "2001:db8::10"));
+             c.records.push_back(record(T::ns, "deep.sub.example.lan.", "ns.other.org."));
+             c.records.push_back(record(T::cname, "alias.sub.example.lan.", "www"));
+         },
+         {{false, "跳过记录 A \"host.sub.example.lan.\" → \"10.0.0.9\"：名称属于委派出去的 sub.example.lan.，由那里的服"
+                  "务器回答"},
+          {false, "跳过记录 AAAA \"sub\" → \"2001:db8::10\"：名称属于委派出去的 sub.example.lan.，由那里的服务器回答"},
+          {false, "跳过记录 NS \"deep.sub.example.lan.\" → \"ns.other.org.\"：名称属于委派出去的 sub.example.lan.，由"
+                  "那里的服务器回答"},
+          {false, "跳过记录 CNAME \"alias.sub.example.lan.\" → \"www\"：名称属于委派出去的 sub.example.lan.，由那里的"
+                  "服务器回答"}}},
         {"records skipped",
          [&](DNSServiceConfig& c) {
              c.records.push_back(record(T::ptr, "10.0.0.9", "a"));
@@ -327,6 +369,25 @@ TEST(DNSConfigCheck, NamesWhatCannotBeServedAsWritten) {
          {{false, "跳过记录 PTR \"10.0.0.9\" → \"a\"：同一名称后面的记录取代了它"},
           {false, "跳过记录 NS \"@\" → \"" + label64 + "\"：值" + limits},
           {false, "跳过记录 AAAA \"v6\" → \"2001:db8::1%eth0\"：值不是 IPv6 地址"}}},
+        {"a long value is cut to the longest DNS name, with its length",
+         [](DNSServiceConfig& c) { c.records.push_back(record(T::a, "big", std::string(1 << 20, 'v'))); },
+         {{false, "跳过记录 A \"big\" → \"" + std::string(255, 'v') + "…（共 1048576 字节）\"：值不是 IPv4 地址"}}},
+        {"a long name is cut too, never inside a character",
+         [](DNSServiceConfig& c) {
+             std::string name = std::string(254, 'n') + "名" + std::string(100, 'n');
+             c.records.push_back(record(T::cname, name, "www"));
+         },
+         {{false, "跳过记录 CNAME \"" + std::string(254, 'n') + "…（共 357 字节）\" → \"www\"：名称" + limits}}},
+        {"control characters and NUL are written out",
+         [](DNSServiceConfig& c) {
+             c.records.push_back(record(T::a, "nul", std::string("10.0.0.1\0evil", 13)));
+             c.forwarders = {"1.1.1.1\n"};
+         },
+         {{false, "跳过转发服务器 \"1.1.1.1\\x0a\"：不是 IPv4 地址"},
+          {false, "跳过记录 A \"nul\" → \"10.0.0.1\\x00evil\"：值不是 IPv4 地址"}}},
+        {"four labels that are not numbers are a name, not an address",
+         [](DNSServiceConfig& c) { c.records.push_back(record(T::ptr, "mail.office.example.lan", "www")); },
+         {}},
         {"reverse names only for real addresses",
          [](DNSServiceConfig& c) {
              c.records.push_back(record(T::ptr, "10.0.0.300", "www"));

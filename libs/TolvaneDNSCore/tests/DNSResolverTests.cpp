@@ -616,7 +616,10 @@ TEST(DNSResolver, LoadsAHundredThousandNames) {
     // The apex, each name, each address's reverse name but the delegated one's, and one reverse zone per /24.
     const std::size_t reverseZones = (kNames + 255) / 256;
     EXPECT_EQ(loaded.index().nameCount(), 1u + kNames + (kNames - 1) + reverseZones);
-    EXPECT_TRUE(loaded.index().findings().empty());
+    // The address of the delegated name is the child zone's data, and said to be left out.
+    const std::vector<ConfigFinding> hidden = {
+        {false, "跳过记录 A \"node7\" → \"10.0.0.7\"：名称属于委派出去的 node7.example.lan.，由那里的服务器回答"}};
+    EXPECT_EQ(loaded.index().findings(), hidden);
     for (int i = 0; i < kNames; i += 997) {
         SCOPED_TRACE(i);
         const std::string name = "node" + std::to_string(i) + ".example.lan";
