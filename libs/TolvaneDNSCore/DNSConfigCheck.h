@@ -28,7 +28,8 @@ std::vector<ConfigFinding> settings(const DNSServiceConfig& config);
 std::vector<ConfigFinding> check(const DNSServiceConfig& config);
 
 // Configured text as a message line shows it: control characters (NUL among them) written as \xNN, so nothing
-// ends or breaks the line, and no more than the first 255 bytes (the longest DNS name) of a longer text, followed by its length.
+// ends or breaks the line, and no more than the first 255 bytes (the longest DNS name) of a longer text, followed by
+// its length.
 std::string shown(std::string_view text);
 
 } // namespace DNSConfigCheck

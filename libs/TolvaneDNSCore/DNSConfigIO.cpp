@@ -1,5 +1,7 @@
 #include "DNSConfigIO.h"
 
+#include "LargePages.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -109,7 +111,10 @@ public:
     // A record object takes at least this many bytes of the file (its id alone takes 43), so room for the file's
     // size divided by it never has to grow; the pages no record reaches are never touched.
     static constexpr std::size_t kLeastRecordBytes = 80;
-    explicit ConfigReader(std::size_t fileSize) { m_records.reserve(fileSize / kLeastRecordBytes); }
+    explicit ConfigReader(std::size_t fileSize) {
+        m_records.reserve(fileSize / kLeastRecordBytes);
+        adviseLargePages(m_records.data(), m_records.capacity() * sizeof(DNSRecord));
+    }
 
     DNSServiceConfig finish() {
         if (!m_topIsObject)
@@ -359,6 +364,7 @@ DNSServiceConfig load(const std::filesystem::path& location) {
     struct stat status {};
     std::size_t capacity = ::fstat(fd, &status) == 0 && status.st_size > 0 ? std::size_t(status.st_size) + 1 : 65536;
     std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    adviseLargePages(bytes.get(), capacity);
     std::size_t size = 0;
     for (;;) {
         if (size == capacity) {

@@ -1,10 +1,12 @@
 #include "RecordIndex.h"
 
 #include "DNSPacketCodec.h"
+#include "LargePages.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
 namespace dns {
@@ -46,6 +48,7 @@ public:
     char* reserve(std::size_t size) {
         if (m_chunks.empty() || kChunk - m_used < size) {
             m_chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+            adviseLargePages(m_chunks.back().get(), kChunk);
             m_used = 0;
         }
         char* at = m_chunks.back().get() + m_used;
@@ -54,7 +57,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunk = 64 * 1024;
+    static constexpr std::size_t kChunk = 8 << 20;
     std::vector<std::unique_ptr<char[]>> m_chunks;
     std::size_t m_used = 0;
 };
@@ -81,6 +84,8 @@ struct Draft {
 
     std::string_view name() const { return {nameBytes, nameSize}; }
 };
+// Drafts live in raw chunks and are never destroyed one by one.
+static_assert(std::is_trivially_destructible_v<Draft>);
 
 // The drafts in creation order, in chunks that never move, with a hash index of their names: walking them reads
 // memory in order, and a draft's reference is the node reference it gets in the index.
@@ -102,9 +107,12 @@ public:
     Draft& at(std::string_view name) {
         if (Draft* found = find(name))
             return *found;
-        if (m_count % kChunk == 0)
-            m_chunks.push_back(std::make_unique<Draft[]>(kChunk));
-        Draft& draft = (*this)[m_count];
+        if (m_count % kChunk == 0) {
+            // Raw room: a draft is made where it is first used, so pages no draft reaches stay untouched.
+            m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunk * sizeof(Draft)));
+            adviseLargePages(m_chunks.back().get(), kChunk * sizeof(Draft));
+        }
+        Draft& draft = *new (&(*this)[m_count]) Draft{};
         const std::string_view kept = m_names.add(name);
         draft.nameBytes = kept.data();
         draft.nameSize = static_cast<std::uint8_t>(kept.size());
@@ -127,17 +135,22 @@ public:
             size *= 2;
         if (size <= m_slots.size())
             return;
+        m_slots = {};
+        m_slots.reserve(size);
+        adviseLargePages(m_slots.data(), size * sizeof(RecordIndex::Slot));
         m_slots.assign(size, RecordIndex::Slot{});
         for (std::size_t i = 0; i < m_count; ++i)
             insert((*this)[i]);
     }
-    Draft& operator[](std::size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
-    const Draft& operator[](std::size_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
+    Draft& operator[](std::size_t i) { return reinterpret_cast<Draft*>(m_chunks[i / kChunk].get())[i % kChunk]; }
+    const Draft& operator[](std::size_t i) const {
+        return reinterpret_cast<const Draft*>(m_chunks[i / kChunk].get())[i % kChunk];
+    }
     // The index's table is this one: a draft's reference is its node's.
     std::vector<RecordIndex::Slot> takeSlots() { return std::move(m_slots); }
     // Hands back a chunk of drafts once every draft in it has been read for the last time.
     void releaseChunkOf(std::size_t i) { m_chunks[i / kChunk].reset(); }
-    static constexpr std::size_t kChunk = 1024;
+    static constexpr std::size_t kChunk = 16384;
 
 private:
     void insert(const Draft& draft) {
@@ -148,7 +161,7 @@ private:
         m_slots[slot] = RecordIndex::Slot{draft.self, static_cast<std::uint32_t>(h >> 32)};
     }
 
-    std::vector<std::unique_ptr<Draft[]>> m_chunks;
+    std::vector<std::unique_ptr<std::byte[]>> m_chunks; // room for kChunk drafts each
     std::size_t m_count = 0;
     std::size_t m_nameBytes = 0;
     std::vector<RecordIndex::Slot> m_slots;
@@ -222,7 +235,9 @@ public:
         // About one name per record and one reverse name per address.
         m_drafts.reserve(config.records.size() * 2 + 16);
         m_records.reserve(config.records.size() * 2 + 16);
+        adviseLargePages(m_records.data(), m_records.capacity() * sizeof(DraftRecord));
         m_reverseEntries.reserve(config.records.size());
+        adviseLargePages(m_reverseEntries.data(), m_reverseEntries.capacity() * sizeof(m_reverseEntries[0]));
         m_owners.assign(config.records.size(), 0);
     }
 
@@ -618,8 +633,11 @@ private:
                 forEach(set, [&](std::string_view record) { recordBytes += record.size(); });
         }
         index.m_nodes.reserve(m_drafts.size());
+        adviseLargePages(index.m_nodes.data(), index.m_nodes.capacity() * sizeof(RecordNode));
         index.m_names.reserve(m_drafts.nameBytes());
+        adviseLargePages(index.m_names.data(), index.m_names.capacity());
         index.m_records.reserve(recordBytes);
+        adviseLargePages(index.m_records.data(), index.m_records.capacity());
         for (std::size_t d = 0; d < m_drafts.size(); ++d) {
             const Draft& draft = m_drafts[d];
             RecordNode& node = index.m_nodes.emplace_back();
