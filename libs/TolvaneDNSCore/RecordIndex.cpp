@@ -405,6 +405,31 @@ private:
         return static_cast<std::uint32_t>(m_records.size());
     }
 
+    // The draft of a record's owner: a plain label under the zone, as most owners are, goes straight to its wire
+    // form; any other name takes the general rule.
+    Draft* ownerDraft(const DNSRecord& record) {
+        const std::string_view name = record.name;
+        bool plain = !name.empty() && name.size() <= 63 && !m_apex.empty() && name.size() + 1 + m_apex.size() <= 255 &&
+                     name != "@";
+        if (plain) {
+            m_wire.assign(1, static_cast<char>(name.size()));
+            for (const char c : name) {
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte <= 0x20 || byte >= 0x7F || c == '.') {
+                    plain = false;
+                    break;
+                }
+                m_wire += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+            }
+        }
+        if (!plain)
+            return draftOf(record, m_config.absoluteName(record.name));
+        m_wire += m_apex;
+        Draft& draft = m_drafts.at(m_wire);
+        m_owners[static_cast<std::size_t>(&record - m_config.records.data())] = draft.self;
+        return &draft;
+    }
+
     // An RRset holds each record once, however often it was configured.
     void addUnique(std::uint32_t& set, std::uint16_t type, std::string_view rdata) {
         const std::string_view made = tail(type, rdata);
@@ -434,8 +459,7 @@ private:
     }
 
     void addAddress(const DNSRecord& record) {
-        const std::string owner = m_config.absoluteName(record.name);
-        Draft* draft = draftOf(record, owner);
+        Draft* draft = ownerDraft(record);
         if (!draft)
             return;
         const std::string_view value = trimmedWhitespace(record.value);
@@ -491,7 +515,7 @@ private:
     }
 
     void addCname(const DNSRecord& record) {
-        Draft* draft = draftOf(record, m_config.absoluteName(record.name));
+        Draft* draft = ownerDraft(record);
         const std::string absolute = m_config.absoluteName(record.value);
         const auto target = wireName(absolute);
         if (draft && !target) {
@@ -531,7 +555,7 @@ private:
     }
 
     void addNs(const DNSRecord& record) {
-        Draft* draft = draftOf(record, m_config.absoluteName(record.name));
+        Draft* draft = ownerDraft(record);
         const std::string absolute = m_config.absoluteName(record.value);
         const auto target = wireName(absolute);
         if (draft && !target) {
@@ -692,6 +716,7 @@ private:
     const std::string m_zone;
     const std::string m_apex; // folded wire form; empty when the zone's name cannot be written
     DraftTable m_drafts;
+    std::string m_wire; // an owner's wire form, reused
     ByteArena m_recordBytes;
     std::vector<DraftRecord> m_records;
     ByteArena m_reverseNames;
