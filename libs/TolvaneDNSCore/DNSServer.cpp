@@ -2,6 +2,7 @@
 
 #include "DNSConfigCheck.h"
 #include "DNSPacketCodec.h"
+#include "UdpReplySender.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -25,6 +26,7 @@ namespace {
 
 // A system call costs far more than answering one query, so a loaded server takes many queries per call.
 constexpr std::size_t kBatchSize = 128;
+static_assert(kBatchSize <= UdpReplySender::kMaxReplies);
 // A UDP datagram over IPv4 carries at most this much, so every query is read whole.
 constexpr std::size_t kReceiveSize = 65535;
 // Queries land in small slots side by side; only a rare longer one spills into its slot's overflow. A batch then
@@ -113,20 +115,6 @@ std::uint8_t replyShape(const std::uint8_t* request, std::size_t size, std::size
     return static_cast<std::uint8_t>((request[3] & 0x10) | (edns.present ? 1 : 0) | (edns.dnssecOK ? 2 : 0));
 }
 
-void sendAll(int fd, mmsghdr* messages, unsigned count) {
-    unsigned sent = 0;
-    while (sent < count) {
-        const int n = ::sendmmsg(fd, messages + sent, count - sent, MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ++sent; // a reply that cannot be sent is dropped, the rest still go
-        } else {
-            sent += static_cast<unsigned>(n);
-        }
-    }
-}
-
 // The error's symbolic name, which stays the same in every language and on every system.
 std::string errnoName(int errorNumber) {
     if (const char* name = ::strerrorname_np(errorNumber))
@@ -213,9 +201,8 @@ struct DNSServer::Batch {
     std::array<std::array<iovec, 2>, kBatchSize> receivedIov{};
     std::array<sockaddr_in, kBatchSize> senders{};
     std::array<PacketInfo, kBatchSize> receivedInfo{};
-    std::array<mmsghdr, kBatchSize> replies{};
-    std::array<iovec, kBatchSize> replyIov{};
-    std::array<PacketInfo, kBatchSize> replyInfo{};
+    std::array<UdpReply, kBatchSize> replies{};
+    UdpReplySender sender;
     // Not zeroed, so pages no query reaches stay untouched.
     std::unique_ptr<std::uint8_t[]> head = std::make_unique_for_overwrite<std::uint8_t[]>(kBatchSize * kReceiveHead);
     std::unique_ptr<std::uint8_t[]> overflow =
@@ -425,9 +412,6 @@ void DNSServer::serve() {
         batch->received[i].msg_hdr.msg_iov = batch->receivedIov[i].data();
         batch->received[i].msg_hdr.msg_iovlen = 2;
         batch->received[i].msg_hdr.msg_name = &batch->senders[i];
-        batch->replies[i].msg_hdr.msg_iov = &batch->replyIov[i];
-        batch->replies[i].msg_hdr.msg_iovlen = 1;
-        batch->replies[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
     }
     while (m_running) {
         for (std::size_t i = 0; i < kBatchSize; ++i) {
@@ -482,35 +466,14 @@ void DNSServer::handleBatch(Batch& batch, int count) {
             continue;
         const in_addr source = m_packetInfo ? arrivalAddress(message.msg_hdr) : in_addr{htonl(INADDR_ANY)};
         if (reply.kind == DNSReplyKind::reply) {
-            batch.replyIov[replies] = {out, reply.size};
+            batch.replies[replies++] = {out, reply.size, &sender, source};
             used += reply.size;
-            msghdr& header = batch.replies[replies].msg_hdr;
-            header.msg_iov = &batch.replyIov[replies]; // the last batch's order may have moved it
-            header.msg_name = const_cast<sockaddr_in*>(&sender);
-            if (m_packetInfo)
-                setSource(header, batch.replyInfo[replies], source);
-            ++replies;
         } else {
             startForward(request, size, sender, source);
         }
     }
-    if (replies > 1) {
-        // Replies to one client go out back to back: its thread, once woken, takes them all in one wake-up.
-        const auto key = [](const mmsghdr& m) {
-            const auto* to = static_cast<const sockaddr_in*>(m.msg_hdr.msg_name);
-            return std::uint64_t(to->sin_addr.s_addr) << 16 | to->sin_port;
-        };
-        for (unsigned i = 1; i < replies; ++i) {
-            const mmsghdr moving = batch.replies[i];
-            const std::uint64_t k = key(moving);
-            unsigned j = i;
-            for (; j > 0 && key(batch.replies[j - 1]) > k; --j)
-                batch.replies[j] = batch.replies[j - 1];
-            batch.replies[j] = moving;
-        }
-    }
     if (replies > 0)
-        sendAll(m_socketFD, batch.replies.data(), replies);
+        batch.sender.send(m_socketFD, std::span(batch.replies.data(), replies));
 }
 
 void DNSServer::startForward(const std::uint8_t* request, std::size_t size, const sockaddr_in& client, in_addr source) {

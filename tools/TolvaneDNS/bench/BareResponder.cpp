@@ -1,6 +1,8 @@
 // The ceiling of this machine's UDP path for the DNS benchmark: receives datagrams and sends each straight back
-// with the response bit set, batched as the DNS server batches them, doing no DNS work at all.
+// with the response bit set, batched and sent as the DNS server does it (the same reply sender), doing no DNS work.
 // Usage: BareResponder PORT
+#include "UdpReplySender.h"
+
 #include <arpa/inet.h>
 #include <array>
 #include <cstdint>
@@ -41,8 +43,8 @@ int main(int argc, char** argv) {
     static std::array<mmsghdr, kBatchSize> received{};
     static std::array<std::array<iovec, 2>, kBatchSize> receivedIov{};
     static std::array<sockaddr_in, kBatchSize> senders{};
-    static std::array<mmsghdr, kBatchSize> replies{};
-    static std::array<iovec, kBatchSize> replyIov{};
+    static std::array<dns::UdpReply, kBatchSize> replies{};
+    static dns::UdpReplySender sender;
     const auto head = std::make_unique_for_overwrite<std::uint8_t[]>(kBatchSize * kReceiveHead);
     const auto overflow = std::make_unique_for_overwrite<std::uint8_t[]>(kBatchSize * (kReceiveSize - kReceiveHead));
     for (std::size_t i = 0; i < kBatchSize; ++i) {
@@ -51,9 +53,6 @@ int main(int argc, char** argv) {
         received[i].msg_hdr.msg_iov = receivedIov[i].data();
         received[i].msg_hdr.msg_iovlen = 2;
         received[i].msg_hdr.msg_name = &senders[i];
-        replies[i].msg_hdr.msg_iov = &replyIov[i];
-        replies[i].msg_hdr.msg_iovlen = 1;
-        replies[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
     }
     for (;;) {
         for (std::size_t i = 0; i < kBatchSize; ++i)
@@ -68,13 +67,8 @@ int main(int argc, char** argv) {
                 continue;
             std::uint8_t* message = head.get() + static_cast<std::size_t>(i) * kReceiveHead;
             message[2] |= 0x80; // a response: the query itself, answered with nothing
-            replyIov[out] = {message, size};
-            replies[out].msg_hdr.msg_name = &senders[i];
-            ++out;
+            replies[out++] = {message, size, &senders[i], in_addr{htonl(INADDR_ANY)}};
         }
-        for (unsigned sent = 0; sent < out;) {
-            const int n = ::sendmmsg(fd, replies.data() + sent, out - sent, MSG_DONTWAIT);
-            sent += n > 0 ? static_cast<unsigned>(n) : 1;
-        }
+        sender.send(fd, std::span(replies.data(), out));
     }
 }
