@@ -12,7 +12,7 @@ namespace dns {
 // Only for arrays of several such pages: a small zone keeps its small footprint.
 inline void adviseLargePages(const void* data, std::size_t bytes) {
     constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
-    if (bytes < 4 * kLargePage)
+    if (bytes < 16 * kLargePage)
         return;
     const auto start = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);

@@ -44,11 +44,14 @@ public:
         std::memcpy(at, bytes.data(), bytes.size());
         return {at, bytes.size()};
     }
-    // Room for `size` bytes (at most a chunk) to be written in place.
+    // Room for `size` bytes (at most the smallest chunk) to be written in place.
     char* reserve(std::size_t size) {
-        if (m_chunks.empty() || kChunk - m_used < size) {
-            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
-            adviseLargePages(m_chunks.back().get(), kChunk);
+        if (m_chunks.empty() || m_chunkSize - m_used < size) {
+            // Chunks grow with the zone: a small zone keeps a small arena, a large one gets few large chunks.
+            if (!m_chunks.empty())
+                m_chunkSize = std::min(m_chunkSize * 2, kLargestChunk);
+            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(m_chunkSize));
+            adviseLargePages(m_chunks.back().get(), m_chunkSize);
             m_used = 0;
         }
         char* at = m_chunks.back().get() + m_used;
@@ -57,7 +60,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunk = 8 << 20;
+    static constexpr std::size_t kLargestChunk = 64 << 20;
+    std::size_t m_chunkSize = 256 << 10;
     std::vector<std::unique_ptr<char[]>> m_chunks;
     std::size_t m_used = 0;
 };
@@ -77,10 +81,10 @@ struct Draft {
     std::uint8_t nameSize = 0;
     bool present[RecordNode::setCount] = {};
     std::uint32_t sets[RecordNode::setCount] = {}; // each set's first record in the record list plus one; 0 empty
-    const DNSRecord* configured[2] = {};           // the record the CNAME and the PTR set came from
-    std::uint32_t self = 0;                        // this draft's reference: its place in creation order, plus one
-    std::uint32_t zone = 0;                        // the apex of the zone holding the name, as a reference
-    std::uint32_t cut = 0; // the topmost delegation at or above the name, as a reference; 0 when none
+    std::uint32_t configured[2] = {}; // the record the CNAME and the PTR set came from, as its place plus one
+    std::uint32_t self = 0;           // this draft's reference: its place in creation order, plus one
+    std::uint32_t zone = 0;           // the apex of the zone holding the name, as a reference
+    std::uint32_t cut = 0;            // the topmost delegation at or above the name, as a reference; 0 when none
 
     std::string_view name() const { return {nameBytes, nameSize}; }
 };
@@ -265,7 +269,10 @@ public:
     // zone's, unless it is glue (an address of the delegation's own name servers), so it gives no reverse data and
     // opens no reverse zone. An explicit PTR record keeps its name whatever the order.
     void addReverseEntries() {
-        for (const auto& [reverse, owner] : m_reverseEntries) {
+        for (const auto& [ownerReference, address] : m_reverseEntries) {
+            const std::string_view owner = m_drafts.byReference(ownerReference).name();
+            char buffer[kReverseNameSize];
+            const std::string_view reverse = reverseName(address, buffer);
             if (hiddenByCut(owner))
                 continue;
             Draft& reverseDraft = m_drafts.at(reverse);
@@ -273,7 +280,6 @@ public:
                 setOne(reverseDraft, RecordNode::ptr, owner, DNSWireType::ptr);
         }
         m_reverseEntries = {};
-        m_reverseNames = {};
     }
 
     // Gives each zone its SOA and name servers, and each name its zone and delegation; returns the serial.
@@ -451,10 +457,10 @@ private:
     // A later CNAME or explicit PTR of the same name replaces the earlier one.
     void replace(Draft& draft, RecordNode::Set set, const DNSRecord& record, const std::string& rdata,
                  std::uint16_t type) {
-        const DNSRecord*& configured = draft.configured[set == RecordNode::cname ? 0 : 1];
+        std::uint32_t& configured = draft.configured[set == RecordNode::cname ? 0 : 1];
         if (configured)
-            skip(*configured, kReplaced);
-        configured = &record;
+            skip(m_config.records[configured - 1], kReplaced);
+        configured = static_cast<std::uint32_t>(&record - m_config.records.data()) + 1;
         setOne(draft, set, rdata, type);
     }
 
@@ -479,9 +485,9 @@ private:
         }
         addUnique(draft->sets[RecordNode::a], DNSWireType::a, bytesView(*bytes));
         // The first A record of an address names its reverse entry, once every delegation is known.
-        const std::string_view reverseWire = reverseName(*bytes);
-        if (zoneOf(reverseWire))
-            m_reverseEntries.emplace_back(reverseWire, draft->name());
+        char buffer[kReverseNameSize];
+        if (zoneOf(reverseName(*bytes, buffer)))
+            m_reverseEntries.emplace_back(draft->self, *bytes);
     }
 
     // A dotted value is an absolute name, as a dotted owner name is: said when that puts it outside the zone.
@@ -689,9 +695,9 @@ private:
             index.m_table.resize(16);
     }
 
-    // The reverse name of an address, in wire form, kept in the arena.
-    std::string_view reverseName(const std::array<std::uint8_t, 4>& address) {
-        char text[32];
+    // The reverse name of an address, in wire form, written into `text`.
+    static constexpr std::size_t kReverseNameSize = 4 * 4 + kReverseTree.size();
+    static std::string_view reverseName(const std::array<std::uint8_t, 4>& address, char (&text)[kReverseNameSize]) {
         char* at = text;
         for (int i = 3; i >= 0; --i) {
             char digits[3];
@@ -707,7 +713,7 @@ private:
         }
         std::memcpy(at, kReverseTree.data(), kReverseTree.size());
         at += kReverseTree.size();
-        return m_reverseNames.add({text, static_cast<std::size_t>(at - text)});
+        return {text, static_cast<std::size_t>(at - text)};
     }
 
     const DNSServiceConfig& m_config;
@@ -719,8 +725,8 @@ private:
     std::string m_wire; // an owner's wire form, reused
     ByteArena m_recordBytes;
     std::vector<DraftRecord> m_records;
-    ByteArena m_reverseNames;
-    std::vector<std::pair<std::string_view, std::string_view>> m_reverseEntries; // reverse name, A record's owner
+    // An A record's owner, as a draft reference, and its address: the reverse name is written again when needed.
+    std::vector<std::pair<std::uint32_t, std::array<std::uint8_t, 4>>> m_reverseEntries;
     std::vector<std::uint32_t> m_owners; // each configured record's draft; 0 when the record was skipped
 };
 
