@@ -273,7 +273,7 @@ public:
             const std::string_view owner = m_drafts.byReference(ownerReference).name();
             char buffer[kReverseNameSize];
             const std::string_view reverse = reverseName(address, buffer);
-            if (hiddenByCut(owner))
+            if (m_delegates && hiddenByCut(owner))
                 continue;
             Draft& reverseDraft = m_drafts.at(reverse);
             if (!reverseDraft.present[RecordNode::ptr])
@@ -568,6 +568,7 @@ private:
             skip(record, kValueTooLong);
         } else if (draft) {
             noteDottedValue(record, absolute, *target);
+            m_delegates |= draft->name() != m_apex;
             draft->present[RecordNode::ns] = true;
             addUnique(draft->sets[RecordNode::ns], DNSWireType::ns, *target);
         }
@@ -610,10 +611,12 @@ private:
     void addReverseZoneRecords(const std::string& soa) {
         // The reverse zones share the apex's list of name servers: nothing is added to it from here on.
         const std::uint32_t apexNs = m_drafts.find(m_apex)->sets[RecordNode::ns];
+        std::string_view done; // names come in runs of one reverse zone
         for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
             const std::string_view reverse = *zoneOf(m_drafts[i].name());
-            if (reverse == m_apex)
+            if (reverse == m_apex || reverse == done)
                 continue;
+            done = reverse;
             Draft& reverseDraft = m_drafts.at(reverse);
             if (reverseDraft.present[RecordNode::soa])
                 continue;
@@ -627,13 +630,19 @@ private:
 
     // Every name of a zone exists, and so does each name between it and the zone's apex.
     void assignZones() {
+        const Draft* apex = nullptr; // names come in runs of one zone
         for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
-            const Draft& apex = *m_drafts.find(*zoneOf(m_drafts[i].name()));
-            const std::uint32_t zone = apex.self;
-            const std::size_t apexSize = apex.nameSize;
+            const std::string_view zoneName = *zoneOf(m_drafts[i].name());
+            if (!apex || apex->name() != zoneName)
+                apex = m_drafts.find(zoneName);
+            const std::uint32_t zone = apex->self;
+            const std::size_t apexSize = apex->nameSize;
             m_drafts[i].zone = zone;
+            // The apex gets its zone as a name of its own.
             for (std::string_view above = m_drafts[i].name(); above.size() > apexSize;) {
                 above = parentOf(above);
+                if (above.size() == apexSize)
+                    break;
                 Draft& ancestor = m_drafts.at(above);
                 if (ancestor.zone != 0)
                     break;
@@ -644,10 +653,14 @@ private:
 
     // An NS record below an apex hands the names at and below it to other servers (RFC 1034 4.2.1).
     void assignCuts() {
+        if (!m_delegates)
+            return;
         for (std::size_t i = 0; i < m_drafts.size(); ++i) {
             Draft& draft = m_drafts[i];
             const std::size_t apexSize = m_drafts.byReference(draft.zone).nameSize;
-            for (std::string_view above = draft.name(); above.size() > apexSize; above = parentOf(above)) {
+            if (draft.nameSize > apexSize && draft.present[RecordNode::ns])
+                draft.cut = draft.self;
+            for (std::string_view above = parentOf(draft.name()); above.size() > apexSize; above = parentOf(above)) {
                 if (const Draft& at = *m_drafts.find(above); at.present[RecordNode::ns])
                     draft.cut = at.self;
             }
@@ -722,7 +735,8 @@ private:
     const std::string m_zone;
     const std::string m_apex; // folded wire form; empty when the zone's name cannot be written
     DraftTable m_drafts;
-    std::string m_wire; // an owner's wire form, reused
+    bool m_delegates = false; // an NS record names a name below the zone's apex: there may be cuts
+    std::string m_wire;       // an owner's wire form, reused
     ByteArena m_recordBytes;
     std::vector<DraftRecord> m_records;
     // An A record's owner, as a draft reference, and its address: the reverse name is written again when needed.
