@@ -99,18 +99,16 @@ public:
         if (m_slots.empty())
             return nullptr;
         const std::uint64_t h = RecordIndex::hash(name);
-        for (std::size_t slot = h & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
-            const RecordIndex::Slot& at = m_slots[slot];
-            if (at.reference == 0)
-                return nullptr;
-            if (at.hash == static_cast<std::uint32_t>(h >> 32) && byReference(at.reference).name() == name)
-                return &byReference(at.reference);
-        }
+        const std::uint32_t reference = m_slots[probe(name, h)].reference;
+        return reference ? &byReference(reference) : nullptr;
     }
     const Draft* find(std::string_view name) const { return const_cast<DraftTable*>(this)->find(name); }
     Draft& at(std::string_view name) {
-        if (Draft* found = find(name))
-            return *found;
+        const std::uint64_t h = RecordIndex::hash(name);
+        // The slot that holds the name, or the empty one where it goes: one walk serves the lookup and the insert.
+        const std::size_t slot = m_slots.empty() ? 0 : probe(name, h);
+        if (!m_slots.empty() && m_slots[slot].reference != 0)
+            return byReference(m_slots[slot].reference);
         if (m_count % kChunk == 0) {
             // Raw room: a draft is made where it is first used, so pages no draft reaches stay untouched.
             m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunk * sizeof(Draft)));
@@ -125,7 +123,7 @@ public:
         if (m_count * 2 > m_slots.size())
             reserve(m_count * 2);
         else
-            insert(draft);
+            m_slots[slot] = RecordIndex::Slot{draft.self, static_cast<std::uint32_t>(h >> 32)};
         return draft;
     }
     Draft& byReference(std::uint32_t reference) { return (*this)[reference - 1]; }
@@ -157,6 +155,15 @@ public:
     static constexpr std::size_t kChunk = 16384;
 
 private:
+    // The slot of `name`, or the first empty slot on its way; the table is never full.
+    std::size_t probe(std::string_view name, std::uint64_t h) {
+        for (std::size_t slot = h & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const RecordIndex::Slot& at = m_slots[slot];
+            if (at.reference == 0 ||
+                (at.hash == static_cast<std::uint32_t>(h >> 32) && byReference(at.reference).name() == name))
+                return slot;
+        }
+    }
     void insert(const Draft& draft) {
         const std::uint64_t h = RecordIndex::hash(draft.name());
         std::size_t slot = h & (m_slots.size() - 1);
