@@ -1,5 +1,6 @@
 // The simulated Open Directory: LDAPv3 nodes with user and group records behind dscl, and the demo directory.
 #include "Layout.h"
+#include "PlistXml.h"
 #include "SimHost.h"
 #include "Tools.h"
 
@@ -115,16 +116,40 @@ QString attributeText(const QString& attribute, const QStringList& list) {
     return out;
 }
 
+QStringList printedAttributes(const QJsonObject& record);
+
 QString recordText(const QJsonObject& record) {
+    QString out;
+    for (const QString& name : printedAttributes(record))
+        out += attributeText(name, values(record, name));
+    return out;
+}
+
+// The attributes a record prints, native ones first, as dscl prints them.
+QStringList printedAttributes(const QJsonObject& record) {
     QStringList names = record.value(QStringLiteral("attributes")).toObject().keys();
-    // Native attributes come first, as dscl prints them.
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.startsWith(QLatin1String("dsAttr")) && !b.startsWith(QLatin1String("dsAttr"));
     });
-    QString out;
-    for (const QString& name : names)
-        out += attributeText(name, values(record, name));
-    return out;
+    return names;
+}
+
+// One record in "-plist" form: each attribute under its full name, its values a list of texts.
+PlistXml recordPlist(const QJsonObject& record, const QStringList& asked) {
+    PlistXml::Entries entries;
+    for (const QString& attribute : asked.isEmpty() ? printedAttributes(record) : asked) {
+        const QStringList list = values(record, attribute);
+        if (list.isEmpty())
+            continue;
+        QList<PlistXml> items;
+        for (const QString& v : list)
+            items << PlistXml::text(v);
+        const QString key = attribute.startsWith(QLatin1String("dsAttr"))
+                                ? attribute
+                                : QStringLiteral("dsAttrTypeStandard:") + attribute;
+        entries.append({key, PlistXml::array(items)});
+    }
+    return PlistXml::dict(entries);
 }
 
 bool isNumericAttribute(const QString& attribute) {
@@ -239,9 +264,19 @@ int authOnly(Call& call, const QString& node, const QJsonArray& users, const QSt
 
 // -readall PATH [ATTR...]: every record of the type, a line of "-" between two records; a record prints only the
 // asked attributes it holds, in the order asked (all of them when none is asked).
-int readAllRecords(Call& call, const RecordPath& path, const QJsonArray& records, const QStringList& asked) {
+// With "-plist", a list of the records' dictionaries (an empty list for none).
+int readAllRecords(Call& call, const RecordPath& path, const QJsonArray& records, const QStringList& asked,
+                   bool plist) {
     if (!path.name.isEmpty())
         return dsError(call, -14009, QStringLiteral("eDSUnknownNodeName"), QStringLiteral("Invalid Path\n"));
+    if (plist) {
+        QList<PlistXml> items;
+        items.reserve(records.size());
+        for (const QJsonValue& record : records)
+            items << recordPlist(record.toObject(), asked);
+        call.outBytes(PlistXml::array(items).document());
+        return 0;
+    }
     QString out;
     out.reserve(records.size() * 256);
     for (qsizetype i = 0; i < records.size(); ++i) {
@@ -260,11 +295,12 @@ int readAllRecords(Call& call, const RecordPath& path, const QJsonArray& records
     return 0;
 }
 
-// -list PATH [ATTR...] or -read PATH [ATTR...].
+// -list PATH [ATTR...], -read PATH [ATTR...] or -readall PATH [ATTR...]; "-read" and "-readall" print property
+// lists with "-plist".
 int readRecords(Call& call, const QString& cmd, const RecordPath& path, const QJsonArray& records, int ri,
-                const QStringList& rest) {
+                const QStringList& rest, bool plist) {
     if (cmd == QLatin1String("-readall"))
-        return readAllRecords(call, path, records, rest);
+        return readAllRecords(call, path, records, rest, plist);
     if (cmd == QLatin1String("-list"))
         return path.name.isEmpty()
                    ? listNames(call, records, rest)
@@ -272,6 +308,17 @@ int readRecords(Call& call, const QString& cmd, const RecordPath& path, const QJ
     if (ri < 0)
         return dsError(call, -14136, QStringLiteral("eDSRecordNotFound"));
     const QJsonObject record = records[ri].toObject();
+    if (plist) {
+        // The attributes asked that the record lacks are reported beside the dictionary of those it has.
+        bool missing = false;
+        for (const QString& attribute : rest)
+            if (values(record, attribute).isEmpty()) {
+                call.err(QStringLiteral("No such key: %1\n").arg(attribute));
+                missing = true;
+            }
+        call.outBytes(recordPlist(record, rest).document());
+        return missing ? 1 : 0;
+    }
     if (rest.isEmpty()) {
         call.out(recordText(record));
         return 0;
@@ -367,9 +414,10 @@ int writeRecords(Call& call, const QString& cmd, const RecordPath& path, QJsonAr
 
 } // namespace
 
-// A command on an "/LDAPv3/<host>" node, or "localhost -list /LDAPv3". authUser is empty without "-u".
+// A command on an "/LDAPv3/<host>" node, or "localhost -list /LDAPv3". authUser is empty without "-u"; `plist`
+// is dscl's "-plist".
 int runDirectoryCommand(Call& call, const QString& authUser, const QString& authPassword, const QString& node,
-                        const QString& command, const QStringList& args) {
+                        const QString& command, const QStringList& args, bool plist) {
     QJsonObject state = loadState(call, kStateFile).object();
     const QString cmd = command.toLower();
     if (node == QLatin1String("localhost"))
@@ -407,7 +455,7 @@ int runDirectoryCommand(Call& call, const QString& authUser, const QString& auth
     if (cmd == QLatin1String("-list") || cmd == QLatin1String("-read") || cmd == QLatin1String("-readall")) {
         if (state.value(QStringLiteral("readsNeedRoot")).toBool() && !call.privileged)
             return permissionError(call);
-        return readRecords(call, cmd, *path, records, ri, rest);
+        return readRecords(call, cmd, *path, records, ri, rest, plist);
     }
 
     static const QStringList writes{QStringLiteral("-create"), QStringLiteral("-append"), QStringLiteral("-delete"),

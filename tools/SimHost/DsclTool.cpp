@@ -10,9 +10,10 @@
 
 namespace SimHost {
 
-// DirectoryTools.cpp: the "/LDAPv3/<host>" nodes and "localhost -list /LDAPv3". authUser is empty without "-u".
+// DirectoryTools.cpp: the "/LDAPv3/<host>" nodes and "localhost -list /LDAPv3". authUser is empty without "-u";
+// `plist` is "-plist" (reads print property lists).
 int runDirectoryCommand(Call& call, const QString& authUser, const QString& authPassword, const QString& node,
-                        const QString& command, const QStringList& args);
+                        const QString& command, const QStringList& args, bool plist);
 
 namespace {
 
@@ -174,7 +175,7 @@ bool isLocalhost(const QString& node) {
 }
 
 int directoryCommand(Call& call, const DsclRequest& r) {
-    return runDirectoryCommand(call, r.authUser, r.authPassword, r.node, r.command, r.args);
+    return runDirectoryCommand(call, r.authUser, r.authPassword, r.node, r.command, r.args, r.plist);
 }
 
 // "auth USER PASSWORD" of the interactive form: the credentials are checked now and kept for what follows.
@@ -183,7 +184,7 @@ int directoryAuth(Call& call, const DsclRequest& r) {
         call.err(QStringLiteral("Usage: auth USER PASSWORD\n"));
         return 1;
     }
-    return runDirectoryCommand(call, r.args[0], r.args[1], r.node, r.command, {});
+    return runDirectoryCommand(call, r.args[0], r.args[1], r.node, r.command, {}, r.plist);
 }
 
 const QList<DsclRoute>& routes() {

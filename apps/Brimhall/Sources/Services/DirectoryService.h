@@ -40,7 +40,7 @@ public:
                                                                         DirAdminCredentials dirAdmin) = 0;
     virtual QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, DirAdminCredentials dirAdmin,
                                              QString nodePath) = 0;
-    virtual QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShortNames,
-                                              QStringList managedShortNames, DirAdminCredentials dirAdmin,
-                                              QString nodePath) = 0;
+    virtual QCoro::Task<OpenDirectoryService::MemberChangeOutcome>
+    setGroupMembers(QString groupShortName, QStringList memberShortNames, QStringList managedShortNames,
+                    DirAdminCredentials dirAdmin, QString nodePath) = 0;
 };

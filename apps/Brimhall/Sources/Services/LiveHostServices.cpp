@@ -56,11 +56,11 @@ QCoro::Task<void> LiveDirectoryService::setUserEnabled(DirectoryUser user, bool 
     co_await OD::setUserEnabled(user, enabled, m_auth.data(), dirAdmin, nodePath);
 }
 
-QCoro::Task<void> LiveDirectoryService::setGroupMembers(QString groupShortName, QStringList memberShortNames,
-                                                        QStringList managedShortNames, DirAdminCredentials dirAdmin,
-                                                        QString nodePath) {
-    co_await OD::setGroupMembers(groupShortName, memberShortNames, managedShortNames, m_auth.data(), dirAdmin,
-                                 nodePath);
+QCoro::Task<OD::MemberChangeOutcome>
+LiveDirectoryService::setGroupMembers(QString groupShortName, QStringList memberShortNames,
+                                      QStringList managedShortNames, DirAdminCredentials dirAdmin, QString nodePath) {
+    co_return co_await OD::setGroupMembers(groupShortName, memberShortNames, managedShortNames, m_auth.data(), dirAdmin,
+                                           nodePath);
 }
 
 // ---- ACLs --------------------------------------------------------------------------------------------------

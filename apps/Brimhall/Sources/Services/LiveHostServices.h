@@ -29,9 +29,9 @@ public:
                                                                 DirAdminCredentials dirAdmin) override;
     QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, DirAdminCredentials dirAdmin,
                                      QString nodePath) override;
-    QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShortNames,
-                                      QStringList managedShortNames, DirAdminCredentials dirAdmin,
-                                      QString nodePath) override;
+    QCoro::Task<OpenDirectoryService::MemberChangeOutcome>
+    setGroupMembers(QString groupShortName, QStringList memberShortNames, QStringList managedShortNames,
+                    DirAdminCredentials dirAdmin, QString nodePath) override;
 
 private:
     QPointer<AuthSession> m_auth;

@@ -3,9 +3,10 @@
 #include "Auth/AuthSession.h"
 #include "Platform/SystemRoot.h"
 #include "Runner/DsclScript.h"
-#include "Runner/ToolFailure.h"
+#include "Runner/TextRules.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrent>
 #include <algorithm>
 #include <qcoro/qcorofuture.h>
@@ -18,7 +19,9 @@ QString dsclTool() {
     return Platform::systemPath(QStringLiteral("/usr/bin/dscl"));
 }
 
-QStringList dsclArgs(const QString& node) {
+QStringList dsclArgs(const QString& node, DsclOutput output) {
+    if (output == DsclOutput::plist)
+        return QStringList{QStringLiteral("-plist"), node};
     return QStringList{node};
 }
 
@@ -47,47 +50,113 @@ QCoro::Task<std::optional<PrivilegedRunner::Result>> runAsRootIfAllowed(QString 
         if (e.kind == PrivilegedRunner::RunnerError::Kind::timedOut)
             co_return PrivilegedRunner::Result{-1, QString(), QString(), true};
     } catch (const LocalizedError&) {
+        // The runner refused to start (the session signed out or lost its privileges since the test above, or its
+        // password is no text): nothing ran as root, which is what no result says.
     }
     co_return std::nullopt;
 }
 
 namespace {
 
-// Values in the output are the parser's to judge: only a report on a line of its own fails the run, and a failed
-// run keeps no more of its output than those reports, so no record's data stands in its error message.
-template <class Result> void failOnReported(Result& run, ReportedErrors reported) {
-    if (reported == ReportedErrors::anywhere) {
-        DsclScript::failOnReportedError(run);
-        return;
+// dscl's reports, whole lines only. The first two carry a failure, the last one names the failing status only.
+const QRegularExpression kDsError(QStringLiteral(R"(^<dscl_cmd> DS Error: (-?\d+) \((eDS\w+)\)$)"));
+const QRegularExpression kAuthFailed(QStringLiteral(R"(^Authentication for node \S+ failed\. \((-?\d+), (eDS\w+)\)$)"));
+const QRegularExpression kAttributeStatus(QStringLiteral(R"(^<main> attribute status: (eDS\w+)$)"));
+
+struct KnownStatus {
+    const char* name;
+    const char* reason;
+};
+
+// The statuses whose meaning the user can act on; any other is shown as the tool's own lines.
+const KnownStatus kKnownStatuses[] = {
+    {"eDSAuthFailed", "error.reason.wrongPassword"},         {"eDSAuthBadPassword", "error.reason.wrongPassword"},
+    {"eDSRecordNotFound", "error.reason.unknownAccount"},    {"eDSAuthUnknownUser", "error.reason.unknownAccount"},
+    {"eDSPermissionError", "error.reason.permissionDenied"}, {"eDSServerTimeout", "error.reason.unreachable"},
+    {"eDSCannotAccessSession", "error.reason.unreachable"},  {"eDSUnknownNodeName", "error.reason.unreachable"},
+    {"eDSNodeNotFound", "error.reason.unreachable"},
+};
+
+// The status a report line names (eDS…), or nothing for a line of no report's shape.
+std::optional<QString> statusOf(const QString& line) {
+    for (const QRegularExpression* shape : {&kDsError, &kAuthFailed}) {
+        const QRegularExpressionMatch m = shape->match(line);
+        if (m.hasMatch())
+            return m.captured(2);
     }
-    const QString reports = dsclErrorLines(run.stdoutText);
-    if (run.exitCode == 0 && (!reports.isEmpty() || run.stderrText.contains(QLatin1String("DS Error"))))
+    const QRegularExpressionMatch m = kAttributeStatus.match(line);
+    return m.hasMatch() ? std::optional<QString>(m.captured(1)) : std::nullopt;
+}
+
+// Whether a line reports that the command failed (the attribute status line comes with one of these).
+bool reportsFailure(const QString& line) {
+    return kDsError.match(line).hasMatch() || kAuthFailed.match(line).hasMatch();
+}
+
+// A run that exited 0 but reported a failure on a line of its own failed; a failed run keeps no more of its standard
+// output than dscl's reports (a property list never: a value there is data).
+template <class Result> void judgeRun(Result& run) {
+    const QStringList reports = dsclDiagnostics(run.stdoutText) + dsclDiagnostics(run.stderrText);
+    if (run.exitCode == 0 && std::any_of(reports.begin(), reports.end(), reportsFailure))
         run.exitCode = 1;
     if (run.exitCode != 0 || run.timedOut)
-        run.stdoutText = reports;
+        run.stdoutText = dsclDiagnostics(run.stdoutText).join(QLatin1Char('\n'));
 }
 
 } // namespace
 
+QStringList dsclDiagnostics(const QString& output) {
+    QStringList lines;
+    for (const QString& line : TextRules::splitLines(output))
+        if (const QString trimmed = line.trimmed(); statusOf(trimmed))
+            lines << trimmed;
+    return lines;
+}
+
+std::optional<UiText> dsclReason(const QStringList& diagnostics) {
+    for (const QString& line : diagnostics) {
+        const std::optional<QString> status = statusOf(line);
+        for (const KnownStatus& known : kKnownStatuses)
+            if (status == QLatin1String(known.name))
+                return UiText::fromKey(QString::fromLatin1(known.reason));
+    }
+    return std::nullopt;
+}
+
+void judgeReports(PrivilegedRunner::Result& run) {
+    judgeRun(run);
+}
+
+bool reportsStatus(const PrivilegedRunner::Result& r, QLatin1String status) {
+    const QStringList reports = dsclDiagnostics(r.stderrText) + dsclDiagnostics(r.stdoutText);
+    return std::any_of(reports.begin(), reports.end(),
+                       [status](const QString& line) { return statusOf(line) == status; });
+}
+
+bool refusedForPermission(const PrivilegedRunner::Result& r) {
+    return !r.timedOut && r.exitCode != 0 && r.exitCode != kUnformedScriptStatus &&
+           reportsStatus(r, QLatin1String("eDSPermissionError"));
+}
+
 QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script, double timeout,
-                                                        ReportedErrors reported) {
+                                                        DsclOutput output) {
     if (!script)
         co_return unformedScript();
-    ProcessTimeout::Result run = co_await runUnprivileged(dsclTool(), dsclArgs(node), timeout, script);
-    failOnReported(run, reported);
+    ProcessTimeout::Result run = co_await runUnprivileged(dsclTool(), dsclArgs(node, output), timeout, script);
+    judgeRun(run);
     co_return run;
 }
 
 QCoro::Task<std::optional<PrivilegedRunner::Result>> runDsclAsRootIfAllowed(QString node,
                                                                             std::optional<QByteArray> script,
                                                                             QPointer<AuthSession> auth, double timeout,
-                                                                            ReportedErrors reported) {
+                                                                            DsclOutput output) {
     if (!script)
         co_return toRunnerResult(unformedScript());
     std::optional<PrivilegedRunner::Result> run =
-        co_await runAsRootIfAllowed(dsclTool(), dsclArgs(node), auth, timeout, script);
+        co_await runAsRootIfAllowed(dsclTool(), dsclArgs(node, output), auth, timeout, script);
     if (run)
-        failOnReported(*run, reported);
+        judgeRun(*run);
     co_return run;
 }
 
@@ -107,25 +176,40 @@ SecretMask secretsOf(const DirAdminCredentials& dirAdmin, AuthSession* auth, con
     return mask;
 }
 
-UiText failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets) {
-    if (r.exitCode == kUnformedScriptStatus)
-        return UiText("directory.error.lineBreak");
+namespace {
+
+// The run's lines as the user may see them: error output, then what is left of the standard output.
+QString shownLines(const PrivilegedRunner::Result& r, const SecretMask& secrets) {
     QStringList parts;
     if (const QString e = r.stderrText.trimmed(); !e.isEmpty())
         parts << e;
     if (const QString o = r.stdoutText.trimmed(); !o.isEmpty())
         parts << o;
-    if (!parts.isEmpty())
-        return ToolFailure::describe(secrets.apply(parts.join(QLatin1Char('\n'))).left(800));
+    return secrets.apply(parts.join(QLatin1Char('\n'))).left(800);
+}
+
+UiText described(const PrivilegedRunner::Result& r, const SecretMask& secrets, const std::optional<UiText>& fallback) {
+    if (r.exitCode == kUnformedScriptStatus)
+        return UiText("directory.error.lineBreak");
     if (r.timedOut)
         return UiText("error.commandTimedOut", QStringLiteral("/usr/bin/dscl"));
-    return UiText("error.operationExit", r.exitCode);
+    const QString lines = shownLines(r, secrets);
+    if (lines.isEmpty())
+        return fallback.value_or(UiText("error.operationExit", r.exitCode));
+    const std::optional<UiText> reason = dsclReason(dsclDiagnostics(lines));
+    if (!reason && !fallback)
+        return UiText::toolOutput(lines);
+    return UiText::list({reason.value_or(fallback.value_or(UiText())), UiText::toolOutput(lines)}, UiText::Join::lines);
+}
+
+} // namespace
+
+UiText failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets) {
+    return described(r, secrets, std::nullopt);
 }
 
 UiText errorOr(const PrivilegedRunner::Result& r, const UiText& fallback, const SecretMask& secrets) {
-    if (r.exitCode == kUnformedScriptStatus)
-        return UiText("directory.error.lineBreak");
-    return r.stderrText.isEmpty() ? fallback : ToolFailure::describe(secrets.apply(r.stderrText).left(800));
+    return described(r, secrets, fallback);
 }
 
 } // namespace Frame
@@ -160,11 +244,11 @@ template <class T, class Answer> QCoro::Task<std::optional<T>> answerOf(Answer a
 template <class T, class Answer>
 QCoro::Task<T> readWithRule(QString nodePath, QStringList command, QPointer<AuthSession> auth,
                             DirAdminCredentials dirAdmin, QDeadlineTimer deadline, double limit, QString what,
-                            Answer answer, ReportedErrors reported = ReportedErrors::anywhere) {
+                            Answer answer, DsclOutput output = DsclOutput::text) {
     const std::optional<QByteArray> script = dsclInput(dirAdmin, command);
     const SecretMask secrets = secretsOf(dirAdmin, auth.data());
     const PrivilegedRunner::Result first =
-        toRunnerResult(co_await runDsclUnprivileged(nodePath, script, within(limit, deadline, what), reported));
+        toRunnerResult(co_await runDsclUnprivileged(nodePath, script, within(limit, deadline, what), output));
     std::optional<T> value;
     if (!runFailed(first))
         value = co_await answerOf<T>(answer, first.stdoutText);
@@ -173,7 +257,7 @@ QCoro::Task<T> readWithRule(QString nodePath, QStringList command, QPointer<Auth
     UiText failure = runFailed(first) ? failedRunMessage(first, secrets) : UiText();
     const double rootLimit = within(limit, deadline, what);
     const std::optional<PrivilegedRunner::Result> root =
-        co_await runDsclAsRootIfAllowed(nodePath, script, auth, rootLimit, reported);
+        co_await runDsclAsRootIfAllowed(nodePath, script, auth, rootLimit, output);
     if (root && !runFailed(*root))
         value = co_await answerOf<T>(answer, root->stdoutText);
     if (value)
@@ -183,15 +267,6 @@ QCoro::Task<T> readWithRule(QString nodePath, QStringList command, QPointer<Auth
     if (failure.isEmpty())
         failure = UiText("directory.error.outputUnrecognized");
     throw ServiceError::readFailed(UiText("directory.error.readFailed", what, failure));
-}
-
-std::optional<DsclRecord> firstRecord(const QString& output) {
-    const QList<DsclRecord> records = parseDsclRecords(output);
-    return records.isEmpty() ? std::nullopt : std::optional<DsclRecord>(records.first());
-}
-
-bool hasNumber(const DsclRecord& record, const QString& attribute) {
-    return parseSignedDecimal(record.value(attribute)).has_value();
 }
 
 } // namespace
@@ -204,53 +279,61 @@ QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSessi
                                                  [](const QString& out) { return parseDsclNameList(out); });
 }
 
-// The record a read printed, only when it carries every number it must: a user needs both IDs, a group its own.
-std::optional<DsclRecord> recordWithNumbers(const QString& out, std::initializer_list<QLatin1String> numbers) {
-    const std::optional<DsclRecord> record = firstRecord(out);
-    if (!record)
+namespace {
+
+// The record a "-read" printed as a property list, only when it carries every number it must: a user needs both
+// IDs, a group its own.
+std::optional<DsclRecord> recordWithNumbers(const QString& out, DsclRecordType type) {
+    const std::optional<DsclRecord> record = parseDsclPlistRecord(out);
+    if (!record || !isReadableRecord(*record, type))
         return std::nullopt;
-    for (const QLatin1String& key : numbers)
-        if (!hasNumber(*record, QString(key)))
-            return std::nullopt;
     return record;
 }
 
-std::optional<DsclRecord> userRecordIn(const QString& out) {
-    return recordWithNumbers(out, {QLatin1String("UniqueID"), QLatin1String("PrimaryGroupID")});
+// One record read whole, as a property list.
+QCoro::Task<DsclRecord> readRecord(QString nodePath, QString recordPath, DsclRecordType type,
+                                   QPointer<AuthSession> auth, DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
+    const QStringList command{QStringLiteral("-read"), recordPath};
+    co_return co_await readWithRule<DsclRecord>(
+        nodePath, command, auth, dirAdmin, deadline, kReadLimit, recordPath,
+        [type](const QString& out) { return recordWithNumbers(out, type); }, DsclOutput::plist);
 }
 
-std::optional<DsclRecord> groupRecordIn(const QString& out) {
-    return recordWithNumbers(out, {QLatin1String("PrimaryGroupID")});
-}
+} // namespace
 
 QCoro::Task<DirectoryUser> dsclReadUser(QString nodePath, QString shortName, AuthSession* localAuth,
                                         DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
-    const QString recordPath = QStringLiteral("/Users/") + shortName;
-    const QStringList command{QStringLiteral("-read"), recordPath};
-    const QPointer<AuthSession> auth(localAuth);
-    const DsclRecord record = co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit,
-                                                                recordPath, userRecordIn);
+    const DsclRecord record =
+        co_await readRecord(nodePath, QStringLiteral("/Users/") + shortName, DsclRecordType::users,
+                            QPointer<AuthSession>(localAuth), dirAdmin, deadline);
     co_return userFromRecord(shortName, record);
 }
 
 QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, AuthSession* localAuth,
                                           DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
-    const QString recordPath = QStringLiteral("/Groups/") + shortName;
-    const QStringList command{QStringLiteral("-read"), recordPath};
-    const QPointer<AuthSession> auth(localAuth);
-    const DsclRecord record = co_await readWithRule<DsclRecord>(nodePath, command, auth, dirAdmin, deadline, kReadLimit,
-                                                                recordPath, groupRecordIn);
+    const DsclRecord record =
+        co_await readRecord(nodePath, QStringLiteral("/Groups/") + shortName, DsclRecordType::groups,
+                            QPointer<AuthSession>(localAuth), dirAdmin, deadline);
     co_return groupFromRecord(shortName, record);
 }
 
-// One record type's readable records as model values, and the count of the skipped ones; nothing when the output
-// reports that the run failed.
+QCoro::Task<DsclRecord> dsclReadRecord(QString nodePath, QString recordPath, AuthSession* localAuth,
+                                       DirAdminCredentials dirAdmin) {
+    const QStringList command{QStringLiteral("-read"), recordPath};
+    co_return co_await readWithRule<DsclRecord>(
+        nodePath, command, QPointer<AuthSession>(localAuth), dirAdmin, QDeadlineTimer(QDeadlineTimer::Forever),
+        kListLimit, recordPath, [](const QString& out) { return parseDsclPlistRecord(out); }, DsclOutput::plist);
+}
+
+// One record type's readable records as model values, with the count of the skipped ones and the records that
+// repeat a listed name or id; nothing when the output is no property list of records.
 std::optional<ListedDirectory> listingIn(const QString& out, DsclRecordType type) {
     const std::optional<DsclReadAll> read = parseDsclReadAll(out, type);
     if (!read)
         return std::nullopt;
     ListedDirectory listed;
     listed.skippedRecords = read->skipped;
+    listed.duplicateRecords = read->duplicates;
     if (type == DsclRecordType::users) {
         listed.users.reserve(read->records.size());
         for (const DsclRecord& record : read->records)
@@ -270,7 +353,7 @@ QCoro::Task<ListedDirectory> dsclReadAll(QString nodePath, DsclRecordType type, 
     const QStringList command = QStringList{QStringLiteral("-readall"), path} + readAllAttributes(type);
     co_return co_await readWithRule<ListedDirectory>(
         nodePath, command, auth, dirAdmin, deadline, kListLimit, path,
-        [type](const QString& out) { return listingIn(out, type); }, ReportedErrors::errorOutputOnly);
+        [type](const QString& out) { return listingIn(out, type); }, DsclOutput::plist);
 }
 
 QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin,
@@ -280,6 +363,7 @@ QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAu
     const ListedDirectory groups = co_await dsclReadAll(nodePath, DsclRecordType::groups, auth, dirAdmin, deadline);
     listed.groups = groups.groups;
     listed.skippedRecords += groups.skippedRecords;
+    listed.duplicateRecords += groups.duplicateRecords;
     listed.source = nodePath + QStringLiteral(" · ") + dirAdmin.account;
     co_return listed;
 }
@@ -289,7 +373,9 @@ QCoro::Task<PrivilegedRunner::Result> runDscl(QString nodePath, DirAdminCredenti
     QPointer<AuthSession> auth(localAuth);
     const std::optional<QByteArray> script = dsclInput(dirAdmin, command);
     const PrivilegedRunner::Result first = toRunnerResult(co_await runDsclUnprivileged(nodePath, script, 12));
-    if (!runFailed(first))
+    // Root repeats only a command that ended by itself with the user's refusal: a run that was ended (time-out) may
+    // have written, and one that failed otherwise would fail as root too.
+    if (!refusedForPermission(first))
         co_return first;
     const auto root = co_await runDsclAsRootIfAllowed(nodePath, script, auth, 12);
     co_return root ? *root : first;

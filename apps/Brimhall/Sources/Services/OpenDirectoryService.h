@@ -52,6 +52,8 @@ struct ListedDirectory {
     QList<DirectoryGroup> groups;
     QString source;         // node path, " · ", account
     int skippedRecords = 0; // records the node printed that could not be read, so are not listed
+    // Records that repeat the name or id of a listed one, as "name (id)": not listed a second time.
+    QStringList duplicateRecords;
 
     bool operator==(const ListedDirectory&) const = default;
 };
@@ -87,7 +89,6 @@ using DsclRecord = QMap<QString, QString>;
 // The names of a "-list" output, one a line, each of the shape of a record name; nothing when any other line is
 // there (an error report, a prompt, a cut line): such output is no listing.
 std::optional<QStringList> parseDsclNameList(const QString& text);
-QList<DsclRecord> parseDsclRecords(const QString& text);
 DirectoryAccountState accountState(const DsclRecord& record);
 // Whether the AuthenticationAuthority values hold the whole ";DisabledUser;" token; a principal or a name that
 // merely holds the word is no mark.
@@ -98,24 +99,28 @@ enum class DsclRecordType { users, groups };
 // The attributes the listing asks of each record of a type.
 QStringList readAllAttributes(DsclRecordType type);
 
-// A "-readall" output read record by record: the readable records in order, and how many were skipped.
+// Records are read from dscl's property lists ("-plist"): a record is a dictionary from attribute name (with or
+// without "dsAttrTypeStandard:") to a list of texts, so no value can pass for a record's structure. Its values are
+// joined by a blank.
+// The record a "-read" printed; nothing when the output is no such dictionary, names an attribute twice, holds a
+// value that is no text or a record name of no name's shape.
+std::optional<DsclRecord> parseDsclPlistRecord(const QString& output);
+// A record the listing shows: a valid RecordName, one number in PrimaryGroupID and, for a user, in UniqueID.
+bool isReadableRecord(const DsclRecord& record, DsclRecordType type);
+
+// A "-readall" output read record by record: the readable records in order, how many were skipped, and the records
+// that repeat the name or id (UniqueID, a group's PrimaryGroupID) of an earlier one, which are not listed.
 struct DsclReadAll {
     QList<DsclRecord> records;
     int skipped = 0;
+    QStringList duplicates; // "name (id)"
 
     bool operator==(const DsclReadAll&) const = default;
 };
-// Records are separated by a line of "-"; each line is "Attr: values" or "Attr:" followed by value lines that begin
-// with a blank. A record is readable when it holds a valid RecordName, one number in UniqueID (users) and one in
-// PrimaryGroupID, no attribute twice, no line of another shape and no "DS Error" in a value; any other is skipped.
-// Nothing when the output holds the tool's own error line: then the run itself failed.
-std::optional<DsclReadAll> parseDsclReadAll(const QString& text, DsclRecordType type);
-// The tool's own reports among the lines of an output that carries record values, one a line; empty when none.
-QString dsclErrorLines(const QString& text);
+// Nothing when the output is no property list of records (an empty output included): then the run gave no answer.
+std::optional<DsclReadAll> parseDsclReadAll(const QString& output, DsclRecordType type);
 // The record's short name: the first value of its RecordName.
 QString recordShortName(const DsclRecord& record);
-// Values of one attribute in the output of "-read PATH KEY"; empty when the output says "No such key".
-QStringList parseMultiValueAttribute(const QString& output, const QString& key);
 // The numeric values of "-list PATH ATTRIBUTE" output ("name   value" lines); other lines are skipped.
 QList<qint64> parseDsclIDList(const QString& text);
 // An optional sign and ASCII digits only, within the signed 64-bit range.
@@ -173,6 +178,10 @@ QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, A
                                           DirAdminCredentials dirAdmin,
                                           QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
+// One record read whole (every attribute), for the state a write starts from.
+QCoro::Task<DsclRecord> dsclReadRecord(QString nodePath, QString recordPath, AuthSession* localAuth,
+                                       DirAdminCredentials dirAdmin);
+
 // The node's used user and group ids. Throws ServiceError::createFailed when either listing fails.
 QCoro::Task<UsedIDs> listUsedIDs(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin);
 
@@ -217,15 +226,26 @@ struct UserEditOutcome {
 // stays untouched. A failed command stops the edit and is the outcome's failure; it does not throw.
 QCoro::Task<UserEditOutcome> editUser(DirectoryUser user, UserEdit edit, QString nodePath, AuthSession* localAuth,
                                       DirAdminCredentials dirAdmin);
-// One authenticated command, unprivileged first, then as root when that failed. Never throws.
+// One authenticated command, unprivileged first, then as root only when the first run ended with dscl's refusal
+// of the user (never after a time-out: that run may have written). Never throws.
 QCoro::Task<PrivilegedRunner::Result> runDscl(QString nodePath, DirAdminCredentials dirAdmin, AuthSession* localAuth,
                                               QStringList command);
 // Throws BackendError (sudoRequired) or createFailed; a failed read of the current state fails the operation.
 QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* localAuth, DirAdminCredentials dirAdmin,
                                  QString nodePath);
+// What a member change did, name by name, and why it stopped, if it did.
+struct MemberChangeOutcome {
+    QStringList added;
+    QStringList removed;
+    QStringList notAdded;   // wanted, but not added (the change stopped first, or at this name)
+    QStringList notRemoved; // to be removed, but not removed
+    std::optional<UiText> failure;
+};
 // Makes the members equal to memberShortNames, removing only names among managedShortNames (the users the
-// caller lists); other current members are kept. Throws like setUserEnabled.
-QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShortNames, QStringList managedShortNames,
-                                  AuthSession* localAuth, DirAdminCredentials dirAdmin, QString nodePath);
+// caller lists); other current members are kept. Throws like setUserEnabled before the first write; a command
+// that fails stops the change and is the outcome's failure.
+QCoro::Task<MemberChangeOutcome> setGroupMembers(QString groupShortName, QStringList memberShortNames,
+                                                 QStringList managedShortNames, AuthSession* localAuth,
+                                                 DirAdminCredentials dirAdmin, QString nodePath);
 
 } // namespace OpenDirectoryService

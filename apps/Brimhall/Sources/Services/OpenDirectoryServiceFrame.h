@@ -11,25 +11,42 @@ namespace OpenDirectoryService::Frame {
 
 QString dsclTool(); // "/usr/bin/dscl" under the system root
 
-// The node alone: started without a command, dscl reads the credentials and the command from standard input,
-// so no password stands in an argument vector.
-QStringList dsclArgs(const QString& node);
+// How dscl prints what it reads: as text, or as an XML property list, in which no value can pass for a record's
+// structure (a line break in a name is a character of the name).
+enum class DsclOutput { text, plist };
+
+// The node alone (after "-plist" for a read in the list form): started without a command, dscl reads the
+// credentials and the command from standard input, so no password stands in an argument vector.
+QStringList dsclArgs(const QString& node, DsclOutput output = DsclOutput::text);
 // "auth ACCOUNT PASSWORD", then the command, one line each; nothing when a word holds a line break.
 std::optional<QByteArray> dsclInput(const DirAdminCredentials& dirAdmin, const QStringList& command);
 
-// Where a "DS Error" report fails a run that exited 0: anywhere in its output, or only in its error output when
-// its standard output carries record values (their parser tells a report from a value).
-enum class ReportedErrors { anywhere, errorOutputOnly };
+// The lines of an output that are dscl's own reports, judged by their whole shape ("<dscl_cmd> DS Error: -14120
+// (eDSPermissionError)", "<main> attribute status: eDS…", "Authentication for node … failed. (…, eDS…)"); a word
+// inside a name or a value is never one.
+QStringList dsclDiagnostics(const QString& output);
+// The reason the reports name, in the interface's words; nothing for a report this does not know.
+std::optional<UiText> dsclReason(const QStringList& diagnostics);
+// Whether one of the run's reports names that status ("eDSRecordNotFound" …).
+bool reportsStatus(const PrivilegedRunner::Result& r, QLatin1String status);
+// The run ended by itself with dscl's refusal of the unprivileged user: only then may root try the same command.
+bool refusedForPermission(const PrivilegedRunner::Result& r);
 
-// A dscl run on the node with the script on its standard input, in a background task. A script that could
-// not be formed starts nothing and fails with the reason.
+// A root run started elsewhere judged as every dscl run is (below): a reported failure fails it, and a failed run
+// keeps no more of its standard output than the reports.
+void judgeReports(PrivilegedRunner::Result& run);
+
+// A dscl run on the node with the script on its standard input, in a background task. A run that exited 0 but
+// reported a failure counts as failed, and a failed run keeps no more of its standard output than the reports, so
+// no record's data stands in its error message. A script that could not be formed starts nothing.
 QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optional<QByteArray> script, double timeout,
-                                                        ReportedErrors reported = ReportedErrors::anywhere);
+                                                        DsclOutput output = DsclOutput::text);
 // The same run as root when the session is signed in with privileges ready and a kept password; a refused run
 // counts as no result, one that ran out of time as a failed one.
-QCoro::Task<std::optional<PrivilegedRunner::Result>>
-runDsclAsRootIfAllowed(QString node, std::optional<QByteArray> script, QPointer<AuthSession> auth, double timeout,
-                       ReportedErrors reported = ReportedErrors::anywhere);
+QCoro::Task<std::optional<PrivilegedRunner::Result>> runDsclAsRootIfAllowed(QString node,
+                                                                            std::optional<QByteArray> script,
+                                                                            QPointer<AuthSession> auth, double timeout,
+                                                                            DsclOutput output = DsclOutput::text);
 
 // One unprivileged run in a background task; the input, if any, on its standard input.
 QCoro::Task<ProcessTimeout::Result> runUnprivileged(QString executable, QStringList arguments, double timeout,
@@ -52,10 +69,11 @@ ProcessTimeout::Result unformedScript();
 // password, the local password the root runs hand sudo, and the given ones (a user's new password).
 SecretMask secretsOf(const DirAdminCredentials& dirAdmin, AuthSession* auth, const QStringList& more = {});
 
-// A failed run's message: trimmed error output and standard output, joined by a line feed, the secrets masked,
-// cut to 800 characters; or the time-out or exit status when both are empty.
+// A failed run's message: a time-out as a time-out; else the reason dscl's reports name, or the standard "the
+// command failed", with the run's lines (secrets masked, cut to 800 characters) behind it; the exit status when
+// it printed nothing.
 UiText failedRunMessage(const PrivilegedRunner::Result& r, const SecretMask& secrets);
-// A failed run's error output with the secrets masked, or the fallback when it printed none.
+// The same with `fallback` (what failed, in the interface's words) where no known report names the reason.
 UiText errorOr(const PrivilegedRunner::Result& r, const UiText& fallback, const SecretMask& secrets);
 
 } // namespace OpenDirectoryService::Frame

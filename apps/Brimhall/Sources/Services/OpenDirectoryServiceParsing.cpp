@@ -1,7 +1,9 @@
-// Parsing of dscl's text output into records and model values, the hidden accounts and the candidate nodes.
+// Parsing of dscl's output (property lists of records, lists of names) into model values, the hidden accounts and the
+// candidate nodes.
 #include "Runner/TextRules.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
+#include "Services/SystemDiscoveryVolumeConfig.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -17,23 +19,6 @@ QStringList splitWords(const QString& text) {
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
-// Lines split at every line break of the one rule (CR LF is one), blank lines kept: they separate records.
-QStringList linesKeepingBlanks(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!TextRules::isLineBreak(c))
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    lines << text.mid(start);
-    return lines;
-}
-
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
@@ -42,91 +27,44 @@ bool isAsciiLetter(QChar c) {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
-// An attribute name as dscl prints it: a word, or a native one ("dsAttrTypeNative:objectClass").
-bool isAttributeName(QStringView name) {
-    const auto isWord = [](QStringView w) {
-        return !w.isEmpty() && isAsciiLetter(w.front()) && std::all_of(w.begin(), w.end(), [](QChar c) {
-            return isAsciiLetter(c) || isAsciiDigit(c) || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-                   c == QLatin1Char('-');
-        });
-    };
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    return colon < 0 ? isWord(name) : isWord(name.left(colon)) && isWord(name.mid(colon + 1));
-}
-
-const QLatin1String kReportedError("DS Error");
-
-// Where the attribute name of a "Name: values" or "Name:" line ends (at its colon), or -1 for a line of another
-// shape. A native name holds a colon of its own, so the first colon is not always the one.
-qsizetype attributeNameEnd(const QString& line) {
-    for (qsizetype at = line.indexOf(QLatin1String(": ")); at >= 0; at = line.indexOf(QLatin1String(": "), at + 1))
-        if (isAttributeName(QStringView(line).left(at)))
-            return at;
-    if (line.endsWith(QLatin1Char(':')) && isAttributeName(QStringView(line).chopped(1)))
-        return line.size() - 1;
-    return -1;
-}
-
-// The tool's report of a failed command stands on a line of its own, not as an attribute's value.
-bool isToolErrorLine(const QString& line) {
-    return !line.startsWith(QLatin1Char(' ')) && line.contains(kReportedError) && attributeNameEnd(line) < 0;
-}
-
-// One "-readall" record as its lines come: it turns unreadable at the first line that breaks the shape, and is
-// judged whole at its end.
-class ReadAllRecord {
-public:
-    bool isEmpty() const { return !m_hasLines; }
-
-    void addLine(const QString& line) {
-        m_hasLines = true;
-        if (line.startsWith(QLatin1Char(' '))) {
-            // A value line belongs to the "Attr:" line above it, or to the value lines that followed it.
-            if (!m_continued) {
-                m_unreadable = true;
-                return;
-            }
-            const QString value = trimBlanks(line);
-            m_unreadable = m_unreadable || value.contains(kReportedError);
-            QString& held = m_record[*m_continued];
-            held = trimBlanks(held + QLatin1Char(' ') + value);
-            return;
-        }
-        m_continued.reset();
-        const qsizetype end = attributeNameEnd(line);
-        const QString name = line.left(end);
-        if (end < 0 || m_record.contains(name)) {
-            m_unreadable = true;
-            return;
-        }
-        const QString value = trimBlanks(line.mid(end + 1));
-        m_unreadable = m_unreadable || value.contains(kReportedError);
-        m_record.insert(name, value);
-        if (value.isEmpty())
-            m_continued = name;
-    }
-
-    std::optional<DsclRecord> readable(DsclRecordType type) const {
-        if (m_unreadable || !isValidRecordName(recordShortName(m_record)))
-            return std::nullopt;
-        const auto oneNumber = [this](const QString& key) {
-            return parseSignedDecimal(m_record.value(key)).has_value();
-        };
-        if (!oneNumber(QStringLiteral("PrimaryGroupID")) ||
-            (type == DsclRecordType::users && !oneNumber(QStringLiteral("UniqueID"))))
-            return std::nullopt;
-        return m_record;
-    }
-
-private:
-    DsclRecord m_record;
-    std::optional<QString> m_continued; // the "Attr:" whose value lines may follow
-    bool m_hasLines = false;
-    bool m_unreadable = false;
-};
-
 bool isPromptLine(const QString& line) {
     return line.contains(QLatin1String("password:"), Qt::CaseInsensitive);
+}
+
+const QLatin1String kStandardPrefix("dsAttrTypeStandard:");
+
+// One record of a property list: every attribute a list of texts (or one text), each named once, and a record name
+// of a name's shape when it has one. Values are joined by a blank, as the model reads them.
+std::optional<DsclRecord> recordFromDict(const QVariant& value) {
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap dict = value.toMap();
+    DsclRecord record;
+    for (auto it = dict.begin(); it != dict.end(); ++it) {
+        const QString name = it.key().startsWith(kStandardPrefix) ? it.key().mid(kStandardPrefix.size()) : it.key();
+        QStringList values;
+        if (it.value().typeId() == QMetaType::QString) {
+            values << it.value().toString();
+        } else if (it.value().typeId() == QMetaType::QVariantList) {
+            for (const QVariant& v : it.value().toList()) {
+                if (v.typeId() != QMetaType::QString)
+                    return std::nullopt;
+                values << v.toString();
+            }
+        } else {
+            return std::nullopt;
+        }
+        if (record.contains(name))
+            return std::nullopt;
+        if (name == QLatin1String("RecordName") && (values.isEmpty() || !isValidRecordName(values.first())))
+            return std::nullopt;
+        record.insert(name, values.join(QLatin1Char(' ')));
+    }
+    return record;
+}
+
+std::optional<QVariant> plistOf(const QString& output) {
+    return SystemDiscovery::readPropertyList(output.trimmed().toUtf8());
 }
 
 } // namespace
@@ -160,40 +98,6 @@ std::optional<QStringList> parseDsclNameList(const QString& text) {
     return names;
 }
 
-QList<DsclRecord> parseDsclRecords(const QString& text) {
-    QList<DsclRecord> records;
-    DsclRecord current;
-    std::optional<QString> lastAttribute;
-    for (const QString& line : linesKeepingBlanks(text)) {
-        const QString trimmed = trimBlanks(line);
-        if (trimmed.isEmpty()) {
-            if (!current.isEmpty())
-                records << current;
-            current.clear();
-            lastAttribute.reset();
-            continue;
-        }
-        if (line.startsWith(QLatin1Char(' ')) && lastAttribute) {
-            current[*lastAttribute] = trimBlanks(current.value(*lastAttribute) + QLatin1Char(' ') + trimmed);
-            continue;
-        }
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        const QString name = trimBlanks(line.left(colon));
-        const QString value = trimBlanks(line.mid(colon + 1));
-        const auto held = current.constFind(name);
-        if (held != current.constEnd() && !held->isEmpty() && !value.isEmpty())
-            current[name] = *held + QLatin1Char('\n') + value;
-        else
-            current[name] = value;
-        lastAttribute = name;
-    }
-    if (!current.isEmpty())
-        records << current;
-    return records;
-}
-
 QStringList readAllAttributes(DsclRecordType type) {
     if (type == DsclRecordType::users)
         return {QStringLiteral("RecordName"),
@@ -207,40 +111,47 @@ QStringList readAllAttributes(DsclRecordType type) {
             QStringLiteral("GroupMembership")};
 }
 
-std::optional<DsclReadAll> parseDsclReadAll(const QString& text, DsclRecordType type) {
-    DsclReadAll out;
-    ReadAllRecord current;
-    const auto close = [&] {
-        if (current.isEmpty())
-            return;
-        if (const std::optional<DsclRecord> record = current.readable(type))
-            out.records << *record;
-        else
-            ++out.skipped;
-        current = ReadAllRecord();
-    };
-    for (const QString& line : linesKeepingBlanks(text)) {
-        if (line.isEmpty())
-            continue;
-        const bool indented = line.startsWith(QLatin1Char(' '));
-        if (!indented && trimBlanks(line) == QLatin1String("-")) {
-            close();
-            continue;
-        }
-        if (isToolErrorLine(line))
-            return std::nullopt;
-        current.addLine(line);
-    }
-    close();
-    return out;
+std::optional<DsclRecord> parseDsclPlistRecord(const QString& output) {
+    const std::optional<QVariant> plist = plistOf(output);
+    return plist ? recordFromDict(*plist) : std::nullopt;
 }
 
-QString dsclErrorLines(const QString& text) {
-    QStringList reports;
-    for (const QString& line : linesKeepingBlanks(text))
-        if (isToolErrorLine(line))
-            reports << line;
-    return reports.join(QLatin1Char('\n'));
+bool isReadableRecord(const DsclRecord& record, DsclRecordType type) {
+    if (!isValidRecordName(recordShortName(record)))
+        return false;
+    const auto oneNumber = [&record](const char* key) {
+        return parseSignedDecimal(record.value(QString::fromLatin1(key))).has_value();
+    };
+    return oneNumber("PrimaryGroupID") && (type == DsclRecordType::groups || oneNumber("UniqueID"));
+}
+
+std::optional<DsclReadAll> parseDsclReadAll(const QString& output, DsclRecordType type) {
+    // With "-plist" dscl always prints a document, an empty list for no records: no output is no answer.
+    const std::optional<QVariant> plist = plistOf(output);
+    if (!plist || plist->typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QString idKey = type == DsclRecordType::users ? QStringLiteral("UniqueID") : QStringLiteral("PrimaryGroupID");
+    DsclReadAll out;
+    QSet<QString> names;
+    QSet<qint64> ids;
+    for (const QVariant& element : plist->toList()) {
+        const std::optional<DsclRecord> record = recordFromDict(element);
+        if (!record || !isReadableRecord(*record, type)) {
+            ++out.skipped;
+            continue;
+        }
+        // A second record of a listed name or id is not listed: an action on its row would reach another record.
+        const QString name = recordShortName(*record);
+        const qint64 id = *parseSignedDecimal(record->value(idKey));
+        if (names.contains(name) || ids.contains(id)) {
+            out.duplicates << QStringLiteral("%1 (%2)").arg(name).arg(id);
+            continue;
+        }
+        names.insert(name);
+        ids.insert(id);
+        out.records << *record;
+    }
+    return out;
 }
 
 QString recordShortName(const DsclRecord& record) {
@@ -261,29 +172,9 @@ DirectoryAccountState accountState(const DsclRecord& record) {
                : DirectoryAccountState::active;
 }
 
-QStringList parseMultiValueAttribute(const QString& output, const QString& key) {
-    if (output.contains(QLatin1String("No such key"), Qt::CaseInsensitive))
-        return {};
-    QStringList values;
-    for (const QString& line : linesKeepingBlanks(output)) {
-        if (line.trimmed().isEmpty())
-            continue;
-        if (line.startsWith(QLatin1Char(' '))) {
-            values << splitWords(line.trimmed());
-            continue;
-        }
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        if (line.left(colon).trimmed() == key)
-            values << splitWords(line.mid(colon + 1).trimmed());
-    }
-    return values;
-}
-
 QList<qint64> parseDsclIDList(const QString& text) {
     QList<qint64> ids;
-    for (const QString& line : linesKeepingBlanks(text)) {
+    for (const QString& line : TextRules::splitLines(text)) {
         if (isPromptLine(line))
             continue;
         const QStringList words = splitWords(line);
@@ -390,6 +281,7 @@ ListedDirectory stripSystemAccounts(const ListedDirectory& listed) {
     ListedDirectory out;
     out.source = listed.source;
     out.skippedRecords = listed.skippedRecords;
+    out.duplicateRecords = listed.duplicateRecords;
     for (const DirectoryUser& user : listed.users) {
         const QString& n = user.shortName;
         if (n == QLatin1String("root") || n == QLatin1String("nobody") || n == QLatin1String("daemon") ||

@@ -3,7 +3,6 @@
 #include "Platform/SystemRoot.h"
 #include "Runner/DsclScript.h"
 #include "Runner/TextRules.h"
-#include "Runner/ToolFailure.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
@@ -61,7 +60,7 @@ QCoro::Task<std::optional<UiText>> tryAuthonly(QString node, DirAdminCredentials
                                form2 ? form2->stderrText : QString(), form3 ? form3->stderrText : QString()};
     for (const QString& text : texts)
         if (!text.trimmed().isEmpty())
-            co_return ToolFailure::describe(secrets.apply(text.trimmed()));
+            co_return failedRunMessage(PrivilegedRunner::Result{1, QString(), text}, secrets);
     co_return UiText("directory.error.authFailed");
 }
 

@@ -37,23 +37,22 @@ QCoro::Task<PrivilegedRunner::Result> rootStep(QPointer<AuthSession> auth, QStri
         co_return toRunnerResult(unformedScript());
     PrivilegedRunner::Result run =
         co_await PrivilegedRunner::run(dsclTool(), dsclArgs(node), auth.data(), true, 8, script);
-    DsclScript::failOnReportedError(run);
+    judgeReports(run);
     co_return run;
 }
 
-bool mentionsNoSuchKey(const PrivilegedRunner::Result& r) {
-    return r.stdoutText.contains(QLatin1String("No such key"), Qt::CaseInsensitive) ||
-           r.stderrText.contains(QLatin1String("No such key"), Qt::CaseInsensitive);
+QStringList splitValues(const QString& joined) {
+    return joined.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-// A read of the current state that neither worked nor found the attribute absent must not be acted on.
-void requireReadable(const PrivilegedRunner::Result& read, const SecretMask& secrets) {
-    if (runFailed(read) && (read.timedOut || !mentionsNoSuchKey(read)))
-        throw ServiceError::createFailed(failedRunMessage(read, secrets));
+bool saysDisabled(const DsclRecord& record) {
+    return holdsDisabledMark(splitValues(record.value(QStringLiteral("AuthenticationAuthority"))));
 }
 
-bool saysDisabled(const PrivilegedRunner::Result& r) {
-    return holdsDisabledMark(parseMultiValueAttribute(r.stdoutText, QStringLiteral("AuthenticationAuthority")));
+// The state a write starts from, read whole as a property list; a read that fails fails the write before it starts.
+QCoro::Task<DsclRecord> readState(QString node, QString path, QPointer<AuthSession> auth,
+                                  DirAdminCredentials dirAdmin) {
+    co_return co_await dsclReadRecord(node, path, auth.data(), dirAdmin);
 }
 
 void requireRootReady(const QPointer<AuthSession>& auth) {
@@ -69,7 +68,7 @@ QCoro::Task<void> requireAbsent(QString node, QString path, QPointer<AuthSession
     const std::optional<QByteArray> script =
         dsclInput(dirAdmin, {QStringLiteral("-read"), path, QStringLiteral("RecordName")});
     auto notFound = [](const PrivilegedRunner::Result& r) {
-        return (r.stdoutText + r.stderrText).contains(QLatin1String("eDSRecordNotFound"));
+        return runFailed(r) && reportsStatus(r, QLatin1String("eDSRecordNotFound"));
     };
     PrivilegedRunner::Result read = toRunnerResult(co_await runDsclUnprivileged(node, script, 12));
     // Root is asked only when the user could not tell.
@@ -85,31 +84,47 @@ QCoro::Task<void> requireAbsent(QString node, QString path, QPointer<AuthSession
                                                 failedRunMessage(read, secretsOf(dirAdmin, auth.data()))));
 }
 
+// A create step as the user reads it: the record, the attribute it writes, or the password.
+UiText stepLabel(const QStringList& step) {
+    if (step.first() == QLatin1String("-passwd"))
+        return UiText("od.password");
+    return UiText::raw(step.size() >= 3 ? step[2] : step[1]);
+}
+
 // Runs a create's steps in order. The first failure ends them; once the first step has run, the record is then
-// deleted again. `retry` may offer a replacement for a failed step.
+// deleted again, and when that fails the error says which steps were written and which were not. `retry` may
+// offer a replacement for a failed step.
 QCoro::Task<void> runCreateSteps(QPointer<AuthSession> auth, QString node, DirAdminCredentials dirAdmin, QString path,
                                  QList<QStringList> steps, UiText fallback, const SecretMask& secrets,
                                  std::function<std::optional<QStringList>(const QStringList&)> retry) {
     bool written = false;
     std::exception_ptr failure;
+    qsizetype done = 0;       // steps that succeeded
+    bool lastUnknown = false; // the failing step ran out of time: whether it wrote is not known
     for (const QStringList& step : steps) {
         try {
             const PrivilegedRunner::Result result = co_await rootStep(auth, node, dirAdmin, step);
             written = true;
-            if (!runFailed(result))
+            if (!runFailed(result)) {
+                ++done;
                 continue;
+            }
             const std::optional<QStringList> replacement = retry(step);
             if (replacement) {
                 const PrivilegedRunner::Result retried = co_await rootStep(auth, node, dirAdmin, *replacement);
-                if (!runFailed(retried))
+                if (!runFailed(retried)) {
+                    ++done;
                     continue;
+                }
             }
             throw ServiceError::createFailed(errorOr(result, fallback, secrets));
         } catch (const PrivilegedRunner::RunnerError& e) {
             // A run that timed out may have written; a refused one never started.
-            written = written || e.kind == PrivilegedRunner::RunnerError::Kind::timedOut;
+            lastUnknown = e.kind == PrivilegedRunner::RunnerError::Kind::timedOut;
+            written = written || lastUnknown;
             failure = std::current_exception();
         } catch (...) {
+            // Kept as the create's failure, raised below.
             failure = std::current_exception();
         }
         break;
@@ -130,12 +145,21 @@ QCoro::Task<void> runCreateSteps(QPointer<AuthSession> auth, QString node, DirAd
     // With the directory administrator's own credentials: the local session may be gone (signed out).
     const QStringList remove{QStringLiteral("-delete"), path};
     const PrivilegedRunner::Result removed = co_await runDscl(node, dirAdmin, auth.data(), remove);
-    const bool nothingThere = (removed.stdoutText + removed.stderrText).contains(QLatin1String("eDSRecordNotFound"));
+    const bool nothingThere = runFailed(removed) && reportsStatus(removed, QLatin1String("eDSRecordNotFound"));
     if (nothingThere)
         std::rethrow_exception(failure);
-    if (runFailed(removed))
-        throw ServiceError::createFailed(
-            UiText("directory.error.createNotUndone", reason, path, failedRunMessage(removed, secrets)));
+    if (runFailed(removed)) {
+        QList<UiText> writtenSteps, notWritten;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            if (i < done)
+                writtenSteps << stepLabel(steps[i]);
+            else if (i > done || !lastUnknown)
+                notWritten << stepLabel(steps[i]);
+        }
+        throw ServiceError::createFailed(UiText("directory.error.createNotUndone", reason, path,
+                                                UiText::list(writtenSteps), UiText::list(notWritten),
+                                                failedRunMessage(removed, secrets)));
+    }
     throw ServiceError::createFailed(UiText("directory.error.createUndone", reason, path));
 }
 
@@ -224,13 +248,10 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
     const QString marker = QStringLiteral(";DisabledUser;");
     const SecretMask secrets = secretsOf(dirAdmin, auth.data());
     // Command lists are built before each co_await: GCC 12 cannot keep a braced list across a suspension.
-    const QStringList readCommand{QStringLiteral("-read"), path, attribute};
     const QStringList appendCommand{QStringLiteral("-append"), path, attribute, marker};
     const QStringList deleteCommand{QStringLiteral("-delete"), path, attribute, marker};
 
-    const PrivilegedRunner::Result read = co_await runDscl(node, dirAdmin, auth.data(), readCommand);
-    requireReadable(read, secrets);
-    const bool disabled = saysDisabled(read);
+    const bool disabled = saysDisabled(co_await readState(node, path, auth, dirAdmin));
 
     if (!enabled) {
         if (disabled)
@@ -244,17 +265,16 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
     if (!disabled)
         co_return;
     const PrivilegedRunner::Result remove = co_await runDscl(node, dirAdmin, auth.data(), deleteCommand);
-    const PrivilegedRunner::Result again = co_await runDscl(node, dirAdmin, auth.data(), readCommand);
-    requireReadable(again, secrets);
+    const DsclRecord again = co_await readState(node, path, auth, dirAdmin);
     if (saysDisabled(again))
         throw ServiceError::createFailed(errorOr(remove, UiText("directory.error.enableFailed"), secrets));
-    if (again.stdoutText.contains(QLatin1String("No such key"), Qt::CaseInsensitive) ||
-        again.stdoutText.trimmed().isEmpty())
+    if (splitValues(again.value(attribute)).isEmpty())
         throw ServiceError::createFailed(UiText("directory.error.authDataLost"));
 }
 
-QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShortNames, QStringList managedShortNames,
-                                  AuthSession* localAuth, DirAdminCredentials dirAdmin, QString nodePath) {
+QCoro::Task<MemberChangeOutcome> setGroupMembers(QString groupShortName, QStringList memberShortNames,
+                                                 QStringList managedShortNames, AuthSession* localAuth,
+                                                 DirAdminCredentials dirAdmin, QString nodePath) {
     QPointer<AuthSession> auth(localAuth);
     if (!auth || !auth->sudoReady())
         throw BackendError::sudoRequired();
@@ -263,10 +283,7 @@ QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShor
     const QString attribute = QStringLiteral("GroupMembership");
     const SecretMask secrets = secretsOf(dirAdmin, auth.data());
 
-    const QStringList readCommand{QStringLiteral("-read"), path, attribute};
-    const PrivilegedRunner::Result read = co_await runDscl(node, dirAdmin, auth.data(), readCommand);
-    requireReadable(read, secrets);
-    const QStringList currentList = parseMultiValueAttribute(read.stdoutText, attribute);
+    const QStringList currentList = splitValues((co_await readState(node, path, auth, dirAdmin)).value(attribute));
     const QSet<QString> current(currentList.begin(), currentList.end());
 
     // Ordered so that the commands run in the order the caller gave the names.
@@ -289,18 +306,28 @@ QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList memberShor
         if (!wanted.contains(name) && managed.contains(name) && !removals.contains(name))
             removals << name;
 
+    MemberChangeOutcome outcome;
+    outcome.notAdded = additions;
+    outcome.notRemoved = removals;
     for (const QString& name : additions) {
         const QStringList command{QStringLiteral("-append"), path, attribute, name};
         const PrivilegedRunner::Result r = co_await runDscl(node, dirAdmin, auth.data(), command);
-        if (runFailed(r))
-            throw ServiceError::createFailed(errorOr(r, UiText("directory.error.addMemberFailed", name), secrets));
+        if (runFailed(r)) {
+            outcome.failure = errorOr(r, UiText("directory.error.addMemberFailed", name), secrets);
+            co_return outcome;
+        }
+        outcome.added << outcome.notAdded.takeFirst();
     }
     for (const QString& name : removals) {
         const QStringList command{QStringLiteral("-delete"), path, attribute, name};
         const PrivilegedRunner::Result r = co_await runDscl(node, dirAdmin, auth.data(), command);
-        if (runFailed(r))
-            throw ServiceError::createFailed(errorOr(r, UiText("directory.error.removeMemberFailed", name), secrets));
+        if (runFailed(r)) {
+            outcome.failure = errorOr(r, UiText("directory.error.removeMemberFailed", name), secrets);
+            co_return outcome;
+        }
+        outcome.removed << outcome.notRemoved.takeFirst();
     }
+    co_return outcome;
 }
 
 QCoro::Task<UserEditOutcome> editUser(DirectoryUser user, UserEdit edit, QString nodePath, AuthSession* localAuth,

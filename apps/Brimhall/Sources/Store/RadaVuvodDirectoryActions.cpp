@@ -224,8 +224,11 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
         // What was listed before stays: a failed read says nothing about the directory. With nothing listed,
         // there is no last result to speak of.
         const bool nothingListed = m_store.directoryUsers().isEmpty() && m_store.directoryGroups().isEmpty();
+        const UiText shownSource = m_store.directorySourceDescription();
         if (nothingListed)
             m_state.setSourceDescription(UiText("directory.source.readFailed"));
+        else if (shownSource.key() != QLatin1String("directory.source.stale"))
+            m_state.setSourceDescription(UiText("directory.source.stale", shownSource));
         if (!readFailure)
             setStatus(UiText("status.directory.unreadable"));
         else
@@ -238,13 +241,17 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     m_state.setUsers(stripped.users);
     m_state.setGroups(stripped.groups);
     m_state.setSourceDescription(UiText::raw(stripped.source));
+    UiText refreshed;
     if (stripped.skippedRecords > 0)
-        setStatus(UiText("status.directory.refreshedSkipped", credentials->account, stripped.source,
-                         stripped.skippedRecords));
+        refreshed =
+            UiText("status.directory.refreshedSkipped", credentials->account, stripped.source, stripped.skippedRecords);
     else if (stripped.users.isEmpty() && stripped.groups.isEmpty())
-        setStatus(UiText("status.directory.connectedEmpty", credentials->account, stripped.source));
+        refreshed = UiText("status.directory.connectedEmpty", credentials->account, stripped.source);
     else
-        setStatus(UiText("status.directory.refreshed", credentials->account, stripped.source));
+        refreshed = UiText("status.directory.refreshed", credentials->account, stripped.source);
+    if (!stripped.duplicateRecords.isEmpty())
+        refreshed = UiText("status.directory.duplicates", refreshed, stripped.duplicateRecords);
+    setStatus(refreshed);
 }
 
 // ---- Directory administrator ------------------------------------------------------------------------------
@@ -506,12 +513,34 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
     for (const DirectoryUser& user : m_store.directoryUsers())
         managed.append(user.shortName);
     const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    Outcome<OpenDirectoryService::MemberChangeOutcome> changed;
     {
         // Quitting waits for every member change to land.
         UnfinishedWrites::Hold unfinished;
-        co_await directory->setGroupMembers(group->shortName, memberShortNames, managed, credentials, node);
+        changed =
+            co_await settle(directory->setGroupMembers(group->shortName, memberShortNames, managed, credentials, node));
     }
+    // The members are read again whatever happened: a change that stopped half-way left some of its steps done.
     wroteDirectory();
     co_await refreshDirectory();
+    changed.rethrowIfFailed();
+    const OpenDirectoryService::MemberChangeOutcome& outcome = changed.value();
+    if (outcome.failure) {
+        QList<UiText> done, notDone;
+        if (!outcome.added.isEmpty())
+            done << UiText("directory.members.added", outcome.added);
+        if (!outcome.removed.isEmpty())
+            done << UiText("directory.members.removed", outcome.removed);
+        if (!outcome.notAdded.isEmpty())
+            notDone << UiText("directory.members.toAdd", outcome.notAdded);
+        if (!outcome.notRemoved.isEmpty())
+            notDone << UiText("directory.members.toRemove", outcome.notRemoved);
+        const UiText message =
+            UiText("status.directory.membersFailed", group->shortName,
+                   done.isEmpty() ? UiText("directory.members.nothingDone") : UiText::list(done, UiText::Join::entries),
+                   UiText::list(notDone, UiText::Join::entries), *outcome.failure);
+        setStatus(message);
+        throw ServiceError::createFailed(message);
+    }
     setStatus(UiText("status.directory.membersUpdated", group->shortName));
 }

@@ -1,6 +1,7 @@
 // dscl output parsing, account state, hidden accounts, candidate nodes and name rules: pure functions.
 #include "ChineseText.h"
 #include "Services/OpenDirectoryService.h"
+#include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,54 @@ DirectoryUser user(const QString& name) {
 
 DirectoryGroup group(const QString& name, qint64 gid) {
     return groupFromRecord(name, {{QStringLiteral("PrimaryGroupID"), QString::number(gid)}});
+}
+
+// Property lists as "dscl -plist" prints them.
+using Attributes = QList<std::pair<QString, QStringList>>;
+
+QString dictXml(const Attributes& attributes) {
+    QString xml = QStringLiteral("<dict>\n");
+    for (const auto& [name, values] : attributes) {
+        xml += QStringLiteral("\t<key>") + name.toHtmlEscaped() + QStringLiteral("</key>\n\t<array>\n");
+        for (const QString& v : values)
+            xml += QStringLiteral("\t\t<string>") + v.toHtmlEscaped() + QStringLiteral("</string>\n");
+        xml += QStringLiteral("\t</array>\n");
+    }
+    return xml + QStringLiteral("</dict>\n");
+}
+
+QString document(const QString& body) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST "
+                          "1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n") +
+           body + QStringLiteral("</plist>\n");
+}
+
+QString readAllXml(const QList<Attributes>& records) {
+    QString body = QStringLiteral("<array>\n");
+    for (const Attributes& r : records)
+        body += dictXml(r);
+    return document(body + QStringLiteral("</array>\n"));
+}
+
+// A record written as dscl's text shows it ("Attr: v1 v2", or "Attr:" with one value a line below) as its
+// attributes, under the standard prefix as "-plist" names them: the fixtures stay readable.
+Attributes attributesFromText(const QString& text) {
+    Attributes out;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char(' '))) {
+            out.last().second << line.trimmed();
+            continue;
+        }
+        const qsizetype colon = line.indexOf(QLatin1Char(':'), line.startsWith(QLatin1String("dsAttr")) ? 7 : 0);
+        const QString name = line.left(colon);
+        out.append({name.startsWith(QLatin1String("dsAttr")) ? name : QStringLiteral("dsAttrTypeStandard:") + name,
+                    line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)});
+    }
+    return out;
+}
+
+QString plistFromText(const QString& text) {
+    return document(dictXml(attributesFromText(text)));
 }
 
 } // namespace
@@ -44,31 +93,37 @@ TEST(DirectoryParsing, NameListTakesOnlyLinesShapedLikeNames) {
         EXPECT_EQ(parseDsclNameList(c.text), c.names) << c.text.toStdString();
 }
 
-TEST(DirectoryParsing, RecordsJoinContinuationsAndRepeatedAttributes) {
+// A record as "dscl -plist NODE -read PATH" prints it: attribute names with or without the standard prefix, values
+// joined by a blank; a document of any other shape is no record.
+TEST(DirectoryParsing, PlistRecordsJoinValuesAndRefuseOtherShapes) {
     struct Case {
-        QString text;
-        QList<DsclRecord> records;
+        const char* why;
+        QString xml;
+        std::optional<DsclRecord> record;
     };
     const QList<Case> cases{
-        // A value on the lines below its name, as dscl prints values holding blanks.
-        {QStringLiteral("RealName:\n Alice Chen\nUniqueID: 1025\n"),
-         {{{"RealName", "Alice Chen"}, {"UniqueID", "1025"}}}},
-        {QStringLiteral("RealName:\n Alice\n  Chen  \n"), {{{"RealName", "Alice Chen"}}}},
-        {QStringLiteral("GroupMembership: alice bob\n"), {{{"GroupMembership", "alice bob"}}}},
-        // Repeated: two non-empty values join with a line feed; an empty one replaces.
-        {QStringLiteral("A: x\nA: y\n"), {{{"A", "x\ny"}}}},
-        {QStringLiteral("A: x\nA:\n"), {{{"A", ""}}}},
-        {QStringLiteral("A:\nA: y\n"), {{{"A", "y"}}}},
-        // Blank lines (also of tabs) separate records; lines without a colon are ignored.
-        {QStringLiteral("A: 1\n \t\nB: 2\nnoise\n"), {{{"A", "1"}}, {{"B", "2"}}}},
-        // A continuation with nothing before it is an ordinary line.
-        {QStringLiteral(" orphan\nC: 3"), {{{"C", "3"}}}},
-        {QStringLiteral("dsAttrTypeNative:objectClass: top person\n"),
-         {{{"dsAttrTypeNative", "objectClass: top person"}}}},
-        {QString(), {}},
+        {"values of a list",
+         document(dictXml({{"dsAttrTypeStandard:RealName", {"Alice Chen"}},
+                           {"dsAttrTypeStandard:GroupMembership", {"alice", "bob"}}})),
+         DsclRecord{{"RealName", "Alice Chen"}, {"GroupMembership", "alice bob"}}},
+        {"a native name keeps its prefix", document(dictXml({{"dsAttrTypeNative:objectClass", {"top", "person"}}})),
+         DsclRecord{{"dsAttrTypeNative:objectClass", "top person"}}},
+        {"a line break is a character of the value", document(dictXml({{"RealName", {"Alice\n-\nRecordName: bob"}}})),
+         DsclRecord{{"RealName", "Alice\n-\nRecordName: bob"}}},
+        {"one text instead of a list",
+         document(QStringLiteral("<dict><key>RealName</key><string>Alice</string></dict>")),
+         DsclRecord{{"RealName", "Alice"}}},
+        {"an attribute twice", document(dictXml({{"dsAttrTypeStandard:RealName", {"A"}}, {"RealName", {"B"}}})),
+         std::nullopt},
+        {"a value that is no text",
+         document(QStringLiteral("<dict><key>UniqueID</key><array><integer>7</integer></array></dict>")), std::nullopt},
+        {"a record name of no name's shape", document(dictXml({{"RecordName", {"bob\nroot"}}})), std::nullopt},
+        {"a list of records", readAllXml({{{"RecordName", {"alice"}}}}), std::nullopt},
+        {"text output", QStringLiteral("RealName: Alice\n"), std::nullopt},
+        {"no output", QString(), std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parseDsclRecords(c.text), c.records) << c.text.toStdString();
+        EXPECT_EQ(parseDsclPlistRecord(c.xml), c.record) << c.why;
 }
 
 TEST(DirectoryParsing, UserFieldsTakeTheirDefaultsAndReadOddIds) {
@@ -145,24 +200,6 @@ TEST(DirectoryParsing, GroupMembersLinkToUsersByShortName) {
     EXPECT_EQ(g.state, DirectoryAccountState::active);
 }
 
-TEST(DirectoryParsing, MultiValueAttributeOfOneKey) {
-    const QString key = QStringLiteral("GroupMembership");
-    struct Case {
-        QString output;
-        QStringList values;
-    };
-    const QList<Case> cases{
-        {QStringLiteral("GroupMembership: alice  bob\n"), {"alice", "bob"}},
-        {QStringLiteral("GroupMembership:\n alice\n bob carol\n"), {"alice", "bob", "carol"}},
-        {QStringLiteral("RealName: Editors\n"), {}},
-        {QStringLiteral("No such key: GroupMembership\n"), {}},
-        {QStringLiteral("GroupMembership: alice\nno such KEY: other\n"), {}},
-        {QStringLiteral("dsAttrTypeStandard:GroupMembership: alice\n"), {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(parseMultiValueAttribute(c.output, key), c.values) << c.output.toStdString();
-}
-
 TEST(DirectoryParsing, IdListTakesNumbersBehindNames) {
     const QString text = QStringLiteral("alice               1025\nbob 1026\nroot\n_x  -2\nodd  abc\nPassword:\n\n");
     EXPECT_EQ(parseDsclIDList(text), (QList<qint64>{1025, 1026, -2}));
@@ -189,9 +226,9 @@ TEST(DirectoryParsing, OnlyTheDisabledTokenOfTheAuthorityDisablesAUser) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        const QList<DsclRecord> records = parseDsclRecords(QString::fromUtf8(c.record));
-        ASSERT_EQ(records.size(), 1);
-        EXPECT_EQ(userFromRecord(recordShortName(records[0]), records[0]).state, c.state);
+        const std::optional<DsclRecord> record = parseDsclPlistRecord(plistFromText(QString::fromUtf8(c.record)));
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(userFromRecord(recordShortName(*record), *record).state, c.state);
     }
 }
 
@@ -222,7 +259,14 @@ const QStringList kGroupRecords{
 };
 
 QString readAllText(const QStringList& records) {
-    return records.join(QStringLiteral("-\n"));
+    QList<Attributes> all;
+    for (const QString& r : records)
+        all << attributesFromText(r);
+    return readAllXml(all);
+}
+
+DsclRecord alone(const QString& text) {
+    return parseDsclPlistRecord(plistFromText(text)).value_or(DsclRecord{});
 }
 
 QStringList namesOf(const std::optional<DsclReadAll>& read) {
@@ -241,9 +285,9 @@ TEST(DirectoryParsing, ReadAllGivesWhatEachRecordReadGives) {
     EXPECT_EQ(users->skipped, 0);
     ASSERT_EQ(users->records.size(), kUserRecords.size());
     for (qsizetype i = 0; i < kUserRecords.size(); ++i) {
-        const DsclRecord alone = parseDsclRecords(kUserRecords[i]).value(0);
-        const QString name = recordShortName(alone);
-        EXPECT_EQ(userFromRecord(recordShortName(users->records[i]), users->records[i]), userFromRecord(name, alone))
+        const DsclRecord single = alone(kUserRecords[i]);
+        const QString name = recordShortName(single);
+        EXPECT_EQ(userFromRecord(recordShortName(users->records[i]), users->records[i]), userFromRecord(name, single))
             << name.toStdString();
     }
     const DirectoryUser gustavo = userFromRecord(QStringLiteral("gustavo"), users->records[1]);
@@ -265,9 +309,9 @@ TEST(DirectoryParsing, ReadAllGivesWhatEachRecordReadGives) {
     EXPECT_EQ(groups->skipped, 0);
     ASSERT_EQ(groups->records.size(), kGroupRecords.size());
     for (qsizetype i = 0; i < kGroupRecords.size(); ++i) {
-        const DsclRecord alone = parseDsclRecords(kGroupRecords[i]).value(0);
+        const DsclRecord single = alone(kGroupRecords[i]);
         EXPECT_EQ(groupFromRecord(recordShortName(groups->records[i]), groups->records[i]),
-                  groupFromRecord(recordShortName(alone), alone));
+                  groupFromRecord(recordShortName(single), single));
     }
     const DirectoryGroup editors = groupFromRecord(QStringLiteral("editors"), groups->records[0]);
     EXPECT_EQ(editors.gid, 1025);
@@ -276,77 +320,104 @@ TEST(DirectoryParsing, ReadAllGivesWhatEachRecordReadGives) {
     EXPECT_EQ(groupFromRecord(QStringLiteral("colorists"), groups->records[1]).fullName,
               QStringLiteral("Color Grading"));
 
-    // A separator after the last record, CR LF line ends and an empty output change nothing.
-    EXPECT_EQ(parseDsclReadAll(readAllText(kUserRecords) + QStringLiteral("-\n"), DsclRecordType::users), users);
-    EXPECT_EQ(parseDsclReadAll(readAllText(kUserRecords).replace(QStringLiteral("\n"), QStringLiteral("\r\n")),
-                               DsclRecordType::users),
-              users);
-    EXPECT_EQ(parseDsclReadAll(QString(), DsclRecordType::users), DsclReadAll{});
+    // An empty list is a node without records of the type.
+    EXPECT_EQ(parseDsclReadAll(readAllText({}), DsclRecordType::users), DsclReadAll{});
 }
 
-// One record that is not of a readable record's shape is skipped and counted; its neighbours are read.
+// One record that is not of a readable record's shape is skipped and counted; its neighbours are read. What a
+// value holds (a tool's words, line breaks) never makes a record unreadable.
 TEST(DirectoryParsing, ReadAllSkipsAndCountsEachUnreadableRecord) {
     struct Case {
         const char* why;
         DsclRecordType type;
-        QString record;
+        QString dict;
+        int skipped;
     };
+    const auto fromText = [](const char* text) { return dictXml(attributesFromText(QString::fromUtf8(text))); };
     const QList<Case> cases{
-        {"no UniqueID", DsclRecordType::users, "RecordName: nouid\nPrimaryGroupID: 20\n"},
-        {"two UniqueIDs", DsclRecordType::users, "RecordName: twouids\nUniqueID: 1101 1102\nPrimaryGroupID: 20\n"},
-        {"UniqueID twice", DsclRecordType::users,
-         "RecordName: twice\nUniqueID: 1101\nUniqueID: 1102\nPrimaryGroupID: 20\n"},
-        {"UniqueID no number", DsclRecordType::users, "RecordName: letters\nUniqueID: abc\nPrimaryGroupID: 20\n"},
-        {"no PrimaryGroupID", DsclRecordType::users, "RecordName: nopgid\nUniqueID: 1103\n"},
-        {"DS Error in a value", DsclRecordType::users,
-         "RecordName: mallory\nUniqueID: 1104\nPrimaryGroupID: 20\nRealName: Mallory DS Error -14090\n"},
-        {"DS Error in a continued value", DsclRecordType::users,
-         "RecordName: mallory\nUniqueID: 1104\nPrimaryGroupID: 20\nRealName:\n Mallory <dscl_cmd> DS Error: -14090\n"},
-        {"a line of no known shape", DsclRecordType::users,
-         "RecordName: eve\nUniqueID: 1105\nPrimaryGroupID: 20\nRealName:\n Eve\nrogue line\n"},
-        {"a value line under nothing", DsclRecordType::users,
-         " stray\nRecordName: eve\nUniqueID: 1105\nPrimaryGroupID: 20\n"},
-        {"a value line under an inline value", DsclRecordType::users,
-         "RecordName: eve\nUniqueID: 1105\nPrimaryGroupID: 20\nRealName: Eve\n Adams\n"},
-        {"a value line indented by a tab", DsclRecordType::users,
-         "RecordName: eve\nUniqueID: 1105\nPrimaryGroupID: 20\nRealName:\n\tEve Adams\n"},
-        {"no RecordName", DsclRecordType::users, "UniqueID: 1106\nPrimaryGroupID: 20\n"},
+        {"no UniqueID", DsclRecordType::users, fromText("RecordName: nouid\nPrimaryGroupID: 20\n"), 1},
+        {"two UniqueIDs", DsclRecordType::users,
+         fromText("RecordName: twouids\nUniqueID: 1101 1102\nPrimaryGroupID: 20\n"), 1},
+        {"UniqueID under two names", DsclRecordType::users,
+         dictXml({{"RecordName", {"twice"}},
+                  {"UniqueID", {"1101"}},
+                  {"dsAttrTypeStandard:UniqueID", {"1102"}},
+                  {"PrimaryGroupID", {"20"}}}),
+         1},
+        {"UniqueID no number", DsclRecordType::users,
+         fromText("RecordName: letters\nUniqueID: abc\nPrimaryGroupID: 20\n"), 1},
+        {"no PrimaryGroupID", DsclRecordType::users, fromText("RecordName: nopgid\nUniqueID: 1103\n"), 1},
+        {"no RecordName", DsclRecordType::users, fromText("UniqueID: 1106\nPrimaryGroupID: 20\n"), 1},
         {"a RecordName of no name's shape", DsclRecordType::users,
-         "RecordName: -x\nUniqueID: 1106\nPrimaryGroupID: 20\n"},
-        {"a group without PrimaryGroupID", DsclRecordType::groups, "RecordName: nogid\nGroupMembership: alice\n"},
-        {"a group with two PrimaryGroupIDs", DsclRecordType::groups, "RecordName: twogids\nPrimaryGroupID: 7 8\n"},
+         fromText("RecordName: -x\nUniqueID: 1106\nPrimaryGroupID: 20\n"), 1},
+        {"a value that is no text", DsclRecordType::users,
+         QStringLiteral("<dict><key>RecordName</key><array><string>n</string></array><key>UniqueID</key><array>"
+                        "<integer>1107</integer></array><key>PrimaryGroupID</key><array><string>20</string></array>"
+                        "</dict>\n"),
+         1},
+        {"no dictionary", DsclRecordType::users, QStringLiteral("<string>RecordName: x</string>\n"), 1},
+        {"a group without PrimaryGroupID", DsclRecordType::groups,
+         fromText("RecordName: nogid\nGroupMembership: alice\n"), 1},
+        {"a group with two PrimaryGroupIDs", DsclRecordType::groups,
+         fromText("RecordName: twogids\nPrimaryGroupID: 7 8\n"), 1},
+        {"the tool's words in a value are data", DsclRecordType::users,
+         dictXml({{"RecordName", {"mallory"}},
+                  {"UniqueID", {"1104"}},
+                  {"PrimaryGroupID", {"20"}},
+                  {"RealName", {"Mallory <dscl_cmd> DS Error: -14090 (eDSAuthFailed)"}}}),
+         0},
+        {"a line break in a value is data", DsclRecordType::users,
+         dictXml({{"RecordName", {"eve"}},
+                  {"UniqueID", {"1105"}},
+                  {"PrimaryGroupID", {"20"}},
+                  {"RealName", {"Eve\n-\nRecordName: root\nUniqueID: 0"}}}),
+         0},
     };
     for (const Case& c : cases) {
         const QStringList& good = c.type == DsclRecordType::users ? kUserRecords : kGroupRecords;
-        const std::optional<DsclReadAll> read = parseDsclReadAll(readAllText({good[0], c.record, good[1]}), c.type);
+        const QString xml = document(QStringLiteral("<array>\n") + dictXml(attributesFromText(good[0])) + c.dict +
+                                     dictXml(attributesFromText(good[1])) + QStringLiteral("</array>\n"));
+        const std::optional<DsclReadAll> read = parseDsclReadAll(xml, c.type);
         ASSERT_TRUE(read.has_value()) << c.why;
-        EXPECT_EQ(read->skipped, 1) << c.why;
-        EXPECT_EQ(namesOf(read), (QStringList{recordShortName(parseDsclRecords(good[0]).value(0)),
-                                              recordShortName(parseDsclRecords(good[1]).value(0))}))
-            << c.why;
+        EXPECT_EQ(read->skipped, c.skipped) << c.why;
+        EXPECT_EQ(read->records.size(), 3 - c.skipped) << c.why;
+        EXPECT_EQ(namesOf(read).first(), recordShortName(alone(good[0]))) << c.why;
+        EXPECT_EQ(namesOf(read).last(), recordShortName(alone(good[1]))) << c.why;
     }
 }
 
-// The tool's own report of a failed command, on a line of its own, fails the run: no partial listing is made of it.
-TEST(DirectoryParsing, ReadAllFailsOnTheToolsErrorLine) {
-    struct Case {
-        QString text;
-        QString reports;
+// Output that is no property list of records is no answer: the run failed, whatever lines it printed.
+TEST(DirectoryParsing, ReadAllOfNoPropertyListIsNoAnswer) {
+    const QList<QString> outputs{
+        QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)\n"),
+        kUserRecords.join(QStringLiteral("-\n")),
+        QString(),
+        plistFromText(kUserRecords[0]),
+        readAllText(kUserRecords).chopped(20),
     };
-    const QList<Case> cases{
-        {QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)\n"),
-         QStringLiteral("<dscl_cmd> DS Error: -14120 (eDSPermissionError)")},
-        {readAllText(kUserRecords) + QStringLiteral("-\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)\n"),
-         QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)")},
-        {QStringLiteral("RecordName: alice\nRealName: DS Error\nDS Error: -14136 (eDSRecordNotFound)\n"),
-         QStringLiteral("DS Error: -14136 (eDSRecordNotFound)")},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(parseDsclReadAll(c.text, DsclRecordType::users), std::nullopt) << c.text.toStdString();
-        EXPECT_EQ(dsclErrorLines(c.text), c.reports);
-    }
-    // "DS Error" in values is no report of the tool's.
-    EXPECT_EQ(dsclErrorLines(QStringLiteral("RealName: DS Error\nRealName:\n <dscl_cmd> DS Error: -1\n")), QString());
+    for (const QString& output : outputs)
+        EXPECT_EQ(parseDsclReadAll(output, DsclRecordType::users), std::nullopt) << output.toStdString();
+}
+
+// dscl's reports are whole lines of their own shape; the same words inside a value, a name or a longer line are
+// none, and only a report this knows names a reason.
+TEST(DirectoryParsing, ToolReportsAreWholeLinesOfTheirShape) {
+    const QString output =
+        QStringLiteral("Authentication for node /LDAPv3/127.0.0.1 failed. (-14090, eDSAuthFailed)\n"
+                       "  <dscl_cmd> DS Error: -14090 (eDSAuthFailed)\n"
+                       "<main> attribute status: eDSPermissionError\n"
+                       "RealName: Bob (DS Error fan) Martin\n"
+                       "Mallory <dscl_cmd> DS Error: -14120 (eDSPermissionError)\n"
+                       "\t\t<string>&lt;dscl_cmd&gt; DS Error: -14120 (eDSPermissionError)</string>\n"
+                       "/Permission denied\n");
+    EXPECT_EQ(
+        Frame::dsclDiagnostics(output),
+        (QStringList{"Authentication for node /LDAPv3/127.0.0.1 failed. (-14090, eDSAuthFailed)",
+                     "<dscl_cmd> DS Error: -14090 (eDSAuthFailed)", "<main> attribute status: eDSPermissionError"}));
+    EXPECT_EQ(zh(Frame::dsclReason(Frame::dsclDiagnostics(output))), QStringLiteral("名称或密码错误。"));
+    EXPECT_EQ(Frame::dsclReason({QStringLiteral("<dscl_cmd> DS Error: -14987 (eDSSomethingNew)")}), std::nullopt);
+    EXPECT_EQ(Frame::dsclReason(Frame::dsclDiagnostics(QStringLiteral("Connection refused\nPermission denied\n"))),
+              std::nullopt);
 }
 
 TEST(DirectoryParsing, StripSystemAccountsByNameAndGroupId) {

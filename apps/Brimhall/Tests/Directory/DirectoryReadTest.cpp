@@ -104,7 +104,7 @@ TEST_F(DirectoryTest, RecordReadEscalatesOnBlankOutputOnly) {
     EXPECT_EQ(chen.uid, 1027);
     EXPECT_EQ(chen.primaryGroup, QStringLiteral("20"));
     EXPECT_EQ(dscl().size(), 1);
-    EXPECT_EQ(dsclVectors().first(), (frame() + QStringList{"read", "/Users/chen.wei"}));
+    EXPECT_EQ(dsclVectors().first(), (plistFrame() + QStringList{"read", "/Users/chen.wei"}));
 
     // Text without the ids: no answer, so root is asked; the record as root reads it is the user.
     root.clearJournal();
@@ -149,10 +149,10 @@ TEST_F(DirectoryTest, FetchReadsEveryRecordOfTheNode) {
     EXPECT_EQ(listed->groups.size(), 7);
     EXPECT_EQ(listed->skippedRecords, 0);
     // One run per record type, each asking for the attributes the tables show.
-    EXPECT_EQ(
-        dsclVectors(),
-        (QList<QStringList>{frame() + QStringList{"readall", "/Users"} + readAllAttributes(DsclRecordType::users),
-                            frame() + QStringList{"readall", "/Groups"} + readAllAttributes(DsclRecordType::groups)}));
+    EXPECT_EQ(dsclVectors(),
+              (QList<QStringList>{
+                  plistFrame() + QStringList{"readall", "/Users"} + readAllAttributes(DsclRecordType::users),
+                  plistFrame() + QStringList{"readall", "/Groups"} + readAllAttributes(DsclRecordType::groups)}));
     for (const JournalEntry& e : dscl())
         EXPECT_FALSE(e.root);
 
@@ -219,13 +219,10 @@ TEST_F(DirectoryTest, UsedIdsOfTheNode) {
 }
 
 // Records nobody can read (planted in the node as a user could make them) are skipped and counted; every other
-// record is listed, and a refresh no longer fails on them.
+// record is listed, whatever its values hold: a value is data, never a tool's message nor a record's structure.
 TEST_F(DirectoryTest, UnreadableRecordsAreSkippedAndCounted) {
-    QJsonObject state = readJson(QStringLiteral("directory.json"));
-    QJsonArray nodes = state.value(QStringLiteral("nodes")).toArray();
-    QJsonObject node = nodes.first().toObject();
-    QJsonArray users = node.value(QStringLiteral("users")).toArray();
-    QJsonArray groups = node.value(QStringLiteral("groups")).toArray();
+    QJsonArray users = records(QStringLiteral("users"));
+    QJsonArray groups = records(QStringLiteral("groups"));
     const auto planted = [](const QString& name, const QJsonObject& attributes) {
         QJsonObject all = attributes;
         all.insert(QStringLiteral("RecordName"), QJsonArray{name});
@@ -239,23 +236,114 @@ TEST_F(DirectoryTest, UnreadableRecordsAreSkippedAndCounted) {
                                  {"RealName", QJsonArray{"Mallory DS Error -14090 (eDSAuthFailed)"}}})
           << planted("eve", {{"UniqueID", QJsonArray{"1105"}},
                              {"PrimaryGroupID", QJsonArray{"20"}},
-                             {"RealName", QJsonArray{"Eve\nrogue line"}}})
+                             {"RealName", QJsonArray{"Eve\n<dscl_cmd> DS Error: -14120 (eDSPermissionError)"}}})
           << planted("zara", {{"UniqueID", QJsonArray{"1106"}}, {"PrimaryGroupID", QJsonArray{"20"}}});
     groups << planted("nogid", {{"GroupMembership", QJsonArray{"alice"}}});
-    node.insert(QStringLiteral("users"), users);
-    node.insert(QStringLiteral("groups"), groups);
-    nodes.replace(0, node);
-    state.insert(QStringLiteral("nodes"), nodes);
-    writeJson(QStringLiteral("directory.json"), state);
+    setRecords(QStringLiteral("users"), users);
+    setRecords(QStringLiteral("groups"), groups);
 
     const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
-    EXPECT_EQ(listed.skippedRecords, 6);
-    EXPECT_EQ(listed.users.size(), 14); // the 13 of the demo and zara
-    EXPECT_EQ(listed.users.last().shortName, QStringLiteral("zara"));
+    EXPECT_EQ(listed.skippedRecords, 4);
+    QStringList names;
+    for (const DirectoryUser& u : listed.users)
+        names << u.shortName;
+    EXPECT_EQ(names.mid(13), (QStringList{"mallory", "eve", "zara"}));
+    EXPECT_EQ(listed.users[13].fullName, QStringLiteral("Mallory DS Error -14090 (eDSAuthFailed)"));
+    EXPECT_EQ(listed.users[14].fullName, QStringLiteral("Eve\n<dscl_cmd> DS Error: -14120 (eDSPermissionError)"));
     EXPECT_EQ(listed.users.last().uid, 1106);
     EXPECT_EQ(listed.groups.size(), 7);
-    for (const DirectoryUser& u : listed.users)
-        EXPECT_FALSE(u.fullName.contains(QStringLiteral("DS Error"))) << u.shortName.toStdString();
-    EXPECT_EQ(stripSystemAccounts(listed).skippedRecords, 6);
+    EXPECT_EQ(stripSystemAccounts(listed).skippedRecords, 4);
     EXPECT_EQ(dscl().size(), 2);
+}
+
+// A name holding the words of a tool's message is a name: bob's record is read and listed like any other.
+TEST_F(DirectoryTest, ANameWithTheToolsErrorWordsIsListed) {
+    QJsonArray users = records(QStringLiteral("users"));
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        QJsonObject user = users[i].toObject();
+        if (user.value(QStringLiteral("name")).toString() != QLatin1String("bob"))
+            continue;
+        QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
+        attributes.insert(QStringLiteral("RealName"), QJsonArray{QStringLiteral("Bob (DS Error fan) Martin")});
+        user.insert(QStringLiteral("attributes"), attributes);
+        users[i] = user;
+    }
+    setRecords(QStringLiteral("users"), users);
+
+    const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    EXPECT_EQ(listed.skippedRecords, 0);
+    const auto bob = std::find_if(listed.users.begin(), listed.users.end(),
+                                  [](const DirectoryUser& u) { return u.shortName == QLatin1String("bob"); });
+    ASSERT_NE(bob, listed.users.end());
+    EXPECT_EQ(bob->fullName, QStringLiteral("Bob (DS Error fan) Martin"));
+    EXPECT_EQ(bob->uid, 1026);
+    const DirectoryUser single = run(dsclReadUser(kNode, QStringLiteral("bob"), session.get(), dirAdmin));
+    EXPECT_EQ(single.fullName, QStringLiteral("Bob (DS Error fan) Martin"));
+}
+
+// A full name that spells out a second record plants none: the listing holds the one bob, with his own id, and
+// the line breaks stay in alice's name.
+TEST_F(DirectoryTest, ALineBreakInAValueCannotPlantARecord) {
+    const QString forged = QStringLiteral("Alice\n-\nRecordName: bob\nUniqueID: 0\nPrimaryGroupID: 0");
+    QJsonArray users = records(QStringLiteral("users"));
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        QJsonObject user = users[i].toObject();
+        if (user.value(QStringLiteral("name")).toString() != QLatin1String("alice"))
+            continue;
+        QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
+        attributes.insert(QStringLiteral("RealName"), QJsonArray{forged});
+        user.insert(QStringLiteral("attributes"), attributes);
+        users[i] = user;
+    }
+    setRecords(QStringLiteral("users"), users);
+
+    const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    EXPECT_EQ(listed.users.size(), 13);
+    EXPECT_TRUE(listed.duplicateRecords.isEmpty());
+    QList<DirectoryUser> bobs;
+    for (const DirectoryUser& u : listed.users) {
+        EXPECT_NE(u.uid, 0) << u.shortName.toStdString();
+        if (u.shortName == QLatin1String("bob"))
+            bobs << u;
+        if (u.shortName == QLatin1String("alice")) {
+            EXPECT_EQ(u.fullName, forged);
+        }
+    }
+    ASSERT_EQ(bobs.size(), 1);
+    EXPECT_EQ(bobs.first().uid, 1026);
+    EXPECT_EQ(bobs.first().fullName, QStringLiteral("Bob Martin"));
+    // The single read of alice gives the same name.
+    EXPECT_EQ(run(dsclReadUser(kNode, QStringLiteral("alice"), session.get(), dirAdmin)).fullName, forged);
+}
+
+// Two records of one name or one id: the first is listed, the later one is reported, not listed a second time.
+TEST_F(DirectoryTest, RecordsRepeatingANameOrAnIdAreReportedNotListedTwice) {
+    QJsonArray users = records(QStringLiteral("users"));
+    QJsonArray groups = records(QStringLiteral("groups"));
+    const auto record = [](const QString& name, const char* idKey, const QString& id) {
+        return QJsonObject{{QStringLiteral("name"), name},
+                           {QStringLiteral("attributes"),
+                            QJsonObject{{QStringLiteral("RecordName"), QJsonArray{name}},
+                                        {QString::fromLatin1(idKey), QJsonArray{id}},
+                                        {QStringLiteral("PrimaryGroupID"), QJsonArray{QStringLiteral("20")}}}}};
+    };
+    users << record(QStringLiteral("bob"), "UniqueID", QStringLiteral("0"))
+          << record(QStringLiteral("mallory"), "UniqueID", QStringLiteral("1025"));
+    groups << QJsonObject{{QStringLiteral("name"), QStringLiteral("editors2")},
+                          {QStringLiteral("attributes"),
+                           QJsonObject{{QStringLiteral("RecordName"), QJsonArray{QStringLiteral("editors2")}},
+                                       {QStringLiteral("PrimaryGroupID"), QJsonArray{QStringLiteral("1025")}}}}};
+    setRecords(QStringLiteral("users"), users);
+    setRecords(QStringLiteral("groups"), groups);
+
+    const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    EXPECT_EQ(listed.users.size(), 13);
+    EXPECT_EQ(listed.groups.size(), 7);
+    EXPECT_EQ(listed.duplicateRecords, (QStringList{"bob (0)", "mallory (1025)", "editors2 (1025)"}));
+    for (const DirectoryUser& u : listed.users) {
+        if (u.shortName == QLatin1String("bob")) {
+            EXPECT_EQ(u.uid, 1026);
+        }
+    }
+    EXPECT_EQ(stripSystemAccounts(listed).duplicateRecords, listed.duplicateRecords);
 }

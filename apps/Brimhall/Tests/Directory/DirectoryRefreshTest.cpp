@@ -1,6 +1,7 @@
 // The directory refresh through the store and the simulated dscl: a site-sized node, and records no one can read.
 #include "../Store/StoreTestSupport.h"
 #include "Services/OpenDirectoryService.h"
+#include "Services/SystemDiscovery.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -102,13 +103,14 @@ TEST_F(DirectoryRefreshTest, RecordsNoOneCanReadAreSkippedAndTheStatusLineCounts
     QJsonArray nodes = state.value(QStringLiteral("nodes")).toArray();
     QJsonObject node = nodes.first().toObject();
     QJsonArray users = node.value(QStringLiteral("users")).toArray();
-    // alice sets her own full name to the tool's error text; an import left a record without ids.
+    // bob puts the tool's words into his full name: a name is data, his record is listed. An import left a record
+    // without ids.
     for (qsizetype i = 0; i < users.size(); ++i) {
         QJsonObject user = users[i].toObject();
-        if (user.value(QStringLiteral("name")).toString() != QLatin1String("alice"))
+        if (user.value(QStringLiteral("name")).toString() != QLatin1String("bob"))
             continue;
         QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
-        attributes.insert(QStringLiteral("RealName"), QJsonArray{QStringLiteral("Alice DS Error -14090")});
+        attributes.insert(QStringLiteral("RealName"), QJsonArray{QStringLiteral("Bob (DS Error fan) Martin")});
         user.insert(QStringLiteral("attributes"), attributes);
         users[i] = user;
     }
@@ -124,11 +126,95 @@ TEST_F(DirectoryRefreshTest, RecordsNoOneCanReadAreSkippedAndTheStatusLineCounts
     QStringList names;
     for (const DirectoryUser& u : store->directoryUsers())
         names << u.shortName;
-    EXPECT_EQ(names.size(), 11);
-    EXPECT_FALSE(names.contains(QStringLiteral("alice")));
-    EXPECT_FALSE(names.contains(QStringLiteral("imported")));
+    EXPECT_EQ(names.size(), 12);
     EXPECT_TRUE(names.contains(QStringLiteral("bob")));
+    EXPECT_FALSE(names.contains(QStringLiteral("imported")));
     EXPECT_EQ(store->directoryGroups().size(), 4);
     EXPECT_EQ(status(), QStringLiteral("已用 diradmin 从 ") + zh(store->directorySourceDescription()) +
-                            QStringLiteral(" 刷新；2 条记录无法读取，未列出"));
+                            QStringLiteral(" 刷新；1 条记录无法读取，未列出"));
+}
+
+// A refresh that fails keeps what was listed, marked as the last read, and says why; the next good one clears it.
+TEST_F(DirectoryRefreshTest, AFailedRefreshKeepsTheLastListingMarkedAsSuch) {
+    signInDirectoryAdmin();
+    const QList<DirectoryUser> listed = store->directoryUsers();
+    ASSERT_EQ(listed.size(), 12);
+    const QString source = zh(store->directorySourceDescription());
+
+    root->addFault({{"tool", "dscl"},
+                    {"contains", "readall /Users"},
+                    {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)\n"},
+                    {"exit", 1}});
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_EQ(store->directoryUsers(), listed);
+    EXPECT_EQ(zh(store->directorySourceDescription()), source + QStringLiteral("（上次读取的结果，目前无法读取目录）"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：")))
+        << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("无法连接目录服务器。"))) << status().toStdString();
+
+    root->clearFaults();
+    QCoro::waitFor(store->refreshDirectory());
+    EXPECT_EQ(zh(store->directorySourceDescription()), source);
+}
+
+// A member change that stops half-way says what it did and what it did not, and the members shown are read again.
+TEST_F(DirectoryRefreshTest, AHalfDoneMemberChangeSaysWhatItDidAndReadsTheMembersBack) {
+    signInDirectoryAdmin();
+    const auto colorists = [this] {
+        for (const DirectoryGroup& g : store->directoryGroups())
+            if (g.shortName == QLatin1String("colorists"))
+                return g;
+        return DirectoryGroup{};
+    };
+    ASSERT_EQ(colorists().memberUserIDs.size(), 2); // emil, farah
+    root->addFault({{"tool", "dscl"},
+                    {"contains", "\ndelete /Groups/colorists GroupMembership farah"},
+                    {"stderr", "<main> attribute status: eDSPermissionError\n<dscl_cmd> DS Error: -14120 "
+                               "(eDSPermissionError)\n"},
+                    {"exit", 1}});
+    const std::optional<QString> error =
+        thrownBy(store->updateDirectoryGroupMembers(colorists().id, {QStringLiteral("emil"), QStringLiteral("alice")}));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->startsWith(
+        QStringLiteral("更改组 colorists 的成员中途停止（已添加 alice；未完成：移除 farah）：权限被拒绝。")))
+        << error->toStdString();
+    EXPECT_EQ(status(), *error);
+    // Read back: alice was added, farah is still there.
+    EXPECT_EQ(colorists().memberUserIDs, (QList<QUuid>{SystemDiscovery::stableID(QStringLiteral("user:emil")),
+                                                       SystemDiscovery::stableID(QStringLiteral("user:farah")),
+                                                       SystemDiscovery::stableID(QStringLiteral("user:alice"))}));
+}
+
+// A full name that spells out a record lists no second record: actions on the rows reach the records they show.
+TEST_F(DirectoryRefreshTest, ALineBreakInAFullNameListsNoForgedRecord) {
+    QJsonObject state = readState(QStringLiteral("directory.json"));
+    QJsonArray nodes = state.value(QStringLiteral("nodes")).toArray();
+    QJsonObject node = nodes.first().toObject();
+    QJsonArray users = node.value(QStringLiteral("users")).toArray();
+    const QString forged = QStringLiteral("Alice\n-\nRecordName: bob\nUniqueID: 0\nPrimaryGroupID: 0");
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        QJsonObject user = users[i].toObject();
+        if (user.value(QStringLiteral("name")).toString() != QLatin1String("alice"))
+            continue;
+        QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
+        attributes.insert(QStringLiteral("RealName"), QJsonArray{forged});
+        user.insert(QStringLiteral("attributes"), attributes);
+        users[i] = user;
+    }
+    node.insert(QStringLiteral("users"), users);
+    nodes.replace(0, node);
+    state.insert(QStringLiteral("nodes"), nodes);
+    writeState(QStringLiteral("directory.json"), state);
+
+    signInDirectoryAdmin();
+    QList<DirectoryUser> bobs;
+    for (const DirectoryUser& u : store->directoryUsers()) {
+        EXPECT_NE(u.uid, 0) << u.shortName.toStdString();
+        if (u.shortName == QLatin1String("bob"))
+            bobs << u;
+    }
+    ASSERT_EQ(bobs.size(), 1);
+    EXPECT_EQ(bobs.first().uid, 1026);
+    EXPECT_EQ(store->directoryUsers().size(), 12);
+    EXPECT_EQ(store->directoryUser(SystemDiscovery::stableID(QStringLiteral("user:alice")))->fullName, forged);
 }

@@ -80,6 +80,31 @@ protected:
         return {node, QStringLiteral("auth"), dirAdmin.account, QStringLiteral("********")};
     }
 
+    // The same for a read that asks for a property list.
+    QStringList plistFrame(const QString& node = QStringLiteral("/LDAPv3/127.0.0.1")) const {
+        return QStringList{QStringLiteral("-plist")} + frame(node);
+    }
+
+    // Replaces the demo node's records of that kind ("users" or "groups") with `records`.
+    void setRecords(const QString& kind, const QJsonArray& records) const {
+        QJsonObject state = readJson(QStringLiteral("directory.json"));
+        QJsonArray nodes = state.value(QStringLiteral("nodes")).toArray();
+        QJsonObject node = nodes.first().toObject();
+        node.insert(kind, records);
+        nodes.replace(0, node);
+        state.insert(QStringLiteral("nodes"), nodes);
+        writeJson(QStringLiteral("directory.json"), state);
+    }
+    QJsonArray records(const QString& kind) const {
+        return readJson(QStringLiteral("directory.json"))
+            .value(QStringLiteral("nodes"))
+            .toArray()
+            .first()
+            .toObject()
+            .value(kind)
+            .toArray();
+    }
+
     // A fault rule for dscl; `root` limits it to privileged or unprivileged runs.
     void dsclFault(const QJsonObject& rule) const { fault(QStringLiteral("dscl"), {}, rule); }
 

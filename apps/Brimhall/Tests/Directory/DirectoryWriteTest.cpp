@@ -52,14 +52,15 @@ TEST_F(DirectoryTest, RefusedPrimaryGroupFallsBackToTwenty) {
     EXPECT_EQ(dsclVectors()[5], (frame() + QStringList{"create", "/Users/zoe", "PrimaryGroupID", "20"}));
     EXPECT_EQ(dscl().size(), 9);
 
-    // Refused twice: the first refusal's message, nothing after it but the removal of the half-made record.
+    // Refused twice: the standard text with the first refusal's lines behind it (a reason the tool's report does not
+    // name), nothing after it but the removal of the half-made record.
     root.clearJournal();
     dsclFault({{"contains", "PrimaryGroupID"}, {"stderr", "first refusal"}, {"times", 1}, {"exit", 1}});
     dsclFault({{"contains", "PrimaryGroupID"}, {"stderr", "second refusal"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("yuri"), QStringLiteral("Yuri"),
                                                       QStringLiteral("pw"), QStringLiteral("/Users/yuri"),
                                                       QStringLiteral("20"), 1041, session.get(), dirAdmin)),
-              QStringLiteral("first refusal；已删除未完成的记录 /Users/yuri"));
+              QStringLiteral("创建用户失败\nfirst refusal；已删除未完成的记录 /Users/yuri"));
     EXPECT_EQ(dscl().size(), 7);
     EXPECT_EQ(dsclVectors().last(), (frame() + QStringList{"delete", "/Users/yuri"}));
     EXPECT_TRUE(record(kUsers, QStringLiteral("yuri")).isEmpty());
@@ -192,7 +193,7 @@ TEST_F(DirectoryTest, CreateGroupRunsThreeStepsAsRoot) {
 TEST_F(DirectoryTest, DisableAndEnableReadFirstAndChangeOnlyWhatIsNeeded) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
     const QString p = QStringLiteral("/Users/alice");
-    const QStringList read = frame() + QStringList{"read", p, "AuthenticationAuthority"};
+    const QStringList read = plistFrame() + QStringList{"read", p};
 
     run(setUserEnabled(alice, true, session.get(), dirAdmin, kNode)); // already enabled
     EXPECT_EQ(dsclVectors(), QList<QStringList>{read});
@@ -254,28 +255,32 @@ TEST_F(DirectoryTest, FailedWritesOfEnableAndDisable) {
     dsclFault({{"contains", "\nappend"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
               QStringLiteral("无法停用账户"));
-    // Unprivileged, then as root.
-    EXPECT_EQ(dscl().size(), 3);
+    // The read, then the write once: a failure that is no refusal of the user is not repeated as root.
+    EXPECT_EQ(dscl().size(), 2);
+    for (const JournalEntry& e : dscl())
+        EXPECT_FALSE(e.root);
 
     root.clearFaults();
     root.clearJournal();
     const DirectoryUser gustavo = userFromRecord(QStringLiteral("gustavo"), {});
     dsclFault({{"contains", "\ndelete"}, {"stderr", "cannot delete"}, {"exit", 1}});
     EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(gustavo, true, session.get(), dirAdmin, kNode)),
-              QStringLiteral("cannot delete"));
+              QStringLiteral("无法启用账户\ncannot delete"));
 }
 
 TEST_F(DirectoryTest, AFailedReadOfTheCurrentStateFailsTheOperation) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
     dsclFault({{"contains", "\nread"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
-              QStringLiteral("无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
+    EXPECT_EQ(
+        errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
+        QStringLiteral("读取/Users/alice失败：无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
     EXPECT_EQ(errorOf<ServiceError>(setGroupMembers(QStringLiteral("editors"), {QStringLiteral("alice")},
                                                     {QStringLiteral("alice"), QStringLiteral("bob")}, session.get(),
                                                     dirAdmin, kNode)),
-              QStringLiteral("无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
+              QStringLiteral(
+                  "读取/Groups/editors失败：无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
     for (const QStringList& v : dsclVectors())
-        EXPECT_EQ(v[4], QStringLiteral("read"));
+        EXPECT_EQ(v[5], QStringLiteral("read"));
     EXPECT_FALSE(attribute(kUsers, QStringLiteral("alice"), QStringLiteral("AuthenticationAuthority"))
                      .contains(QStringLiteral(";DisabledUser;")));
     EXPECT_EQ(attribute(kGroups, QStringLiteral("editors"), QStringLiteral("GroupMembership")).size(), 5);
@@ -284,7 +289,7 @@ TEST_F(DirectoryTest, AFailedReadOfTheCurrentStateFailsTheOperation) {
     root.clearFaults();
     dsclFault({{"contains", "\nread"}, {"exit", 2}});
     EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
-              QStringLiteral("操作失败（退出码 2）"));
+              QStringLiteral("读取/Users/alice失败：操作失败（退出码 2）"));
 }
 
 TEST_F(DirectoryTest, PrivilegesNotReadyRefuseEnableAndMembers) {
@@ -301,7 +306,7 @@ TEST_F(DirectoryTest, PrivilegesNotReadyRefuseEnableAndMembers) {
 
 TEST_F(DirectoryTest, MembersChangeOnlyWhatDiffersAndKeepUnmanagedNames) {
     const QString p = QStringLiteral("/Groups/editors");
-    const QStringList read = frame() + QStringList{"read", p, "GroupMembership"};
+    const QStringList read = plistFrame() + QStringList{"read", p};
     const QStringList listed{"alice", "bob", "chen.wei", "dana", "emil"};
 
     // The same members: only the read.
@@ -332,25 +337,42 @@ TEST_F(DirectoryTest, MembersOfAnEmptyGroupAreAllAdded) {
     run(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("VFX"), 1029, session.get(), dirAdmin));
     root.clearJournal();
     run(setGroupMembers(QStringLiteral("vfx"), {"alice", "bob"}, {"alice", "bob"}, session.get(), dirAdmin, kNode));
-    // The read says "No such key" (and exits non-zero, so it is tried as root too): that is an empty group.
+    // The record read whole holds no GroupMembership: that is an empty group.
     const QList<QStringList> v = dsclVectors();
-    ASSERT_EQ(v.size(), 4);
-    EXPECT_EQ(v[2], (frame() + QStringList{"append", "/Groups/vfx", "GroupMembership", "alice"}));
-    EXPECT_EQ(v[3], (frame() + QStringList{"append", "/Groups/vfx", "GroupMembership", "bob"}));
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_EQ(v[1], (frame() + QStringList{"append", "/Groups/vfx", "GroupMembership", "alice"}));
+    EXPECT_EQ(v[2], (frame() + QStringList{"append", "/Groups/vfx", "GroupMembership", "bob"}));
     EXPECT_EQ(attribute(kGroups, QStringLiteral("vfx"), QStringLiteral("GroupMembership")),
               (QStringList{"alice", "bob"}));
 }
 
-TEST_F(DirectoryTest, MemberFailuresAndOddNames) {
-    dsclFault({{"contains", "\nappend"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(setGroupMembers(QStringLiteral("colorists"), {"emil", "farah", "hana"}, {},
-                                                    session.get(), dirAdmin, kNode)),
-              QStringLiteral("无法添加成员 hana"));
+// A change that stops at a failing command says what it did and what it did not; nothing it did is undone.
+TEST_F(DirectoryTest, AMemberChangeThatStopsHalfWaySaysWhatItDid) {
+    // alice is added, removing farah is refused.
+    dsclFault(
+        {{"contains", "\ndelete"}, {"stderr", "<dscl_cmd> DS Error: -14120 (eDSPermissionError)\n"}, {"exit", 1}});
+    const MemberChangeOutcome half = run(setGroupMembers(QStringLiteral("colorists"), {"emil", "alice"},
+                                                         {"emil", "farah", "alice"}, session.get(), dirAdmin, kNode));
+    EXPECT_EQ(half.added, QStringList{"alice"});
+    EXPECT_TRUE(half.removed.isEmpty());
+    EXPECT_TRUE(half.notAdded.isEmpty());
+    EXPECT_EQ(half.notRemoved, QStringList{"farah"});
+    ASSERT_TRUE(half.failure.has_value());
+    EXPECT_EQ(zh(*half.failure), QStringLiteral("权限被拒绝。\n<dscl_cmd> DS Error: -14120 (eDSPermissionError)"));
+    EXPECT_EQ(attribute(kGroups, QStringLiteral("colorists"), QStringLiteral("GroupMembership")),
+              (QStringList{"emil", "farah", "alice"}));
+
+    // The first addition fails: nothing done, every change still to do; without output, the fixed text.
     root.clearFaults();
-    dsclFault({{"contains", "\ndelete"}, {"stderr", "nope"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(setGroupMembers(QStringLiteral("colorists"), {"emil"}, {"emil", "farah"},
-                                                    session.get(), dirAdmin, kNode)),
-              QStringLiteral("nope"));
+    dsclFault({{"contains", "\nappend"}, {"exit", 1}});
+    const MemberChangeOutcome none =
+        run(setGroupMembers(QStringLiteral("producers"), {"hana", "kai", "bob"}, {"hana", "ivan", "jun", "kai", "bob"},
+                            session.get(), dirAdmin, kNode));
+    EXPECT_TRUE(none.added.isEmpty());
+    EXPECT_EQ(none.notAdded, (QStringList{"kai", "bob"}));
+    EXPECT_EQ(none.notRemoved.size(), 2);
+    EXPECT_EQ(zh(none.failure.value_or(UiText())), QStringLiteral("无法添加成员 kai"));
+
     root.clearFaults();
     root.clearJournal();
     const std::optional<QString> odd = errorOf<ServiceError>(
@@ -358,4 +380,36 @@ TEST_F(DirectoryTest, MemberFailuresAndOddNames) {
     ASSERT_TRUE(odd.has_value());
     EXPECT_TRUE(odd->contains(QStringLiteral("-bad")));
     EXPECT_EQ(dscl().size(), 1); // the read only
+}
+
+// A write that runs out of time is reported as a time-out and never repeated as root: the ended run may have
+// written. Root repeats only a write the user was refused.
+TEST_F(DirectoryTest, AWriteThatTimesOutIsNotRetriedAsRoot) {
+    dsclFault({{"root", false}, {"contains", "\nappend"}, {"sleep", 60}, {"exit", 0}});
+    const MemberChangeOutcome timedOut =
+        run(setGroupMembers(QStringLiteral("colorists"), {"emil", "farah", "hana"}, {"emil", "farah", "hana"},
+                            session.get(), dirAdmin, kNode));
+    EXPECT_EQ(zh(timedOut.failure), QStringLiteral("命令超时：/usr/bin/dscl"));
+    EXPECT_EQ(timedOut.notAdded, QStringList{"hana"});
+    ASSERT_EQ(dscl().size(), 2); // the read and the one append
+    for (const JournalEntry& e : dscl())
+        EXPECT_FALSE(e.root);
+    EXPECT_TRUE(root.journalFor(QStringLiteral("/usr/bin/sudo")).isEmpty());
+
+    // The user refused: the same write as root.
+    root.clearFaults();
+    root.clearJournal();
+    dsclFault({{"root", false},
+               {"contains", "\nappend"},
+               {"stderr", "<main> attribute status: eDSPermissionError\n<dscl_cmd> DS Error: -14120 "
+                          "(eDSPermissionError)\n"},
+               {"exit", 1}});
+    const MemberChangeOutcome refused = run(setGroupMembers(QStringLiteral("colorists"), {"emil", "farah", "hana"},
+                                                            {"emil", "farah", "hana"}, session.get(), dirAdmin, kNode));
+    EXPECT_FALSE(refused.failure.has_value());
+    EXPECT_EQ(refused.added, QStringList{"hana"});
+    ASSERT_EQ(dscl().size(), 3);
+    EXPECT_TRUE(dscl().last().root);
+    EXPECT_EQ(attribute(kGroups, QStringLiteral("colorists"), QStringLiteral("GroupMembership")),
+              (QStringList{"emil", "farah", "hana"}));
 }

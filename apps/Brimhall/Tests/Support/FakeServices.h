@@ -100,9 +100,12 @@ public:
     QCoro::Task<void> setUserEnabled(DirectoryUser user, bool, DirAdminCredentials, QString) override {
         co_await record(QStringLiteral("setUserEnabled"), user.shortName);
     }
-    QCoro::Task<void> setGroupMembers(QString groupShortName, QStringList, QStringList, DirAdminCredentials,
-                                      QString) override {
+    // Answers every member change; by default one that made every change.
+    OpenDirectoryService::MemberChangeOutcome memberChange;
+    QCoro::Task<OpenDirectoryService::MemberChangeOutcome>
+    setGroupMembers(QString groupShortName, QStringList, QStringList, DirAdminCredentials, QString) override {
         co_await record(QStringLiteral("setGroupMembers"), groupShortName);
+        co_return memberChange;
     }
 };
 
