@@ -977,6 +977,7 @@ constexpr L10nRow kRows[] = {
     {"status.directory.cleared", "Directory administrator credentials cleared from this session"},
     {"status.directory.principalsNeedSignIn", "Sign in as directory administrator to load network users and groups"},
     {"status.directory.principalsFailed", "Network users and groups could not be loaded from the directory service"},
+    {"status.directory.principalsUnreadable", "Network users and groups could not be loaded: %@"},
     {"status.directory.principalsLoaded", "Loaded %d network users / %d groups"},
     {"directory.error.noGroupID", "No group ID left (32-bit limit reached)"},
     {"directory.error.noUserID", "No user ID left (32-bit limit reached)"},

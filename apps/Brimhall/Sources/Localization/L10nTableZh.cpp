@@ -977,6 +977,7 @@ constexpr L10nRow kRows[] = {
     {"status.directory.cleared", "已清除目录管理员会话凭据"},
     {"status.directory.principalsNeedSignIn", "请先完成目录管理员鉴权，才能加载网络用户与组"},
     {"status.directory.principalsFailed", "无法从目录服务加载网络用户与组"},
+    {"status.directory.principalsUnreadable", "无法加载网络用户与组：%@"},
     {"status.directory.principalsLoaded", "已加载 %d 个网络用户 / %d 个用户组"},
     {"directory.error.noGroupID", "没有可用的用户组 ID（已到 32 位上限）"},
     {"directory.error.noUserID", "没有可用的用户 ID（已到 32 位上限）"},

@@ -160,11 +160,12 @@ QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString
 
 // ---- Reads ----
 // Each is tried unprivileged and then as root when that did not give an answer. A read whose runs all failed,
-// ran out of time (their own limit or the deadline), reported "DS Error" or printed what no answer holds throws
-// ServiceError::readFailed: no value is ever made up for what was not read.
+// ran out of time (their own limit or the deadline), reported a failure on a line of dscl's own or printed what no
+// answer holds throws ServiceError::readFailed: no value is ever made up for what was not read. Records are read as
+// property lists.
 
-// Every user, then every group, each type by one "-readall" run; records that cannot be read are skipped and
-// counted, not listed.
+// Every user, then every group, each type by one "-plist -readall" run; records that cannot be read are skipped and
+// counted, records repeating a listed name or id are reported; neither is listed.
 QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin,
                                           QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,
@@ -191,6 +192,7 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
 // The node path that accepted the credentials. Throws BackendError (sudoRequired) or dirAdminAuthFailed.
 QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials, QString odMaster,
                                                 AuthSession* localAuth);
+// Nothing when the nodes that answered listed no names; throws readFailed when no node could be listed.
 QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, QString searchPath,
                                                              AuthSession* localAuth, DirAdminCredentials dirAdmin,
                                                              std::optional<QString> preferredNode);

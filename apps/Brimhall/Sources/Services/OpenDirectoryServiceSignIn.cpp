@@ -170,6 +170,8 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
                   [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
         return names;
     };
+    std::optional<UiText> failure; // the last node's that could not be listed
+    bool answered = false;         // a node was listed, if with no names
     for (const QString& node : candidates) {
         if (!node.startsWith(QLatin1String("/LDAPv3/")))
             continue;
@@ -177,9 +179,12 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
         try {
             users = co_await dsclListNames(node, QStringLiteral("/Users"), auth.data(), dirAdmin);
             groups = co_await dsclListNames(node, QStringLiteral("/Groups"), auth.data(), dirAdmin);
-        } catch (const ServiceError&) {
-            continue; // a node that cannot be listed offers no names
+        } catch (const ServiceError& e) {
+            // A node that cannot be listed offers no names; its reason stands if no node answers.
+            failure = e.message();
+            continue;
         }
+        answered = true;
         users.removeIf(isHiddenPrincipal);
         groups.removeIf(isHiddenPrincipal);
         if (users.isEmpty() && groups.isEmpty())
@@ -189,6 +194,8 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
                 groups << fixed;
         co_return ACLPrincipals{sorted(users), sorted(groups)};
     }
+    if (!answered && failure)
+        throw ServiceError::readFailed(*failure);
     co_return std::nullopt;
 }
 

@@ -284,9 +284,14 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
         co_return;
     }
     const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
-    const std::optional<OpenDirectoryService::ACLPrincipals> principals =
-        co_await directory->fetchACLPrincipals(m_store.san().odMaster, m_store.san().odSearchPath, *credentials,
-                                               m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath));
+    const Outcome<std::optional<OpenDirectoryService::ACLPrincipals>> fetched = co_await settle(
+        directory->fetchACLPrincipals(m_store.san().odMaster, m_store.san().odSearchPath, *credentials,
+                                      m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath)));
+    if (!fetched.ok()) {
+        setStatus(UiText("status.directory.principalsUnreadable", *fetched.failure()));
+        co_return;
+    }
+    const std::optional<OpenDirectoryService::ACLPrincipals>& principals = fetched.value();
     if (!principals) {
         setStatus(UiText("status.directory.principalsFailed"));
         co_return;
@@ -445,12 +450,14 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
         UnfinishedWrites::Hold unfinished;
         failure = (co_await settle(directory->setUserEnabled(*user, enabled, *credentials, node))).failure();
     }
+    wroteDirectory();
     if (failure) {
+        // An enable removes the mark and reads again: what the account holds now is read back whatever happened.
+        co_await refreshDirectory();
         // Started from a row of the Users & Groups screen, which shows it.
         m_state.status().fail(*failure);
         co_return;
     }
-    wroteDirectory();
     QList<DirectoryUser> users = m_store.directoryUsers();
     for (DirectoryUser& listed : users)
         if (listed.id == id)

@@ -413,3 +413,25 @@ TEST_F(DirectoryTest, AWriteThatTimesOutIsNotRetriedAsRoot) {
     EXPECT_EQ(attribute(kGroups, QStringLiteral("colorists"), QStringLiteral("GroupMembership")),
               (QStringList{"emil", "farah", "hana"}));
 }
+
+// A create whose record cannot be deleted again says which of its steps were written and which were not.
+TEST_F(DirectoryTest, ACreateLeftBehindSaysWhatItWrote) {
+    dsclFault({{"contains", "UniqueID"}, {"stderr", "<dscl_cmd> DS Error: -14120 (eDSPermissionError)"}, {"exit", 1}});
+    dsclFault({{"contains", "\ndelete /Users/zoe"},
+               {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"},
+               {"exit", 1}});
+    const std::optional<QString> error = errorOf<ServiceError>(
+        createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"), QStringLiteral("pw"),
+                          QStringLiteral("/Users/zoe"), QStringLiteral("20"), 1040, session.get(), dirAdmin));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(
+        error->startsWith(QStringLiteral("权限被拒绝。\n<dscl_cmd> DS Error: -14120 (eDSPermissionError)；"
+                                         "已创建的记录 /Users/zoe（已写入：/Users/zoe、RealName；未写入：UniqueID、"
+                                         "PrimaryGroupID、UserShell、NFSHomeDirectory、")))
+        << error->toStdString();
+    EXPECT_TRUE(
+        error->endsWith(QStringLiteral("）未能删除，请手动删除：无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 "
+                                       "(eDSServerTimeout)")))
+        << error->toStdString();
+    EXPECT_EQ(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("RealName")), QStringList{"Zoe"});
+}

@@ -53,7 +53,8 @@ protected:
     QList<QStringList> dsclCommands() const {
         QList<QStringList> commands;
         for (const JournalEntry& e : root->journalFor(QStringLiteral("/usr/bin/dscl"))) {
-            if (e.argv.size() > 1) {
+            // The commands of the interactive form come on standard input, behind the node (and "-plist").
+            if (e.argv.size() > 1 && e.argv.first() != QLatin1String("-plist")) {
                 commands.append(e.argv);
                 continue;
             }
@@ -100,7 +101,8 @@ TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) 
     seed(store).setDirectoryUsers({kept});
     seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("caption")));
     QCoro::waitFor(store->refreshDirectory());
-    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("caption"));
+    // The lists stay, their caption marked as the last read.
+    EXPECT_EQ(zh(store->directorySourceDescription()), QStringLiteral("caption（上次读取的结果，目前无法读取目录）"));
     EXPECT_EQ(store->directoryUsers().size(), 1);
 }
 
@@ -411,7 +413,9 @@ TEST_F(StoreDirectoryTest, AnEditThatFailsSaysWhichValuesWereWritten) {
                                {QStringLiteral("contains"), QStringLiteral("passwd /Users/dana")},
                                {QStringLiteral("stderr"), QStringLiteral("passwd refused")},
                                {QStringLiteral("exit"), 1}});
-    const QString expected = QStringLiteral("更新用户 dana 失败（已写入：RealName；未写入：密码）：passwd refused");
+    // The tool's words name no reason this knows: the standard text, with its lines behind it.
+    const QString expected =
+        QStringLiteral("更新用户 dana 失败（已写入：RealName；未写入：密码）：更新用户失败\npasswd refused");
     EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana New"), dana->home, dana->shell,
                                                   dana->primaryGroup, QStringLiteral("newpw"))),
               expected);
@@ -563,6 +567,21 @@ TEST_F(StoreDirectoryTest, ACLPrincipalsNeedTheDirectoryAdministrator) {
     EXPECT_EQ(status(), QStringLiteral("已加载 ") + QString::number(store->aclPickerUsers().size()) +
                             QStringLiteral(" 个网络用户 / ") + QString::number(store->aclPickerGroups().size()) +
                             QStringLiteral(" 个用户组"));
+}
+
+// No node that could be listed: the status line says the names could not be read and why, never that there are none.
+TEST_F(StoreDirectoryTest, ACLPrincipalsThatCannotBeReadSayWhy) {
+    activateFake(true);
+    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
+    root->addFault(
+        QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                    {QStringLiteral("contains"), QStringLiteral("list /Users")},
+                    {QStringLiteral("stderr"), QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)\n")},
+                    {QStringLiteral("exit"), 1}});
+    QCoro::waitFor(store->loadACLPrincipals());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法加载网络用户与组：读取/Users失败：无法连接目录服务器。")))
+        << status().toStdString();
+    EXPECT_TRUE(store->aclPickerUsers().isEmpty());
 }
 
 } // namespace

@@ -38,7 +38,7 @@ DirectoryUser user(const QString& name, const QString& fullName, qint64 uid) {
 }
 
 ListedDirectory listingOf(QList<DirectoryUser> users) {
-    return ListedDirectory{std::move(users), {}, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"), 0};
+    return ListedDirectory{std::move(users), {}, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"), 0, {}};
 }
 
 QStringList fullNames(const QList<DirectoryUser>& users) {
@@ -138,7 +138,7 @@ TEST_F(StorePartsTest, AFailedDirectoryReadKeepsTheLastListing) {
         {"listed before",
          {user("bob", "Bob Martin", 1026)},
          UiText("status.directory.unreadableKeptLast", why),
-         std::nullopt},
+         UiText("directory.source.stale", UiText::raw(QStringLiteral("last listing")))},
         {"nothing listed",
          {},
          UiText("status.directory.unreadableBecause", why),
@@ -201,7 +201,7 @@ TEST_F(StorePartsTest, QuittingWaitsForADirectoryChangeWhileItWrites) {
     staff.id = QUuid::createUuid();
     staff.shortName = QStringLiteral("editors");
     staff.gid = 1040;
-    fakes.directory->listing = ListedDirectory{{alice}, {staff}, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"), 0};
+    fakes.directory->listing = ListedDirectory{{alice}, {staff}, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"), 0, {}};
     QCoro::waitFor(store->refreshDirectory());
     struct Case {
         const char* operation;
