@@ -49,12 +49,6 @@ bool saysDisabled(const DsclRecord& record) {
     return holdsDisabledMark(splitValues(record.value(QStringLiteral("AuthenticationAuthority"))));
 }
 
-// The state a write starts from, read whole as a property list; a read that fails fails the write before it starts.
-QCoro::Task<DsclRecord> readState(QString node, QString path, QPointer<AuthSession> auth,
-                                  DirAdminCredentials dirAdmin) {
-    co_return co_await dsclReadRecord(node, path, auth.data(), dirAdmin);
-}
-
 void requireRootReady(const QPointer<AuthSession>& auth) {
     if (!auth || !auth->isAuthenticated())
         throw PrivilegedRunner::RunnerError::notAuthenticated();
@@ -251,7 +245,8 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
     const QStringList appendCommand{QStringLiteral("-append"), path, attribute, marker};
     const QStringList deleteCommand{QStringLiteral("-delete"), path, attribute, marker};
 
-    const bool disabled = saysDisabled(co_await readState(node, path, auth, dirAdmin));
+    // The state the write starts from, read whole; a read that fails fails the write before it starts.
+    const bool disabled = saysDisabled(co_await dsclReadRecord(node, path, auth.data(), dirAdmin));
 
     if (!enabled) {
         if (disabled)
@@ -265,7 +260,7 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
     if (!disabled)
         co_return;
     const PrivilegedRunner::Result remove = co_await runDscl(node, dirAdmin, auth.data(), deleteCommand);
-    const DsclRecord again = co_await readState(node, path, auth, dirAdmin);
+    const DsclRecord again = co_await dsclReadRecord(node, path, auth.data(), dirAdmin);
     if (saysDisabled(again))
         throw ServiceError::createFailed(errorOr(remove, UiText("directory.error.enableFailed"), secrets));
     if (splitValues(again.value(attribute)).isEmpty())
@@ -283,7 +278,8 @@ QCoro::Task<MemberChangeOutcome> setGroupMembers(QString groupShortName, QString
     const QString attribute = QStringLiteral("GroupMembership");
     const SecretMask secrets = secretsOf(dirAdmin, auth.data());
 
-    const QStringList currentList = splitValues((co_await readState(node, path, auth, dirAdmin)).value(attribute));
+    const QStringList currentList =
+        splitValues((co_await dsclReadRecord(node, path, auth.data(), dirAdmin)).value(attribute));
     const QSet<QString> current(currentList.begin(), currentList.end());
 
     // Ordered so that the commands run in the order the caller gave the names.
