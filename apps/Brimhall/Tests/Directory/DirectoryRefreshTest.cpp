@@ -218,3 +218,29 @@ TEST_F(DirectoryRefreshTest, ALineBreakInAFullNameListsNoForgedRecord) {
     EXPECT_EQ(store->directoryUsers().size(), 12);
     EXPECT_EQ(store->directoryUser(SystemDiscovery::stableID(QStringLiteral("user:alice")))->fullName, forged);
 }
+
+// A second record of a listed name is reported in the status line and not listed: the row of bob is bob's.
+TEST_F(DirectoryRefreshTest, ARecordRepeatingAListedNameIsReportedNotListed) {
+    QJsonObject state = readState(QStringLiteral("directory.json"));
+    QJsonArray nodes = state.value(QStringLiteral("nodes")).toArray();
+    QJsonObject node = nodes.first().toObject();
+    QJsonArray users = node.value(QStringLiteral("users")).toArray();
+    users << QJsonObject{{QStringLiteral("name"), QStringLiteral("bob")},
+                         {QStringLiteral("attributes"),
+                          QJsonObject{{QStringLiteral("RecordName"), QJsonArray{QStringLiteral("bob")}},
+                                      {QStringLiteral("UniqueID"), QJsonArray{QStringLiteral("0")}},
+                                      {QStringLiteral("PrimaryGroupID"), QJsonArray{QStringLiteral("0")}}}}};
+    node.insert(QStringLiteral("users"), users);
+    nodes.replace(0, node);
+    state.insert(QStringLiteral("nodes"), nodes);
+    writeState(QStringLiteral("directory.json"), state);
+
+    signInDirectoryAdmin();
+    int bobs = 0;
+    for (const DirectoryUser& u : store->directoryUsers())
+        if (u.shortName == QLatin1String("bob"))
+            bobs += u.uid == 1026 ? 1 : 100;
+    EXPECT_EQ(bobs, 1);
+    EXPECT_EQ(status(), QStringLiteral("已用 diradmin 从 ") + zh(store->directorySourceDescription()) +
+                            QStringLiteral(" 刷新；以下记录与已列出的名称或 ID 重复，未列出：bob (0)"));
+}
