@@ -281,8 +281,8 @@ constexpr L10nRow kRows[] = {
     {"quotas.editQuota", "Edit Quota…"},
     {"quotas.pathPlaceholder", "Directory path (relative or absolute on volume)"},
     {"quotas.status.loaded", "Loaded %d quotas · volume %@"},
-    {"quotas.status.updated", "Updated quota for %@ “%@”"},
-    {"quotas.status.cleared", "Cleared limits for %@ “%@”"},
+    {"quotas.status.updated", "Updated quota for %@ “%@” on %@"},
+    {"quotas.status.cleared", "Cleared limits for %@ “%@” on %@"},
     {"quotas.status.clearFailed", "Limits for %@ “%@” on %@ were not cleared: %@"},
     {"quotas.status.saveFailed", "Quota for %@ “%@” on %@ was not saved: %@"},
     {"quotas.status.saveRunning", "A quota is being saved; try again when it has finished"},
@@ -1102,6 +1102,15 @@ constexpr L10nRow kRows[] = {
     {"menu.settings", "Settings…"},
     {"menu.quit", "Quit Tolvane"},
     {"menu.helpMenu", "&Help"},
+    {"overview.capacityUnknown", "Capacity not known: %d of %d volumes"},
+    {"overview.capacityUnknown.one", "Capacity not known: %d of %d volume"},
+    {"overview.stat.lunsUnknown", "No LUN scan result yet"},
+    {"overview.stat.directoryUnknown", "Directory not read yet"},
+    {"luns.staleList", "The last LUN list is shown; the latest scan failed: %@"},
+    {"wiz.vol.labelIfPlaced", "%@ once placed in a pool"},
+    {"quotas.status.listFailed", "Quotas on %@ could not be listed: %@"},
+    {"quotas.status.clearNotListed", "Limits for %@ “%@” on %@ were not cleared: the quota is no longer listed"},
+    {"quotas.status.noVolume", "No volume is chosen; the quota was not saved"},
     // End of messages.
 };
 // clang-format on

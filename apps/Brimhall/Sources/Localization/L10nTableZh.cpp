@@ -281,8 +281,8 @@ constexpr L10nRow kRows[] = {
     {"quotas.editQuota", "编辑配额…"},
     {"quotas.pathPlaceholder", "目录路径（卷内相对或绝对）"},
     {"quotas.status.loaded", "已加载 %d 条配额 · 卷 %@"},
-    {"quotas.status.updated", "已更新 %@「%@」的配额"},
-    {"quotas.status.cleared", "已清除 %@「%@」的限额"},
+    {"quotas.status.updated", "已更新 %@「%@」在 %@ 上的配额"},
+    {"quotas.status.cleared", "已清除 %@「%@」在 %@ 上的限额"},
     {"quotas.status.clearFailed", "未能清除 %@「%@」在 %@ 上的限额：%@"},
     {"quotas.status.saveFailed", "未能保存 %@「%@」在 %@ 上的配额：%@"},
     {"quotas.status.saveRunning", "正在保存一项配额，请等它完成后再试"},
@@ -1102,6 +1102,15 @@ constexpr L10nRow kRows[] = {
     {"menu.settings", "设置…"},
     {"menu.quit", "退出 Tolvane"},
     {"menu.helpMenu", "帮助(&H)"},
+    {"overview.capacityUnknown", "容量未知：%d/%d 个卷"},
+    {"overview.capacityUnknown.one", "容量未知：%d/%d 个卷"},
+    {"overview.stat.lunsUnknown", "尚无 LUN 扫描结果"},
+    {"overview.stat.directoryUnknown", "尚未读取目录"},
+    {"luns.staleList", "显示的是上次的 LUN 列表；最近一次扫描失败：%@"},
+    {"wiz.vol.labelIfPlaced", "%@（放入存储池后）"},
+    {"quotas.status.listFailed", "未能列出 %@ 上的配额：%@"},
+    {"quotas.status.clearNotListed", "未清除 %@「%@」在 %@ 上的限额：该配额已不在列表中"},
+    {"quotas.status.noVolume", "未选择卷，配额未保存"},
     // End of messages.
 };
 // clang-format on

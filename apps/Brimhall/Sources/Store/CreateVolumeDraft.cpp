@@ -242,14 +242,21 @@ QCoro::Task<CreateVolumeDraft::CreateOutcome> CreateVolumeDraft::create(CreateVo
 
 QList<CreateVolumeDraft::LabelStepRow> CreateVolumeDraft::labelStepRows() const {
     const QHash<QUuid, QString> proposals = proposedLabels();
+    const QSet<QUuid> toLabel = placedUnlabelledLUNs();
     QList<LabelStepRow> out;
     for (const XsanLUN& lun : m_store->luns()) {
         if (lun.isLabeled && lun.isAssignedToVolume())
             continue;
         QString label = lun.label;
-        // The label Create writes should the LUN be placed in a pool.
-        if (const auto it = proposals.constFind(lun.id); label.isEmpty())
-            label = it != proposals.constEnd() ? futureLabel(*it) : kNoValue;
+        // Create writes a label only on a LUN placed in a pool; any other gets one only once it is placed.
+        if (const auto it = proposals.constFind(lun.id); label.isEmpty()) {
+            if (it == proposals.constEnd())
+                label = kNoValue;
+            else if (toLabel.contains(lun.id))
+                label = futureLabel(*it);
+            else
+                label = L10nFormat::format(m_lang->t(QStringLiteral("wiz.vol.labelIfPlaced")), *it);
+        }
         out.append({lun, label});
     }
     return out;

@@ -81,7 +81,7 @@ public:
     VolumeCreateSpec makeVolumeCreateSpec() const;
 
     // A row of the label step's table, with the label column's text: the LUN's label, the label Create will write
-    // on it, or "—".
+    // on it (placed in a pool), the label it would get once placed, or "—".
     struct LabelStepRow {
         XsanLUN lun;
         QString label;

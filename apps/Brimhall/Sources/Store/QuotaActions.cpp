@@ -6,6 +6,7 @@
 #include "Store/RadaVuvod.h"
 
 #include <algorithm>
+#include <qcoro/qcorosignal.h>
 
 QuotaActions::QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent) : QObject(parent), m_store(store) {
     if (auth)
@@ -23,6 +24,7 @@ void QuotaActions::endSession() {
     m_loadingCount = 0;
     m_saving = false;
     m_statusMessage.reset();
+    m_resultVolume.clear();
     m_listingFailure.reset();
     m_saveFailure.reset();
     emit selectedVolumeNameChanged();
@@ -77,6 +79,17 @@ void QuotaActions::appear() {
         reload();
 }
 
+bool QuotaActions::isListed(const QuotaEntry& entry) const {
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const QuotaEntry& e) { return e.id == entry.id; });
+}
+
+std::optional<QuotaEntry> QuotaActions::listedFor(const QuotaEntry& entry) const {
+    for (const QuotaEntry& e : m_entries)
+        if (e.kind == entry.kind && e.name == entry.name)
+            return e;
+    return std::nullopt;
+}
+
 void QuotaActions::setEntries(const QList<QuotaEntry>& entries, const QString& volume) {
     m_listedVolumeName = volume;
     m_entries = entries;
@@ -93,6 +106,19 @@ void QuotaActions::setStatus(const UiText& text) {
     emit stateChanged();
 }
 
+void QuotaActions::setResult(const UiText& text, const QString& volume) {
+    m_resultVolume = volume;
+    setStatus(text);
+}
+
+void QuotaActions::setListingStatus(const UiText& text, const QString& volume) {
+    // What a set or clear on another volume came to stays until the user acts on that volume again.
+    if (!m_resultVolume.isEmpty() && m_resultVolume != volume)
+        return;
+    m_resultVolume.clear();
+    m_statusMessage = text;
+}
+
 QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
@@ -105,14 +131,14 @@ QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
         m_listingFailure.reset();
         setEntries(rows.value(), volume);
         if (kind == Listing::reload)
-            m_statusMessage = UiText("quotas.status.loaded", rows.value().size(), volume);
+            setListingStatus(UiText("quotas.status.loaded", rows.value().size(), volume), volume);
         co_return;
     }
     if (kind == Listing::reload) {
         m_listingFailure = rows.failure();
         setEntries({}, QString());
     }
-    m_statusMessage = rows.failure();
+    setListingStatus(UiText("quotas.status.listFailed", volume, *rows.failure()), volume);
 }
 
 QCoro::Task<> QuotaActions::reload() {
@@ -136,6 +162,13 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
         setStatus(UiText("quotas.status.saveRunning"));
         co_return;
     }
+    if (volume.trimmed().isEmpty()) {
+        // Said in words of its own: a refusal naming no volume would read as one on a volume without a name.
+        m_saveFailure = UiText("quotas.status.noVolume");
+        setStatus(*m_saveFailure);
+        emit saveFinished(false);
+        co_return;
+    }
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
     const int operation = ++m_latestOperation;
@@ -154,13 +187,13 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
     m_saveFailure = failure;
     if (failure) {
         // Said even when the user has moved on: a write that failed is never left unreported.
-        m_statusMessage = UiText("quotas.status.saveFailed", UiText::fromKey(titleKey(kind)), name, volume, *failure);
+        setResult(UiText("quotas.status.saveFailed", UiText::fromKey(titleKey(kind)), name, volume, *failure), volume);
         emit saveFinished(false);
         setLoading(false);
         co_return;
     }
     if (operation == m_latestOperation)
-        m_statusMessage = UiText("quotas.status.updated", UiText::fromKey(titleKey(kind)), name);
+        setResult(UiText("quotas.status.updated", UiText::fromKey(titleKey(kind)), name, volume), volume);
     emit saveFinished(true);
     co_await list(m_selectedVolumeName, operation, Listing::afterChange);
     if (self && self->inSession(session))
@@ -168,12 +201,27 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
 }
 
 QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
-    if (isLoading() || m_listedVolumeName.isEmpty() ||
-        std::none_of(m_entries.cbegin(), m_entries.cend(), [&](const QuotaEntry& e) { return e.id == entry.id; }))
+    if (m_listedVolumeName.isEmpty() || !isListed(entry))
         co_return;
     const QString volume = m_listedVolumeName;
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
+    // Asked while the volume is listed or changed: the clear runs once that has ended, on the row as then listed.
+    while (isLoading()) {
+        co_await qCoro(this, &QuotaActions::stateChanged);
+        if (!self || !inSession(session))
+            co_return;
+    }
+    if (!isListed(entry)) {
+        // Every listing gives its rows new identifiers: the row as listed now is the one of the same principal.
+        const std::optional<QuotaEntry> now = m_listedVolumeName == volume ? listedFor(entry) : std::nullopt;
+        if (!now) {
+            setResult(UiText("quotas.status.clearNotListed", UiText::fromKey(titleKey(entry.kind)), entry.name, volume),
+                      volume);
+            co_return;
+        }
+        entry = *now;
+    }
     const int operation = ++m_latestOperation;
     setLoading(true);
     std::optional<UiText> failure;
@@ -186,8 +234,9 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
         co_return;
     if (failure) {
         // Said even when another volume is shown by now: the quota the user meant to clear is still set.
-        m_statusMessage =
-            UiText("quotas.status.clearFailed", UiText::fromKey(titleKey(entry.kind)), entry.name, volume, *failure);
+        setResult(
+            UiText("quotas.status.clearFailed", UiText::fromKey(titleKey(entry.kind)), entry.name, volume, *failure),
+            volume);
         setLoading(false);
         co_return;
     }
@@ -195,7 +244,7 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
         setLoading(false);
         co_return;
     }
-    setStatus(UiText("quotas.status.cleared", UiText::fromKey(titleKey(entry.kind)), entry.name));
+    setResult(UiText("quotas.status.cleared", UiText::fromKey(titleKey(entry.kind)), entry.name, volume), volume);
     co_await list(m_selectedVolumeName, operation, Listing::afterChange);
     if (self && self->inSession(session))
         setLoading(false);

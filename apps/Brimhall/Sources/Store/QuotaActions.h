@@ -51,9 +51,11 @@ public:
     // The pane appears: the preferred volume when none is chosen, listed once either way.
     void appear();
     QCoro::Task<> reload();
-    // Runs one save at a time; a second request while one runs is refused on the status line.
+    // Runs one save at a time; a second request while one runs, or one naming no volume, is refused on the status
+    // line.
     QCoro::Task<> save(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace);
-    // Only a row of the listing shown, on the volume it was listed from, and not while a listing runs.
+    // Only a row of the listing shown, on the volume it was listed from. Asked while a listing or change runs, it
+    // runs once that has ended if the row is still listed, and says so if not.
     QCoro::Task<> clear(QuotaEntry entry);
 
 signals:
@@ -74,6 +76,13 @@ private:
     void setEntries(const QList<QuotaEntry>& entries, const QString& volume);
     void setLoading(bool loading);
     void setStatus(const UiText& text);
+    // What a set or clear on `volume` came to; a listing of another volume does not replace it.
+    void setResult(const UiText& text, const QString& volume);
+    // A listing's outcome on the status line, unless that holds a result on another volume.
+    void setListingStatus(const UiText& text, const QString& volume);
+    bool isListed(const QuotaEntry& entry) const;
+    // The listed row of the same kind and name.
+    std::optional<QuotaEntry> listedFor(const QuotaEntry& entry) const;
     // The session ended: back to the state of a new one.
     void endSession();
     // Whether a run that started in `session` may still apply its outcome.
@@ -93,6 +102,8 @@ private:
     int m_latestOperation = 0;
     bool m_saving = false;
     std::optional<UiText> m_statusMessage;
+    // The volume of the set or clear whose result the status line holds; empty when it holds none.
+    QString m_resultVolume;
     std::optional<UiText> m_listingFailure;
     std::optional<UiText> m_saveFailure;
 };

@@ -176,7 +176,9 @@ bool RadaVuvod::applyFileRoots(quint64 read, const QList<FileNode>& roots) {
 void RadaVuvod::applySnapshot(const SnapshotData& snapshot, quint64 rootsRead) {
     m_volumeListingFailure = snapshot.volumeListingFailure;
     setVolumes(m_volumeListingFailure ? withLastKnownVolumeStates(snapshot.volumes) : snapshot.volumes);
-    setLuns(snapshot.luns);
+    // A failed scan lists nothing: the last list stays, and the failed status marks it as possibly stale.
+    if (snapshot.lunQueryStatus.kind() != LUNQueryStatus::Kind::failed || !snapshot.luns.isEmpty())
+        setLuns(snapshot.luns);
     setComputers(snapshot.computers);
     setLogs(snapshot.logs);
     applyFileRoots(rootsRead, snapshot.fileRoots);

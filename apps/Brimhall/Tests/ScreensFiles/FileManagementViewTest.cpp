@@ -210,6 +210,40 @@ TEST_F(FileManagementViewTest, AnInheritedEntryIsReadOnlyAndTheEditorSaysWhy) {
     EXPECT_TRUE(button(QStringLiteral("files.editDeny"))->isEnabled());
 }
 
+// The writer leaves inherited entries out, so the mark is never offered on an entry of the item itself: ticking it
+// there and applying would have deleted the entry while the footer said the ACL was written.
+TEST_F(FileManagementViewTest, TheInheritedMarkIsNotOfferedOnTheItemsOwnEntries) {
+    view->selectFile(fileID(kBrief));
+    const QStringList before = root->listedACL(kBrief);
+    ASSERT_FALSE(before.isEmpty());
+    clickRow(0);
+    ASSERT_TRUE(shown(QStringLiteral("files.editor")));
+    auto* inherited = ViewTest::child<QCheckBox>(view.get(), QStringLiteral("files.inherited"));
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_FALSE(inherited->isVisible());
+    EXPECT_FALSE(inherited->isEnabled());
+    inherited->click();
+    EXPECT_FALSE(store->fileNode(fileID(kBrief))->aclEntries.first().inherited);
+
+    button(QStringLiteral("files.apply"))->click();
+    // Nothing is left to write; before, the entry was left out of a write that said it wrote the ACL.
+    ASSERT_TRUE(waitUntil([&] {
+        const QString message = text(QStringLiteral("files.message"));
+        return message == QStringLiteral("Nothing changed in the ACL of %1; nothing was written").arg(kBrief) ||
+               message.startsWith(QStringLiteral("Wrote ACL"));
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+    EXPECT_EQ(root->listedACL(kBrief), before);
+
+    // An inherited entry shows the mark, ticked and read-only.
+    const QUuid promo = fileID(QStringLiteral("/Volumes/Media/Projects/Promo_2025"));
+    view->selectFile(promo);
+    clickRow(0);
+    EXPECT_TRUE(inherited->isVisible());
+    EXPECT_TRUE(inherited->isChecked());
+    EXPECT_FALSE(inherited->isEnabled());
+}
+
 TEST_F(FileManagementViewTest, ReselectingDiscardsUnappliedEdits) {
     view->selectFile(fileID(kBrief));
     clickRow(0);

@@ -13,9 +13,10 @@
 #include "Views/Overview/VolumeOverviewCard.h"
 
 #include <QAbstractButton>
-#include <QMap>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
+#include <functional>
 
 using namespace ScreensTest;
 
@@ -44,7 +45,7 @@ protected:
 
     static QStringList statusLines(const QWidget* view) {
         QStringList lines;
-        for (int i = 1; i <= 4; ++i)
+        for (int i = 1; i <= 5; ++i)
             lines.append(text(view, QStringLiteral("overviewStatusLine%1").arg(i)));
         return lines;
     }
@@ -69,29 +70,36 @@ TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
     } cases[] = {
         {deployment(MDS::toolsMissing, OD::notDeployed),
          {},
-         {"SAN Status", "Not created", "Xsan components missing; this Mac cannot be an MDC", missing}},
+         {"SAN Status", "Not created", "Xsan components missing; this Mac cannot be an MDC", missing, missing}},
         {deployment(MDS::notDeployed, OD::notDeployed),
          {volume(QStringLiteral("Media"), VolumeState::started)},
-         {"SAN Status", "Not created", "Use Configure SAN to finish deployment first", missing}},
+         {"SAN Status", "Not created", "Use Configure SAN to finish deployment first", missing, missing}},
         {deployment(MDS::controller, OD::master, QStringLiteral("DemoSAN")),
          {},
-         {"SAN Status", "Deployed", "SAN “DemoSAN” · no volumes yet", missing}},
+         {"SAN Status", "Deployed", "SAN “DemoSAN” · no volumes yet", missing, missing}},
         {deployment(MDS::controller, OD::master),
          {},
-         {"SAN Status", "Deployed", "MDS online · no volumes yet", missing}},
+         {"SAN Status", "Deployed", "MDS online · no volumes yet", missing, missing}},
         {deployment(MDS::controller, OD::master),
          {volume(QStringLiteral("Media"), VolumeState::started, 2048, 1024),
           volume(QStringLiteral("Archive"), VolumeState::stopped, 2048, 1024),
           volume(QStringLiteral("Scratch"), VolumeState::mounting, 0, 0)},
-         {"SAN Capacity", "4 KB", missing, "Used 2 KB · 1/3 volumes online"}},
-        {HostDeploymentStatus::probing(),
-         {},
-         {"SAN Capacity", "Zero KB", missing, "Used Zero KB · 0/0 volumes online"}},
+         {"SAN Capacity", "4 KB", missing, "Used 2 KB · 1/3 volumes online", "Capacity not known: 1 of 3 volumes"}},
+        // A sum of nothing is not known, not zero: no volume yet, or none whose capacity is known (both started
+        // after a failed stop).
+        {HostDeploymentStatus::probing(), {}, {"SAN Capacity", "—", missing, "Used — · 0/0 volumes online", missing}},
+        {deployment(MDS::controller, OD::master),
+         {volume(QStringLiteral("Media"), VolumeState::started),
+          volume(QStringLiteral("Archive"), VolumeState::started)},
+         {"SAN Capacity", "—", missing, "Used — · 2/2 volumes online", "Capacity not known: 2 of 2 volumes"}},
+        {deployment(MDS::controller, OD::master),
+         {volume(QStringLiteral("Media"), VolumeState::started)},
+         {"SAN Capacity", "—", missing, "Used — · 1/1 volumes online", "Capacity not known: 1 of 1 volume"}},
         // Sums saturate: two volumes of 2^63 bytes never wrap round to nothing.
         {deployment(MDS::controller, OD::master),
          {volume(QStringLiteral("Huge1"), VolumeState::online, 1ull << 63, 1ull << 63),
           volume(QStringLiteral("Huge2"), VolumeState::online, 1ull << 63, 1ull << 63)},
-         {"SAN Capacity", "8 EB", missing, "Used 8 EB · 2/2 volumes online"}},
+         {"SAN Capacity", "8 EB", missing, "Used 8 EB · 2/2 volumes online", missing}},
     };
     for (const auto& c : cases) {
         seed(store).setDeployment(c.deployment);
@@ -100,8 +108,9 @@ TEST_F(OverviewTest, TheStatusBoxFollowsTheDeploymentAndTheVolumes) {
         EXPECT_EQ(statusLines(view.get()), c.lines);
         auto* bar = ViewTest::child<CapacityBar>(view.get(), QStringLiteral("overviewCapacityBar"));
         EXPECT_EQ(bar != nullptr, c.lines[0] == QStringLiteral("SAN Capacity"));
-        if (bar && c.volumes.isEmpty()) {
+        if (bar && c.lines[1] == QStringLiteral("—")) {
             EXPECT_EQ(bar->total(), 1u);
+            EXPECT_EQ(bar->used(), 0u);
         }
     }
 }
@@ -129,7 +138,8 @@ TEST_F(OverviewTest, TheCapacityPanelIsOpaqueOverTheMovingBackdrop) {
                 for (int x = panel.left(); x <= panel.right(); ++x) {
                     bool onChild = false;
                     for (const QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                        onChild = onChild || child->geometry().translated(box->pos()).adjusted(-2, -2, 2, 2).contains(x, y);
+                        onChild =
+                            onChild || child->geometry().translated(box->pos()).adjusted(-2, -2, 2, 2).contains(x, y);
                     if (!onChild && QColor(image.pixel(QPoint(x, y) * dpr)).rgb() != fill.rgb())
                         ++other;
                 }
@@ -271,7 +281,8 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
     } cases[] = {
         {"computers", "3", "2 online · 0 warning · 1 offline", SANAsset::computers},
         {"luns", "3", "2 labeled · 2 issues", SANAsset::luns},
-        {"directory", "0", "0 groups", SANAsset::openDirectory},
+        // Not read yet: no count is known.
+        {"directory", "—", "Directory not read yet", SANAsset::openDirectory},
         {"logs", "2", "alerts / errors", SANAsset::logs},
     };
     for (const auto& c : cases) {
@@ -281,6 +292,36 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
         EXPECT_EQ(t->detail(), QString::fromUtf8(c.detail)) << c.tile;
         QTest::mouseClick(t, Qt::LeftButton);
         EXPECT_EQ(store->selectedAsset(), c.target) << c.tile;
+    }
+}
+
+// An empty list counts as zero only once it was read; before, or after reads that failed, the count is not known.
+TEST_F(OverviewTest, TilesShowACountOnlyOnceItIsKnown) {
+    const struct {
+        const char* tile;
+        std::function<void()> state;
+        const char* value;
+        const char* detail;
+    } cases[] = {
+        {"luns", [] {}, "—", "No LUN scan result yet"},
+        {"luns", [this] { seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::raw(QStringLiteral("x")))); },
+         "—", "No LUN scan result yet"},
+        {"luns", [this] { seed(store).setLunQueryStatus(LUNQueryStatus::ok(0, QStringLiteral("cvlabel -l"))); }, "0",
+         "0 labeled · 0 issues"},
+        {"directory", [] {}, "—", "Directory not read yet"},
+        {"directory", [this] { seed(store).setDirectorySourceDescription(UiText("directory.source.readFailed")); }, "—",
+         "Directory not read yet"},
+        {"directory", [this] { seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("/LDAPv3/od"))); },
+         "0", "0 groups"},
+    };
+    auto view = makeView();
+    for (const auto& c : cases) {
+        c.state();
+        const auto shown = [&] {
+            const StatTile* t = tile(view.get(), c.tile);
+            return t ? t->value() + QStringLiteral(" | ") + t->detail() : QStringLiteral("<missing>");
+        };
+        TRY_COMPARE(shown(), QString::fromUtf8(c.value) + QStringLiteral(" | ") + QString::fromUtf8(c.detail));
     }
 }
 

@@ -74,10 +74,10 @@ TEST_F(QuotaActionsTest, AReloadAndEveryChangeListThroughTheSameListing) {
     QCoro::waitFor(actions->reload());
     QCoro::waitFor(actions->save(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("root"),
                                  QStringLiteral("1G"), QStringLiteral("2G"), QStringLiteral("1d")));
-    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root”"));
+    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root” on Media"));
     EXPECT_TRUE(names().contains(QStringLiteral("root"))) << names().join(',').toStdString();
     QCoro::waitFor(actions->clear(entryNamed(QStringLiteral("bob"))));
-    EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob”"));
+    EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob” on Media"));
     EXPECT_FALSE(names().contains(QStringLiteral("bob")));
 
     // Each change is followed by the one listing a reload runs, with the same arguments.
@@ -166,6 +166,72 @@ TEST_F(QuotaActionsTest, AFailedClearAfterAVolumeSwitchAndASecondSaveAreReported
     QCoro::waitFor(actions->save(QStringLiteral("Archive"), QuotaEntityKind::user, QStringLiteral("kai"), {}, {}, {}));
     EXPECT_EQ(status(), QStringLiteral("A quota is being saved; try again when it has finished"));
     QCoro::waitFor(std::move(saving));
+}
+
+// What a set came to names its volume and stays over the listing of another volume, which fails on its own (the
+// stopped Archive has no mount point) and says so in the pane; a listing of the same volume replaces it.
+TEST_F(QuotaActionsTest, AResultNamesItsVolumeAndOutlastsAnotherVolumesListing) {
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    root->addFault(
+        {{"tool", "snquota"}, {"contains", "-S"}, {"exit", 1}, {"stderr", "quota rejected\n"}, {"times", 1}});
+    QCoro::waitFor(actions->save(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("root"), {}, {}, {}));
+    const QString failed = status();
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("Quota for User “root” on Media was not saved: ")))
+        << failed.toStdString();
+
+    actions->setSelectedVolumeName(QStringLiteral("Archive"));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(actions->listingFailure().has_value());
+    EXPECT_EQ(status(), failed);
+
+    // A save that names no volume is refused in words that do not leave a gap for one.
+    QSignalSpy saved(actions.get(), &QuotaActions::saveFinished);
+    root->clearJournal();
+    QCoro::waitFor(actions->save(QString(), QuotaEntityKind::user, QStringLiteral("root"), {}, {}, {}));
+    EXPECT_EQ(status(), QStringLiteral("No volume is chosen; the quota was not saved"));
+    EXPECT_EQ(actions->saveFailure()->render(), status());
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_FALSE(saved.at(0).at(0).toBool());
+    EXPECT_TRUE(runs().isEmpty());
+
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
+    root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"exit", 1}, {"stderr", "volume offline\n"}});
+    QCoro::waitFor(actions->reload());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Quotas on Media could not be listed: "))) << status().toStdString();
+}
+
+// A clear asked while the volume is being listed runs once the listing has ended, on the row as then listed; when
+// the row is gone by then, it says so instead of doing nothing without a word.
+TEST_F(QuotaActionsTest, AClearAskedDuringAListingRunsAfterItOrSaysWhyNot) {
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_TRUE(settled());
+    root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"sleep", 0.5}, {"times", 1}});
+    root->clearJournal();
+    QCoro::Task<> listing = actions->reload();
+    ASSERT_TRUE(actions->isLoading());
+    QCoro::waitFor(actions->clear(entryNamed(QStringLiteral("bob"))));
+    QCoro::waitFor(std::move(listing));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(runs(), (QStringList{"-L", "-z", "-L"}));
+    EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob” on Media"));
+    EXPECT_FALSE(names().contains(QStringLiteral("bob")));
+
+    // Another volume chosen while the clear waits: Media's rows are no longer listed, and nothing is cleared.
+    const QuotaEntry alice = entryNamed(QStringLiteral("alice"));
+    root->addFault({{"tool", "snquota"}, {"contains", "Media"}, {"sleep", 0.5}, {"times", 1}});
+    listing = actions->reload();
+    QCoro::Task<> clearing = actions->clear(alice);
+    actions->setSelectedVolumeName(QStringLiteral("Archive"));
+    root->clearJournal();
+    QCoro::waitFor(std::move(clearing));
+    QCoro::waitFor(std::move(listing));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(runs().contains(QStringLiteral("-z")));
+    EXPECT_EQ(status(),
+              QStringLiteral("Limits for User “alice” on Media were not cleared: the quota is no longer listed"));
 }
 
 // A sign-out ends everything of the session: the chosen volume, the rows, the status and failures go at once, and a

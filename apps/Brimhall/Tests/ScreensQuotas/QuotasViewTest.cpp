@@ -221,7 +221,7 @@ TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
     ASSERT_TRUE(button("quotasClear")->isEnabled());
     QTest::mouseClick(button("quotasClear"), Qt::LeftButton);
     settleListing();
-    EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob”"));
+    EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob” on Media"));
     EXPECT_EQ(names(), (QStringList{"alice", "editors", "/Projects/Feature_Film"}));
     EXPECT_TRUE(view->table()->selectionModel()->selectedRows().isEmpty());
     EXPECT_FALSE(button("quotasClear")->isEnabled());
@@ -322,7 +322,7 @@ TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
     ViewTest::settle();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_EQ(view->sheet(), nullptr);
-    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root”"));
+    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root” on Media"));
     EXPECT_TRUE(names().contains(QStringLiteral("root"))) << names().join(',').toStdString();
 }
 
@@ -353,8 +353,45 @@ TEST_F(QuotasViewTest, ASaveRunsOnceHoldsTheStoreAndOwnsTheStatusLine) {
     EXPECT_EQ(sets, 1);
     // The outdated first listing landed last and wrote nothing: the line shows the save's own result.
     EXPECT_EQ(listings(), 2);
-    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root”"));
+    EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root” on Media"));
     EXPECT_TRUE(names().contains(QStringLiteral("root"))) << names().join(',').toStdString();
+}
+
+// While a quota is written, another volume cannot be chosen: the result is read beside the volume it was made on,
+// and no listing of another volume takes its place on the status line.
+TEST_F(QuotasViewTest, ThePickerWaitsWhileAWriteRuns) {
+    seed(store).setVolumes({volume("Media", VolumeState::started), volume("Archive", VolumeState::stopped)});
+    show();
+    ASSERT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
+    auto* picker = child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"));
+    ASSERT_TRUE(picker->isEnabled());
+    root->addFault({{"tool", "snquota"},
+                    {"contains", "-S"},
+                    {"sleep", 0.5},
+                    {"exit", 1},
+                    {"stderr", "quota rejected\n"},
+                    {"times", 1}});
+    QTest::mouseClick(button("quotasSet"), Qt::LeftButton);
+    QPointer<QuotaEditorSheet> sheet = view->sheet();
+    ASSERT_TRUE(sheet);
+    child<QLineEdit>(sheet, QStringLiteral("quotaSheetName"))->setText(QStringLiteral("root"));
+    QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetSave")), Qt::LeftButton);
+    ASSERT_TRUE(store->isBusy());
+    EXPECT_FALSE(picker->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
+    EXPECT_TRUE(picker->isEnabled());
+    const QString failed = status();
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("Quota for User “root” on Media was not saved: ")))
+        << failed.toStdString();
+
+    // The stopped Archive's listing fails on its own and says so in the pane; the save's failure stays.
+    if (sheet)
+        sheet->reject();
+    picker->setCurrentIndex(picker->findData(QStringLiteral("Archive")));
+    settleListing();
+    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Archive"));
+    EXPECT_EQ(pane(), QStringLiteral("The quotas could not be read"));
+    EXPECT_EQ(status(), failed);
 }
 
 TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {

@@ -157,11 +157,17 @@ TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
     drop(wizard, kMetadata, {disk13.id});
     drop(wizard, kJournal, {disk23.id});
     drop(wizard, kData, {lun01.id, spare.id});
-    // Every blank disk previews the label it gets when placed; only disks 13 and 23 are placed.
+    // The label step marks as new exactly the labels Create writes, those of the placed blank disks 13 and 23; the
+    // blank disk 9, placed nowhere, shows the label it would get once placed, not one promised.
+    walkTo(wizard, Step::labelLUNs);
     const QStringList preview = labelColumn(wizard);
-    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk13=LUN03 (new)")));
-    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk23=LUN04 (new)")));
-    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk9=LUN02 (new)")));
+    QStringList marked;
+    for (const QString& row : preview)
+        if (row.endsWith(QStringLiteral(" (new)")))
+            marked.append(row);
+    EXPECT_EQ(marked, (QStringList{"/dev/rdisk13=LUN03 (new)", "/dev/rdisk23=LUN04 (new)"}));
+    EXPECT_TRUE(preview.contains(QStringLiteral("/dev/rdisk9=LUN02 once placed in a pool")))
+        << preview.join('\n').toStdString();
     walkTo(wizard, Step::summary);
     const auto pools = wizard->draft().summaryRows()[1];
     EXPECT_EQ(pools[0].second, QStringLiteral("LUN03 (new)"));

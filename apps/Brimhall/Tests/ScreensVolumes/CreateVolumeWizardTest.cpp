@@ -175,19 +175,20 @@ TEST_F(CreateVolumeWizardTest, LabelStepPreviewsExactlyWhatCreateWrites) {
     auto* toggle = named<QAbstractButton>(wizard.get(), QStringLiteral("wizardAutoLabel"));
     EXPECT_EQ(toggle->text(), QStringLiteral("Label the unlabeled LUNs placed in this volume's pools with a prefix"));
     // Labelled LUNs on a volume are left out (a blank volume name is none), the unlabelled one on Archive is listed.
-    // Every free blank LUN shows, marked as new, the label Create writes once it is placed; typing the prefix
-    // changes them at once.
-    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "E", "LUN01 (new)", "LUN02 (new)", "—"}));
+    // Only a blank LUN placed in a pool is marked as new, with the label Create writes on it; one placed nowhere
+    // shows the label it would get once placed. Typing the prefix changes them at once.
+    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D", "E", "LUN01 once placed in a pool",
+                                     "LUN02 once placed in a pool", "—"}));
     walkTo(wizard.get(), Step::affinities);
     place(blank2.id, kData);
     walkTo(wizard.get(), Step::labelLUNs);
-    EXPECT_EQ(column().mid(5), (QStringList{"LUN01 (new)", "LUN02 (new)", "—"}));
+    EXPECT_EQ(column().mid(5), (QStringList{"LUN01 once placed in a pool", "LUN02 (new)", "—"}));
     // The prefix opens selected: what is typed replaces it.
     auto* prefix = field(wizard.get(), "wizardLabelPrefix");
     QPushButton* next = button(wizard.get(), "wizardContinue");
     prefix->selectAll();
     QTest::keyClicks(prefix, QStringLiteral("X"));
-    EXPECT_EQ(column().mid(5), (QStringList{"X01 (new)", "X02 (new)", "—"}));
+    EXPECT_EQ(column().mid(5), (QStringList{"X01 once placed in a pool", "X02 (new)", "—"}));
     EXPECT_FALSE(shown("wizardPrefixError"));
     EXPECT_TRUE(next->isEnabled());
 

@@ -276,3 +276,55 @@ TEST_F(LUNsViewTest, FollowsTheLanguage) {
     EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(),
               lang().t(QStringLiteral("luns.unlabeledDash")));
 }
+
+namespace {
+
+// The demo SAN with the live command layer, so a scan fails as the tool fails.
+class LiveLUNsViewTest : public StoreTestSupport::StoreFixture {
+protected:
+    LiveLUNsViewTest() : StoreFixture(QStringLiteral("demo"), kLiveSnapshotTimeout) {}
+    void TearDown() override {
+        if (store) {
+            TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 20000);
+        }
+        StoreFixture::TearDown();
+    }
+};
+
+} // namespace
+
+// A failed scan says nothing about the disks: the last list stays, with the badge it gives, marked as possibly stale
+// with the reason, until a scan succeeds again.
+TEST_F(LiveLUNsViewTest, AFailedScanKeepsTheLastListMarkedStale) {
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+    ASSERT_NO_FATAL_FAILURE(activateLive());
+    const QList<XsanLUN> listed = store->luns();
+    ASSERT_FALSE(listed.isEmpty());
+    LUNsView view(store.get(), &LanguageManager::shared());
+    view.resize(1200, 600);
+    view.show();
+    ViewTest::settle();
+    auto* note = ViewTest::child<QLabel>(&view, QStringLiteral("lunsStaleNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+
+    root->addFault({{"tool", "cvlabel"}, {"exit", 1}, {"stderr", "cvlabel: no devices found\n"}});
+    QCoro::waitFor(store->refresh());
+    ASSERT_EQ(store->lunQueryStatus().kind(), LUNQueryStatus::Kind::failed);
+    EXPECT_EQ(store->luns(), listed);
+    EXPECT_EQ(view.model()->rowCount(), listed.size());
+    EXPECT_EQ(view.findChild<QStackedWidget*>()->currentWidget(), view.table());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("The last LUN list is shown; the latest scan failed: ")))
+        << note->text().toStdString();
+
+    LanguageManager::shared().setLanguage(AppLanguage::zhHans);
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("显示的是上次的 LUN 列表；最近一次扫描失败：")))
+        << note->text().toStdString();
+    LanguageManager::shared().setLanguage(AppLanguage::english);
+
+    root->clearFaults();
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(store->lunQueryStatus().kind(), LUNQueryStatus::Kind::ok);
+    EXPECT_FALSE(note->isVisible());
+}

@@ -48,10 +48,11 @@ ACLPermissionEditor::ACLPermissionEditor(RadaVuvod* store, QWidget* parent) : QW
             [this] { changeEditedEntry([](ACLEntry& e) { e.allow = true; }); });
     connect(m_editDeny, &QPushButton::clicked, this,
             [this] { changeEditedEntry([](ACLEntry& e) { e.allow = false; }); });
+    // Shows where the entry comes from and is never a choice: the writer leaves inherited entries out, so ticking
+    // it on an entry of the item itself would delete that entry at the next Apply.
     m_inherited = new QCheckBox(choices);
     m_inherited->setObjectName(QStringLiteral("files.inherited"));
-    connect(m_inherited, &QCheckBox::toggled, this,
-            [this](bool on) { changeEditedEntry([on](ACLEntry& e) { e.inherited = on; }); });
+    m_inherited->setEnabled(false);
     top->addWidget(m_inherited);
     // A narrow pane puts the choices under the title rather than cut either.
     column->addWidget(new HeaderRow(m_editTitle, choices, QMargins(), 6, this));
@@ -138,9 +139,10 @@ void ACLPermissionEditor::showEntry(const FileNode& node, const ACLEntry& entry)
     // An entry the item inherits is written on the folder it comes from; the writer never writes it here, so an
     // edit would be dropped at the next reread.
     const bool readOnly = shown.source && shown.source->inherited;
-    for (QWidget* control : {static_cast<QWidget*>(m_editAllow), static_cast<QWidget*>(m_editDeny),
-                             static_cast<QWidget*>(m_inherited), m_gridHost})
+    for (QWidget* control : {static_cast<QWidget*>(m_editAllow), static_cast<QWidget*>(m_editDeny), m_gridHost})
         control->setEnabled(!readOnly);
+    // Only an inherited entry shows the mark; an entry of the item itself is not offered it.
+    m_inherited->setVisible(readOnly);
     m_inheritedNote->setVisible(readOnly);
     m_syncing = true;
     m_editAllow->setChecked(shown.allow);

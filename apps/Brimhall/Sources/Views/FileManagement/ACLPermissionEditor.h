@@ -1,5 +1,6 @@
-// The permission editor under the ACL entry table: the selected entry's effect (allow or deny), its inheritance
-// and its permissions. A change is written into the node's list in the store at once; Apply writes it to disk.
+// The permission editor under the ACL entry table: the selected entry's effect (allow or deny) and its permissions,
+// and, for an inherited entry, that mark. A change is written into the node's list in the store at once; Apply
+// writes it to disk.
 #pragma once
 
 #include "Models/Models.h"

@@ -7,6 +7,8 @@
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
+#include "Theme/TextStyles.h"
+#include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/ColumnSpec.h"
@@ -62,6 +64,17 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
 
     column->addWidget(Divider::framedHorizontal(this));
 
+    // The list a failed scan left standing, and why it may no longer hold.
+    m_staleNote = new ThemedLabel(
+        QString(), TextStyles::font(TextStyles::Style::caption),
+        [] { return SystemColors::readable(XsanTheme::statusWarning()); }, this);
+    m_staleNote->setObjectName(QStringLiteral("lunsStaleNote"));
+    m_staleNote->setWordWrap(true);
+    m_staleNote->setTextFormat(Qt::PlainText);
+    m_staleNote->setContentsMargins(14, 6, 14, 6);
+    m_staleNote->hide();
+    column->addWidget(m_staleNote);
+
     m_content = new QStackedWidget(this);
     m_content->addWidget(buildTable());
     column->addWidget(m_content, 1);
@@ -71,6 +84,7 @@ LUNsView::LUNsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent)
     connect(m_store, &RadaVuvod::lunQueryStatusChanged, this, [this] {
         m_emptyDetailsShown = false;
         rebuildEmptyState();
+        updateStaleNote();
     });
     connect(m_store, &RadaVuvod::isBusyChanged, this, &LUNsView::updateButtons);
     connect(m_lang, &LanguageManager::languageChanged, this, &LUNsView::retranslate);
@@ -307,6 +321,7 @@ void LUNsView::rebuild() {
         setSelection(shown);
     syncTableSelection();
     m_content->setCurrentWidget(m_model->rowCount() == 0 ? static_cast<QWidget*>(m_empty) : m_table);
+    updateStaleNote();
     // The reset's own delayed layout would paint the table a second time: laid out now, painted once.
     m_table->doItemsLayout();
     updateButtons();
@@ -352,6 +367,17 @@ void LUNsView::rebuildEmptyState() {
     m_content->addWidget(m_empty);
     if (showing)
         m_content->setCurrentWidget(m_empty);
+}
+
+void LUNsView::updateStaleNote() {
+    const LUNQueryStatus status = m_store->lunQueryStatus();
+    const bool stale = status.kind() == LUNQueryStatus::Kind::failed && !m_store->luns().isEmpty();
+    m_staleNote->setVisible(stale);
+    if (!stale)
+        return;
+    const UiText note("luns.staleList", status.text());
+    m_staleNote->setText(note.summary().render());
+    m_staleNote->setToolTip(note.render());
 }
 
 void LUNsView::retranslate() {

@@ -13,6 +13,7 @@ class EmptyStateView;
 class FilterChipBar;
 class LanguageManager;
 class LUNTableModel;
+class QLabel;
 class QLayout;
 class QMenu;
 class QPushButton;
@@ -61,6 +62,8 @@ private:
     void rebuild();
     void updateButtons();
     void rebuildEmptyState();
+    // Shown while the list on screen is the one a failed scan left standing.
+    void updateStaleNote();
     void syncTableSelection();
     void retranslate();
 
@@ -77,6 +80,7 @@ private:
     QPushButton* m_labelUnlabeled = nullptr;
     QStackedWidget* m_content = nullptr;
     EmptyStateView* m_empty = nullptr;
+    QLabel* m_staleNote = nullptr;
     // Whether the failed scan's tool lines are open under the empty state's message.
     bool m_emptyDetailsShown = false;
     QTableView* m_table = nullptr;

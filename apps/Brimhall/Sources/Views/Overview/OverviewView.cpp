@@ -251,7 +251,8 @@ OverviewView::OverviewView(RadaVuvod* store, LanguageManager* lang, QWidget* par
 
     for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::deploymentChanged,
                         &RadaVuvod::volumesChanged, &RadaVuvod::lunsChanged, &RadaVuvod::computersChanged,
-                        &RadaVuvod::directoryUsersChanged, &RadaVuvod::directoryGroupsChanged, &RadaVuvod::logsChanged})
+                        &RadaVuvod::directoryUsersChanged, &RadaVuvod::directoryGroupsChanged, &RadaVuvod::logsChanged,
+                        &RadaVuvod::lunQueryStatusChanged, &RadaVuvod::directorySourceDescriptionChanged})
         connect(store, signal, this, &OverviewView::scheduleRebuild);
     connect(lang, &LanguageManager::languageChanged, this, &OverviewView::scheduleRebuild);
     rebuild();
@@ -388,24 +389,37 @@ QWidget* OverviewView::statusBox(QWidget* parent) {
                 : m_lang->t(QStringLiteral("overview.mdsNoVolumes"));
         wrapped(addLine(detail, caption2, false, 3));
     } else {
+        // A capacity of zero is one not known yet: the sum counts only the volumes whose capacity is known, and
+        // says how many are left out; with none known, the total is not known either.
         quint64 totalCapacity = 0;
         quint64 totalUsed = 0;
         qint64 onlineVolumes = 0;
+        qint64 unknownVolumes = 0;
         for (const XsanVolume& v : volumes) {
-            totalCapacity = saturatingAdd(totalCapacity, v.capacity);
-            totalUsed = saturatingAdd(totalUsed, v.used);
+            if (v.capacity > 0) {
+                totalCapacity = saturatingAdd(totalCapacity, v.capacity);
+                totalUsed = saturatingAdd(totalUsed, v.used);
+            } else {
+                ++unknownVolumes;
+            }
             if (v.state == VolumeState::online || v.state == VolumeState::started)
                 ++onlineVolumes;
         }
+        const bool known = totalCapacity > 0;
         addLine(m_lang->t(QStringLiteral("overview.totalCapacity")), line1, false, 1);
-        addLine(ByteCountText::format(totalCapacity), line2, true, 2);
-        auto* bar = new CapacityBar(totalUsed, totalCapacity == 0 ? 1 : totalCapacity, 8, box);
+        addLine(known ? ByteCountText::format(totalCapacity) : kDash, line2, true, 2);
+        auto* bar = new CapacityBar(known ? totalUsed : 0, known ? totalCapacity : 1, 8, box);
         bar->setObjectName(QStringLiteral("overviewCapacityBar"));
         bar->setFixedWidth(180);
         column->addWidget(bar, 0, Qt::AlignRight);
-        addLine(L10nFormat::format(m_lang->t(QStringLiteral("overview.usedVolumes")), ByteCountText::format(totalUsed),
-                                   onlineVolumes, qint64(volumes.size())),
+        addLine(L10nFormat::format(m_lang->t(QStringLiteral("overview.usedVolumes")),
+                                   known ? ByteCountText::format(totalUsed) : kDash, onlineVolumes,
+                                   qint64(volumes.size())),
                 caption2, false, 4);
+        if (unknownVolumes > 0)
+            addLine(L10nFormat::format(m_lang->t(QStringLiteral("overview.capacityUnknown"), qint64(volumes.size())),
+                                       unknownVolumes, qint64(volumes.size())),
+                    caption2, false, 5);
     }
     return box;
 }
@@ -500,6 +514,12 @@ QWidget* OverviewView::statsRow(QWidget* parent) {
         if (l.hasWarning())
             ++issues;
     }
+    // An empty list is a count of zero only once it was read: before the first scan that listed LUNs, and before
+    // the directory was read, the counts are not known.
+    const bool lunsKnown = !luns.isEmpty() || m_store->lunQueryStatus().kind() == LUNQueryStatus::Kind::ok;
+    const QList<DirectoryUser> users = m_store->directoryUsers();
+    const QList<DirectoryGroup> groups = m_store->directoryGroups();
+    const bool directoryKnown = !users.isEmpty() || !groups.isEmpty() || m_store->directorySourceDescription().isRaw();
     auto t = [this](const char* key) { return m_lang->t(QString::fromUtf8(key)); };
     struct Tile {
         const char* name;
@@ -513,13 +533,14 @@ QWidget* OverviewView::statsRow(QWidget* parent) {
         {"computers", t("overview.stat.computers"), QString::number(computers.size()),
          L10nFormat::format(t("overview.stat.computersDetail"), online, warning, offline), "desktopcomputer",
          SANAsset::computers},
-        {"luns", t("overview.stat.luns"), QString::number(luns.size()),
-         L10nFormat::format(m_lang->t(QStringLiteral("overview.stat.lunsDetail"), issues), labeled, issues),
+        {"luns", t("overview.stat.luns"), lunsKnown ? QString::number(luns.size()) : kDash,
+         lunsKnown ? L10nFormat::format(m_lang->t(QStringLiteral("overview.stat.lunsDetail"), issues), labeled, issues)
+                   : t("overview.stat.lunsUnknown"),
          "internaldrive", SANAsset::luns},
-        {"directory", t("overview.stat.directory"), QString::number(m_store->directoryUsers().size()),
-         L10nFormat::format(
-             m_lang->t(QStringLiteral("overview.stat.directoryDetail"), m_store->directoryGroups().size()),
-             qint64(m_store->directoryGroups().size())),
+        {"directory", t("overview.stat.directory"), directoryKnown ? QString::number(users.size()) : kDash,
+         directoryKnown ? L10nFormat::format(m_lang->t(QStringLiteral("overview.stat.directoryDetail"), groups.size()),
+                                             qint64(groups.size()))
+                        : t("overview.stat.directoryUnknown"),
          "person.2.crop.square.stack", SANAsset::openDirectory},
         {"logs", t("overview.stat.logs"), QString::number(m_store->alertLogCount()), t("overview.stat.logsDetail"),
          "list.bullet.rectangle", SANAsset::logs},

@@ -161,6 +161,7 @@ QuotasView::QuotasView(QuotaActions* actions, RadaVuvod* store, LanguageManager*
         rebuildPicker();
         updateContent();
     });
+    connect(m_store, &RadaVuvod::isBusyChanged, this, &QuotasView::updateContent);
     connect(lang, &LanguageManager::languageChanged, this, &QuotasView::retranslate);
 
     // What the actions kept from an earlier visit shows at once; appearing lists it again.
@@ -463,6 +464,8 @@ void QuotasView::updateContent() {
     const bool loading = isLoading();
     const bool volumeChosen = !m_actions->selectedVolumeName().isEmpty();
     m_refresh->setEnabled(!loading && volumeChosen);
+    // Another volume is chosen only once a write has ended, so its result is read beside the volume it was made on.
+    m_picker->setEnabled(!m_store->isBusy());
     m_set->setEnabled(volumeChosen && toolPresent && !m_actions->isSaving());
     m_edit->setEnabled(hasSelection && !loading);
     m_clear->setEnabled(hasSelection && !loading);
