@@ -50,6 +50,9 @@ CreateVolumeLabelPage::CreateVolumeLabelPage(const CreateVolumeDraft* draft, Lan
     table->setAlternatingRowColors(true);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // A label still to be written says when it would be; the column is as wide as that text, on one line.
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->setWordWrap(false);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(table, 1);
 
