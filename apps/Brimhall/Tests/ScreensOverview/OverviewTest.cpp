@@ -313,6 +313,12 @@ TEST_F(OverviewTest, TilesShowACountOnlyOnceItIsKnown) {
          "Directory not read yet"},
         {"directory", [this] { seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("/LDAPv3/od"))); },
          "0", "0 groups"},
+        {"directory",
+         [this] {
+             seed(store).setDirectorySourceDescription(
+                 UiText("directory.source.stale", UiText::raw(QStringLiteral("/LDAPv3/od"))));
+         },
+         "0", "0 groups"},
     };
     auto view = makeView();
     for (const auto& c : cases) {

@@ -519,7 +519,10 @@ QWidget* OverviewView::statsRow(QWidget* parent) {
     const bool lunsKnown = !luns.isEmpty() || m_store->lunQueryStatus().kind() == LUNQueryStatus::Kind::ok;
     const QList<DirectoryUser> users = m_store->directoryUsers();
     const QList<DirectoryGroup> groups = m_store->directoryGroups();
-    const bool directoryKnown = !users.isEmpty() || !groups.isEmpty() || m_store->directorySourceDescription().isRaw();
+    // A read that fails after one that worked keeps that one's lists, marked as the last read.
+    const UiText source = m_store->directorySourceDescription();
+    const bool directoryKnown = !users.isEmpty() || !groups.isEmpty() || source.isRaw() ||
+                                source.key() == QLatin1String("directory.source.stale");
     auto t = [this](const char* key) { return m_lang->t(QString::fromUtf8(key)); };
     struct Tile {
         const char* name;
