@@ -1111,6 +1111,17 @@ constexpr L10nRow kRows[] = {
     {"quotas.status.listFailed", "Quotas on %@ could not be listed: %@"},
     {"quotas.status.clearNotListed", "Limits for %@ “%@” on %@ were not cleared: the quota is no longer listed"},
     {"quotas.status.noVolume", "No volume is chosen; the quota was not saved"},
+    // Results that stay, words of state, counts not yet known, a section with nothing mounted.
+    {"outcome.close", "Close"},
+    {"deploy.word.controller", "controller"},
+    {"deploy.word.client", "client"},
+    {"deploy.word.running", "running"},
+    {"deploy.word.stopped", "stopped"},
+    {"deploy.word.starting", "starting"},
+    {"deploy.word.stopping", "stopping"},
+    {"overview.stat.directoryNotRead", "Not read yet"},
+    {"files.noVolumeTitle", "No Volume Mounted"},
+    {"files.noVolumeMessage", "Start a volume under Volumes: its folders show here once it is mounted."},
     // End of messages.
 };
 // clang-format on

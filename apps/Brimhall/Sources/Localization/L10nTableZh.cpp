@@ -1111,6 +1111,17 @@ constexpr L10nRow kRows[] = {
     {"quotas.status.listFailed", "未能列出 %@ 上的配额：%@"},
     {"quotas.status.clearNotListed", "未清除 %@「%@」在 %@ 上的限额：该配额已不在列表中"},
     {"quotas.status.noVolume", "未选择卷，配额未保存"},
+    // Results that stay, words of state, counts not yet known, a section with nothing mounted.
+    {"outcome.close", "关闭"},
+    {"deploy.word.controller", "控制器"},
+    {"deploy.word.client", "客户端"},
+    {"deploy.word.running", "运行中"},
+    {"deploy.word.stopped", "已停止"},
+    {"deploy.word.starting", "正在启动"},
+    {"deploy.word.stopping", "正在停止"},
+    {"overview.stat.directoryNotRead", "尚未读取"},
+    {"files.noVolumeTitle", "未装载卷"},
+    {"files.noVolumeMessage", "请在“卷”中启动一个卷：装载后其文件夹会显示在这里。"},
     // End of messages.
 };
 // clang-format on

@@ -47,7 +47,9 @@ QPalette makePalette(bool dark) {
     p.setColor(QPalette::Mid, dark ? QColor(0x3A, 0x3A, 0x3A) : QColor(0xC8, 0xC8, 0xC8));
     p.setColor(QPalette::Dark, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xA0, 0xA0, 0xA0));
     p.setColor(QPalette::Shadow, Qt::black);
-    const QColor disabledText = dark ? QColor(255, 255, 255, 80) : QColor(0, 0, 0, 80);
+    // Dimmed yet readable on a button's face: about 3:1 in either appearance (a dark button is darker than the
+    // window, so the dark mark needs more).
+    const QColor disabledText = dark ? QColor(255, 255, 255, 125) : QColor(0, 0, 0, 90);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabledText);
     return p;

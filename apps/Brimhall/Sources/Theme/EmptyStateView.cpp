@@ -39,12 +39,11 @@ EmptyStateView::EmptyStateView(const QString& systemImage, const QString& title,
     pal.setColor(QPalette::WindowText, SystemColors::secondaryLabel());
     m_message->setPalette(pal);
     // Centred, at most 360 wide, wrapping within the width it gets.
-    auto* messageRow = new QHBoxLayout;
-    messageRow->addStretch(0);
-    messageRow->addWidget(m_message, 1);
-    messageRow->addStretch(0);
-    column->addLayout(messageRow);
-    connect(m_message, &QLabel::linkActivated, this, &EmptyStateView::linkActivated);
+    m_messageRow = new QHBoxLayout;
+    m_messageRow->addStretch(0);
+    m_messageRow->addWidget(m_message, 1);
+    m_messageRow->addStretch(0);
+    column->addLayout(m_messageRow);
 
     outer->addLayout(column);
     outer->addStretch(1);
@@ -63,10 +62,9 @@ void EmptyStateView::setTexts(const QString& title, const QString& message) {
     m_message->setText(message);
 }
 
-void EmptyStateView::setRichMessage(const QString& html) {
-    m_message->setTextFormat(Qt::RichText);
-    m_message->setOpenExternalLinks(false);
-    // By the mouse, as every Details link: a Tab stop here took the focus and Return did not follow the link.
-    m_message->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    m_message->setText(html);
+void EmptyStateView::setMessageWidget(QWidget* widget) {
+    m_message->hide();
+    widget->setParent(this);
+    widget->setMaximumWidth(480);
+    m_messageRow->insertWidget(2, widget, 1);
 }

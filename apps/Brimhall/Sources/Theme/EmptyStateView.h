@@ -13,13 +13,12 @@ public:
     QString title() const;
     QString message() const;
     void setTexts(const QString& title, const QString& message);
-    // A message with links, which the view reports rather than opens.
-    void setRichMessage(const QString& html);
-
-signals:
-    void linkActivated(const QString& link);
+    // A widget that shows the message in its place (one with controls of its own), centred under the title; the
+    // message's text stays what message() answers.
+    void setMessageWidget(QWidget* widget);
 
 private:
     QLabel* m_title;
     QLabel* m_message;
+    class QHBoxLayout* m_messageRow;
 };

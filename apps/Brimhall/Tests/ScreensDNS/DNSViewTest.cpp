@@ -3,6 +3,8 @@
 #include "Localization/UiText.h"
 #include "RadaVuvodTestSeed.h"
 #include "Services/DNSServiceProbe.h"
+#include "Theme/SystemColors.h"
+#include "Theme/XsanTheme.h"
 #include "TryWait.h"
 #include "Views/DNS/DNSControlButton.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
@@ -263,15 +265,17 @@ TEST_F(DNSStatusCardTest, ABusyStartDisablesEveryAction) {
                             !ViewTest::child<QWidget>(v, QStringLiteral("dnsRefresh"))->isEnabled() &&
                             !ViewTest::child<QWidget>(v, QStringLiteral("dnsStart"))->isEnabled() &&
                             !ViewTest::child<QWidget>(v, QStringLiteral("dnsApplyStart"))->isEnabled() &&
-                            !ViewTest::child<QWidget>(v, QStringLiteral("dnsSaveConfig"))->isEnabled());
+                            !ViewTest::child<QWidget>(v, QStringLiteral("dnsSaveConfig"))->isEnabled() &&
+                            // No earlier line (such as "saved") stands over the outcome still to come.
+                            ViewTest::child<QWidget>(v, QStringLiteral("dnsLastMessageBox"))->isHidden());
     });
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsApplyStart"))->click();
     TRY_VERIFY_WITH_TIMEOUT(!busySeen.isEmpty() && !service->isBusy(), 10000);
     EXPECT_EQ(busySeen, QList<bool>{true});
     EXPECT_TRUE(ViewTest::child<QWidget>(v, QStringLiteral("dnsStart"))->isEnabled());
     EXPECT_TRUE(service->lastMessage().has_value());
-    EXPECT_EQ(ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"))->text(),
-              service->lastMessage()->render(AppLanguage::english));
+    auto* message = ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"));
+    EXPECT_EQ(message->text(), service->lastMessage()->render(AppLanguage::english));
 }
 
 TEST_F(DNSStatusCardTest, SettingsTheServiceCannotRunWithDisableSaveAndStart) {
@@ -285,7 +289,8 @@ TEST_F(DNSStatusCardTest, SettingsTheServiceCannotRunWithDisableSaveAndStart) {
     EXPECT_TRUE(problem->isHidden());
     EXPECT_TRUE(enabled("dnsStart") && enabled("dnsApplyStart") && enabled("dnsSaveConfig"));
     ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
-    auto* saved = ViewTest::child<QLabel>(v, QStringLiteral("dnsLastMessage"));
+    // The message as a whole: its line and its Details.
+    auto* saved = ViewTest::child<QWidget>(v, QStringLiteral("dnsLastMessageBox"));
     EXPECT_FALSE(saved->isHidden());
     struct Case {
         const char* field;
@@ -324,6 +329,13 @@ TEST_F(DNSStatusCardTest, AFailedSaveShowsItsErrorInPlaceOfTheSavedLine) {
     EXPECT_TRUE(service->lastMessage()->render(AppLanguage::zhHans).startsWith(QStringLiteral("配置保存失败：")));
     EXPECT_TRUE(message->text().startsWith(QStringLiteral("Saving the configuration failed: ")))
         << message->text().toStdString();
+    // A failure reads in the error style, not as a secondary note; what went as asked does not.
+    const QString errorColour = SystemColors::readable(XsanTheme::statusOffline()).name(QColor::HexArgb);
+    EXPECT_TRUE(message->styleSheet().contains(errorColour)) << message->styleSheet().toStdString();
+    QDir(service->userConfigURL()).removeRecursively();
+    ViewTest::child<DNSControlButton>(v, QStringLiteral("dnsSaveConfig"))->click();
+    EXPECT_EQ(message->text(), QStringLiteral("Configuration saved"));
+    EXPECT_FALSE(message->styleSheet().contains(errorColour)) << message->styleSheet().toStdString();
 }
 
 // In the default window the hints show every line across the card, and Edit and Delete show without scrolling.

@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -114,12 +117,15 @@ TEST_F(SheetsTest, CreateUserRowsAreEvenInItsFrame) {
         heights << w->height();
     }
     for (int h : heights)
-        EXPECT_EQ(h, heights.first()) << "field heights " << QStringList([&] {
-            QStringList out;
-            for (int x : heights)
-                out << QString::number(x);
-            return out;
-        }()).join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(h, heights.first()) << "field heights "
+                                      << QStringList([&] {
+                                             QStringList out;
+                                             for (int x : heights)
+                                                 out << QString::number(x);
+                                             return out;
+                                         }())
+                                             .join(QLatin1Char(' '))
+                                             .toStdString();
 }
 
 TEST_F(SheetsTest, CreateUserEnablesOnNamesAndMatchingPasswords) {
@@ -336,7 +342,7 @@ TEST_F(SheetsTest, DirAdminSignInEnablesOnAccountAndPassword) {
     seed(store).setDirAdminAccount(QStringLiteral("odadmin"));
     Presented<DirAdminAuthSheet> shown(store.get(), lang);
     DirAdminAuthSheet* sheet = shown.sheet;
-    EXPECT_EQ(sheet->size(), QSize(480, 380));
+    EXPECT_EQ(sheet->size(), QSize(480, 540));
     QLineEdit* account = field(sheet, "dirAuthAccount");
     EXPECT_EQ(account->text(), QStringLiteral("odadmin"));
     EXPECT_TRUE(field(sheet, "dirAuthPassword")->text().isEmpty());
@@ -391,6 +397,32 @@ TEST_F(SheetsTest, SheetsDriveTheDirectoryEndToEnd) {
                   QStringLiteral("名称或密码错误。"));
         EXPECT_TRUE(signIn.sheet->errorMessage()->hasDetails());
         EXPECT_FALSE(store->dirAdminAuthenticated());
+        // The form built afresh as the run ended is the one shown.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        // The refused password is selected in its field, so retyping replaces it.
+        QLineEdit* refused = field(signIn.sheet, "dirAuthPassword");
+        EXPECT_EQ(signIn.sheet->window()->focusWidget(), refused);
+        EXPECT_EQ(refused->selectionStart(), 0);
+        EXPECT_EQ(refused->selectionLength(), refused->text().size());
+        // Details opens from the keyboard in an area of its own: the fixed sheet keeps its size and its form does
+        // not scroll for it.
+        auto* link = field<QPushButton>(signIn.sheet, "sheetErrorDetails");
+        ASSERT_NE(link, nullptr);
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Return);
+        auto* lines = field<QPlainTextEdit>(signIn.sheet, "sheetErrorDetailsArea");
+        ASSERT_NE(lines, nullptr);
+        EXPECT_TRUE(lines->isVisibleTo(signIn.sheet));
+        EXPECT_TRUE(lines->toPlainText().contains(QStringLiteral("-14090"))) << lines->toPlainText().toStdString();
+        EXPECT_TRUE(signIn.sheet->isVisible());
+        EXPECT_EQ(signIn.sheet->size(), QSize(480, 540));
+        QWidget* form = field<QWidget>(signIn.sheet, "sheetForm");
+        ASSERT_NE(form, nullptr);
+        QCoreApplication::processEvents();
+        auto* scroll = qobject_cast<QScrollArea*>(form->parentWidget()->parentWidget());
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
 
         field(signIn.sheet, "dirAuthPassword")->setText(password);
         QTest::mouseClick(confirm(signIn.sheet), Qt::LeftButton);

@@ -5,6 +5,7 @@
 
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
+#include "Theme/EmptyStateView.h"
 #include "Views/FileManagement/ACLEntryTableModel.h"
 #include "Views/FileManagement/AddACLEntrySheet.h"
 #include "Views/FileManagement/FileManagementView.h"
@@ -84,6 +85,22 @@ TEST_F(FileManagementViewTest, TreeShowsVolumesFoldersAndFiles) {
     // Nothing selected: the placeholder.
     EXPECT_TRUE(shown(QStringLiteral("files.placeholder")));
     EXPECT_FALSE(shown(QStringLiteral("files.aclContent")));
+}
+
+// With no volume mounted the screen says so, in place of asking for a pick among nothing; a mount brings the pick back.
+TEST_F(FileManagementViewTest, NoMountedVolumeShowsAnEmptyStateThatSaysSo) {
+    const QList<FileNode> roots = store->fileRoots();
+    seed(store).setFileRoots({});
+    ViewTest::settle();
+    ASSERT_TRUE(shown(QStringLiteral("files.placeholder")));
+    auto* placeholder = ViewTest::child<EmptyStateView>(view.get(), QStringLiteral("files.placeholder"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->title(), QStringLiteral("No Volume Mounted"));
+    seed(store).setFileRoots(roots);
+    ViewTest::settle();
+    placeholder = ViewTest::child<EmptyStateView>(view.get(), QStringLiteral("files.placeholder"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->title(), QStringLiteral("Select a file or folder to configure ACL"));
 }
 
 TEST_F(FileManagementViewTest, SelectingANodeRereadsItAndShowsItsPane) {

@@ -144,7 +144,14 @@ TEST_F(SANSummaryTest, DetailsFollowTheLanguageAndToolWordsStayAsTheyAre) {
         {UiText(), "—", "—"},
         {UiText("deploy.probing"), "Not probed yet", "尚未探测"},
         {UiText("deploy.odLinked"), "SAN linked to directory service", "SAN 已关联目录服务"},
-        {UiText("deploy.roleState", QStringLiteral("CONTROLLER"), UiText("deploy.unknownState")), nullptr, nullptr},
+        // The configuration's role and state are words of state: each reads in the interface language.
+        {UiText("deploy.roleState", QStringLiteral("CONTROLLER"), UiText("deploy.unknownState")),
+         "Role controller, state unknown", "角色 控制器，状态 未知"},
+        {UiText("deploy.roleState", QStringLiteral("CONTROLLER"), UiText::raw(QStringLiteral("RUNNING"))),
+         "Role controller, state running", "角色 控制器，状态 运行中"},
+        // A word the table does not know is shown as the file has it.
+        {UiText("deploy.roleState", QStringLiteral("GATEWAY"), UiText::raw(QStringLiteral("DEGRADED"))),
+         "Role GATEWAY, state DEGRADED", "角色 GATEWAY，状态 DEGRADED"},
         {UiText::raw(QStringLiteral("主元数据控制器 · 运行中")), "主元数据控制器 · 运行中", "主元数据控制器 · 运行中"},
         {UiText::raw(QStringLiteral("Open Directory Master")), "Open Directory Master", "Open Directory Master"},
     };

@@ -20,6 +20,8 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTableView>
@@ -110,14 +112,16 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     EXPECT_EQ(pane(view)->content()->objectName(), QStringLiteral("computerInspector"));
 }
 
-// A failed action shows above the screen it was started on, in the interface language with the tool's words behind
-// Details, until the next message or another screen.
-TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
+// A failed action shows above the screens in the interface language, with the tool's words behind a Details link
+// the keyboard opens, until the user closes it or a newer failure replaces it: a refresh's status line, a change of
+// language and a change of screen leave it standing.
+TEST_F(MainViewTest, AFailureStaysUntilClosedOrReplacedAndTheKeyboardReachesItsDetails) {
     seed(store).setVolumes({volume(QStringLiteral("Archive"), VolumeState::started, 4096, 1024)});
     store->setSelectedAsset(SANAsset::volumes);
     ContentView view(store.get(), auth.get(), {}, &lang());
     view.resize(1440, 860);
     view.show();
+    view.activateWindow();
     ViewTest::settle();
     ActionOutcomeBar* bar = view.actionOutcome();
     ASSERT_NE(bar, nullptr);
@@ -125,29 +129,82 @@ TEST_F(MainViewTest, AFailedActionShowsOnItsScreenUntilTheNextMessage) {
 
     const UiText failure("status.volumeNotStopped", QStringLiteral("Archive"),
                          UiText("volume.error.stopFailedUnmounted", UiText::toolOutput(QStringLiteral("fsm busy"))));
-    for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
-        const LanguageScope scope(language);
-        seed(store).setFailedOperationMessage(failure);
-        ViewTest::settle();
-        ASSERT_TRUE(bar->isVisible());
-        QLabel* text = bar->messageLabel();
-        EXPECT_TRUE(text->text().contains(failure.summary().render(language))) << text->text().toStdString();
-        EXPECT_FALSE(text->text().contains(QStringLiteral("fsm busy"))) << text->text().toStdString();
-        emit text->linkActivated(QStringLiteral("#details"));
-        EXPECT_TRUE(text->text().contains(QStringLiteral("fsm busy"))) << text->text().toStdString();
-        // The band sits over the screen, above its first row.
-        EXPECT_LT(bar->mapTo(&view, QPoint(0, 0)).y(), view.sectionScreen()->mapTo(&view, QPoint(0, 0)).y());
-        seed(store).setLastOperationMessage(UiText("status.volumeStopped", QStringLiteral("Archive")));
-        ViewTest::settle();
-        EXPECT_FALSE(bar->isVisible());
-    }
-
+    const LanguageScope english(AppLanguage::english);
     seed(store).setFailedOperationMessage(failure);
     ViewTest::settle();
-    EXPECT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->isVisible());
+    QLabel* text = bar->messageLabel();
+    EXPECT_EQ(text->text(), failure.summary().render(AppLanguage::english));
+    EXPECT_FALSE(text->text().contains(QStringLiteral("fsm busy")));
+    // The band sits over the screen, above its first row.
+    EXPECT_LT(bar->mapTo(&view, QPoint(0, 0)).y(), view.sectionScreen()->mapTo(&view, QPoint(0, 0)).y());
+
+    // A refresh's line, a change of screen and a change of language leave it, rendered again in the new language.
+    seed(store).setLastOperationMessage(UiText("status.lunsNone"));
     store->setSelectedAsset(SANAsset::luns);
     ViewTest::settle();
+    lang().setLanguage(AppLanguage::zhHans);
+    ViewTest::settle();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(text->text(), failure.summary().render(AppLanguage::zhHans));
+
+    // Details is a stop of the Tab chain; Space and Return open and close the lines, in an area of their own.
+    auto* link = ViewTest::child<QPushButton>(bar, QStringLiteral("actionOutcomeMessageDetails"));
+    auto* area = ViewTest::child<QPlainTextEdit>(bar, QStringLiteral("actionOutcomeMessageDetailsArea"));
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(area->isVisible());
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Space);
+    ViewTest::settle();
+    ASSERT_TRUE(area->isVisible());
+    EXPECT_TRUE(area->toPlainText().contains(QStringLiteral("fsm busy")));
+    QTest::keyClick(link, Qt::Key_Return);
+    ViewTest::settle();
+    EXPECT_FALSE(area->isVisible());
+
+    // A newer failure replaces it; the close button, a stop of the Tab chain too, dismisses it and the keys go on
+    // in the screen.
+    const UiText newer("status.volumeNotStarted", QStringLiteral("Archive"), UiText("volume.error.nameEmpty"));
+    seed(store).setFailedOperationMessage(newer);
+    ViewTest::settle();
+    EXPECT_EQ(bar->failure(), newer.asMessage());
+    QToolButton* close = bar->closeButton();
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->focusPolicy() & Qt::TabFocus);
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Space);
+    ViewTest::settle();
     EXPECT_FALSE(bar->isVisible());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(view.sectionScreen()->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->objectName().toStdString();
+    // A refresh after it does not bring it back.
+    seed(store).setLastOperationMessage(UiText("status.lunsNone"));
+    ViewTest::settle();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+// A screen button that disables itself while its work runs hands the keyboard to the control beside it on the same
+// screen, not to the window's first control (the toolbar's).
+TEST_F(MainViewTest, AButtonThatDisablesItselfKeepsTheKeyboardOnItsScreen) {
+    seed(store).setLuns({lun(QStringLiteral("/dev/disk2"), QString())});
+    store->setSelectedAsset(SANAsset::luns);
+    ContentView view(store.get(), auth.get(), {}, &lang());
+    view.resize(1180, 760);
+    view.show();
+    view.activateWindow();
+    ViewTest::settle();
+    auto* refresh = ViewTest::child<QPushButton>(view.sectionScreen(), QStringLiteral("lunsRefresh"));
+    ASSERT_NE(refresh, nullptr);
+    refresh->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), refresh);
+    refresh->setEnabled(false);
+    ViewTest::settle();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(view.sectionScreen()->isAncestorOf(now)) << now->objectName().toStdString();
 }
 
 TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {

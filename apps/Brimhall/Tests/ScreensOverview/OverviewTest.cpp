@@ -191,7 +191,7 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
 
 // Four and three where four fit; narrower, the cards spread evenly over the rows (three, two, two), and a card alone
 // in a row keeps the others' width instead of spanning the page.
-TEST_F(OverviewTest, QuickActionRowsLeaveNoLoneFullWidthCard) {
+TEST_F(OverviewTest, QuickActionCardsLineUpInColumnsOfOneWidth) {
     auto view = makeView();
     const QList<OverviewQuickAction*> cards = view->findChildren<OverviewQuickAction*>();
     ASSERT_EQ(cards.size(), 7);
@@ -210,12 +210,11 @@ TEST_F(OverviewTest, QuickActionRowsLeaveNoLoneFullWidthCard) {
         if (counts.first() == 4) {
             EXPECT_EQ(counts, (QList<int>{4, 3})) << width;
         }
+        // Every card of every row has the first row's width: none widens because its row holds fewer.
         const int cardWidth = rows.first().first();
-        for (const QList<int>& row : rows) {
-            if (row.size() == 1) {
-                EXPECT_LE(row.first(), cardWidth + 2) << width;
-            }
-        }
+        for (const QList<int>& row : rows)
+            for (const int w : row)
+                EXPECT_NEAR(w, cardWidth, 2) << width;
     }
 }
 
@@ -293,6 +292,13 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
         QTest::mouseClick(t, Qt::LeftButton);
         EXPECT_EQ(store->selectedAsset(), c.target) << c.tile;
     }
+    // Once read, even an empty directory counts.
+    seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("/LDAPv3/127.0.0.1")));
+    ViewTest::settle();
+    StatTile* directory = tile(view.get(), "directory");
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(directory->value(), QStringLiteral("0"));
+    EXPECT_EQ(directory->detail(), QStringLiteral("0 groups"));
 }
 
 // An empty list counts as zero only once it was read; before, or after reads that failed, the count is not known.

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -197,11 +198,18 @@ TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
     EXPECT_EQ(child<QLabel>(view.get(), QStringLiteral("quotasPaneDetail"))->text(),
               QStringLiteral("Quota operation failed"));
     // The tool's own words only behind Details, in the status line as in the pane.
-    auto* line = child<QLabel>(view.get(), QStringLiteral("quotasStatus"));
     EXPECT_TRUE(status().contains(QStringLiteral("Quota operation failed"))) << status().toStdString();
     EXPECT_FALSE(status().contains(QStringLiteral("volume offline"))) << status().toStdString();
-    emit line->linkActivated(QStringLiteral("#details"));
-    EXPECT_TRUE(status().contains(QStringLiteral("volume offline"))) << status().toStdString();
+    // The link is a stop of the keyboard; Space opens the lines in their own area.
+    auto* link = child<QPushButton>(view.get(), QStringLiteral("quotasStatusDetails"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Space);
+    auto* area = child<QPlainTextEdit>(view.get(), QStringLiteral("quotasStatusDetailsArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->isVisibleTo(view.get()));
+    EXPECT_TRUE(area->toPlainText().contains(QStringLiteral("volume offline"))) << area->toPlainText().toStdString();
 
     // A listing that works again brings the table back.
     root->clearFaults();

@@ -8,8 +8,12 @@
 #include "Views/LUNs/LUNCellDelegate.h"
 #include "Views/LUNs/LUNTableModel.h"
 
+#include "Theme/TextStyles.h"
+#include "Views/Components/CachedTextPainter.h"
+
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -108,24 +112,48 @@ TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
     EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Loaded 5 LUNs."));
 }
 
-TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetails) {
+TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetailsTheKeyboardOpens) {
     showView();
     const QString lines = QStringLiteral("cvlabel: no devices found");
     seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::toolOutput(lines)));
     EXPECT_EQ(view->emptyState()->title(), QStringLiteral("LUN scan failed"));
-    auto* message = view->emptyState()->findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
+    auto* message = view->emptyState()->findChild<QLabel*>(QStringLiteral("lunsEmptyMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(
         message->text().startsWith(QStringLiteral("Failed to scan storage devices: the tool reported an error")));
     EXPECT_FALSE(message->text().contains(lines));
-    emit view->emptyState()->linkActivated(QStringLiteral("#details"));
-    message = view->emptyState()->findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
-    ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().contains(lines));
+    auto* link = view->emptyState()->findChild<QPushButton*>(QStringLiteral("lunsEmptyMessageDetails"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Return);
+    auto* area = view->emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->isVisibleTo(view->emptyState()));
+    EXPECT_TRUE(area->toPlainText().contains(lines));
     // A new scan's failure starts closed.
     seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::toolOutput(QStringLiteral("other"))));
-    message = view->emptyState()->findChild<QLabel*>(QStringLiteral("emptyStateMessage"));
-    EXPECT_FALSE(message->text().contains(QStringLiteral("other")));
+    area = view->emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->isVisibleTo(view->emptyState()));
+}
+
+// The screen as the narrowest window leaves it: a note that fits on two lines where the table has the room reads
+// whole, not cut mid-word on its second line.
+TEST_F(LUNsViewTest, ANoteReadsWholeOnTwoLinesWhereTheTableHasTheRoom) {
+    seed(store).setLuns(all());
+    showView();
+    for (const int width : {680, 900}) {
+        view->resize(width, 600);
+        ViewTest::settle();
+        const int cell = view->table()->columnWidth(LUNTableModel::label) - (6 + 4);
+        CachedTextPainter painter;
+        const QStringList lines =
+            painter.clampedLines(mismatch.note->render(), TextStyles::font(TextStyles::Style::caption2), cell, 2);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_FALSE(lines.last().endsWith(QChar(0x2026)))
+            << width << ": " << lines.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {

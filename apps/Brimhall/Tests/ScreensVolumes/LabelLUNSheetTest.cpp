@@ -198,6 +198,7 @@ TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     content->setRowIncluded(1, false);
     content->setThoroughly(true);
 
+    const QSize frame = dialog.size();
     fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"),
                           FakeXsanBackend::failure(QStringLiteral("cvlabel 失败：") + QString(400, QLatin1Char('x'))));
     QTest::mouseClick(content->submitButton(), Qt::LeftButton);
@@ -205,7 +206,8 @@ TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     ASSERT_TRUE(content->errorMessage().has_value());
     EXPECT_TRUE(content->errorMessage()->render(AppLanguage::zhHans).startsWith(QStringLiteral("cvlabel 失败：")));
     EXPECT_TRUE(content->errorArea()->isVisibleTo(content));
-    EXPECT_LE(content->errorArea()->maximumHeight(), 90);
+    // A long message wraps under the rows; the frame keeps its size.
+    EXPECT_EQ(dialog.size(), frame);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dismissed.count(), 0);
     EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), focus);

@@ -247,17 +247,17 @@ TEST_F(VolumesViewTest, ComingIntoViewRefreshesAndExpandsEveryVolume) {
     EXPECT_TRUE(view->expandedVolumeIDs().isEmpty());
 }
 
-TEST_F(VolumesViewTest, OnlyVolumeAndLUNRowsReachTheInspector) {
+TEST_F(VolumesViewTest, EveryRowReachesTheInspectorAPoolThroughItsVolume) {
     seed(store).setVolumes(tree.volumes());
     seed(store).setLuns(tree.luns());
     showView();
     ASSERT_EQ(view->model()->rowCount(), 7);
 
-    // A pool row leaves the inspector alone; a volume and a LUN row take it.
+    // A pool row shows the volume that holds it (whose inspector lists its pools); a volume and a LUN row
+    // show themselves.
     store->setInspectorSelection(InspectorSelection::computer(QUuid::createUuid()));
-    const InspectorSelection before = store->inspectorSelection();
     clickCell(rowOf(VolumeTreeSelection::pool(tree.media.pools[1].id)), VolumeTreeModel::type);
-    EXPECT_EQ(store->inspectorSelection(), before);
+    EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(tree.media.id));
     EXPECT_EQ(view->selection(), VolumeTreeSelection::pool(tree.media.pools[1].id));
     clickCell(rowOf(VolumeTreeSelection::lun(tree.d2.id)), VolumeTreeModel::size);
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::lun(tree.d2.id));

@@ -10,8 +10,10 @@
 #include "ScreenWalker.h"
 #include "Services/DNSService.h"
 #include "SimRoot.h"
-#include "TestSupport.h"
 #include "Store/RadaVuvod.h"
+#include "TestSupport.h"
+#include "Theme/SystemColors.h"
+#include "Theme/XsanTheme.h"
 #include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Login/LoginView.h"
 #include "Views/Main/ContentView.h"
@@ -28,9 +30,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +132,32 @@ protected:
         ScreenWalker::pause(300);
     }
 
+    // The tool's lines of the failure `sheet` shows, opened from the keyboard: Details is a stop of the sheet, Return
+    // opens it, and the lines scroll in an area of their own while the sheet keeps its size and its form does not
+    // scroll for them.
+    void openDetails(const QString& what, QWidget* sheet) {
+        auto* link = child<QAbstractButton>(sheet, "sheetErrorDetails");
+        if (!link || !link->isVisible()) {
+            problems << what + QStringLiteral(": no Details link");
+            return;
+        }
+        if (!(link->focusPolicy() & Qt::TabFocus))
+            problems << what + QStringLiteral(": Details is no stop of the keyboard");
+        const QSize size = sheet->window()->size();
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Return);
+        ScreenWalker::pause(200);
+        auto* area = child<QPlainTextEdit>(sheet, "sheetErrorDetailsArea");
+        if (!area || !area->isVisible() || area->toPlainText().isEmpty())
+            problems << what + QStringLiteral(": Return on Details shows no lines");
+        if (sheet->window()->size() != size)
+            problems << what + QStringLiteral(": the sheet changed its size for the lines");
+        if (auto* form = child<QWidget>(sheet, "sheetForm"))
+            if (auto* scroll = qobject_cast<QScrollArea*>(form->parentWidget()->parentWidget());
+                scroll && scroll->verticalScrollBar()->maximum() > 0)
+                problems << what + QStringLiteral(": the sheet's form scrolls once the lines show");
+    }
+
     // The outcome of `what` as `where` shows it: visible there, in the interface language, without `toolLine`.
     void expectShown(const QString& what, QLabel* label, QWidget* where, const QString& toolLine = {}) {
         ++checked;
@@ -168,6 +200,41 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     expectShown(QStringLiteral("stop volume"), content()->actionOutcome()->messageLabel(), window,
                 QStringLiteral("fsm busy"));
     root.clearFaults();
+
+    // The band stays until it is closed: through a refresh, a change of screen and a change of language, in which
+    // it reads again; its Details and its close button are stops of the keyboard.
+    ActionOutcomeBar* band = content()->actionOutcome();
+    QCoro::waitFor(store()->refresh());
+    goTo(SANAsset::luns);
+    const AppLanguage other = GetParam() == AppLanguage::english ? AppLanguage::zhHans : AppLanguage::english;
+    LanguageManager::shared().setLanguage(other);
+    idle();
+    if (!band->isVisible() || !band->failure()) {
+        problems << QStringLiteral("the band is gone after a refresh, a change of screen and of language");
+    } else {
+        const QString shown = band->messageLabel()->text();
+        if (shown != band->failure()->summary().render(other) || !LanguageAudit::isInLanguage(shown, other))
+            problems << QStringLiteral("the band does not read in the new language: ") + shown;
+        auto* link = child<QAbstractButton>(band, "actionOutcomeMessageDetails");
+        if (!link || !(link->focusPolicy() & Qt::TabFocus)) {
+            problems << QStringLiteral("the band's Details is no stop of the keyboard");
+        } else {
+            link->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(link, Qt::Key_Space);
+            auto* area = child<QPlainTextEdit>(band, "actionOutcomeMessageDetailsArea");
+            if (!area || !area->isVisible() || !area->toPlainText().contains(QStringLiteral("fsm busy")))
+                problems << QStringLiteral("Space on the band's Details shows no lines");
+        }
+        QAbstractButton* close = band->closeButton();
+        close->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(close, Qt::Key_Space);
+        idle();
+        if (band->isVisible())
+            problems << QStringLiteral("the band's close button does not close it");
+    }
+    LanguageManager::shared().setLanguage(GetParam());
+    idle();
+    goTo(SANAsset::volumes);
 
     // A start the tool refuses, from the menu bar's command.
     QCoro::waitFor(store()->stopVolume(archive));
@@ -246,6 +313,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
         EXPECT_TRUE(label->text().contains(LanguageManager::shared().t(QStringLiteral("error.reason.wrongPassword"))))
             << label->text().toStdString();
     }
+    openDetails(QStringLiteral("directory password"), dirAuth);
     dirAuth->reject();
     ScreenWalker::pause(200);
 
@@ -256,6 +324,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     type(backup, "sheetDirectory", unwritable);
     confirm(backup);
     expectShown(QStringLiteral("SAN backup"), child<QLabel>(backup, "sheetError"), backup, QStringLiteral("mktemp"));
+    openDetails(QStringLiteral("SAN backup"), backup);
     backup->reject();
     ScreenWalker::pause(200);
 
@@ -268,6 +337,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     confirm(profile);
     expectShown(QStringLiteral("client profile"), child<QLabel>(profile, "sheetError"), profile,
                 QStringLiteral("mktemp"));
+    openDetails(QStringLiteral("client profile"), profile);
     profile->reject();
     ScreenWalker::pause(200);
 
@@ -282,6 +352,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     confirm(host);
     expectShown(QStringLiteral("host name"), child<QLabel>(host, "sheetError"), host,
                 QStringLiteral("SCPreferencesLock"));
+    openDetails(QStringLiteral("host name"), host);
     host->reject();
     root.clearFaults();
     ScreenWalker::pause(200);
@@ -303,6 +374,11 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("DNS start"), child<QLabel>(content(), "dnsLastMessage"), window,
                 QStringLiteral("EADDRNOTAVAIL"));
+    // In the error style, as every failure.
+    if (auto* dnsMessage = child<QLabel>(content(), "dnsLastMessage");
+        dnsMessage &&
+        !dnsMessage->styleSheet().contains(SystemColors::readable(XsanTheme::statusOffline()).name(QColor::HexArgb)))
+        problems << QStringLiteral("DNS start: the failure is not in the error style");
 
     EXPECT_GE(checked, 11);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();

@@ -4,11 +4,13 @@
 
 #include "Theme/ThemeStyle.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QThread>
 
 namespace FocusAudit {
@@ -83,6 +85,29 @@ QList<QWidget*> tabRound(QWidget* window, bool backward, QStringList& problems,
     if (start)
         start->setFocus(Qt::OtherFocusReason);
     return {};
+}
+
+QStringList linkProblems(QWidget* root) {
+    QStringList problems;
+    if (!root)
+        return problems;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const bool rich = label->textFormat() == Qt::RichText ||
+                              (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            if (rich && label->text().contains(QLatin1String("<a "), Qt::CaseInsensitive) &&
+                (label->textInteractionFlags() & Qt::LinksAccessibleByMouse) &&
+                !(label->textInteractionFlags() & Qt::LinksAccessibleByKeyboard))
+                problems << QStringLiteral("a link the mouse follows and the keyboard cannot: ") + nameOf(label);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                   button && button->objectName().endsWith(QLatin1String("Details")) &&
+                   !(button->focusPolicy() & Qt::TabFocus)) {
+            problems << QStringLiteral("a Details link Tab does not reach: ") + nameOf(button);
+        }
+    }
+    return problems;
 }
 
 QList<QWidget*> tabStops(QWidget* root) {

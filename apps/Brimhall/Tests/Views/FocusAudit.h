@@ -25,6 +25,10 @@ QList<QWidget*> tabRound(QWidget* window, bool backward, QStringList& problems,
 // The controls of `root` that Tab should reach: shown, enabled, taking Tab focus, not standing in for another.
 QList<QWidget*> tabStops(QWidget* root);
 
+// Every link shown in `root` that a click follows: a link inside a label must open from the keyboard too, and a link
+// drawn as its own control (a "Details" link) must be a stop of the Tab chain. One line per link that is not.
+QStringList linkProblems(QWidget* root);
+
 // Compares `control`, which Tab has just focused, with the control unfocused: the change must be a ring whose colour
 // holds 3:1 against the control's fill and its surroundings, seen on each of its four sides, on a control in view.
 // Leaves the focus on it.

@@ -189,13 +189,26 @@ QStringList textsOf(QWidget* w) {
 
 } // namespace
 
+namespace {
+
+// A tool's or a file's upper-case word of state (RUNNING, CONTROLLER) inside a Chinese text is a word left
+// untranslated; an upper-case name the user gave (a volume, a host) is not one of these.
+bool holdsEnglishStateWord(const QString& text) {
+    static const QRegularExpression word(QStringLiteral(
+        "(?<![A-Za-z])(?:RUNNING|STOPPED|STARTED|STARTING|STOPPING|ONLINE|OFFLINE|CONTROLLER|CLIENT|ACTIVE|INACTIVE|"
+        "IDLE|FAILED|UNKNOWN|MOUNTED|UNMOUNTED|ENABLED|DISABLED|READY)(?![A-Za-z])"));
+    return hasHan(text) && word.match(text).hasMatch();
+}
+
+} // namespace
+
 bool isInLanguage(const QString& text, AppLanguage language) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || kOwnNames.contains(trimmed))
         return true;
     if (language == AppLanguage::english)
         return !hasHan(trimmed);
-    return !readsAsEnglishWording(trimmed);
+    return !readsAsEnglishWording(trimmed) && !holdsEnglishStateWord(trimmed);
 }
 
 QStringList problems(QWidget* window, AppLanguage language, const QSet<QString>& data) {

@@ -1,6 +1,6 @@
 // Looks over a shown window for texts in the other language: Chinese characters in the English interface, and in
 // the Chinese interface English wording of the string tables, whole, with its parameters filled in, or inside a
-// Chinese sentence.
+// Chinese sentence, and upper-case English words of state (RUNNING) inside a Chinese sentence.
 #pragma once
 
 #include "Localization/LanguageManager.h"

@@ -77,6 +77,12 @@ TEST_F(LoginViewTest, WrongPasswordShowsTheSessionsTextAndKeepsWhatWasTyped) {
     EXPECT_EQ(bannerText()->text(), *auth->lastError());
     EXPECT_EQ(field()->text(), QStringLiteral("not-the-password"));
     EXPECT_TRUE(field()->isEnabled());
+    // The refused password is selected in its field, so retyping replaces it rather than adding to it.
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_EQ(field()->selectionStart(), 0);
+    EXPECT_EQ(field()->selectionLength(), field()->text().size());
+    QTest::keyClicks(field(), QStringLiteral("again"));
+    EXPECT_EQ(field()->text(), QStringLiteral("again"));
 
     // A new attempt hides the old message as soon as it starts.
     field()->setText(root.adminPassword());

@@ -132,6 +132,10 @@ TEST(LanguageAuditTest, ReportsTextsOfTheOtherLanguage) {
         {"配置未保存：Zone domain: enter a valid domain such as xsan.local", zh, true},
         {"配置未保存：区域域名：请填写有效域名，如 xsan.local", zh, false},
         {"OD 主体：3 用户 · 2 组（Directory）", zh, false},
+        // A tool's words of state are translated; names the user gave are data, upper case or not.
+        {"角色 CONTROLLER，状态 RUNNING", zh, true},
+        {"卷 ARCHIVE 已启动", zh, false},
+        {"角色 控制器，状态 运行中", zh, false},
     };
     for (const auto& c : cases) {
         QWidget window;

@@ -117,6 +117,8 @@ void ScreenWalker::pause(int ms) {
 void ScreenWalker::visit(const QString& name, QWidget* window, QWidget* popup) {
     // Layouts and deferred work settle before anything is looked at.
     pause(150);
+    for (const QString& line : FocusAudit::linkProblems(popup ? popup : window))
+        m_keyboardProblems << name + QStringLiteral(": ") + line;
     m_visitor(Stop{name, window, popup});
 }
 

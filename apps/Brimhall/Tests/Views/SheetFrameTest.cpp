@@ -1,10 +1,11 @@
 // The keyboard every sheet shares: where focus starts, which keys cancel or confirm, and that a working sheet
 // stays open.
-#include "ChineseText.h"
 #include "Views/Sheets/SheetFrame.h"
+#include "ChineseText.h"
 #include "ViewTestSupport.h"
 #include "Views/Components/BorderedButton.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/DetailsMessage.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -13,10 +14,13 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -184,11 +188,12 @@ TEST(SheetFrame, AWorkingSheetKeepsCancelOffAndShowsItsErrorWhenTheRunEnds) {
     QDialog dialog;
     auto* column = new QVBoxLayout(&dialog);
     auto* frame = new SheetFrame(&dialog);
-    QLabel* error = frame->makeErrorLine(&dialog, QStringLiteral("error"));
+    DetailsMessage* line = frame->makeErrorLine(&dialog, QStringLiteral("error"));
+    QLabel* error = line->label();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
     frame->setCancelButton(cancel);
     column->addWidget(new QLineEdit(&dialog));
-    column->addWidget(error);
+    column->addWidget(line);
     column->addLayout(frame->buttonBar({cancel}, {}));
     QSignalSpy dismissed(frame, &SheetFrame::dismissed);
     dialog.show();
@@ -215,6 +220,58 @@ TEST(SheetFrame, AWorkingSheetKeepsCancelOffAndShowsItsErrorWhenTheRunEnds) {
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// A tool's lines open from the keyboard (Return or Space on the link, never the sheet's confirming button) in an area
+// that scrolls by itself: a sheet of fixed size keeps its size and its form.
+TEST(SheetFrame, DetailsOpenFromTheKeyboardAndScrollInsideASheetThatKeepsItsSize) {
+    Sheet s;
+    s.dialog->setFixedSize(480, 300);
+    DetailsMessage* line = s.frame->makeErrorLine(s.sheet, QStringLiteral("sheetError"));
+    s.sheet->layout()->addWidget(line);
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("dscl: DS Error: -14090 (eDSAuthFailed) line %1").arg(i);
+    s.frame->setErrorMessage(UiText("volume.error.mountFailed", UiText::toolOutput(lines.join(QLatin1Char('\n')))));
+    ViewTest::settle();
+    const QSize size = s.dialog->size();
+    QPushButton* link = line->detailsLink();
+    ASSERT_TRUE(link->isVisible());
+    EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Return);
+    ViewTest::settle();
+    QPlainTextEdit* area = line->detailsArea();
+    ASSERT_TRUE(area->isVisible());
+    EXPECT_EQ(s.confirmed, 0);
+    EXPECT_EQ(s.dialog->size(), size);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(area->toPlainText().contains(QStringLiteral("line 39")));
+    // Whole inside the sheet, under the form.
+    EXPECT_LE(area->mapTo(s.dialog, QPoint(0, area->height())).y(), s.dialog->height());
+    QTest::keyClick(link, Qt::Key_Space);
+    ViewTest::settle();
+    EXPECT_FALSE(area->isVisible());
+}
+
+// The sheet's language switch is a stop of the keyboard like its other controls, clear of the sheet's edge.
+TEST(SheetFrame, TheLanguageSwitchIsAKeyboardStopClearOfTheEdge) {
+    QMainWindow window;
+    window.resize(900, 700);
+    window.show();
+    ViewTest::settle();
+    QPointer<QDialog> dialog = SheetFrame::makeDialog(&window);
+    dialog->resize(480, 300);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(new QLineEdit(dialog));
+    dialog->show();
+    ViewTest::settle();
+    auto* language = ViewTest::child<QToolButton>(dialog, QStringLiteral("sheetLanguage"));
+    ASSERT_NE(language, nullptr);
+    EXPECT_TRUE(language->focusPolicy() & Qt::TabFocus);
+    EXPECT_GE(language->y(), 6);
+    EXPECT_LE(language->geometry().right(), dialog->width() - 6);
+    delete dialog.data();
 }
 
 TEST(SheetFrame, TabReadsTheFormBeforeTheButtonBarBuiltAheadOfIt) {

@@ -1,12 +1,15 @@
 #include "Views/Components/ActionOutcomeBar.h"
 
 #include "Localization/LanguageManager.h"
+#include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/DetailsMessage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 
 namespace {
 
@@ -16,59 +19,51 @@ QColor errorRed() {
 
 } // namespace
 
-ActionOutcomeBar::ActionOutcomeBar(LanguageManager* lang, QWidget* parent) : QWidget(parent) {
+ActionOutcomeBar::ActionOutcomeBar(LanguageManager* lang, QWidget* parent) : QWidget(parent), m_lang(lang) {
     setObjectName(QStringLiteral("actionOutcome"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 8);
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("actionOutcomeMessage"));
-    m_message->setWordWrap(true);
-    m_message->setFont(TextStyles::font(TextStyles::Style::callout));
-    // By the mouse: a label is no Tab stop.
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    SystemColors::setTextColor(m_message, SystemColors::label());
+    row->setContentsMargins(14, 8, 8, 8);
+    m_message = new DetailsMessage(QStringLiteral("actionOutcomeMessage"), this);
+    m_message->label()->setFont(TextStyles::font(TextStyles::Style::callout));
+    SystemColors::setTextColor(m_message->label(), SystemColors::label());
     row->addWidget(m_message, 1);
-    connect(m_message, &QLabel::linkActivated, this, [this] {
-        m_detailsShown = !m_detailsShown;
-        render();
-    });
-    connect(lang, &LanguageManager::languageChanged, this, &ActionOutcomeBar::render);
-    hide();
-}
 
-void ActionOutcomeBar::setFailure(const std::optional<UiText>& failure) {
-    if (failure != m_failure)
-        m_detailsShown = false;
-    m_failure = failure;
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("actionOutcomeClose"));
+    m_close->setAutoRaise(true);
+    m_close->setFocusPolicy(Qt::StrongFocus);
+    m_close->setIcon(SymbolIcons::tintedIcon(QStringLiteral("xmark.circle.fill"), 16, SystemColors::secondaryLabel()));
+    m_close->setIconSize(QSize(16, 16));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        setFailure(std::nullopt);
+        emit closed();
+    });
+    row->addWidget(m_close, 0, Qt::AlignTop);
+
+    connect(lang, &LanguageManager::languageChanged, this, &ActionOutcomeBar::render);
     render();
 }
 
-QString ActionOutcomeBar::messageText(const UiText& message, bool detailsShown) {
-    const QStringList details = message.details();
-    const QString summary = message.summary().render();
-    if (details.isEmpty())
-        return summary;
-    // In the language UiText::render() uses: the sheet frame, which has no owner, shows it too.
-    const QString link = LanguageManager::shared().t(detailsShown ? QStringLiteral("error.hideDetails")
-                                                                  : QStringLiteral("error.details"));
-    // No paragraph: its margins would stand around a one-line message.
-    QString html = summary.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-                   QStringLiteral(" <a href=\"#details\">") + link.toHtmlEscaped() + QStringLiteral("</a>");
-    if (detailsShown)
-        html += QStringLiteral("<pre style=\"white-space: pre-wrap\">") +
-                details.join(QLatin1Char('\n')).toHtmlEscaped() + QStringLiteral("</pre>");
-    return html;
+std::optional<UiText> ActionOutcomeBar::failure() const {
+    return m_message->message();
+}
+
+QLabel* ActionOutcomeBar::messageLabel() const {
+    return m_message->label();
+}
+
+void ActionOutcomeBar::setFailure(const std::optional<UiText>& failure) {
+    m_message->setMessage(failure);
+    render();
 }
 
 void ActionOutcomeBar::render() {
-    if (!m_failure) {
-        m_message->clear();
-        hide();
-        return;
-    }
-    m_message->setTextFormat(m_failure->hasDetails() ? Qt::RichText : Qt::PlainText);
-    m_message->setText(messageText(*m_failure, m_detailsShown));
-    show();
+    m_close->setToolTip(m_lang->t(QStringLiteral("outcome.close")));
+    m_close->setAccessibleName(m_lang->t(QStringLiteral("outcome.close")));
+    const bool shown = m_message->message().has_value();
+    setVisible(shown);
 }
 
 void ActionOutcomeBar::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
-// The outcome of an action shown on the screen it was started from: an error-styled band above the screen that
-// says what failed (what was done and what was not) in the interface language, with the tool's own lines behind a
-// "Details" link. It stands until the next outcome or until the screen goes.
+// The outcome of an action shown above the screens: an error-styled band that says what failed (what was done and
+// what was not) in the interface language, with the tool's own lines behind a "Details" link. It stays until the
+// user closes it or a newer failure replaces it, across a refresh, a change of screen and a change of language
+// (it holds the message as a key and its parameters, and renders it again).
 #pragma once
 
 #include "Localization/UiText.h"
@@ -9,8 +10,10 @@
 
 #include <optional>
 
+class DetailsMessage;
 class LanguageManager;
 class QLabel;
+class QToolButton;
 
 class ActionOutcomeBar : public QWidget {
     Q_OBJECT
@@ -19,12 +22,14 @@ public:
 
     // A failure to show, or nothing to hide the band.
     void setFailure(const std::optional<UiText>& failure);
-    std::optional<UiText> failure() const { return m_failure; }
-    QLabel* messageLabel() const { return m_message; }
+    std::optional<UiText> failure() const;
+    QLabel* messageLabel() const;
+    DetailsMessage* message() const { return m_message; }
+    QToolButton* closeButton() const { return m_close; }
 
-    // The message as rich text: the summary, then a link that shows or hides the tool's lines, then those lines.
-    // Plain text when there are no lines.
-    static QString messageText(const UiText& message, bool detailsShown);
+signals:
+    // The user closed the band.
+    void closed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,7 +37,7 @@ protected:
 private:
     void render();
 
-    QLabel* m_message;
-    std::optional<UiText> m_failure;
-    bool m_detailsShown = false;
+    LanguageManager* m_lang;
+    DetailsMessage* m_message;
+    QToolButton* m_close;
 };

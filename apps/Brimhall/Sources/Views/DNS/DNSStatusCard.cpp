@@ -8,9 +8,9 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/DNS/DNSControlButton.h"
 
 #include <QHBoxLayout>
@@ -19,6 +19,18 @@
 #include <QVBoxLayout>
 
 using namespace DNSCardParts;
+
+namespace {
+
+// What the manager reports when all went as asked; every other word of it (a refusal, a failed or undone start, a
+// stop that did not take) reads as an error.
+bool isFailure(const UiText& message) {
+    static const QStringList succeeded = {QStringLiteral("dns.status.saved"), QStringLiteral("dns.status.started"),
+                                          QStringLiteral("dns.status.stopped")};
+    return !message.isEmpty() && !succeeded.contains(message.key());
+}
+
+} // namespace
 
 DNSStatusCard::DNSStatusCard(DNSActions* actions, LanguageManager* lang, std::function<QString()> portFieldText,
                              QWidget* parent)
@@ -57,21 +69,12 @@ DNSStatusCard::DNSStatusCard(DNSActions* actions, LanguageManager* lang, std::fu
     m_listening->setWordWrap(true);
     column->addWidget(m_listening);
 
-    m_message = new QLabel(card);
-    m_message->setObjectName(QStringLiteral("dnsLastMessage"));
-    m_message->setFont(TextStyles::font(TextStyles::Style::caption2));
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(SystemColors::tertiaryLabel().name(QColor::HexArgb)));
-    m_message->setWordWrap(true);
-    // By the mouse: a label is no Tab stop. The link shows or hides the program's own line.
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    connect(m_message, &QLabel::linkActivated, this, [this] {
-        m_detailsShown = !m_detailsShown;
-        updateStatus();
-    });
+    m_message = new DetailsMessage(QStringLiteral("dnsLastMessage"), card);
+    m_message->label()->setFont(TextStyles::font(TextStyles::Style::caption));
     // The message's line is kept while there is none, so the card keeps its height when a start reports.
-    m_message->setText(QStringLiteral("X"));
-    m_message->setMinimumHeight(m_message->heightForWidth(400));
-    m_message->clear();
+    m_message->label()->setText(QStringLiteral("X"));
+    m_message->label()->setMinimumHeight(m_message->label()->heightForWidth(400));
+    m_message->label()->clear();
     QSizePolicy messagePolicy = m_message->sizePolicy();
     messagePolicy.setRetainSizeWhenHidden(true);
     m_message->setSizePolicy(messagePolicy);
@@ -145,15 +148,17 @@ void DNSStatusCard::updateStatus() {
     const std::optional<QString> problem = m_actions->settingsProblem(m_portFieldText());
     const std::optional<UiText> message = m_actions->lastMessage();
     // The manager's last word (such as that the configuration was saved) does not stand above a refusal of what the
-    // fields now hold. An empty message still keeps its line.
-    m_message->setVisible(message.has_value() && !problem);
-    if (message != m_shownMessage)
-        m_detailsShown = false;
-    m_shownMessage = message;
-    m_message->setTextFormat(message && message->hasDetails() ? Qt::RichText : Qt::PlainText);
-    m_message->setText(message ? (message->isEmpty() ? QStringLiteral(" ")
-                                                     : ActionOutcomeBar::messageText(*message, m_detailsShown))
-                               : QString());
+    // fields now hold, nor, while a start or stop runs, above the outcome still to come. An empty message still keeps
+    // its line.
+    m_message->setVisible(message.has_value() && !problem && !busy);
+    m_message->setMessage(message && !message->isEmpty() ? message : std::nullopt);
+    if (message && message->isEmpty())
+        m_message->label()->setText(QStringLiteral(" "));
+    const bool failed = message && isFailure(*message);
+    m_message->label()->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg((failed ? SystemColors::readable(XsanTheme::statusOffline()) : SystemColors::secondaryLabel())
+                     .name(QColor::HexArgb)));
     m_stop->setVisible(running);
     m_restart->setVisible(running);
     m_start->setVisible(!running);

@@ -11,6 +11,7 @@
 class DNSActions;
 class DNSControlButton;
 class LanguageManager;
+class DetailsMessage;
 class QLabel;
 class QToolButton;
 
@@ -18,8 +19,7 @@ class DNSStatusCard : public DNSCardParts::Card {
 public:
     // `portFieldText` is the port as the settings card's field reads it: a port that does not parse disables saving
     // and starting.
-    DNSStatusCard(DNSActions* actions, LanguageManager* lang, std::function<QString()> portFieldText,
-                  QWidget* parent);
+    DNSStatusCard(DNSActions* actions, LanguageManager* lang, std::function<QString()> portFieldText, QWidget* parent);
 
     void retranslate();
     void updateStatus();
@@ -34,9 +34,7 @@ private:
     QWidget* m_spinner;
     QToolButton* m_refresh;
     QLabel* m_listening;
-    QLabel* m_message;
-    std::optional<UiText> m_shownMessage;
-    bool m_detailsShown = false;
+    DetailsMessage* m_message;
     QLabel* m_settingsProblem;
     DNSControlButton* m_stop;
     DNSControlButton* m_restart;

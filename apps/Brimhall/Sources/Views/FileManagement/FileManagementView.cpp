@@ -189,6 +189,8 @@ void FileManagementView::rootsChanged() {
         return;
     m_browser->setRoots(m_store->fileRoots());
     m_browser->showSelection(m_selectedFileID);
+    if (m_placeholderHasRoots == m_store->fileRoots().isEmpty())
+        showPlaceholderTexts();
     // A refresh (a language switch starts one) replaces the tree with lists that were never read: the selected
     // item is read again rather than shown, and applied, empty.
     if (m_selectedFileID && m_store->fileNode(*m_selectedFileID) && !m_store->isFileACLShownAsRead(*m_selectedFileID) &&
@@ -243,18 +245,28 @@ void FileManagementView::updatePane() {
                         message ? message->summary().render() : m_lang->t(QStringLiteral("files.footerHint")));
 }
 
+void FileManagementView::showPlaceholderTexts() {
+    // With no volume mounted there is nothing to pick: the pane says so, and where the folders will come from.
+    const bool noRoots = m_store && m_store->fileRoots().isEmpty();
+    m_placeholderHasRoots = !noRoots;
+    auto t = [this](const char* key) { return m_lang->t(QString::fromUtf8(key)); };
+    if (auto* placeholder = qobject_cast<EmptyStateView*>(m_placeholder))
+        placeholder->setTexts(noRoots ? t("files.noVolumeTitle") : t("files.pickTitle"),
+                              noRoots ? t("files.noVolumeMessage") : t("files.pickMessage"));
+}
+
 void FileManagementView::retranslate() {
     auto t = [this](const char* key) { return m_lang->t(QString::fromUtf8(key)); };
     m_browser->retranslate(*m_lang);
 
-    auto* placeholder = new EmptyStateView(QStringLiteral("person.badge.key"), t("files.pickTitle"),
-                                           t("files.pickMessage"), m_aclStack);
+    auto* placeholder = new EmptyStateView(QStringLiteral("person.badge.key"), QString(), QString(), m_aclStack);
     placeholder->setObjectName(QStringLiteral("files.placeholder"));
     const bool wasShown = m_aclStack->currentWidget() == m_placeholder;
     m_aclStack->insertWidget(0, placeholder);
     m_aclStack->removeWidget(m_placeholder);
     m_placeholder->deleteLater();
     m_placeholder = placeholder;
+    showPlaceholderTexts();
     if (wasShown)
         m_aclStack->setCurrentWidget(m_placeholder);
 

@@ -80,4 +80,7 @@ private:
     ACLPane* m_aclPane = nullptr;
     QSplitter* m_split = nullptr;
     bool m_splitDragged = false;
+    // Whether the placeholder last spoke of mounted volumes (else it says none is mounted).
+    bool m_placeholderHasRoots = true;
+    void showPlaceholderTexts();
 };

@@ -11,11 +11,42 @@
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
 
+#include <QHash>
 #include <QVBoxLayout>
+
+namespace {
+
+// The role and state words of the SAN configuration are states, not names: each known one reads in the interface
+// language, and any other is shown as the file has it.
+QVariant localizedWord(const QVariant& argument) {
+    static const QHash<QString, const char*> words = {
+        {QStringLiteral("CONTROLLER"), "deploy.word.controller"}, {QStringLiteral("CLIENT"), "deploy.word.client"},
+        {QStringLiteral("RUNNING"), "deploy.word.running"},       {QStringLiteral("STOPPED"), "deploy.word.stopped"},
+        {QStringLiteral("STARTING"), "deploy.word.starting"},     {QStringLiteral("STOPPING"), "deploy.word.stopping"},
+    };
+    QString word = argument.toString();
+    if (argument.canConvert<UiText>()) {
+        const UiText text = argument.value<UiText>();
+        if (!text.isRaw())
+            return argument;
+        word = text.render(AppLanguage::english);
+    }
+    if (const auto key = words.constFind(word.trimmed().toUpper()); key != words.constEnd())
+        return QVariant::fromValue(UiText(key.value()));
+    return argument;
+}
+
+} // namespace
 
 QString SANSummaryInspector::localizedDeploymentDetail(const UiText& detail, const LanguageManager& lang) {
     if (detail.isEmpty())
         return kDash;
+    if (detail.key() == QLatin1String("deploy.roleState")) {
+        QVariantList words;
+        for (const QVariant& argument : detail.arguments())
+            words.append(localizedWord(argument));
+        return UiText::fromKey(detail.key(), words).render(lang.language());
+    }
     return detail.render(lang.language());
 }
 

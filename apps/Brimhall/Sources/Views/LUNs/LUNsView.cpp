@@ -10,9 +10,9 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/ColumnSpec.h"
 #include "Views/Components/CutCellToolTip.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/LUNs/LUNCellDelegate.h"
@@ -352,11 +352,14 @@ void LUNsView::rebuildEmptyState() {
         new EmptyStateView(QStringLiteral("internaldrive"), status.emptyTitle(), status.emptyMessage(), m_content);
     empty->setObjectName(QStringLiteral("lunsEmptyState"));
     if (const UiText failure = status.emptyFailure(); failure.hasDetails()) {
-        empty->setRichMessage(ActionOutcomeBar::messageText(failure, m_emptyDetailsShown));
-        connect(empty, &EmptyStateView::linkActivated, this, [this] {
-            m_emptyDetailsShown = !m_emptyDetailsShown;
-            rebuildEmptyState();
-        });
+        auto* message = new DetailsMessage(QStringLiteral("lunsEmptyMessage"), empty);
+        message->label()->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        message->label()->setFont(TextStyles::font(TextStyles::Style::callout));
+        SystemColors::setTextColor(message->label(), SystemColors::secondaryLabel());
+        message->setMessage(failure);
+        message->setDetailsShown(m_emptyDetailsShown);
+        connect(message, &DetailsMessage::detailsToggled, this, [this](bool shown) { m_emptyDetailsShown = shown; });
+        empty->setMessageWidget(message);
     }
     const bool showing = m_empty && m_content->currentWidget() == m_empty;
     if (m_empty) {

@@ -473,11 +473,16 @@ QCoro::Task<> LoginView::submit() {
     // Signing in replaces this screen; it may be gone by now.
     if (!self)
         co_return;
-    if (auth && auth->isAuthenticated())
+    const bool signedIn = auth && auth->isAuthenticated();
+    if (signedIn)
         m_password->clear();
     setBusy(false);
-    if (m_password->isEnabled() && isVisible())
+    if (m_password->isEnabled() && isVisible()) {
         m_password->setFocus();
+        // A refused password is selected, so what is typed next replaces it.
+        if (!signedIn)
+            m_password->selectAll();
+    }
 }
 
 void LoginView::keyPressEvent(QKeyEvent* event) {

@@ -84,11 +84,14 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions acti
         showSection();
     });
     connect(store, &RadaVuvod::showInspectorChanged, this, &ContentView::updateInspectorColumn);
-    // An action started from this screen (its rows' menus, the toolbar, the menu bar) that failed says so here, until
-    // the next message; a new screen starts without one.
+    // An action (a row's menu, the toolbar, the menu bar) that failed says so here until the user closes the band or
+    // a newer failure replaces it: the status lines of a refresh, a change of screen or of language leave it.
     connect(store, &RadaVuvod::lastOperationMessageChanged, this, [this] {
-        m_outcome->setFailure(m_store->lastOperationFailed() ? m_store->lastOperationMessage() : std::nullopt);
+        if (m_store->lastOperationFailed())
+            m_outcome->setFailure(m_store->lastOperationMessage());
     });
+    // Closed from the keyboard, the keys go on in the screen below it.
+    connect(m_outcome, &ActionOutcomeBar::closed, this, &ContentView::focusScreen);
 
     buildSheetSpecs();
     // Sheets raised before the view came up are presented once it is on screen.
@@ -111,10 +114,28 @@ QString ContentView::title() const {
     return m_lang->t(titleKey(m_store->selectedAsset()));
 }
 
+QWidget* ContentView::nearestStop(QWidget* from, const QList<QWidget*>& stops, bool next) const {
+    // A control that is no stop (one that disabled itself as it ran) hands the keyboard to the stop beside it in the
+    // same part of the window, not to the window's first.
+    QWidget* part = nullptr;
+    for (QWidget* candidate : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_sidebar),
+                               static_cast<QWidget*>(m_outcome), m_screen, m_inspector})
+        if (candidate && candidate->isAncestorOf(from))
+            part = candidate;
+    if (!part)
+        return nullptr;
+    for (const bool forward : {next, !next})
+        for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain())
+            if (part->isAncestorOf(w) && stops.contains(w))
+                return w;
+    return nullptr;
+}
+
 bool ContentView::focusNextPrevChild(bool next) {
     // Screens and the inspector are rebuilt and fill in as data arrives, so the window's creation-ordered chain
     // would put them anywhere; within each part the chain's own order holds.
-    const QList<QWidget*> parts = {m_toolbar, m_sidebar, m_screen, m_inspector};
+    const QList<QWidget*> parts = {m_toolbar, m_sidebar, m_outcome, m_screen, m_inspector};
     QList<QList<QWidget*>> buckets(parts.size() + 1);
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
         if (!isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || !w->isEnabled() ||
@@ -130,19 +151,38 @@ bool ContentView::focusNextPrevChild(bool next) {
         stops += bucket;
     if (stops.isEmpty())
         return QMainWindow::focusNextPrevChild(next);
-    QWidget* focus = window()->focusWidget();
+    QWidget* focused = window()->focusWidget();
+    QWidget* focus = focused;
     while (focus && !stops.contains(focus))
         focus = focus->parentWidget();
-    const qsizetype at = focus ? stops.indexOf(focus) : -1;
-    const qsizetype count = stops.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    QWidget* stop = stops.at(to);
+    QWidget* stop = nullptr;
+    if (!focus && focused && isAncestorOf(focused))
+        stop = nearestStop(focused, stops, next);
+    if (!stop) {
+        const qsizetype at = focus ? stops.indexOf(focus) : -1;
+        const qsizetype count = stops.size();
+        const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+        stop = stops.at(to);
+    }
     stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     // Coming from outside a scrolled pane, the pane does not bring the control into view itself.
     for (QWidget* up = stop->parentWidget(); up && up != this; up = up->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(up))
             scroll->ensureWidgetVisible(stop, 0, 0);
     return true;
+}
+
+void ContentView::focusScreen() {
+    for (QWidget* part : {m_screen, static_cast<QWidget*>(m_sidebar)}) {
+        if (!part)
+            continue;
+        for (QWidget* w = part->nextInFocusChain(); w && w != part; w = w->nextInFocusChain())
+            if (part->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isEnabled() &&
+                w->isVisibleTo(part)) {
+                w->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    }
 }
 
 QCoro::Task<> ContentView::startUp() {
@@ -156,7 +196,6 @@ QCoro::Task<> ContentView::startUp() {
 
 void ContentView::showSection() {
     const SANAsset asset = m_store->selectedAsset();
-    m_outcome->setFailure(std::nullopt);
     if (m_screen) {
         m_detailRow->removeWidget(m_screen);
         m_screen->hide();

@@ -57,8 +57,11 @@ protected:
     // Tab and Shift+Tab go round the window in reading order: toolbar, sidebar, section screen, inspector, however
     // late each part built its controls.
     bool focusNextPrevChild(bool next) override;
+    // The keyboard to the first control of the screen shown, else of the sidebar.
+    void focusScreen();
 
 private:
+    QWidget* nearestStop(QWidget* from, const QList<QWidget*>& stops, bool next) const;
     QCoro::Task<> startUp();
     void showSection();
     void updateInspectorColumn();

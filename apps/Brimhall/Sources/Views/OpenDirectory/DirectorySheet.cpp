@@ -7,6 +7,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/Components/ActionFailure.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -103,8 +104,8 @@ QLabel* DirectorySheet::addFooter(GroupedFormSection* section, const std::option
     return footer;
 }
 
-QLabel* DirectorySheet::makeErrorLabel(int sideMargin) {
-    QLabel* line = m_frame->makeErrorLine(this, QStringLiteral("sheetError"), true);
+QWidget* DirectorySheet::makeErrorLabel(int sideMargin) {
+    QWidget* line = m_frame->makeErrorLine(this, QStringLiteral("sheetError"));
     line->setContentsMargins(sideMargin, 4, sideMargin, 4);
     return line;
 }

@@ -57,7 +57,7 @@ protected:
     // The caption under a section: the key's text when one is given, else text the caller sets.
     QLabel* addFooter(GroupedFormSection* section, const std::optional<QString>& key = std::nullopt);
     // The red caption line; hidden while there is no error.
-    QLabel* makeErrorLabel(int sideMargin);
+    QWidget* makeErrorLabel(int sideMargin);
     void setErrorMessage(const std::optional<UiText>& message);
     // Runs `work`, the sheet's one store call: the last error goes, a failure shows its description, success closes
     // the sheet. An empty `work` runs nothing.

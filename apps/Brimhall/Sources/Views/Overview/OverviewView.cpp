@@ -114,8 +114,7 @@ protected:
 
 // The quick-action cards in rows: four in the first row and the rest in the second when four fit with their texts
 // whole, else as many to a row as do fit, the cards spread evenly over the rows (seven by three: three, two, two) so
-// no row is left with a lone card; a row's cards share its width. A card alone in a row (seven by two) keeps the width
-// of the others rather than stretching across the page.
+// no row is left with a lone card. Every card has the same width, a column's, whichever row it is in.
 class QuickActionRows : public QWidget {
 public:
     explicit QuickActionRows(QWidget* parent) : QWidget(parent), m_rows(new QVBoxLayout(this)) {
@@ -163,10 +162,10 @@ private:
             m_rows->addLayout(row);
             for (int i = 0; i < count; ++i)
                 row->addWidget(m_cards.at(next++), 1);
-            // A lone card keeps a card's width: the places beside it hold the room of the cards they stand for.
-            if (count == 1)
-                for (int i = 1; i < perRow; ++i)
-                    row->addStretch(1);
+            // Every card keeps a column's width, in every row: the places left in a shorter row hold the room of
+            // the cards they stand for, so the cards line up in columns rather than widening row by row.
+            for (int i = count; i < perRow; ++i)
+                row->addStretch(1);
         }
     }
 

@@ -6,6 +6,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Sheets/GroupedFormSection.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
@@ -102,7 +103,7 @@ QuotaEditorSheet::QuotaEditorSheet(LanguageManager* lang, const QString& volumeN
 
     m_hint = m_form->footer();
     m_hint->setObjectName(QStringLiteral("quotaSheetHint"));
-    column->addWidget(frame->makeErrorLine(this, QStringLiteral("quotaSheetError"), true));
+    column->addWidget(frame->makeErrorLine(this, QStringLiteral("quotaSheetError")));
     connect(frame, &SheetFrame::errorMessageChanged, this, &QuotaEditorSheet::fitHeight);
 
     m_cancel = new QPushButton(this);

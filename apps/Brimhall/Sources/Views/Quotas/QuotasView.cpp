@@ -12,8 +12,8 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
@@ -257,18 +257,10 @@ QWidget* QuotasView::buildTable() {
 }
 
 QWidget* QuotasView::buildStatusLine() {
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("quotasStatus"));
-    m_status->setWordWrap(true);
-    // By the mouse: a label is no Tab stop.
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    connect(m_status, &QLabel::linkActivated, this, [this] {
-        m_statusDetailsShown = !m_statusDetailsShown;
-        updateContent();
-    });
-    m_status->setFont(TextStyles::font(TextStyles::Style::caption));
+    m_status = new DetailsMessage(QStringLiteral("quotasStatus"), this);
+    m_status->label()->setFont(TextStyles::font(TextStyles::Style::caption));
     m_status->setContentsMargins(14, 8, 14, 8);
-    SystemColors::setTextColor(m_status, SystemColors::secondaryLabel());
+    SystemColors::setTextColor(m_status->label(), SystemColors::secondaryLabel());
     setBackground(m_status, SystemColors::withOpacity(SystemColors::controlBackground(), 0.65));
     m_status->hide();
     return m_status;
@@ -500,12 +492,8 @@ void QuotasView::updateContent() {
         m_content->setCurrentWidget(m_table);
     }
     const std::optional<UiText> status = m_actions->statusMessage();
-    if (status != m_shownStatus)
-        m_statusDetailsShown = false;
-    m_shownStatus = status;
+    m_status->setMessage(status);
     m_status->setVisible(status.has_value());
-    m_status->setTextFormat(status && status->hasDetails() ? Qt::RichText : Qt::PlainText);
-    m_status->setText(status ? ActionOutcomeBar::messageText(*status, m_statusDetailsShown) : QString());
 }
 
 void QuotasView::retranslate() {

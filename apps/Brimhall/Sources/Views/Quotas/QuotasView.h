@@ -15,6 +15,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class DetailsMessage;
 class BusySpinner;
 class LanguageManager;
 class QComboBox;
@@ -98,8 +99,6 @@ private:
     QLabel* m_paneDetail = nullptr;
     QTableView* m_table = nullptr;
     QuotaTableModel* m_model = nullptr;
-    QLabel* m_status = nullptr;
+    DetailsMessage* m_status = nullptr;
     bool m_rebuildingPicker = false;
-    std::optional<UiText> m_shownStatus;
-    bool m_statusDetailsShown = false;
 };

@@ -66,7 +66,7 @@ void BackupODConfigSheet::buildForm(QVBoxLayout* form) {
         makeInlineNote(QStringLiteral("sheetPasswordInvalid"), QStringLiteral("wiz.backupOD.passwordLineBreak"));
     form->addWidget(m_passwordNote);
 
-    addErrorSection(form, true);
+    addErrorSection(form);
     addResultSection(form);
 }
 

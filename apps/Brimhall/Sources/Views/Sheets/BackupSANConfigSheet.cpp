@@ -78,7 +78,7 @@ void BackupSANConfigSheet::buildForm(QVBoxLayout* form) {
     m_fileNameNote = makeInlineNote(QStringLiteral("sheetFileNameInvalid"), QStringLiteral("wiz.fileNameInvalid"));
     form->addWidget(m_fileNameNote);
 
-    addErrorSection(form, true);
+    addErrorSection(form);
     addResultSection(form);
 }
 

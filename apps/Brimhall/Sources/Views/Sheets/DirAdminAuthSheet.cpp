@@ -26,7 +26,7 @@ DirAdminAuthSheet::DirAdminAuthSheet(RadaVuvod* store, LanguageManager* lang, QW
     : MaintenanceSheet(store, lang,
                        {QStringLiteral("person.badge.key.fill"), [] { return QColor::fromRgbF(0.42f, 0.38f, 0.72f); },
                         QStringLiteral("wiz.dirAuth.title"), QStringLiteral("wiz.dirAuth.subtitle")},
-                       QSize(480, 380), parent) {
+                       QSize(480, 540), parent) {
     setObjectName(QStringLiteral("dirAdminAuthSheet"));
     // The stored account as it is; the default only when none is stored.
     if (!store->dirAdminAccount().isEmpty())
@@ -50,11 +50,29 @@ void DirAdminAuthSheet::buildForm(QVBoxLayout* form) {
                             makeTextField(QStringLiteral("dirAuthPassword"), &m_password, true));
     section->footer()->setText(t(QStringLiteral("wiz.dirAuth.hint")));
     form->addWidget(section);
-    addErrorSection(form, true);
+    addErrorSection(form);
 }
 
 QString DirAdminAuthSheet::confirmText() const {
     return t(isWorking() ? QStringLiteral("wiz.dirAuth.working") : QStringLiteral("wiz.dirAuth.verify"));
+}
+
+void DirAdminAuthSheet::workEnded(bool failed) {
+    // A refused password is selected, so what is typed next replaces it.
+    if (!failed)
+        return;
+    // The field of the form just built: the one put aside waits for its deletion, hidden.
+    const QList<QLineEdit*> fields = findChildren<QLineEdit*>(QStringLiteral("dirAuthPassword"));
+    for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
+        bool putAside = false;
+        for (QWidget* up = *it; up && up != this; up = up->parentWidget())
+            putAside = putAside || (up->isHidden() && up->testAttribute(Qt::WA_WState_ExplicitShowHide));
+        if (putAside || !(*it)->isEnabled())
+            continue;
+        (*it)->setFocus(Qt::OtherFocusReason);
+        (*it)->selectAll();
+        return;
+    }
 }
 
 bool DirAdminAuthSheet::confirmEnabled() const {

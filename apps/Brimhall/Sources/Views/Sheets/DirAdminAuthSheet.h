@@ -22,6 +22,7 @@ protected:
     QString confirmText() const override;
     bool confirmEnabled() const override;
     void confirm() override;
+    void workEnded(bool failed) override;
 
 private:
     QString m_account = QStringLiteral("diradmin");

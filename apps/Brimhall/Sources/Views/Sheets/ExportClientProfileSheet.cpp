@@ -29,7 +29,7 @@ void ExportClientProfileSheet::buildForm(QVBoxLayout* form) {
     options->footer()->setText(t(QStringLiteral("wiz.export.optionsHint")));
     form->addWidget(options);
 
-    addErrorSection(form, true);
+    addErrorSection(form);
     addResultSection(form);
 }
 

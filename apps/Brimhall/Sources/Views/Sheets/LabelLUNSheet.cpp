@@ -8,6 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/ActionFailure.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -99,17 +100,13 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     column->addWidget(form, 1);
     column->addWidget(Divider::horizontal(this));
 
-    m_errorArea = new QScrollArea(this);
+    // The error line as every sheet has it, its tool's lines scrolling in an area of their own.
+    m_errorArea = new QWidget(this);
     m_errorArea->setObjectName(QStringLiteral("labelSheetErrorArea"));
-    m_errorArea->setWidgetResizable(true);
-    m_errorArea->setFrameShape(QFrame::NoFrame);
-    m_errorArea->setMaximumHeight(90);
-    m_errorArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_errorArea->setContentsMargins(16, 0, 16, 0);
-    m_error = m_frame->makeErrorLine(m_errorArea, QStringLiteral("labelSheetError"), true);
-    m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_error->setContentsMargins(16, 4, 16, 4);
-    m_errorArea->setWidget(m_error);
+    auto* errorColumn = new QVBoxLayout(m_errorArea);
+    errorColumn->setContentsMargins(16, 8, 16, 4);
+    m_error = m_frame->makeErrorLine(m_errorArea, QStringLiteral("labelSheetError"));
+    errorColumn->addWidget(m_error);
     m_errorArea->hide();
     column->addWidget(m_errorArea);
 
@@ -286,6 +283,10 @@ void LabelLUNSheet::showEvent(QShowEvent* event) {
         m_rowsBuilt = true;
         rebuildRows();
     }
+}
+
+QLabel* LabelLUNSheet::errorLabel() const {
+    return m_error->label();
 }
 
 void LabelLUNSheet::showErrorArea() {

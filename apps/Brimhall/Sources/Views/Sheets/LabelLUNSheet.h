@@ -17,6 +17,7 @@ class LabelLUNSheetRow;
 class LanguageManager;
 class QCheckBox;
 class QGroupBox;
+class DetailsMessage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,8 +69,8 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* fillButton() const { return m_fill; }
     QLabel* hintLabel() const { return m_hint; }
-    QLabel* errorLabel() const { return m_error; }
-    QScrollArea* errorArea() const { return m_errorArea; }
+    QLabel* errorLabel() const;
+    QWidget* errorArea() const { return m_errorArea; }
     LabelLUNSheetRow* rowView(int row) const { return m_rowViews.value(row); }
 
 signals:
@@ -109,8 +110,8 @@ private:
     QLabel* m_none = nullptr;
     QList<LabelLUNSheetRow*> m_rowViews;
     QScrollArea* m_formScroll = nullptr;
-    QScrollArea* m_errorArea = nullptr;
-    QLabel* m_error = nullptr;
+    QWidget* m_errorArea = nullptr;
+    DetailsMessage* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_submit = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "Theme/TextStyles.h"
 #include "Views/Components/ActionFailure.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
@@ -192,26 +193,17 @@ void MaintenanceSheet::showInlineNote(QLabel* note, bool shown) {
         note->setVisible(shown);
 }
 
-void MaintenanceSheet::addErrorSection(QVBoxLayout* form, bool selectable) {
+void MaintenanceSheet::addErrorSection(QVBoxLayout* form) {
     const std::optional<UiText> message = m_frame->errorMessage();
     if (!message)
         return;
     auto* section = new GroupedFormSection(QString(), this);
     section->setObjectName(QStringLiteral("sheetErrorSection"));
-    QLabel* text = SheetStyle::makeErrorText(QString(), selectable, section);
     // The reason in the interface language; a tool's own lines only behind the "Details" link.
-    if (message->hasDetails()) {
-        text->setTextFormat(Qt::RichText);
-        text->setTextInteractionFlags(text->textInteractionFlags() | Qt::LinksAccessibleByMouse);
-        connect(text, &QLabel::linkActivated, this, [this] {
-            m_detailsShown = !m_detailsShown;
-            // Later: the rebuild replaces the label whose signal this is.
-            QTimer::singleShot(0, this, &MaintenanceSheet::rebuild);
-        });
-    }
-    text->setText(SheetFrame::errorLineText(*message, m_detailsShown));
-    text->setObjectName(QStringLiteral("sheetError"));
-    section->addRow(text);
+    DetailsMessage* line = SheetFrame::errorLine(section, QStringLiteral("sheetError"), *message);
+    line->setDetailsShown(m_detailsShown);
+    connect(line, &DetailsMessage::detailsToggled, this, [this](bool shown) { m_detailsShown = shown; });
+    section->addRow(line);
     form->addWidget(section);
 }
 
@@ -255,6 +247,7 @@ QCoro::Task<> MaintenanceSheet::runWork(std::function<QCoro::Task<std::optional<
     m_detailsShown = false;
     m_frame->endWork(error);
     rebuild();
+    workEnded(error.has_value());
     if (closeOnSuccess && !error)
         dismiss();
 }

@@ -68,6 +68,8 @@ protected:
     virtual void updateDynamic() {}
     // Called each time the sheet comes on screen, before it is drawn again.
     virtual void willAppear() {}
+    // A run ended, its outcome shown and the form built afresh; the sheet may yet close.
+    virtual void workEnded(bool failed) { Q_UNUSED(failed); }
 
     QString t(const QString& key) const;
     // Builds the whole content again from the state, in the current language.
@@ -87,7 +89,7 @@ protected:
     // A red caption under a section that says why the confirming button is disabled; shown by showInlineNote.
     QLabel* makeInlineNote(const QString& objectName, const QString& key);
     static void showInlineNote(QLabel* note, bool shown);
-    void addErrorSection(QVBoxLayout* form, bool selectable);
+    void addErrorSection(QVBoxLayout* form);
     void addResultSection(QVBoxLayout* form);
 
     // Runs `work`, the sheet's one store call, as its run: working, no message and no result while it runs;

@@ -33,7 +33,7 @@ void SetHostNameSheet::buildForm(QVBoxLayout* form) {
                             makeTextField(QStringLiteral("sheetHostName"), &m_hostName));
     section->footer()->setText(t(QStringLiteral("wiz.host.hint")));
     form->addWidget(section);
-    addErrorSection(form, false);
+    addErrorSection(form);
 }
 
 QString SetHostNameSheet::confirmText() const {

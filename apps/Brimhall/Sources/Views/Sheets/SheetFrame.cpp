@@ -8,7 +8,7 @@
 #include "Theme/ThemeStyle.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Components/ActionOutcomeBar.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/SheetStyle.h"
 
@@ -94,7 +94,8 @@ public:
         m_language->setObjectName(QStringLiteral("sheetLanguage"));
         m_language->setAutoRaise(true);
         m_language->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        m_language->setFocusPolicy(Qt::NoFocus);
+        // A stop of the sheet's Tab chain like any control (Space switches); it follows the button bar.
+        m_language->setFocusPolicy(Qt::StrongFocus);
         m_language->setFont(TextStyles::font(Style::caption2, QFont::Bold));
         // A frame attaches to any dialog, message boxes too, which no owner hands the language: the shared one.
         // Queued: the switch redraws the sheet this button sits in.
@@ -154,9 +155,9 @@ private:
         m_language->setFixedSize(m_language->sizeHint());
         placeLanguage();
     }
-    // In the corner, inside the edge and above the header's padding.
+    // In the corner, clear of the edge, inside the header's padding.
     void placeLanguage() {
-        m_language->move(m_sheet->width() - m_language->width() - 4, 2);
+        m_language->move(m_sheet->width() - m_language->width() - 8, 8);
         m_language->raise();
     }
     // The focused control of the window the sheet blocks, with the widgets it sits in, nearest first.
@@ -253,9 +254,6 @@ bool reachable(QWidget* w, QWidget* sheet) {
 SheetFrame::SheetFrame(QWidget* sheet, std::function<void()> cancel)
     : QObject(sheet), m_sheet(sheet), m_cancel(std::move(cancel)) {
     sheet->installEventFilter(this);
-    // The error line reads in the interface language (the shared one: a frame attaches to any dialog).
-    connect(&LanguageManager::shared(), &LanguageManager::languageChanged, this,
-            [this] { setErrorMessage(m_errorMessage); });
 }
 
 SheetFrame::SheetFrame(QWidget* sheet) : SheetFrame(sheet, nullptr) {
@@ -328,37 +326,28 @@ void SheetFrame::endWork(const std::optional<UiText>& error) {
     setErrorMessage(error);
 }
 
-QLabel* SheetFrame::makeErrorLine(QWidget* parent, const QString& objectName, bool selectable) {
-    QLabel* line = SheetStyle::makeErrorText(QString(), false, parent);
-    line->setObjectName(objectName);
-    // Copied with the mouse; the line is no stop of the Tab chain.
-    if (selectable)
-        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    connect(line, &QLabel::linkActivated, this, [this] {
-        m_detailsShown = !m_detailsShown;
-        setErrorMessage(m_errorMessage);
-        emit errorMessageChanged();
-    });
+DetailsMessage* SheetFrame::errorLine(QWidget* parent, const QString& objectName, const UiText& message) {
+    QLabel* label = SheetStyle::makeErrorText(QString(), false, nullptr);
+    label->setObjectName(objectName);
+    auto* line = new DetailsMessage(label, parent);
+    // The lines scroll in a few rows of their own, so a sheet of fixed size keeps its form in view.
+    line->setDetailRows(4);
+    line->setMessage(message);
+    return line;
+}
+
+DetailsMessage* SheetFrame::makeErrorLine(QWidget* parent, const QString& objectName) {
+    DetailsMessage* line = errorLine(parent, objectName, UiText());
     m_errorLine = line;
     setErrorMessage(m_errorMessage);
     return line;
 }
 
-QString SheetFrame::errorLineText(const UiText& message, bool detailsShown) {
-    return ActionOutcomeBar::messageText(message, detailsShown);
-}
-
 void SheetFrame::setErrorMessage(const std::optional<UiText>& message) {
     const bool changed = message != m_errorMessage;
-    if (changed)
-        m_detailsShown = false;
     m_errorMessage = message;
     if (m_errorLine) {
-        const bool details = message && message->hasDetails();
-        m_errorLine->setTextFormat(details ? Qt::RichText : Qt::PlainText);
-        if (details)
-            m_errorLine->setTextInteractionFlags(m_errorLine->textInteractionFlags() | Qt::LinksAccessibleByMouse);
-        m_errorLine->setText(message ? errorLineText(*message, m_detailsShown) : QString());
+        m_errorLine->setMessage(message);
         m_errorLine->setVisible(message.has_value());
     }
     if (changed)
@@ -370,7 +359,7 @@ void SheetFrame::focusFirstField() {
     QWidget* firstField = nullptr;
     QWidget* firstControl = nullptr;
     for (QWidget* w = m_sheet->nextInFocusChain(); w && w != m_sheet; w = w->nextInFocusChain()) {
-        if (!m_sheet->isAncestorOf(w) || !reachable(w, m_sheet))
+        if (!m_sheet->isAncestorOf(w) || !reachable(w, m_sheet) || w->objectName() == QLatin1String("sheetLanguage"))
             continue;
         if (takesText(w)) {
             if (!firstField) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class DetailsMessage;
 class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
@@ -56,14 +57,14 @@ public:
     // A run ended: working ends first (a working sheet refuses to close), then its error, if any, shows.
     void endWork(const std::optional<UiText>& error = std::nullopt);
 
-    // The sheet's error line: red caption text that wraps, hidden while there is no error. A sheet that builds its
-    // form again makes it again; the frame keeps the message.
-    QLabel* makeErrorLine(QWidget* parent, const QString& objectName, bool selectable = false);
+    // The sheet's error line: red caption text that wraps (its label named `objectName`), hidden while there is no
+    // error. A sheet that builds its form again makes it again; the frame keeps the message.
+    DetailsMessage* makeErrorLine(QWidget* parent, const QString& objectName);
+    // An error line of `message` that the sheet places itself (a section of its form).
+    static DetailsMessage* errorLine(QWidget* parent, const QString& objectName, const UiText& message);
     // The description of the last failure, shown on the error line in the interface language.
     // A failure with a tool's lines shows its message and a "Details" link that shows and hides the lines.
     void setErrorMessage(const std::optional<UiText>& message);
-    // What an error line shows for `message`: its summary, and with a tool's lines the link and, when shown, them.
-    static QString errorLineText(const UiText& message, bool detailsShown);
     std::optional<UiText> errorMessage() const { return m_errorMessage; }
 
     // Gives focus to the first text field of the sheet in Tab order with its text selected, so typing replaces it;
@@ -118,11 +119,10 @@ private:
     std::function<void()> m_cancel;
     QPointer<QAbstractButton> m_primary;
     QPointer<QAbstractButton> m_cancelButton;
-    QPointer<QLabel> m_errorLine;
+    QPointer<DetailsMessage> m_errorLine;
     std::optional<UiText> m_errorMessage;
     QList<QPointer<QWidget>> m_bar;
     QPointer<QWidget> m_window;
     bool m_working = false;
     bool m_focused = false;
-    bool m_detailsShown = false;
 };

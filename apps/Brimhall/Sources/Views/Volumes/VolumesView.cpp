@@ -254,6 +254,13 @@ void VolumesView::setSelection(const std::optional<VolumeTreeSelection>& value) 
         m_store->setInspectorSelection(InspectorSelection::lun(value->id));
         break;
     case VolumeTreeSelection::Kind::pool:
+        // A pool is shown in the inspector of the volume that holds it, which lists its pools.
+        for (const XsanVolume& volume : m_store->volumes())
+            for (const StoragePool& pool : volume.pools)
+                if (pool.id == value->id) {
+                    m_store->setInspectorSelection(InspectorSelection::volume(volume.id));
+                    return;
+                }
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include "Platform/UserAccount.h"
 #include "Store/RadaVuvod.h"
 #include "Views/Components/ActionFailure.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Sheets/GroupedFormSection.h"

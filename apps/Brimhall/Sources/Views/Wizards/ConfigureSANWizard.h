@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class DetailsMessage;
 class LanguageManager;
 class QLabel;
 class QPushButton;
@@ -64,7 +65,7 @@ private:
     QVBoxLayout* m_pageHost = nullptr;
     QWidget* m_page = nullptr;
     QLabel* m_stepTitle = nullptr;
-    QLabel* m_error = nullptr;
+    DetailsMessage* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_back = nullptr;
     QPushButton* m_primary = nullptr;

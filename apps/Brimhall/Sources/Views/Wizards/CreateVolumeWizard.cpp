@@ -4,6 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Wizards/CreateVolumeFailoverPage.h"
@@ -70,7 +71,6 @@ void CreateVolumeWizard::buildChrome() {
     footer->setContentsMargins(16, 16, 16, 16);
     footer->setSpacing(8);
     m_error = m_frame->makeErrorLine(this, QStringLiteral("wizardError"));
-    m_error->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     footer->addWidget(m_error);
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("wizardCancel"));

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class DetailsMessage;
 class CreateVolumeFailoverPage;
 class CreateVolumeLabelPage;
 class CreateVolumeNamePage;
@@ -75,7 +76,7 @@ private:
     QLabel* m_stepLabel = nullptr;
     CreateVolumeWizardStepPips* m_pips = nullptr;
     QStackedWidget* m_pages = nullptr;
-    QLabel* m_error = nullptr;
+    DetailsMessage* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_back = nullptr;
     QPushButton* m_continue = nullptr;
