@@ -325,8 +325,8 @@ TEST_F(MaintenanceSheetsTest, AnExportWhoseToolNamesNoWrittenFileShowsTheOutputA
         ViewTest::settle();
         EXPECT_FALSE(sheet->resultPath().has_value()) << c.output;
         EXPECT_FALSE(shown(QStringLiteral("sheetResultSection")));
-        EXPECT_TRUE(text(QStringLiteral("sheetError")).startsWith(QStringLiteral("xsanctl wrote no profile <a ")))
-            << text(QStringLiteral("sheetError")).toStdString();
+        EXPECT_EQ(text(QStringLiteral("sheetError")), QStringLiteral("xsanctl wrote no profile"));
+        EXPECT_TRUE(shown(QStringLiteral("sheetErrorDetails")));
         EXPECT_FALSE(text(QStringLiteral("sheetError")).contains(c.error));
         EXPECT_EQ(sheet->errorMessage()->details(), QStringList{c.error});
         EXPECT_EQ(confirmButton()->text(), QStringLiteral("Export"));

@@ -129,8 +129,11 @@ TEST_F(SANSummaryTest, ShowsTheProbingStateAndCountsBeforeTheFirstRefresh) {
     EXPECT_EQ(rowValue(&summary, QStringLiteral("Detail")), QStringLiteral("Not probed yet"));
     EXPECT_EQ(rowValue(&summary, QStringLiteral("Hostname")), QStringLiteral("—"));
     EXPECT_EQ(rowValue(&summary, QStringLiteral("Registered SAN")), QStringLiteral("None"));
-    for (const char* label : {"Volumes", "LUNs", "Computers", "Network Users", "Groups"})
+    for (const char* label : {"Volumes", "LUNs", "Computers"})
         EXPECT_EQ(rowValue(&summary, QString::fromUtf8(label)), QStringLiteral("0")) << label;
+    // The directory was never read: its counts are not known, not zero.
+    for (const char* label : {"Network Users", "Groups"})
+        EXPECT_EQ(rowValue(&summary, QString::fromUtf8(label)), QStringLiteral("—")) << label;
     EXPECT_EQ(sectionTitles(&summary), (QStringList{QStringLiteral("SAN / MDS"), QStringLiteral("Open Directory"),
                                                     QStringLiteral("Resource Summary")}));
 }

@@ -2,6 +2,7 @@
 #include "ChineseText.h"
 #include "RadaVuvodTestSeed.h"
 #include "ScreensVolumesSupport.h"
+#include "Theme/SymbolImage.h"
 #include "TryWait.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
 
@@ -61,6 +62,10 @@ TEST_F(LabelLUNSheetTest, RowsComeFromTheFocusOrFromEveryUnlabelledFreeLUN) {
     EXPECT_EQ(sheet->rows()[1].product, QStringLiteral("ACME Disk"));
     EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("All 3 labelable LUNs"));
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("labelSheetSubtitle"))->text(), sheet->headerSubtitle());
+    // Headed as the other sheets, with the sheet's symbol beside the title.
+    auto* header = sheet->findChild<QWidget*>(QStringLiteral("sheetHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_NE(header->findChild<SymbolImage*>(), nullptr);
     sheet.reset();
     seed(store).setLuns({free1, labelled, owned});
     open({});

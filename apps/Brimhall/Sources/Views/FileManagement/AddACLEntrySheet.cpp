@@ -7,6 +7,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
@@ -174,7 +175,10 @@ void AddACLEntrySheet::build() {
     // The sheets' one header; the target is a path, so it keeps the monospaced face.
     m_spinner = new BusySpinner(14, this);
     m_spinner->setObjectName(QStringLiteral("aclSheet.spinner"));
-    const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString(), m_spinner);
+    // Headed as the other sheets: the sheet's symbol beside its title.
+    const SheetFrame::Header header = SheetFrame::header(
+        this, QStringLiteral("person.badge.key.fill"), [] { return XsanTheme::accent(); }, QString(), QString(),
+        m_spinner);
     m_title = header.title;
     m_title->setObjectName(QStringLiteral("aclSheet.title"));
     m_target = header.subtitle;

@@ -8,6 +8,7 @@
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/Dash.h"
+#include "Views/Components/DirectoryCounts.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
 
@@ -78,8 +79,8 @@ SANSummaryInspector::SANSummaryInspector(RadaVuvod* store, LanguageManager* lang
     odSection->addRow(t("inspector.detail"), localizedDeploymentDetail(deployment.odDetail, *lang));
     odSection->addRow(t("inspector.home"), san.odMaster);
     odSection->addRow(t("inspector.searchPath"), san.odSearchPath);
-    odSection->addRow(t("inspector.networkUsers"), QString::number(store->directoryUsers().size()));
-    odSection->addRow(t("inspector.groups"), QString::number(store->directoryGroups().size()));
+    odSection->addRow(t("inspector.networkUsers"), DirectoryCounts::shown(*store, store->directoryUsers().size()));
+    odSection->addRow(t("inspector.groups"), DirectoryCounts::shown(*store, store->directoryGroups().size()));
     column->addWidget(odSection);
 
     auto* summary = new InspectorSection(t("inspector.section.summary"), this);

@@ -13,6 +13,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ByteCountText.h"
 #include "Views/Components/Dash.h"
+#include "Views/Components/DirectoryCounts.h"
 #include "Views/Overview/HeroBackdrop.h"
 #include "Views/Overview/OverviewQuickAction.h"
 #include "Views/Overview/StatTile.h"
@@ -518,10 +519,7 @@ QWidget* OverviewView::statsRow(QWidget* parent) {
     const bool lunsKnown = !luns.isEmpty() || m_store->lunQueryStatus().kind() == LUNQueryStatus::Kind::ok;
     const QList<DirectoryUser> users = m_store->directoryUsers();
     const QList<DirectoryGroup> groups = m_store->directoryGroups();
-    // A read that fails after one that worked keeps that one's lists, marked as the last read.
-    const UiText source = m_store->directorySourceDescription();
-    const bool directoryKnown = !users.isEmpty() || !groups.isEmpty() || source.isRaw() ||
-                                source.key() == QLatin1String("directory.source.stale");
+    const bool directoryKnown = DirectoryCounts::known(*m_store);
     auto t = [this](const char* key) { return m_lang->t(QString::fromUtf8(key)); };
     struct Tile {
         const char* name;

@@ -36,7 +36,7 @@ BackupSANConfigSheet::BackupSANConfigSheet(RadaVuvod* store, LanguageManager* la
                        {QStringLiteral("externaldrive.badge.timemachine"),
                         [] { return QColor::fromRgbF(0.25f, 0.55f, 0.78f); }, QStringLiteral("wiz.backupSAN.title"),
                         QStringLiteral("wiz.backupSAN.subtitle")},
-                       QSize(520, 420), parent),
+                       QSize(520, 580), parent),
       m_directory(FolderPicker::defaultDirectory()) {
     setObjectName(QStringLiteral("backupSANConfigSheet"));
     rebuild();

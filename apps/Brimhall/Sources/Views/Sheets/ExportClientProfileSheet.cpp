@@ -13,7 +13,7 @@ ExportClientProfileSheet::ExportClientProfileSheet(RadaVuvod* store, LanguageMan
     : MaintenanceSheet(store, lang,
                        {QStringLiteral("doc.badge.arrow.up"), [] { return QColor::fromRgbF(0.2f, 0.55f, 0.48f); },
                         QStringLiteral("wiz.export.title"), QStringLiteral("wiz.export.subtitle")},
-                       QSize(520, 380), parent),
+                       QSize(520, 540), parent),
       m_directory(FolderPicker::defaultDirectory()) {
     setObjectName(QStringLiteral("exportClientProfileSheet"));
     rebuild();

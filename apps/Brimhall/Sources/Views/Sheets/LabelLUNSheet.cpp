@@ -7,6 +7,7 @@
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
+#include "Theme/XsanTheme.h"
 #include "Views/Components/ActionFailure.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
@@ -36,7 +37,9 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
 
     m_frame = new SheetFrame(this);
     connect(m_frame, &SheetFrame::dismissed, this, &LabelLUNSheet::dismissed);
-    const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
+    // Headed as the other sheets: the sheet's symbol beside its title.
+    const SheetFrame::Header header = SheetFrame::header(
+        this, QStringLiteral("tag.fill"), [] { return XsanTheme::accent(); }, QString(), QString());
     m_title = header.title;
     m_subtitle = header.subtitle;
     m_subtitle->setObjectName(QStringLiteral("labelSheetSubtitle"));

@@ -13,7 +13,7 @@ SetHostNameSheet::SetHostNameSheet(RadaVuvod* store, LanguageManager* lang, QWid
     : MaintenanceSheet(store, lang,
                        {QStringLiteral("desktopcomputer"), [] { return XsanTheme::accent(); },
                         QStringLiteral("wiz.host.title"), QStringLiteral("wiz.host.subtitle")},
-                       QSize(460, 280), parent) {
+                       QSize(460, 440), parent) {
     setObjectName(QStringLiteral("setHostNameSheet"));
     rebuild();
 }
