@@ -1119,7 +1119,6 @@ constexpr L10nRow kRows[] = {
     {"deploy.word.stopped", "stopped"},
     {"deploy.word.starting", "starting"},
     {"deploy.word.stopping", "stopping"},
-    {"overview.stat.directoryNotRead", "Not read yet"},
     {"files.noVolumeTitle", "No Volume Mounted"},
     {"files.noVolumeMessage", "Start a volume under Volumes: its folders show here once it is mounted."},
     // End of messages.

@@ -1119,7 +1119,6 @@ constexpr L10nRow kRows[] = {
     {"deploy.word.stopped", "已停止"},
     {"deploy.word.starting", "正在启动"},
     {"deploy.word.stopping", "正在停止"},
-    {"overview.stat.directoryNotRead", "尚未读取"},
     {"files.noVolumeTitle", "未装载卷"},
     {"files.noVolumeMessage", "请在“卷”中启动一个卷：装载后其文件夹会显示在这里。"},
     // End of messages.
