@@ -1,7 +1,7 @@
 // The keyboard every sheet shares: where focus starts, which keys cancel or confirm, and that a working sheet
 // stays open.
-#include "ChineseText.h"
 #include "Views/Sheets/SheetFrame.h"
+#include "ChineseText.h"
 #include "ViewTestSupport.h"
 #include "Views/Components/BorderedButton.h"
 #include "Views/Components/ControlText.h"
