@@ -89,10 +89,10 @@ protected:
         store->activate(app->auth(), backend, fakes.services());
         QCoro::waitFor(store->refresh());
         seed(store).setDirectoryUsers({userNamed(QStringLiteral("zoe"), 1030)});
-        DirectoryGroup staff;
-        staff.id = SystemDiscovery::stableID(QStringLiteral("group:staff"));
-        staff.shortName = QStringLiteral("staff");
-        seed(store).setDirectoryGroups({staff});
+        DirectoryGroup editors;
+        editors.id = SystemDiscovery::stableID(QStringLiteral("group:editors"));
+        editors.shortName = QStringLiteral("editors");
+        seed(store).setDirectoryGroups({editors});
         fakes.directory->listing.users = store->directoryUsers();
         fakes.directory->listing.groups = store->directoryGroups();
         store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
@@ -148,6 +148,8 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
         std::function<void()> holdAndFail;
         std::function<void()> release;
         std::function<QCoro::Task<>()> start;
+        // What the screen it was started on says of the failure, when not the tool's own words.
+        QString failure = {};
     };
     bool released = false;
     const auto xsan = [&](const char* op) {
@@ -186,7 +188,7 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
     const QUuid stopped = SystemDiscovery::stableID(QStringLiteral("volume:Stopped"));
     const QUuid running = SystemDiscovery::stableID(QStringLiteral("volume:Running"));
     const QUuid zoe = SystemDiscovery::stableID(QStringLiteral("user:zoe"));
-    const QUuid staff = SystemDiscovery::stableID(QStringLiteral("group:staff"));
+    const QUuid editors = SystemDiscovery::stableID(QStringLiteral("group:editors"));
     const QList<LUNLabelAssignment> label{{QStringLiteral("/dev/disk9"), QStringLiteral("Data_07")}};
 
     const QList<Case> cases{
@@ -243,10 +245,16 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
              }(app->quotaActions(), row);
          }},
         {OperationKind::startDNSService, QStringLiteral("Installing and starting the DNS service"),
-         tool(QStringLiteral("cp"), {}), releaseTool, later([&] { app->dnsActions()->start(); })},
+         tool(QStringLiteral("chmod"), QStringLiteral("755")), releaseTool, later([&] { app->dnsActions()->start(); })},
+        // A stop of the running service whose launchctl refuses it: the service is still running.
         {OperationKind::stopDNSService, QStringLiteral("Stopping the DNS service"),
-         tool(QStringLiteral("launchctl"), QStringLiteral("bootout")), releaseTool,
-         later([&] { app->dnsActions()->stop(); })},
+         [&] {
+             app->dnsActions()->start();
+             TRY_VERIFY_WITH_TIMEOUT(!app->dnsActions()->isBusy() && app->dnsActions()->isRunning(), kSlow);
+             tool(QStringLiteral("launchctl"), QStringLiteral("bootout"))();
+             root.addFault({{"tool", "launchctl"}, {"contains", "unload"}, {"exit", 1}, {"stderr", boom}});
+         },
+         releaseTool, later([&] { app->dnsActions()->stop(); }), QStringLiteral("the service is still running")},
         {OperationKind::createDirectoryRecord, QStringLiteral("Creating amy in the directory"),
          script(*fakes.directory, "createUser"), releaseFlag,
          [&] {
@@ -262,9 +270,9 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
         {OperationKind::enableDirectoryUser, QStringLiteral("Enabling or disabling user zoe"),
          script(*fakes.directory, "setUserEnabled"), releaseFlag,
          [&] { return store->setDirectoryUserEnabled(zoe, false); }},
-        {OperationKind::setGroupMembers, QStringLiteral("Changing the members of group staff"),
+        {OperationKind::setGroupMembers, QStringLiteral("Changing the members of group editors"),
          script(*fakes.directory, "setGroupMembers"), releaseFlag,
-         [&] { return store->updateDirectoryGroupMembers(staff, {QStringLiteral("zoe")}); }},
+         [&] { return store->updateDirectoryGroupMembers(editors, {QStringLiteral("zoe")}); }},
         {OperationKind::writeFileACL, QStringLiteral("Writing the ACL of ") + readme, script(*fakes.acls, "apply"),
          releaseFlag,
          [&] {
@@ -294,7 +302,10 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
         c.holdAndFail();
         const int writesBefore = UnfinishedWrites::shared().count();
         QCoro::Task<Outcome<void>> started = settle(c.start());
-        TRY_VERIFY_WITH_TIMEOUT(UnfinishedWrites::shared().count() == writesBefore + 1, kSlow);
+        if (!QTest::qWaitFor([&] { return UnfinishedWrites::shared().count() == writesBefore + 1; }, kSlow)) {
+            ADD_FAILURE() << "never started: " << english(QCoro::waitFor(std::move(started)).failure()).toStdString();
+            return;
+        }
         EXPECT_EQ(UnfinishedWrites::shared().running().last().render(AppLanguage::english), c.title);
 
         // A refresh asked for meanwhile: behind the write fence it waits, else it goes on.
@@ -328,6 +339,7 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
         if (rules.fence == ReadFence::snapshot)
             QCoro::waitFor(std::move(refreshing));
         TRY_VERIFY_WITH_TIMEOUT(!app->dnsActions()->isBusy(), kSlow);
+        const QString failure = c.failure.isEmpty() ? boom : c.failure;
         switch (rules.shownIn) {
         case OutcomePlace::sheet:
             EXPECT_TRUE(english(outcome.failure()).contains(boom)) << english(outcome.failure()).toStdString();
@@ -340,7 +352,7 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
             EXPECT_TRUE(english(app->quotaActions()->statusMessage()).contains(boom));
             break;
         case OutcomePlace::dnsScreen:
-            EXPECT_TRUE(english(app->dnsActions()->lastMessage()).contains(boom))
+            EXPECT_TRUE(english(app->dnsActions()->lastMessage()).contains(failure))
                 << english(app->dnsActions()->lastMessage()).toStdString();
             break;
         }
