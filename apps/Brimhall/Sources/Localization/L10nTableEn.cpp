@@ -1050,6 +1050,7 @@ constexpr L10nRow kRows[] = {
     {"operation.setGroupMembers", "Changing the members of group %@"},
     {"operation.writeFileACL", "Writing the ACL of %@"},
     {"operation.propagateFileACL", "Propagating the ACL of %@"},
+    {"status.writeRunning", "Another change of this host is in progress; try again when it has finished"},
     {"volume.error.alreadyStarted", "Volume %@ is already started; nothing was run"},
     {"volume.error.alreadyStopped", "Volume %@ is already stopped; nothing was run"},
     {"san.error.createdWithoutIdentity", "SAN “%@” was created, but its identity file could not be written (%@); do not create it again"},

@@ -1050,6 +1050,7 @@ constexpr L10nRow kRows[] = {
     {"operation.setGroupMembers", "正在更改群组 %@ 的成员"},
     {"operation.writeFileACL", "正在写入 %@ 的 ACL"},
     {"operation.propagateFileACL", "正在传播 %@ 的 ACL"},
+    {"status.writeRunning", "另一项对本机的更改正在进行，请在其完成后再试"},
     {"volume.error.alreadyStarted", "卷 %@ 已启动；未执行任何操作"},
     {"volume.error.alreadyStopped", "卷 %@ 已停止；未执行任何操作"},
     {"san.error.createdWithoutIdentity", "SAN「%@」已创建，但其标识文件未能写入（%@）；请勿再次创建"},

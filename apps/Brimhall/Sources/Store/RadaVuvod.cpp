@@ -51,12 +51,19 @@ RadaVuvod::WriteHold::~WriteHold() {
 }
 
 RadaVuvod::Operation::Operation(RadaVuvod* store, OperationKind kind, const QString& subject)
-    : m_kind(kind), m_quit(operationTitle(kind, subject)) {
+    : m_kind(kind), m_store(store), m_quit(operationTitle(kind, subject)) {
+    if (store)
+        ++store->m_operationsRunning;
     const OperationRules rules = operationRules(kind);
     if (rules.busy && store)
         m_busy.emplace(store);
     if (rules.fence == ReadFence::snapshot && store)
         m_fence.reset(new WriteHold(store));
+}
+
+RadaVuvod::Operation::~Operation() {
+    if (m_store)
+        --m_store->m_operationsRunning;
 }
 
 void RadaVuvod::setBusyCount(int count) {

@@ -249,6 +249,7 @@ public:
     public:
         // Only with a store that outlives the operation's task (the parts keep a QPointer to check after awaits).
         Operation(RadaVuvod* store, OperationKind kind, const QString& subject = {});
+        ~Operation();
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
 
@@ -259,6 +260,7 @@ public:
     private:
         friend class RadaVuvod;
         OperationKind m_kind;
+        QPointer<RadaVuvod> m_store;
         UnfinishedWrites::Hold m_quit;
         std::optional<BusyHold> m_busy;
         std::unique_ptr<WriteHold> m_fence;
@@ -271,6 +273,8 @@ public:
     // The read-back of `operation`'s write, which has just ended: a refresh that starts now. Reads started before
     // it can no longer be applied. Only for a kind behind the write fence.
     QCoro::Task<> readBack(const Operation& operation);
+    // An operation of the path runs now (a refresh is not one).
+    bool writeRunning() const { return m_operationsRunning > 0; }
     // True when a read started after the last write ended has been applied.
     bool writesReadBack() const { return !m_writeFence || m_lastAppliedRefresh > *m_writeFence; }
 
@@ -460,6 +464,7 @@ private:
     // Reads numbered up to this one started before the last write ended: none of them is applied.
     std::optional<quint64> m_writeFence;
     int m_writesRunning = 0;
+    int m_operationsRunning = 0;
     // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
     quint64 m_deploymentRefresh = 0;
     // Reads of the mounted roots, by the refresh or the file screen's own, numbered as they start.

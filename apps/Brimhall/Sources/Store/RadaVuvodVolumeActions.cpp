@@ -127,13 +127,16 @@ QCoro::Task<> RadaVuvodVolumeActions::stopSelectedOrFirstVolume() {
 }
 
 std::optional<UiText> RadaVuvodVolumeActions::startOrStopRefusal(const XsanVolume& target, bool start) const {
-    if (m_store.isBusy() || m_labelOrVolumeActionRunning)
+    if (m_labelOrVolumeActionRunning)
         return kActionRunning;
+    // Another change of the host in flight; a refresh meanwhile is no reason (the start waits for no read).
+    if (m_store.writeRunning())
+        return UiText("status.writeRunning");
+    if (disksUnread())
+        return kDisksUnread;
     if (const std::optional<UiText> listing = m_store.volumeListingFailure())
         return UiText(start ? "status.volumeStartUnknownBecause" : "status.volumeStopUnknownBecause", target.name,
                       *listing);
-    if (disksUnread())
-        return kDisksUnread;
     const bool stopped = target.state == VolumeState::stopped;
     if (start && !stopped)
         return UiText("volume.error.alreadyStarted", target.name);
@@ -144,12 +147,12 @@ std::optional<UiText> RadaVuvodVolumeActions::startOrStopRefusal(const XsanVolum
 
 bool RadaVuvodVolumeActions::canStartVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = m_store.volume(id);
-    return target && !startOrStopRefusal(*target, true);
+    return !m_store.isBusy() && target && !startOrStopRefusal(*target, true);
 }
 
 bool RadaVuvodVolumeActions::canStopVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = m_store.volume(id);
-    return target && !startOrStopRefusal(*target, false);
+    return !m_store.isBusy() && target && !startOrStopRefusal(*target, false);
 }
 
 bool RadaVuvodVolumeActions::canStartSelectedOrFirstVolume() const {
