@@ -134,8 +134,8 @@ void BrimhallApp::setFinishingLimits(std::chrono::milliseconds finish, std::chro
 
 void BrimhallApp::requestQuit() {
     m_quitRequested = true;
-    if (m_waiting) {
-        // Asked again, or during the sign-out wait: the application ends when that wait does.
+    if (m_waiting || m_finishing) {
+        // Asked again, or during the sign-out wait or its report: the application ends when that wait does.
         updateFinishing();
         return;
     }
