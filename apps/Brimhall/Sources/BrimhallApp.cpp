@@ -156,19 +156,19 @@ void BrimhallApp::beginWait(Ending ending) {
     auto* sheet = new FinishingSheet(m_mainWindow);
     auto* column = new QVBoxLayout(sheet);
     auto* title = new QLabel(sheet);
-    title->setObjectName(QStringLiteral("app.finishing.title"));
+    title->setObjectName(QStringLiteral("finishingTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     auto* message = new QLabel(sheet);
-    message->setObjectName(QStringLiteral("app.finishing.message"));
+    message->setObjectName(QStringLiteral("finishingMessage"));
     message->setWordWrap(true);
     auto* items = new QLabel(sheet);
-    items->setObjectName(QStringLiteral("app.finishing.items"));
+    items->setObjectName(QStringLiteral("finishingItems"));
     items->setWordWrap(true);
     items->setTextFormat(Qt::PlainText);
     auto* bar = new QProgressBar(sheet);
-    bar->setObjectName(QStringLiteral("app.finishing.progress"));
+    bar->setObjectName(QStringLiteral("finishingProgress"));
     bar->setRange(0, 0);
     column->addWidget(title);
     column->addWidget(message);
@@ -213,10 +213,10 @@ void BrimhallApp::updateFinishing() {
     const bool quitting = m_quitRequested || m_ending == Ending::quit;
     const QList<UiText> failures = writes.failures();
     m_finishing->setWindowTitle(m_language->t(QStringLiteral("app.finishing.title")));
-    auto* title = m_finishing->findChild<QLabel*>(QStringLiteral("app.finishing.title"));
-    auto* message = m_finishing->findChild<QLabel*>(QStringLiteral("app.finishing.message"));
-    auto* items = m_finishing->findChild<QLabel*>(QStringLiteral("app.finishing.items"));
-    auto* bar = m_finishing->findChild<QProgressBar*>(QStringLiteral("app.finishing.progress"));
+    auto* title = m_finishing->findChild<QLabel*>(QStringLiteral("finishingTitle"));
+    auto* message = m_finishing->findChild<QLabel*>(QStringLiteral("finishingMessage"));
+    auto* items = m_finishing->findChild<QLabel*>(QStringLiteral("finishingItems"));
+    auto* bar = m_finishing->findChild<QProgressBar*>(QStringLiteral("finishingProgress"));
     title->setText(m_language->t(QStringLiteral("app.finishing.title")));
     QStringList lines;
     if (!m_waiting) {

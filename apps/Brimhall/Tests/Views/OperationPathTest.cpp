@@ -110,7 +110,7 @@ protected:
 
     QString finishingText() const {
         QDialog* sheet = app->finishingWindow();
-        return sheet ? ViewTest::child<QLabel>(sheet, QStringLiteral("app.finishing.items"))->text() : QString();
+        return sheet ? ViewTest::child<QLabel>(sheet, QStringLiteral("finishingItems"))->text() : QString();
     }
 
     // A file of the laid-out volume, with the entries it holds as the fake ACL service reads them.
@@ -384,7 +384,7 @@ TEST_F(OperationPathTest, AQuitDuringTheSignOutWaitEndsTheApplicationWhenTheWrit
             ::kill(::getpid(), SIGTERM);
             return;
         }
-        if (ViewTest::child<QLabel>(sheet, QStringLiteral("app.finishing.message"))->text() ==
+        if (ViewTest::child<QLabel>(sheet, QStringLiteral("finishingMessage"))->text() ==
             QStringLiteral("Waiting for the writes in progress; Tolvane quits when they have ended…"))
             released = true;
     });

@@ -92,7 +92,7 @@ protected:
 
     QString finishingItems() const {
         QDialog* sheet = app->finishingWindow();
-        return sheet ? ViewTest::child<QLabel>(sheet, QStringLiteral("app.finishing.items"))->text() : QString();
+        return sheet ? ViewTest::child<QLabel>(sheet, QStringLiteral("finishingItems"))->text() : QString();
     }
 
     SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
@@ -115,7 +115,7 @@ TEST_F(QuitTest, SigtermWaitsForTheACLWriteAndReportsAUserCreateThatCannotFinish
 
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
     TRY_VERIFY(app->finishingWindow() && app->finishingWindow()->isVisible());
-    EXPECT_EQ(ViewTest::child<QLabel>(app->finishingWindow(), QStringLiteral("app.finishing.message"))->text(),
+    EXPECT_EQ(ViewTest::child<QLabel>(app->finishingWindow(), QStringLiteral("finishingMessage"))->text(),
               QStringLiteral("Waiting for the writes in progress; Tolvane quits when they have ended…"));
     EXPECT_TRUE(finishingItems().contains(QStringLiteral("Creating halfmade in the directory")));
     EXPECT_TRUE(finishingItems().contains(QStringLiteral("Writing the ACL of ") + readme));
