@@ -23,11 +23,14 @@
 #include "Views/Main/MainToolbar.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
+#include "Views/Sheets/SheetFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -94,6 +97,21 @@ void quitOnTerminationSignals(BrimhallApp* app) {
 
 std::chrono::milliseconds finishLimit{30'000};
 std::chrono::milliseconds undoLimit{20'000};
+std::chrono::milliseconds reportPause{4'000};
+
+// The finishing sheet: over the main window, which takes no input meanwhile, and not to be put away while the
+// writes it names run (no close button, Escape does nothing).
+class FinishingSheet : public QDialog {
+public:
+    explicit FinishingSheet(QWidget* parent) : QDialog(parent) {
+        SheetFrame::frameDialog(this);
+        setObjectName(QStringLiteral("app.finishing"));
+    }
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 } // namespace
 
@@ -107,95 +125,179 @@ int BrimhallApp::run(int argc, char** argv) {
     return app.exec();
 }
 
-void BrimhallApp::setFinishingLimits(std::chrono::milliseconds finish, std::chrono::milliseconds undo) {
+void BrimhallApp::setFinishingLimits(std::chrono::milliseconds finish, std::chrono::milliseconds undo,
+                                     std::chrono::milliseconds report) {
     finishLimit = finish;
     undoLimit = undo;
+    reportPause = report;
 }
 
 void BrimhallApp::requestQuit() {
-    if (m_finishing)
+    m_quitRequested = true;
+    if (m_waiting || m_finishing) {
+        // Asked again, or during the sign-out wait or its report: the application ends when that wait does.
+        updateFinishing();
         return;
+    }
     if (UnfinishedWrites::shared().count() == 0) {
+        m_quitRequested = false;
         emit readyToQuit();
         return;
     }
-    showFinishing("app.finishing.quit");
-    UnfinishedWrites::shared().setEnding(true);
-    // Waits without blocking: the writes go on in this event loop and end the wait.
-    auto* limit = new QTimer(m_finishing);
-    limit->setSingleShot(true);
-    const auto finished = [this] {
-        UnfinishedWrites::shared().setEnding(false);
-        delete m_finishing.data();
-        m_mainWindow->setEnabled(true);
-        emit readyToQuit();
-    };
-    connect(&UnfinishedWrites::shared(), &UnfinishedWrites::countChanged, m_finishing, [finished](int count) {
-        if (count == 0)
-            finished();
-    });
-    connect(limit, &QTimer::timeout, m_finishing, [limit, finished] {
-        // Past the finishing limit the tools still running are ended: each write then fails and undoes what it
-        // wrote (a user being created is deleted), within the undo limit; after that the application ends anyway.
-        ProcessTimeout::endAllRuns();
-        limit->disconnect();
-        connect(limit, &QTimer::timeout, limit, finished);
-        limit->start(undoLimit);
-    });
-    limit->start(finishLimit);
+    beginWait(Ending::quit);
 }
 
-void BrimhallApp::showFinishing(const char* messageKey) {
-    auto* window = new QDialog(m_mainWindow);
-    window->setObjectName(QStringLiteral("app.finishing"));
-    window->setWindowTitle(m_language->t(QStringLiteral("app.finishing.title")));
-    auto* column = new QVBoxLayout(window);
-    auto* message = new QLabel(m_language->t(QString::fromLatin1(messageKey)), window);
-    message->setObjectName(QStringLiteral("app.finishing.message"));
+void BrimhallApp::beginWait(Ending ending) {
+    m_waiting = true;
+    m_ending = ending;
+    m_toolsEnded = false;
+    UnfinishedWrites& writes = UnfinishedWrites::shared();
+    writes.setEnding(true);
+    auto* sheet = new FinishingSheet(m_mainWindow);
+    auto* column = new QVBoxLayout(sheet);
+    auto* title = new QLabel(sheet);
+    title->setObjectName(QStringLiteral("finishingTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* message = new QLabel(sheet);
+    message->setObjectName(QStringLiteral("finishingMessage"));
     message->setWordWrap(true);
-    auto* bar = new QProgressBar(window);
+    auto* items = new QLabel(sheet);
+    items->setObjectName(QStringLiteral("finishingItems"));
+    items->setWordWrap(true);
+    items->setTextFormat(Qt::PlainText);
+    auto* bar = new QProgressBar(sheet);
+    bar->setObjectName(QStringLiteral("finishingProgress"));
     bar->setRange(0, 0);
+    column->addWidget(title);
     column->addWidget(message);
+    column->addWidget(items);
     column->addWidget(bar);
-    m_finishing = window;
+    sheet->setMinimumWidth(420);
+    m_finishing = sheet;
     // Nothing else may start a write meanwhile.
     m_mainWindow->setEnabled(false);
-    window->setEnabled(true);
-    window->show();
+    sheet->setEnabled(true);
+    connect(&writes, &UnfinishedWrites::countChanged, sheet, [this](int count) {
+        if (count == 0)
+            writesEnded();
+        else
+            updateFinishing();
+    });
+    connect(m_language, &LanguageManager::languageChanged, sheet, [this] { updateFinishing(); });
+    updateFinishing();
+    sheet->show();
+
+    // Waits without blocking: the writes go on in this event loop and end the wait.
+    m_limit = new QTimer(sheet);
+    m_limit->setSingleShot(true);
+    connect(m_limit, &QTimer::timeout, sheet, [this] {
+        if (!m_toolsEnded) {
+            // Past the finishing limit the tools still running are ended, and nothing starts after them: each write
+            // then fails and ends, within the second limit; after that the wait ends anyway.
+            m_toolsEnded = true;
+            ProcessTimeout::endAllRuns();
+            m_limit->start(undoLimit);
+            return;
+        }
+        writesEnded();
+    });
+    m_limit->start(finishLimit);
+}
+
+void BrimhallApp::updateFinishing() {
+    if (!m_finishing)
+        return;
+    UnfinishedWrites& writes = UnfinishedWrites::shared();
+    const bool quitting = m_quitRequested || m_ending == Ending::quit;
+    const QList<UiText> failures = writes.failures();
+    m_finishing->setWindowTitle(m_language->t(QStringLiteral("app.finishing.title")));
+    auto* title = m_finishing->findChild<QLabel*>(QStringLiteral("finishingTitle"));
+    auto* message = m_finishing->findChild<QLabel*>(QStringLiteral("finishingMessage"));
+    auto* items = m_finishing->findChild<QLabel*>(QStringLiteral("finishingItems"));
+    auto* bar = m_finishing->findChild<QProgressBar*>(QStringLiteral("finishingProgress"));
+    title->setText(m_language->t(QStringLiteral("app.finishing.title")));
+    QStringList lines;
+    if (!m_waiting) {
+        // The wait is over and some writes did not finish: they are named before the application ends.
+        message->setText(m_language->t(quitting ? QStringLiteral("app.finishing.failedQuit")
+                                                : QStringLiteral("app.finishing.failedSignOut")));
+        for (const UiText& failure : failures)
+            lines << failure.summary().render(m_language->language());
+        bar->hide();
+    } else {
+        message->setText(
+            m_language->t(quitting ? QStringLiteral("app.finishing.quit") : QStringLiteral("app.finishing.signOut")));
+        lines << m_language->t(QStringLiteral("app.finishing.running"));
+        for (const UiText& running : writes.running())
+            lines << QStringLiteral("• ") + running.render(m_language->language());
+        for (const UiText& failure : failures)
+            lines << QStringLiteral("✕ ") + failure.summary().render(m_language->language());
+    }
+    items->setText(lines.join(QLatin1Char('\n')));
+    m_finishing->adjustSize();
+}
+
+void BrimhallApp::writesEnded() {
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    if (m_limit)
+        m_limit->stop();
+    UnfinishedWrites& writes = UnfinishedWrites::shared();
+    const bool failed = !writes.failures().isEmpty() || writes.count() > 0;
+    if (!failed || !m_finishing) {
+        endWait();
+        return;
+    }
+    // Writes still listed past the limits did not finish either.
+    updateFinishing();
+    QTimer::singleShot(reportPause, m_finishing.data(), [this] { endWait(); });
+}
+
+void BrimhallApp::endWait() {
+    UnfinishedWrites::shared().setEnding(false);
+    delete m_finishing.data();
+    m_mainWindow->setEnabled(true);
+    if (m_quitRequested) {
+        m_quitRequested = false;
+        emit readyToQuit();
+        return;
+    }
+    // Signed out: a new sign-in may run tools again.
+    if (m_toolsEnded)
+        ProcessTimeout::acceptRuns();
+    m_toolsEnded = false;
 }
 
 void BrimhallApp::finishWritesBeforeSignOut() {
     UnfinishedWrites& writes = UnfinishedWrites::shared();
-    if (writes.count() == 0 || m_finishing)
+    if (!m_waiting && writes.count() == 0)
         return;
-    showFinishing("app.finishing.signOut");
-    UnfinishedWrites::shared().setEnding(true);
-    // The session's password is dropped when this returns, so the writes that need it finish here first.
+    if (!m_waiting)
+        beginWait(Ending::signOut);
+    // The session's password is dropped when this returns, so the writes that need it finish here first. User
+    // input still arrives: Quit, a window close or a signal meanwhile ends the application when the wait ends.
     QEventLoop waiting;
-    connect(&writes, &UnfinishedWrites::countChanged, &waiting, [&](int count) {
-        if (count == 0)
-            waiting.quit();
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &waiting, [&] {
-        ProcessTimeout::endAllRuns();
-        limit.disconnect();
-        connect(&limit, &QTimer::timeout, &waiting, &QEventLoop::quit);
-        limit.start(undoLimit);
-    });
-    limit.start(finishLimit);
-    if (writes.count() > 0)
-        waiting.exec(QEventLoop::ExcludeUserInputEvents);
-    writes.setEnding(false);
-    delete m_finishing.data();
-    m_mainWindow->setEnabled(true);
+    connect(m_finishing.data(), &QObject::destroyed, &waiting, &QEventLoop::quit);
+    if (m_finishing)
+        waiting.exec();
 }
 
 bool BrimhallApp::eventFilter(QObject* watched, QEvent* event) {
     // Closing the main window ends the application: it waits the same way.
-    if (watched == m_mainWindow && event->type() == QEvent::Close && UnfinishedWrites::shared().count() > 0) {
+    if (watched == m_mainWindow && event->type() == QEvent::Close &&
+        (m_waiting || m_finishing || UnfinishedWrites::shared().count() > 0)) {
         event->ignore();
+        QTimer::singleShot(0, this, &BrimhallApp::requestQuit);
+        return true;
+    }
+    // A sheet blocks the main window's menu shortcuts: Quit still quits.
+    if (event->type() == QEvent::KeyPress && QApplication::activeModalWidget() &&
+        static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Q) &&
+        (QApplication::activeModalWidget() == m_finishing ||
+         QApplication::activeModalWidget()->parentWidget() == m_mainWindow)) {
         QTimer::singleShot(0, this, &BrimhallApp::requestQuit);
         return true;
     }
@@ -226,6 +328,8 @@ BrimhallApp::BrimhallApp(QObject* parent)
     // A write still running finishes, or undoes itself, while the session can still run as root.
     connect(m_auth, &AuthSession::signingOut, this, &BrimhallApp::finishWritesBeforeSignOut);
     m_mainWindow->installEventFilter(this);
+    // Key presses that reach a sheet, which the menu's shortcuts do not.
+    qApp->installEventFilter(this);
     quitOnTerminationSignals(this);
 }
 
@@ -236,10 +340,24 @@ BrimhallApp::~BrimhallApp() {
     delete m_helpWindow.data();
     delete m_settingsWindow.data();
     delete m_mainWindow;
-    // Nothing the application started keeps running after it: the runs still going are ended, then what a DNS
-    // start in progress loaded is unloaded, while the session can still run as root.
+    // Nothing the application started keeps running after it: the runs still going are ended, and nothing starts
+    // after them; the operations they belonged to (writes, refreshes, listings) fail and end while the store, the
+    // session and the managers they reach are still here. Then what a DNS start in progress loaded is unloaded, while
+    // the session can still run as root.
     ProcessTimeout::endAllRuns();
-    m_dns->abandonStart();
+    const QDeadlineTimer ending(undoLimit);
+    const auto pending = [this] {
+        return UnfinishedWrites::shared().count() > 0 || m_store->isBusy() || m_quotaActions->isLoading() ||
+               m_dns->isBusy();
+    };
+    while (pending() && !ending.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    {
+        const ProcessTimeout::FinalAct last;
+        m_dns->abandonStart();
+    }
+    // Another application made in this process (tests) runs its tools again.
+    ProcessTimeout::acceptRuns();
 }
 
 void BrimhallApp::launch() {

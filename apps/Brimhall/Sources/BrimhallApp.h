@@ -20,6 +20,7 @@ class MainWindow;
 class QAction;
 
 class QMenu;
+class QTimer;
 class RadaVuvod;
 class SettingsWindow;
 
@@ -58,13 +59,19 @@ public:
     QList<QAction*> menuActions() const;
 
     // The one way the application ends (Quit, closing the main window, SIGTERM, SIGINT, SIGHUP): a write still
-    // running is let finish, or undo itself, first, while a "finishing" window says so; readyToQuit follows.
+    // running is let finish first while the finishing sheet names it; readyToQuit follows. It may be asked again at
+    // any time, also while sign-out waits for the writes or a sheet is open: the application then ends when the
+    // writes end.
     void requestQuit();
-    // The finishing window while one is shown.
+    // The finishing sheet while one is shown.
     QDialog* finishingWindow() const { return m_finishing.data(); }
-    // How long a running write may take to finish before its tools are ended, and how long it then has to undo
-    // what it wrote, before the application ends anyway. Tests shorten them.
-    static void setFinishingLimits(std::chrono::milliseconds finish, std::chrono::milliseconds undo);
+    // How long a running write may take to finish before its tools are ended, how long it then has to end, and how
+    // long the sheet shows the writes that did not finish before the application ends. Tests shorten them.
+    static void setFinishingLimits(std::chrono::milliseconds finish, std::chrono::milliseconds undo,
+                                   std::chrono::milliseconds report = std::chrono::milliseconds(4000));
+    // The quota and DNS screens' actions (tests start their writes here).
+    QuotaActions* quotaActions() const { return m_quotaActions; }
+    DNSActions* dnsActions() const { return m_dnsActions; }
 
 signals:
     // Nothing is left to finish: the application may end now.
@@ -74,10 +81,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The finishing window, over a main window that takes no input meanwhile.
-    void showFinishing(const char* messageKey);
-    // Runs a local event loop until no write is unfinished, its tools ended after the finishing limit and the undo
-    // limit the last bound. Returns at once when nothing is unfinished.
+    enum class Ending { quit, signOut };
+    // The one wait for the unfinished writes, shared by quitting and signing out; its sheet follows what runs.
+    void beginWait(Ending ending);
+    void updateFinishing();
+    // Every write has ended (or the limits passed): any that failed are shown for a moment, then the wait ends.
+    void writesEnded();
+    void endWait();
+    // Runs a local event loop until the wait ends. Returns at once when nothing is unfinished.
     void finishWritesBeforeSignOut();
     void buildMenus();
     void updateMenuStates();
@@ -98,4 +109,9 @@ private:
     QList<QAction*> m_volumeRunActions;
     QAction* m_inspectorAction = nullptr;
     QPointer<QDialog> m_finishing;
+    bool m_waiting = false;
+    bool m_quitRequested = false;
+    bool m_toolsEnded = false;
+    Ending m_ending = Ending::quit;
+    QTimer* m_limit = nullptr;
 };

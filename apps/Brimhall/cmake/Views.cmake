@@ -9,6 +9,7 @@ tolvane_add_test(NAME test_views
         ${BRIMHALL_TESTS}/Views/SheetFrameTest.cpp
         ${BRIMHALL_TESTS}/Views/AppShellTest.cpp
         ${BRIMHALL_TESTS}/Views/QuitTest.cpp
+        ${BRIMHALL_TESTS}/Views/OperationPathTest.cpp
         ${BRIMHALL_TESTS}/Views/SheetPresenterTest.cpp
     LIBS BrimhallShell GUI)
 

@@ -172,12 +172,30 @@ std::set<pid_t>& liveGroups() {
     return groups;
 }
 
+// Set once the application has ended its tools: a write whose tool was ended has ended, so nothing it would run
+// next (a retry as root, a fallback) may start. Guarded by liveGroupsMutex.
+bool& refusalFlag() {
+    static bool refusing = false;
+    return refusing;
+}
+
+// The run on this thread is one of the last acts that must still run once the tools are ended.
+thread_local bool finalActOnThisThread = false;
+
+bool runRefused() {
+    const std::lock_guard lock(liveGroupsMutex());
+    return refusalFlag() && !finalActOnThisThread;
+}
+
 // Keeps a run's group listed from its start until its leader has been reaped.
 struct LiveGroup {
     pid_t group;
     explicit LiveGroup(pid_t g) : group(g) {
         const std::lock_guard lock(liveGroupsMutex());
         liveGroups().insert(group);
+        // Started while the tools were being ended: it goes the same way.
+        if (refusalFlag() && !finalActOnThisThread)
+            ::kill(-group, SIGKILL);
     }
     ~LiveGroup() {
         const std::lock_guard lock(liveGroupsMutex());
@@ -530,6 +548,13 @@ Result ChildRun::collect() {
 
 Result run(const QString& executable, const QStringList& arguments, double timeout,
            const std::optional<QByteArray>& stdinData, int workingFolder) {
+    if (runRefused()) {
+        Result refused;
+        refused.exitCode = -1;
+        refused.refused = true;
+        refused.stderrText = QStringLiteral("Not started: the application has ended its tools");
+        return refused;
+    }
     SigPipeGuard sigPipeGuard;
     ChildRun child(executable, stdinData, workingFolder, sigPipeGuard);
     if (!child.openPipes())
@@ -542,6 +567,10 @@ Result run(const QString& executable, const QStringList& arguments, double timeo
 }
 
 void endAllRuns() {
+    {
+        const std::lock_guard lock(liveGroupsMutex());
+        refusalFlag() = true;
+    }
     auto signalAll = [](int sig) {
         const std::lock_guard lock(liveGroupsMutex());
         for (const pid_t group : liveGroups())
@@ -561,6 +590,24 @@ void endAllRuns() {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     signalAll(SIGKILL);
+}
+
+void acceptRuns() {
+    const std::lock_guard lock(liveGroupsMutex());
+    refusalFlag() = false;
+}
+
+bool refusingRuns() {
+    const std::lock_guard lock(liveGroupsMutex());
+    return refusalFlag();
+}
+
+FinalAct::FinalAct() : m_outer(finalActOnThisThread) {
+    finalActOnThisThread = true;
+}
+
+FinalAct::~FinalAct() {
+    finalActOnThisThread = m_outer;
 }
 
 } // namespace ProcessTimeout

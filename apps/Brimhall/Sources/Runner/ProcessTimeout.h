@@ -16,6 +16,8 @@ struct Result {
     bool timedOut = false;
     // The standard output was not valid UTF-8: nothing of it was read, so the run read nothing.
     bool outputUndecodable = false;
+    // Not started: the application had ended its tools (endAllRuns).
+    bool refused = false;
 
     bool operator==(const Result&) const = default;
 };
@@ -28,7 +30,25 @@ Result run(const QString& executable, const QStringList& arguments, double timeo
            const std::optional<QByteArray>& stdinData = std::nullopt, int workingFolder = -1);
 
 // Ends the process group of every run still going (SIGTERM, then SIGKILL for what outlives a short grace), so
-// nothing the application started keeps running after it ends. The runs return as killed. Safe on any thread.
+// nothing the application started keeps running after it ends. The runs return as killed, and from then on no run
+// starts (each returns at once as refused, exit code -1) until acceptRuns: a write whose tool was ended has ended,
+// and nothing it would run next, a retry as root included, may land. Safe on any thread.
 void endAllRuns();
+// Runs start again (a new sign-in after the sign-out that ended them).
+void acceptRuns();
+bool refusingRuns();
+
+// While one lives on a thread, runs started on that thread start even after endAllRuns: the few blocking acts that
+// must still run as the application or the session goes (unloading what a DNS start loaded, sudo -k).
+class FinalAct {
+public:
+    FinalAct();
+    ~FinalAct();
+    FinalAct(const FinalAct&) = delete;
+    FinalAct& operator=(const FinalAct&) = delete;
+
+private:
+    bool m_outer;
+};
 
 } // namespace ProcessTimeout

@@ -84,16 +84,16 @@ QCoro::Task<UiText> LiveACLService::describeHeld(QString path) {
 // ---- Quotas ------------------------------------------------------------------------------------------------
 
 QCoro::Task<QList<QuotaEntry>> LiveVolumeQuotaService::list(QString volume) {
-    co_return co_await QuotaService::listQuotas(volume, m_auth.data());
+    co_return co_await QuotaService::listQuotas(volume, m_auth);
 }
 
 QCoro::Task<void> LiveVolumeQuotaService::set(QString volume, QuotaEntityKind kind, QString name, QString soft,
                                               QString hard, QString grace) {
-    co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth.data());
+    co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth);
 }
 
 QCoro::Task<void> LiveVolumeQuotaService::clear(QString volume, QuotaEntityKind kind, QString name) {
-    co_await QuotaService::clearQuota(volume, kind, name, m_auth.data());
+    co_await QuotaService::clearQuota(volume, kind, name, m_auth);
 }
 
 // ---- Discovery ---------------------------------------------------------------------------------------------

@@ -67,9 +67,9 @@ void throwIfFailed(const PrivilegedRunner::Result& result) {
         throw QuotaServiceError::failed(UiText("error.outputUndecodable", QStringLiteral("snquota")));
 }
 
-QCoro::Task<QList<QuotaEntry>> runListJSON(QString exe, QString volume, AuthSession* auth) {
+QCoro::Task<QList<QuotaEntry>> runListJSON(QString exe, QString volume, QPointer<AuthSession> auth) {
     const PrivilegedRunner::Result result =
-        co_await PrivilegedRunner::run(exe, listJSONArguments(volume), auth, true, kTimeout);
+        co_await PrivilegedRunner::run(exe, listJSONArguments(volume), auth.data(), true, kTimeout);
     throwIfFailed(result);
     co_return parseListJSON(result.stdoutText);
 }
@@ -133,7 +133,8 @@ QStringList clearArguments(const QString& volume, QuotaEntityKind kind, const QS
     return {QStringLiteral("-F"), volume, QStringLiteral("-S"), QStringLiteral("-z"), kindFlag(kind), name};
 }
 
-QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth) {
+// The session is held weakly: it may end while a run is on the way, and each run asks for it again.
+QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, QPointer<AuthSession> auth) {
     const QString trimmedVolume = volume.trimmed();
     checkNames(trimmedVolume, nullptr);
     const QString exe = toolPath();
@@ -149,13 +150,13 @@ QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth) {
         co_return entries;
 
     const PrivilegedRunner::Result result =
-        co_await PrivilegedRunner::run(exe, listTextArguments(trimmedVolume), auth, true, kTimeout);
+        co_await PrivilegedRunner::run(exe, listTextArguments(trimmedVolume), auth.data(), true, kTimeout);
     throwIfFailed(result);
     co_return parseListText(result.stdoutText);
 }
 
 QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
-                           QString grace, AuthSession* auth) {
+                           QString grace, QPointer<AuthSession> auth) {
     const QString trimmedVolume = volume.trimmed();
     const QString trimmedName = name.trimmed();
     checkNames(trimmedVolume, &trimmedName);
@@ -165,17 +166,17 @@ QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, Q
         throw QuotaServiceError::invalidGrace();
     const QString exe = toolPath();
     const PrivilegedRunner::Result result = co_await PrivilegedRunner::run(
-        exe, setArguments(trimmedVolume, kind, trimmedName, soft, hard, grace), auth, true, kTimeout);
+        exe, setArguments(trimmedVolume, kind, trimmedName, soft, hard, grace), auth.data(), true, kTimeout);
     throwIfFailed(result);
 }
 
-QCoro::Task<void> clearQuota(QString volume, QuotaEntityKind kind, QString name, AuthSession* auth) {
+QCoro::Task<void> clearQuota(QString volume, QuotaEntityKind kind, QString name, QPointer<AuthSession> auth) {
     const QString trimmedVolume = volume.trimmed();
     const QString trimmedName = name.trimmed();
     checkNames(trimmedVolume, &trimmedName);
     const QString exe = toolPath();
-    const PrivilegedRunner::Result result =
-        co_await PrivilegedRunner::run(exe, clearArguments(trimmedVolume, kind, trimmedName), auth, true, kTimeout);
+    const PrivilegedRunner::Result result = co_await PrivilegedRunner::run(
+        exe, clearArguments(trimmedVolume, kind, trimmedName), auth.data(), true, kTimeout);
     throwIfFailed(result);
 }
 

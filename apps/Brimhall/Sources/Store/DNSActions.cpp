@@ -57,23 +57,32 @@ QCoro::Task<> probeThenSeed(QPointer<RadaVuvod> store, QPointer<DNSService> dns,
         DNSActions::seedFromSAN(store, dns, lang, false);
 }
 
-QCoro::Task<> startService(QPointer<DNSService> dns, QPointer<AuthSession> auth) {
-    if (dns)
-        co_await dns->start(auth.data());
+// The service's install and start, or its stop, as an operation of the store's path: quitting and signing out wait
+// for it, and a failure the manager reports is told in the finishing window too.
+QCoro::Task<> startService(QPointer<RadaVuvod> store, QPointer<DNSService> dns, QPointer<AuthSession> auth) {
+    if (!dns || dns->isBusy())
+        co_return;
+    RadaVuvod::Operation operation(store.data(), OperationKind::startDNSService);
+    co_await dns->start(auth.data());
+    if (dns && !dns->isRunning() && dns->lastMessage())
+        operation.fail(*dns->lastMessage());
 }
 
-QCoro::Task<> stopService(QPointer<DNSService> dns, QPointer<AuthSession> auth) {
-    if (dns)
-        co_await dns->stop(auth.data());
+QCoro::Task<> stopService(QPointer<RadaVuvod> store, QPointer<DNSService> dns, QPointer<AuthSession> auth) {
+    if (!dns || dns->isBusy())
+        co_return;
+    RadaVuvod::Operation operation(store.data(), OperationKind::stopDNSService);
+    co_await dns->stop(auth.data());
+    if (dns && dns->isRunning() && dns->lastMessage())
+        operation.fail(*dns->lastMessage());
 }
 
-QCoro::Task<> restartService(QPointer<DNSService> dns, QPointer<AuthSession> auth) {
+QCoro::Task<> restartService(QPointer<RadaVuvod> store, QPointer<DNSService> dns, QPointer<AuthSession> auth) {
     if (!dns)
         co_return;
     if (dns->isRunning())
-        co_await dns->stop(auth.data());
-    if (dns)
-        co_await dns->start(auth.data());
+        co_await stopService(store, dns, auth);
+    co_await startService(store, dns, auth);
 }
 
 } // namespace
@@ -114,15 +123,15 @@ void DNSActions::refreshStatus() {
 }
 
 void DNSActions::start() {
-    startService(m_dns, m_auth);
+    startService(m_store, m_dns, m_auth);
 }
 
 void DNSActions::stop() {
-    stopService(m_dns, m_auth);
+    stopService(m_store, m_dns, m_auth);
 }
 
 void DNSActions::restart() {
-    restartService(m_dns, m_auth);
+    restartService(m_store, m_dns, m_auth);
 }
 
 void DNSActions::save() {

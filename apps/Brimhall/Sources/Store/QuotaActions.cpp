@@ -122,6 +122,8 @@ void QuotaActions::setListingStatus(const UiText& text, const QString& volume) {
 QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
+    if (!m_store)
+        co_return;
     // The store's, for the session it is signed in to; kept across the await: the pane may go meanwhile.
     const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
     const Outcome<QList<QuotaEntry>> rows = co_await settle(quotas->list(volume));
@@ -169,6 +171,8 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
         emit saveFinished(false);
         co_return;
     }
+    if (!m_store)
+        co_return;
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
     const int operation = ++m_latestOperation;
@@ -176,10 +180,13 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
     setLoading(true);
     std::optional<UiText> failure;
     {
-        // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile.
-        RadaVuvod::BusyHold busy(m_store.data());
+        // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile, and
+        // quitting waits for it.
+        RadaVuvod::Operation operation(m_store.data(), OperationKind::setQuota, name);
         const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
         failure = (co_await settle(quotas->set(volume, kind, name, soft, hard, grace))).failure();
+        if (failure)
+            operation.fail(*failure);
     }
     if (!self || !inSession(session))
         co_return;
@@ -202,6 +209,8 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
 
 QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     if (m_listedVolumeName.isEmpty() || !isListed(entry))
+        co_return;
+    if (!m_store)
         co_return;
     const QString volume = m_listedVolumeName;
     QPointer<QuotaActions> self(this);
@@ -226,9 +235,11 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     setLoading(true);
     std::optional<UiText> failure;
     {
-        RadaVuvod::BusyHold busy(m_store.data());
+        RadaVuvod::Operation operation(m_store.data(), OperationKind::clearQuota, entry.name);
         const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
         failure = (co_await settle(quotas->clear(volume, entry.kind, entry.name))).failure();
+        if (failure)
+            operation.fail(*failure);
     }
     if (!self || !inSession(session))
         co_return;

@@ -50,6 +50,22 @@ RadaVuvod::WriteHold::~WriteHold() {
         emit m_store->writesEnded();
 }
 
+RadaVuvod::Operation::Operation(RadaVuvod* store, OperationKind kind, const QString& subject)
+    : m_kind(kind), m_store(store), m_quit(operationTitle(kind, subject)) {
+    if (store)
+        ++store->m_operationsRunning;
+    const OperationRules rules = operationRules(kind);
+    if (rules.busy && store)
+        m_busy.emplace(store);
+    if (rules.fence == ReadFence::snapshot && store)
+        m_fence.reset(new WriteHold(store));
+}
+
+RadaVuvod::Operation::~Operation() {
+    if (m_store)
+        --m_store->m_operationsRunning;
+}
+
 void RadaVuvod::setBusyCount(int count) {
     const bool wasBusy = isBusy();
     m_busyCount = std::max(0, count);

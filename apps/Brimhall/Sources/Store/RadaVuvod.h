@@ -6,7 +6,9 @@
 #include "Models/Models.h"
 #include "Services/HostServices.h"
 #include "Services/XsanBackend.h"
+#include "Store/Operation.h"
 #include "Store/RadaVuvodSheets.h"
+#include "Store/UnfinishedWrites.h"
 
 #include <QList>
 #include <QObject>
@@ -211,8 +213,8 @@ public:
     std::optional<DirectoryGroup> directoryGroup(const QUuid& id) const;
     std::optional<FileNode> fileNode(const QUuid& id) const;
 
-    // Holds the busy flag for one action or refresh; the flag clears when the last holder ends. The quota actions,
-    // which run their changes outside the store, hold it too, so nothing that restarts the application runs meanwhile.
+    // Holds the busy flag for a read or refresh; the flag clears when the last holder ends. Writes hold it through
+    // their Operation.
     class BusyHold {
     public:
         explicit BusyHold(RadaVuvod* store);
@@ -224,26 +226,55 @@ public:
         QPointer<RadaVuvod> m_store;
     };
 
-    // Held by a write to disks or volumes until its read-back has ended: a refresh asked for meanwhile waits.
+    class Operation;
+    // Held by a write to disks or volumes until its read-back has ended: a refresh asked for meanwhile waits. Only
+    // an Operation takes it.
     class WriteHold {
     public:
-        explicit WriteHold(RadaVuvod* store);
         ~WriteHold();
         WriteHold(const WriteHold&) = delete;
         WriteHold& operator=(const WriteHold&) = delete;
 
     private:
-        friend class RadaVuvod;
+        friend class Operation;
+        explicit WriteHold(RadaVuvod* store);
         QPointer<RadaVuvod> m_store;
+    };
+
+    // The one path of every action that changes the host: from its start to its end (success, failure or
+    // undo, whatever way its task ends) it holds what its kind's rules name: the quit hold (always; quitting and
+    // signing out wait for it), the busy flag, and the write fence a refresh waits for. Its failure is said where
+    // the rules say by the action, and in the finishing window when the application is ending meanwhile.
+    class Operation {
+    public:
+        // Only with a store that outlives the operation's task (the parts keep a QPointer to check after awaits).
+        Operation(RadaVuvod* store, OperationKind kind, const QString& subject = {});
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+        OperationKind kind() const { return m_kind; }
+        // The write failed or was refused part-way.
+        void fail(const UiText& why) { m_quit.fail(why); }
+
+    private:
+        friend class RadaVuvod;
+        OperationKind m_kind;
+        QPointer<RadaVuvod> m_store;
+        UnfinishedWrites::Hold m_quit;
+        std::optional<BusyHold> m_busy;
+        std::unique_ptr<WriteHold> m_fence;
     };
 
     // --- Refresh ---------------------------------------------------------------------------------------
     // Never throws; the outcome is the status line. Asked for while a write runs, it waits for the write and its
     // read-back to end.
     QCoro::Task<> refresh();
-    // The read-back of the write `hold` belongs to, which has just ended: a refresh that starts now. Reads started
-    // before it can no longer be applied.
-    QCoro::Task<> readBack(const WriteHold& hold);
+    // The read-back of `operation`'s write, which has just ended: a refresh that starts now. Reads started before
+    // it can no longer be applied. Only for a kind behind the write fence.
+    QCoro::Task<> readBack(const Operation& operation);
+    // An operation of the path runs now (a refresh is not one).
+    bool writeRunning() const { return m_operationsRunning > 0; }
     // True when a read started after the last write ended has been applied.
     bool writesReadBack() const { return !m_writeFence || m_lastAppliedRefresh > *m_writeFence; }
 
@@ -433,6 +464,7 @@ private:
     // Reads numbered up to this one started before the last write ended: none of them is applied.
     std::optional<quint64> m_writeFence;
     int m_writesRunning = 0;
+    int m_operationsRunning = 0;
     // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
     quint64 m_deploymentRefresh = 0;
     // Reads of the mounted roots, by the refresh or the file screen's own, numbered as they start.

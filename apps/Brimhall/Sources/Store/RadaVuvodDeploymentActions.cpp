@@ -1,5 +1,4 @@
 #include "Store/RadaVuvodDeploymentActions.h"
-#include "Store/UnfinishedWrites.h"
 
 #include "Localization/LocalizedError.h"
 #include "Services/BackendError.h"
@@ -16,13 +15,13 @@ std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const 
 
 QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::BusyHold busy(&m_store);
     // A refresh asked for meanwhile waits for the create and its read-back.
-    const RadaVuvod::WriteHold writing(&m_store);
+    RadaVuvod::Operation operation(&m_store, OperationKind::createSan, spec.sanName);
     const Outcome<void> done = co_await settle(backend->createSan(spec));
     // A create that failed part-way may still have changed this host: what it holds now is read either way.
     if (!done.ok()) {
-        co_await m_store.readBack(writing);
+        co_await m_store.readBack(operation);
+        operation.fail(*done.failure());
         done.rethrowIfFailed();
     }
 
@@ -33,19 +32,22 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
     info.odMaster = co_await discovery->hostName();
     const std::optional<UiText> identityFailure =
-        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, writing);
-    if (identityFailure)
-        throw BackendError::operationFailed(UiText("san.error.createdWithoutIdentity", spec.sanName, *identityFailure));
+        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, operation);
+    if (identityFailure) {
+        const UiText failure("san.error.createdWithoutIdentity", spec.sanName, *identityFailure);
+        operation.fail(failure);
+        throw BackendError::operationFailed(failure);
+    }
     setStatus(UiText("status.sanCreated", spec.sanName));
 }
 
 QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::BusyHold busy(&m_store);
-    const RadaVuvod::WriteHold writing(&m_store);
+    RadaVuvod::Operation operation(&m_store, OperationKind::joinSan, spec.sanName);
     const Outcome<void> done = co_await settle(backend->joinSan(spec));
     if (!done.ok()) {
-        co_await m_store.readBack(writing);
+        co_await m_store.readBack(operation);
+        operation.fail(*done.failure());
         done.rethrowIfFailed();
     }
 
@@ -53,9 +55,12 @@ QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     info.name = spec.sanName;
     info.odMaster = spec.odMaster;
     const std::optional<UiText> identityFailure =
-        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, writing);
-    if (identityFailure)
-        throw BackendError::operationFailed(UiText("san.error.joinedWithoutIdentity", spec.sanName, *identityFailure));
+        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, operation);
+    if (identityFailure) {
+        const UiText failure("san.error.joinedWithoutIdentity", spec.sanName, *identityFailure);
+        operation.fail(failure);
+        throw BackendError::operationFailed(failure);
+    }
     setStatus(UiText("status.sanJoined", spec.sanName));
 }
 
@@ -66,51 +71,60 @@ QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::writeSanIdentity(
 QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend,
                                                                                 SANInfo info, QString account,
                                                                                 QString password,
-                                                                                const RadaVuvod::WriteHold& writing) {
+                                                                                const RadaVuvod::Operation& operation) {
     m_store.setSan(info);
     m_store.rememberDirectoryAdmin(account, password, std::nullopt);
     const std::optional<UiText> failure = co_await writeSanIdentity(backend);
-    co_await m_store.readBack(writing);
+    co_await m_store.readBack(operation);
     co_return failure;
 }
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::optional<QString> outputDirectory) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::BusyHold busy(&m_store);
-    const UnfinishedWrites::Hold unfinished;
-    const QString path = co_await backend->exportClientProfile(outputDirectory);
+    RadaVuvod::Operation operation(&m_store, OperationKind::exportClientProfile, outputDirectory.value_or(QString()));
+    Outcome<QString> path = co_await settle(backend->exportClientProfile(outputDirectory));
+    if (const std::optional<UiText> failure = path.failure())
+        operation.fail(*failure);
+    path.rethrowIfFailed();
     setStatus(UiText("status.profileExported"));
-    co_return path;
+    co_return path.value();
 }
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::BusyHold busy(&m_store);
-    const UnfinishedWrites::Hold unfinished;
-    const QString path = co_await backend->backupSANConfig(zipPath);
+    RadaVuvod::Operation operation(&m_store, OperationKind::backupSANConfig, zipPath);
+    Outcome<QString> path = co_await settle(backend->backupSANConfig(zipPath));
+    if (const std::optional<UiText> failure = path.failure())
+        operation.fail(*failure);
+    path.rethrowIfFailed();
     setStatus(UiText("status.sanBackedUp"));
-    co_return path;
+    co_return path.value();
 }
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupODConfig(QString sparseImagePath, QString imagePassword) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::BusyHold busy(&m_store);
-    const UnfinishedWrites::Hold unfinished;
-    const QString path = co_await backend->backupODConfig(sparseImagePath, imagePassword);
+    RadaVuvod::Operation operation(&m_store, OperationKind::backupODConfig, sparseImagePath);
+    Outcome<QString> path = co_await settle(backend->backupODConfig(sparseImagePath, imagePassword));
+    if (const std::optional<UiText> failure = path.failure())
+        operation.fail(*failure);
+    path.rethrowIfFailed();
     setStatus(UiText("status.odBackedUp"));
-    co_return path;
+    co_return path.value();
 }
 
 QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::BusyHold busy(&m_store);
     const QString requested = name.trimmed();
     const QString previousHostName = m_store.hostName();
     const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
     // Taken before the first await, so no refresh slips in between the names read here and the change.
-    const RadaVuvod::WriteHold writing(&m_store);
+    RadaVuvod::Operation operation(&m_store, OperationKind::setHostName, requested);
     const QString previousComputerName = co_await discovery->computerName();
-    co_await backend->setHostName(requested);
+    const Outcome<void> renamed = co_await settle(backend->setHostName(requested));
+    if (const std::optional<UiText> failure = renamed.failure()) {
+        operation.fail(*failure);
+        renamed.rethrowIfFailed();
+    }
 
     const QString sanName = m_store.san().name;
     const bool follows = sanName.isEmpty() || sanName == previousHostName || sanName == previousComputerName ||
@@ -123,7 +137,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
         identityFailure = co_await writeSanIdentity(backend);
     }
     // The read-back reads the new host name, off the main thread.
-    co_await m_store.readBack(writing);
+    co_await m_store.readBack(operation);
     if (identityFailure)
         setStatus(UiText("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure));
     else

@@ -22,7 +22,7 @@ private:
     // the SAN identity file could not be written, when it could not.
     QCoro::Task<std::optional<UiText>> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info,
                                                         QString account, QString password,
-                                                        const RadaVuvod::WriteHold& writing);
+                                                        const RadaVuvod::Operation& operation);
     // Writes the SAN identity file; why it could not be, or nothing.
     QCoro::Task<std::optional<UiText>> writeSanIdentity(std::shared_ptr<XsanBackend> backend);
     void setStatus(const UiText& text) { m_status.set(text); }

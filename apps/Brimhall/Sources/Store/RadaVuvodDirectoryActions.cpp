@@ -1,5 +1,4 @@
 #include "Store/RadaVuvodDirectoryActions.h"
-#include "Store/UnfinishedWrites.h"
 
 #include "Localization/LocalizedError.h"
 #include "Platform/SecureMemory.h"
@@ -349,14 +348,16 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
                                                  : UiText("directory.error.noUserID"));
 
     // Quitting waits for the create to finish or undo itself: a half-made record is never left behind.
-    std::optional<UnfinishedWrites::Hold> unfinished(std::in_place);
+    std::optional<RadaVuvod::Operation> operation(std::in_place, &m_store, OperationKind::createDirectoryRecord, name);
     Outcome<OpenDirectoryService::CreateUserOutcome> created;
     if (isGroup)
         created = co_await settle(createdAsUser(directory->createGroup(node, name, realName, *newID, credentials)));
     else
         created = co_await settle(
             directory->createUser(node, name, realName, password, home, primaryGroup, *newID, credentials));
-    unfinished.reset();
+    if (const std::optional<UiText> failure = created.failure())
+        operation->fail(*failure);
+    operation.reset();
     gateRelease.gate->release();
     gateRelease.gate = nullptr;
 
@@ -447,8 +448,10 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
     std::optional<UiText> failure;
     {
         // Quitting waits for the write to land.
-        UnfinishedWrites::Hold unfinished;
+        RadaVuvod::Operation operation(&m_store, OperationKind::enableDirectoryUser, user->shortName);
         failure = (co_await settle(directory->setUserEnabled(*user, enabled, *credentials, node))).failure();
+        if (failure)
+            operation.fail(*failure);
     }
     wroteDirectory();
     if (failure) {
@@ -485,10 +488,17 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
     OpenDirectoryService::UserEdit edit{fullName, home, shell, primaryGroupID, newPassword};
     const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
     // Quitting waits for the edit's writes to land: a quit between two of them would leave half an edit.
-    std::optional<UnfinishedWrites::Hold> unfinished(std::in_place);
-    const OpenDirectoryService::UserEditOutcome outcome =
-        co_await directory->editUser(*user, std::move(edit), node, credentials);
-    unfinished.reset();
+    std::optional<RadaVuvod::Operation> operation(std::in_place, &m_store, OperationKind::editDirectoryUser,
+                                                  user->shortName);
+    Outcome<OpenDirectoryService::UserEditOutcome> edited =
+        co_await settle(directory->editUser(*user, std::move(edit), node, credentials));
+    if (const std::optional<UiText> failure = edited.failure())
+        operation->fail(*failure);
+    else if (edited.value().failure)
+        operation->fail(*edited.value().failure);
+    operation.reset();
+    edited.rethrowIfFailed();
+    const OpenDirectoryService::UserEditOutcome outcome = edited.value();
     if (outcome.unchanged) {
         setStatus(UiText("status.directory.userUnchanged", user->shortName));
         co_return;
@@ -523,9 +533,11 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
     Outcome<OpenDirectoryService::MemberChangeOutcome> changed;
     {
         // Quitting waits for every member change to land.
-        UnfinishedWrites::Hold unfinished;
+        RadaVuvod::Operation operation(&m_store, OperationKind::setGroupMembers, group->shortName);
         changed =
             co_await settle(directory->setGroupMembers(group->shortName, memberShortNames, managed, credentials, node));
+        if (const std::optional<UiText> failure = changed.failure())
+            operation.fail(*failure);
     }
     // The members are read again whatever happened: a change that stopped half-way left some of its steps done.
     wroteDirectory();

@@ -249,6 +249,11 @@ RadaVuvodFileActions::FileACLWriteHold::~FileACLWriteHold() {
         emit m_store->isBusyChanged();
 }
 
+bool RadaVuvodFileActions::writingItem(const QString& path) const {
+    const std::optional<Platform::FileIdentity> key = writeKey(path);
+    return key && m_fileACLWrites.contains(*key);
+}
+
 bool RadaVuvodFileActions::isWritingFileACL(const QUuid& id) const {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
@@ -357,13 +362,13 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
         setStatus(refusalText("files.status.unchanged", path));
         co_return;
     }
-    RadaVuvod::BusyHold busy(&m_store);
+    RadaVuvod::Operation operation(&m_store, OperationKind::writeFileACL, path);
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
     if (!co_await checkUnchangedOnDisk(id, path))
         co_return;
-    if (!co_await writeFileACL(id, path, node->aclEntries))
+    if (!co_await writeFileACL(operation, id, path, node->aclEntries))
         co_return;
     const UiText status = co_await withWhatItHolds(m_store.services().acls, UiText("files.status.applied", path), path);
     setStatus(status);
@@ -378,7 +383,7 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
         co_return;
     }
     const QString path = node->absolutePath;
-    RadaVuvod::BusyHold busy(&m_store);
+    RadaVuvod::Operation operation(&m_store, OperationKind::writeFileACL, path);
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
@@ -397,16 +402,19 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
     if (!co_await checkUnchangedOnDisk(id, path))
         co_return;
 
-    if (!co_await writeFileACL(id, path, entries))
+    if (!co_await writeFileACL(operation, id, path, entries))
         co_return;
     const UiText status =
         co_await withWhatItHolds(m_store.services().acls, UiText("files.status.added", entry.principal), path);
     setStatus(status);
 }
 
-QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(QUuid id, QString path, QList<ACLEntry> entries) {
+QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(RadaVuvod::Operation& operation, QUuid id, QString path,
+                                                     QList<ACLEntry> entries) {
     const std::shared_ptr<ACLService> acls = m_store.services().acls;
     const std::optional<UiText> failure = (co_await settle(acls->apply(path, entries))).failure();
+    if (failure)
+        operation.fail(*failure);
     // Read again whatever the outcome: a failed write may have changed the item too.
     const QList<ACLEntry> onDisk = co_await acls->readEntries(path);
     if (!failure) {
@@ -443,12 +451,11 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
     }
     if (!checkShownList(*folder))
         co_return;
-    // Held until the end, also across the question: one propagation writes each item once, and nothing else
-    // writes the folder meanwhile.
     const QString folderPath = folder->absolutePath;
-    const auto hold = holdFileACLWrite(folderPath);
-    if (!hold)
+    if (writingItem(folderPath)) {
+        setStatus(refusalText("files.error.writeInProgress", folderPath));
         co_return;
+    }
     QPointer<RadaVuvod> self(&m_store);
     m_propagating = true;
     const auto done = qScopeGuard([self, this] {
@@ -475,21 +482,28 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
         co_return;
     }
     const int total = int(below.size()) + 1;
+    // Not busy while the question waits for an answer.
+    busy.reset();
     if (confirm) {
-        // Not busy while the question waits for an answer.
-        busy.reset();
         const bool go = co_await confirm(total);
         if (!self || !go)
             co_return;
-        busy.emplace(&m_store);
     }
 
+    // Only the write holds anything, not the question before it: from here to the end one propagation writes each
+    // item once, nothing else writes the folder meanwhile, and quitting waits for it.
+    RadaVuvod::Operation operation(&m_store, OperationKind::propagateFileACL, folderPath);
+    const auto hold = holdFileACLWrite(folderPath);
+    if (!hold)
+        co_return;
     if (!co_await checkUnchangedOnDisk(id, folderPath) || !self)
         co_return;
     PropagationProgress progress(m_state.status(), total);
     std::optional<UiText> failure = (co_await settle(acls->apply(folderPath, entries))).failure();
     if (!self)
         co_return;
+    if (failure)
+        operation.fail(*failure);
     if (failure) {
         const UiText status = co_await withWhatItHolds(acls, *failure, folderPath);
         if (self)
@@ -502,7 +516,9 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
     for (const PropagationTarget& target : below) {
         // Each item is written whole; when the application is ending, the propagation stops between two of them.
         if (UnfinishedWrites::shared().isEnding()) {
-            setStatus(UiText("files.status.propagationStopped", written + 1, total));
+            const UiText stopped("files.status.propagationStopped", written + 1, total);
+            operation.fail(stopped);
+            setStatus(stopped);
             co_return;
         }
         // The walk follows no link, but the tree may change while it is written.
@@ -519,6 +535,8 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
         if (!self)
             co_return;
         item.reset();
+        if (failure)
+            operation.fail(*failure);
         if (failure) {
             const UiText status = co_await withWhatItHolds(acls, *failure, target.path);
             if (self)

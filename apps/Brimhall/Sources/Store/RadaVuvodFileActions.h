@@ -4,7 +4,6 @@
 
 #include "Platform/HeldFolder.h"
 #include "Store/RadaVuvod.h"
-#include "Store/UnfinishedWrites.h"
 
 class RadaVuvodFileActions {
 public:
@@ -26,7 +25,8 @@ public:
     QCoro::Task<> propagateFileACL(QUuid id, RadaVuvod::PropagationConfirmation confirm);
 
 private:
-    // The item's ACL is written by one act at a time; the hold lets it go when it ends, store gone or not.
+    // The item's ACL is written by one act at a time; the hold lets it go when it ends, store gone or not. It is
+    // taken inside the write's Operation, which quitting waits for.
     class FileACLWriteHold {
     public:
         FileACLWriteHold(RadaVuvodFileActions* actions, std::optional<Platform::FileIdentity> item);
@@ -39,7 +39,6 @@ private:
         QPointer<RadaVuvod> m_store;
         RadaVuvodFileActions* m_actions;
         std::optional<Platform::FileIdentity> m_item;
-        UnfinishedWrites::Hold m_unfinished; // quitting waits for the write
     };
     // Empty, with the refusal shown, while another act writes the item. The item is the file `path` names now, or
     // `item` when the caller found it already; however many names it has, it is held once.
@@ -48,8 +47,11 @@ private:
     void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
     // Why the ACL of this node must not be written, if it must not.
     std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
-    // Writes the entries to the item and shows what it then holds; false, with the failure shown, when it failed.
-    QCoro::Task<bool> writeFileACL(QUuid id, QString path, QList<ACLEntry> entries);
+    // Writes the entries to the item and shows what it then holds; false, with the failure shown and given to
+    // `operation`, when it failed.
+    QCoro::Task<bool> writeFileACL(RadaVuvod::Operation& operation, QUuid id, QString path, QList<ACLEntry> entries);
+    // Whether another act writes the item `path` names now.
+    bool writingItem(const QString& path) const;
     // What was read from the node's item, read now when nothing was read since the node was last changed by a read.
     QList<ACLEntry> readEntriesOf(const FileNode& node);
     // Only the user's changes are written: the list shown must be what was read or the user's edit of it (else it

@@ -89,8 +89,8 @@ QCoro::Task<> RadaVuvod::refresh() {
         co_await refreshNow();
 }
 
-QCoro::Task<> RadaVuvod::readBack(const WriteHold& hold) {
-    Q_UNUSED(hold);
+QCoro::Task<> RadaVuvod::readBack(const Operation& operation) {
+    Q_ASSERT(operation.m_fence);
     m_writeFence = m_refreshesStarted;
     co_await refreshNow();
 }

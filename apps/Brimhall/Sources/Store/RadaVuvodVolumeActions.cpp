@@ -64,8 +64,9 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
     if (!target)
         co_return;
     const QString name = target->name;
-    if (m_labelOrVolumeActionRunning || disksUnread()) {
-        m_status.fail(m_labelOrVolumeActionRunning ? kActionRunning : kDisksUnread);
+    // The store keeps its own rules whoever asks: what a control would not offer is refused with a message.
+    if (const std::optional<UiText> refusal = startOrStopRefusal(*target, start)) {
+        m_status.fail(*refusal);
         co_return;
     }
     // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
@@ -75,7 +76,10 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
         else
             co_await backend->stopVolume(name);
     };
-    const std::optional<UiText> failure = (co_await settle(writeDisksThenRefresh(write))).failure();
+    const std::optional<UiText> failure =
+        (co_await settle(
+             writeDisksThenRefresh(start ? OperationKind::startVolume : OperationKind::stopVolume, name, write)))
+            .failure();
     // The tool's exit status alone does not tell: a start can exit 0 and leave the volume stopped.
     std::optional<XsanVolume> after;
     for (const XsanVolume& v : m_store.volumes())
@@ -122,16 +126,33 @@ QCoro::Task<> RadaVuvodVolumeActions::stopSelectedOrFirstVolume() {
         co_await startOrStopVolume(*target, false);
 }
 
+std::optional<UiText> RadaVuvodVolumeActions::startOrStopRefusal(const XsanVolume& target, bool start) const {
+    if (m_labelOrVolumeActionRunning)
+        return kActionRunning;
+    // Another change of the host in flight; a refresh meanwhile is no reason (the start waits for no read).
+    if (m_store.writeRunning())
+        return UiText("status.writeRunning");
+    if (disksUnread())
+        return kDisksUnread;
+    if (const std::optional<UiText> listing = m_store.volumeListingFailure())
+        return UiText(start ? "status.volumeStartUnknownBecause" : "status.volumeStopUnknownBecause", target.name,
+                      *listing);
+    const bool stopped = target.state == VolumeState::stopped;
+    if (start && !stopped)
+        return UiText("volume.error.alreadyStarted", target.name);
+    if (!start && stopped)
+        return UiText("volume.error.alreadyStopped", target.name);
+    return std::nullopt;
+}
+
 bool RadaVuvodVolumeActions::canStartVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = m_store.volume(id);
-    return !m_store.isBusy() && !m_store.volumeListingFailure() && !disksUnread() && target &&
-           target->state == VolumeState::stopped;
+    return !m_store.isBusy() && target && !startOrStopRefusal(*target, true);
 }
 
 bool RadaVuvodVolumeActions::canStopVolume(const QUuid& id) const {
     const std::optional<XsanVolume> target = m_store.volume(id);
-    return !m_store.isBusy() && !m_store.volumeListingFailure() && !disksUnread() && target &&
-           target->state != VolumeState::stopped;
+    return !m_store.isBusy() && target && !startOrStopRefusal(*target, false);
 }
 
 bool RadaVuvodVolumeActions::canStartSelectedOrFirstVolume() const {
@@ -144,18 +165,20 @@ bool RadaVuvodVolumeActions::canStopSelectedOrFirstVolume() const {
     return target && canStopVolume(*target);
 }
 
-QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(std::function<QCoro::Task<>()> write) {
+QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(OperationKind kind, QString subject,
+                                                            std::function<QCoro::Task<>()> write) {
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
     if (disksUnread())
         refuse(kDisksUnread);
     LabelOrVolumeActionHold running(this);
-    RadaVuvod::BusyHold busy(&m_store);
-    const RadaVuvod::WriteHold writing(&m_store);
+    RadaVuvod::Operation operation(&m_store, kind, subject);
     const Outcome<void> written = co_await settle(write());
     // A write that failed half-way has changed disks all the same: what is offered next must see them. Only a
     // read started from here on counts.
-    co_await m_store.readBack(writing);
+    co_await m_store.readBack(operation);
+    if (const std::optional<UiText> failure = written.failure())
+        operation.fail(*failure);
     written.rethrowIfFailed();
 }
 
@@ -212,7 +235,7 @@ QCoro::Task<> RadaVuvodVolumeActions::createVolume(VolumeCreateSpec spec) {
     const std::function<QCoro::Task<>()> write = [backend, spec]() -> QCoro::Task<> {
         co_await backend->createVolume(spec);
     };
-    co_await writeDisksThenRefresh(write);
+    co_await writeDisksThenRefresh(OperationKind::createVolume, spec.name, write);
     // Without the read back, the refresh's failure stays in the status line.
     if (!disksUnread())
         setStatus(UiText("status.volumeCreated", spec.name));
@@ -302,7 +325,8 @@ QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignme
         else
             co_await backend->labelLUNs(pairs);
     };
-    co_await writeDisksThenRefresh(write);
+    co_await writeDisksThenRefresh(thoroughly ? OperationKind::relabelLUNs : OperationKind::labelLUNs,
+                                   QString::number(pairs.size()), write);
     if (disksUnread())
         co_return;
     const qsizetype count = pairs.size();

@@ -64,7 +64,9 @@ private:
 
     // Runs a write that may change disks or volumes, then reads the SAN again whatever its outcome, before
     // anything else is offered; the write's error comes after that read. One such write at a time.
-    QCoro::Task<> writeDisksThenRefresh(std::function<QCoro::Task<>()> write);
+    QCoro::Task<> writeDisksThenRefresh(OperationKind kind, QString subject, std::function<QCoro::Task<>()> write);
+    // Why the store will not start (or stop) the volume now, or nothing.
+    std::optional<UiText> startOrStopRefusal(const XsanVolume& target, bool start) const;
     // Every check of a labelling request before anything is written; the pairs to write, trimmed.
     QList<LUNLabelAssignment> checkedAssignments(const QList<LUNLabelAssignment>& assignments) const;
     // The volume the selected-or-first start and stop act on, or nothing.

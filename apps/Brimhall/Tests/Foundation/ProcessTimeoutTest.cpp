@@ -237,6 +237,22 @@ TEST(ProcessTimeout, EndingAllRunsEndsEveryGroupStillRunning) {
     for (const pid_t pid : ProcessProbe::pidsIn(pids))
         EXPECT_TRUE(QTest::qWaitFor([pid] { return !ProcessProbe::isRunning(pid); }, 5000)) << pid;
     ProcessTimeout::endAllRuns(); // nothing left: returns at once
+
+    // Once the tools are ended nothing starts: what a write would run next (a retry as root) returns at once as
+    // refused, and only a final act may still run; after acceptRuns runs start again.
+    const ProcessTimeout::Result refused =
+        sh(QStringLiteral("printf ran > '%1'").arg(dir.filePath(QStringLiteral("ran"))));
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(refused.exitCode, -1);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ran"))));
+    {
+        const ProcessTimeout::FinalAct last;
+        EXPECT_EQ(sh(QStringLiteral("printf last")).stdoutText, QStringLiteral("last"));
+    }
+    ProcessTimeout::acceptRuns();
+    const ProcessTimeout::Result again = sh(QStringLiteral("printf again"));
+    EXPECT_FALSE(again.refused);
+    EXPECT_EQ(again.stdoutText, QStringLiteral("again"));
 }
 
 } // namespace

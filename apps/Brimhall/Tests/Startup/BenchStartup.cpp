@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     BrimhallApp::configureApplication();
     BrimhallApp brimhall;
+    // As the application's own entry: SIGTERM at the sign-in window ends it.
+    QObject::connect(&brimhall, &BrimhallApp::readyToQuit, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     new StartupProbe(brimhall.mainWindow(), qEnvironmentVariableIntValue("TOLVANE_BENCH_SECONDS"));
     brimhall.launch();
     return app.exec();

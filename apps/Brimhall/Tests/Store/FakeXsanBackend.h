@@ -72,24 +72,29 @@ public:
 
     QCoro::Task<void> labelLUNs(QList<LUNLabelAssignment> labels) override {
         lastLabels = labels;
+        co_await heldWhileSet(QStringLiteral("labelLUNs"));
         record(QStringLiteral("labelLUNs"));
         co_return;
     }
     QCoro::Task<void> thoroughlyRelabelLUNs(QList<LUNLabelAssignment> labels) override {
         lastLabels = labels;
+        co_await heldWhileSet(QStringLiteral("thoroughlyRelabelLUNs"));
         record(QStringLiteral("thoroughlyRelabelLUNs"));
         co_return;
     }
     QCoro::Task<void> startVolume(QString name) override {
+        co_await heldWhileSet(QStringLiteral("startVolume"));
         record(QStringLiteral("startVolume"), name);
         co_return;
     }
     QCoro::Task<void> stopVolume(QString name) override {
+        co_await heldWhileSet(QStringLiteral("stopVolume"));
         record(QStringLiteral("stopVolume"), name);
         co_return;
     }
     QCoro::Task<void> createVolume(VolumeCreateSpec spec) override {
         lastVolumeSpec = spec;
+        co_await heldWhileSet(QStringLiteral("createVolume"));
         record(QStringLiteral("createVolume"), spec.name);
         co_return;
     }
@@ -112,15 +117,18 @@ public:
     }
     QCoro::Task<QString> exportClientProfile(std::optional<QString> outputDirectory) override {
         lastOutputDirectory = outputDirectory;
+        co_await heldWhileSet(QStringLiteral("exportClientProfile"));
         record(QStringLiteral("exportClientProfile"));
         co_return QString(returnedPath); // a copy: g++ 12 moves a member named in co_return
     }
     QCoro::Task<QString> backupSANConfig(QString zipPath) override {
+        co_await heldWhileSet(QStringLiteral("backupSANConfig"));
         record(QStringLiteral("backupSANConfig"), zipPath);
         co_return QString(returnedPath); // a copy: g++ 12 moves a member named in co_return
     }
     QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword) override {
         Q_UNUSED(imagePassword);
+        co_await heldWhileSet(QStringLiteral("backupODConfig"));
         record(QStringLiteral("backupODConfig"), sparseImagePath);
         co_return QString(returnedPath); // a copy: g++ 12 moves a member named in co_return
     }

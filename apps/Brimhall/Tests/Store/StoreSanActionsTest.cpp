@@ -132,7 +132,7 @@ TEST_F(StoreSanActionsTest, UnknownVolumeDoesNothing) {
 
 TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoiceAndWhenItCanRun) {
     // Media is stopped and Archive started. `allowed` is what a menu offering the action shows: a start only for
-    // a stopped volume, a stop only for one that is not stopped; the actions themselves still run when called.
+    // a stopped volume, a stop only for one that is not stopped; the store keeps the same rule when called.
     const struct {
         InspectorSelection selection;
         bool start;
@@ -158,7 +158,7 @@ TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoiceAndWhenItCanRun) {
         EXPECT_EQ(c.start ? store->canStartSelectedOrFirstVolume() : store->canStopSelectedOrFirstVolume(), c.allowed)
             << c.call.toStdString();
         QCoro::waitFor(c.start ? store->startSelectedOrFirstVolume() : store->stopSelectedOrFirstVolume());
-        EXPECT_EQ(fake->calls, c.call.isNull() ? QStringList() : QStringList{c.call}) << c.call.toStdString();
+        EXPECT_EQ(fake->calls, c.allowed ? QStringList{c.call} : QStringList()) << c.call.toStdString();
     }
 
     fake->calls.clear();

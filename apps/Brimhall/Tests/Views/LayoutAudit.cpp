@@ -216,7 +216,8 @@ void checkElidedCells(const QAbstractItemView* view, const QHeaderView* header, 
         if (header->isSectionHidden(column))
             continue;
         const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        int need = title.isEmpty() ? 0 : qMax(fm.horizontalAdvance(title) + 2 * margin, header->sectionSizeHint(column));
+        int need =
+            title.isEmpty() ? 0 : qMax(fm.horizontalAdvance(title) + 2 * margin, header->sectionSizeHint(column));
         int widest = 0;
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = model->index(row, column);

@@ -37,6 +37,8 @@ protected:
         view = std::make_unique<LoginView>(auth.get(), lang.get());
         view->resize(800, 620);
         view->show();
+        // The admin-group check runs in the background; what the screen offers follows its answer.
+        TRY_VERIFY_WITH_TIMEOUT(auth->isAdminUserKnown(), 15000);
         ViewTest::settle();
     }
 
