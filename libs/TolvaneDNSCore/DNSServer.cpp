@@ -2,6 +2,7 @@
 
 #include "DNSConfigCheck.h"
 #include "DNSPacketCodec.h"
+#include "ServingThread.h"
 #include "UdpReplySender.h"
 
 #include <algorithm>
@@ -401,6 +402,7 @@ std::uint16_t DNSServer::randomId() {
 }
 
 void DNSServer::serve() {
+    askShortTimeSlice();
     auto batch = std::make_unique<Batch>();
     m_upstreamBuffer.resize(kUpstreamSize);
     m_relayBuffer.resize(kUpstreamSize);

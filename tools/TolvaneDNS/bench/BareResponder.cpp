@@ -1,6 +1,7 @@
 // The ceiling of this machine's UDP path for the DNS benchmark: receives datagrams and sends each straight back
 // with the response bit set, batched and sent as the DNS server does it (the same reply sender), doing no DNS work.
 // Usage: BareResponder PORT
+#include "ServingThread.h"
 #include "UdpReplySender.h"
 
 #include <arpa/inet.h>
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         received[i].msg_hdr.msg_iovlen = 2;
         received[i].msg_hdr.msg_name = &senders[i];
     }
+    dns::askShortTimeSlice(); // as the server's loop asks
     for (;;) {
         for (std::size_t i = 0; i < kBatchSize; ++i)
             received[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
