@@ -103,13 +103,36 @@ template <class Result> void judgeRun(Result& run) {
         run.stdoutText = dsclDiagnostics(run.stdoutText).join(QLatin1Char('\n'));
 }
 
+// A run judged on a worker thread: a listing's output is large.
+template <class Result> QCoro::Task<Result> judged(Result run) {
+    // Held in a variable: g++ 12 destroys a capturing lambda inside a co_await expression twice.
+    QFuture<Result> judging = QtConcurrent::run([run = std::move(run)]() mutable {
+        judgeRun(run);
+        return std::move(run);
+    });
+    co_return co_await judging;
+}
+
 } // namespace
 
 QStringList dsclDiagnostics(const QString& output) {
+    // Every report names an "eDS" status, so only the lines holding one are looked at: a whole directory's listing
+    // is millions of lines, and splitting it all would hold the caller for as long.
+    static const QString kMark = QStringLiteral("eDS");
     QStringList lines;
-    for (const QString& line : TextRules::splitLines(output))
-        if (const QString trimmed = line.trimmed(); statusOf(trimmed))
+    const QStringView text(output);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(kMark, from); at >= 0; at = text.indexOf(kMark, from)) {
+        qsizetype start = at;
+        while (start > 0 && !TextRules::isLineBreak(text[start - 1]))
+            --start;
+        qsizetype end = at + kMark.size();
+        while (end < text.size() && !TextRules::isLineBreak(text[end]))
+            ++end;
+        if (const QString trimmed = text.sliced(start, end - start).trimmed().toString(); statusOf(trimmed))
             lines << trimmed;
+        from = end;
+    }
     return lines;
 }
 
@@ -143,8 +166,7 @@ QCoro::Task<ProcessTimeout::Result> runDsclUnprivileged(QString node, std::optio
     if (!script)
         co_return unformedScript();
     ProcessTimeout::Result run = co_await runUnprivileged(dsclTool(), dsclArgs(node, output), timeout, script);
-    judgeRun(run);
-    co_return run;
+    co_return co_await judged(std::move(run));
 }
 
 QCoro::Task<std::optional<PrivilegedRunner::Result>> runDsclAsRootIfAllowed(QString node,
@@ -155,9 +177,9 @@ QCoro::Task<std::optional<PrivilegedRunner::Result>> runDsclAsRootIfAllowed(QStr
         co_return toRunnerResult(unformedScript());
     std::optional<PrivilegedRunner::Result> run =
         co_await runAsRootIfAllowed(dsclTool(), dsclArgs(node, output), auth, timeout, script);
-    if (run)
-        judgeRun(*run);
-    co_return run;
+    if (!run)
+        co_return run;
+    co_return co_await judged(*std::move(run));
 }
 
 PrivilegedRunner::Result toRunnerResult(const ProcessTimeout::Result& r) {

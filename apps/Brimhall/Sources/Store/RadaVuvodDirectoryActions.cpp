@@ -9,8 +9,11 @@
 #include "Store/Outcome.h"
 
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QSettings>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <chrono>
 #include <limits>
@@ -205,6 +208,13 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
                 break;
         }
     }
+    // A large listing is sifted on a worker thread, so the window keeps answering while it is.
+    std::optional<OpenDirectoryService::ListedDirectory> stripped;
+    if (listing) {
+        QFuture<OpenDirectoryService::ListedDirectory> sifting =
+            QtConcurrent::run([read = *std::move(listing)] { return OpenDirectoryService::stripSystemAccounts(read); });
+        stripped = co_await sifting;
+    }
 
     // Signed out (or in again as another account) while the nodes were read: what was read under the old
     // credentials is dropped, and nothing claims them any more.
@@ -219,7 +229,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     if (ticket < m_newestApplied || (m_writeFence && ticket <= *m_writeFence))
         co_return;
     m_newestApplied = ticket;
-    if (!listing) {
+    if (!stripped) {
         // What was listed before stays: a failed read says nothing about the directory. With nothing listed,
         // there is no last result to speak of.
         const bool nothingListed = m_store.directoryUsers().isEmpty() && m_store.directoryGroups().isEmpty();
@@ -236,20 +246,19 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
                        *readFailure));
         co_return;
     }
-    const OpenDirectoryService::ListedDirectory stripped = OpenDirectoryService::stripSystemAccounts(*listing);
-    m_state.setUsers(stripped.users);
-    m_state.setGroups(stripped.groups);
-    m_state.setSourceDescription(UiText::raw(stripped.source));
+    m_state.setUsers(stripped->users);
+    m_state.setGroups(stripped->groups);
+    m_state.setSourceDescription(UiText::raw(stripped->source));
     UiText refreshed;
-    if (stripped.skippedRecords > 0)
-        refreshed =
-            UiText("status.directory.refreshedSkipped", credentials->account, stripped.source, stripped.skippedRecords);
-    else if (stripped.users.isEmpty() && stripped.groups.isEmpty())
-        refreshed = UiText("status.directory.connectedEmpty", credentials->account, stripped.source);
+    if (stripped->skippedRecords > 0)
+        refreshed = UiText("status.directory.refreshedSkipped", credentials->account, stripped->source,
+                           stripped->skippedRecords);
+    else if (stripped->users.isEmpty() && stripped->groups.isEmpty())
+        refreshed = UiText("status.directory.connectedEmpty", credentials->account, stripped->source);
     else
-        refreshed = UiText("status.directory.refreshed", credentials->account, stripped.source);
-    if (!stripped.duplicateRecords.isEmpty())
-        refreshed = UiText("status.directory.duplicates", refreshed, stripped.duplicateRecords);
+        refreshed = UiText("status.directory.refreshed", credentials->account, stripped->source);
+    if (!stripped->duplicateRecords.isEmpty())
+        refreshed = UiText("status.directory.duplicates", refreshed, stripped->duplicateRecords);
     setStatus(refreshed);
 }
 

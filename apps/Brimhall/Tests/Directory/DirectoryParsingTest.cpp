@@ -418,6 +418,13 @@ TEST(DirectoryParsing, ToolReportsAreWholeLinesOfTheirShape) {
     EXPECT_EQ(Frame::dsclReason({QStringLiteral("<dscl_cmd> DS Error: -14987 (eDSSomethingNew)")}), std::nullopt);
     EXPECT_EQ(Frame::dsclReason(Frame::dsclDiagnostics(QStringLiteral("Connection refused\nPermission denied\n"))),
               std::nullopt);
+    // Any line break ends a line, and a report is found however many lines with the status word come before it.
+    const QString mixed = QStringLiteral("<string>eDSAuthFailed eDSAuthFailed</string>\r\n"
+                                         "<main> attribute status: eDSRecordNotFound\u2028"
+                                         "RealName: eDS\r"
+                                         "<dscl_cmd> DS Error: -14136 (eDSRecordNotFound)");
+    EXPECT_EQ(Frame::dsclDiagnostics(mixed), (QStringList{"<main> attribute status: eDSRecordNotFound",
+                                                          "<dscl_cmd> DS Error: -14136 (eDSRecordNotFound)"}));
 }
 
 TEST(DirectoryParsing, StripSystemAccountsByNameAndGroupId) {
