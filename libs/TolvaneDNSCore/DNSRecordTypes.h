@@ -44,7 +44,8 @@ inline constexpr std::array allDNSRecordTypes = [] {
 }();
 
 namespace detail {
-// A type's place in the table by its wire number; the table's size for a number that is no configured type.
+// A type's place in the table by its wire number; the table's size for a number that is no configured type. A type
+// numbered 256 or more stops the build here, where the lookup would have to grow.
 inline constexpr std::array<std::uint8_t, 256> kPlaceOfWireType = [] {
     std::array<std::uint8_t, 256> places{};
     places.fill(static_cast<std::uint8_t>(kDNSRecordTypes.size()));

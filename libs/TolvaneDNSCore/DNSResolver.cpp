@@ -24,11 +24,16 @@ constexpr auto kAnyOrder = [] {
 
 // How a stored record's data goes into a reply.
 enum class RdataForm : std::uint8_t { bytes, name, soa };
+// By wire number: the index stores only the table's types and the SOA, all below 256.
+constexpr auto kRdataForms = [] {
+    std::array<RdataForm, 256> forms{};
+    for (const DNSRecordTypeInfo& type : kDNSRecordTypes)
+        forms[wireType(type.type)] = type.compressed ? RdataForm::name : RdataForm::bytes;
+    forms[DNSWireType::soa] = RdataForm::soa;
+    return forms;
+}();
 constexpr RdataForm rdataFormOf(std::uint16_t type) {
-    if (type == DNSWireType::soa)
-        return RdataForm::soa;
-    const std::size_t place = placeOf(type);
-    return place < kDNSRecordTypes.size() && kDNSRecordTypes[place].compressed ? RdataForm::name : RdataForm::bytes;
+    return type < kRdataForms.size() ? kRdataForms[type] : RdataForm::bytes;
 }
 
 } // namespace
