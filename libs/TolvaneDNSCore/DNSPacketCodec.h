@@ -1,6 +1,8 @@
 // The DNS wire format: header and question reading, name forms and record data conversions.
 #pragma once
 
+#include "DNSRecordTypes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,13 +64,14 @@ struct DNSQuery {
     std::vector<DNSQuestion> questions;
 };
 
+// Wire numbers of the types a message may carry; the configured types' come from their table.
 namespace DNSWireType {
-inline constexpr std::uint16_t a = 1;
-inline constexpr std::uint16_t ns = 2;
-inline constexpr std::uint16_t cname = 5;
+inline constexpr std::uint16_t a = wireType(DNSRecordType::a);
+inline constexpr std::uint16_t ns = wireType(DNSRecordType::ns);
+inline constexpr std::uint16_t cname = wireType(DNSRecordType::cname);
 inline constexpr std::uint16_t soa = 6;
-inline constexpr std::uint16_t ptr = 12;
-inline constexpr std::uint16_t aaaa = 28;
+inline constexpr std::uint16_t ptr = wireType(DNSRecordType::ptr);
+inline constexpr std::uint16_t aaaa = wireType(DNSRecordType::aaaa);
 inline constexpr std::uint16_t ds = 43;
 inline constexpr std::uint16_t opt = 41;
 inline constexpr std::uint16_t ixfr = 251;

@@ -8,6 +8,36 @@ namespace dns {
 
 using namespace DNSPacketCodec;
 
+namespace {
+
+// The set an ANY query is answered with: a CNAME stands alone, then the zone's own SOA and NS, then the other types
+// in their table's order.
+constexpr auto kAnyOrder = [] {
+    std::array<RecordNode::Set, RecordNode::setCount> order{RecordNode::cname, RecordNode::soa, RecordNode::ns};
+    std::size_t next = 3;
+    for (const DNSRecordTypeInfo& type : kDNSRecordTypes) {
+        if (type.type != DNSRecordType::cname && type.type != DNSRecordType::ns)
+            order[next++] = RecordNode::setOf(wireType(type.type));
+    }
+    return order;
+}();
+
+// How a stored record's data goes into a reply.
+enum class RdataForm : std::uint8_t { bytes, name, soa };
+// By wire number: the index stores only the table's types and the SOA, all below 256.
+constexpr auto kRdataForms = [] {
+    std::array<RdataForm, 256> forms{};
+    for (const DNSRecordTypeInfo& type : kDNSRecordTypes)
+        forms[wireType(type.type)] = type.compressed ? RdataForm::name : RdataForm::bytes;
+    forms[DNSWireType::soa] = RdataForm::soa;
+    return forms;
+}();
+constexpr RdataForm rdataFormOf(std::uint16_t type) {
+    return type < kRdataForms.size() ? kRdataForms[type] : RdataForm::bytes;
+}
+
+} // namespace
+
 DNSResolver::DNSResolver(const DNSServiceConfig& config) : m_index(config) {}
 
 bool DNSResolver::isInZone(std::string_view name) const {
@@ -87,37 +117,16 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
             records += set.count;
         }
     };
-    switch (type) {
-    case DNSWireType::a:
-        add(RecordNode::a);
-        break;
-    case DNSWireType::aaaa:
-        add(RecordNode::aaaa);
-        break;
-    case DNSWireType::ns:
-        add(RecordNode::ns);
-        break;
-    case DNSWireType::ptr:
-        add(RecordNode::ptr);
-        break;
-    case DNSWireType::soa:
-        add(RecordNode::soa);
-        break;
-    case DNSWireType::cname:
-        add(RecordNode::cname);
-        break;
-    case DNSWireType::any:
+    if (type == DNSWireType::any) {
         // One RRset, not the whole node (RFC 8482): a reply no larger than a plain query's, so no reflection.
-        for (const RecordNode::Set set :
-             {RecordNode::cname, RecordNode::soa, RecordNode::ns, RecordNode::a, RecordNode::aaaa, RecordNode::ptr}) {
+        for (const RecordNode::Set set : kAnyOrder) {
             if (node.sets[set].count > 0) {
                 add(set);
                 break;
             }
         }
-        break;
-    default:
-        break;
+    } else if (const RecordNode::Set set = RecordNode::setOf(type); set != RecordNode::setCount) {
+        add(set);
     }
     // A denial carries the SOA of the zone that holds the name (RFC 2308 3).
     if (records == 0)
@@ -232,13 +241,11 @@ std::size_t writeRecord(std::uint8_t* o, std::size_t at, std::size_t capacity, s
     const std::size_t lengthAt = w + 8;
     const std::size_t rdata = w + 10;
     const std::string_view data = tail.substr(10);
-    switch (readU16(reinterpret_cast<const std::uint8_t*>(tail.data()))) {
-    case DNSWireType::ns:
-    case DNSWireType::cname:
-    case DNSWireType::ptr:
+    switch (rdataFormOf(readU16(reinterpret_cast<const std::uint8_t*>(tail.data())))) {
+    case RdataForm::name:
         w = names.write(rdata, data);
         break;
-    case DNSWireType::soa: {
+    case RdataForm::soa: {
         const std::size_t mname = nameSize(data);
         const std::size_t rname = nameSize(data.substr(mname));
         w = names.write(rdata, data.substr(0, mname));
@@ -247,7 +254,7 @@ std::size_t writeRecord(std::uint8_t* o, std::size_t at, std::size_t capacity, s
         w += 20;
         break;
     }
-    default:
+    case RdataForm::bytes:
         std::memcpy(o + rdata, data.data(), data.size());
         w = rdata + data.size();
         break;

@@ -2,30 +2,6 @@
 
 namespace dns {
 
-std::string_view rawValue(DNSRecordType type) {
-    switch (type) {
-    case DNSRecordType::a:
-        return "A";
-    case DNSRecordType::aaaa:
-        return "AAAA";
-    case DNSRecordType::cname:
-        return "CNAME";
-    case DNSRecordType::ptr:
-        return "PTR";
-    case DNSRecordType::ns:
-        return "NS";
-    }
-    return "A";
-}
-
-std::optional<DNSRecordType> dnsRecordTypeFromRawValue(std::string_view raw) {
-    for (const DNSRecordType type : allDNSRecordTypes) {
-        if (rawValue(type) == raw)
-            return type;
-    }
-    return std::nullopt;
-}
-
 DNSServiceConfig DNSServiceConfig::defaultConfig() {
     return DNSServiceConfig{"0.0.0.0",
                             53,

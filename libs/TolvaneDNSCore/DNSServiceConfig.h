@@ -1,9 +1,9 @@
 // The DNS service's configuration: listen settings, zone, forwarders and the zone's records.
 #pragma once
 
+#include "DNSRecordTypes.h"
 #include "Uuid.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,19 +13,6 @@
 #include <vector>
 
 namespace dns {
-
-enum class DNSRecordType { a, aaaa, cname, ptr, ns };
-
-// Picker order.
-inline constexpr std::array<DNSRecordType, 5> allDNSRecordTypes = {
-    DNSRecordType::a, DNSRecordType::aaaa, DNSRecordType::cname, DNSRecordType::ptr, DNSRecordType::ns};
-
-std::string_view rawValue(DNSRecordType type);
-inline std::string_view title(DNSRecordType type) {
-    return rawValue(type);
-}
-// Exact, case-sensitive raw values only.
-std::optional<DNSRecordType> dnsRecordTypeFromRawValue(std::string_view raw);
 
 struct DNSRecord {
     Uuid id;

@@ -31,10 +31,7 @@ std::uint32_t fnv1a(std::uint32_t hash, std::string_view bytes) {
     return hash ^ 0xFF; // separates consecutive fields
 }
 
-const std::string kNameTooLong = "名称超出 DNS 长度限制" + std::string(DNSConfigCheck::kLengthLimits);
-const std::string kValueTooLong = "值超出 DNS 长度限制" + std::string(DNSConfigCheck::kLengthLimits);
 constexpr std::string_view kReplaced = "同一名称后面的记录取代了它";
-constexpr std::string_view kNotIPv4 = "值不是 IPv4 地址";
 
 // Bytes kept in place while the index is being built: chunks that never move, so a view of them stays valid.
 class ByteArena {
@@ -369,12 +366,13 @@ private:
         m_owners[static_cast<std::size_t>(&record - m_config.records.data())] = 0;
         m_findings.push_back({false, "跳过记录 " + described(record) + "：" + std::string(reason)});
     }
+    void skip(const DNSRecord& record, RecordProblem problem) { skip(record, messageText(problem)); }
 
     // The draft of a record's owner, or none when the record is skipped (and named in the findings).
     Draft* draftOf(const DNSRecord& record, const std::string& absolute) {
         const auto wire = wireName(absolute);
         if (!wire) {
-            skip(record, kNameTooLong);
+            skip(record, RecordProblem::nameTooLong);
             return nullptr;
         }
         if (!zoneOf(*wire)) {
@@ -481,13 +479,13 @@ private:
             if (const auto bytes = ipv6Data(value))
                 addUnique(draft->sets[RecordNode::aaaa], DNSWireType::aaaa, bytesView(*bytes));
             else
-                skip(record, "值不是 IPv6 地址");
+                skip(record, RecordProblem::valueNotIPv6);
             return;
         }
         draft->present[RecordNode::a] = true;
         const auto bytes = ipv4Data(value);
         if (!bytes) {
-            skip(record, kNotIPv4);
+            skip(record, RecordProblem::valueNotIPv4);
             return;
         }
         addUnique(draft->sets[RecordNode::a], DNSWireType::a, bytesView(*bytes));
@@ -532,7 +530,7 @@ private:
         const std::string absolute = m_config.absoluteName(record.value);
         const auto target = wireName(absolute);
         if (draft && !target) {
-            skip(record, kValueTooLong);
+            skip(record, RecordProblem::valueTooLong);
         } else if (draft) {
             noteDottedValue(record, absolute, *target);
             replace(*draft, RecordNode::cname, record, *target, DNSWireType::cname);
@@ -548,7 +546,7 @@ private:
         } else if (const auto reverse = writtenAsAddress(name) ? reverseIPv4Arpa(name) : std::nullopt) {
             // Four numbers name an address, and only a real one has a reverse name.
             if (!ipv4Data(name)) {
-                skip(record, "名称不是有效的 IPv4 地址");
+                skip(record, RecordProblem::nameNotIPv4);
                 return;
             }
             key = *reverse;
@@ -560,7 +558,7 @@ private:
         const auto target = wireName(absolute);
         Draft* draft = draftOf(record, key);
         if (draft && !target) {
-            skip(record, kValueTooLong);
+            skip(record, RecordProblem::valueTooLong);
         } else if (draft) {
             noteDottedValue(record, absolute, *target);
             replace(*draft, RecordNode::ptr, record, *target, DNSWireType::ptr);
@@ -572,7 +570,7 @@ private:
         const std::string absolute = m_config.absoluteName(record.value);
         const auto target = wireName(absolute);
         if (draft && !target) {
-            skip(record, kValueTooLong);
+            skip(record, RecordProblem::valueTooLong);
         } else if (draft) {
             noteDottedValue(record, absolute, *target);
             m_delegates |= draft->name() != m_apex;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DNSConfigCheck.h"
+#include "DNSPacketCodec.h"
 #include "DNSServiceConfig.h"
 
 #include <cstdint>
@@ -21,7 +22,24 @@ struct RRSet {
 
 // A name of one of the zones served: the configured zone, or a reverse zone (one per /24) its addresses give.
 struct RecordNode {
-    enum Set { a, aaaa, cname, ns, ptr, soa, setCount };
+    // A set per configured type, at its place in the type table, then the zone's SOA.
+    enum Set : std::uint8_t {
+        a = placeOf(DNSRecordType::a),
+        aaaa = placeOf(DNSRecordType::aaaa),
+        cname = placeOf(DNSRecordType::cname),
+        ptr = placeOf(DNSRecordType::ptr),
+        ns = placeOf(DNSRecordType::ns),
+        soa = kDNSRecordTypes.size(),
+        setCount
+    };
+    // The set a query of a wire type asks for, or setCount when none holds that type.
+    static constexpr Set setOf(std::uint16_t wireType) {
+        if (wireType == DNSWireType::soa)
+            return soa;
+        const std::size_t place = placeOf(wireType);
+        return place < kDNSRecordTypes.size() ? static_cast<Set>(place) : setCount;
+    }
+
     std::uint32_t nameOffset = 0;
     std::uint8_t nameSize = 0;
     std::uint32_t zone = 0; // the apex of the zone holding the name, as a node reference

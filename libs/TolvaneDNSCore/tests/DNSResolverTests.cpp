@@ -131,6 +131,53 @@ TEST(DNSResolver, AnswersFromTheZone) {
     }
 }
 
+// Each type of the table is taken by the editor's check, kept through the configuration file, indexed without a
+// warning and served under its own wire number: a type added to the table alone is missed on one of these roads.
+TEST(DNSResolver, EveryRecordTypeIsSavedIndexedAndServed) {
+    for (const DNSRecordTypeInfo& type : kDNSRecordTypes) {
+        SCOPED_TRACE(std::string(type.name));
+        std::string name, asked;
+        switch (type.owner) {
+        case DNSOwnerKind::hostName:
+            name = "host";
+            asked = "host.example.lan.";
+            break;
+        case DNSOwnerKind::reverseAddress:
+            name = "10.0.0.9";
+            asked = "9.0.0.10.in-addr.arpa.";
+            break;
+        }
+        std::string value;
+        switch (type.value) {
+        case DNSValueKind::ipv4:
+            value = "10.0.0.9";
+            break;
+        case DNSValueKind::ipv6:
+            value = "2001:db8::9";
+            break;
+        case DNSValueKind::hostName:
+            value = "target.example.lan.";
+            break;
+        }
+        EXPECT_EQ(recordProblem(type.type, name, value), std::nullopt);
+
+        const DNSServiceConfig config =
+            DNSConfigIO::decode(DNSConfigIO::encode(dnstest::zoneConfig({dnstest::record(type.type, name, value)})));
+        ASSERT_EQ(config.records.size(), 1u);
+        EXPECT_EQ(config.records[0].type, type.type);
+        EXPECT_TRUE(RecordIndex(config).findings().empty());
+
+        // A delegation's name servers come as a referral, every other set as the answer.
+        const DNSResolver served(config);
+        const Reply reply = ask(dnstest::buildQuery(asked, wireType(type.type)), false, served);
+        std::vector<dnstest::Record> records = reply.answers;
+        records.insert(records.end(), reply.authority.begin(), reply.authority.end());
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const dnstest::Record& record) {
+            return record.owner == asked && record.type == wireType(type.type) && record.data == value;
+        }));
+    }
+}
+
 TEST(DNSResolver, ReverseZonesAnswerTheirOwnSoa) {
     const Reply soa = ask(dnstest::buildQuery("0.0.10.in-addr.arpa", 6));
     EXPECT_TRUE(soa.aa());

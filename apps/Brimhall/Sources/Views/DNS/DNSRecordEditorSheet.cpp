@@ -123,9 +123,11 @@ void DNSRecordEditorSheet::setType(dns::DNSRecordType type) {
 }
 
 void DNSRecordEditorSheet::updatePlaceholders() {
-    m_name->setPlaceholderText(m_lang->t(m_type == dns::DNSRecordType::ptr ? QStringLiteral("dns.ptrPlaceholder")
-                                                                           : QStringLiteral("dns.namePlaceholder")));
-    const bool address = m_type == dns::DNSRecordType::a || m_type == dns::DNSRecordType::aaaa;
+    const dns::DNSRecordTypeInfo& type = dns::info(m_type);
+    m_name->setPlaceholderText(m_lang->t(type.owner == dns::DNSOwnerKind::reverseAddress
+                                             ? QStringLiteral("dns.ptrPlaceholder")
+                                             : QStringLiteral("dns.namePlaceholder")));
+    const bool address = type.value != dns::DNSValueKind::hostName;
     m_value->setPlaceholderText(
         m_lang->t(address ? QStringLiteral("dns.ipPlaceholder") : QStringLiteral("dns.targetPlaceholder")));
 }
