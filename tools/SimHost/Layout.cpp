@@ -50,6 +50,7 @@ static const char* const kRealTools[][2] = {
     {"/bin/cp", "/bin/cp"},     {"/bin/mkdir", "/bin/mkdir"},
     {"/bin/rm", "/bin/rm"},     {"/usr/bin/tail", "/usr/bin/tail"},
     {"/bin/cat", "/bin/cat"},   {"/usr/bin/printf", "/usr/bin/printf"},
+    {"/usr/bin/unzip", "/usr/bin/unzip"},
 };
 
 int layoutMain(const QStringList& args) {

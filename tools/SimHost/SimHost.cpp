@@ -56,6 +56,10 @@ bool writeTextFile(const QString& path, const QByteArray& bytes) {
     return f.commit();
 }
 
+bool writeUserFile(const Call& call, const QString& path, const QByteArray& bytes) {
+    return writeTextFile(path, call.diskFull ? QByteArray() : bytes);
+}
+
 QString mask() { return QStringLiteral("********"); }
 
 } // namespace SimHost

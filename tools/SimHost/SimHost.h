@@ -18,6 +18,9 @@ struct Call {
     QStringList args;    // arguments behind the program name
     bool privileged = false; // SIMHOST_ROOT_PRIVILEGES=1 in the environment
     QByteArray input;    // standard input, read whole before the call when the tool reads input
+    // A fault rule's full disk: the files the tool makes for the user come out empty, and the tool, checking no
+    // write, still exits 0.
+    bool diskFull = false;
 
     // Path helpers: a fixed platform path under the root; a file in the state folder.
     QString rootPath(const QString& absolute) const { return root + absolute; }
@@ -55,6 +58,8 @@ bool saveState(const Call& call, const QString& relative, const QJsonDocument& d
 // Small shared helpers.
 QString readTextFile(const QString& path, bool* ok = nullptr);
 bool writeTextFile(const QString& path, const QByteArray& bytes);
+// A file the tool makes for the user (an archive, an image, a profile): as writeTextFile, but empty on a full disk.
+bool writeUserFile(const Call& call, const QString& path, const QByteArray& bytes);
 QString mask(); // the text that stands in for a secret in the journal
 
 } // namespace SimHost

@@ -1,6 +1,8 @@
 // Network accounts of the Open Directory master, and files of mounted volumes with their access control lists.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -133,6 +135,9 @@ struct FileNode {
     QString owner;
     QString group;
     QList<ACLEntry> aclEntries;
+    // Why the entries could not be read the last time they were asked for; `aclEntries` is then what was read
+    // before, if anything, no longer known to be current.
+    std::optional<UiText> aclReadFailure;
     QList<FileNode> children;
     // A symbolic link: shown as one, never opened, its ACL never written.
     bool isSymbolicLink = false;

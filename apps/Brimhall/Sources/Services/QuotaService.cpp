@@ -138,12 +138,15 @@ QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth) {
     checkNames(trimmedVolume, nullptr);
     const QString exe = toolPath();
 
-    // Whatever goes wrong with the JSON listing, the text listing decides.
+    // A JSON listing the tool cannot give (an older snquota) or that reads as nothing leaves the decision to the
+    // text listing; a time-out or a session that cannot run as root would only repeat, and is the answer.
     QList<QuotaEntry> entries;
     try {
         entries = co_await runListJSON(exe, trimmedVolume, auth);
-    } catch (...) {
-        entries.clear();
+    } catch (const PrivilegedRunner::RunnerError&) {
+        throw;
+    } catch (const QuotaServiceError&) {
+        entries.clear(); // the text listing below reports its own failure, if it fails too
     }
     if (!entries.isEmpty())
         co_return entries;
@@ -275,7 +278,11 @@ UiText sanitize(const QString& message) {
         if (const QString said = TextRules::trimBlanks(QString(line).remove(toolName)); !said.isEmpty())
             lines << said;
     }
-    return ToolFailure::describe(lines.join(QLatin1Char('\n')), UiText("quotas.error.failed"));
+    if (lines.isEmpty())
+        return UiText("quotas.error.failed");
+    // The reason is read from the lines as the tool printed them, its name first; the details drop the name.
+    const UiText reason = ToolFailure::reasonIn(message).value_or(UiText("quotas.error.failed"));
+    return UiText::list({reason, UiText::toolOutput(lines.join(QLatin1Char('\n')))}, UiText::Join::lines);
 }
 
 QString preferMessage(const QString& stdoutText, const QString& stderrText) {

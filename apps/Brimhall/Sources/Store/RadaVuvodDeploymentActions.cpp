@@ -110,7 +110,14 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     // Taken before the first await, so no refresh slips in between the names read here and the change.
     const RadaVuvod::WriteHold writing(&m_store);
     const QString previousComputerName = co_await discovery->computerName();
-    co_await backend->setHostName(requested);
+    const Outcome<void> set = co_await settle(backend->setHostName(requested));
+    // Each name is set by a step of its own: after a failure some may be set and some not, so the names are read
+    // back either way, and the failure says what this Mac is called now.
+    if (!set.ok()) {
+        co_await m_store.readBack(writing);
+        throw BackendError::operationFailed(
+            UiText::list({*set.failure(), UiText("hostName.error.nowNamed", m_store.hostName())}, UiText::Join::lines));
+    }
 
     const QString sanName = m_store.san().name;
     const bool follows = sanName.isEmpty() || sanName == previousHostName || sanName == previousComputerName ||
@@ -124,8 +131,9 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     }
     // The read-back reads the new host name, off the main thread.
     co_await m_store.readBack(writing);
+    // The name is set, but the SAN goes on without its identity file: a failure, shown as one.
     if (identityFailure)
-        setStatus(UiText("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure));
+        m_status.fail(UiText("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure));
     else
         setStatus(UiText("status.hostNameSet", m_store.hostName()));
 }
