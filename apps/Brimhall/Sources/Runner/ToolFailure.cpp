@@ -82,8 +82,18 @@ std::optional<const char*> directoryCodeReason(const QString& line) {
     return std::nullopt;
 }
 
+std::optional<const char*> messageReason(const QString& message) {
+    for (const Message& known : kMessages)
+        if (message.compare(QLatin1String(known.text), Qt::CaseInsensitive) == 0)
+            return known.key;
+    return std::nullopt;
+}
+
 std::optional<const char*> reasonOfLine(const QString& line) {
     if (const std::optional<const char*> key = directoryCodeReason(line))
+        return key;
+    // A line that is the system's message and nothing else.
+    if (const std::optional<const char*> key = messageReason(line))
         return key;
     const std::optional<Diagnostic> d = diagnosticOf(line);
     if (!d)
@@ -100,15 +110,12 @@ std::optional<const char*> reasonOfLine(const QString& line) {
     if (unknownName.match(d->body).hasMatch())
         return "error.reason.unknownName";
     // The directory's server refuses a connection; any other tool's refused connection is its own service's.
-    if (d->message == QLatin1String("Connection refused"))
+    if (d->message.compare(QLatin1String("Connection refused"), Qt::CaseInsensitive) == 0)
         return isDirectoryTool(d->tool) ? std::optional<const char*>("error.reason.unreachable") : std::nullopt;
     if (isDirectoryTool(d->tool) &&
         (d->message == QLatin1String("Authentication failed") || d->message == QLatin1String("Invalid credentials")))
         return "error.reason.wrongPassword";
-    for (const Message& known : kMessages)
-        if (d->message == QLatin1String(known.text))
-            return known.key;
-    return std::nullopt;
+    return messageReason(d->message);
 }
 
 } // namespace

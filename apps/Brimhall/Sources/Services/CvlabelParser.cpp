@@ -494,7 +494,8 @@ NoteMap parseVerifyFailures(const QString& text) {
         if (const auto g = groups(mismatch, line); g && g->size() == 2 && current) {
             setWithAliases(map, *current, UiText("lun.note.labelMismatch", g->at(0), g->at(1)), true);
         }
-        if (isUnusableDeviceLine(line)) {
+        // Only a device line of its own, not indented, carries the mark.
+        if (line.startsWith(QStringLiteral("/dev/")) && isUnusableDeviceLine(line)) {
             const QString device = devicePattern.match(line).captured(0);
             setWithAliases(map, device, UiText::raw(group(unusable, line).value_or(QStringLiteral("Unusable"))), false);
         }
@@ -555,7 +556,7 @@ QList<XsanLUN> lunsFromTemplate(const QString& text) {
         lun.product = product.isEmpty() ? kEmDash : product;
         if (auto it = failures.constFind(device); it != failures.constEnd())
             lun.note = *it;
-        else if (unusableMark().match(trimBlanks(line.trimmed.section(QLatin1Char('#'), 0, 0))).hasMatch())
+        else if (unusableMark().match(trimBlanks(line.trimmed)).hasMatch())
             lun.note = UiText::raw(group(unusable, line.trimmed).value_or(QStringLiteral("Unusable")));
         lun.status = lun.note ? LUNStatus::warning : LUNStatus::online;
         luns.append(lun);

@@ -142,6 +142,9 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
     };
     const ProcessTimeout::Result answer = co_await PrivilegedRunner::runTryThenEscalate(
         chmod, arguments, auth, kChmodTimeout, confirm, input, folder->descriptor());
+    // An item replaced while the run waited is why the run failed, whatever chmod made of what it found.
+    if (failed(answer))
+        confirm();
     // A run still going when its limit passed may have written all of the list or none: that is said, not
     // "nothing was written".
     if (answer.timedOut)

@@ -179,7 +179,7 @@ QList<ACLListingLine> parseACLListingLines(const QString& path, const QString& l
         else
             continue;
         const QString rights = words.join(QLatin1Char(','));
-        if (words.contains(QLatin1String("inherited"), Qt::CaseInsensitive))
+        if (rights.split(QLatin1Char(',')).contains(QLatin1String("inherited"), Qt::CaseInsensitive))
             inherited = true;
 
         ACLEntry entry;

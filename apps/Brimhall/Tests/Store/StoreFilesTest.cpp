@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -43,7 +45,7 @@ protected:
 
     QStringList principalsOnDisk(const QString& path) const {
         QStringList names;
-        for (const ACLEntry& e : SystemDiscovery::readACLEntries(path))
+        for (const ACLEntry& e : SystemDiscovery::readACLEntries(path).value())
             names << e.principal;
         return names;
     }
@@ -147,7 +149,7 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
                             .arg(admin()));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_EQ(store->fileNode(shared)->aclEntries,
-              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")));
+              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")).value());
     EXPECT_FALSE(store->isBusy());
 
     // A failed write is read again: the list shows what the item holds, and so does the status line.
@@ -161,9 +163,44 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
         QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
         << status().toStdString();
     EXPECT_EQ(store->fileNode(shared)->aclEntries,
-              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")));
+              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")).value());
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_FALSE(store->isBusy());
+}
+
+// The item's entries cannot be read, for as long as the test runs (no search right on a folder above it for the
+// signed-in user, say): the pane says so and keeps what it showed, and no write takes an unread list for what the
+// item holds, however the user edits it.
+TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
+    const QString path = QStringLiteral("/Volumes/Media/Projects");
+    const QUuid projects = fileID(path);
+    store->reloadFileACL(projects);
+    const QList<ACLEntry> read = store->fileNode(projects)->aclEntries;
+    ASSERT_EQ(read.size(), 2);
+    const QStringList before = listed(path);
+    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("ls")},
+                               {QStringLiteral("args"), QJsonArray{QStringLiteral("-led"), path}},
+                               {QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
+                               {QStringLiteral("exit"), 1}});
+
+    store->reloadFileACL(projects);
+    EXPECT_EQ(store->fileNode(projects)->aclEntries, read);
+    ASSERT_TRUE(store->fileNode(projects)->aclReadFailure.has_value());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL：权限被拒绝。")))
+        << status().toStdString();
+
+    store->updateFileACL(projects, {entry(admin())});
+    QCoro::waitFor(store->applyFileACL(projects));
+    QCoro::waitFor(store->addFileACLEntry(projects, entry(QStringLiteral("guest"))));
+    EXPECT_EQ(aclWrites(), 0);
+    EXPECT_EQ(listed(path), before);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL："))) << status().toStdString();
+
+    // Readable again: the pane shows what the item holds, and the mark goes.
+    root->clearFaults();
+    store->reloadFileACL(projects);
+    EXPECT_FALSE(store->fileNode(projects)->aclReadFailure.has_value());
+    EXPECT_EQ(store->fileNode(projects)->aclEntries.size(), 2);
 }
 
 // A write whose tool prints pages of errors leaves a status line of 800 characters, counted in characters (each
@@ -273,7 +310,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     ASSERT_TRUE(store->fileNode(brief)->aclEntries.isEmpty());
     QCoro::waitFor(store->applyFileACL(brief));
     EXPECT_EQ(status(), path + QStringLiteral(" 显示的条目既非从其读取，也非您的修改；未写入任何内容。已重新读取。"));
-    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path));
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path).value());
     EXPECT_EQ(aclWrites(), 0);
 
     // Someone else changes the item after the edit began.
@@ -288,7 +325,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 在读取后已被更改；未写入任何内容。列表现显示其当前内容。"));
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_EQ(listed(path), changed);
-    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path));
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path).value());
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -342,7 +379,7 @@ TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
           projects + QStringLiteral("/brief.pdf")})
         EXPECT_EQ(principalsOnDisk(path), QStringList{admin()}) << path.toStdString();
     EXPECT_TRUE(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")).isEmpty());
-    EXPECT_EQ(store->fileNode(id)->aclEntries, SystemDiscovery::readACLEntries(projects));
+    EXPECT_EQ(store->fileNode(id)->aclEntries, SystemDiscovery::readACLEntries(projects).value());
     EXPECT_FALSE(store->isBusy());
 }
 
