@@ -8,7 +8,9 @@
 
 namespace SimHost {
 
-void Call::out(const QString& text) const { outBytes(text.toUtf8()); }
+void Call::out(const QString& text) const {
+    outBytes(text.toUtf8());
+}
 
 void Call::err(const QString& text) const {
     const QByteArray bytes = text.toUtf8();
@@ -60,6 +62,8 @@ bool writeUserFile(const Call& call, const QString& path, const QByteArray& byte
     return writeTextFile(path, call.diskFull ? QByteArray() : bytes);
 }
 
-QString mask() { return QStringLiteral("********"); }
+QString mask() {
+    return QStringLiteral("********");
+}
 
 } // namespace SimHost

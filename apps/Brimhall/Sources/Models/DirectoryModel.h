@@ -135,12 +135,12 @@ struct FileNode {
     QString owner;
     QString group;
     QList<ACLEntry> aclEntries;
-    // Why the entries could not be read the last time they were asked for; `aclEntries` is then what was read
-    // before, if anything, no longer known to be current.
-    std::optional<UiText> aclReadFailure;
     QList<FileNode> children;
     // A symbolic link: shown as one, never opened, its ACL never written.
     bool isSymbolicLink = false;
+    // Why the entries could not be read the last time they were asked for; `aclEntries` is then what was read
+    // before, if anything, no longer known to be current.
+    std::optional<UiText> aclReadFailure;
 
     bool operator==(const FileNode& other) const;
 };

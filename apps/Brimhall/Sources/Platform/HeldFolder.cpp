@@ -50,8 +50,12 @@ std::optional<HeldFolder::Entry> HeldFolder::entry(const QString& name) const {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) ||
         ::fstatat(m_fd, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
-    return Entry{FileIdentity{info.st_dev, info.st_ino}, S_ISREG(info.st_mode), S_ISDIR(info.st_mode),
-                 S_ISLNK(info.st_mode), qint64(info.st_size), info.st_uid};
+    return Entry{FileIdentity{info.st_dev, info.st_ino},
+                 S_ISREG(info.st_mode),
+                 S_ISDIR(info.st_mode),
+                 S_ISLNK(info.st_mode),
+                 qint64(info.st_size),
+                 info.st_uid};
 }
 
 std::optional<QString> HeldFolder::currentPath() const {

@@ -37,8 +37,8 @@ std::optional<Diagnostic> diagnosticOf(const QString& line) {
 }
 
 bool isDirectoryTool(const QString& tool) {
-    static const QStringList tools{QStringLiteral("dscl"), QStringLiteral("slapconfig"),
-                                   QStringLiteral("dsconfigldap"), QStringLiteral("ldapsearch")};
+    static const QStringList tools{QStringLiteral("dscl"), QStringLiteral("slapconfig"), QStringLiteral("dsconfigldap"),
+                                   QStringLiteral("ldapsearch")};
     return tools.contains(tool);
 }
 
@@ -67,14 +67,10 @@ std::optional<const char*> directoryCodeReason(const QString& line) {
         return std::nullopt;
     const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     static const std::pair<const char*, const char*> names[] = {
-        {"eDSAuthFailed", "error.reason.wrongPassword"},
-        {"eDSAuthBadPassword", "error.reason.wrongPassword"},
-        {"eDSRecordNotFound", "error.reason.unknownAccount"},
-        {"eDSAuthUnknownUser", "error.reason.unknownAccount"},
-        {"eDSPermissionError", "error.reason.permissionDenied"},
-        {"eDSServerTimeout", "error.reason.unreachable"},
-        {"eDSCannotAccessSession", "error.reason.unreachable"},
-        {"eDSUnknownNodeName", "error.reason.unreachable"},
+        {"eDSAuthFailed", "error.reason.wrongPassword"},         {"eDSAuthBadPassword", "error.reason.wrongPassword"},
+        {"eDSRecordNotFound", "error.reason.unknownAccount"},    {"eDSAuthUnknownUser", "error.reason.unknownAccount"},
+        {"eDSPermissionError", "error.reason.permissionDenied"}, {"eDSServerTimeout", "error.reason.unreachable"},
+        {"eDSCannotAccessSession", "error.reason.unreachable"},  {"eDSUnknownNodeName", "error.reason.unreachable"},
     };
     for (const auto& [known, key] : names)
         if (name == QLatin1String(known))
@@ -104,9 +100,10 @@ std::optional<const char*> reasonOfLine(const QString& line) {
                        R"(directory) '.*'): [^:]+$)"));
     if (notCreated.match(d->body).hasMatch())
         return "error.reason.folderNotWritable";
-    static const QRegularExpression unknownName(QStringLiteral(
-        R"(^(?:(?:unknown|no such) (?:user|group):? '?[^']*'?|Unable to translate '[^']*' to a UID/GID)$)"),
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression unknownName(
+        QStringLiteral(
+            R"(^(?:(?:unknown|no such) (?:user|group):? '?[^']*'?|Unable to translate '[^']*' to a UID/GID)$)"),
+        QRegularExpression::CaseInsensitiveOption);
     if (unknownName.match(d->body).hasMatch())
         return "error.reason.unknownName";
     // The directory's server refuses a connection; any other tool's refused connection is its own service's.

@@ -146,8 +146,8 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
     const PrivilegedRunner::Result result =
         co_await runAsRoot(bash, arguments, kSanBackupTimeout, std::nullopt, held.folder->descriptor());
     requireSuccess(result);
-    if (const std::optional<UiText> failure = RootFileWriter::checkPlaced(
-            held, held.name, RootFileWriter::folderOf(destination), m_auth->username()))
+    if (const std::optional<UiText> failure =
+            RootFileWriter::checkPlaced(held, held.name, RootFileWriter::folderOf(destination), m_auth->username()))
         throw BackendError::operationFailed(*failure);
     co_return destination;
 }

@@ -138,15 +138,14 @@ QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth) {
     checkNames(trimmedVolume, nullptr);
     const QString exe = toolPath();
 
-    // A JSON listing the tool cannot give (an older snquota) or that reads as nothing leaves the decision to the
-    // text listing; a time-out or a session that cannot run as root would only repeat, and is the answer.
     QList<QuotaEntry> entries;
     try {
         entries = co_await runListJSON(exe, trimmedVolume, auth);
     } catch (const PrivilegedRunner::RunnerError&) {
-        throw;
+        // The JSON form is only the first of two: the text listing below runs whatever this one came to, and its
+        // own failure or time-out is the one reported, so this one cannot be lost unseen.
     } catch (const QuotaServiceError&) {
-        entries.clear(); // the text listing below reports its own failure, if it fails too
+        // As above: an older snquota without the JSON form refuses it, and the text listing decides.
     }
     if (!entries.isEmpty())
         co_return entries;

@@ -18,8 +18,8 @@ namespace QuotaService {
 // Every tool run is limited to this many seconds.
 inline constexpr double kTimeout = 30.0;
 
-// The volume's quotas in the tool's order: the JSON listing, or the text listing when that gives nothing or the tool
-// refuses it. Raises QuotaServiceError, or the runner's RunnerError unchanged (a time-out of either run is one).
+// The volume's quotas in the tool's order: the JSON listing, or the text listing when that gives nothing or fails.
+// Raises QuotaServiceError, or the runner's RunnerError unchanged (of the text listing's run only).
 QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, AuthSession* auth);
 // Limits and grace are sent as typed, normalised: blank sizes become "0", a bare number of hours gets "h"; values
 // the tool would not read as a size or a period are refused before anything runs.

@@ -1,8 +1,8 @@
 #include "Services/SystemDiscoveryFiles.h"
 
 #include "Platform/SystemRoot.h"
-#include "Services/SystemDiscovery.h"
 #include "Runner/ToolFailure.h"
+#include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
 
 #include <QFile>

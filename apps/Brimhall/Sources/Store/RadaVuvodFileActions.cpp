@@ -461,8 +461,7 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(QUuid id, QString path, QLi
     replaceFileNode(id, [&](FileNode& changed) {
         if (onDisk.ok())
             changed.aclEntries = onDisk.value();
-        changed.aclReadFailure =
-            onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
+        changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
         changed.posixMode = now.posixMode;
         changed.owner = now.owner;
         changed.group = now.group;

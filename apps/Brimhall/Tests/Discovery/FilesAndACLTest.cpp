@@ -144,9 +144,12 @@ TEST(ACLReading, AFailedListingIsAFailureWithItsReason) {
         QJsonObject effect;
         const char* key;
     } cases[] = {
-        {"refused", {{QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
-                     {QStringLiteral("exit"), 1}}, "error.reason.permissionDenied"},
-        {"not text", {{QStringLiteral("stdoutBase64"), QStringLiteral("/w==")}, {QStringLiteral("exit"), 0}},
+        {"refused",
+         {{QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
+          {QStringLiteral("exit"), 1}},
+         "error.reason.permissionDenied"},
+        {"not text",
+         {{QStringLiteral("stdoutBase64"), QStringLiteral("/w==")}, {QStringLiteral("exit"), 0}},
          "error.outputUndecodable"},
         {"nothing at all", {{QStringLiteral("stdout"), QString()}, {QStringLiteral("exit"), 0}}, "error.emptyListing"},
     };

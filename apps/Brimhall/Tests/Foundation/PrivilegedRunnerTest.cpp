@@ -250,25 +250,36 @@ TEST_F(PrivilegedRunnerTest, OnlyAFinishedRefusalIsRepeatedAsRoot) {
         int exitCode;
     } cases[] = {
         // Still running when its limit passed: it may yet be working, so it is never run a second time.
-        {"timed out", {{QStringLiteral("tool"), QStringLiteral("id")}, {QStringLiteral("root"), false},
-                       {QStringLiteral("sleep"), 10}}, true, 0},
+        {"timed out",
+         {{QStringLiteral("tool"), QStringLiteral("id")},
+          {QStringLiteral("root"), false},
+          {QStringLiteral("sleep"), 10}},
+         true,
+         0},
         // A failure that is no refusal fails the same way as root.
-        {"other failure", {{QStringLiteral("tool"), QStringLiteral("id")}, {QStringLiteral("root"), false},
-                           {QStringLiteral("stderr"), QStringLiteral("id: no such user")},
-                           {QStringLiteral("exit"), 1}}, false, 1},
+        {"other failure",
+         {{QStringLiteral("tool"), QStringLiteral("id")},
+          {QStringLiteral("root"), false},
+          {QStringLiteral("stderr"), QStringLiteral("id: no such user")},
+          {QStringLiteral("exit"), 1}},
+         false,
+         1},
         // The words of a refusal inside a value are no refusal.
-        {"words in a path", {{QStringLiteral("tool"), QStringLiteral("id")}, {QStringLiteral("root"), false},
-                             {QStringLiteral("stderr"), QStringLiteral("id: /Permission denied: No such file or directory")},
-                             {QStringLiteral("exit"), 1}}, false, 1},
+        {"words in a path",
+         {{QStringLiteral("tool"), QStringLiteral("id")},
+          {QStringLiteral("root"), false},
+          {QStringLiteral("stderr"), QStringLiteral("id: /Permission denied: No such file or directory")},
+          {QStringLiteral("exit"), 1}},
+         false,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         root.clearFaults();
         root.clearJournal();
         root.addFault(c.fault);
-        const ProcessTimeout::Result r =
-            QCoro::waitFor(PrivilegedRunner::runTryThenEscalate(tool("/usr/bin/id"), idArgs(), session.get(),
-                                                            c.timedOut ? 0.5 : 20.0));
+        const ProcessTimeout::Result r = QCoro::waitFor(PrivilegedRunner::runTryThenEscalate(
+            tool("/usr/bin/id"), idArgs(), session.get(), c.timedOut ? 0.5 : 20.0));
         EXPECT_EQ(r.timedOut, c.timedOut);
         if (!c.timedOut)
             EXPECT_EQ(r.exitCode, c.exitCode);

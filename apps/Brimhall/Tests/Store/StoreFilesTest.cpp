@@ -157,7 +157,8 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     store->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))});
     QCoro::waitFor(store->applyFileACL(shared));
     // The reason first in the interface's words; the tool's line only after it, for the Details disclosure.
-    EXPECT_TRUE(status().startsWith(QStringLiteral("不存在该名称的用户或群组。\nchmod: Unable to translate 'no_such_user_x'")))
+    EXPECT_TRUE(
+        status().startsWith(QStringLiteral("不存在该名称的用户或群组。\nchmod: Unable to translate 'no_such_user_x'")))
         << status().toStdString();
     EXPECT_TRUE(status().endsWith(
         QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
@@ -178,10 +179,11 @@ TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
     const QList<ACLEntry> read = store->fileNode(projects)->aclEntries;
     ASSERT_EQ(read.size(), 2);
     const QStringList before = listed(path);
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("ls")},
-                               {QStringLiteral("args"), QJsonArray{QStringLiteral("-led"), path}},
-                               {QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
-                               {QStringLiteral("exit"), 1}});
+    root->addFault(
+        QJsonObject{{QStringLiteral("tool"), QStringLiteral("ls")},
+                    {QStringLiteral("args"), QJsonArray{QStringLiteral("-led"), path}},
+                    {QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
+                    {QStringLiteral("exit"), 1}});
 
     store->reloadFileACL(projects);
     EXPECT_EQ(store->fileNode(projects)->aclEntries, read);
@@ -194,7 +196,8 @@ TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
     QCoro::waitFor(store->addFileACLEntry(projects, entry(QStringLiteral("guest"))));
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_EQ(listed(path), before);
-    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL："))) << status().toStdString();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL：")))
+        << status().toStdString();
 
     // Readable again: the pane shows what the item holds, and the mark goes.
     root->clearFaults();
@@ -216,7 +219,8 @@ TEST_F(StoreFilesTest, ALongACLFailureIsCutTo800Characters) {
     store->updateFileACL(shared, {entry(admin())});
     QCoro::waitFor(store->applyFileACL(shared));
     // The failure in the interface's words first; the tool's pages follow it, for the Details disclosure.
-    EXPECT_TRUE(status().startsWith(QStringLiteral("无法写入访问控制规则\nchmod: "))) << status().left(80).toStdString();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法写入访问控制规则\nchmod: ")))
+        << status().left(80).toStdString();
     EXPECT_EQ(characterCount(status()), 800);
     EXPECT_TRUE(status().endsWith(QChar(0x2026)));
 }

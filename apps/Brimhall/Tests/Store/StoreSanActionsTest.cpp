@@ -640,7 +640,8 @@ TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
     }
 
     // The SAN identity file not written after the names were set: the failure band says so, not a plain status.
-    fake->failures.insert(QStringLiteral("applySANInfo"), FakeXsanBackend::failure(QStringLiteral("Xsan 文件夹不存在")));
+    fake->failures.insert(QStringLiteral("applySANInfo"),
+                          FakeXsanBackend::failure(QStringLiteral("Xsan 文件夹不存在")));
     SANInfo named = store->san();
     named.name = QString();
     store->setSan(named);

@@ -238,12 +238,14 @@ TEST_F(ACLWriter, AListWithAnEntryChmodRefusesIsRefusedWhole) {
     const QList<ACLEntry> entries{entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("no_such_user_x"), kRead),
                                   entry(QStringLiteral("bob"), kRead)};
     EXPECT_EQ(errorOf(apply(projects, entries, host.session.get())),
-              QStringLiteral("%1\nchmod: Unable to translate 'no_such_user_x' to a UID/GID 未写入任何内容。").arg(unknownName));
+              QStringLiteral("%1\nchmod: Unable to translate 'no_such_user_x' to a UID/GID 未写入任何内容。")
+                  .arg(unknownName));
     EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(projects).value()), before);
 
     // A bad principal on an item without entries leaves it without entries.
     EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("nobody_at_all"), kRead)}, host.session.get())),
-              QStringLiteral("%1\nchmod: Unable to translate 'nobody_at_all' to a UID/GID 未写入任何内容。").arg(unknownName));
+              QStringLiteral("%1\nchmod: Unable to translate 'nobody_at_all' to a UID/GID 未写入任何内容。")
+                  .arg(unknownName));
     EXPECT_TRUE(SystemDiscovery::readACLEntries(readme).value().isEmpty());
 }
 
@@ -308,7 +310,8 @@ TEST_F(ACLWriter, AnEntryLeftAsItWasIsWrittenBackWordForWord) {
     ASSERT_EQ(before, (QStringList{QStringLiteral("group:staff deny delete,limit_inherit"),
                                    QStringLiteral("user:guest allow add_subdirectory,delete_child,only_inherit")}));
 
-    EXPECT_EQ(errorOf(apply(shared, SystemDiscovery::readACLEntries(shared).value(), host.session.get())), std::nullopt);
+    EXPECT_EQ(errorOf(apply(shared, SystemDiscovery::readACLEntries(shared).value(), host.session.get())),
+              std::nullopt);
     EXPECT_EQ(host.root.listedACL(shared), before);
 
     // An edited entry keeps the words the screen does not show, its inheritance words among them, and gains only

@@ -176,7 +176,8 @@ TEST_F(Maintenance, ASwappedFolderNeverRedirectsARootWriteAndTheFileIsNamedWhere
         const char* swapped; // below backups(): the folder renamed and replaced
         const char* landsIn; // below backups(): where the archive must end up
         bool byLink;         // replaced by a link to another folder, else by a new, empty folder
-    } cases[] = {{"case/a/b", "case/a/b-moved", true}, {"case/a", "case/a-moved/b", true},
+    } cases[] = {{"case/a/b", "case/a/b-moved", true},
+                 {"case/a", "case/a-moved/b", true},
                  {"case/a/b", "case/a/b-moved", false}};
     for (const auto& c : cases) {
         const QString base = backups() + QStringLiteral("/case");
@@ -487,8 +488,7 @@ TEST_F(Maintenance, ABackupOrProfileThatIsNotThereWholeIsAFailure) {
     ASSERT_TRUE(keep(zip));
     ASSERT_TRUE(keep(profiles + QStringLiteral("/DemoSAN.mobileconfig")));
     const QJsonObject diskFull{{QStringLiteral("diskFull"), true}};
-    const QJsonObject chownRefused =
-        exits(1, QStringLiteral("chown: ./.tolvane-x/san.zip: Operation not permitted"));
+    const QJsonObject chownRefused = exits(1, QStringLiteral("chown: ./.tolvane-x/san.zip: Operation not permitted"));
     const struct {
         const char* name;
         const char* tool;
@@ -499,9 +499,9 @@ TEST_F(Maintenance, ABackupOrProfileThatIsNotThereWholeIsAFailure) {
         {"full disk, archive", "ditto", diskFull, false,
          QStringLiteral("文件 ") + zip + QStringLiteral(" 是空的（磁盘可能已满），不是有效备份，未保留")},
         {"full disk, profile", "xsanctl", diskFull, true,
-         QStringLiteral("文件 ") + profiles + QStringLiteral("/DemoSAN.mobileconfig 是空的（磁盘可能已满），不是有效备份，未保留")},
-        {"chown refused, archive", "chown", chownRefused, false,
-         QStringLiteral("权限被拒绝。")},
+         QStringLiteral("文件 ") + profiles +
+             QStringLiteral("/DemoSAN.mobileconfig 是空的（磁盘可能已满），不是有效备份，未保留")},
+        {"chown refused, archive", "chown", chownRefused, false, QStringLiteral("权限被拒绝。")},
         {"chown refused, profile", "chown", chownRefused, true, QStringLiteral("权限被拒绝。")},
     };
     for (const auto& c : cases) {
@@ -512,7 +512,8 @@ TEST_F(Maintenance, ABackupOrProfileThatIsNotThereWholeIsAFailure) {
                                                        : errorOf(host.backend->backupSANConfig(zip));
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->startsWith(c.error)) << error->toStdString();
-        EXPECT_EQ(readFile(c.profile ? profiles + QStringLiteral("/DemoSAN.mobileconfig") : zip), QByteArray("previous"));
+        EXPECT_EQ(readFile(c.profile ? profiles + QStringLiteral("/DemoSAN.mobileconfig") : zip),
+                  QByteArray("previous"));
     }
 }
 
