@@ -14,7 +14,7 @@ inline QUuid fileID(const QString& path) {
 
 inline QStringList principalsOnDisk(const QString& path) {
     QStringList names;
-    for (const ACLEntry& e : SystemDiscovery::readACLEntries(path))
+    for (const ACLEntry& e : SystemDiscovery::readACLEntries(path).value())
         names << e.principal;
     return names;
 }

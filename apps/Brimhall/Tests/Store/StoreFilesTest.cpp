@@ -195,12 +195,12 @@ TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
     QCoro::waitFor(store->applyFileACL(projects));
     QCoro::waitFor(store->addFileACLEntry(projects, entry(QStringLiteral("guest"))));
     EXPECT_EQ(aclWrites(), 0);
-    EXPECT_EQ(listed(path), before);
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL：")))
         << status().toStdString();
 
-    // Readable again: the pane shows what the item holds, and the mark goes.
+    // Readable again: the item holds what it held, the pane shows it, and the mark goes.
     root->clearFaults();
+    EXPECT_EQ(listed(path), before);
     store->reloadFileACL(projects);
     EXPECT_FALSE(store->fileNode(projects)->aclReadFailure.has_value());
     EXPECT_EQ(store->fileNode(projects)->aclEntries.size(), 2);
