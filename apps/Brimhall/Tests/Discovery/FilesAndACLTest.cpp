@@ -1,4 +1,5 @@
 // File trees of mounted volumes and ACL reading.
+#include "ACLOnDisk.h"
 #include "SimRoot.h"
 
 #include "Services/SystemDiscovery.h"
@@ -169,7 +170,7 @@ TEST(ACLReading, AFailedListingIsAFailureWithItsReason) {
 TEST(ACLReading, FromTheSimulatedHost) {
     SimRoot root({QStringLiteral("--profile"), QStringLiteral("demo")});
     ASSERT_TRUE(root.ok());
-    const QList<ACLEntry> projects = readACLEntries(QStringLiteral("/Volumes/Media/Projects")).value();
+    const QList<ACLEntry> projects = ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Projects"));
     ASSERT_EQ(projects.size(), 2);
     EXPECT_EQ(projects[0].principal, QStringLiteral("editors"));
     EXPECT_EQ(projects[0].principalKind, ACLPrincipalKind::group);
@@ -177,10 +178,10 @@ TEST(ACLReading, FromTheSimulatedHost) {
     EXPECT_EQ(projects[1].principal, QStringLiteral("guest"));
     EXPECT_FALSE(projects[1].allow);
 
-    const QList<ACLEntry> promo = readACLEntries(QStringLiteral("/Volumes/Media/Projects/Promo_2025")).value();
+    const QList<ACLEntry> promo = ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Projects/Promo_2025"));
     ASSERT_EQ(promo.size(), 1);
     EXPECT_TRUE(promo[0].inherited);
-    EXPECT_TRUE(readACLEntries(QStringLiteral("/Volumes/Media/Shared")).value().isEmpty());
+    EXPECT_TRUE(ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")).isEmpty());
     // A listing that failed is a failure, never a list without entries.
     EXPECT_FALSE(readACLEntries(QStringLiteral("/Volumes/Media/missing")).ok());
 

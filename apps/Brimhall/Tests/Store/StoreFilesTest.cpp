@@ -1,4 +1,5 @@
 // File trees and ACL actions against the demo volume of a laid-out root, through the real ACL writer.
+#include "ACLOnDisk.h"
 #include "ChineseText.h"
 #include "RadaVuvodTestSeed.h"
 #include "StoreTestSupport.h"
@@ -43,12 +44,7 @@ protected:
         return e;
     }
 
-    QStringList principalsOnDisk(const QString& path) const {
-        QStringList names;
-        for (const ACLEntry& e : SystemDiscovery::readACLEntries(path).value())
-            names << e.principal;
-        return names;
-    }
+    QStringList principalsOnDisk(const QString& path) const { return ACLOnDisk::principals(path); }
 
     // The next chmod run waits until releaseHeldRun.
     void holdNextChmod() const {
@@ -148,8 +144,7 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
                                        "list,readattr,file_inherit,directory_inherit")
                             .arg(admin()));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
-    EXPECT_EQ(store->fileNode(shared)->aclEntries,
-              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")).value());
+    EXPECT_EQ(store->fileNode(shared)->aclEntries, ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_FALSE(store->isBusy());
 
     // A failed write is read again: the list shows what the item holds, and so does the status line.
@@ -163,8 +158,7 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     EXPECT_TRUE(status().endsWith(
         QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
         << status().toStdString();
-    EXPECT_EQ(store->fileNode(shared)->aclEntries,
-              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")).value());
+    EXPECT_EQ(store->fileNode(shared)->aclEntries, ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_FALSE(store->isBusy());
 }
@@ -314,7 +308,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     ASSERT_TRUE(store->fileNode(brief)->aclEntries.isEmpty());
     QCoro::waitFor(store->applyFileACL(brief));
     EXPECT_EQ(status(), path + QStringLiteral(" 显示的条目既非从其读取，也非您的修改；未写入任何内容。已重新读取。"));
-    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path).value());
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, ACLOnDisk::entries(path));
     EXPECT_EQ(aclWrites(), 0);
 
     // Someone else changes the item after the edit began.
@@ -329,7 +323,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 在读取后已被更改；未写入任何内容。列表现显示其当前内容。"));
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_EQ(listed(path), changed);
-    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path).value());
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, ACLOnDisk::entries(path));
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -383,7 +377,7 @@ TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
           projects + QStringLiteral("/brief.pdf")})
         EXPECT_EQ(principalsOnDisk(path), QStringList{admin()}) << path.toStdString();
     EXPECT_TRUE(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")).isEmpty());
-    EXPECT_EQ(store->fileNode(id)->aclEntries, SystemDiscovery::readACLEntries(projects).value());
+    EXPECT_EQ(store->fileNode(id)->aclEntries, ACLOnDisk::entries(projects));
     EXPECT_FALSE(store->isBusy());
 }
 
