@@ -46,10 +46,15 @@ static QString randomPassword() {
 
 // Real tools that serve as they are.
 static const char* const kRealTools[][2] = {
-    {"/bin/bash", "/bin/bash"}, {"/bin/sh", "/bin/sh"},
-    {"/bin/cp", "/bin/cp"},     {"/bin/mkdir", "/bin/mkdir"},
-    {"/bin/rm", "/bin/rm"},     {"/usr/bin/tail", "/usr/bin/tail"},
-    {"/bin/cat", "/bin/cat"},   {"/usr/bin/printf", "/usr/bin/printf"},
+    {"/bin/bash", "/bin/bash"},
+    {"/bin/sh", "/bin/sh"},
+    {"/bin/cp", "/bin/cp"},
+    {"/bin/mkdir", "/bin/mkdir"},
+    {"/bin/rm", "/bin/rm"},
+    {"/usr/bin/tail", "/usr/bin/tail"},
+    {"/bin/cat", "/bin/cat"},
+    {"/usr/bin/printf", "/usr/bin/printf"},
+    {"/usr/bin/unzip", "/usr/bin/unzip"},
 };
 
 int layoutMain(const QStringList& args) {

@@ -8,7 +8,9 @@
 
 namespace SimHost {
 
-void Call::out(const QString& text) const { outBytes(text.toUtf8()); }
+void Call::out(const QString& text) const {
+    outBytes(text.toUtf8());
+}
 
 void Call::err(const QString& text) const {
     const QByteArray bytes = text.toUtf8();
@@ -56,6 +58,12 @@ bool writeTextFile(const QString& path, const QByteArray& bytes) {
     return f.commit();
 }
 
-QString mask() { return QStringLiteral("********"); }
+bool writeUserFile(const Call& call, const QString& path, const QByteArray& bytes) {
+    return writeTextFile(path, call.diskFull ? QByteArray() : bytes);
+}
+
+QString mask() {
+    return QStringLiteral("********");
+}
 
 } // namespace SimHost

@@ -12,12 +12,15 @@ namespace SimHost {
 
 // One call of a stand-in: what it was called as, with what, and where its root is.
 struct Call {
-    QString root;        // the simulated system root (no trailing "/")
-    QString toolPath;    // the tool's path as the platform names it, e.g. "/usr/bin/sudo"
-    QString name;        // the tool's name, e.g. "sudo"
-    QStringList args;    // arguments behind the program name
+    QString root;            // the simulated system root (no trailing "/")
+    QString toolPath;        // the tool's path as the platform names it, e.g. "/usr/bin/sudo"
+    QString name;            // the tool's name, e.g. "sudo"
+    QStringList args;        // arguments behind the program name
     bool privileged = false; // SIMHOST_ROOT_PRIVILEGES=1 in the environment
-    QByteArray input;    // standard input, read whole before the call when the tool reads input
+    QByteArray input;        // standard input, read whole before the call when the tool reads input
+    // A fault rule's full disk: the files the tool makes for the user come out empty, and the tool, checking no
+    // write, still exits 0.
+    bool diskFull = false;
 
     // Path helpers: a fixed platform path under the root; a file in the state folder.
     QString rootPath(const QString& absolute) const { return root + absolute; }
@@ -36,10 +39,10 @@ struct JournalView {
 };
 
 struct ToolSpec {
-    QString name;             // name the tool is run under
-    QStringList paths;        // fixed paths where `simhost layout` links it
-    bool readsInput = false;  // read standard input whole before running
-    bool xsanTool = false;    // left out of roots laid out without Xsan
+    QString name;            // name the tool is run under
+    QStringList paths;       // fixed paths where `simhost layout` links it
+    bool readsInput = false; // read standard input whole before running
+    bool xsanTool = false;   // left out of roots laid out without Xsan
     std::function<int(Call&)> run;
     std::function<void(const Call&, JournalView&)> mask; // optional: hide secrets in the journal
 };
@@ -55,6 +58,8 @@ bool saveState(const Call& call, const QString& relative, const QJsonDocument& d
 // Small shared helpers.
 QString readTextFile(const QString& path, bool* ok = nullptr);
 bool writeTextFile(const QString& path, const QByteArray& bytes);
+// A file the tool makes for the user (an archive, an image, a profile): as writeTextFile, but empty on a full disk.
+bool writeUserFile(const Call& call, const QString& path, const QByteArray& bytes);
 QString mask(); // the text that stands in for a secret in the journal
 
 } // namespace SimHost

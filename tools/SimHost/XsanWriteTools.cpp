@@ -487,9 +487,8 @@ int dittoTool(Call& call) {
         call.err(QStringLiteral("ditto: %1: No such file or directory\n").arg(call.args[5]));
         return 1;
     }
-    QFile out(archive);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(zipArchive(items)) < 0) {
-        call.err(QStringLiteral("ditto: %1: %2\n").arg(call.args[5], out.errorString()));
+    if (!writeUserFile(call, archive, zipArchive(items))) {
+        call.err(QStringLiteral("ditto: %1: Permission denied\n").arg(call.args[5]));
         return 1;
     }
     return 0;
@@ -595,7 +594,7 @@ int slapconfigBackupDb(Call& call) {
         "SIMHOST-SPARSEIMAGE 1\nencryption: AES-256\nsalt: " + salt.toHex() + "\nkeycheck: " + check +
         "\ncontents: " + loadState(call, QStringLiteral("directory.json")).toJson(QJsonDocument::Compact).toBase64() +
         "\n";
-    if (!writeTextFile(onDisk, body)) {
+    if (!writeUserFile(call, onDisk, body)) {
         call.err(QStringLiteral("Error: could not create %1\n").arg(image));
         return 1;
     }

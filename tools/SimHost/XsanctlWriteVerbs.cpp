@@ -607,7 +607,7 @@ int exportClientProfile(Call& call) {
                  {"PayloadUUID", P::text(uuid)},
                  {"PayloadVersion", P::integer(1)}})
             .document();
-    if (!writeTextFile(folder + QLatin1Char('/') + fileName, profile)) {
+    if (!writeUserFile(call, folder + QLatin1Char('/') + fileName, profile)) {
         call.err(QStringLiteral("xsanctl: Could not write %1\n").arg(fileName));
         return 1;
     }

@@ -149,6 +149,8 @@ int applyFaults(Call& call) {
         }
         if (rule.contains(QStringLiteral("waitForFile")))
             waitForFile(call.root + rule.value(QStringLiteral("waitForFile")).toString());
+        if (rule.value(QStringLiteral("diskFull")).toBool())
+            call.diskFull = true;
         if (rule.value(QStringLiteral("ignoreSignals")).toBool()) {
             signal(SIGTERM, SIG_IGN);
             signal(SIGINT, SIG_IGN);

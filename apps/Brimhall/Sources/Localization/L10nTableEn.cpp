@@ -1149,6 +1149,19 @@ constexpr L10nRow kRows[] = {
     {"deploy.word.stopping", "stopping"},
     {"files.noVolumeTitle", "No Volume Mounted"},
     {"files.noVolumeMessage", "Start a volume under Volumes: its folders show here once it is mounted."},
+    {"error.emptyListing", "%@ printed nothing, not even the header it always prints; nothing was read"},
+    {"files.status.readFailed", "The ACL of %@ could not be read: %@"},
+    {"backup.error.emptyFile", "The file %@ came out empty (the disk may be full); it is no backup and was not kept"},
+    {"backup.error.archiveUnreadable", "The archive %@ cannot be read back whole; it was not kept"},
+    {"backup.error.notPlaced", "No file was left at %@"},
+    {"backup.error.wrongOwner", "%@ was written, but it is not owned by %@, who cannot use it"},
+    {"backup.error.folderMoved", "The folder %@ was renamed or replaced while the file was written; the file is at %@, not in the folder that now has that name"},
+    {"backup.error.folderGone", "The folder %@ was renamed or replaced while the file was written; there is no file in the folder that now has that name"},
+    {"san.error.noXsanFolder", "%@ was not written: the Xsan folder does not exist on this Mac"},
+    {"hostName.error.wereSet", "Set: %@"},
+    {"hostName.error.notSet", "Not set: %@"},
+    {"hostName.error.nowNamed", "This Mac's host name now reads: %@"},
+    {"files.aclUnread", "Could not be read: %@"},
     // End of messages.
 };
 // clang-format on

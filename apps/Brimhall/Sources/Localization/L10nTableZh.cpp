@@ -1149,6 +1149,19 @@ constexpr L10nRow kRows[] = {
     {"deploy.word.stopping", "正在停止"},
     {"files.noVolumeTitle", "未装载卷"},
     {"files.noVolumeMessage", "请在“卷”中启动一个卷：装载后其文件夹会显示在这里。"},
+    {"error.emptyListing", "%@ 没有任何输出（连它总会输出的表头也没有），未读取到任何内容"},
+    {"files.status.readFailed", "无法读取 %@ 的 ACL：%@"},
+    {"backup.error.emptyFile", "文件 %@ 是空的（磁盘可能已满），不是有效备份，未保留"},
+    {"backup.error.archiveUnreadable", "无法完整读回归档 %@，未保留"},
+    {"backup.error.notPlaced", "%@ 处没有留下文件"},
+    {"backup.error.wrongOwner", "%@ 已写入，但其所有者不是 %@，该用户无法使用它"},
+    {"backup.error.folderMoved", "写入期间文件夹 %@ 被重命名或替换；文件位于 %@，不在现在使用该名称的文件夹中"},
+    {"backup.error.folderGone", "写入期间文件夹 %@ 被重命名或替换；现在使用该名称的文件夹中没有该文件"},
+    {"san.error.noXsanFolder", "未写入 %@：此 Mac 上不存在 Xsan 文件夹"},
+    {"hostName.error.wereSet", "已设置：%@"},
+    {"hostName.error.notSet", "未设置：%@"},
+    {"hostName.error.nowNamed", "此 Mac 当前的主机名为：%@"},
+    {"files.aclUnread", "无法读取：%@"},
     // End of messages.
 };
 // clang-format on

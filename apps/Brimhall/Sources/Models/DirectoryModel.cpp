@@ -118,7 +118,8 @@ bool ACLEntry::isWritablePrincipal(const QString& name) {
 bool FileNode::operator==(const FileNode& o) const {
     return id == o.id && name == o.name && absolutePath == o.absolutePath && isDirectory == o.isDirectory &&
            affinity == o.affinity && posixMode == o.posixMode && owner == o.owner && group == o.group &&
-           aclEntries == o.aclEntries && children == o.children && isSymbolicLink == o.isSymbolicLink;
+           aclEntries == o.aclEntries && aclReadFailure == o.aclReadFailure && children == o.children &&
+           isSymbolicLink == o.isSymbolicLink;
 }
 
 size_t qHash(const DirectoryUser& u, size_t seed) {

@@ -1,6 +1,8 @@
 // Network accounts of the Open Directory master, and files of mounted volumes with their access control lists.
 #pragma once
 
+#include "Localization/UiText.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -136,6 +138,9 @@ struct FileNode {
     QList<FileNode> children;
     // A symbolic link: shown as one, never opened, its ACL never written.
     bool isSymbolicLink = false;
+    // Why the entries could not be read the last time they were asked for; `aclEntries` is then what was read
+    // before, if anything, no longer known to be current.
+    std::optional<UiText> aclReadFailure;
 
     bool operator==(const FileNode& other) const;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <optional>
@@ -43,8 +44,13 @@ public:
         bool isRegularFile = false;
         bool isDirectory = false;
         bool isSymbolicLink = false;
+        qint64 size = 0;
+        uid_t owner = 0;
     };
     std::optional<Entry> entry(const QString& name) const;
+    // Where the folder is now, as the system names it (it may have been renamed since it was opened); nothing
+    // when the system cannot say. The path is the host's, under any system root.
+    std::optional<QString> currentPath() const;
 
 private:
     HeldFolder(int fd, FileIdentity identity) : m_fd(fd), m_identity(identity) {}

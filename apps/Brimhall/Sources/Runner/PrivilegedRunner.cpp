@@ -5,6 +5,7 @@
 #include "Runner/SecretMask.h"
 #include "Runner/SudoCredentials.h"
 #include "Runner/TextRules.h"
+#include "Runner/ToolFailure.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -170,19 +171,30 @@ QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStri
     ProcessTimeout::Result first = co_await running;
     if (first.exitCode == 0 && !first.timedOut)
         co_return first;
+    // Only a run that finished refused for want of rights is answered as root: one that timed out or was ended may
+    // still be working on the item, and any other failure would fail the same way as root.
+    if (first.timedOut || !ToolFailure::isPermissionRefusal(first.stderrText))
+        co_return first;
     if (!session || !session->sudoReady())
         co_return first;
     if (beforeEachRun)
         beforeEachRun();
+    std::optional<RunnerError> refused;
     std::optional<Result> escalated;
     try {
         escalated = co_await run(executable, arguments, session.data(), true, timeout, input, workingFolder);
-    } catch (const RunnerError&) {
+    } catch (const RunnerError& error) {
+        refused = error;
     }
-    if (!escalated)
-        co_return first;
-    co_return ProcessTimeout::Result{escalated->exitCode, escalated->stdoutText, escalated->stderrText, false,
-                                     escalated->outputUndecodable};
+    if (escalated)
+        co_return ProcessTimeout::Result{escalated->exitCode, escalated->stdoutText, escalated->stderrText, false,
+                                         escalated->outputUndecodable};
+    // The root run timed out: that is the answer, never the user's refusal before it.
+    if (refused->kind == RunnerError::Kind::timedOut)
+        co_return ProcessTimeout::Result{-1, QString(), QString(), true, false};
+    // The session went between the runs (signed out, no longer ready): the root run never started, so the refusal
+    // is what the command came to.
+    co_return first;
 }
 
 } // namespace PrivilegedRunner

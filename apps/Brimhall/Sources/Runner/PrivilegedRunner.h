@@ -62,11 +62,12 @@ QCoro::Task<Result> run(QString executable, QStringList arguments, SudoCredentia
 std::optional<ProcessTimeout::Result> runAsRootNow(const QString& executable, const QStringList& arguments,
                                                    const SudoCredentials* auth, double timeout);
 
-// The try-then-escalate pattern: an unprivileged run first; only when it fails (non-zero exit or time-out)
-// and `auth` has privileges ready, the same command as root. Any error of the root run keeps the first
-// result. `beforeEachRun`, when given, is called right before each run and may throw to stop it; nothing else
-// is thrown. `input` is each run's standard input (after sudo's password line for the root run); both runs start
-// inside `workingFolder` when one is given.
+// The try-then-escalate pattern: an unprivileged run first; only when it finished refused for want of rights
+// (ToolFailure::isPermissionRefusal) and `auth` has privileges ready, the same command as root. A first run that
+// timed out or failed otherwise is the answer as it is. A root run that times out comes back with `timedOut` set;
+// one that cannot start because the session went keeps the first result. `beforeEachRun`, when given, is called
+// right before each run and may throw to stop it; nothing else is thrown. `input` is each run's standard input
+// (after sudo's password line for the root run); both runs start inside `workingFolder` when one is given.
 QCoro::Task<ProcessTimeout::Result> runTryThenEscalate(QString executable, QStringList arguments, SudoCredentials* auth,
                                                        double timeout, std::function<void()> beforeEachRun = {},
                                                        std::optional<QByteArray> input = std::nullopt,

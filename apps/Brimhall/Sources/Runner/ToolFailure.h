@@ -11,8 +11,13 @@
 namespace ToolFailure {
 
 // The reason the output states (a refused password, a folder that cannot be written, an address this computer does
-// not have …), or nothing when it states none this knows.
+// not have …), or nothing when it states none this knows. Only a tool's own diagnostic line counts, read by its whole
+// shape: the tool's name first, the system's message last; words inside a path, a name or a value never do.
 std::optional<UiText> reasonIn(const QString& output);
+
+// Whether the output is a tool's refusal for want of rights ("Permission denied", "Operation not permitted", the
+// directory's permission error): the one failure a run as root may answer.
+bool isPermissionRefusal(const QString& output);
 
 // The failure as shown: the reason with the output behind it, or the output alone, which views show as "the
 // command failed" with the lines under Details. Empty output gives an empty text.

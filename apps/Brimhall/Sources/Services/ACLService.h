@@ -5,6 +5,7 @@
 #include "Localization/UiText.h"
 #include "Models/DirectoryModel.h"
 #include "Platform/HeldFolder.h"
+#include "Services/ReadResult.h"
 
 #include <QList>
 #include <QString>
@@ -19,8 +20,8 @@ public:
     // Replaces the item's explicit entries, as FileACLService::applyACL does, and raises what it raises.
     virtual QCoro::Task<void> apply(QString path, QList<ACLEntry> entries,
                                     std::optional<Platform::FileIdentity> expected = std::nullopt) = 0;
-    // The item's entries as read now; none when they cannot be read. Never raises.
-    virtual QCoro::Task<QList<ACLEntry>> readEntries(QString path) = 0;
+    // The item's entries as read now, or why they cannot be read. Never raises.
+    virtual QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) = 0;
     // What the item's explicit ACL holds now, as a line for the status. Never raises.
     virtual QCoro::Task<UiText> describeHeld(QString path) = 0;
 };

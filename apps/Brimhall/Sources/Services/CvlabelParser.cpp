@@ -126,6 +126,12 @@ const QRegularExpression& verifyMismatch() {
     return re;
 }
 
+// cvlabel's mark of a device it cannot use, "[Unusable]" or "[Unusable: reason]", closing the line.
+const QRegularExpression& unusableMark() {
+    static const QRegularExpression re = compile(QStringLiteral("\\[Unusable(?::[^\\]]*)?\\]$"));
+    return re;
+}
+
 bool isVerifyFailureLine(const QString& line) {
     return verifyHeading().match(line).hasMatch() || verifyDevice().match(line).hasMatch() ||
            verifyMismatch().match(line).hasMatch();
@@ -173,9 +179,10 @@ QList<TemplateLine> templateLines(const QString& text) {
     if (!read.diagnostics.isEmpty())
         return out;
     for (const QString& line : read.lines)
-        // A device line noting a verify failure names no label to trust.
+        // A device line noting a verify failure in its comment names no label to trust; a label holding the same
+        // words is a label.
         if (line.front() != QLatin1Char('#') && !isVerifyFailureLine(line) &&
-            !containsCI(line, QStringLiteral("label verify failed")) && !containsCI(line, QStringLiteral("expected <")))
+            !isVerifyFailureLine(trimBlanks(line.section(QLatin1Char('#'), 1))))
             out.append(*templateLine(line));
     return out;
 }
@@ -487,7 +494,8 @@ NoteMap parseVerifyFailures(const QString& text) {
         if (const auto g = groups(mismatch, line); g && g->size() == 2 && current) {
             setWithAliases(map, *current, UiText("lun.note.labelMismatch", g->at(0), g->at(1)), true);
         }
-        if (line.startsWith(QStringLiteral("/dev/")) && containsCI(line, QStringLiteral("[Unusable"))) {
+        // Only a device line of its own, not indented, carries the mark.
+        if (line.startsWith(QStringLiteral("/dev/")) && isUnusableDeviceLine(line)) {
             const QString device = devicePattern.match(line).captured(0);
             setWithAliases(map, device, UiText::raw(group(unusable, line).value_or(QStringLiteral("Unusable"))), false);
         }
@@ -541,14 +549,14 @@ QList<XsanLUN> lunsFromTemplate(const QString& text) {
             lun.size = parseSizeBytes(line.trimmed);
         }
         QString inquiry = group(inquiryPattern, line.trimmed).value_or(QString());
-        if (containsCI(inquiry, QStringLiteral("unusable")))
+        if (unusableMark().match(QLatin1Char('[') + inquiry + QLatin1Char(']')).hasMatch())
             inquiry.clear();
         const auto [vendor, product] = splitInquiry(inquiry);
         lun.vendor = vendor.isEmpty() ? kEmDash : vendor;
         lun.product = product.isEmpty() ? kEmDash : product;
         if (auto it = failures.constFind(device); it != failures.constEnd())
             lun.note = *it;
-        else if (containsCI(line.trimmed, QStringLiteral("[Unusable")))
+        else if (unusableMark().match(trimBlanks(line.trimmed)).hasMatch())
             lun.note = UiText::raw(group(unusable, line.trimmed).value_or(QStringLiteral("Unusable")));
         lun.status = lun.note ? LUNStatus::warning : LUNStatus::online;
         luns.append(lun);

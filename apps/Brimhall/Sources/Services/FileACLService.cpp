@@ -47,16 +47,18 @@ bool failed(const ProcessTimeout::Result& result) {
 struct CurrentACL {
     QStringList inheritedTexts; // the inherited entries in chmod's syntax, marked "inherited", in listing order
     bool unrepresentable = false;
+
+    bool operator==(const CurrentACL&) const = default;
 };
 
-QCoro::Task<std::optional<CurrentACL>> readCurrent(QString path, bool isDirectory) {
-    QFuture<std::optional<QList<SystemDiscovery::ACLListingLine>>> listing =
+QCoro::Task<ReadResult<CurrentACL>> readCurrent(QString path, bool isDirectory) {
+    QFuture<ReadResult<QList<SystemDiscovery::ACLListingLine>>> listing =
         QtConcurrent::run([path] { return SystemDiscovery::readACLListing(path); });
-    const std::optional<QList<SystemDiscovery::ACLListingLine>> lines = co_await listing;
-    if (!lines)
-        co_return std::nullopt;
+    const ReadResult<QList<SystemDiscovery::ACLListingLine>> lines = co_await listing;
+    if (!lines.ok())
+        co_return ReadResult<CurrentACL>::failed(lines.failure());
     CurrentACL current;
-    for (const SystemDiscovery::ACLListingLine& line : *lines) {
+    for (const SystemDiscovery::ACLListingLine& line : lines.value()) {
         if (!line.entry) {
             current.unrepresentable = true;
         } else if (line.entry->inherited) {
@@ -65,7 +67,7 @@ QCoro::Task<std::optional<CurrentACL>> readCurrent(QString path, bool isDirector
             current.inheritedTexts << text.left(blank) + QStringLiteral(" inherited") + text.mid(blank);
         }
     }
-    co_return current;
+    co_return ReadResult<CurrentACL>::read(current);
 }
 
 } // namespace
@@ -114,16 +116,17 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
         const std::optional<Platform::HeldFolder::Entry> now = folder->entry(name);
         return now && !now->isSymbolicLink && now->identity == identity && Platform::identityOf(onDisk) == identity;
     };
-    const std::optional<CurrentACL> current = co_await readCurrent(path, isDirectory);
+    const ReadResult<CurrentACL> current = co_await readCurrent(path, isDirectory);
     if (!stillThere())
         throw refusal("files.error.replaced", path);
-    if (!current)
-        throw refusal("files.error.aclUnreadable", path);
+    if (!current.ok())
+        throw BackendError::operationFailed(
+            UiText::list({UiText("files.error.aclUnreadable", path), current.failure()}, UiText::Join::lines));
     // Rewriting the list would drop what could not be read into it.
-    if (current->unrepresentable)
+    if (current.value().unrepresentable)
         throw refusal("files.error.aclUnrepresentable", path);
     // The entries the item inherits stay as they are, after its own.
-    texts += current->inheritedTexts;
+    texts += current.value().inheritedTexts;
 
     // One run replaces the whole ACL with the list on its input: chmod takes all of it or none of it, so no
     // moment holds half a list, whenever the run or the application ends.
@@ -139,6 +142,13 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
     };
     const ProcessTimeout::Result answer = co_await PrivilegedRunner::runTryThenEscalate(
         chmod, arguments, auth, kChmodTimeout, confirm, input, folder->descriptor());
+    // An item replaced while the run waited is why the run failed, whatever chmod made of what it found.
+    if (failed(answer))
+        confirm();
+    // A run still going when its limit passed may have written all of the list or none: that is said, not
+    // "nothing was written".
+    if (answer.timedOut)
+        throw BackendError::operationFailed(UiText("error.commandTimedOut", QStringLiteral("/bin/chmod")));
     if (failed(answer)) {
         throw BackendError::operationFailed(UiText(
             "files.error.nothingWritten", ToolFailure::describe(answer.stderrText, UiText("files.error.writeFailed"))));
@@ -199,11 +209,11 @@ QString aclSpec(const ACLEntry& entry, bool isDirectory) {
 }
 
 UiText describeHeld(const QString& path) {
-    const std::optional<QList<SystemDiscovery::ACLListingLine>> lines = SystemDiscovery::readACLListing(path);
-    if (!lines)
+    const ReadResult<QList<SystemDiscovery::ACLListingLine>> lines = SystemDiscovery::readACLListing(path);
+    if (!lines.ok())
         return UiText("files.status.holdsUnread");
     QList<UiText> held;
-    for (const SystemDiscovery::ACLListingLine& line : *lines) {
+    for (const SystemDiscovery::ACLListingLine& line : lines.value()) {
         if (!line.entry)
             held << UiText("files.status.holdsUnread");
         else if (!line.entry->inherited)

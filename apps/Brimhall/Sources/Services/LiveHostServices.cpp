@@ -70,9 +70,10 @@ QCoro::Task<void> LiveACLService::apply(QString path, QList<ACLEntry> entries,
     co_await FileACLService::applyACL(path, entries, m_auth.data(), expected);
 }
 
-QCoro::Task<QList<ACLEntry>> LiveACLService::readEntries(QString path) {
+QCoro::Task<ReadResult<QList<ACLEntry>>> LiveACLService::readEntries(QString path) {
     // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
-    QFuture<QList<ACLEntry>> reading = QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
+    QFuture<ReadResult<QList<ACLEntry>>> reading =
+        QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
     co_return co_await reading;
 }
 

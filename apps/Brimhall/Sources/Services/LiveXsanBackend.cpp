@@ -231,6 +231,10 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
         } else if (result->stdoutText.trimmed().isEmpty() && !result->stderrText.trimmed().isEmpty()) {
             // Error output is never a listing.
             failure = xsanctlFailureMessage(*result);
+        } else if (result->stdoutText.trimmed().isEmpty()) {
+            // xsanctl heads every listing, an empty SAN's too: nothing at all is a run that read nothing, and
+            // taken as a listing it would show every volume stopped.
+            failure = UiText("error.emptyListing", QStringLiteral("xsanctl list"));
         } else {
             const QString listing = result->stdoutText;
             // Futures are held in a variable: a capturing lambda inside a co_await expression is destroyed
@@ -292,7 +296,13 @@ QList<XsanLUN> LiveXsanBackend::markSharedLabels(QList<XsanLUN> luns) {
 
 QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
     std::optional<QString> style;
+    std::optional<UiText> styleFailure;
     std::optional<ProcessTimeout::Result> listSan;
+    // A root run that timed out is what the probe came to; one refused before it started (the session went
+    // meanwhile) leaves the probe as it is without privileges.
+    const auto ranOut = [](const PrivilegedRunner::RunnerError& error) {
+        return error.kind == PrivilegedRunner::RunnerError::Kind::timedOut;
+    };
     if (m_auth->sudoReady()) {
         const QString slapconfig = Platform::systemPath(QStringLiteral("/usr/sbin/slapconfig"));
         const QStringList styleArguments{QStringLiteral("-getstyle")};
@@ -302,7 +312,9 @@ QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
             const QString text = textOfRun(r, false, &present);
             if (present)
                 style = text;
-        } catch (const PrivilegedRunner::RunnerError&) {
+        } catch (const PrivilegedRunner::RunnerError& error) {
+            if (ranOut(error))
+                styleFailure = error.message();
         }
         if (const auto xsanctl = XsanCLI::xsanctlPath()) {
             const QStringList listSanArguments{QStringLiteral("listSan")};
@@ -310,13 +322,20 @@ QCoro::Task<HostDeploymentStatus> LiveXsanBackend::probeHostDeployment() {
                 const auto r = co_await runAsRoot(*xsanctl, listSanArguments, kListSanTimeout);
                 listSan =
                     ProcessTimeout::Result{r.exitCode, r.stdoutText, r.stderrText, r.timedOut, r.outputUndecodable};
-            } catch (const PrivilegedRunner::RunnerError&) {
+            } catch (const PrivilegedRunner::RunnerError& error) {
+                if (ranOut(error))
+                    listSan = ProcessTimeout::Result{-1, QString(), error.message().render(), true, false};
             }
         }
     }
     QFuture<HostDeploymentStatus> probe =
         QtConcurrent::run([style, listSan] { return SystemDiscovery::probeDeployment(style, listSan); });
-    co_return co_await probe;
+    HostDeploymentStatus status = co_await probe;
+    if (styleFailure) {
+        status.od = HostDeploymentStatus::ODStatus::unknown;
+        status.odDetail = *styleFailure;
+    }
+    co_return status;
 }
 
 QList<XsanComputer> LiveXsanBackend::applyDeployment(QList<XsanComputer> computers,

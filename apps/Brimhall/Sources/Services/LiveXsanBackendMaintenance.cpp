@@ -83,10 +83,11 @@ QCoro::Task<QString> LiveXsanBackend::exportClientProfile(std::optional<QString>
         co_await runAsRoot(bash, arguments, kProfileTimeout, std::nullopt, held.folder->descriptor());
     requireSuccess(result);
     const std::optional<QString> name = RootFileWriter::placedName(result.stdoutText);
-    const QString path = name ? folder + QLatin1Char('/') + *name : QString();
-    if (!name || !RootFileWriter::isPlainFile(held, *name))
+    if (!name)
         throw BackendError::operationFailed(xsanctlFailureMessage(result));
-    co_return path;
+    if (const std::optional<UiText> failure = RootFileWriter::checkPlaced(held, *name, folder, m_auth->username()))
+        throw BackendError::operationFailed(*failure);
+    co_return folder + QLatin1Char('/') + *name;
 }
 
 QCoro::Task<QString> LiveXsanBackend::exportClientProfileToToolsFolder(QString xsanctl) {
@@ -139,14 +140,16 @@ QCoro::Task<QString> LiveXsanBackend::backupSANConfig(QString zipPath) {
                  q(Platform::systemPath(kXsanFolder)) + QStringLiteral(" \"$stage\"/") + q(archiveName)
           << RootFileWriter::placeLines(q(archiveName), q(held.name), QStringLiteral("600"), m_auth->username(),
                                         RootFileWriter::Existing::replaceRegularFile,
-                                        RootFileWriter::folderOf(destination));
+                                        RootFileWriter::folderOf(destination), RootFileWriter::Verify::zipArchive);
     const QStringList arguments{QStringLiteral("-c"), lines.join(QLatin1Char('\n'))};
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
     const PrivilegedRunner::Result result =
         co_await runAsRoot(bash, arguments, kSanBackupTimeout, std::nullopt, held.folder->descriptor());
-    if (result.exitCode == 0 && RootFileWriter::isPlainFile(held, held.name))
-        co_return destination;
-    throw BackendError::operationFailed(xsanctlFailureMessage(result));
+    requireSuccess(result);
+    if (const std::optional<UiText> failure =
+            RootFileWriter::checkPlaced(held, held.name, RootFileWriter::folderOf(destination), m_auth->username()))
+        throw BackendError::operationFailed(*failure);
+    co_return destination;
 }
 
 QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QString imagePassword) {
@@ -190,11 +193,13 @@ QCoro::Task<QString> LiveXsanBackend::backupODConfig(QString sparseImagePath, QS
     requireSuccess(result, secrets);
 
     const std::optional<QString> placed = RootFileWriter::placedName(result.stdoutText);
-    const QString path = placed ? RootFileWriter::folderOf(destination) + QLatin1Char('/') + *placed : QString();
-    if (placed && RootFileWriter::isPlainFile(held, *placed))
-        co_return path;
     // A run that left no image behind has not backed anything up.
-    throw BackendError::operationFailed(xsanctlFailureMessage(result, secrets));
+    if (!placed)
+        throw BackendError::operationFailed(xsanctlFailureMessage(result, secrets));
+    const QString folder = RootFileWriter::folderOf(destination);
+    if (const std::optional<UiText> failure = RootFileWriter::checkPlaced(held, *placed, folder, QString()))
+        throw BackendError::operationFailed(*failure);
+    co_return folder + QLatin1Char('/') + *placed;
 }
 
 QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
@@ -211,19 +216,41 @@ QCoro::Task<void> LiveXsanBackend::setHostName(QString hostName) {
         {QStringLiteral("LocalHostName"), localHostName},
     };
     const QString scutil = Platform::systemPath(QStringLiteral("/usr/sbin/scutil"));
+    QStringList done;
     for (const auto& [key, value] : settings) {
         const QStringList arguments{QStringLiteral("--set"), key, value};
-        const PrivilegedRunner::Result result = co_await runAsRoot(scutil, arguments, kHostNameTimeout);
-        if (result.exitCode == 0)
+        std::optional<PrivilegedRunner::Result> result;
+        std::optional<UiText> failure;
+        try {
+            result = co_await runAsRoot(scutil, arguments, kHostNameTimeout);
+        } catch (const PrivilegedRunner::RunnerError& error) {
+            // A time-out or a lost session: what was set before it stays set, and is said.
+            failure = error.message();
+        }
+        if (result && result->exitCode == 0) {
+            done << key;
             continue;
-        QStringList parts;
-        for (const QString& part : {result.stderrText.trimmed(), result.stdoutText.trimmed()})
-            if (!part.isEmpty())
-                parts << part;
-        const QString text = parts.join(QLatin1Char('\n'));
-        if (text.isEmpty())
-            throw BackendError::operationFailed(UiText("hostName.error.setFailed", key));
-        throw BackendError::operationFailed(UiText("hostName.error.setFailedBecause", key,
-                                                   ToolFailure::describe(TextRules::prefixCharacters(text, 400))));
+        }
+        if (result) {
+            QStringList parts;
+            for (const QString& part : {result->stderrText.trimmed(), result->stdoutText.trimmed()})
+                if (!part.isEmpty())
+                    parts << part;
+            const QString text = parts.join(QLatin1Char('\n'));
+            failure = text.isEmpty() ? UiText("hostName.error.setFailed", key)
+                                     : UiText("hostName.error.setFailedBecause", key,
+                                              ToolFailure::describe(TextRules::prefixCharacters(text, 400)));
+        }
+        // Each name is a step of its own: the message says which were set and which were not.
+        QStringList notSet;
+        for (const auto& [later, unused] : settings)
+            if (!done.contains(later) && later != key)
+                notSet << later;
+        QList<UiText> lines{*failure};
+        if (!done.isEmpty())
+            lines << UiText("hostName.error.wereSet", done.join(QStringLiteral(", ")));
+        if (!notSet.isEmpty())
+            lines << UiText("hostName.error.notSet", notSet.join(QStringLiteral(", ")));
+        throw BackendError::operationFailed(UiText::list(lines, UiText::Join::lines));
     }
 }

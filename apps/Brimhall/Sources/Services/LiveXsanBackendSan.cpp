@@ -134,10 +134,11 @@ QCoro::Task<void> LiveXsanBackend::joinSan(JoinSanReplicaSpec spec) {
 QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
     SystemDiscovery::persistSANInfo(info);
     const QString xsanFolder = Platform::systemPath(QStringLiteral("/Library/Preferences/Xsan"));
-    if (!QFileInfo(xsanFolder).isDir())
-        co_return;
+    // Not written is said, never passed over: the SAN would go on without its identity file.
     if (!m_auth || !m_auth->sudoReady())
-        co_return;
+        throw BackendError::sudoRequired();
+    if (!QFileInfo(xsanFolder).isDir())
+        throw BackendError::operationFailed(UiText("san.error.noXsanFolder", kInstalledPlist));
 
     const QByteArray bytes = sanInfoPlist(info);
     const StagingFolder staging;
@@ -161,9 +162,12 @@ QCoro::Task<void> LiveXsanBackend::applySANInfo(SANInfo info) {
     const QString bash = Platform::systemPath(QStringLiteral("/bin/bash"));
     const PrivilegedRunner::Result result =
         co_await runAsRoot(bash, arguments, kCopyTimeout, std::nullopt, held.folder->descriptor());
-    if (result.exitCode != 0 || !RootFileWriter::isPlainFile(held, name)) {
+    if (result.exitCode != 0) {
         const QString error = result.stderrText.trimmed();
         throw BackendError::operationFailed(error.isEmpty() ? UiText("error.writeFailed", kInstalledPlist)
                                                             : xsanctlFailureMessage(result));
     }
+    if (const std::optional<UiText> failure =
+            RootFileWriter::checkPlaced(held, name, RootFileWriter::folderOf(kInstalledPlist), QString()))
+        throw BackendError::operationFailed(*failure);
 }

@@ -139,12 +139,14 @@ QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, QPointer<AuthSession> 
     checkNames(trimmedVolume, nullptr);
     const QString exe = toolPath();
 
-    // Whatever goes wrong with the JSON listing, the text listing decides.
     QList<QuotaEntry> entries;
     try {
         entries = co_await runListJSON(exe, trimmedVolume, auth);
-    } catch (...) {
-        entries.clear();
+    } catch (const PrivilegedRunner::RunnerError&) {
+        // The JSON form is only the first of two: the text listing below runs whatever this one came to, and its
+        // own failure or time-out is the one reported, so this one cannot be lost unseen.
+    } catch (const QuotaServiceError&) {
+        // As above: an older snquota without the JSON form refuses it, and the text listing decides.
     }
     if (!entries.isEmpty())
         co_return entries;
@@ -276,7 +278,11 @@ UiText sanitize(const QString& message) {
         if (const QString said = TextRules::trimBlanks(QString(line).remove(toolName)); !said.isEmpty())
             lines << said;
     }
-    return ToolFailure::describe(lines.join(QLatin1Char('\n')), UiText("quotas.error.failed"));
+    if (lines.isEmpty())
+        return UiText("quotas.error.failed");
+    // The reason is read from the lines as the tool printed them, its name first; the details drop the name.
+    const UiText reason = ToolFailure::reasonIn(message).value_or(UiText("quotas.error.failed"));
+    return UiText::list({reason, UiText::toolOutput(lines.join(QLatin1Char('\n')))}, UiText::Join::lines);
 }
 
 QString preferMessage(const QString& stdoutText, const QString& stderrText) {

@@ -6,8 +6,12 @@
 
 #include <QRegularExpression>
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,9 +20,13 @@ namespace {
 const QString kRefusedPrefix = QStringLiteral("refused:");
 const QString kNotAPlainFile = QStringLiteral("not-plain");
 const QString kTaken = QStringLiteral("taken");
+const QString kEmpty = QStringLiteral("empty");
+const QString kUnreadableArchive = QStringLiteral("unreadable-archive");
 const std::pair<const QString*, const char*> kRefusalKeys[] = {
     {&kNotAPlainFile, "backup.error.notPlainFile"},
     {&kTaken, "backup.error.destinationExists"},
+    {&kEmpty, "backup.error.emptyFile"},
+    {&kUnreadableArchive, "backup.error.archiveUnreadable"},
     {&RootFileWriter::noProfile, "profile.error.notWritten"},
     {&RootFileWriter::noImage, "backup.error.noImage"},
 };
@@ -82,7 +90,7 @@ std::variant<HeldDestination, UiText> holdFolder(const QString& folder) {
     // "/", "/./", "/tmp/.." and a link to "/" are all the top folder: compared by what it is, not how it is spelled.
     if (held->identity() == Platform::identityOf(QStringLiteral("/")))
         return UiText("backup.error.topFolder", folder);
-    return HeldDestination{std::move(held), QString()};
+    return HeldDestination{std::move(held), QString(), folder};
 }
 
 std::variant<HeldDestination, UiText> holdDestination(const QString& destination, const UiText& invalidPath) {
@@ -118,16 +126,22 @@ QStringList refuseTakenLines(const QString& name, const QString& shownPath) {
 }
 
 QStringList placeLines(const QString& stagedWord, const QString& nameWord, const QString& mode, const QString& owner,
-                       Existing existing, const QString& shownFolder) {
+                       Existing existing, const QString& shownFolder, Verify verify) {
     const QString shown = q(shownFolder.endsWith(QLatin1Char('/')) ? shownFolder : shownFolder + QLatin1Char('/')) +
                           QStringLiteral("\"${dest#./}\"");
     const QString staged = QStringLiteral("\"$stage\"/") + stagedWord;
-    QStringList lines{tool("/bin/chmod") + QStringLiteral(" -h ") + mode + QLatin1Char(' ') + staged};
+    // A tool that wrote into a full disk may still exit 0: an empty file is no backup, and never replaces one.
+    QStringList lines{QStringLiteral("dest=./") + nameWord,
+                      failLine(QStringLiteral("[ ! -s ") + staged + QStringLiteral(" ]"), kEmpty, shown)};
+    if (verify == Verify::zipArchive)
+        lines << failLine(QStringLiteral("! ") + tool("/usr/bin/unzip") + QStringLiteral(" -tqq ") + staged +
+                              QStringLiteral(" >/dev/null 2>&1"),
+                          kUnreadableArchive, shown);
+    lines << tool("/bin/chmod") + QStringLiteral(" -h ") + mode + QLatin1Char(' ') + staged;
+    // A file the user cannot read is no file for the user: a failed chown fails the write.
     if (!owner.isEmpty())
-        lines << tool("/usr/sbin/chown") + QStringLiteral(" -h ") + q(owner) + QStringLiteral(":staff ") + staged +
-                     QStringLiteral(" 2>/dev/null || true");
-    lines << QStringLiteral("dest=./") + nameWord
-          << failLine(QStringLiteral("[ -L \"$dest\" ] || { [ -e \"$dest\" ] && [ ! -f \"$dest\" ]; }"), kNotAPlainFile,
+        lines << tool("/usr/sbin/chown") + QStringLiteral(" -h ") + q(owner) + QStringLiteral(":staff ") + staged;
+    lines << failLine(QStringLiteral("[ -L \"$dest\" ] || { [ -e \"$dest\" ] && [ ! -f \"$dest\" ]; }"), kNotAPlainFile,
                       shown);
     if (existing == Existing::refuse)
         lines << failLine(QStringLiteral("[ -e \"$dest\" ]"), kTaken, shown);
@@ -144,6 +158,35 @@ std::optional<QString> placedName(const QString& output) {
     for (auto it = line.globalMatch(output); it.hasNext();)
         name = it.next().captured(1);
     return name;
+}
+
+std::optional<UiText> checkPlaced(const HeldDestination& held, const QString& name, const QString& shownFolder,
+                                  const QString& owner) {
+    const QString shownPath =
+        (shownFolder.endsWith(QLatin1Char('/')) ? shownFolder : shownFolder + QLatin1Char('/')) + name;
+    const std::optional<Platform::HeldFolder::Entry> entry = held.folder->entry(name);
+    // The folder the path names now is not the one written in (renamed, and another made in its place): the user
+    // would look for the file where it is not.
+    // Followed as the folder was opened: a link to the folder is the folder.
+    struct stat named {};
+    const bool same = ::stat(QFile::encodeName(held.path).constData(), &named) == 0 &&
+                      Platform::FileIdentity{named.st_dev, named.st_ino} == held.folder->identity();
+    if (!same) {
+        const std::optional<QString> now = held.folder->currentPath();
+        if (entry && now)
+            return UiText("backup.error.folderMoved", shownFolder, *now + QLatin1Char('/') + name);
+        return UiText("backup.error.folderGone", shownFolder);
+    }
+    if (!entry || !entry->isRegularFile)
+        return UiText("backup.error.notPlaced", shownPath);
+    if (entry->size == 0)
+        return UiText("backup.error.emptyFile", shownPath);
+    if (!owner.isEmpty()) {
+        const passwd* account = ::getpwnam(QFile::encodeName(owner).constData());
+        if (!account || account->pw_uid != entry->owner)
+            return UiText("backup.error.wrongOwner", shownPath, owner);
+    }
+    return std::nullopt;
 }
 
 bool isPlainFile(const HeldDestination& held, const QString& name) {

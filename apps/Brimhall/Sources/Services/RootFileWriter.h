@@ -36,6 +36,7 @@ enum class Existing { refuse, replaceRegularFile };
 struct HeldDestination {
     std::shared_ptr<const Platform::HeldFolder> folder;
     QString name; // the file's name in the folder; empty when only the folder was asked for
+    QString path; // the folder's path as it was opened
 };
 
 // Holds the folder of `destination` (text before its last "/"), or says why not: `invalidPath` for a path that is
@@ -55,13 +56,17 @@ QStringList prepareLines();
 // `shownPath` in the message, so no tool runs for nothing.
 QStringList refuseTakenLines(const QString& name, const QString& shownPath);
 
-// Script lines that give the staged file `"$stage"/<stagedWord>` its mode and, when `owner` is not empty, its owner
-// (never through a link), then rename it to `./<nameWord>` in the held folder. A link there, dangling or not, or
+// How a staged file is checked before it takes its name: never empty; an archive also read back whole by unzip.
+enum class Verify { notEmpty, zipArchive };
+
+// Script lines that check the staged file `"$stage"/<stagedWord>` as `verify` says, give it its mode and, when `owner`
+// is not empty, its owner (never through a link; a failed chown stops the script), then rename it to `./<nameWord>`
+// in the held folder. A link there, dangling or not, or
 // anything but a regular file is refused; a regular file is refused or replaced as `existing` says. The words are shell
 // words: quoted texts or variables. A refusal names the file in `shownFolder`, the folder as the user gave it.
 // Prints "placed:" and the final name on a line of its own.
 QStringList placeLines(const QString& stagedWord, const QString& nameWord, const QString& mode, const QString& owner,
-                       Existing existing, const QString& shownFolder);
+                       Existing existing, const QString& shownFolder, Verify verify = Verify::notEmpty);
 
 // The file name the script printed after "placed:", or nothing.
 std::optional<QString> placedName(const QString& output);
@@ -69,6 +74,12 @@ std::optional<QString> placedName(const QString& output);
 // The parent folder of a path, as the user typed it (text before the last "/"; "/" for a file directly under it).
 QString folderOf(const QString& path);
 QString fileNameOf(const QString& path);
+
+// What the write left, judged after it: `name` in the held folder is a regular file, not empty, owned by `owner`
+// when one is given, in the folder `shownFolder` still names. Nothing when all of that holds; else why not, naming
+// where the file is when the folder was renamed under it.
+std::optional<UiText> checkPlaced(const HeldDestination& held, const QString& name, const QString& shownFolder,
+                                  const QString& owner);
 
 // Whether `name` in the held folder is a regular file, not a link.
 bool isPlainFile(const HeldDestination& held, const QString& name);

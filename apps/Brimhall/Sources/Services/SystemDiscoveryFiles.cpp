@@ -1,6 +1,7 @@
 #include "Services/SystemDiscoveryFiles.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/ToolFailure.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
 
@@ -80,8 +81,13 @@ FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChil
         posixModeString(haveAttributes ? std::optional<mode_t>(st.st_mode) : std::nullopt, node.isDirectory);
     node.owner = haveAttributes ? ownerName(st.st_uid) : kNoName;
     node.group = haveAttributes ? groupName(st.st_gid) : kNoName;
-    if (readACL)
-        node.aclEntries = readACLEntries(path, run);
+    if (readACL) {
+        const ReadResult<QList<ACLEntry>> acl = readACLEntries(path, run);
+        if (acl.ok())
+            node.aclEntries = acl.value();
+        else
+            node.aclReadFailure = acl.failure();
+    }
 
     if (node.isDirectory && depth < maxDepth) {
         QStringList names;
@@ -165,14 +171,15 @@ QList<ACLListingLine> parseACLListingLines(const QString& path, const QString& l
             continue;
         const QString effect = words.takeFirst();
         bool allow;
-        if (effect.contains(QLatin1String("allow"), Qt::CaseInsensitive))
+        // The effect is a word of its own: a principal or rights word holding "allow" is neither.
+        if (effect.compare(QLatin1String("allow"), Qt::CaseInsensitive) == 0)
             allow = true;
-        else if (effect.contains(QLatin1String("deny"), Qt::CaseInsensitive))
+        else if (effect.compare(QLatin1String("deny"), Qt::CaseInsensitive) == 0)
             allow = false;
         else
             continue;
         const QString rights = words.join(QLatin1Char(','));
-        if (rights.contains(QLatin1String("inherited"), Qt::CaseInsensitive))
+        if (rights.split(QLatin1Char(',')).contains(QLatin1String("inherited"), Qt::CaseInsensitive))
             inherited = true;
 
         ACLEntry entry;
@@ -208,18 +215,32 @@ QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
     return entriesOf(parseACLListingLines(path, listing));
 }
 
-QList<ACLEntry> readACLEntries(const QString& path, const ToolRunner& run) {
-    return entriesOf(readACLListing(path, run).value_or(QList<ACLListingLine>()));
+ReadResult<QList<ACLEntry>> readACLEntries(const QString& path, const ToolRunner& run) {
+    const ReadResult<QList<ACLListingLine>> listing = readACLListing(path, run);
+    if (!listing.ok())
+        return ReadResult<QList<ACLEntry>>::failed(listing.failure());
+    return ReadResult<QList<ACLEntry>>::read(entriesOf(listing.value()));
 }
 
-std::optional<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run) {
+ReadResult<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run) {
+    using Read = ReadResult<QList<ACLListingLine>>;
+    const QString ls = QStringLiteral("/bin/ls");
     // One item per listing: a path with a line break could make its own name read as entries.
     if (containsLineBreak(path))
-        return std::nullopt;
-    const ProcessTimeout::Result result = run(QStringLiteral("/bin/ls"), {QStringLiteral("-led"), path}, 3);
-    if (result.timedOut || result.exitCode != 0)
-        return std::nullopt;
-    return parseACLListingLines(path, result.stdoutText);
+        return Read::failed(UiText("files.error.lineBreak"));
+    const ProcessTimeout::Result result = run(ls, {QStringLiteral("-led"), path}, 3);
+    if (result.timedOut)
+        return Read::failed(UiText("error.commandTimedOut", ls));
+    if (result.exitCode != 0)
+        return Read::failed(result.stderrText.isEmpty()
+                                ? UiText("error.commandFailed", result.exitCode)
+                                : ToolFailure::describe(result.stderrText, UiText("error.toolFailed")));
+    if (result.outputUndecodable)
+        return Read::failed(UiText("error.outputUndecodable", ls));
+    // Every listing starts with the item's own line: nothing at all is no listing.
+    if (splitLines(result.stdoutText).isEmpty())
+        return Read::failed(UiText("error.emptyListing", ls));
+    return Read::read(parseACLListingLines(path, result.stdoutText));
 }
 
 } // namespace SystemDiscovery

@@ -120,10 +120,15 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     // Taken before the first await, so no refresh slips in between the names read here and the change.
     RadaVuvod::Operation operation(&m_store, OperationKind::setHostName, requested);
     const QString previousComputerName = co_await discovery->computerName();
-    const Outcome<void> renamed = co_await settle(backend->setHostName(requested));
-    if (const std::optional<UiText> failure = renamed.failure()) {
-        operation.fail(*failure);
-        renamed.rethrowIfFailed();
+    const Outcome<void> set = co_await settle(backend->setHostName(requested));
+    // Each name is set by a step of its own: after a failure some may be set and some not, so the names are read
+    // back either way, and the failure says what this Mac is called now.
+    if (!set.ok()) {
+        co_await m_store.readBack(operation);
+        const UiText failure =
+            UiText::list({*set.failure(), UiText("hostName.error.nowNamed", m_store.hostName())}, UiText::Join::lines);
+        operation.fail(failure);
+        throw BackendError::operationFailed(failure);
     }
 
     const QString sanName = m_store.san().name;
@@ -138,8 +143,12 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     }
     // The read-back reads the new host name, off the main thread.
     co_await m_store.readBack(operation);
-    if (identityFailure)
-        setStatus(UiText("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure));
-    else
+    // The name is set, but the SAN goes on without its identity file: a failure, shown as one.
+    if (identityFailure) {
+        const UiText failure("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure);
+        operation.fail(failure);
+        m_status.fail(failure);
+    } else {
         setStatus(UiText("status.hostNameSet", m_store.hostName()));
+    }
 }

@@ -204,7 +204,12 @@ void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
         setStatus(kLineBreakRefusal);
         return;
     }
-    const QList<ACLEntry> entries = SystemDiscovery::readACLEntries(node->absolutePath);
+    const ReadResult<QList<ACLEntry>> read = SystemDiscovery::readACLEntries(node->absolutePath);
+    if (!read.ok()) {
+        showReadFailure(id, read.failure());
+        return;
+    }
+    const QList<ACLEntry>& entries = read.value();
     const QFileInfo info(Platform::systemPath(node->absolutePath));
     const bool exists = info.exists() || info.isSymLink();
     const QString owner = info.owner();
@@ -213,6 +218,7 @@ void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
     m_editedEntries.remove(id);
     replaceFileNode(id, [&](FileNode& changed) {
         changed.aclEntries = entries;
+        changed.aclReadFailure.reset();
         if (exists && !owner.isEmpty())
             changed.owner = owner;
         if (exists && !group.isEmpty())
@@ -278,9 +284,15 @@ void RadaVuvodFileActions::updateFileACL(const QUuid& id, const QList<ACLEntry>&
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
 }
 
-QList<ACLEntry> RadaVuvodFileActions::readEntriesOf(const FileNode& node) {
-    if (!m_readEntries.contains(node.id))
-        m_readEntries.insert(node.id, SystemDiscovery::readACLEntries(node.absolutePath));
+std::optional<QList<ACLEntry>> RadaVuvodFileActions::readEntriesOf(const FileNode& node) {
+    if (!m_readEntries.contains(node.id)) {
+        const ReadResult<QList<ACLEntry>> read = SystemDiscovery::readACLEntries(node.absolutePath);
+        if (!read.ok()) {
+            showReadFailure(node.id, read.failure());
+            return std::nullopt;
+        }
+        m_readEntries.insert(node.id, read.value());
+    }
     return m_readEntries.value(node.id);
 }
 
@@ -303,11 +315,25 @@ void RadaVuvodFileActions::forgetVanished(const QUuid& id, const QString& path) 
 void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entries) {
     m_readEntries.insert(id, entries);
     m_editedEntries.remove(id);
-    replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
+    replaceFileNode(id, [&](FileNode& changed) {
+        changed.aclEntries = entries;
+        changed.aclReadFailure.reset();
+    });
+}
+
+void RadaVuvodFileActions::showReadFailure(const QUuid& id, const UiText& reason) {
+    // Nothing read is known to be current: no write may take it as what the item holds.
+    m_readEntries.remove(id);
+    replaceFileNode(id, [&](FileNode& changed) { changed.aclReadFailure = reason; });
+    const std::optional<FileNode> node = fileNode(id);
+    m_state.status().fail(UiText("files.status.readFailed", node ? node->absolutePath : QString(), reason));
 }
 
 bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
-    readEntriesOf(node);
+    // A write replaces the whole list: without a read of what the item holds, the user's change cannot be told
+    // from the entries it would drop.
+    if (!readEntriesOf(node))
+        return false;
     if (isFileACLShownAsRead(node.id))
         return true;
     // A list that is neither (emptied or left stale by a refresh) would overwrite what the item holds.
@@ -318,14 +344,18 @@ bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
 
 QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(QUuid id, QString path) {
     const std::shared_ptr<ACLService> acls = m_store.services().acls;
-    const QList<ACLEntry> now = co_await acls->readEntries(path);
+    const ReadResult<QList<ACLEntry>> now = co_await acls->readEntries(path);
     if (!exists(path)) {
         forgetVanished(id, path);
         co_return false;
     }
-    if (now == m_readEntries.value(id))
+    if (!now.ok()) {
+        showReadFailure(id, now.failure());
+        co_return false;
+    }
+    if (now.value() == m_readEntries.value(id))
         co_return true;
-    showRead(id, now);
+    showRead(id, now.value());
     setStatus(refusalText("files.error.changedOnDisk", path));
     co_return false;
 }
@@ -416,9 +446,12 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(RadaVuvod::Operation& opera
     if (failure)
         operation.fail(*failure);
     // Read again whatever the outcome: a failed write may have changed the item too.
-    const QList<ACLEntry> onDisk = co_await acls->readEntries(path);
+    const ReadResult<QList<ACLEntry>> onDisk = co_await acls->readEntries(path);
     if (!failure) {
-        showRead(id, onDisk);
+        if (onDisk.ok())
+            showRead(id, onDisk.value());
+        else
+            showReadFailure(id, onDisk.failure());
         co_return true;
     }
     // After a failure the tree shows the item as it is now: gone from it when it no longer exists, else with the
@@ -428,10 +461,15 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(RadaVuvod::Operation& opera
         co_return false;
     }
     const FileNode now = SystemDiscovery::buildFileNode(path, 0, 0, 0, false);
-    m_readEntries.insert(id, onDisk);
+    if (onDisk.ok())
+        m_readEntries.insert(id, onDisk.value());
+    else
+        m_readEntries.remove(id);
     m_editedEntries.remove(id);
     replaceFileNode(id, [&](FileNode& changed) {
-        changed.aclEntries = onDisk;
+        if (onDisk.ok())
+            changed.aclEntries = onDisk.value();
+        changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
         changed.posixMode = now.posixMode;
         changed.owner = now.owner;
         changed.group = now.group;

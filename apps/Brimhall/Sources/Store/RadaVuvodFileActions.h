@@ -52,8 +52,9 @@ private:
     QCoro::Task<bool> writeFileACL(RadaVuvod::Operation& operation, QUuid id, QString path, QList<ACLEntry> entries);
     // Whether another act writes the item `path` names now.
     bool writingItem(const QString& path) const;
-    // What was read from the node's item, read now when nothing was read since the node was last changed by a read.
-    QList<ACLEntry> readEntriesOf(const FileNode& node);
+    // What was read from the node's item, read now when nothing was read since the node was last changed by a read;
+    // nothing, with the failure shown, when it cannot be read.
+    std::optional<QList<ACLEntry>> readEntriesOf(const FileNode& node);
     // Only the user's changes are written: the list shown must be what was read or the user's edit of it (else it
     // is read again and refused), and the item must still hold what was read (else the list shows what it holds
     // now and nothing is written). False, with the refusal shown, when the write must not go ahead.
@@ -63,6 +64,9 @@ private:
     void forgetVanished(const QUuid& id, const QString& path);
     // The node now shows `entries`, read from its item.
     void showRead(const QUuid& id, const QList<ACLEntry>& entries);
+    // The item's entries could not be read: the node keeps what it showed, marked with the reason, and no write
+    // takes it for what the item holds.
+    void showReadFailure(const QUuid& id, const UiText& reason);
     void setStatus(const UiText& text) { m_state.status().set(text); }
 
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);

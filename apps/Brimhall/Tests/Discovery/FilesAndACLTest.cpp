@@ -1,10 +1,12 @@
 // File trees of mounted volumes and ACL reading.
+#include "ACLOnDisk.h"
 #include "SimRoot.h"
 
 #include "Services/SystemDiscovery.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,10 +133,44 @@ TEST(ACLListing, NumberedLinesKeepTheirWordsOrAreReportedUnreadable) {
     EXPECT_FALSE(lines[2].entry.has_value());
 }
 
+// A read that failed, timed out, printed no text or printed nothing at all is a failure with its reason, never an
+// empty list.
+TEST(ACLReading, AFailedListingIsAFailureWithItsReason) {
+    SimRoot root({QStringLiteral("--profile"), QStringLiteral("demo")});
+    ASSERT_TRUE(root.ok());
+    const QString path = QStringLiteral("/Volumes/Media/Projects");
+    const QJsonArray args{QStringLiteral("-led"), path};
+    const struct {
+        const char* name;
+        QJsonObject effect;
+        const char* key;
+    } cases[] = {
+        {"refused",
+         {{QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
+          {QStringLiteral("exit"), 1}},
+         "error.reason.permissionDenied"},
+        {"not text",
+         {{QStringLiteral("stdoutBase64"), QStringLiteral("/w==")}, {QStringLiteral("exit"), 0}},
+         "error.outputUndecodable"},
+        {"nothing at all", {{QStringLiteral("stdout"), QString()}, {QStringLiteral("exit"), 0}}, "error.emptyListing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.clearFaults();
+        QJsonObject rule = c.effect;
+        rule.insert(QStringLiteral("tool"), QStringLiteral("ls"));
+        rule.insert(QStringLiteral("args"), args);
+        root.addFault(rule);
+        const ReadResult<QList<ACLEntry>> read = readACLEntries(path);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.failure().summary().key(), QString::fromLatin1(c.key));
+    }
+}
+
 TEST(ACLReading, FromTheSimulatedHost) {
     SimRoot root({QStringLiteral("--profile"), QStringLiteral("demo")});
     ASSERT_TRUE(root.ok());
-    const QList<ACLEntry> projects = readACLEntries(QStringLiteral("/Volumes/Media/Projects"));
+    const QList<ACLEntry> projects = ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Projects"));
     ASSERT_EQ(projects.size(), 2);
     EXPECT_EQ(projects[0].principal, QStringLiteral("editors"));
     EXPECT_EQ(projects[0].principalKind, ACLPrincipalKind::group);
@@ -142,31 +178,35 @@ TEST(ACLReading, FromTheSimulatedHost) {
     EXPECT_EQ(projects[1].principal, QStringLiteral("guest"));
     EXPECT_FALSE(projects[1].allow);
 
-    const QList<ACLEntry> promo = readACLEntries(QStringLiteral("/Volumes/Media/Projects/Promo_2025"));
+    const QList<ACLEntry> promo = ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Projects/Promo_2025"));
     ASSERT_EQ(promo.size(), 1);
     EXPECT_TRUE(promo[0].inherited);
-    EXPECT_TRUE(readACLEntries(QStringLiteral("/Volumes/Media/Shared")).isEmpty());
-    EXPECT_TRUE(readACLEntries(QStringLiteral("/Volumes/Media/missing")).isEmpty());
+    EXPECT_TRUE(ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")).isEmpty());
+    // A listing that failed is a failure, never a list without entries.
+    EXPECT_FALSE(readACLEntries(QStringLiteral("/Volumes/Media/missing")).ok());
 
     // A path with a line break is not listed at all.
     root.clearJournal();
-    EXPECT_TRUE(readACLEntries(QStringLiteral("/Volumes/Media/Projects\n 0: user:evil allow read")).isEmpty());
+    EXPECT_FALSE(readACLEntries(QStringLiteral("/Volumes/Media/Projects\n 0: user:evil allow read")).ok());
     EXPECT_TRUE(root.journalFor(QStringLiteral("/bin/ls")).isEmpty());
 
-    readACLEntries(QStringLiteral("/Volumes/Media/Projects"));
+    EXPECT_TRUE(readACLEntries(QStringLiteral("/Volumes/Media/Projects")).ok());
     ASSERT_EQ(root.journalFor(QStringLiteral("/bin/ls")).size(), 1);
     EXPECT_EQ(root.journalFor(QStringLiteral("/bin/ls")).first().argv,
               (QStringList{QStringLiteral("-led"), QStringLiteral("/Volumes/Media/Projects")}));
 }
 
-TEST(ACLReading, ATimedOutListingGivesNothing) {
+TEST(ACLReading, ATimedOutListingIsATimeOut) {
     SimRoot root({QStringLiteral("--profile"), QStringLiteral("demo")});
     ASSERT_TRUE(root.ok());
     root.addFault({{QStringLiteral("tool"), QStringLiteral("ls")},
                    {QStringLiteral("stdout"),
                     QStringLiteral("drwxr-xr-x+ 2 a b 0 Jun 2 10:15 /Volumes/Media\n 0: user:a allow read\n")},
                    {QStringLiteral("sleep"), 10}});
-    EXPECT_TRUE(readACLEntries(QStringLiteral("/Volumes/Media")).isEmpty());
+    // What it printed before its limit passed is no listing: the read failed, as a time-out.
+    const ReadResult<QList<ACLEntry>> read = readACLEntries(QStringLiteral("/Volumes/Media"));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.failure().key(), QStringLiteral("error.commandTimedOut"));
 }
 
 TEST(FileTree, ModeStrings) {

@@ -208,7 +208,7 @@ TEST_F(PrivilegedRunnerTest, TryThenEscalate) {
     };
     const QJsonObject userRunFails{{QStringLiteral("tool"), QStringLiteral("id")},
                                    {QStringLiteral("root"), false},
-                                   {QStringLiteral("stderr"), QStringLiteral("permission denied")},
+                                   {QStringLiteral("stderr"), QStringLiteral("id: Permission denied")},
                                    {QStringLiteral("exit"), 1}};
 
     // First run succeeds: the session is not even needed.
@@ -220,7 +220,7 @@ TEST_F(PrivilegedRunnerTest, TryThenEscalate) {
     root.addFault(userRunFails);
     r = attempt(session.get());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.stderrText, QStringLiteral("permission denied"));
+    EXPECT_EQ(r.stderrText, QStringLiteral("id: Permission denied"));
     EXPECT_TRUE(root.journalFor(QStringLiteral("/usr/bin/sudo")).isEmpty());
 
     // Ready: the same command runs as root and its result is the answer.
@@ -232,13 +232,60 @@ TEST_F(PrivilegedRunnerTest, TryThenEscalate) {
     EXPECT_FALSE(ids[0].root);
     EXPECT_TRUE(ids[1].root);
 
-    // The root run times out: the first result is kept.
+    // The root run times out: that is the answer, never the user's refusal before it.
     root.addFault({{QStringLiteral("tool"), QStringLiteral("id")},
                    {QStringLiteral("root"), true},
                    {QStringLiteral("sleep"), 10}});
     r = attempt(session.get(), 0.5);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.stderrText, QStringLiteral("permission denied"));
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_NE(r.stderrText, QStringLiteral("id: Permission denied"));
+}
+
+TEST_F(PrivilegedRunnerTest, OnlyAFinishedRefusalIsRepeatedAsRoot) {
+    signIn();
+    const struct {
+        const char* name;
+        QJsonObject fault;
+        bool timedOut;
+        int exitCode;
+    } cases[] = {
+        // Still running when its limit passed: it may yet be working, so it is never run a second time.
+        {"timed out",
+         {{QStringLiteral("tool"), QStringLiteral("id")},
+          {QStringLiteral("root"), false},
+          {QStringLiteral("sleep"), 10}},
+         true,
+         0},
+        // A failure that is no refusal fails the same way as root.
+        {"other failure",
+         {{QStringLiteral("tool"), QStringLiteral("id")},
+          {QStringLiteral("root"), false},
+          {QStringLiteral("stderr"), QStringLiteral("id: no such user")},
+          {QStringLiteral("exit"), 1}},
+         false,
+         1},
+        // The words of a refusal inside a value are no refusal.
+        {"words in a path",
+         {{QStringLiteral("tool"), QStringLiteral("id")},
+          {QStringLiteral("root"), false},
+          {QStringLiteral("stderr"), QStringLiteral("id: /Permission denied: No such file or directory")},
+          {QStringLiteral("exit"), 1}},
+         false,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.clearFaults();
+        root.clearJournal();
+        root.addFault(c.fault);
+        const ProcessTimeout::Result r = QCoro::waitFor(PrivilegedRunner::runTryThenEscalate(
+            tool("/usr/bin/id"), idArgs(), session.get(), c.timedOut ? 0.5 : 20.0));
+        EXPECT_EQ(r.timedOut, c.timedOut);
+        if (!c.timedOut)
+            EXPECT_EQ(r.exitCode, c.exitCode);
+        for (const JournalEntry& run : root.journalFor(QStringLiteral("/usr/bin/id")))
+            EXPECT_FALSE(run.root);
+    }
 }
 
 } // namespace

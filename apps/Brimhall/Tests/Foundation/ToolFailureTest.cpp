@@ -27,6 +27,18 @@ TEST(ToolFailure, NamesTheReasonTheOutputStatesAndKeepsTheOutputAsDetails) {
         {"write failed: No space left on device", "error.reason.noSpace"},
         {"snquota: unknown user 'nobody_here'", "error.reason.unknownName"},
         {"xsanctl: fsm busy", nullptr},
+        {"dscl: DS Error: -14120 (eDSPermissionError)", "error.reason.permissionDenied"},
+        {"<dscl_cmd> DS Error: -14009 (eDSUnknownNodeName)", "error.reason.unreachable"},
+        {"slapconfig: Connection refused", "error.reason.unreachable"},
+        // Words of a reason inside a path, a name or a value are not the tool's message.
+        {"mkdir: /Permission denied: File exists", nullptr},
+        {"ditto: /Volumes/Media/Permission denied/a: No space left on device", "error.reason.noSpace"},
+        {"ls: /Operation not permitted", nullptr},
+        {"Bob (DS Error fan) Martin", nullptr},
+        {"RealName: DS Error: -14120 (eDSPermissionError) fan", nullptr},
+        {"snquota: set quota for 'unknown user' failed", nullptr},
+        // A refused connection is the directory server's only when a directory tool says so.
+        {"xsanctl: Connection refused", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);

@@ -186,13 +186,13 @@ TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
     EXPECT_FALSE(store->fileNode(fileID(kBrief))->aclEntries.first().allow);
     EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::type).data().toString(), QStringLiteral("Deny"));
     EXPECT_EQ(principalsOnDisk(kBrief), before);
-    EXPECT_FALSE(SystemDiscovery::readACLEntries(kBrief).first().permissions.contains(ACLPermission::changeOwner));
+    EXPECT_FALSE(ACLOnDisk::entries(kBrief).first().permissions.contains(ACLPermission::changeOwner));
 
     button(QStringLiteral("files.apply"))->click();
     ASSERT_TRUE(
         waitUntil([&] { return text(QStringLiteral("files.message")).startsWith(QStringLiteral("Wrote ACL")); }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
-    const QList<ACLEntry> onDisk = SystemDiscovery::readACLEntries(kBrief);
+    const QList<ACLEntry> onDisk = ACLOnDisk::entries(kBrief);
     ASSERT_FALSE(onDisk.isEmpty());
     EXPECT_TRUE(onDisk.first().permissions.contains(ACLPermission::changeOwner));
     EXPECT_FALSE(onDisk.first().allow);
@@ -284,7 +284,7 @@ TEST_F(FileManagementViewTest, DeleteRemovesTheEntryAndWritesAtOnce) {
     ASSERT_TRUE(
         waitUntil([&] { return text(QStringLiteral("files.message")).startsWith(QStringLiteral("Wrote ACL")); }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
-    EXPECT_EQ(SystemDiscovery::readACLEntries(kBrief).size(), count - 1);
+    EXPECT_EQ(ACLOnDisk::entries(kBrief).size(), count - 1);
 }
 
 TEST_F(FileManagementViewTest, AddThroughTheSheetWritesAndSelectsTheEntry) {

@@ -1,6 +1,7 @@
 // The File Management tests' fixture (the demo root holds /Volumes/Media) and readers of the files' ACLs.
 #pragma once
 
+#include "ACLOnDisk.h"
 #include "ScreenFixture.h"
 #include "Services/SystemDiscovery.h"
 
@@ -13,10 +14,7 @@ inline QUuid fileID(const QString& path) {
 }
 
 inline QStringList principalsOnDisk(const QString& path) {
-    QStringList names;
-    for (const ACLEntry& e : SystemDiscovery::readACLEntries(path))
-        names << e.principal;
-    return names;
+    return ACLOnDisk::principals(path);
 }
 
 // Signed in, the store on a scripted command layer and idle.

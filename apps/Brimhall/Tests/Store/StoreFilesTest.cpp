@@ -1,4 +1,5 @@
 // File trees and ACL actions against the demo volume of a laid-out root, through the real ACL writer.
+#include "ACLOnDisk.h"
 #include "ChineseText.h"
 #include "RadaVuvodTestSeed.h"
 #include "StoreTestSupport.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -41,12 +44,7 @@ protected:
         return e;
     }
 
-    QStringList principalsOnDisk(const QString& path) const {
-        QStringList names;
-        for (const ACLEntry& e : SystemDiscovery::readACLEntries(path))
-            names << e.principal;
-        return names;
-    }
+    QStringList principalsOnDisk(const QString& path) const { return ACLOnDisk::principals(path); }
 
     // The next chmod run waits until releaseHeldRun.
     void holdNextChmod() const {
@@ -146,8 +144,7 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
                                        "list,readattr,file_inherit,directory_inherit")
                             .arg(admin()));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
-    EXPECT_EQ(store->fileNode(shared)->aclEntries,
-              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")));
+    EXPECT_EQ(store->fileNode(shared)->aclEntries, ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_FALSE(store->isBusy());
 
     // A failed write is read again: the list shows what the item holds, and so does the status line.
@@ -155,15 +152,52 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     store->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))});
     QCoro::waitFor(store->applyFileACL(shared));
     // The reason first in the interface's words; the tool's line only after it, for the Details disclosure.
-    EXPECT_TRUE(status().startsWith(QStringLiteral("不存在该名称的用户或群组。\nchmod: Unable to translate 'no_such_user_x'")))
+    EXPECT_TRUE(
+        status().startsWith(QStringLiteral("不存在该名称的用户或群组。\nchmod: Unable to translate 'no_such_user_x'")))
         << status().toStdString();
     EXPECT_TRUE(status().endsWith(
         QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
         << status().toStdString();
-    EXPECT_EQ(store->fileNode(shared)->aclEntries,
-              SystemDiscovery::readACLEntries(QStringLiteral("/Volumes/Media/Shared")));
+    EXPECT_EQ(store->fileNode(shared)->aclEntries, ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_FALSE(store->isBusy());
+}
+
+// The item's entries cannot be read, for as long as the test runs (no search right on a folder above it for the
+// signed-in user, say): the pane says so and keeps what it showed, and no write takes an unread list for what the
+// item holds, however the user edits it.
+TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
+    const QString path = QStringLiteral("/Volumes/Media/Projects");
+    const QUuid projects = fileID(path);
+    store->reloadFileACL(projects);
+    const QList<ACLEntry> read = store->fileNode(projects)->aclEntries;
+    ASSERT_EQ(read.size(), 2);
+    const QStringList before = listed(path);
+    root->addFault(
+        QJsonObject{{QStringLiteral("tool"), QStringLiteral("ls")},
+                    {QStringLiteral("args"), QJsonArray{QStringLiteral("-led"), path}},
+                    {QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
+                    {QStringLiteral("exit"), 1}});
+
+    store->reloadFileACL(projects);
+    EXPECT_EQ(store->fileNode(projects)->aclEntries, read);
+    ASSERT_TRUE(store->fileNode(projects)->aclReadFailure.has_value());
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL：权限被拒绝。")))
+        << status().toStdString();
+
+    store->updateFileACL(projects, {entry(admin())});
+    QCoro::waitFor(store->applyFileACL(projects));
+    QCoro::waitFor(store->addFileACLEntry(projects, entry(QStringLiteral("guest"))));
+    EXPECT_EQ(aclWrites(), 0);
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL：")))
+        << status().toStdString();
+
+    // Readable again: the item holds what it held, the pane shows it, and the mark goes.
+    root->clearFaults();
+    EXPECT_EQ(listed(path), before);
+    store->reloadFileACL(projects);
+    EXPECT_FALSE(store->fileNode(projects)->aclReadFailure.has_value());
+    EXPECT_EQ(store->fileNode(projects)->aclEntries.size(), 2);
 }
 
 // A write whose tool prints pages of errors leaves a status line of 800 characters, counted in characters (each
@@ -179,7 +213,8 @@ TEST_F(StoreFilesTest, ALongACLFailureIsCutTo800Characters) {
     store->updateFileACL(shared, {entry(admin())});
     QCoro::waitFor(store->applyFileACL(shared));
     // The failure in the interface's words first; the tool's pages follow it, for the Details disclosure.
-    EXPECT_TRUE(status().startsWith(QStringLiteral("无法写入访问控制规则\nchmod: "))) << status().left(80).toStdString();
+    EXPECT_TRUE(status().startsWith(QStringLiteral("无法写入访问控制规则\nchmod: ")))
+        << status().left(80).toStdString();
     EXPECT_EQ(characterCount(status()), 800);
     EXPECT_TRUE(status().endsWith(QChar(0x2026)));
 }
@@ -273,7 +308,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     ASSERT_TRUE(store->fileNode(brief)->aclEntries.isEmpty());
     QCoro::waitFor(store->applyFileACL(brief));
     EXPECT_EQ(status(), path + QStringLiteral(" 显示的条目既非从其读取，也非您的修改；未写入任何内容。已重新读取。"));
-    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path));
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, ACLOnDisk::entries(path));
     EXPECT_EQ(aclWrites(), 0);
 
     // Someone else changes the item after the edit began.
@@ -288,7 +323,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 在读取后已被更改；未写入任何内容。列表现显示其当前内容。"));
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_EQ(listed(path), changed);
-    EXPECT_EQ(store->fileNode(brief)->aclEntries, SystemDiscovery::readACLEntries(path));
+    EXPECT_EQ(store->fileNode(brief)->aclEntries, ACLOnDisk::entries(path));
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -342,7 +377,7 @@ TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
           projects + QStringLiteral("/brief.pdf")})
         EXPECT_EQ(principalsOnDisk(path), QStringList{admin()}) << path.toStdString();
     EXPECT_TRUE(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")).isEmpty());
-    EXPECT_EQ(store->fileNode(id)->aclEntries, SystemDiscovery::readACLEntries(projects));
+    EXPECT_EQ(store->fileNode(id)->aclEntries, ACLOnDisk::entries(projects));
     EXPECT_FALSE(store->isBusy());
 }
 

@@ -377,6 +377,13 @@ protected:
         QFile file(root.path() + QStringLiteral("/Volumes/Media/plan.txt"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
+        // The store reads an item's entries itself when a list is first shown: a listing of the item with none.
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin")));
+        QFile ls(root.path() + QStringLiteral("/bin/ls"));
+        ASSERT_TRUE(ls.open(QIODevice::WriteOnly));
+        ls.write("#!/bin/sh\nprintf -- '-rw-r--r--  1 admin  staff  0 Jun  2 10:15 %s\\n' \"$2\"\n");
+        ls.close();
+        ASSERT_TRUE(ls.setPermissions(ls.permissions() | QFileDevice::ExeOwner));
         FileNode plan;
         plan.id = QUuid::createUuid();
         plan.name = QStringLiteral("plan.txt");

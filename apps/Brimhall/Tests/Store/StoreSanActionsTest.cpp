@@ -552,8 +552,8 @@ TEST_F(StoreSanActionsTest, ARefreshAskedForDuringAHostChangeWaitsForIt) {
             release = true;
             thrownBy(std::move(changing));
             QCoro::waitFor(std::move(asked));
-            // A failed host name change has nothing to read back; the others read the host again either way.
-            EXPECT_EQ(fake->snapshotCalls, before + (fails && operation == QStringLiteral("setHostName") ? 1 : 2));
+            // Each reads the host again either way: a change that failed part-way may have changed it.
+            EXPECT_EQ(fake->snapshotCalls, before + 2);
             EXPECT_FALSE(store->isBusy());
         }
     }
@@ -639,9 +639,26 @@ TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
         EXPECT_EQ(status(), QStringLiteral("已设置主机名：") + store->hostName());
     }
 
-    fake->failures.insert(QStringLiteral("setHostName"), FakeXsanBackend::failure(QStringLiteral("主机名无效")));
+    // The SAN identity file not written after the names were set: the failure band says so, not a plain status.
+    fake->failures.insert(QStringLiteral("applySANInfo"),
+                          FakeXsanBackend::failure(QStringLiteral("Xsan 文件夹不存在")));
+    SANInfo named = store->san();
+    named.name = QString();
+    store->setSan(named);
+    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("other.demo.lan"))), std::nullopt);
+    EXPECT_TRUE(store->lastOperationFailed());
+    EXPECT_TRUE(status().contains(QStringLiteral("Xsan 文件夹不存在"))) << status().toStdString();
+    fake->failures.clear();
+
+    // Half done: some names set, one refused. The names are read back, and the failure says what this Mac is
+    // called now.
+    fake->failures.insert(QStringLiteral("setHostName"),
+                          FakeXsanBackend::failure(QStringLiteral("设置 ComputerName 失败\n已设置：HostName")));
     const SANInfo before = store->san();
-    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("-bad"))), QStringLiteral("主机名无效"));
+    const int snapshots = fake->snapshotCalls;
+    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("half.demo.lan"))),
+              QStringLiteral("设置 ComputerName 失败\n已设置：HostName\n此 Mac 当前的主机名为：") + store->hostName());
+    EXPECT_EQ(fake->snapshotCalls, snapshots + 1);
     EXPECT_EQ(store->san(), before);
     EXPECT_FALSE(store->isBusy());
 }

@@ -118,9 +118,14 @@ public:
     QCoro::Task<void> apply(QString path, QList<ACLEntry>, std::optional<Platform::FileIdentity>) override {
         co_await record(QStringLiteral("apply"), path);
     }
-    QCoro::Task<QList<ACLEntry>> readEntries(QString path) override {
+    // Paths whose entries cannot be read, with the reason.
+    QHash<QString, UiText> unreadable;
+
+    QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) override {
         calls.append(QStringLiteral("readEntries ") + path);
-        co_return onDisk.value(path);
+        if (unreadable.contains(path))
+            co_return ReadResult<QList<ACLEntry>>::failed(unreadable.value(path));
+        co_return ReadResult<QList<ACLEntry>>::read(onDisk.value(path));
     }
     QCoro::Task<UiText> describeHeld(QString) override { co_return UiText(held); }
 };

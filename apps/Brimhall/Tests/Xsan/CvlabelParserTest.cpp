@@ -225,7 +225,8 @@ TEST(CvlabelParser, VerifyFailuresKeepMismatchesOverUnusableReasons) {
                                            "expected <Archive_D1> found <Old>\n"
                                            "/dev/rdisk6 [Promise VTrak] [Unusable: still bad]\n"
                                            "/dev/rdisk7 [Promise VTrak] [UNUSABLE]\n"
-                                           "  /dev/rdisk8 [Promise VTrak] [Unusable: indented]\n"));
+                                           "  /dev/rdisk8 [Promise VTrak] [Unusable: indented]\n"
+                                           "/dev/rdisk9 [Promise VTrak] acfs-EFI \"[Unusable: x] ours\" Sectors 8\n"));
     const QString note = mismatchNote("Archive_D1", "Old");
     EXPECT_EQ(map.value(QStringLiteral("/dev/rdisk6")), note);
     EXPECT_EQ(map.value(QStringLiteral("/dev/disk6")), note);
@@ -233,6 +234,8 @@ TEST(CvlabelParser, VerifyFailuresKeepMismatchesOverUnusableReasons) {
     EXPECT_EQ(map.value(QStringLiteral("/dev/disk7")), QStringLiteral("Unusable"));
     // An indented line is not read as a device line, and a mismatch without a device names nothing.
     EXPECT_FALSE(map.contains(QStringLiteral("/dev/rdisk8")));
+    // The mark's words inside a label are the label's: only the mark that closes the line counts.
+    EXPECT_FALSE(map.contains(QStringLiteral("/dev/rdisk9")));
     EXPECT_EQ(parseVerifyFailures(QStringLiteral("expected <A> found <B>\n")).size(), 0);
 }
 

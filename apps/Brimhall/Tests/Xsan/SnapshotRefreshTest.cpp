@@ -121,7 +121,9 @@ TEST(SnapshotRefresh, SignedOutRecordsTheRunnersRefusal) {
     EXPECT_FALSE(xsanLayerRuns(host.root).contains(QStringLiteral("user: xsanctl list")));
 }
 
-TEST(SnapshotRefresh, AnEmptyListingChangesNoVolumeButIsLogged) {
+// xsanctl heads every listing, an empty SAN's too: nothing at all is a listing that failed, never one of no started
+// volume.
+TEST(SnapshotRefresh, AnEmptyListingIsAFailedRead) {
     XsanHost host;
     host.root.addFault({{QStringLiteral("tool"), QStringLiteral("xsanctl")},
                         {QStringLiteral("args"), QJsonArray{QStringLiteral("list")}},
@@ -129,12 +131,14 @@ TEST(SnapshotRefresh, AnEmptyListingChangesNoVolumeButIsLogged) {
                         {QStringLiteral("stdout"), QStringLiteral("  \n")},
                         {QStringLiteral("exit"), 0}});
     const SnapshotData s = host.refresh();
-    // Archive stays as its configuration left it.
+    ASSERT_TRUE(s.volumeListingFailure.has_value());
+    EXPECT_EQ(zh(*s.volumeListingFailure),
+              QStringLiteral("xsanctl list 没有任何输出（连它总会输出的表头也没有），未读取到任何内容"));
+    const SANLogEntry* e = entryWithID(s, QStringLiteral("op:xsanctl-err:") + zh(*s.volumeListingFailure));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshFailed")));
+    // Archive stays as its configuration left it; the store shows its last known state, marked.
     ASSERT_NE(volumeNamed(s, QStringLiteral("Archive")), nullptr);
-    EXPECT_EQ(volumeNamed(s, QStringLiteral("Archive"))->state, VolumeState::stopped);
-    ASSERT_GE(s.logs.size(), 2);
-    EXPECT_EQ(s.logs[1].title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshed")));
-    EXPECT_EQ(s.logs[1].detail, QString());
 }
 
 TEST(SnapshotRefresh, WithoutXsanToolsReturnsTheLocalSnapshotAfterTheProbe) {
@@ -307,6 +311,19 @@ TEST(SnapshotRefresh, AListingThatFailsLeavesTheVolumesUnknownAndSaysWhy) {
         ASSERT_NE(volumeNamed(s, QStringLiteral("Archive")), nullptr);
         EXPECT_EQ(volumeNamed(s, QStringLiteral("Archive"))->state, VolumeState::stopped);
     }
+}
+
+// A root probe that timed out is what the probe came to: the directory's state is unknown, with the time-out as the
+// reason, never what the files alone suggest.
+TEST(SnapshotRefresh, ARootDeploymentProbeThatTimesOutLeavesTheStateUnknown) {
+    XsanHost host;
+    host.root.addFault({{QStringLiteral("tool"), QStringLiteral("slapconfig")},
+                        {QStringLiteral("args"), QJsonArray{QStringLiteral("-getstyle")}},
+                        {QStringLiteral("root"), true},
+                        {QStringLiteral("sleep"), 20}});
+    const SnapshotData s = host.refresh();
+    EXPECT_EQ(s.deployment.od, HostDeploymentStatus::ODStatus::unknown);
+    EXPECT_EQ(s.deployment.odDetail.key(), QStringLiteral("error.commandTimedOut"));
 }
 
 TEST(SnapshotRefresh, MergesListedVolumesWithMountedOnes) {

@@ -1,5 +1,7 @@
 // The ACL writer against the demo volume: entry texts, the one whole-list run, escalation and held folders.
 #include "Services/FileACLService.h"
+
+#include "ACLOnDisk.h"
 #include "ChineseText.h"
 #include "Localization/LanguageManager.h"
 #include "Platform/SystemRoot.h"
@@ -116,7 +118,7 @@ TEST_F(ACLWriter, AnEmptyListEmptiesTheACLInOneRun) {
     EXPECT_EQ(errorOf(apply(brief, {}, host.session.get())), std::nullopt);
     EXPECT_EQ(chmodRuns(), (QList<QStringList>{{QStringLiteral("-E"), QStringLiteral("./brief.pdf")}}));
     EXPECT_EQ(chmodInputs(), QStringList{QString()});
-    EXPECT_TRUE(SystemDiscovery::readACLEntries(brief).isEmpty());
+    EXPECT_TRUE(ACLOnDisk::entries(brief).isEmpty());
 }
 
 // The list is written by one run that takes all of it or none of it: a failed run leaves every entry the item had,
@@ -155,7 +157,7 @@ TEST_F(ACLWriter, PrincipalsAreTrimmedBlankOnesSkippedInheritedOnesNeverWritten)
     for (const JournalEntry& e : chmods())
         EXPECT_FALSE(e.root);
     // Read back: the platform puts deny entries first.
-    const QList<ACLEntry> back = SystemDiscovery::readACLEntries(projects);
+    const QList<ACLEntry> back = ACLOnDisk::entries(projects);
     ASSERT_EQ(back.size(), 2);
     EXPECT_EQ(back[0].principal, QStringLiteral("editors"));
     EXPECT_FALSE(back[0].allow);
@@ -169,12 +171,12 @@ TEST_F(ACLWriter, PrincipalsAreTrimmedBlankOnesSkippedInheritedOnesNeverWritten)
 }
 
 TEST_F(ACLWriter, AnEntryWithoutRightsIsRefusedBeforeAnythingChanges) {
-    const QList<ACLEntry> before = SystemDiscovery::readACLEntries(projects);
+    const QList<ACLEntry> before = ACLOnDisk::entries(projects);
     EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("bob"), {})},
                             host.session.get())),
               QStringLiteral("ACL 条目未选择任何权限：user:bob"));
     EXPECT_TRUE(chmods().isEmpty());
-    EXPECT_EQ(SystemDiscovery::readACLEntries(projects), before);
+    EXPECT_EQ(ACLOnDisk::entries(projects), before);
 }
 
 TEST_F(ACLWriter, AUserRunThatFailsIsRepeatedAsRoot) {
@@ -192,7 +194,7 @@ TEST_F(ACLWriter, AUserRunThatFailsIsRepeatedAsRoot) {
     // The root run reads the list alone: sudo took its password line.
     const QString list = QStringLiteral("user:alice allow read\nuser:bob allow read\n");
     EXPECT_EQ(chmodInputs(), (QStringList{list, list}));
-    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
+    EXPECT_EQ(meanings(ACLOnDisk::entries(readme)),
               (QStringList{QStringLiteral("user:alice allow read"), QStringLiteral("user:bob allow read")}));
 }
 
@@ -231,39 +233,40 @@ TEST_F(ACLWriter, WithoutRootTheUserRunDecidesAndAnEmptyErrorGetsTheFixedText) {
 }
 
 TEST_F(ACLWriter, AListWithAnEntryChmodRefusesIsRefusedWhole) {
-    const QStringList before = meanings(SystemDiscovery::readACLEntries(projects));
+    const QStringList before = meanings(ACLOnDisk::entries(projects));
     ASSERT_EQ(before.size(), 2);
     // The tool's words name a principal it does not know; the message says so in the interface's words first.
     const QString unknownName = LanguageManager::shared().t(QStringLiteral("error.reason.unknownName"));
     const QList<ACLEntry> entries{entry(QStringLiteral("alice"), kRead), entry(QStringLiteral("no_such_user_x"), kRead),
                                   entry(QStringLiteral("bob"), kRead)};
     EXPECT_EQ(errorOf(apply(projects, entries, host.session.get())),
-              QStringLiteral("%1\nchmod: Unable to translate 'no_such_user_x' to a UID/GID 未写入任何内容。").arg(unknownName));
-    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(projects)), before);
+              QStringLiteral("%1\nchmod: Unable to translate 'no_such_user_x' to a UID/GID 未写入任何内容。")
+                  .arg(unknownName));
+    EXPECT_EQ(meanings(ACLOnDisk::entries(projects)), before);
 
     // A bad principal on an item without entries leaves it without entries.
     EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("nobody_at_all"), kRead)}, host.session.get())),
-              QStringLiteral("%1\nchmod: Unable to translate 'nobody_at_all' to a UID/GID 未写入任何内容。").arg(unknownName));
-    EXPECT_TRUE(SystemDiscovery::readACLEntries(readme).isEmpty());
+              QStringLiteral("%1\nchmod: Unable to translate 'nobody_at_all' to a UID/GID 未写入任何内容。")
+                  .arg(unknownName));
+    EXPECT_TRUE(ACLOnDisk::entries(readme).isEmpty());
 }
 
 TEST_F(ACLWriter, EntriesAreAddedChangedAndRemoved) {
     const ACLEntry alice = entry(QStringLiteral("alice"), {ACLPermission::readData, ACLPermission::writeData});
     const ACLEntry editors = entry(QStringLiteral("editors"), kRead, true, ACLPrincipalKind::group);
     EXPECT_EQ(errorOf(apply(readme, {alice, editors}, host.session.get())), std::nullopt);
-    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
+    EXPECT_EQ(meanings(ACLOnDisk::entries(readme)),
               (QStringList{QStringLiteral("group:editors allow read"), QStringLiteral("user:alice allow read,write")}));
 
     ACLEntry changed = alice;
     changed.permissions = {ACLPermission::readData, ACLPermission::changeOwner};
     changed.allow = false;
     EXPECT_EQ(errorOf(apply(readme, {changed, editors}, host.session.get())), std::nullopt);
-    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
+    EXPECT_EQ(meanings(ACLOnDisk::entries(readme)),
               (QStringList{QStringLiteral("group:editors allow read"), QStringLiteral("user:alice deny read,chown")}));
 
     EXPECT_EQ(errorOf(apply(readme, {editors}, host.session.get())), std::nullopt);
-    EXPECT_EQ(meanings(SystemDiscovery::readACLEntries(readme)),
-              QStringList{QStringLiteral("group:editors allow read")});
+    EXPECT_EQ(meanings(ACLOnDisk::entries(readme)), QStringList{QStringLiteral("group:editors allow read")});
 }
 
 TEST_F(ACLWriter, InheritedEntriesStayAsTheyWere) {
@@ -273,14 +276,14 @@ TEST_F(ACLWriter, InheritedEntriesStayAsTheyWere) {
     ASSERT_TRUE(inherited.first().contains(QStringLiteral(" inherited allow ")));
 
     // As Add does: what was read, and one more.
-    QList<ACLEntry> entries = SystemDiscovery::readACLEntries(promo);
+    QList<ACLEntry> entries = ACLOnDisk::entries(promo);
     entries << entry(QStringLiteral("alice"), kRead);
     EXPECT_EQ(errorOf(apply(promo, entries, host.session.get())), std::nullopt);
     EXPECT_EQ(host.root.listedACL(promo),
               (QStringList{QStringLiteral("user:alice allow list,file_inherit,directory_inherit"), inherited.first()}));
 
     // As Apply after an edit: the explicit entry changes, the inherited one is never rewritten.
-    entries = SystemDiscovery::readACLEntries(promo);
+    entries = ACLOnDisk::entries(promo);
     entries[0].permissions.insert(ACLPermission::execute);
     host.root.clearJournal();
     EXPECT_EQ(errorOf(apply(promo, entries, host.session.get())), std::nullopt);
@@ -293,7 +296,7 @@ TEST_F(ACLWriter, InheritedEntriesStayAsTheyWere) {
                           inherited.first() + QLatin1Char('\n')});
 
     // As Delete: the explicit entry goes, the inherited one stays.
-    entries = SystemDiscovery::readACLEntries(promo);
+    entries = ACLOnDisk::entries(promo);
     entries.removeFirst();
     EXPECT_EQ(errorOf(apply(promo, entries, host.session.get())), std::nullopt);
     EXPECT_EQ(host.root.listedACL(promo), inherited);
@@ -308,13 +311,13 @@ TEST_F(ACLWriter, AnEntryLeftAsItWasIsWrittenBackWordForWord) {
     ASSERT_EQ(before, (QStringList{QStringLiteral("group:staff deny delete,limit_inherit"),
                                    QStringLiteral("user:guest allow add_subdirectory,delete_child,only_inherit")}));
 
-    EXPECT_EQ(errorOf(apply(shared, SystemDiscovery::readACLEntries(shared), host.session.get())), std::nullopt);
+    EXPECT_EQ(errorOf(apply(shared, ACLOnDisk::entries(shared), host.session.get())), std::nullopt);
     EXPECT_EQ(host.root.listedACL(shared), before);
 
     // An edited entry keeps the words the screen does not show, its inheritance words among them, and gains only
     // what was ticked: no inheritance it did not have.
     chmodDirectly({QStringLiteral("+a"), QStringLiteral("user:alice allow read,write"), onDisk(shared)});
-    QList<ACLEntry> entries = SystemDiscovery::readACLEntries(shared);
+    QList<ACLEntry> entries = ACLOnDisk::entries(shared);
     ASSERT_EQ(entries.size(), 3);
     for (ACLEntry& e : entries) {
         if (e.principal == QStringLiteral("guest"))
@@ -336,9 +339,39 @@ TEST_F(ACLWriter, EntriesThatCannotBeReadAreNeverDropped) {
                 QStringLiteral("drwxrwxrwx+ 2 admin  staff  64 Jun  2 10:15 /Volumes/Media/Shared\n"
                                " 0: everyone allow read\n 1: user:alice allow read\n")));
     LanguageScope english(AppLanguage::english);
-    EXPECT_EQ(errorOf(apply(shared, SystemDiscovery::readACLEntries(shared), host.session.get())),
+    EXPECT_EQ(errorOf(apply(shared, ACLOnDisk::entries(shared), host.session.get())),
               QStringLiteral("/Volumes/Media/Shared holds ACL entries this app cannot show; nothing was written"));
     EXPECT_TRUE(chmods().isEmpty());
+}
+
+// The writer keeps the entries the item inherits: without a listing of what it holds, nothing is written, and the
+// reason the listing failed is said.
+TEST_F(ACLWriter, AListingThatFailsWritesNothing) {
+    const QStringList before = host.root.listedACL(projects);
+    fault(host.root, QStringLiteral("ls"), {{QStringLiteral("contains"), QStringLiteral("Projects")}},
+          exits(1, QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")));
+    LanguageScope english(AppLanguage::english);
+    EXPECT_EQ(errorOf(apply(projects, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
+              QStringLiteral("Could not read the current ACL of /Volumes/Media/Projects; nothing was written\n"
+                             "Permission was denied.\nls: /Volumes/Media/Projects: Permission denied"));
+    EXPECT_TRUE(chmods().isEmpty());
+    host.root.clearFaults();
+    EXPECT_EQ(host.root.listedACL(projects), before);
+}
+
+// A user run still going when its limit passed may yet be writing: it is never repeated as root, and the answer is
+// the time-out.
+TEST_F(ACLWriter, AUserRunThatTimesOutIsATimeOutAndNeverRepeatedAsRoot) {
+    fault(host.root, QStringLiteral("chmod"),
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-E")}},
+           {QStringLiteral("root"), false}},
+          {{QStringLiteral("sleep"), 30}});
+    LanguageScope english(AppLanguage::english);
+    EXPECT_EQ(errorOf(apply(readme, {entry(QStringLiteral("alice"), kRead)}, host.session.get())),
+              QStringLiteral("Command timed out: /bin/chmod"));
+    ASSERT_FALSE(chmods().isEmpty());
+    for (const JournalEntry& e : chmods())
+        EXPECT_FALSE(e.root);
 }
 
 TEST_F(ACLWriter, HostilePrincipalsNeverReachChmod) {
@@ -355,7 +388,7 @@ TEST_F(ACLWriter, HostilePrincipalsNeverReachChmod) {
                                  "character; nothing was written"));
         EXPECT_TRUE(host.root.journal().isEmpty());
     }
-    EXPECT_TRUE(SystemDiscovery::readACLEntries(readme).isEmpty());
+    EXPECT_TRUE(ACLOnDisk::entries(readme).isEmpty());
 }
 
 TEST_F(ACLWriter, ALinkIsRefusedAndItsTargetKeepsItsACL) {
@@ -371,7 +404,7 @@ TEST_F(ACLWriter, ALinkIsRefusedAndItsTargetKeepsItsACL) {
     EXPECT_TRUE(host.root.journal().isEmpty());
     EXPECT_EQ(host.root.listedACL(QStringLiteral("/Outside")), QStringList{QStringLiteral("group:staff allow list")});
     // Read through the link, the link itself is listed, as the platform's ls -led does: it has no entries.
-    EXPECT_TRUE(SystemDiscovery::readACLEntries(link).isEmpty());
+    EXPECT_TRUE(ACLOnDisk::entries(link).isEmpty());
     const ProcessTimeout::Result listing =
         ProcessTimeout::run(Platform::systemPath(QStringLiteral("/bin/ls")), {QStringLiteral("-led"), link}, 5);
     EXPECT_TRUE(listing.stdoutText.startsWith(QLatin1Char('l'))) << listing.stdoutText.toStdString();

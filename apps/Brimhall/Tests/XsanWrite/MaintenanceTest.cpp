@@ -169,11 +169,16 @@ TEST_F(Maintenance, RootWritesNeverFollowALinkPlantedInTheChosenFolder) {
 
 // The chosen folder, or a folder above it, is renamed and a link to another folder put at its path while the
 // archive is being made: every later step still lands in the folder that was checked, none in the link's target.
-TEST_F(Maintenance, ASwappedFolderNeverRedirectsARootWrite) {
+TEST_F(Maintenance, ASwappedFolderNeverRedirectsARootWriteAndTheFileIsNamedWhereItIs) {
+    // The folder is renamed while the archive is made, and a link or a new folder takes its name: the archive stays
+    // in the folder that was checked, and the backup is a failure naming where the archive really is.
     const struct {
-        const char* swapped; // below backups(): the folder renamed and replaced by a link
+        const char* swapped; // below backups(): the folder renamed and replaced
         const char* landsIn; // below backups(): where the archive must end up
-    } cases[] = {{"case/a/b", "case/a/b-moved"}, {"case/a", "case/a-moved/b"}};
+        bool byLink;         // replaced by a link to another folder, else by a new, empty folder
+    } cases[] = {{"case/a/b", "case/a/b-moved", true},
+                 {"case/a", "case/a-moved/b", true},
+                 {"case/a/b", "case/a/b-moved", false}};
     for (const auto& c : cases) {
         const QString base = backups() + QStringLiteral("/case");
         QDir(base).removeRecursively();
@@ -190,8 +195,12 @@ TEST_F(Maintenance, ASwappedFolderNeverRedirectsARootWrite) {
             while (host.root.journalFor(QStringLiteral("/ditto")).isEmpty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             QDir().rename(swapped, swapped + QStringLiteral("-moved"));
-            QFile::link(QFileInfo(swapped).fileName() == QLatin1String("b") ? target + QStringLiteral("/b") : target,
-                        swapped);
+            if (c.byLink)
+                QFile::link(QFileInfo(swapped).fileName() == QLatin1String("b") ? target + QStringLiteral("/b")
+                                                                                : target,
+                            swapped);
+            else
+                QDir().mkpath(swapped);
             QFile release(host.root.file(QStringLiteral("/release")));
             release.open(QIODevice::WriteOnly);
         });
@@ -199,8 +208,11 @@ TEST_F(Maintenance, ASwappedFolderNeverRedirectsARootWrite) {
         const std::optional<QString> error =
             errorOf(host.backend->backupSANConfig(base + QStringLiteral("/a/b/san.zip")), &answer);
         swapper.join();
-        EXPECT_EQ(error, std::nullopt) << c.swapped;
         const QString landed = backups() + QLatin1Char('/') + QLatin1String(c.landsIn) + QStringLiteral("/san.zip");
+        EXPECT_EQ(error, QStringLiteral("写入期间文件夹 ") + base + QStringLiteral("/a/b 被重命名或替换；文件位于 ") +
+                             landed + QStringLiteral("，不在现在使用该名称的文件夹中"))
+            << c.swapped;
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/a/b/san.zip"))) << c.swapped;
         EXPECT_TRUE(zipEntryNames(landed).contains(QStringLiteral("Xsan/config.plist"))) << c.swapped;
         EXPECT_TRUE(QDir(target + QStringLiteral("/b"))
                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
@@ -426,14 +438,16 @@ TEST_F(Maintenance, HostNamesAreCheckedThenSetInOrder) {
 
 TEST_F(Maintenance, AFailedHostNameStepStopsTheRest) {
     const QString long500 = QString(500, QLatin1Char('e'));
+    // What was set and what was not is said, whichever step failed.
+    const QString steps = QStringLiteral("\n已设置：HostName\n未设置：LocalHostName");
     const struct {
         QJsonObject effect;
         QString message;
     } cases[] = {
         {exits(1, QStringLiteral("SCPreferencesLock() failed"), QStringLiteral("out")),
-         QStringLiteral("设置 ComputerName 失败：SCPreferencesLock() failed\nout")},
-        {exits(1), QStringLiteral("设置 ComputerName 失败")},
-        {exits(1, long500), QStringLiteral("设置 ComputerName 失败：") + QString(400, QLatin1Char('e'))},
+         QStringLiteral("设置 ComputerName 失败：SCPreferencesLock() failed\nout") + steps},
+        {exits(1), QStringLiteral("设置 ComputerName 失败") + steps},
+        {exits(1, long500), QStringLiteral("设置 ComputerName 失败：") + QString(400, QLatin1Char('e')) + steps},
     };
     for (const auto& c : cases) {
         host.root.clearFaults();
@@ -449,6 +463,58 @@ TEST_F(Maintenance, AFailedHostNameStepStopsTheRest) {
     EXPECT_EQ(
         stateObject(host.root, QStringLiteral("hostnames.json")).value(QStringLiteral("LocalHostName")).toString(),
         QStringLiteral("mdc1"));
+}
+
+TEST_F(Maintenance, AHostNameStepThatTimesOutSaysWhatWasSet) {
+    fault(host.root, QStringLiteral("scutil"),
+          {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("--set"), QStringLiteral("LocalHostName")}}},
+          {{QStringLiteral("sleep"), 30}});
+    const std::optional<QString> error = errorOf(host.backend->setHostName(QStringLiteral("slow9.demo.lan")));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->startsWith(QStringLiteral("命令超时："))) << error->toStdString();
+    EXPECT_TRUE(error->endsWith(QStringLiteral("\n已设置：HostName, ComputerName"))) << error->toStdString();
+}
+
+// A write is judged by what it left: an empty file, an archive that does not read back or a file its owner was not
+// given to are failures, and none of them replaces the file already at the destination.
+TEST_F(Maintenance, ABackupOrProfileThatIsNotThereWholeIsAFailure) {
+    const QString zip = backups() + QStringLiteral("/san.zip");
+    const QString profiles = backups() + QStringLiteral("/profiles");
+    ASSERT_TRUE(QDir().mkpath(profiles));
+    const auto keep = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("previous") == 8;
+    };
+    ASSERT_TRUE(keep(zip));
+    ASSERT_TRUE(keep(profiles + QStringLiteral("/DemoSAN.mobileconfig")));
+    const QJsonObject diskFull{{QStringLiteral("diskFull"), true}};
+    const QJsonObject chownRefused = exits(1, QStringLiteral("chown: ./.tolvane-x/san.zip: Operation not permitted"));
+    const struct {
+        const char* name;
+        const char* tool;
+        QJsonObject effect;
+        bool profile;
+        QString error;
+    } cases[] = {
+        {"full disk, archive", "ditto", diskFull, false,
+         QStringLiteral("文件 ") + zip + QStringLiteral(" 是空的（磁盘可能已满），不是有效备份，未保留")},
+        {"full disk, profile", "xsanctl", diskFull, true,
+         QStringLiteral("文件 ") + profiles +
+             QStringLiteral("/DemoSAN.mobileconfig 是空的（磁盘可能已满），不是有效备份，未保留")},
+        {"chown refused, archive", "chown", chownRefused, false, QStringLiteral("权限被拒绝。")},
+        {"chown refused, profile", "chown", chownRefused, true, QStringLiteral("权限被拒绝。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.root.clearFaults();
+        fault(host.root, QString::fromLatin1(c.tool), {}, c.effect);
+        const std::optional<QString> error = c.profile ? errorOf(host.backend->exportClientProfile(profiles))
+                                                       : errorOf(host.backend->backupSANConfig(zip));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->startsWith(c.error)) << error->toStdString();
+        EXPECT_EQ(readFile(c.profile ? profiles + QStringLiteral("/DemoSAN.mobileconfig") : zip),
+                  QByteArray("previous"));
+    }
 }
 
 TEST(MaintenanceChecks, EveryOperationNeedsPrivilegesFirst) {

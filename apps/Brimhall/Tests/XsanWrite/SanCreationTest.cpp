@@ -186,14 +186,17 @@ TEST(SanIdentity, AFileInXsansFolderIsReplacedWithoutFollowingALinkThere) {
     EXPECT_EQ(readFile(victim), QByteArray("keep"));
 }
 
-TEST(SanIdentity, DefaultsOnlyWithoutXsanOrPrivileges) {
+TEST(SanIdentity, NotWrittenForWantOfXsanOrPrivilegesIsAFailure) {
+    // The defaults keep the identity either way; the file that was not written is said, never passed over.
     XsanHost noXsan(QStringLiteral("no-xsan"));
-    EXPECT_EQ(errorOf(noXsan.backend->applySANInfo(info(QStringLiteral("NoFolder")))), std::nullopt);
+    EXPECT_EQ(errorOf(noXsan.backend->applySANInfo(info(QStringLiteral("NoFolder")))),
+              QStringLiteral("未写入 /Library/Preferences/Xsan/Tolvane.plist：此 Mac 上不存在 Xsan 文件夹"));
     EXPECT_EQ(QSettings().value(QStringLiteral("san.name")).toString(), QStringLiteral("NoFolder"));
     EXPECT_TRUE(noXsan.root.journal().isEmpty());
 
     XsanHost notReady(QStringLiteral("demo"), XsanHost::Privileges::notReady);
-    EXPECT_EQ(errorOf(notReady.backend->applySANInfo(info(QStringLiteral("NoSudo")))), std::nullopt);
+    EXPECT_EQ(errorOf(notReady.backend->applySANInfo(info(QStringLiteral("NoSudo")))),
+              QStringLiteral("需要管理员权限，请注销后重新登录管理员账户"));
     EXPECT_EQ(QSettings().value(QStringLiteral("san.name")).toString(), QStringLiteral("NoSudo"));
     EXPECT_FALSE(QFile::exists(notReady.root.file(QStringLiteral("/Library/Preferences/Xsan/Tolvane.plist"))));
     EXPECT_TRUE(notReady.root.journal().isEmpty());

@@ -213,9 +213,18 @@ void ACLPane::showNode(const FileNode& node, const QString& kind, const std::opt
     m_propagate->setEnabled(offers.propagate);
     m_apply->setEnabled(offers.apply);
 
-    m_entryCount->setText(L10nFormat::format(m_lang->t(QStringLiteral("files.entryCount"), node.aclEntries.size()),
-                                             node.aclEntries.size()));
+    // A list that could not be read is never shown as one with no entries.
+    const std::optional<QString> unread =
+        node.aclReadFailure
+            ? std::optional<QString>(L10nFormat::format(m_lang->t(QStringLiteral("files.aclUnread")),
+                                                        node.aclReadFailure->summary().render(m_lang->language())))
+            : std::nullopt;
+    m_entryCount->setText(
+        unread ? *unread
+               : L10nFormat::format(m_lang->t(QStringLiteral("files.entryCount"), node.aclEntries.size()),
+                                    node.aclEntries.size()));
     const bool empty = node.aclEntries.isEmpty();
+    m_noEntries->setText(unread ? *unread : m_lang->t(QStringLiteral("files.noEntries")));
     m_noEntries->setVisible(empty);
     m_table->setVisible(!empty);
     showEntries(node.aclEntries, selected);
