@@ -435,8 +435,10 @@ TEST_F(MaintenanceSheetsTest, HostNameAppliesAsTypedAndClosesOnlyOnSuccess) {
     click(QStringLiteral("sheetConfirm"));
     TRY_VERIFY_WITH_TIMEOUT(sheet->errorMessage().has_value() && !sheet->isWorking(), kTimeout);
     ViewTest::settle();
+    // The names are read back after a failed set, and the failure says what this Mac is called now.
     EXPECT_EQ(text(QStringLiteral("sheetError")),
-              QStringLiteral("Host names may contain only letters, digits, dots and hyphens"));
+              QStringLiteral("Host names may contain only letters, digits, dots and hyphens\n"
+                             "This Mac's host name now reads: mdc1.demo.lan"));
     EXPECT_EQ(field(QStringLiteral("sheetHostName"))->text(), QStringLiteral("bad name"));
     EXPECT_FALSE(closed());
 
