@@ -21,10 +21,10 @@ public:
     }
 
     bool ok() const { return m_value.has_value(); }
-    // Only when ok(). A result that is going away hands its value over, so a loop over the value of a read made in
-    // the loop's head holds no reference into it.
-    const T& value() const& { return *m_value; }
-    T value() && { return std::move(*m_value); }
+    // Only when ok(); asked of a failure it throws rather than hand out a value never read. A result that is going
+    // away hands its value over, so a loop over the value of a read made in the loop's head holds no reference into it.
+    const T& value() const& { return m_value.value(); }
+    T value() && { return std::move(m_value.value()); }
     // Only when not ok().
     const UiText& failure() const { return m_failure; }
 
