@@ -2,6 +2,7 @@
 // it and the finishing sheet names it, a refresh waits for it or goes on as its kind says, and its failure, even
 // one that comes during the finishing wait, reaches the screen it was started on and the finishing sheet.
 #include "../Store/FakeXsanBackend.h"
+#include "ACLOnDisk.h"
 #include "AppDelegate.h"
 #include "Auth/AuthSession.h"
 #include "BrimhallApp.h"
@@ -115,7 +116,7 @@ protected:
 
     // A file of the laid-out volume, with the entries it holds as the fake ACL service reads them.
     QUuid fileOnVolume(const QString& path) {
-        fakes.acls->onDisk.insert(path, SystemDiscovery::readACLEntries(path));
+        fakes.acls->onDisk.insert(path, ACLOnDisk::entries(path));
         return SystemDiscovery::stableID(QStringLiteral("file:") + path);
     }
 
