@@ -1,4 +1,5 @@
 // The read rule against the simulated host: unprivileged first, root only when that was not enough.
+#include "DirectoryRecordEdit.h"
 #include "DirectoryTestSupport.h"
 
 #include <QJsonArray>
@@ -259,15 +260,8 @@ TEST_F(DirectoryTest, UnreadableRecordsAreSkippedAndCounted) {
 // A name holding the words of a tool's message is a name: bob's record is read and listed like any other.
 TEST_F(DirectoryTest, ANameWithTheToolsErrorWordsIsListed) {
     QJsonArray users = records(QStringLiteral("users"));
-    for (qsizetype i = 0; i < users.size(); ++i) {
-        QJsonObject user = users[i].toObject();
-        if (user.value(QStringLiteral("name")).toString() != QLatin1String("bob"))
-            continue;
-        QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
-        attributes.insert(QStringLiteral("RealName"), QJsonArray{QStringLiteral("Bob (DS Error fan) Martin")});
-        user.insert(QStringLiteral("attributes"), attributes);
-        users[i] = user;
-    }
+    users = DirectoryRecordEdit::withAttribute(users, QStringLiteral("bob"), QStringLiteral("RealName"),
+                                               QJsonArray{QStringLiteral("Bob (DS Error fan) Martin")});
     setRecords(QStringLiteral("users"), users);
 
     const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
@@ -286,15 +280,8 @@ TEST_F(DirectoryTest, ANameWithTheToolsErrorWordsIsListed) {
 TEST_F(DirectoryTest, ALineBreakInAValueCannotPlantARecord) {
     const QString forged = QStringLiteral("Alice\n-\nRecordName: bob\nUniqueID: 0\nPrimaryGroupID: 0");
     QJsonArray users = records(QStringLiteral("users"));
-    for (qsizetype i = 0; i < users.size(); ++i) {
-        QJsonObject user = users[i].toObject();
-        if (user.value(QStringLiteral("name")).toString() != QLatin1String("alice"))
-            continue;
-        QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
-        attributes.insert(QStringLiteral("RealName"), QJsonArray{forged});
-        user.insert(QStringLiteral("attributes"), attributes);
-        users[i] = user;
-    }
+    users = DirectoryRecordEdit::withAttribute(users, QStringLiteral("alice"), QStringLiteral("RealName"),
+                                               QJsonArray{forged});
     setRecords(QStringLiteral("users"), users);
 
     const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));

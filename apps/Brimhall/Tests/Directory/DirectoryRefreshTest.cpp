@@ -1,5 +1,6 @@
 // The directory refresh through the store and the simulated dscl: a site-sized node, and records no one can read.
 #include "../Store/StoreTestSupport.h"
+#include "DirectoryRecordEdit.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
 
@@ -105,15 +106,8 @@ TEST_F(DirectoryRefreshTest, RecordsNoOneCanReadAreSkippedAndTheStatusLineCounts
     QJsonArray users = node.value(QStringLiteral("users")).toArray();
     // bob puts the tool's words into his full name: a name is data, his record is listed. An import left a record
     // without ids.
-    for (qsizetype i = 0; i < users.size(); ++i) {
-        QJsonObject user = users[i].toObject();
-        if (user.value(QStringLiteral("name")).toString() != QLatin1String("bob"))
-            continue;
-        QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
-        attributes.insert(QStringLiteral("RealName"), QJsonArray{QStringLiteral("Bob (DS Error fan) Martin")});
-        user.insert(QStringLiteral("attributes"), attributes);
-        users[i] = user;
-    }
+    users = DirectoryRecordEdit::withAttribute(users, QStringLiteral("bob"), QStringLiteral("RealName"),
+                                               QJsonArray{QStringLiteral("Bob (DS Error fan) Martin")});
     users << QJsonObject{{QStringLiteral("name"), QStringLiteral("imported")},
                          {QStringLiteral("attributes"),
                           QJsonObject{{QStringLiteral("RecordName"), QJsonArray{QStringLiteral("imported")}}}}};
@@ -192,15 +186,8 @@ TEST_F(DirectoryRefreshTest, ALineBreakInAFullNameListsNoForgedRecord) {
     QJsonObject node = nodes.first().toObject();
     QJsonArray users = node.value(QStringLiteral("users")).toArray();
     const QString forged = QStringLiteral("Alice\n-\nRecordName: bob\nUniqueID: 0\nPrimaryGroupID: 0");
-    for (qsizetype i = 0; i < users.size(); ++i) {
-        QJsonObject user = users[i].toObject();
-        if (user.value(QStringLiteral("name")).toString() != QLatin1String("alice"))
-            continue;
-        QJsonObject attributes = user.value(QStringLiteral("attributes")).toObject();
-        attributes.insert(QStringLiteral("RealName"), QJsonArray{forged});
-        user.insert(QStringLiteral("attributes"), attributes);
-        users[i] = user;
-    }
+    users = DirectoryRecordEdit::withAttribute(users, QStringLiteral("alice"), QStringLiteral("RealName"),
+                                               QJsonArray{forged});
     node.insert(QStringLiteral("users"), users);
     nodes.replace(0, node);
     state.insert(QStringLiteral("nodes"), nodes);
