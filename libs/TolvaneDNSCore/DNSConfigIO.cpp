@@ -47,7 +47,7 @@ namespace {
 struct Member {
     enum class Kind : std::uint8_t { missing, null, string, unsignedNumber, signedNumber, floatNumber, other };
     Kind kind = Kind::missing;
-    std::string text;
+    std::string_view text; // into the file's bytes, or into the reader's own copy of them
     std::uint64_t number = 0;
     std::int64_t signedValue = 0;
 };
@@ -123,7 +123,7 @@ public:
         const auto text = [&](TopKey key) {
             if (const auto fault = stringFault(m_top[key]))
                 fail(std::string(kTopKeys[key]) + " " + *fault);
-            return std::move(m_top[key].text);
+            return std::string(m_top[key].text);
         };
         const auto number = [&](TopKey key, std::uint64_t maximum) {
             const auto read = unsignedValue(m_top[key], maximum);
@@ -171,10 +171,13 @@ public:
         return scalar(std::move(m));
     }
     bool number_float(number_float_t, const string_t&) override { return scalar(memberOf(Member::Kind::floatNumber)); }
-    bool string(string_t& value) override {
+    bool string(string_t& value) override { return text(value, &value); }
+    // A string value; `owned` holds it when the view does not outlive this call, and may be moved from.
+    bool text(std::string_view value, std::string* owned) {
         Member m = memberOf(Member::Kind::string);
-        m.text = std::move(value);
-        return scalar(std::move(m));
+        m.text = value;
+        place(std::move(m), false, false, owned);
+        return true;
     }
     bool binary(binary_t&) override { return scalar(memberOf(Member::Kind::other)); }
     bool start_object(std::size_t) override { return open(true); }
@@ -189,7 +192,8 @@ public:
         m_frames.pop_back();
         return true;
     }
-    bool key(string_t& key) override {
+    bool key(string_t& key) override { return keyText(key); }
+    bool keyText(std::string_view key) {
         Frame& frame = m_frames.back();
         frame.key = -1;
         if (frame.role == Role::top)
@@ -199,7 +203,7 @@ public:
         if (frame.key < 0)
             return true;
         if ((frame.seen >> frame.key) & 1) {
-            failure = "key \"" + key + "\" is given twice in " +
+            failure = "key \"" + std::string(key) + "\" is given twice in " +
                       (frame.role == Role::top ? std::string("the configuration") : recordWhere());
             return false;
         }
@@ -227,7 +231,7 @@ private:
 
     // Where a value lands: a member of the configuration or of the open record, an element of the forwarders or
     // the records, or nowhere (inside something no field takes).
-    void place(Member&& member, bool container, bool object) {
+    void place(Member&& member, bool container, bool object, std::string* owned = nullptr) {
         if (m_frames.empty()) {
             m_topIsObject = object;
             return;
@@ -237,16 +241,16 @@ private:
         case Role::top:
             if (frame.key >= 0) {
                 m_isArray[frame.key] = container && !object;
-                m_top[frame.key] = std::move(member);
+                m_top[frame.key] = keep(std::move(member), owned, m_topText[frame.key]);
             }
             break;
         case Role::record:
             if (frame.key >= 0)
-                m_record[frame.key] = std::move(member);
+                m_record[frame.key] = keep(std::move(member), owned, m_recordText[frame.key]);
             break;
         case Role::forwarders:
             if (member.kind == Member::Kind::string)
-                m_forwarders.push_back(std::move(member.text));
+                m_forwarders.emplace_back(member.text);
             else if (!m_forwarderFault)
                 m_forwarderFault = "forwarders[" + std::to_string(m_forwarders.size()) + "] is not a string";
             break;
@@ -258,6 +262,15 @@ private:
         case Role::skipped:
             break;
         }
+    }
+
+    // A member's text, moved into the member's own storage when its view would not last.
+    static Member keep(Member&& member, std::string* owned, std::string& storage) {
+        if (owned) {
+            storage = std::move(*owned);
+            member.text = storage;
+        }
+        return member;
     }
 
     bool scalar(Member&& member) {
@@ -288,13 +301,12 @@ private:
     void closeRecord() {
         if (m_recordFault)
             return;
-        const std::string where = recordWhere();
-        const auto text = [&](RecordKey key) -> std::optional<std::string> {
+        const auto text = [&](RecordKey key) -> std::optional<std::string_view> {
             if (const auto fault = stringFault(m_record[key])) {
-                m_recordFault = where + "." + std::string(kRecordKeys[key]) + " " + *fault;
+                m_recordFault = recordWhere() + "." + std::string(kRecordKeys[key]) + " " + *fault;
                 return std::nullopt;
             }
-            return std::move(m_record[key].text);
+            return m_record[key].text;
         };
         DNSRecord record;
         const auto idText = text(id);
@@ -302,7 +314,7 @@ private:
             return;
         const auto uuid = Uuid::fromString(*idText);
         if (!uuid) {
-            m_recordFault = where + ".id is not a UUID";
+            m_recordFault = recordWhere() + ".id is not a UUID";
             return;
         }
         record.id = *uuid;
@@ -311,7 +323,7 @@ private:
             return;
         const auto recordType = dnsRecordTypeFromRawValue(*typeText);
         if (!recordType) {
-            m_recordFault = where + ".type is not one of A, AAAA, CNAME, PTR, NS";
+            m_recordFault = recordWhere() + ".type is not one of A, AAAA, CNAME, PTR, NS";
             return;
         }
         record.type = *recordType;
@@ -324,17 +336,19 @@ private:
         auto noteText = text(note);
         if (!noteText)
             return;
-        record.name = std::move(*nameText);
-        record.value = std::move(*valueText);
-        record.note = std::move(*noteText);
+        record.name = *nameText;
+        record.value = *valueText;
+        record.note = *noteText;
         m_records.push_back(std::move(record));
     }
 
     std::vector<Frame> m_frames;
     bool m_topIsObject = false;
     Member m_top[topKeyCount];
+    std::string m_topText[topKeyCount];
     bool m_isArray[topKeyCount] = {};
     std::array<Member, recordKeyCount> m_record;
+    std::string m_recordText[recordKeyCount];
     std::vector<std::string> m_forwarders;
     std::optional<std::string> m_forwarderFault;
     std::vector<DNSRecord> m_records;
@@ -342,14 +356,281 @@ private:
     std::optional<std::string> m_recordFault;
 };
 
+// Reads JSON by hand and hands the reader the same calls nlohmann's parser would, without its per-byte cost. It
+// stops at whatever it does not read itself (a syntax error, a \u escape, a number that is not a plain integer of up
+// to 18 digits, deep nesting, a member given twice): the full parser then reads the file from its start, so every
+// fault is described as before.
+class QuickScanner {
+public:
+    QuickScanner(std::string_view bytes, ConfigReader& reader)
+        : m_at(bytes.data()), m_end(bytes.data() + bytes.size()), m_reader(reader) {}
+
+    bool read() {
+        skipSpace();
+        if (!value(0))
+            return false;
+        skipSpace();
+        return m_at == m_end;
+    }
+
+private:
+    static constexpr int kMaxDepth = 64;
+    // Bytes a string holds as they are: printable ASCII but the quote and the backslash.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+        return plain;
+    }();
+
+    void skipSpace() {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+    bool take(char c) {
+        skipSpace();
+        if (m_at == m_end || *m_at != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    bool value(int depth) {
+        if (m_at == m_end)
+            return false;
+        switch (*m_at) {
+        case '{':
+            return object(depth);
+        case '[':
+            return array(depth);
+        case '"': {
+            std::string_view text;
+            bool copied = false;
+            if (!string(text, copied))
+                return false;
+            return m_reader.text(text, copied ? &m_copy : nullptr);
+        }
+        case 't':
+            return literal("true") && m_reader.boolean(true);
+        case 'f':
+            return literal("false") && m_reader.boolean(false);
+        case 'n':
+            return literal("null") && m_reader.null();
+        default:
+            return number();
+        }
+    }
+
+    bool object(int depth) {
+        if (depth == kMaxDepth)
+            return false;
+        ++m_at;
+        if (!m_reader.start_object(std::size_t(-1)))
+            return false;
+        skipSpace();
+        if (m_at != m_end && *m_at == '}') {
+            ++m_at;
+            return m_reader.end_object();
+        }
+        for (;;) {
+            skipSpace();
+            std::string_view key;
+            bool copied = false;
+            if (m_at == m_end || *m_at != '"' || !string(key, copied) || !m_reader.keyText(key) || !take(':'))
+                return false;
+            skipSpace();
+            if (!value(depth + 1))
+                return false;
+            skipSpace();
+            if (m_at == m_end)
+                return false;
+            const char next = *m_at++;
+            if (next == '}')
+                return m_reader.end_object();
+            if (next != ',')
+                return false;
+        }
+    }
+
+    bool array(int depth) {
+        if (depth == kMaxDepth)
+            return false;
+        ++m_at;
+        if (!m_reader.start_array(std::size_t(-1)))
+            return false;
+        skipSpace();
+        if (m_at != m_end && *m_at == ']') {
+            ++m_at;
+            return m_reader.end_array();
+        }
+        for (;;) {
+            skipSpace();
+            if (!value(depth + 1))
+                return false;
+            skipSpace();
+            if (m_at == m_end)
+                return false;
+            const char next = *m_at++;
+            if (next == ']')
+                return m_reader.end_array();
+            if (next != ',')
+                return false;
+        }
+    }
+
+    // A string from its opening quote: a view of the file's bytes, or of m_copy when an escape had to be undone.
+    bool string(std::string_view& text, bool& copied) {
+        const char* const start = ++m_at;
+        const char* run = start; // the bytes not yet copied
+        copied = false;
+        for (;;) {
+            while (m_at != m_end && kPlain[static_cast<unsigned char>(*m_at)])
+                ++m_at;
+            if (m_at == m_end)
+                return false;
+            const auto byte = static_cast<unsigned char>(*m_at);
+            if (byte == '"') {
+                if (copied) {
+                    m_copy.append(run, m_at);
+                    text = m_copy;
+                } else {
+                    text = std::string_view(start, static_cast<std::size_t>(m_at - start));
+                }
+                ++m_at;
+                return true;
+            }
+            if (byte == '\\') {
+                if (!copied) {
+                    m_copy.clear();
+                    copied = true;
+                }
+                m_copy.append(run, m_at);
+                if (m_end - m_at < 2)
+                    return false;
+                const char escaped = unescaped(m_at[1]);
+                if (escaped == 0)
+                    return false;
+                m_copy += escaped;
+                m_at += 2;
+                run = m_at;
+                continue;
+            }
+            if (byte < 0x80 || !utf8Character())
+                return false;
+        }
+    }
+
+    // The character a two-byte escape stands for; 0 for \u and for what JSON does not allow.
+    static char unescaped(char c) {
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+            return c;
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        default:
+            return 0;
+        }
+    }
+
+    // Steps over one well-formed UTF-8 character of two to four bytes (RFC 3629), as nlohmann accepts them.
+    bool utf8Character() {
+        const auto at = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(m_at[i]); };
+        const auto in = [](unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; };
+        const unsigned char lead = at(0);
+        const std::ptrdiff_t left = m_end - m_at;
+        int size = 0;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (in(lead, 0xC2, 0xDF)) {
+            size = 2;
+        } else if (in(lead, 0xE0, 0xEF)) {
+            size = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (in(lead, 0xF0, 0xF4)) {
+            size = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (left < size || !in(at(1), low, high))
+            return false;
+        for (int i = 2; i < size; ++i) {
+            if (!in(at(i), 0x80, 0xBF))
+                return false;
+        }
+        m_at += size;
+        return true;
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(m_end - m_at) < word.size() || std::string_view(m_at, word.size()) != word)
+            return false;
+        m_at += word.size();
+        return true;
+    }
+
+    // An integer as JSON writes it, of at most 18 digits so it cannot overflow; anything else is left to nlohmann.
+    bool number() {
+        const bool negative = *m_at == '-';
+        if (negative)
+            ++m_at;
+        const char* const digits = m_at;
+        std::uint64_t value = 0;
+        while (m_at != m_end && *m_at >= '0' && *m_at <= '9')
+            value = value * 10 + static_cast<std::uint64_t>(*m_at++ - '0');
+        const std::ptrdiff_t count = m_at - digits;
+        if (count == 0 || count > 18 || (*digits == '0' && count > 1))
+            return false;
+        if (m_at != m_end && (*m_at == '.' || *m_at == 'e' || *m_at == 'E'))
+            return false;
+        if (negative)
+            return m_reader.number_integer(-static_cast<std::int64_t>(value));
+        return m_reader.number_unsigned(value);
+    }
+
+    const char* m_at;
+    const char* const m_end;
+    ConfigReader& m_reader;
+    std::string m_copy; // a string whose escapes were undone
+};
+
 } // namespace
 
-DNSServiceConfig decode(std::string_view bytes) {
+namespace {
+
+void refuseEmptyOrMarked(std::string_view bytes) {
     // Nothing but white space has no byte at which it goes wrong.
     if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
         throw std::runtime_error("DNS configuration: the file is empty");
     if (bytes.starts_with("\xEF\xBB\xBF"))
         throw std::runtime_error("DNS configuration: the file starts with a byte-order mark");
+}
+
+} // namespace
+
+DNSServiceConfig decode(std::string_view bytes) {
+    refuseEmptyOrMarked(bytes);
+    {
+        ConfigReader reader(bytes.size());
+        if (QuickScanner(bytes, reader).read())
+            return reader.finish();
+    }
+    return decodeWithFullParser(bytes);
+}
+
+DNSServiceConfig decodeWithFullParser(std::string_view bytes) {
+    refuseEmptyOrMarked(bytes);
     ConfigReader reader(bytes.size());
     if (!nlohmann::json::sax_parse(bytes, &reader))
         throw std::runtime_error("DNS configuration: " + reader.failure.value_or("the file is not valid JSON"));

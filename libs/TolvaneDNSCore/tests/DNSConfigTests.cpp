@@ -209,6 +209,58 @@ TEST(DNSConfigIO, IgnoredMembersMayRepeatKeys) {
     }
 }
 
+// The hand reader and the full parser agree on every file: the same configuration, or the same error. The file
+// holds what the hand reader takes itself (escapes, UTF-8, members no field takes, negative zero); each variant
+// breaks or changes it at one byte, or adds what the hand reader leaves to the parser (\u escapes, fractions).
+TEST(DNSConfigIO, TheHandReaderAndTheFullParserAgree) {
+    const std::string file = "{\n"
+                             "  \"domain\": \"Example.lan\", \"extra\": [{\"a\": [true, false, null, -0, 15]}],\n"
+                             "  \"forwarders\": [\"1.1.1.1\", \"9.9.9.9\"],\n"
+                             "  \"listenAddress\": \"0.0.0.0\", \"listenPort\": 5353,\n"
+                             "  \"records\": [\n"
+                             "    {\"id\": \"5c1f0a4e-9d36-4c39-9f0e-2b8b3c7e1a10\", \"name\": \"www\", \"note\": "
+                             "\"说明 \\\"q\\\" \\\\ \\/ \\t\\b\", \"type\": \"A\", \"value\": \"10.0.0.7\"},\n"
+                             "    {\"id\": \"6C1F0A4E-9D36-4C39-9F0E-2B8B3C7E1A10\", \"name\": \"é𝄞\", \"note\": \"\","
+                             " \"type\": \"CNAME\", \"value\": \"www\", \"x\": {}}\n"
+                             "  ],\n"
+                             "  \"ttl\": 120\n"
+                             "}\n";
+    const auto outcome = [](const std::function<DNSServiceConfig()>& decode) -> std::string {
+        try {
+            const DNSServiceConfig config = decode();
+            std::string text = DNSConfigIO::encode(config);
+            for (const DNSRecord& record : config.records)
+                text += record.note + "|";
+            return text;
+        } catch (const std::exception& error) {
+            return std::string("error: ") + error.what();
+        }
+    };
+    std::vector<std::string> variants{file, file.substr(0, file.size() - 2)};
+    for (const auto& [from, to] : {std::pair{"\\b", "\\u00e9"},
+                                   {"\\b", "\\ud834\\udd1e"},
+                                   {"15", "1.5e3"},
+                                   {"5353", "53530000000000000000"},
+                                   {"\"ttl\": 120", "\"ttl\": 120, \"ttl\": 1"}})
+        variants.push_back(std::string(file).replace(file.find(from), std::string_view(from).size(), to));
+    const std::string bytes[] = {"",         "\"",   "\\", "{", "}", "[",    "]",    ",",    ":",
+                                 "0",        "-",    ".",  "e", " ", "\x01", "\x7f", "\xc3", "\xed\xa0\x80",
+                                 "\xf4\x90", "\x80", "u",  "n"};
+    for (std::size_t at = 0; at < file.size(); ++at) {
+        for (const std::string& byte : bytes)
+            variants.push_back(file.substr(0, at) + byte + file.substr(at + 1));
+        variants.push_back(file.substr(0, at));
+    }
+    std::size_t decoded = 0;
+    for (const std::string& text : variants) {
+        const std::string quick = outcome([&] { return DNSConfigIO::decode(text); });
+        ASSERT_EQ(quick, outcome([&] { return DNSConfigIO::decodeWithFullParser(text); })) << text;
+        decoded += !quick.starts_with("error: ");
+    }
+    EXPECT_EQ(outcome([&] { return DNSConfigIO::decode(file); }).find("error"), std::string::npos);
+    EXPECT_GT(decoded, 100u) << "most variants that stay valid JSON must decode";
+}
+
 TEST(DNSConfigIO, SaveLoadRoundTripIsByteStable) {
     dnstest::TempDir dir;
     const std::filesystem::path file = dir.path() / "deep" / "er" / "config.json";
