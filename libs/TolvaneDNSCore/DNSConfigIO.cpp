@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -171,12 +172,12 @@ public:
         return scalar(std::move(m));
     }
     bool number_float(number_float_t, const string_t&) override { return scalar(memberOf(Member::Kind::floatNumber)); }
-    bool string(string_t& value) override { return text(value, &value); }
-    // A string value; `owned` holds it when the view does not outlive this call, and may be moved from.
-    bool text(std::string_view value, std::string* owned) {
+    bool string(string_t& value) override { return text(value); }
+    // A string value: the view need not outlive the call.
+    bool text(std::string_view value) {
         Member m = memberOf(Member::Kind::string);
         m.text = value;
-        place(std::move(m), false, false, owned);
+        place(std::move(m), false, false);
         return true;
     }
     bool binary(binary_t&) override { return scalar(memberOf(Member::Kind::other)); }
@@ -231,7 +232,7 @@ private:
 
     // Where a value lands: a member of the configuration or of the open record, an element of the forwarders or
     // the records, or nowhere (inside something no field takes).
-    void place(Member&& member, bool container, bool object, std::string* owned = nullptr) {
+    void place(Member&& member, bool container, bool object) {
         if (m_frames.empty()) {
             m_topIsObject = object;
             return;
@@ -241,12 +242,12 @@ private:
         case Role::top:
             if (frame.key >= 0) {
                 m_isArray[frame.key] = container && !object;
-                m_top[frame.key] = keep(std::move(member), owned, m_topText[frame.key]);
+                m_top[frame.key] = kept(std::move(member), m_topText[frame.key]);
             }
             break;
         case Role::record:
             if (frame.key >= 0)
-                m_record[frame.key] = keep(std::move(member), owned, m_recordText[frame.key]);
+                m_record[frame.key] = kept(std::move(member), m_recordText[frame.key]);
             break;
         case Role::forwarders:
             if (member.kind == Member::Kind::string)
@@ -264,12 +265,10 @@ private:
         }
     }
 
-    // A member's text, moved into the member's own storage when its view would not last.
-    static Member keep(Member&& member, std::string* owned, std::string& storage) {
-        if (owned) {
-            storage = std::move(*owned);
-            member.text = storage;
-        }
+    // A member whose text is copied into the member's own storage, which a later value of it reuses.
+    static Member kept(Member&& member, std::string& storage) {
+        storage.assign(member.text);
+        member.text = storage;
         return member;
     }
 
@@ -359,11 +358,19 @@ private:
 // Reads JSON by hand and hands the reader the same calls nlohmann's parser would, without its per-byte cost. It
 // stops at whatever it does not read itself (a syntax error, a \u escape, a number that is not a plain integer of up
 // to 18 digits, deep nesting, a member given twice): the full parser then reads the file from its start, so every
-// fault is described as before.
+// fault is described as before. It reads a file a piece at a time, so the file is never held whole.
 class QuickScanner {
 public:
+    // Appends more of the text at `into`, at most `room` bytes; 0 at its end.
+    using Refill = std::function<std::size_t(char* into, std::size_t room)>;
+
     QuickScanner(std::string_view bytes, ConfigReader& reader)
-        : m_at(bytes.data()), m_end(bytes.data() + bytes.size()), m_reader(reader) {}
+        : m_at(bytes.data()), m_end(bytes.data() + bytes.size()), m_token(m_at), m_reader(reader) {}
+    QuickScanner(Refill refill, ConfigReader& reader)
+        : m_reader(reader), m_refill(std::move(refill)), m_buffer(std::make_unique<char[]>(kPiece)),
+          m_capacity(kPiece) {
+        m_at = m_end = m_token = m_buffer.get();
+    }
 
     bool read() {
         skipSpace();
@@ -375,6 +382,7 @@ public:
 
 private:
     static constexpr int kMaxDepth = 64;
+    static constexpr std::size_t kPiece = 64 << 10;
     // Bytes a string holds as they are: printable ASCII but the quote and the backslash.
     static constexpr auto kPlain = [] {
         std::array<bool, 256> plain{};
@@ -383,9 +391,40 @@ private:
         return plain;
     }();
 
+    // At least `count` bytes readable from m_at, reading on when the text comes in pieces; the bytes from m_token
+    // on are kept, and move to the buffer's start.
+    bool have(std::size_t count) {
+        while (static_cast<std::size_t>(m_end - m_at) < count) {
+            if (!m_refill || m_ended)
+                return false;
+            const std::size_t kept = static_cast<std::size_t>(m_end - m_token);
+            const std::size_t at = static_cast<std::size_t>(m_at - m_token);
+            if (kept == m_capacity) {
+                // One value larger than the buffer.
+                auto larger = std::make_unique<char[]>(m_capacity * 2);
+                std::memcpy(larger.get(), m_token, kept);
+                m_buffer = std::move(larger);
+                m_capacity *= 2;
+            } else {
+                std::memmove(m_buffer.get(), m_token, kept);
+            }
+            m_token = m_buffer.get();
+            m_at = m_token + at;
+            const std::size_t added = m_refill(m_buffer.get() + kept, m_capacity - kept);
+            m_ended = added == 0;
+            m_end = m_token + kept + added;
+        }
+        return true;
+    }
+
     void skipSpace() {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
-            ++m_at;
+        for (;;) {
+            while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+                ++m_at;
+            m_token = m_at;
+            if (m_at != m_end || !have(1))
+                return;
+        }
     }
     bool take(char c) {
         skipSpace();
@@ -405,10 +444,7 @@ private:
             return array(depth);
         case '"': {
             std::string_view text;
-            bool copied = false;
-            if (!string(text, copied))
-                return false;
-            return m_reader.text(text, copied ? &m_copy : nullptr);
+            return string(text) && m_reader.text(text);
         }
         case 't':
             return literal("true") && m_reader.boolean(true);
@@ -435,8 +471,7 @@ private:
         for (;;) {
             skipSpace();
             std::string_view key;
-            bool copied = false;
-            if (m_at == m_end || *m_at != '"' || !string(key, copied) || !m_reader.keyText(key) || !take(':'))
+            if (m_at == m_end || *m_at != '"' || !string(key) || !m_reader.keyText(key) || !take(':'))
                 return false;
             skipSpace();
             if (!value(depth + 1))
@@ -478,41 +513,45 @@ private:
         }
     }
 
-    // A string from its opening quote: a view of the file's bytes, or of m_copy when an escape had to be undone.
-    bool string(std::string_view& text, bool& copied) {
-        const char* const start = ++m_at;
-        const char* run = start; // the bytes not yet copied
-        copied = false;
+    // A string from its opening quote: a view of the text, or of m_copy when an escape had to be undone. The view
+    // lasts until the text is read on.
+    bool string(std::string_view& text) {
+        m_token = m_at++;
+        std::size_t run = 1; // where the bytes not yet copied start, from the quote
+        bool copied = false;
         for (;;) {
             while (m_at != m_end && kPlain[static_cast<unsigned char>(*m_at)])
                 ++m_at;
-            if (m_at == m_end)
-                return false;
+            if (m_at == m_end) {
+                if (!have(1))
+                    return false;
+                continue;
+            }
             const auto byte = static_cast<unsigned char>(*m_at);
             if (byte == '"') {
                 if (copied) {
-                    m_copy.append(run, m_at);
+                    m_copy.append(m_token + run, m_at);
                     text = m_copy;
                 } else {
-                    text = std::string_view(start, static_cast<std::size_t>(m_at - start));
+                    text = std::string_view(m_token + 1, static_cast<std::size_t>(m_at - m_token - 1));
                 }
                 ++m_at;
                 return true;
             }
             if (byte == '\\') {
+                if (!have(2))
+                    return false;
                 if (!copied) {
                     m_copy.clear();
                     copied = true;
                 }
-                m_copy.append(run, m_at);
-                if (m_end - m_at < 2)
-                    return false;
+                m_copy.append(m_token + run, m_at);
                 const char escaped = unescaped(m_at[1]);
                 if (escaped == 0)
                     return false;
                 m_copy += escaped;
                 m_at += 2;
-                run = m_at;
+                run = static_cast<std::size_t>(m_at - m_token);
                 continue;
             }
             if (byte < 0x80 || !utf8Character())
@@ -544,11 +583,9 @@ private:
 
     // Steps over one well-formed UTF-8 character of two to four bytes (RFC 3629), as nlohmann accepts them.
     bool utf8Character() {
-        const auto at = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(m_at[i]); };
         const auto in = [](unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; };
-        const unsigned char lead = at(0);
-        const std::ptrdiff_t left = m_end - m_at;
-        int size = 0;
+        const auto lead = static_cast<unsigned char>(*m_at);
+        std::size_t size = 0;
         unsigned char low = 0x80, high = 0xBF; // the range of the second byte
         if (in(lead, 0xC2, 0xDF)) {
             size = 2;
@@ -563,10 +600,10 @@ private:
         } else {
             return false;
         }
-        if (left < size || !in(at(1), low, high))
+        if (!have(size) || !in(static_cast<unsigned char>(m_at[1]), low, high))
             return false;
-        for (int i = 2; i < size; ++i) {
-            if (!in(at(i), 0x80, 0xBF))
+        for (std::size_t i = 2; i < size; ++i) {
+            if (!in(static_cast<unsigned char>(m_at[i]), 0x80, 0xBF))
                 return false;
         }
         m_at += size;
@@ -574,7 +611,8 @@ private:
     }
 
     bool literal(std::string_view word) {
-        if (static_cast<std::size_t>(m_end - m_at) < word.size() || std::string_view(m_at, word.size()) != word)
+        m_token = m_at;
+        if (!have(word.size()) || std::string_view(m_at, word.size()) != word)
             return false;
         m_at += word.size();
         return true;
@@ -582,26 +620,38 @@ private:
 
     // An integer as JSON writes it, of at most 18 digits so it cannot overflow; anything else is left to nlohmann.
     bool number() {
-        const bool negative = *m_at == '-';
-        if (negative)
+        m_token = m_at;
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        for (;;) {
+            if (m_at == m_end && !have(1))
+                break;
+            if (!digit(*m_at) && !(*m_at == '-' && m_at == m_token))
+                break;
             ++m_at;
-        const char* const digits = m_at;
-        std::uint64_t value = 0;
-        while (m_at != m_end && *m_at >= '0' && *m_at <= '9')
-            value = value * 10 + static_cast<std::uint64_t>(*m_at++ - '0');
+        }
+        const bool negative = m_at != m_token && *m_token == '-';
+        const char* const digits = m_token + (negative ? 1 : 0);
         const std::ptrdiff_t count = m_at - digits;
-        if (count == 0 || count > 18 || (*digits == '0' && count > 1))
+        if (count <= 0 || count > 18 || (*digits == '0' && count > 1))
             return false;
-        if (m_at != m_end && (*m_at == '.' || *m_at == 'e' || *m_at == 'E'))
+        if (have(1) && (*m_at == '.' || *m_at == 'e' || *m_at == 'E'))
             return false;
+        std::uint64_t value = 0;
+        for (const char* c = digits; c != digits + count; ++c)
+            value = value * 10 + static_cast<std::uint64_t>(*c - '0');
         if (negative)
             return m_reader.number_integer(-static_cast<std::int64_t>(value));
         return m_reader.number_unsigned(value);
     }
 
-    const char* m_at;
-    const char* const m_end;
+    const char* m_at = nullptr;
+    const char* m_end = nullptr;
+    const char* m_token = nullptr; // where the value being read starts: kept when the text is read on
     ConfigReader& m_reader;
+    Refill m_refill;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+    bool m_ended = false;
     std::string m_copy; // a string whose escapes were undone
 };
 
@@ -641,9 +691,34 @@ DNSServiceConfig load(const std::filesystem::path& location) {
     const int fd = ::open(location.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw std::system_error(errno, std::generic_category(), location.string());
-    // Read straight into a buffer of the file's size, growing it only for a file that grows meanwhile.
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const auto readSome = [&](char* into, std::size_t room) {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, room);
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR)
+                throw std::system_error(errno, std::generic_category(), location.string());
+        }
+    };
     struct stat status {};
-    std::size_t capacity = ::fstat(fd, &status) == 0 && status.st_size > 0 ? std::size_t(status.st_size) + 1 : 65536;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const std::size_t expected = regular && status.st_size > 0 ? std::size_t(status.st_size) : 0;
+    // A file is read a piece at a time; only one the hand reader leaves to the full parser is read again, whole.
+    if (regular) {
+        {
+            ConfigReader reader(expected);
+            if (QuickScanner(readSome, reader).read())
+                return reader.finish();
+        }
+        if (::lseek(fd, 0, SEEK_SET) != 0)
+            throw std::system_error(errno, std::generic_category(), location.string());
+    }
+    // Read straight into a buffer of the file's size, growing it only for a file that grows meanwhile.
+    std::size_t capacity = expected > 0 ? expected + 1 : 65536;
     std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(capacity);
     adviseLargePages(bytes.get(), capacity);
     std::size_t size = 0;
@@ -654,20 +729,13 @@ DNSServiceConfig load(const std::filesystem::path& location) {
             bytes = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t n = ::read(fd, bytes.get() + size, capacity - size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            throw std::system_error(error, std::generic_category(), location.string());
-        }
+        const std::size_t n = readSome(bytes.get() + size, capacity - size);
         if (n == 0)
             break;
-        size += static_cast<std::size_t>(n);
+        size += n;
     }
-    ::close(fd);
-    return decode(std::string_view(bytes.get(), size));
+    return regular ? decodeWithFullParser(std::string_view(bytes.get(), size))
+                   : decode(std::string_view(bytes.get(), size));
 }
 
 void save(const DNSServiceConfig& config, const std::filesystem::path& location) {

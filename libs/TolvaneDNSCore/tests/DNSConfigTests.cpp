@@ -261,6 +261,53 @@ TEST(DNSConfigIO, TheHandReaderAndTheFullParserAgree) {
     EXPECT_GT(decoded, 100u) << "most variants that stay valid JSON must decode";
 }
 
+// A file is read in pieces: every kind of value, a value longer than a piece, and a fault far into the file come
+// out as the full parser reads them whole.
+TEST(DNSConfigIO, AFileReadInPiecesLoadsAsTheFullParserReadsIt) {
+    dnstest::TempDir dir;
+    std::string records;
+    for (int i = 0; i < 12000; ++i) {
+        const std::string padding(static_cast<std::size_t>(i * 7 % 23), ' ');
+        records += (i ? "," : "") + padding + "{\"id\": \"5c1f0a4e-9d36-4c39-9f0e-" + std::to_string(100000000000 + i) +
+                   "\", \"type\": \"" + (i % 3 ? "A" : "CNAME") + "\", \"name\": \"host" + std::to_string(i) +
+                   "\", \"value\": \"10.0." + std::to_string(i % 250) + ".1\", \"note\": \"" +
+                   (i % 5 ? "说明 \\\"" + std::to_string(i) + "\\\"\\n" : std::string()) + "\", \"extra\": [" +
+                   std::to_string(i) + ", -" + std::to_string(i % 9) + ", true, null, {\"x\": false}]}\n";
+    }
+    const std::string longNote = "\"" + std::string(200000, 'n') + "é\\t" + std::string(70000, 'z') + "\"";
+    const std::string file = "{\"domain\": \"example.lan\", \"listenAddress\": \"0.0.0.0\", \"listenPort\": 53, "
+                             "\"ttl\": 300, \"forwarders\": [\"1.1.1.1\"], \"records\": [" +
+                             records +
+                             ", {\"id\": \"6C1F0A4E-9D36-4C39-9F0E-2B8B3C7E1A10\", \"type\": \"A\", "
+                             "\"name\": \"long\", \"value\": \"10.9.9.9\", \"note\": " +
+                             longNote + "}]}\n";
+    const auto outcome = [](const std::function<DNSServiceConfig()>& decode) -> std::string {
+        try {
+            const DNSServiceConfig config = decode();
+            std::string text = DNSConfigIO::encode(config);
+            return text;
+        } catch (const std::exception& error) {
+            return std::string("error: ") + error.what();
+        }
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"valid", file},
+        {"a fault far into the file", std::string(file).replace(file.rfind("host11000"), 4, "ho\x01t")},
+        {"a wrong type far into the file", std::string(file).replace(file.rfind("\"A\""), 3, "\"MX\"")},
+        {"a \\u escape far into the file", std::string(file).replace(file.rfind("\\n"), 2, "\\u00e9")},
+        {"cut inside the long note", file.substr(0, file.size() - 80000)},
+    };
+    for (const auto& [label, text] : cases) {
+        SCOPED_TRACE(label);
+        const std::filesystem::path path = dir.path() / "config.json";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        const std::string loaded = outcome([&] { return DNSConfigIO::load(path); });
+        EXPECT_EQ(loaded, outcome([&] { return DNSConfigIO::decodeWithFullParser(text); }));
+        if (label == std::string("valid"))
+            EXPECT_EQ(loaded.find("error"), std::string::npos) << loaded.substr(0, 200);
+    }
+}
+
 TEST(DNSConfigIO, SaveLoadRoundTripIsByteStable) {
     dnstest::TempDir dir;
     const std::filesystem::path file = dir.path() / "deep" / "er" / "config.json";
