@@ -47,11 +47,10 @@ public:
             // Chunks grow with the zone: a small zone keeps a small arena, a large one gets few large chunks.
             if (!m_chunks.empty())
                 m_chunkSize = std::min(m_chunkSize * 2, kLargestChunk);
-            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(m_chunkSize));
-            adviseLargePages(m_chunks.back().get(), m_chunkSize);
+            m_chunks.push_back(largePageRoom(m_chunkSize));
             m_used = 0;
         }
-        char* at = m_chunks.back().get() + m_used;
+        char* at = reinterpret_cast<char*>(m_chunks.back().get()) + m_used;
         m_used += size;
         return at;
     }
@@ -59,7 +58,7 @@ public:
 private:
     static constexpr std::size_t kLargestChunk = 64 << 20;
     std::size_t m_chunkSize = 256 << 10;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<LargePageRoom> m_chunks;
     std::size_t m_used = 0;
 };
 
@@ -106,10 +105,9 @@ public:
         const std::size_t slot = m_slots.empty() ? 0 : probe(name, h);
         if (!m_slots.empty() && m_slots[slot].reference != 0)
             return byReference(m_slots[slot].reference);
-        if (m_count % kChunk == 0) {
+        if (m_count % m_chunkDrafts == 0) {
             // Raw room: a draft is made where it is first used, so pages no draft reaches stay untouched.
-            m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunk * sizeof(Draft)));
-            adviseLargePages(m_chunks.back().get(), kChunk * sizeof(Draft));
+            m_chunks.push_back(largePageRoom(m_chunkDrafts * sizeof(Draft)));
         }
         Draft& draft = *new (&(*this)[m_count]) Draft{};
         const std::string_view kept = m_names.add(name);
@@ -129,6 +127,9 @@ public:
     std::size_t nameBytes() const { return m_nameBytes; }
     // Room in the table for this many names without growing it.
     void reserve(std::size_t names) {
+        // A large zone takes its drafts in chunks large enough for 2 MB pages.
+        if (m_chunks.empty() && names >= 16 * kLargeChunk)
+            m_chunkDrafts = kLargeChunk;
         std::size_t size = 16;
         while (size < names * 2)
             size *= 2;
@@ -141,15 +142,18 @@ public:
         for (std::size_t i = 0; i < m_count; ++i)
             insert((*this)[i]);
     }
-    Draft& operator[](std::size_t i) { return reinterpret_cast<Draft*>(m_chunks[i / kChunk].get())[i % kChunk]; }
+    Draft& operator[](std::size_t i) {
+        return reinterpret_cast<Draft*>(m_chunks[i / m_chunkDrafts].get())[i % m_chunkDrafts];
+    }
     const Draft& operator[](std::size_t i) const {
-        return reinterpret_cast<const Draft*>(m_chunks[i / kChunk].get())[i % kChunk];
+        return reinterpret_cast<const Draft*>(m_chunks[i / m_chunkDrafts].get())[i % m_chunkDrafts];
     }
     // The index's table is this one: a draft's reference is its node's.
     std::vector<RecordIndex::Slot> takeSlots() { return std::move(m_slots); }
     // Hands back a chunk of drafts once every draft in it has been read for the last time.
-    void releaseChunkOf(std::size_t i) { m_chunks[i / kChunk].reset(); }
-    static constexpr std::size_t kChunk = 16384;
+    void releaseChunkOf(std::size_t i) { m_chunks[i / m_chunkDrafts].reset(); }
+    // Whether a draft is the last of its chunk.
+    bool endsChunk(std::size_t i) const { return (i + 1) % m_chunkDrafts == 0; }
 
 private:
     // The slot of `name`, or the first empty slot on its way; the table is never full.
@@ -169,7 +173,9 @@ private:
         m_slots[slot] = RecordIndex::Slot{draft.self, static_cast<std::uint32_t>(h >> 32)};
     }
 
-    std::vector<std::unique_ptr<std::byte[]>> m_chunks; // room for kChunk drafts each
+    static constexpr std::size_t kLargeChunk = 4 * kLargePage / sizeof(Draft);
+    std::size_t m_chunkDrafts = 16384;
+    std::vector<LargePageRoom> m_chunks; // room for m_chunkDrafts drafts each
     std::size_t m_count = 0;
     std::size_t m_nameBytes = 0;
     std::vector<RecordIndex::Slot> m_slots;
@@ -705,7 +711,7 @@ private:
                     }
                 });
             }
-            if ((d + 1) % DraftTable::kChunk == 0)
+            if (m_drafts.endsChunk(d))
                 m_drafts.releaseChunkOf(d);
         }
         index.m_table = m_drafts.takeSlots();
