@@ -121,6 +121,11 @@ public:
             m_slots[slot] = RecordIndex::Slot{draft.self, static_cast<std::uint32_t>(h >> 32)};
         return draft;
     }
+    // Starts reading the slot where a name's walk begins: a lookup of it soon after need not wait for memory.
+    void prefetch(std::string_view name) const {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[RecordIndex::hash(name) & (m_slots.size() - 1)]);
+    }
     Draft& byReference(std::uint32_t reference) { return (*this)[reference - 1]; }
     const Draft& byReference(std::uint32_t reference) const { return (*this)[reference - 1]; }
     std::size_t size() const { return m_count; }
@@ -257,6 +262,13 @@ public:
 
     const std::string& apex() const { return m_apex; }
 
+    // Names are looked up this many records before they are added, so the table's memory is read meanwhile.
+    static constexpr std::size_t kLookAhead = 8;
+    void prefetchOwner(const DNSRecord& record) {
+        if (plainWire(record.name, m_aheadWire))
+            m_drafts.prefetch(m_aheadWire);
+    }
+
     void add(const DNSRecord& record) {
         switch (record.type) {
         case DNSRecordType::a:
@@ -279,7 +291,12 @@ public:
     // zone's, unless it is glue (an address of the delegation's own name servers), so it gives no reverse data and
     // opens no reverse zone. An explicit PTR record keeps its name whatever the order.
     void addReverseEntries() {
-        for (const auto& [ownerReference, address] : m_reverseEntries) {
+        for (std::size_t i = 0; i < m_reverseEntries.size(); ++i) {
+            if (i + kLookAhead < m_reverseEntries.size()) {
+                char ahead[kReverseNameSize];
+                m_drafts.prefetch(reverseName(m_reverseEntries[i + kLookAhead].second, ahead));
+            }
+            const auto& [ownerReference, address] = m_reverseEntries[i];
             const std::string_view owner = m_drafts.byReference(ownerReference).name();
             char buffer[kReverseNameSize];
             const std::string_view reverse = reverseName(address, buffer);
@@ -425,26 +442,26 @@ private:
     // The draft of a record's owner: a plain label under the zone, as most owners are, goes straight to its wire
     // form; any other name takes the general rule.
     Draft* ownerDraft(const DNSRecord& record) {
-        const std::string_view name = record.name;
-        bool plain = !name.empty() && name.size() <= 63 && !m_apex.empty() && name.size() + 1 + m_apex.size() <= 255 &&
-                     name != "@";
-        if (plain) {
-            m_wire.assign(1, static_cast<char>(name.size()));
-            for (const char c : name) {
-                const auto byte = static_cast<unsigned char>(c);
-                if (byte <= 0x20 || byte >= 0x7F || c == '.') {
-                    plain = false;
-                    break;
-                }
-                m_wire += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-            }
-        }
-        if (!plain)
+        if (!plainWire(record.name, m_wire))
             return draftOf(record, m_config.absoluteName(record.name));
-        m_wire += m_apex;
         Draft& draft = m_drafts.at(m_wire);
         m_owners[static_cast<std::size_t>(&record - m_config.records.data())] = draft.self;
         return &draft;
+    }
+
+    // The wire form of a plain label under the zone, or false for any other name.
+    bool plainWire(std::string_view name, std::string& wire) const {
+        if (name.empty() || name.size() > 63 || m_apex.empty() || name.size() + 1 + m_apex.size() > 255 || name == "@")
+            return false;
+        wire.assign(1, static_cast<char>(name.size()));
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte <= 0x20 || byte >= 0x7F || c == '.')
+                return false;
+            wire += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        }
+        wire += m_apex;
+        return true;
     }
 
     // An RRset holds each record once, however often it was configured.
@@ -748,6 +765,7 @@ private:
     DraftTable m_drafts;
     bool m_delegates = false; // an NS record names a name below the zone's apex: there may be cuts
     std::string m_wire;       // an owner's wire form, reused
+    std::string m_aheadWire;  // the wire form of an owner looked up ahead
     ByteArena m_recordBytes;
     std::vector<DraftRecord> m_records;
     // An A record's owner, as a draft reference, and its address: the reverse name is written again when needed.
@@ -758,8 +776,12 @@ private:
 RecordIndex::RecordIndex(const DNSServiceConfig& config) {
     Builder builder(config, m_findings);
     m_apex = builder.apex();
-    for (const DNSRecord& record : config.records)
-        builder.add(record);
+    const std::vector<DNSRecord>& records = config.records;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i + Builder::kLookAhead < records.size())
+            builder.prefetchOwner(records[i + Builder::kLookAhead]);
+        builder.add(records[i]);
+    }
     builder.addReverseEntries();
     if (!m_apex.empty())
         m_serial = builder.completeZones();

@@ -1,5 +1,6 @@
 #include "Uuid.h"
 
+#include <array>
 #include <random>
 
 namespace dns {
@@ -17,35 +18,38 @@ Uuid Uuid::random() {
     return uuid;
 }
 
-static int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+namespace {
+
+// Each byte's value as a hex digit, or -1.
+constexpr auto kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int c = 0; c < 10; ++c)
+        values['0' + c] = static_cast<std::int8_t>(c);
+    for (int c = 0; c < 6; ++c) {
+        values['a' + c] = static_cast<std::int8_t>(10 + c);
+        values['A' + c] = static_cast<std::int8_t>(10 + c);
+    }
+    return values;
+}();
+
+} // namespace
 
 std::optional<Uuid> Uuid::fromString(std::string_view text) {
-    if (text.size() != 36)
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return std::nullopt;
+    // Where each byte's two digits start.
+    static constexpr std::uint8_t kDigits[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     Uuid uuid;
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-')
-                return std::nullopt;
-            ++i;
-            continue;
-        }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        uuid.bytes[byte++] = static_cast<std::uint8_t>(high << 4 | low);
-        i += 2;
+    int invalid = 0;
+    for (std::size_t byte = 0; byte < 16; ++byte) {
+        const int high = kHexValues[static_cast<unsigned char>(text[kDigits[byte]])];
+        const int low = kHexValues[static_cast<unsigned char>(text[kDigits[byte] + 1u])];
+        invalid |= high | low;
+        uuid.bytes[byte] = static_cast<std::uint8_t>((high & 0xF) << 4 | (low & 0xF));
     }
+    if (invalid < 0)
+        return std::nullopt;
     return uuid;
 }
 
