@@ -36,6 +36,11 @@ constexpr std::string_view kReplaced = "同一名称后面的记录取代了它"
 // Bytes kept in place while the index is being built: chunks that never move, so a view of them stays valid.
 class ByteArena {
 public:
+    // A zone expected to fill many chunks starts with chunks large enough for 2 MB pages.
+    void expect(std::size_t bytes) {
+        if (m_chunks.empty() && bytes >= 4 * kLargeStart)
+            m_chunkSize = kLargeStart;
+    }
     std::string_view add(std::string_view bytes) {
         char* at = reserve(bytes.size());
         std::memcpy(at, bytes.data(), bytes.size());
@@ -48,6 +53,7 @@ public:
             if (!m_chunks.empty())
                 m_chunkSize = std::min(m_chunkSize * 2, kLargestChunk);
             m_chunks.push_back(largePageRoom(m_chunkSize));
+            m_sizes.push_back(m_chunkSize);
             m_used = 0;
         }
         char* at = reinterpret_cast<char*>(m_chunks.back().get()) + m_used;
@@ -55,10 +61,24 @@ public:
         return at;
     }
 
+    // Hands back every chunk before the one holding `at`: nothing reads their bytes any more.
+    void releaseBefore(const char* at) {
+        const auto address = reinterpret_cast<std::uintptr_t>(at);
+        for (; m_released < m_chunks.size(); ++m_released) {
+            const auto begin = reinterpret_cast<std::uintptr_t>(m_chunks[m_released].get());
+            if (address >= begin && address < begin + m_sizes[m_released])
+                return;
+            m_chunks[m_released].reset();
+        }
+    }
+
 private:
-    static constexpr std::size_t kLargestChunk = 64 << 20;
+    static constexpr std::size_t kLargestChunk = 16 << 20;
+    static constexpr std::size_t kLargeStart = 2 * kLargePage;
     std::size_t m_chunkSize = 256 << 10;
     std::vector<LargePageRoom> m_chunks;
+    std::vector<std::size_t> m_sizes; // of each chunk
+    std::size_t m_released = 0;       // chunks handed back, from the first
     std::size_t m_used = 0;
 };
 
@@ -133,8 +153,9 @@ public:
     // Room in the table for this many names without growing it.
     void reserve(std::size_t names) {
         // A large zone takes its drafts in chunks large enough for 2 MB pages.
-        if (m_chunks.empty() && names >= 16 * kLargeChunk)
+        if (m_chunks.empty() && names >= 2 * kLargeChunk)
             m_chunkDrafts = kLargeChunk;
+        m_names.expect(names * 16);
         std::size_t size = 16;
         while (size < names * 2)
             size *= 2;
@@ -155,8 +176,12 @@ public:
     }
     // The index's table is this one: a draft's reference is its node's.
     std::vector<RecordIndex::Slot> takeSlots() { return std::move(m_slots); }
-    // Hands back a chunk of drafts once every draft in it has been read for the last time.
-    void releaseChunkOf(std::size_t i) { m_chunks[i / m_chunkDrafts].reset(); }
+    // Hands back a chunk of drafts, and the names of the drafts before it, once every draft in it has been read
+    // for the last time.
+    void releaseChunkOf(std::size_t i) {
+        m_names.releaseBefore((*this)[i].nameBytes);
+        m_chunks[i / m_chunkDrafts].reset();
+    }
     // Whether a draft is the last of its chunk.
     bool endsChunk(std::size_t i) const { return (i + 1) % m_chunkDrafts == 0; }
 
@@ -253,6 +278,7 @@ public:
           m_zone(config.normalizedDomain()), m_apex(wireName(m_zone + ".").value_or(std::string())) {
         // About one name per record and one reverse name per address.
         m_drafts.reserve(config.records.size() * 2 + 16);
+        m_recordBytes.expect(config.records.size() * 24);
         m_records.reserve(config.records.size() * 2 + 16);
         adviseLargePages(m_records.data(), m_records.capacity() * sizeof(DraftRecord));
         m_reverseEntries.reserve(config.records.size());
