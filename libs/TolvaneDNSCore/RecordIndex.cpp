@@ -48,6 +48,7 @@ public:
     }
     // Room for `size` bytes (at most the smallest chunk) to be written in place.
     char* reserve(std::size_t size) {
+        m_total += size;
         if (m_chunks.empty() || m_chunkSize - m_used < size) {
             // Chunks grow with the zone: a small zone keeps a small arena, a large one gets few large chunks.
             if (!m_chunks.empty())
@@ -61,6 +62,7 @@ public:
         return at;
     }
 
+    std::size_t total() const { return m_total; }
     // Hands back every chunk before the one holding `at`: nothing reads their bytes any more.
     void releaseBefore(const char* at) {
         const auto address = reinterpret_cast<std::uintptr_t>(at);
@@ -79,6 +81,7 @@ private:
     std::vector<LargePageRoom> m_chunks;
     std::vector<std::size_t> m_sizes; // of each chunk
     std::size_t m_released = 0;       // chunks handed back, from the first
+    std::size_t m_total = 0;          // bytes ever asked for
     std::size_t m_used = 0;
 };
 
@@ -665,6 +668,8 @@ private:
     void addReverseZoneRecords(const std::string& soa) {
         // The reverse zones share the apex's list of name servers: nothing is added to it from here on.
         const std::uint32_t apexNs = m_drafts.find(m_apex)->sets[RecordNode::ns];
+        std::size_t apexNsBytes = 0;
+        forEach(apexNs, [&](std::string_view record) { apexNsBytes += record.size(); });
         std::string_view done; // names come in runs of one reverse zone
         for (std::size_t i = 0, count = m_drafts.size(); i < count; ++i) {
             const std::string_view reverse = *zoneOf(m_drafts[i].name());
@@ -678,6 +683,7 @@ private:
             if (!reverseDraft.present[RecordNode::ns]) {
                 reverseDraft.present[RecordNode::ns] = true;
                 reverseDraft.sets[RecordNode::ns] = apexNs;
+                m_sharedRecordBytes += apexNsBytes;
             }
         }
     }
@@ -724,11 +730,8 @@ private:
     // Each draft becomes a node and its records; the drafts' table becomes the index's. Each chunk of drafts is
     // handed back once placed, so the drafts and the nodes are not both held whole.
     void placeNodes(RecordIndex& index) {
-        std::size_t recordBytes = 0;
-        for (std::size_t d = 0; d < m_drafts.size(); ++d) {
-            for (const std::uint32_t set : m_drafts[d].sets)
-                forEach(set, [&](std::string_view record) { recordBytes += record.size(); });
-        }
+        // Every record placed was made once, or is a shared name server list placed once more per reverse zone.
+        const std::size_t recordBytes = m_recordBytes.total() + m_sharedRecordBytes;
         index.m_nodes.reserve(m_drafts.size());
         adviseLargePages(index.m_nodes.data(), index.m_nodes.capacity() * sizeof(RecordNode));
         index.m_names.reserve(m_drafts.nameBytes());
@@ -793,6 +796,7 @@ private:
     std::string m_wire;       // an owner's wire form, reused
     std::string m_aheadWire;  // the wire form of an owner looked up ahead
     ByteArena m_recordBytes;
+    std::size_t m_sharedRecordBytes = 0; // the bytes of sets a node shares with another, counted once per sharer
     std::vector<DraftRecord> m_records;
     // An A record's owner, as a draft reference, and its address: the reverse name is written again when needed.
     std::vector<std::pair<std::uint32_t, std::array<std::uint8_t, 4>>> m_reverseEntries;
