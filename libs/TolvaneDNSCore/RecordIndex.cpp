@@ -36,9 +36,9 @@ constexpr std::string_view kReplaced = "同一名称后面的记录取代了它"
 // Bytes kept in place while the index is being built: chunks that never move, so a view of them stays valid.
 class ByteArena {
 public:
-    // A zone expected to fill many chunks starts with chunks large enough for 2 MB pages.
+    // A zone expected to fill at least half such a chunk starts with chunks large enough for 2 MB pages.
     void expect(std::size_t bytes) {
-        if (m_chunks.empty() && bytes >= 4 * kLargeStart)
+        if (m_chunks.empty() && bytes >= kLargeStart / 2)
             m_chunkSize = kLargeStart;
     }
     std::string_view add(std::string_view bytes) {
