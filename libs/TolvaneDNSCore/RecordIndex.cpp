@@ -264,12 +264,22 @@ bool labelInZone(std::string_view name, std::string_view apex) {
 } // namespace
 
 std::uint64_t RecordIndex::hash(std::string_view key) {
-    std::uint64_t value = 14695981039346656037ull;
-    for (const char c : key) {
-        value ^= static_cast<std::uint8_t>(c);
-        value *= 1099511628211ull;
+    // Eight bytes a step, then a full mix, so both the low bits (the slot) and the high ones (the check) vary.
+    std::uint64_t value = 0x9E3779B97F4A7C15ull ^ key.size();
+    std::size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, key.data() + at, 8);
+        value = (value ^ word) * 0xBF58476D1CE4E5B9ull;
+        value ^= value >> 31;
     }
-    return value ^ (value >> 29);
+    std::uint64_t rest = 0;
+    if (at < key.size())
+        std::memcpy(&rest, key.data() + at, key.size() - at);
+    value = (value ^ rest) * 0x94D049BB133111EBull;
+    value ^= value >> 29;
+    value *= 0xBF58476D1CE4E5B9ull;
+    return value ^ (value >> 32);
 }
 
 // Gathers the configured records by owner name, completes each zone around them, then packs them into the index.
