@@ -48,7 +48,7 @@ namespace {
 struct Member {
     enum class Kind : std::uint8_t { missing, null, string, unsignedNumber, signedNumber, floatNumber, other };
     Kind kind = Kind::missing;
-    std::string_view text; // into the file's bytes, or into the reader's own copy of them
+    std::string_view text; // the reader's own copy, which the member's next value reuses
     std::uint64_t number = 0;
     std::int64_t signedValue = 0;
 };
