@@ -12,6 +12,8 @@
 
 #include <QSettings>
 
+#include <exception>
+
 namespace {
 
 template <typename T, typename Signal> void assign(RadaVuvod* store, T& field, const T& value, Signal signal) {
@@ -51,7 +53,8 @@ RadaVuvod::WriteHold::~WriteHold() {
 }
 
 RadaVuvod::Operation::Operation(RadaVuvod* store, OperationKind kind, const QString& subject)
-    : m_kind(kind), m_store(store), m_quit(operationTitle(kind, subject)) {
+    : m_kind(kind), m_exceptionsAtStart(std::uncaught_exceptions()), m_store(store),
+      m_quit(operationTitle(kind, subject)) {
     if (store)
         ++store->m_operationsRunning;
     const OperationRules rules = operationRules(kind);
@@ -62,8 +65,14 @@ RadaVuvod::Operation::Operation(RadaVuvod* store, OperationKind kind, const QStr
 }
 
 RadaVuvod::Operation::~Operation() {
-    if (m_store)
-        --m_store->m_operationsRunning;
+    if (!m_store)
+        return;
+    --m_store->m_operationsRunning;
+    if (!m_failed && std::uncaught_exceptions() <= m_exceptionsAtStart) {
+        // A failure said after this one replaces it whatever its text: the status line no longer holds a failure.
+        m_store->m_lastOperationFailed = false;
+        emit m_store->operationSucceeded(m_kind);
+    }
 }
 
 void RadaVuvod::setBusyCount(int count) {

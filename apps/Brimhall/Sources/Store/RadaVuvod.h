@@ -255,11 +255,17 @@ public:
 
         OperationKind kind() const { return m_kind; }
         // The write failed or was refused part-way.
-        void fail(const UiText& why) { m_quit.fail(why); }
+        void fail(const UiText& why) {
+            m_failed = true;
+            m_quit.fail(why);
+        }
 
     private:
         friend class RadaVuvod;
         OperationKind m_kind;
+        bool m_failed = false;
+        // Failures raised through the operation's end are no success.
+        int m_exceptionsAtStart;
         QPointer<RadaVuvod> m_store;
         UnfinishedWrites::Hold m_quit;
         std::optional<BusyHold> m_busy;
@@ -383,6 +389,8 @@ signals:
     void aclPickerGroupsChanged();
     // The last write held meanwhile has ended, with its read-back.
     void writesEnded();
+    // An operation of the path ended without failing: a result newer than any failure shown.
+    void operationSucceeded(OperationKind kind);
 
 private:
     // Each written only by the part that owns it (the refresh for the snapshot and host facts).

@@ -186,6 +186,61 @@ TEST_F(MainViewTest, AFailureStaysUntilClosedOrReplacedAndTheKeyboardReachesItsD
     EXPECT_FALSE(bar->isVisible());
 }
 
+// An action that succeeds after one that failed is the newer result: the band goes, and the keyboard that was on it
+// goes on in the screen. The same failure coming again shows again; a refresh's line alone takes nothing away.
+TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
+    auto fake = std::make_shared<FakeXsanBackend>();
+    fake->snapshot.volumes = {volume(QStringLiteral("Archive"), VolumeState::stopped, 4096, 1024)};
+    store->activate(auth.get(), fake);
+    QCoro::waitFor(store->refresh());
+    store->setSelectedAsset(SANAsset::volumes);
+    ContentView view(store.get(), auth.get(), {}, &lang());
+    view.resize(1440, 860);
+    view.show();
+    view.activateWindow();
+    ViewTest::settle();
+    ActionOutcomeBar* bar = view.actionOutcome();
+    ASSERT_NE(bar, nullptr);
+    const QUuid archive = store->volumes().first().id;
+
+    // A start the tool refuses: the band shows it.
+    fake->failures.insert(QStringLiteral("startVolume"), FakeXsanBackend::failure(QStringLiteral("fsm busy")));
+    QCoro::waitFor(store->startVolume(archive));
+    ViewTest::settle();
+    ASSERT_TRUE(bar->isVisible());
+    const std::optional<UiText> failed = bar->failure();
+    bar->closeButton()->setFocus(Qt::TabFocusReason);
+    seed(store).setLastOperationMessage(UiText("status.lunsNone"));
+    ViewTest::settle();
+    EXPECT_TRUE(bar->isVisible());
+
+    // The same start succeeds: its result replaces the failure.
+    fake->failures.clear();
+    fake->snapshot.volumes[0].state = VolumeState::started;
+    QCoro::waitFor(store->startVolume(archive));
+    ViewTest::settle();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->failure(), std::nullopt);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(view.sectionScreen()->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->objectName().toStdString();
+
+    // A stop the tool reports done while the volume runs on, closed by the user, then asked for again with the same
+    // outcome: shown again, although its text is the last failure's.
+    QCoro::waitFor(store->stopVolume(archive));
+    ViewTest::settle();
+    ASSERT_TRUE(bar->isVisible());
+    const std::optional<UiText> stillRunning = bar->failure();
+    EXPECT_NE(stillRunning, failed);
+    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    ViewTest::settle();
+    EXPECT_FALSE(bar->isVisible());
+    QCoro::waitFor(store->stopVolume(archive));
+    ViewTest::settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->failure(), stillRunning);
+}
+
 // A screen button that disables itself while its work runs hands the keyboard to the control beside it on the same
 // screen, not to the window's first control (the toolbar's).
 TEST_F(MainViewTest, AButtonThatDisablesItselfKeepsTheKeyboardOnItsScreen) {

@@ -8,9 +8,6 @@
 #include "Views/LUNs/LUNCellDelegate.h"
 #include "Views/LUNs/LUNTableModel.h"
 
-#include "Theme/TextStyles.h"
-#include "Views/Components/CachedTextPainter.h"
-
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -138,22 +135,33 @@ TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetailsTheKeyboardOpe
     EXPECT_FALSE(area->isVisibleTo(view->emptyState()));
 }
 
-// The screen as the narrowest window leaves it: a note that fits on two lines where the table has the room reads
-// whole, not cut mid-word on its second line.
-TEST_F(LUNsViewTest, ANoteReadsWholeOnTwoLinesWhereTheTableHasTheRoom) {
+// At every width the screen gets, beside the inspector at the narrowest window or alone at a wide one and in both
+// languages, a note reads whole: on two lines where the table has the room, else on more in a taller row, never cut
+// mid-word.
+TEST_F(LUNsViewTest, ANoteIsNeverCutMidWordAtAnyWidthOfTheTable) {
     seed(store).setLuns(all());
     showView();
-    for (const int width : {680, 900}) {
-        view->resize(width, 600);
-        ViewTest::settle();
-        const int cell = view->table()->columnWidth(LUNTableModel::label) - (6 + 4);
-        CachedTextPainter painter;
-        const QStringList lines =
-            painter.clampedLines(mismatch.note->render(), TextStyles::font(TextStyles::Style::caption2), cell, 2);
-        ASSERT_FALSE(lines.isEmpty());
-        EXPECT_FALSE(lines.last().endsWith(QChar(0x2026)))
-            << width << ": " << lines.join(QLatin1Char('|')).toStdString();
+    auto* delegate = qobject_cast<LUNCellDelegate*>(view->table()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
+        LanguageManager::shared().setLanguage(language);
+        for (const int width : {480, 560, 620, 680, 900, 1300}) {
+            view->resize(width, 600);
+            ViewTest::settle();
+            const int column = view->table()->columnWidth(LUNTableModel::label);
+            const QStringList lines = delegate->noteLines(mismatch, column);
+            const QString where = QStringLiteral("%1 wide, %2: ").arg(width).arg(int(language));
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_FALSE(lines.last().endsWith(QChar(0x2026))) << (where + lines.join(QLatin1Char('|'))).toStdString();
+            const int row = view->model()->rowOf(mismatch.id);
+            EXPECT_GE(view->table()->rowHeight(row), LUNCellDelegate::heightForNoteLines(int(lines.size())))
+                << (where + lines.join(QLatin1Char('|'))).toStdString();
+            // Two lines wherever the table had the room for them.
+            if (width >= 680)
+                EXPECT_LE(lines.size(), 2) << (where + lines.join(QLatin1Char('|'))).toStdString();
+        }
     }
+    LanguageManager::shared().setLanguage(AppLanguage::english);
 }
 
 TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {

@@ -133,8 +133,8 @@ protected:
     }
 
     // The tool's lines of the failure `sheet` shows, opened from the keyboard: Details is a stop of the sheet, Return
-    // opens it, and the lines scroll in an area of their own while the sheet keeps its size and its form does not
-    // scroll for them.
+    // opens it, and the lines scroll in an area of their own; the sheet may grow to hold it, but stays inside its
+    // window and its form does not scroll for them.
     void openDetails(const QString& what, QWidget* sheet) {
         auto* link = child<QAbstractButton>(sheet, "sheetErrorDetails");
         if (!link || !link->isVisible()) {
@@ -143,15 +143,16 @@ protected:
         }
         if (!(link->focusPolicy() & Qt::TabFocus))
             problems << what + QStringLiteral(": Details is no stop of the keyboard");
-        const QSize size = sheet->window()->size();
         link->setFocus(Qt::TabFocusReason);
         QTest::keyClick(link, Qt::Key_Return);
         ScreenWalker::pause(200);
         auto* area = child<QPlainTextEdit>(sheet, "sheetErrorDetailsArea");
         if (!area || !area->isVisible() || area->toPlainText().isEmpty())
             problems << what + QStringLiteral(": Return on Details shows no lines");
-        if (sheet->window()->size() != size)
-            problems << what + QStringLiteral(": the sheet changed its size for the lines");
+        if (const QWidget* owner =
+                sheet->window()->parentWidget() ? sheet->window()->parentWidget()->window() : nullptr;
+            owner && !owner->geometry().contains(sheet->window()->geometry()))
+            problems << what + QStringLiteral(": the sheet runs past its window once the lines show");
         if (auto* form = child<QWidget>(sheet, "sheetForm"))
             if (auto* scroll = qobject_cast<QScrollArea*>(form->parentWidget()->parentWidget());
                 scroll && scroll->verticalScrollBar()->maximum() > 0)

@@ -354,6 +354,44 @@ void checkOverlaps(const QWidget* parent, const QWidget* window, QStringList& ou
         }
 }
 
+// A cell whose text wraps (a note under a label) asks, at its column's width, for more height than its row gives:
+// its last line is cut, although the row has room for all but that one. Asked with the cell's own rectangle, as the
+// cell is painted.
+void checkCellsWrappedAtTheirWidth(const QTableView* table, const QHeaderView* header, QStringList& out) {
+    const QAbstractItemModel* model = table->model();
+    const int rows = qMin(model->rowCount(), 200);
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    option.font = table->font();
+    option.fontMetrics = QFontMetrics(table->font());
+    option.features = QStyleOptionViewItem::HasDisplay;
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        for (int row = 0; row < rows; ++row) {
+            if (table->isRowHidden(row))
+                continue;
+            const QModelIndex index = model->index(row, column);
+            QAbstractItemDelegate* delegate = table->itemDelegateForIndex(index);
+            if (!delegate)
+                continue;
+            option.rect = table->visualRect(index);
+            const int needed = delegate->sizeHint(option, index).height();
+            if (needed > table->rowHeight(row) + kSlack) {
+                out << QStringLiteral("%1: cell %2 of column \"%3\" wraps to %4 high in its %5 wide column, its row "
+                                      "is %6: its last line is cut")
+                           .arg(describe(table))
+                           .arg(row)
+                           .arg(model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString())
+                           .arg(needed)
+                           .arg(header->sectionSize(column))
+                           .arg(table->rowHeight(row));
+                break;
+            }
+        }
+    }
+}
+
 void checkTable(const QAbstractItemView* view, QStringList& out) {
     if (!view->model() || view->model()->columnCount() == 0)
         return;
@@ -392,6 +430,7 @@ void checkTable(const QAbstractItemView* view, QStringList& out) {
                 break;
             }
         }
+        checkCellsWrappedAtTheirWidth(table, header, out);
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QRawFont>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -211,6 +212,53 @@ TEST(LayoutAuditTest, ACellCutWhileAnotherColumnHasRoomItDoesNotNeedIsReported) 
         const QStringList problems = LayoutAudit::problems(&window);
         EXPECT_EQ(problems.filter(QStringLiteral("has room it does not need")).size(), roomy ? 1 : 0)
             << (roomy ? "roomy: " : "tight: ") << problems.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A cell that wraps its note at its column's width: as tall as the lines it takes there.
+class WrappingNoteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (option.rect.width() > 0)
+            size.setHeight(QFontMetrics(option.font)
+                               .boundingRect(QRect(0, 0, option.rect.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft,
+                                             index.data().toString())
+                               .height());
+        return size;
+    }
+};
+
+// A note that wraps to more lines at its column's width than its row holds is reported; one that fits the row, at a
+// wide column or in a row grown to hold it, is not.
+TEST(LayoutAuditTest, ANoteThatWrapsToMoreLinesThanItsRowHoldsIsReported) {
+    const QString note = QStringLiteral("Configuration expects label Archive_D1, disk has Archive_D1_old (Unusable)");
+    const int line = QFontMetrics(QApplication::font()).height();
+    const struct {
+        int column;
+        int rowLines;
+        bool reported;
+    } cases[] = {{900, 2, false}, {160, 2, true}, {160, 12, false}};
+    for (const auto& c : cases) {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Tolvane"));
+        auto* table = new QTableWidget(1, 1);
+        table->setObjectName(QStringLiteral("probe"));
+        table->setHorizontalHeaderLabels({QStringLiteral("Label")});
+        table->setItem(0, 0, new QTableWidgetItem(note));
+        table->setItemDelegate(new WrappingNoteDelegate(table));
+        table->setToolTip(note);
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->verticalHeader()->setDefaultSectionSize(c.rowLines * line + 4);
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(table);
+        window.resize(c.column + 40, 400);
+        window.show();
+        QApplication::processEvents();
+        const QStringList problems = LayoutAudit::problems(&window);
+        EXPECT_EQ(problems.filter(QStringLiteral("its last line is cut")).size(), c.reported ? 1 : 0)
+            << c.column << " wide, " << c.rowLines << " lines: " << problems.join(QLatin1Char('\n')).toStdString();
     }
 }
 

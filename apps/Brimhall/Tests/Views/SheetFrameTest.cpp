@@ -2,10 +2,14 @@
 // stays open.
 #include "Views/Sheets/SheetFrame.h"
 #include "ChineseText.h"
+#include "Localization/LanguageManager.h"
+#include "SimRoot.h"
+#include "Store/RadaVuvod.h"
 #include "ViewTestSupport.h"
 #include "Views/Components/BorderedButton.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/DetailsMessage.h"
+#include "Views/Sheets/DirAdminAuthSheet.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -17,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -222,36 +227,99 @@ TEST(SheetFrame, AWorkingSheetKeepsCancelOffAndShowsItsErrorWhenTheRunEnds) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-// A tool's lines open from the keyboard (Return or Space on the link, never the sheet's confirming button) in an area
-// that scrolls by itself: a sheet of fixed size keeps its size and its form.
+// The Directory Admin Auth sheet, with its error set as a failed run sets it.
+class FailedDirAdminAuthSheet : public DirAdminAuthSheet {
+public:
+    using DirAdminAuthSheet::DirAdminAuthSheet;
+    using MaintenanceSheet::setErrorMessage;
+};
+
+// The room a sheet leaves empty under its form, over its button bar.
+int emptyUnderTheForm(const QWidget* sheet) {
+    const auto* form = ViewTest::child<QWidget>(sheet, QStringLiteral("sheetForm"));
+    const auto* viewport = form->parentWidget();
+    int bottom = 0;
+    for (const QWidget* part : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (part->isVisible())
+            bottom = qMax(bottom, part->geometry().bottom());
+    return viewport->height() - form->geometry().top() - bottom;
+}
+
+// A maintenance sheet is as tall as its form, with no empty room under it, until a failure's tool lines open from the
+// keyboard (Return or Space on the link, never the sheet's confirming button): then it grows to hold them, within the
+// room its window has under the toolbar, and the lines scroll in their own area. In a window too small for it the
+// sheet stops at the window's edge and its form scrolls inside it.
 TEST(SheetFrame, DetailsOpenFromTheKeyboardAndScrollInsideASheetThatKeepsItsSize) {
-    Sheet s;
-    s.dialog->setFixedSize(480, 300);
-    DetailsMessage* line = s.frame->makeErrorLine(s.sheet, QStringLiteral("sheetError"));
-    s.sheet->layout()->addWidget(line);
+    SimRoot root{{QStringLiteral("--profile"), QStringLiteral("demo")}};
+    ASSERT_TRUE(root.ok());
+    RadaVuvod store;
     QStringList lines;
     for (int i = 0; i < 40; ++i)
         lines << QStringLiteral("dscl: DS Error: -14090 (eDSAuthFailed) line %1").arg(i);
-    s.frame->setErrorMessage(UiText("volume.error.mountFailed", UiText::toolOutput(lines.join(QLatin1Char('\n')))));
-    ViewTest::settle();
-    const QSize size = s.dialog->size();
-    QPushButton* link = line->detailsLink();
-    ASSERT_TRUE(link->isVisible());
-    EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
-    link->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(link, Qt::Key_Return);
-    ViewTest::settle();
-    QPlainTextEdit* area = line->detailsArea();
-    ASSERT_TRUE(area->isVisible());
-    EXPECT_EQ(s.confirmed, 0);
-    EXPECT_EQ(s.dialog->size(), size);
-    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
-    EXPECT_TRUE(area->toPlainText().contains(QStringLiteral("line 39")));
-    // Whole inside the sheet, under the form.
-    EXPECT_LE(area->mapTo(s.dialog, QPoint(0, area->height())).y(), s.dialog->height());
-    QTest::keyClick(link, Qt::Key_Space);
-    ViewTest::settle();
-    EXPECT_FALSE(area->isVisible());
+    const UiText failure("volume.error.mountFailed", UiText::toolOutput(lines.join(QLatin1Char('\n'))));
+    const struct {
+        int windowHeight;
+        bool roomForAll;
+    } cases[] = {{1080, true}, {760, true}, {420, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowHeight);
+        QMainWindow window;
+        window.addToolBar(QStringLiteral("Tools"))->addAction(QStringLiteral("Refresh"));
+        window.setCentralWidget(new QWidget);
+        window.resize(1180, c.windowHeight);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QPointer<QDialog> dialog = SheetFrame::makeDialog(&window);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* sheet = new FailedDirAdminAuthSheet(&store, &LanguageManager::shared());
+        layout->addWidget(sheet);
+        dialog->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ViewTest::settle();
+        const auto insideTheWindow = [&] {
+            return dialog->geometry().bottom() <= window.geometry().bottom() &&
+                   dialog->geometry().top() >= window.geometry().top();
+        };
+        EXPECT_TRUE(insideTheWindow());
+        if (c.roomForAll)
+            EXPECT_LE(emptyUnderTheForm(sheet), 12 + 14 + 4);
+
+        sheet->setErrorMessage(failure);
+        ViewTest::settle();
+        const int closedHeight = sheet->height();
+        auto* line = ViewTest::child<DetailsMessage>(sheet, QStringLiteral("sheetErrorBox"));
+        ASSERT_NE(line, nullptr);
+        QPushButton* link = line->detailsLink();
+        ASSERT_TRUE(link->isVisible());
+        EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Return);
+        ViewTest::settle();
+        QPlainTextEdit* area = line->detailsArea();
+        ASSERT_TRUE(area->isVisible());
+        EXPECT_FALSE(sheet->errorMessage() == std::nullopt);
+        EXPECT_FALSE(sheet->isWorking());
+        EXPECT_TRUE(insideTheWindow());
+        EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(area->toPlainText().contains(QStringLiteral("line 39")));
+        if (c.roomForAll) {
+            // Grown to hold the lines, whole inside the sheet under the form.
+            EXPECT_GT(sheet->height(), closedHeight);
+            EXPECT_LE(emptyUnderTheForm(sheet), 12 + 14 + 4);
+            EXPECT_LE(area->mapTo(sheet, QPoint(0, area->height())).y(), sheet->height());
+        } else {
+            auto* form = ViewTest::child<QScrollArea>(sheet, QString());
+            ASSERT_NE(form, nullptr);
+            EXPECT_GT(form->verticalScrollBar()->maximum(), 0);
+        }
+        QTest::keyClick(link, Qt::Key_Space);
+        ViewTest::settle();
+        EXPECT_FALSE(area->isVisible());
+        EXPECT_EQ(sheet->height(), closedHeight);
+        EXPECT_TRUE(insideTheWindow());
+        delete dialog.data();
+    }
 }
 
 // The sheet's language switch is a stop of the keyboard like its other controls, clear of the sheet's edge.

@@ -46,6 +46,12 @@ int twoLineWidth(const QString& text, const QFont& font) {
     return high;
 }
 
+// A note this long in lines at the narrowest column is cut at its last line all the same.
+constexpr int kMostNoteLines = 8;
+// The label cell's insets as paint() leaves them.
+constexpr int kLeftInset = 6;
+constexpr int kRightInset = 4;
+
 } // namespace
 
 LUNCellDelegate::LUNCellDelegate(LanguageManager* lang, QObject* parent)
@@ -64,9 +70,24 @@ QString LUNCellDelegate::statusWordKey(const XsanLUN& lun) {
 }
 
 int LUNCellDelegate::rowHeight() {
+    return heightForNoteLines(2);
+}
+
+int LUNCellDelegate::heightForNoteLines(int lines) {
     const QFontMetrics fm(TextStyles::font(TextStyles::Style::body));
     const QFontMetrics nm(TextStyles::font(TextStyles::Style::caption2));
-    return qMax(40, fm.height() + 2 + 2 * (nm.height() + 1) + 8);
+    return qMax(40, fm.height() + 2 + lines * (nm.height() + 1) + 8);
+}
+
+QStringList LUNCellDelegate::noteLines(const XsanLUN& lun, int columnWidth) const {
+    if (!lun.note)
+        return {};
+    return m_text.clampedLines(lun.note->render(), TextStyles::font(TextStyles::Style::caption2),
+                               columnWidth - kLeftInset - kRightInset, kMostNoteLines);
+}
+
+int LUNCellDelegate::labelCellHeight(const XsanLUN& lun, int columnWidth) const {
+    return heightForNoteLines(qMax(2, int(noteLines(lun, columnWidth).size())));
 }
 
 void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -84,7 +105,7 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect cell = option.rect.adjusted(6, 2, -4, -2);
+    const QRect cell = option.rect.adjusted(kLeftInset, 2, -kRightInset, -2);
     if (index.column() == LUNTableModel::status) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(StatusLight::color(lightKind(lun)));
@@ -107,9 +128,12 @@ void LUNCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const int lineHeight = QFontMetrics(font).height();
         const QFont noteFont = TextStyles::font(TextStyles::Style::caption2);
         const int noteHeight = QFontMetrics(noteFont).height();
-        // At most two lines, the second elided.
-        const QStringList noteLines =
-            lun.note ? m_text.clampedLines(lun.note->render(), noteFont, cell.width(), 2) : QStringList();
+        // Wrapped at word boundaries; the row is as tall as the lines (see labelCellHeight), so none is cut but
+        // one longer than a row can ever be.
+        const int roomForLines = qMax(1, (cell.height() - lineHeight - 2) / (noteHeight + 1));
+        QStringList noteLines = this->noteLines(lun, option.rect.width());
+        if (noteLines.size() > roomForLines && lun.note)
+            noteLines = m_text.clampedLines(lun.note->render(), noteFont, cell.width(), roomForLines);
         const int block = lineHeight + int(noteLines.size()) * (noteHeight + 1) + (noteLines.isEmpty() ? 0 : 2);
         int y = cell.center().y() - block / 2;
         painter->setFont(font);
@@ -135,8 +159,7 @@ QSize LUNCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     if (!model)
         return size;
     const XsanLUN& lun = model->lunAt(index.row());
-    // The cell's insets as paint() leaves them.
-    constexpr int kInsets = 6 + 4;
+    constexpr int kInsets = kLeftInset + kRightInset;
     if (index.column() == LUNTableModel::status) {
         const QString key = statusWordKey(lun);
         const int word = key.isEmpty() ? 0
@@ -152,6 +175,9 @@ QSize LUNCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         if (lun.note)
             width = qMax(width, twoLineWidth(lun.note->render(), TextStyles::font(TextStyles::Style::caption2)));
         size.setWidth(kInsets + width + 1);
+        // Given its column's width, the cell is as tall as its note wrapped there.
+        if (option.rect.width() > 0)
+            size.setHeight(qMax(size.height(), labelCellHeight(lun, option.rect.width())));
     }
     return size;
 }

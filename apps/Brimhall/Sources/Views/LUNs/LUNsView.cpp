@@ -139,7 +139,8 @@ QWidget* LUNsView::buildTable() {
     m_table = new QTableView(m_content);
     m_table->setObjectName(QStringLiteral("lunsTable"));
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new LUNCellDelegate(m_lang, m_table));
+    auto* delegate = new LUNCellDelegate(m_lang, m_table);
+    m_table->setItemDelegate(delegate);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -151,6 +152,23 @@ QWidget* LUNsView::buildTable() {
     m_table->verticalHeader()->setDefaultSectionSize(LUNCellDelegate::rowHeight());
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     ColumnSpecs::attach(m_table, LUNTableModel::kColumns);
+    // Where the label column is too narrow for a note in two lines (the inspector beside it at a small window), the
+    // note wraps to more and every row grows to hold them: a note is never cut mid-word.
+    const auto fitRows = [this, delegate] {
+        const int width = m_table->columnWidth(LUNTableModel::label);
+        int height = LUNCellDelegate::rowHeight();
+        for (const XsanLUN& lun : m_model->luns())
+            if (lun.note)
+                height = qMax(height, delegate->labelCellHeight(lun, width));
+        if (m_table->verticalHeader()->defaultSectionSize() != height)
+            m_table->verticalHeader()->setDefaultSectionSize(height);
+    };
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [fitRows](int section) {
+        if (section == LUNTableModel::label)
+            fitRows();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, fitRows);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, fitRows);
     // The label's cell shows its note under it, so its whole text holds both.
     CutCellToolTip::attach(m_table, [this](const QModelIndex& index) {
         const QString text = index.data().toString();

@@ -30,6 +30,7 @@
 #include "Views/Wizards/ConfigureSANWizard.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -89,6 +90,13 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions acti
     connect(store, &RadaVuvod::lastOperationMessageChanged, this, [this] {
         if (m_store->lastOperationFailed())
             m_outcome->setFailure(m_store->lastOperationMessage());
+    });
+    // An action that succeeded since is the newer result: the failure it follows no longer stands.
+    connect(store, &RadaVuvod::operationSucceeded, this, [this] {
+        const bool hadKeyboard = m_outcome->isAncestorOf(QApplication::focusWidget());
+        m_outcome->setFailure(std::nullopt);
+        if (hadKeyboard)
+            focusScreen();
     });
     // Closed from the keyboard, the keys go on in the screen below it.
     connect(m_outcome, &ActionOutcomeBar::closed, this, &ContentView::focusScreen);

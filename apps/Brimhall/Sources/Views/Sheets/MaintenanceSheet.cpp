@@ -24,10 +24,15 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+// What a sheet leaves free under it in its window, and the least it shrinks to in a window too small for it.
+constexpr int kWindowMargin = 16;
+constexpr int kLeastHeight = 240;
 
 MaintenanceSheet::Desktop& currentDesktop() {
     static MaintenanceSheet::Desktop desktop;
@@ -40,6 +45,7 @@ MaintenanceSheet::MaintenanceSheet(RadaVuvod* store, LanguageManager* lang, Head
     : QWidget(parent), m_store(store), m_lang(lang), m_header(std::move(header)), m_outer(new QVBoxLayout(this)) {
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
+    // The width stays; the height is the content's once the sheet is on screen (see fitToContent).
     setFixedSize(size);
     m_frame = new SheetFrame(this);
     connect(lang, &LanguageManager::languageChanged, this, &MaintenanceSheet::rebuild);
@@ -105,6 +111,8 @@ void MaintenanceSheet::rebuild() {
 
     m_outer->addWidget(m_body);
     updateControls();
+    if (isVisible())
+        fitToContent();
     if (!focusName.isEmpty())
         if (auto* again = m_body->findChild<QWidget*>(focusName))
             again->setFocus();
@@ -201,8 +209,16 @@ void MaintenanceSheet::addErrorSection(QVBoxLayout* form) {
     section->setObjectName(QStringLiteral("sheetErrorSection"));
     // The reason in the interface language; a tool's own lines only behind the "Details" link.
     DetailsMessage* line = SheetFrame::errorLine(section, QStringLiteral("sheetError"), *message);
+    // The sheet grows to hold the lines (see fitToContent); more of them still scroll in their area.
+    line->setDetailRows(8);
     line->setDetailsShown(m_detailsShown);
-    connect(line, &DetailsMessage::detailsToggled, this, [this](bool shown) { m_detailsShown = shown; });
+    connect(line, &DetailsMessage::detailsToggled, this, [this, line](bool shown) {
+        m_detailsShown = shown;
+        // The lines' area came or went: the sizes the layouts above it keep are measured afresh.
+        for (QWidget* w = line; w && w != this; w = w->parentWidget())
+            w->updateGeometry();
+        fitToContent();
+    });
     section->addRow(line);
     form->addWidget(section);
 }
@@ -278,11 +294,37 @@ void MaintenanceSheet::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    QWidget* w = window();
-    if (w != this && !m_framed) {
-        m_framed = true;
-        // The sheet has a fixed frame; the presenting dialog takes it.
-        w->setFixedSize(w->sizeHint().expandedTo(size()));
-    }
+    fitToContent();
     willAppear();
+}
+
+void MaintenanceSheet::fitToContent() {
+    auto* scroll = m_body ? m_body->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!scroll || !scroll->widget())
+        return;
+    const int w = width();
+    const auto heightAt = [w](QWidget* widget) {
+        const int h = widget->hasHeightForWidth() ? widget->heightForWidth(w) : -1;
+        return h >= 0 ? h : widget->sizeHint().height();
+    };
+    // The whole form without scrolling, under the header and over the buttons.
+    const int content = heightAt(m_body) - scroll->sizeHint().height() + heightAt(scroll->widget());
+    // The room under the window's toolbar, where the sheet hangs; the form scrolls in what is left of it.
+    QWidget* dialog = window();
+    int room = QWIDGETSIZE_MAX;
+    if (QWidget* owner = dialog != this && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr) {
+        int top = 0;
+        for (QToolBar* bar : owner->findChildren<QToolBar*>())
+            if (bar->isVisible() && bar->window() == owner)
+                top = qMax(top, bar->mapTo(owner, QPoint(0, bar->height())).y());
+        const QMargins frame = dialog->contentsMargins();
+        room = owner->height() - top - kWindowMargin - frame.top() - frame.bottom();
+    }
+    const int height = qMax(qMin(content, room), kLeastHeight);
+    if (height != this->height())
+        setFixedHeight(height);
+    // The presenting dialog takes the sheet's frame.
+    if (dialog != this) {
+        dialog->setFixedSize(dialog->sizeHint().expandedTo(size()));
+    }
 }

@@ -56,6 +56,7 @@ protected:
         QString subtitleKey;
     };
 
+    // `size` is the sheet's width, and its height until it is fitted to its content on screen.
     MaintenanceSheet(RadaVuvod* store, LanguageManager* lang, Header header, QSize size, QWidget* parent);
 
     // The sections of the form, in order, built from the current state.
@@ -99,6 +100,9 @@ protected:
     void setErrorMessage(const std::optional<UiText>& message);
 
     void showEvent(QShowEvent* event) override;
+    // As tall as the form with its error's lines when they are open, within the room the window leaves under its
+    // toolbar; the form scrolls in a sheet that has less.
+    void fitToContent();
 
     QPointer<RadaVuvod> m_store;
     LanguageManager* m_lang;
@@ -110,7 +114,6 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_confirm = nullptr;
     SheetFrame* m_frame;
-    bool m_framed = false;
     std::optional<QString> m_resultPath;
     bool m_detailsShown = false;
 };
