@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QMenu>
 #include <QSet>
 #include <QTableView>
@@ -175,6 +176,41 @@ TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeO
     QToolTip::hideText();
 }
 
+// The two addresses, side by side, stand as far apart as the other drawn cells keep their texts (6 either side), at
+// the widths the table has beside the inspector at the narrowest window and at a wide one.
+TEST_F(ComputersViewTest, ThePublicAndMetadataAddressesDoNotTouch) {
+    XsanComputer client = computer(QStringLiteral("edit01.demo.lan"), ComputerStatus::online);
+    // Wider than the columns' titles: the columns are as wide as the addresses.
+    client.address = QStringLiteral("edit01.studio.example.lan");
+    client.metadataAddress = QStringLiteral("edit01-meta.studio.example.lan");
+    seed(store).setComputers({client});
+    ComputersView view(store.get(), &lang());
+    view.show();
+    using C = ComputersTableModel::Column;
+    for (const int width : {680, 1100, 1640}) {
+        view.resize(width, 300);
+        ViewTest::settle();
+        QTableView* table = view.table();
+        const QImage image = table->viewport()->grab().toImage();
+        // The first and last column of pixels in the cell that differ from its background: where its text is.
+        const auto inked = [&](int column) {
+            const QRect cell = table->visualRect(table->model()->index(0, column)) & image.rect();
+            const int background = qGray(image.pixel(cell.left() + 1, cell.top() + 1));
+            int first = cell.right(), last = cell.left();
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    if (qAbs(qGray(image.pixel(x, y)) - background) > 60) {
+                        first = qMin(first, x);
+                        last = qMax(last, x);
+                    }
+            return std::pair{first, last};
+        };
+        const int publicEnd = inked(C::publicIP).second;
+        const int metadataStart = inked(C::metaIP).first;
+        EXPECT_GE(metadataStart - publicEnd, 12) << width;
+    }
+}
+
 // --- Logs --------------------------------------------------------------------------------------------------------
 
 class LogsViewTest : public Fixture {
@@ -330,10 +366,12 @@ TEST_F(LogsViewTest, TheSummaryHasItsMinimumFirstAndTheRoomLeft) {
     ViewTest::settle();
     QTableView* table = view.table();
     QHeaderView* header = table->horizontalHeader();
-    const int oneLine = QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium))
-                            .horizontalAdvance(entry.title.render()) + 12;
+    const int oneLine =
+        QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium)).horizontalAdvance(entry.title.render()) +
+        12;
     const int source = QFontMetrics(TextStyles::font(TextStyles::Style::body))
-                           .horizontalAdvance(QStringLiteral("Xsan/mount-debug.log")) + 12;
+                           .horizontalAdvance(QStringLiteral("Xsan/mount-debug.log")) +
+                       12;
     const auto width = [&](int column) { return table->columnWidth(column); };
     const int sourceTitle = header->sectionSizeHint(LogsTableModel::source);
     view.show();

@@ -29,7 +29,13 @@ namespace {
 
 using Column = ComputersTableModel::Column;
 
-// Draws the cells that are more than text: the status dot, name with note, role badge and the two symbols.
+// The addresses, which sit side by side, keep the same room from the cell's edges as the other drawn cells.
+bool isAddress(Column column) {
+    return column == Column::publicIP || column == Column::metaIP;
+}
+
+// Draws the cells that are more than text: the status dot, name with note, role badge and the two symbols; and the
+// addresses, with the insets of the others.
 class ComputerCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -37,7 +43,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const auto column = Column(index.column());
         if (column != Column::status && column != Column::name && column != Column::role && column != Column::auth &&
-            column != Column::link) {
+            column != Column::link && !isAddress(column)) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
@@ -81,6 +87,15 @@ public:
             }
             break;
         }
+        case Column::publicIP:
+        case Column::metaIP: {
+            const QFont font = index.data(Qt::FontRole).value<QFont>();
+            p->setFont(font);
+            p->setPen(SelectedRow::tone(option, option.palette.text().color()));
+            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+            break;
+        }
         case Column::role:
             RoleBadge::paint(*p, cell, cell.left(), RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt()),
                              SelectedRow::tone(option, QColor()));
@@ -118,6 +133,9 @@ public:
                     width,
                     QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(note.toString()));
             size.setWidth(width + 12);
+        } else if (isAddress(Column(index.column()))) {
+            size.setWidth(
+                QFontMetrics(index.data(Qt::FontRole).value<QFont>()).horizontalAdvance(index.data().toString()) + 12);
         } else if (index.column() == Column::role) {
             size.setWidth(
                 RoleBadge::badgeSize(RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt())).width() + 12);
