@@ -55,8 +55,11 @@ RadaVuvod::WriteHold::~WriteHold() {
 RadaVuvod::Operation::Operation(RadaVuvod* store, OperationKind kind, const QString& subject)
     : m_kind(kind), m_exceptionsAtStart(std::uncaught_exceptions()), m_store(store),
       m_quit(operationTitle(kind, subject)) {
-    if (store)
+    if (store) {
         ++store->m_operationsRunning;
+        // What this operation comes to is newer than any failure shown: one it says shows, even in the same words.
+        store->m_lastOperationFailed = false;
+    }
     const OperationRules rules = operationRules(kind);
     if (rules.busy && store)
         m_busy.emplace(store);
@@ -68,11 +71,8 @@ RadaVuvod::Operation::~Operation() {
     if (!m_store)
         return;
     --m_store->m_operationsRunning;
-    if (!m_failed && std::uncaught_exceptions() <= m_exceptionsAtStart) {
-        // A failure said after this one replaces it whatever its text: the status line no longer holds a failure.
-        m_store->m_lastOperationFailed = false;
+    if (!m_failed && std::uncaught_exceptions() <= m_exceptionsAtStart)
         emit m_store->operationSucceeded(m_kind);
-    }
 }
 
 void RadaVuvod::setBusyCount(int count) {

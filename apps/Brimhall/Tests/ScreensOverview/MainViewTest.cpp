@@ -239,6 +239,18 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     ViewTest::settle();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->failure(), stillRunning);
+
+    // The same for a stop the tool refuses.
+    fake->failures.insert(QStringLiteral("stopVolume"), FakeXsanBackend::failure(QStringLiteral("fsm busy")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        ViewTest::settle();
+        ASSERT_FALSE(bar->isVisible());
+        QCoro::waitFor(store->stopVolume(archive));
+        ViewTest::settle();
+        EXPECT_TRUE(bar->isVisible()) << attempt;
+        EXPECT_NE(bar->failure(), stillRunning) << attempt;
+    }
 }
 
 // A screen button that disables itself while its work runs hands the keyboard to the control beside it on the same

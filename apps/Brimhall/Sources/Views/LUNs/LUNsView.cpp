@@ -153,15 +153,17 @@ QWidget* LUNsView::buildTable() {
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     ColumnSpecs::attach(m_table, LUNTableModel::kColumns);
     // Where the label column is too narrow for a note in two lines (the inspector beside it at a small window), the
-    // note wraps to more and every row grows to hold them: a note is never cut mid-word.
+    // note wraps to more and its row grows to hold them: a note is never cut mid-word.
     const auto fitRows = [this, delegate] {
         const int width = m_table->columnWidth(LUNTableModel::label);
-        int height = LUNCellDelegate::rowHeight();
-        for (const XsanLUN& lun : m_model->luns())
-            if (lun.note)
-                height = qMax(height, delegate->labelCellHeight(lun, width));
-        if (m_table->verticalHeader()->defaultSectionSize() != height)
-            m_table->verticalHeader()->setDefaultSectionSize(height);
+        const QList<XsanLUN>& luns = m_model->luns();
+        for (int row = 0; row < int(luns.size()); ++row) {
+            if (!luns.at(row).note)
+                continue;
+            const int height = qMax(LUNCellDelegate::rowHeight(), delegate->labelCellHeight(luns.at(row), width));
+            if (m_table->rowHeight(row) != height)
+                m_table->setRowHeight(row, height);
+        }
     };
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [fitRows](int section) {
         if (section == LUNTableModel::label)

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -90,6 +91,12 @@ void MaintenanceSheet::rebuild() {
     form->addStretch(1);
     GroupedFormSection::alignLabelColumns(formWidget);
     scroll->setWidget(formWidget);
+    // A wrapped text measured at another width than it gets leaves the form a few pixels short of what fitToContent
+    // asked: once laid out, the sheet grows by what still scrolls, as far as its window has room.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (maximum > 0 && isVisible())
+            setHeightWithinWindow(height() + maximum);
+    });
     column->addWidget(scroll, 1);
 
     column->addWidget(Divider::horizontal(m_body));
@@ -308,7 +315,10 @@ void MaintenanceSheet::fitToContent() {
         return h >= 0 ? h : widget->sizeHint().height();
     };
     // The whole form without scrolling, under the header and over the buttons.
-    const int content = heightAt(m_body) - scroll->sizeHint().height() + heightAt(scroll->widget());
+    setHeightWithinWindow(heightAt(m_body) - scroll->sizeHint().height() + heightAt(scroll->widget()));
+}
+
+void MaintenanceSheet::setHeightWithinWindow(int wanted) {
     // The room under the window's toolbar, where the sheet hangs; the form scrolls in what is left of it.
     QWidget* dialog = window();
     int room = QWIDGETSIZE_MAX;
@@ -320,11 +330,10 @@ void MaintenanceSheet::fitToContent() {
         const QMargins frame = dialog->contentsMargins();
         room = owner->height() - top - kWindowMargin - frame.top() - frame.bottom();
     }
-    const int height = qMax(qMin(content, room), kLeastHeight);
+    const int height = qMax(qMin(wanted, room), kLeastHeight);
     if (height != this->height())
         setFixedHeight(height);
     // The presenting dialog takes the sheet's frame.
-    if (dialog != this) {
+    if (dialog != this)
         dialog->setFixedSize(dialog->sizeHint().expandedTo(size()));
-    }
 }

@@ -103,6 +103,8 @@ protected:
     // As tall as the form with its error's lines when they are open, within the room the window leaves under its
     // toolbar; the form scrolls in a sheet that has less.
     void fitToContent();
+    // `wanted` high, or as high as the window has room for under its toolbar; the presenting dialog follows.
+    void setHeightWithinWindow(int wanted);
 
     QPointer<RadaVuvod> m_store;
     LanguageManager* m_lang;
