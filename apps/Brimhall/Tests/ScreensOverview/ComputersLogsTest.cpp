@@ -205,9 +205,13 @@ TEST_F(ComputersViewTest, ThePublicAndMetadataAddressesDoNotTouch) {
                     }
             return std::pair{first, last};
         };
-        const int publicEnd = inked(C::publicIP).second;
-        const int metadataStart = inked(C::metaIP).first;
+        const auto [publicStart, publicEnd] = inked(C::publicIP);
+        const auto [metadataStart, metadataEnd] = inked(C::metaIP);
         EXPECT_GE(metadataStart - publicEnd, 12) << width;
+        // Each whole, not cut short at its end.
+        const QFontMetrics mono(table->model()->index(0, C::publicIP).data(Qt::FontRole).value<QFont>());
+        EXPECT_GE(publicEnd - publicStart, mono.horizontalAdvance(client.address) - 3) << width;
+        EXPECT_GE(metadataEnd - metadataStart, mono.horizontalAdvance(client.metadataAddress) - 3) << width;
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -134,8 +135,11 @@ public:
                     QFontMetrics(TextStyles::font(TextStyles::Style::caption2)).horizontalAdvance(note.toString()));
             size.setWidth(width + 12);
         } else if (isAddress(Column(index.column()))) {
+            // Rounded up: a width rounded down would cut the address by a fraction of a pixel.
             size.setWidth(
-                QFontMetrics(index.data(Qt::FontRole).value<QFont>()).horizontalAdvance(index.data().toString()) + 12);
+                qCeil(
+                    QFontMetricsF(index.data(Qt::FontRole).value<QFont>()).horizontalAdvance(index.data().toString())) +
+                12);
         } else if (index.column() == Column::role) {
             size.setWidth(
                 RoleBadge::badgeSize(RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt())).width() + 12);
