@@ -342,7 +342,9 @@ TEST_F(SheetsTest, DirAdminSignInEnablesOnAccountAndPassword) {
     seed(store).setDirAdminAccount(QStringLiteral("odadmin"));
     Presented<DirAdminAuthSheet> shown(store.get(), lang);
     DirAdminAuthSheet* sheet = shown.sheet;
-    EXPECT_EQ(sheet->size(), QSize(480, 540));
+    // As wide as its siblings, as tall as its form: no empty area under it.
+    EXPECT_EQ(sheet->width(), 480);
+    EXPECT_LE(sheet->height(), 540);
     QLineEdit* account = field(sheet, "dirAuthAccount");
     EXPECT_EQ(account->text(), QStringLiteral("odadmin"));
     EXPECT_TRUE(field(sheet, "dirAuthPassword")->text().isEmpty());
@@ -416,7 +418,7 @@ TEST_F(SheetsTest, SheetsDriveTheDirectoryEndToEnd) {
         EXPECT_TRUE(lines->isVisibleTo(signIn.sheet));
         EXPECT_TRUE(lines->toPlainText().contains(QStringLiteral("-14090"))) << lines->toPlainText().toStdString();
         EXPECT_TRUE(signIn.sheet->isVisible());
-        EXPECT_EQ(signIn.sheet->size(), QSize(480, 540));
+        EXPECT_EQ(signIn.sheet->width(), 480);
         QWidget* form = field<QWidget>(signIn.sheet, "sheetForm");
         ASSERT_NE(form, nullptr);
         QCoreApplication::processEvents();
