@@ -5,6 +5,7 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
+#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QAbstractItemModel>
 #include <QDialog>
@@ -136,7 +137,7 @@ protected:
 TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
     // The administrator first labels disk8 LUN01 in the Label LUN sheet; the wizard's numbering passes over it.
     ASSERT_EQ(StoreTestSupport::thrownBy(
-                  store->labelLUNAssignments({{QStringLiteral("/dev/rdisk8"), QStringLiteral("LUN01")}}, false)),
+                  store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/rdisk8"), QStringLiteral("LUN01")}}, false)),
               std::nullopt);
     CreateVolumeWizard* wizard = openWizard();
     const XsanLUN spare = lunAt(QStringLiteral("/dev/rdisk7"));
@@ -212,7 +213,7 @@ TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
 TEST_F(LiveWizardTest, WithOnlyLabelledDisksPlacedNothingIsLabelled) {
     // Free blank disks abound, yet the volume goes on labelled disks only: no label is written at all.
     ASSERT_EQ(StoreTestSupport::thrownBy(
-                  store->labelLUNAssignments({{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
+                  store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
                                               {QStringLiteral("/dev/rdisk23"), QStringLiteral("Fast_2")}},
                                              false)),
               std::nullopt);
@@ -282,7 +283,7 @@ TEST_F(LiveWizardTest, ADriftedDiskOfArchiveIsNeverFree) {
                                 {{kMetadata, VolumePoolRole::metadata, {QStringLiteral("Spare_01")}},
                                  {kJournal, VolumePoolRole::journal, {QStringLiteral("LUN_J")}},
                                  {kData, VolumePoolRole::data, {QStringLiteral("Archive_D1_old")}}}};
-    EXPECT_EQ(StoreTestSupport::thrownBy(store->createVolume(spec)),
+    EXPECT_EQ(StoreTestSupport::thrownBy(store->volumeActions()->createVolume(spec)),
               QStringLiteral("以下 LUN 已被其他卷的配置使用，禁止用于新卷：Archive_D1_old（配置期望 Archive_D1）"));
     EXPECT_TRUE(root->journalFor(QStringLiteral("/xsanctl")).isEmpty());
 }

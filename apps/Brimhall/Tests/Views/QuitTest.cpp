@@ -11,6 +11,8 @@
 #include "Store/RadaVuvod.h"
 #include "TryWait.h"
 #include "ViewTestSupport.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodFileActions.h"
 
 #include <QDialog>
 #include <QFile>
@@ -64,7 +66,7 @@ protected:
         QFile adminFile(root.file(QStringLiteral("/.simhost/state/diradmin.json")));
         ASSERT_TRUE(adminFile.open(QIODevice::ReadOnly));
         const QJsonObject dirAdmin = QJsonDocument::fromJson(adminFile.readAll()).object();
-        QCoro::waitFor(store->authenticateDirectoryAdmin(dirAdmin.value(QStringLiteral("account")).toString(),
+        QCoro::waitFor(store->directoryActions()->authenticateDirectoryAdmin(dirAdmin.value(QStringLiteral("account")).toString(),
                                                          dirAdmin.value(QStringLiteral("password")).toString()));
         ASSERT_TRUE(store->dirAdminAuthenticated());
         TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), kSlow);
@@ -81,13 +83,13 @@ protected:
     // Starts the ACL write of README.txt; its chmod waits for `releaseFile`.
     QCoro::Task<> writeReadmeACL(const QString& releaseFile) {
         const QUuid readmeID = SystemDiscovery::stableID(QStringLiteral("file:") + readme);
-        store->reloadFileACL(readmeID);
+        store->fileActions()->reloadFileACL(readmeID);
         ACLEntry entry;
         entry.principal = root.adminUser();
         entry.permissions = {ACLPermission::readData, ACLPermission::writeData};
-        store->updateFileACL(readmeID, {entry});
+        store->fileActions()->updateFileACL(readmeID, {entry});
         root.addFault({{"tool", "chmod"}, {"waitForFile", releaseFile}, {"times", 1}});
-        return store->applyFileACL(readmeID);
+        return store->fileActions()->applyFileACL(readmeID);
     }
 
     QString finishingItems() const {
@@ -106,7 +108,7 @@ TEST_F(QuitTest, SigtermWaitsForTheACLWriteAndReportsAUserCreateThatCannotFinish
     // A user create held at its second step (the record exists by then), then an ACL write held inside chmod.
     root.addFault({{"tool", "dscl"}, {"contains", "RealName"}, {"waitForFile", "/release-never"}, {"times", 1}});
     auto creating =
-        store->createDirectoryUser(QStringLiteral("halfmade"), QStringLiteral("Half Made"), QStringLiteral("pw1"),
+        store->directoryActions()->createDirectoryUser(QStringLiteral("halfmade"), QStringLiteral("Half Made"), QStringLiteral("pw1"),
                                    QStringLiteral("/Users/halfmade"), QStringLiteral("20"));
     TRY_VERIFY_WITH_TIMEOUT(journalHas(root, QStringLiteral("dscl"), QStringLiteral("RealName")), kSlow);
     ASSERT_TRUE(directoryHolds(root, "halfmade"));

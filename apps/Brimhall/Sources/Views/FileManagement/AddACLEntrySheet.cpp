@@ -15,6 +15,7 @@
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetPresenter.h"
 #include "Views/Sheets/SheetStyle.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -121,7 +122,7 @@ QCoro::Task<> AddACLEntrySheet::reloadPrincipals() {
         m_isLoadingPrincipals = true;
         updateControls();
         QPointer<RadaVuvod> store = m_store;
-        co_await store->loadACLPrincipals();
+        co_await store->directoryActions()->loadACLPrincipals();
         if (!self)
             co_return;
         m_isLoadingPrincipals = false;

@@ -9,6 +9,7 @@
 #include "Views/Inspector/DirectoryUserInspector.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -73,7 +74,7 @@ DirectoryGroupInspector::DirectoryGroupInspector(RadaVuvod* store, LanguageManag
     const QUuid id = group.id;
     connect(edit, &QPushButton::clicked, this, [weakStore, id] {
         if (weakStore)
-            weakStore->openEditGroupMembers(id);
+            weakStore->directoryActions()->openEditGroupMembers(id);
     });
     boxLayout->addWidget(edit, 0, Qt::AlignLeft);
     column->addWidget(box);

@@ -15,6 +15,7 @@
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
 #include "Views/Components/ByteCountText.h"
+#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -61,7 +62,7 @@ LUNInspector::LUNInspector(RadaVuvod* store, LanguageManager* lang, const XsanLU
     const QUuid id = lun.id;
     connect(labelButton, &QPushButton::clicked, this, [weakStore, id] {
         if (weakStore)
-            weakStore->openLabelLUNSheet(QSet<QUuid>{id});
+            weakStore->volumeActions()->openLabelLUNSheet(QSet<QUuid>{id});
     });
     actionColumn->addWidget(labelButton, 0, Qt::AlignLeft);
     if (assigned) {
@@ -81,7 +82,7 @@ LUNInspector::LUNInspector(RadaVuvod* store, LanguageManager* lang, const XsanLU
         restore->setEnabled(!store->isBusy());
         connect(restore, &QPushButton::clicked, this, [weakStore, id] {
             if (weakStore)
-                weakStore->restoreExpectedLabelReportingFailure(id);
+                weakStore->volumeActions()->restoreExpectedLabelReportingFailure(id);
         });
         actionColumn->addWidget(restore, 0, Qt::AlignLeft);
     }

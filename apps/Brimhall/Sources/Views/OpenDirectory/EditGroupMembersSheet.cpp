@@ -9,6 +9,7 @@
 #include "Theme/ThemedLabel.h"
 #include "Views/Components/SelectedRow.h"
 #include "Views/OpenDirectory/GroupMemberChoiceModel.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QListView>
 #include <QPainter>
@@ -163,6 +164,6 @@ void EditGroupMembersSheet::updateConfirm() {
 QCoro::Task<> EditGroupMembersSheet::save() {
     return submit([store = QPointer<RadaVuvod>(store()), id = m_group.id,
                    names = sortedNames(m_model->selected())]() -> QCoro::Task<> {
-        co_await store->updateDirectoryGroupMembers(id, names);
+        co_await store->directoryActions()->updateDirectoryGroupMembers(id, names);
     });
 }

@@ -10,6 +10,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -158,7 +159,7 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     refreshDir->setObjectName(QStringLiteral("settingsRefreshDirectory"));
     connect(refreshDir, &QPushButton::clicked, this, [storeRef] {
         if (storeRef)
-            storeRef->refreshDirectory();
+            storeRef->directoryActions()->refreshDirectory();
     });
     for (QPushButton* b : {refreshSAN, refreshDir}) {
         auto* host = new QWidget(source);
@@ -207,7 +208,7 @@ void SettingsView::edit(Field f, const QString& text) {
         san.odSearchPath = text;
         break;
     }
-    m_store->setSan(san);
+    m_store->input().setSan(san);
 }
 
 void SettingsView::refreshFromStore() {

@@ -5,6 +5,7 @@
 #include "Store/RadaVuvod.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -102,6 +103,6 @@ QCoro::Task<> BackupODConfigSheet::runBackup() {
     // Read once: edits made while the backup runs belong to no run.
     return runWork(
         [store = m_store, path = finalPath(), password = m_imagePassword]() -> QCoro::Task<std::optional<QString>> {
-            co_return co_await store->backupODConfig(path, password);
+            co_return co_await store->deploymentActions()->backupODConfig(path, password);
         });
 }

@@ -4,6 +4,7 @@
 #include "Store/RadaVuvod.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Sheets/GroupedFormSection.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +53,7 @@ QCoro::Task<> SetHostNameSheet::apply() {
     // Sent as typed; the store trims it.
     return runWork(
         [store = m_store, name = m_hostName]() -> QCoro::Task<std::optional<QString>> {
-            co_await store->setHostName(name);
+            co_await store->deploymentActions()->setHostName(name);
             co_return std::nullopt;
         },
         true);

@@ -14,6 +14,7 @@
 #include "Views/Wizards/ConfigureSANPrerequisitesPage.h"
 #include "Views/Wizards/ConfigureSANSettingsPage.h"
 #include "Views/Wizards/ConfigureSANSummaryPage.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,8 +114,8 @@ QCoro::Task<> ConfigureSANWizard::submit() {
     QPointer<ConfigureSANWizard> self(this);
     QPointer<RadaVuvod> store = m_store;
     const std::optional<UiText> error = co_await ActionFailure::of([&] {
-        return m_draft.mode() == Mode::createNew ? store->createSan(m_draft.createRequest())
-                                                 : store->joinSan(m_draft.joinRequest());
+        return m_draft.mode() == Mode::createNew ? store->deploymentActions()->createSan(m_draft.createRequest())
+                                                 : store->deploymentActions()->joinSan(m_draft.joinRequest());
     });
     if (!self)
         co_return;
