@@ -9,6 +9,7 @@
 #include "Services/LiveXsanBackend.h"
 #include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Store/UnfinishedWrites.h"
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
@@ -23,7 +24,6 @@
 #include "Views/Main/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/Sheets/SheetFrame.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -488,11 +488,13 @@ void BrimhallApp::buildMenus() {
     m_inspectorAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     san->addSeparator();
     item(san, QStringLiteral("action.labelLUN"), {}, [store] { store->volumeActions()->openLabelLUNSheet({}); });
-    item(san, QStringLiteral("asset.openDirectory"), {}, [store] { store->input().setSelectedAsset(SANAsset::openDirectory); });
+    item(san, QStringLiteral("asset.openDirectory"), {},
+         [store] { store->input().setSelectedAsset(SANAsset::openDirectory); });
     san->addSeparator();
-    m_volumeRunActions = {
-        item(san, QStringLiteral("action.startVolume"), {}, [store] { store->volumeActions()->startSelectedOrFirstVolume(); }),
-        item(san, QStringLiteral("action.stopVolume"), {}, [store] { store->volumeActions()->stopSelectedOrFirstVolume(); })};
+    m_volumeRunActions = {item(san, QStringLiteral("action.startVolume"), {},
+                               [store] { store->volumeActions()->startSelectedOrFirstVolume(); }),
+                          item(san, QStringLiteral("action.stopVolume"), {},
+                               [store] { store->volumeActions()->stopSelectedOrFirstVolume(); })};
     item(san, QStringLiteral("action.refresh"), {}, [store] {
         store->refresh();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));

@@ -50,7 +50,8 @@ QHash<QUuid, QString> CreateVolumeDraft::proposedLabels() const {
     // A prefix the labelling refuses offers no label at all.
     if (!m_autoLabel || prefixRefusal())
         return out;
-    for (const RadaVuvodVolumeActions::ProposedLabel& proposal : m_store->volumeActions()->proposedLabels(m_labelPrefix, true))
+    for (const RadaVuvodVolumeActions::ProposedLabel& proposal :
+         m_store->volumeActions()->proposedLabels(m_labelPrefix, true))
         if (!proposal.label.isEmpty())
             out.insert(proposal.lunID, proposal.label);
     return out;
@@ -223,9 +224,9 @@ QCoro::Task<CreateVolumeDraft::CreateOutcome> CreateVolumeDraft::create(CreateVo
     QPointer<RadaVuvod> store(draft.m_store);
     // Only the unlabelled LUNs placed in this volume's pools are labelled; no other disk is touched.
     if (const QSet<QUuid> toLabel = draft.placedUnlabelledLUNs(); !toLabel.isEmpty()) {
-        const std::optional<UiText> failure =
-            (co_await settle(store->volumeActions()->labelLUNs(draft.m_labelPrefix, true, std::optional<QSet<QUuid>>(toLabel))))
-                .failure();
+        const std::optional<UiText> failure = (co_await settle(store->volumeActions()->labelLUNs(
+                                                   draft.m_labelPrefix, true, std::optional<QSet<QUuid>>(toLabel))))
+                                                  .failure();
         if (!context || failure)
             co_return CreateOutcome{false, std::nullopt, failure};
     }

@@ -180,7 +180,7 @@ std::optional<quint64> DNSActions::parseDecimal(const QString& text, quint64 max
 QString DNSActions::forwardersText() const {
     QStringList entries;
     for (const std::string& forwarder : m_dns.config().forwarders)
-            entries.append(qText(forwarder));
+        entries.append(qText(forwarder));
     return entries.join(QStringLiteral(", "));
 }
 
@@ -227,8 +227,8 @@ std::optional<QString> DNSActions::settingsProblem(const QString& portFieldText)
 
 std::optional<dns::DNSRecord> DNSActions::record(const dns::Uuid& id) const {
     for (const dns::DNSRecord& record : m_dns.config().records)
-            if (record.id == id)
-                return record;
+        if (record.id == id)
+            return record;
     return std::nullopt;
 }
 

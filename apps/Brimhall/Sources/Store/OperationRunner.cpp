@@ -2,7 +2,6 @@
 
 #include <exception>
 
-
 OperationRunner::OperationRunner(ReadBack readBack, QObject* parent)
     : QObject(parent), m_readBack(std::move(readBack)) {}
 

@@ -16,7 +16,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-
 // Lives on the main thread with the store; actions interleave at their suspension points.
 class OperationRunner : public QObject {
     Q_OBJECT

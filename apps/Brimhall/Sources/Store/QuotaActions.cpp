@@ -41,7 +41,7 @@ void QuotaActions::endSession() {
 QStringList QuotaActions::volumeNames() const {
     QStringList names;
     for (const XsanVolume& v : m_store.volumes())
-            names << v.name;
+        names << v.name;
     // Plain code-point order, as the picker lists them.
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });

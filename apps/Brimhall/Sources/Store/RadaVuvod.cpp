@@ -1,18 +1,18 @@
 #include "Store/RadaVuvod.h"
 
 #include "Auth/AuthSession.h"
+#include "Localization/LanguageManager.h"
 #include "Models/FirstWithID.h"
+#include "Services/DNSService.h"
 #include "Services/LiveHostServices.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
+#include "Store/DNSActions.h"
+#include "Store/QuotaActions.h"
 #include "Store/RadaVuvodDeploymentActions.h"
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/RadaVuvodFileActions.h"
 #include "Store/RadaVuvodVolumeActions.h"
-#include "Store/QuotaActions.h"
-#include "Store/DNSActions.h"
-#include "Localization/LanguageManager.h"
-#include "Services/DNSService.h"
 
 #include <QSettings>
 

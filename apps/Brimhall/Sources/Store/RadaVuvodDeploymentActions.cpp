@@ -69,10 +69,9 @@ QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::writeSanIdentity(
     co_return (co_await settle(backend->applySANInfo(m_store.san()))).failure();
 }
 
-QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend,
-                                                                                SANInfo info, QString account,
-                                                                                QString password,
-                                                                                const OperationRunner::Operation& operation) {
+QCoro::Task<std::optional<UiText>>
+RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
+                                             QString password, const OperationRunner::Operation& operation) {
     m_state.setSanIdentity(info);
     m_directory.rememberDirectoryAdmin(account, password, std::nullopt);
     const std::optional<UiText> failure = co_await writeSanIdentity(backend);
@@ -82,7 +81,8 @@ QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::optional<QString> outputDirectory) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    OperationRunner::Operation operation(&m_runner, OperationKind::exportClientProfile, outputDirectory.value_or(QString()));
+    OperationRunner::Operation operation(&m_runner, OperationKind::exportClientProfile,
+                                         outputDirectory.value_or(QString()));
     Outcome<QString> path = co_await settle(backend->exportClientProfile(outputDirectory));
     if (const std::optional<UiText> failure = path.failure())
         operation.fail(*failure);

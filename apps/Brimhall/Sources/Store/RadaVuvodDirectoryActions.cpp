@@ -357,7 +357,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
                                                  : UiText("directory.error.noUserID"));
 
     // Quitting waits for the create to finish or undo itself: a half-made record is never left behind.
-    std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::createDirectoryRecord, name);
+    std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::createDirectoryRecord,
+                                                        name);
     Outcome<OpenDirectoryService::CreateUserOutcome> created;
     if (isGroup)
         created = co_await settle(createdAsUser(directory->createGroup(node, name, realName, *newID, credentials)));
@@ -498,7 +499,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
     const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     // Quitting waits for the edit's writes to land: a quit between two of them would leave half an edit.
     std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::editDirectoryUser,
-                                                  user->shortName);
+                                                        user->shortName);
     Outcome<OpenDirectoryService::UserEditOutcome> edited =
         co_await settle(directory->editUser(*user, std::move(edit), node, credentials));
     if (const std::optional<UiText> failure = edited.failure())

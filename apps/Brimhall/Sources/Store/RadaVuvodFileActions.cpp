@@ -400,7 +400,8 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
         co_return;
     if (!co_await writeFileACL(operation, id, path, node->aclEntries))
         co_return;
-    const UiText status = co_await withWhatItHolds(m_runner.services().acls, UiText("files.status.applied", path), path);
+    const UiText status =
+        co_await withWhatItHolds(m_runner.services().acls, UiText("files.status.applied", path), path);
     setStatus(status);
 }
 

@@ -8,8 +8,7 @@
 class RadaVuvodFileActions : public QObject {
     Q_OBJECT
 public:
-    RadaVuvodFileActions(const RadaVuvod& store, OperationRunner& runner, RadaVuvod::FilesState state,
-                         QObject* parent)
+    RadaVuvodFileActions(const RadaVuvod& store, OperationRunner& runner, RadaVuvod::FilesState state, QObject* parent)
         : QObject(parent), m_store(store), m_runner(runner), m_state(state) {}
 
     QCoro::Task<> refreshFileRoots();
@@ -53,7 +52,8 @@ private:
     std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown and given to
     // `operation`, when it failed.
-    QCoro::Task<bool> writeFileACL(OperationRunner::Operation& operation, QUuid id, QString path, QList<ACLEntry> entries);
+    QCoro::Task<bool> writeFileACL(OperationRunner::Operation& operation, QUuid id, QString path,
+                                   QList<ACLEntry> entries);
     // Whether another act writes the item `path` names now.
     bool writingItem(const QString& path) const;
     // What was read from the node's item, read now when nothing was read since the node was last changed by a read;

@@ -365,7 +365,7 @@ QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabelReportingFailure(QUuid
 }
 
 QList<RadaVuvodVolumeActions::ProposedLabel> RadaVuvodVolumeActions::proposedLabels(const QString& prefix,
-                                                                       bool autoIncrement) const {
+                                                                                    bool autoIncrement) const {
     const QList<XsanLUN> luns = m_store.luns();
     LUNLabelNumbering numbering(prefix, luns);
     QList<ProposedLabel> out;

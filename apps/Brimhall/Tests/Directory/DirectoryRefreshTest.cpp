@@ -35,7 +35,8 @@ protected:
         activateFake(true);
         const QString password =
             readState(QStringLiteral("diradmin.json")).value(QStringLiteral("password")).toString();
-        ASSERT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), password)), std::nullopt);
+        ASSERT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), password)),
+                  std::nullopt);
     }
 
     // The commands of the dscl runs since the last clear, one text per run.
@@ -167,8 +168,8 @@ TEST_F(DirectoryRefreshTest, AHalfDoneMemberChangeSaysWhatItDidAndReadsTheMember
                     {"stderr", "<main> attribute status: eDSPermissionError\n<dscl_cmd> DS Error: -14120 "
                                "(eDSPermissionError)\n"},
                     {"exit", 1}});
-    const std::optional<QString> error =
-        thrownBy(store->directoryActions()->updateDirectoryGroupMembers(colorists().id, {QStringLiteral("emil"), QStringLiteral("alice")}));
+    const std::optional<QString> error = thrownBy(store->directoryActions()->updateDirectoryGroupMembers(
+        colorists().id, {QStringLiteral("emil"), QStringLiteral("alice")}));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->startsWith(
         QStringLiteral("更改组 colorists 的成员中途停止（已添加 alice；未完成：移除 farah）：权限被拒绝。")))

@@ -9,6 +9,8 @@
 #include "Services/LiveXsanBackend.h"
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/LUNs/LUNsView.h"
@@ -16,8 +18,6 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 #include "Views/Overview/OverviewView.h"
 #include "Views/Volumes/VolumesView.h"
-#include "Store/RadaVuvodDirectoryActions.h"
-#include "Store/RadaVuvodFileActions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -390,7 +390,8 @@ int main(int argc, char** argv) {
         window.setCurrentWidget(directory);
         settle();
         clock.restart();
-        QCoro::waitFor(store.directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
+        QCoro::waitFor(
+            store.directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
         settle();
         printf("directory sign-in and refresh: %.2f s wall\n", ms(clock) / 1000);
 

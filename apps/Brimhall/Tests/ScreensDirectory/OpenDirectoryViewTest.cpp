@@ -2,6 +2,7 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 #include "DirectoryScreenTestSupport.h"
 #include "RadaVuvodTestSeed.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/FilterChipBar.h"
@@ -12,7 +13,6 @@
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QAbstractItemModelTester>
 #include <QDialog>

@@ -5,12 +5,12 @@
 
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Views/FileManagement/ACLEntryTableModel.h"
 #include "Views/FileManagement/AddACLEntrySheet.h"
 #include "Views/FileManagement/FileManagementView.h"
 #include "Views/FileManagement/FileTreeModel.h"
-#include "Store/RadaVuvodFileActions.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -269,7 +269,10 @@ TEST_F(FileManagementViewTest, ReselectingDiscardsUnappliedEdits) {
     view->selectFile(fileID(kShared));
     EXPECT_FALSE(view->selectedACLID().has_value());
     view->selectFile(fileID(kBrief));
-    EXPECT_FALSE(store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first().permissions.contains(ACLPermission::changeOwner));
+    EXPECT_FALSE(store->fileActions()
+                     ->fileNode(fileID(kBrief))
+                     ->aclEntries.first()
+                     .permissions.contains(ACLPermission::changeOwner));
     EXPECT_FALSE(shown(QStringLiteral("files.editor")));
 }
 

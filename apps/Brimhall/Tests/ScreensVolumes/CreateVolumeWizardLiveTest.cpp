@@ -1,11 +1,11 @@
 // The Create Volume wizard against the demo SAN of a laid-out root, with the live command layer: which disks a
 // Create labels, and what reaches xsanctl.
 #include "ScreensVolumesSupport.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "TryWait.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QAbstractItemModel>
 #include <QDialog>
@@ -136,8 +136,8 @@ protected:
 
 TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
     // The administrator first labels disk8 LUN01 in the Label LUN sheet; the wizard's numbering passes over it.
-    ASSERT_EQ(StoreTestSupport::thrownBy(
-                  store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/rdisk8"), QStringLiteral("LUN01")}}, false)),
+    ASSERT_EQ(StoreTestSupport::thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/rdisk8"), QStringLiteral("LUN01")}}, false)),
               std::nullopt);
     CreateVolumeWizard* wizard = openWizard();
     const XsanLUN spare = lunAt(QStringLiteral("/dev/rdisk7"));
@@ -212,10 +212,10 @@ TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
 
 TEST_F(LiveWizardTest, WithOnlyLabelledDisksPlacedNothingIsLabelled) {
     // Free blank disks abound, yet the volume goes on labelled disks only: no label is written at all.
-    ASSERT_EQ(StoreTestSupport::thrownBy(
-                  store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
-                                              {QStringLiteral("/dev/rdisk23"), QStringLiteral("Fast_2")}},
-                                             false)),
+    ASSERT_EQ(StoreTestSupport::thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
+                   {QStringLiteral("/dev/rdisk23"), QStringLiteral("Fast_2")}},
+                  false)),
               std::nullopt);
     CreateVolumeWizard* wizard = openWizard();
     retype(field(wizard, "wizardVolumeName"), QStringLiteral("Fast"));

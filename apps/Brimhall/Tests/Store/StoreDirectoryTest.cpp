@@ -2,9 +2,9 @@
 #include "ChineseText.h"
 #include "RadaVuvodTestSeed.h"
 #include "Services/OpenDirectoryService.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "StoreTestSupport.h"
 #include "TryWait.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QFile>
 #include <QProcess>
@@ -31,7 +31,8 @@ protected:
     // Signs the local administrator and the directory administrator in; the directory is then listed.
     void signInDirectoryAdmin() {
         activateFake(true);
-        ASSERT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),
+        ASSERT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"),
+                                                                                 dirAdminPassword())),
                   std::nullopt);
         ASSERT_FALSE(store->directoryUsers().isEmpty());
         root->clearJournal();
@@ -162,15 +163,16 @@ TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
 
 TEST_F(StoreDirectoryTest, SignInRemembersTheAdministratorAndListsTheDirectory) {
     activateFake(true);
-    const std::optional<QString> refused =
-        thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("wrong")));
+    const std::optional<QString> refused = thrownBy(
+        store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("wrong")));
     ASSERT_TRUE(refused.has_value());
     // The password was refused: that is what the message says first.
     EXPECT_TRUE(refused->startsWith(QStringLiteral("名称或密码错误。"))) << refused->toStdString();
     EXPECT_FALSE(store->dirAdminAuthenticated());
 
-    EXPECT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),
-              std::nullopt);
+    EXPECT_EQ(
+        thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),
+        std::nullopt);
     EXPECT_TRUE(store->dirAdminAuthenticated());
     EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("diradmin"));
     ASSERT_TRUE(store->resolvedLDAPNodePath().has_value());
@@ -188,8 +190,9 @@ TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
     signInDirectoryAdmin();
     // The node's ids decide; an empty listing in the store changes nothing.
     seed(store).setDirectoryUsers({});
-    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("  zoe \n"), QString(), QStringLiteral("pw1"),
-                                                  QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(
+                  QStringLiteral("  zoe \n"), QString(), QStringLiteral("pw1"), QStringLiteral("/Users/zoe"),
+                  QStringLiteral("20"))),
               std::nullopt);
     const std::optional<DirectoryUser> zoe = userNamed(QStringLiteral("zoe"));
     ASSERT_TRUE(zoe.has_value());
@@ -198,7 +201,9 @@ TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryUser(zoe->id));
     EXPECT_EQ(status(), QStringLiteral("已创建网络用户 zoe"));
 
-    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryGroup(QStringLiteral("grads"), QStringLiteral("Graders"))), std::nullopt);
+    EXPECT_EQ(
+        thrownBy(store->directoryActions()->createDirectoryGroup(QStringLiteral("grads"), QStringLiteral("Graders"))),
+        std::nullopt);
     const std::optional<DirectoryGroup> grads = groupNamed(QStringLiteral("grads"));
     ASSERT_TRUE(grads.has_value());
     EXPECT_EQ(grads->gid, 1029);
@@ -218,9 +223,10 @@ TEST_F(StoreDirectoryTest, AnEmptyIdListingNeverHandsOutAListedId) {
     for (const DirectoryUser& u : store->directoryUsers())
         listedUIDs.insert(u.uid);
     ASSERT_TRUE(listedUIDs.contains(1025));
-    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
-                                                  QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
-              std::nullopt);
+    EXPECT_EQ(
+        thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
+                                                                QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
+        std::nullopt);
     const auto zoe = userNamed(QStringLiteral("zoe"));
     ASSERT_TRUE(zoe.has_value());
     EXPECT_FALSE(listedUIDs.contains(zoe->uid)) << zoe->uid;
@@ -238,9 +244,10 @@ TEST_F(StoreDirectoryTest, AnEmptyIdListingNeverHandsOutAListedId) {
 TEST_F(StoreDirectoryTest, ACreatedUserNeedsAnAbsoluteHome) {
     signInDirectoryAdmin();
     for (const char* home : {"zoe", "", "/Users/../var/root"})
-        EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
-                                                      QString::fromLatin1(home), QStringLiteral("20"))),
-                  QStringLiteral("用户主目录须为绝对路径，且不能包含“..”"))
+        EXPECT_EQ(
+            thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
+                                                                    QString::fromLatin1(home), QStringLiteral("20"))),
+            QStringLiteral("用户主目录须为绝对路径，且不能包含“..”"))
             << home;
     EXPECT_TRUE(dsclCommands().isEmpty());
     EXPECT_FALSE(store->isBusy());
@@ -248,9 +255,9 @@ TEST_F(StoreDirectoryTest, ACreatedUserNeedsAnAbsoluteHome) {
 
 TEST_F(StoreDirectoryTest, RefusedPrimaryGroupFallsBackAndSaysSo) {
     signInDirectoryAdmin();
-    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("yuki"), QStringLiteral("Yuki Tanaka"),
-                                                  QStringLiteral("pw1"), QStringLiteral("/Users/yuki"),
-                                                  QStringLiteral("staff"))),
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(
+                  QStringLiteral("yuki"), QStringLiteral("Yuki Tanaka"), QStringLiteral("pw1"),
+                  QStringLiteral("/Users/yuki"), QStringLiteral("staff"))),
               std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已创建网络用户 yuki（主组 staff 未被接受，已改用组 20）"));
     const auto yuki = userNamed(QStringLiteral("yuki"));
@@ -349,10 +356,10 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
     const auto dana = userNamed(QStringLiteral("dana"));
     ASSERT_TRUE(dana.has_value());
     // The shell sent empty is the listed "/bin/zsh", the group is the listed one: neither is written.
-    EXPECT_EQ(
-        thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana K. Scully"), QStringLiteral("/Users/dana2"),
-                                            QString(), dana->primaryGroup, QString())),
-        std::nullopt);
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana K. Scully"),
+                                                                      QStringLiteral("/Users/dana2"), QString(),
+                                                                      dana->primaryGroup, QString())),
+              std::nullopt);
     QList<QStringList> writes;
     for (const QStringList& c : dsclCommands())
         if (c.value(0) == QStringLiteral("-create") || c.value(0) == QStringLiteral("-passwd"))
@@ -368,7 +375,7 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
     root->clearJournal();
     const auto saved = userNamed(QStringLiteral("dana"));
     EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, saved->fullName, saved->home, QString(),
-                                                  saved->primaryGroup, QString())),
+                                                                      saved->primaryGroup, QString())),
               std::nullopt);
     EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
     EXPECT_FALSE(ranCommand(QStringLiteral("-passwd")));
@@ -386,13 +393,14 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
         {QStringLiteral("/Users/dana2"), QStringLiteral("—"), QStringLiteral("主组 ID 无效：—")},
     };
     for (const auto& r : refused)
-        EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Other"), r.home, QString(), r.group,
-                                                      std::nullopt)),
+        EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Other"), r.home,
+                                                                          QString(), r.group, std::nullopt)),
                   r.error);
     EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
 
-    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(QUuid::createUuid(), {}, {}, {}, {}, std::nullopt)),
-              QStringLiteral("未找到用户"));
+    EXPECT_EQ(
+        thrownBy(store->directoryActions()->updateDirectoryUser(QUuid::createUuid(), {}, {}, {}, {}, std::nullopt)),
+        QStringLiteral("未找到用户"));
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -403,9 +411,9 @@ TEST_F(StoreDirectoryTest, AnEditThatFailsSaysWhichValuesWereWritten) {
     const auto dana = userNamed(QStringLiteral("dana"));
     ASSERT_TRUE(dana.has_value());
     root->clearJournal();
-    const std::optional<QString> refused =
-        thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana\u2028X"), dana->home, dana->shell,
-                                            dana->primaryGroup, QStringLiteral("new\vpw")));
+    const std::optional<QString> refused = thrownBy(
+        store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana\u2028X"), dana->home, dana->shell,
+                                                       dana->primaryGroup, QStringLiteral("new\vpw")));
     ASSERT_TRUE(refused.has_value());
     EXPECT_TRUE(refused->contains(QStringLiteral("不能包含换行符"))) << refused->toStdString();
     EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
@@ -417,8 +425,9 @@ TEST_F(StoreDirectoryTest, AnEditThatFailsSaysWhichValuesWereWritten) {
     // The tool's words name no reason this knows: the standard text, with its lines behind it.
     const QString expected =
         QStringLiteral("更新用户 dana 失败（已写入：RealName；未写入：密码）：更新用户失败\npasswd refused");
-    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana New"), dana->home, dana->shell,
-                                                  dana->primaryGroup, QStringLiteral("newpw"))),
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana New"), dana->home,
+                                                                      dana->shell, dana->primaryGroup,
+                                                                      QStringLiteral("newpw"))),
               expected);
     EXPECT_EQ(status(), expected);
     EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana New"));
@@ -468,8 +477,8 @@ TEST_F(StoreDirectoryTest, ALongSignInErrorIsCutTo800Characters) {
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
                                {QStringLiteral("exit"), 1},
                                {QStringLiteral("stderr"), QString(6000, QChar(0x6F22)) + QString(6121, u'e')}});
-    const std::optional<QString> error =
-        thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw")));
+    const std::optional<QString> error = thrownBy(
+        store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw")));
     ASSERT_TRUE(error.has_value());
     EXPECT_LE(characterCount(*error), 800) << error->size();
     EXPECT_FALSE(store->dirAdminAuthenticated());
@@ -479,9 +488,9 @@ TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {
     signInDirectoryAdmin();
     const auto editors = groupNamed(QStringLiteral("editors"));
     ASSERT_TRUE(editors.has_value());
-    EXPECT_EQ(
-        thrownBy(store->directoryActions()->updateDirectoryGroupMembers(editors->id, {QStringLiteral("alice"), QStringLiteral("kai")})),
-        std::nullopt);
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryGroupMembers(
+                  editors->id, {QStringLiteral("alice"), QStringLiteral("kai")})),
+              std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已更新组 editors 的成员"));
     const QList<QUuid> members = groupNamed(QStringLiteral("editors"))->memberUserIDs;
     const auto id = [](const char* name) {
@@ -492,7 +501,8 @@ TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {
     EXPECT_FALSE(members.contains(id("bob")));
     EXPECT_TRUE(members.contains(id("contractor01")));
 
-    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryGroupMembers(QUuid::createUuid(), {})), QStringLiteral("未找到用户组"));
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryGroupMembers(QUuid::createUuid(), {})),
+              QStringLiteral("未找到用户组"));
 }
 
 TEST_F(StoreDirectoryTest, ACLPrincipalsNeedTheDirectoryAdministrator) {

@@ -1,7 +1,7 @@
 // The store with the live command layer against laid-out roots: sign in, activate, refresh and the SAN actions.
-#include "StoreTestSupport.h"
 #include "Store/RadaVuvodDeploymentActions.h"
 #include "Store/RadaVuvodVolumeActions.h"
+#include "StoreTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,8 +107,9 @@ TEST_F(LiveStoreTest, LabellingALUNOfAVolumeIsRefusedAndLeavesTheDisks) {
     const std::optional<XsanLUN> media = lunLabelled(QStringLiteral("Media_D1"));
     ASSERT_TRUE(media.has_value());
     const QList<XsanLUN> before = store->luns();
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{media->devicePath, QStringLiteral("Other")}}, true)),
-              QStringLiteral("以下 LUN 已被卷使用，禁止重新标记：Media_D1（卷 Media）"));
+    EXPECT_EQ(
+        thrownBy(store->volumeActions()->labelLUNAssignments({{media->devicePath, QStringLiteral("Other")}}, true)),
+        QStringLiteral("以下 LUN 已被卷使用，禁止重新标记：Media_D1（卷 Media）"));
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(store->luns(), before);
 }
@@ -162,7 +163,8 @@ TEST_F(LiveStoreTest, BackupsAndTheClientProfileReturnTheirPaths) {
     EXPECT_TRUE(QFileInfo::exists(*outcome.path)) << outcome.path->toStdString();
     EXPECT_EQ(status(), QStringLiteral("已导出客户端描述文件"));
 
-    outcome = pathOutcome(store->deploymentActions()->backupODConfig(folder + QStringLiteral("/od_backup"), QStringLiteral("image-pw")));
+    outcome = pathOutcome(
+        store->deploymentActions()->backupODConfig(folder + QStringLiteral("/od_backup"), QStringLiteral("image-pw")));
     ASSERT_EQ(outcome.error, std::nullopt);
     ASSERT_TRUE(outcome.path.has_value());
     EXPECT_EQ(status(), QStringLiteral("Open Directory 配置已备份"));

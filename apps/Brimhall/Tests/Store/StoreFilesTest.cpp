@@ -6,9 +6,9 @@
 
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Store/UnfinishedWrites.h"
 #include "TryWait.h"
-#include "Store/RadaVuvodFileActions.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +90,8 @@ TEST_F(StoreFilesTest, RefreshListsTheMountedVolumeRoots) {
     EXPECT_EQ(store->fileRoots().first().absolutePath, QStringLiteral("/Volumes/Media"));
     EXPECT_FALSE(store->isBusy());
     // Depth first: a node of the second level is found through its parent.
-    const std::optional<FileNode> brief = store->fileActions()->fileNode(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf")));
+    const std::optional<FileNode> brief =
+        store->fileActions()->fileNode(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf")));
     ASSERT_TRUE(brief.has_value());
     EXPECT_EQ(brief->name, QStringLiteral("brief.pdf"));
     EXPECT_FALSE(store->fileActions()->fileNode(QUuid::createUuid()).has_value());
@@ -145,7 +146,8 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
                                        "list,readattr,file_inherit,directory_inherit")
                             .arg(admin()));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
-    EXPECT_EQ(store->fileActions()->fileNode(shared)->aclEntries, ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
+    EXPECT_EQ(store->fileActions()->fileNode(shared)->aclEntries,
+              ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_FALSE(store->isBusy());
 
     // A failed write is read again: the list shows what the item holds, and so does the status line.
@@ -159,7 +161,8 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     EXPECT_TRUE(status().endsWith(
         QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
         << status().toStdString();
-    EXPECT_EQ(store->fileActions()->fileNode(shared)->aclEntries, ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
+    EXPECT_EQ(store->fileActions()->fileNode(shared)->aclEntries,
+              ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_FALSE(store->isBusy());
 }

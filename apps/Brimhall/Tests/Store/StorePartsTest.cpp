@@ -8,9 +8,9 @@
 #include "Store/Outcome.h"
 #include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
-#include "Store/UnfinishedWrites.h"
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/RadaVuvodFileActions.h"
+#include "Store/UnfinishedWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +75,7 @@ protected:
 
     void signInDirectoryAdmin() {
         store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
-                                      QStringLiteral("/LDAPv3/127.0.0.1"));
+                                                          QStringLiteral("/LDAPv3/127.0.0.1"));
     }
 
     QTemporaryDir root;
@@ -181,8 +181,9 @@ TEST_F(StorePartsTest, AFailedCreateIsReportedAndTheDirectoryReadAgain) {
                                          FakeServices::failure(QStringLiteral("dscl: eDSPermissionError")));
         const auto create = [&] {
             return c.isGroup ? store->directoryActions()->createDirectoryGroup(QStringLiteral("zoe"), QString())
-                             : store->directoryActions()->createDirectoryUser(QStringLiteral("zoe"), QString(), QStringLiteral("pw1"),
-                                                          QStringLiteral("/Users/zoe"), QStringLiteral("20"));
+                             : store->directoryActions()->createDirectoryUser(
+                                   QStringLiteral("zoe"), QString(), QStringLiteral("pw1"),
+                                   QStringLiteral("/Users/zoe"), QStringLiteral("20"));
         };
         const std::optional<QString> failure = failureOf(create());
         ASSERT_TRUE(failure.has_value());
@@ -216,10 +217,12 @@ TEST_F(StorePartsTest, QuittingWaitsForADirectoryChangeWhileItWrites) {
         {"setUserEnabled", [&] { return store->directoryActions()->setDirectoryUserEnabled(alice.id, false); }},
         {"editUser",
          [&] {
-             return store->directoryActions()->updateDirectoryUser(alice.id, QStringLiteral("Alice B"), QStringLiteral("/Users/alice"),
-                                               QStringLiteral("/bin/zsh"), QStringLiteral("20"), std::nullopt);
+             return store->directoryActions()->updateDirectoryUser(
+                 alice.id, QStringLiteral("Alice B"), QStringLiteral("/Users/alice"), QStringLiteral("/bin/zsh"),
+                 QStringLiteral("20"), std::nullopt);
          }},
-        {"setGroupMembers", [&] { return store->directoryActions()->updateDirectoryGroupMembers(staff.id, {QStringLiteral("alice")}); }},
+        {"setGroupMembers",
+         [&] { return store->directoryActions()->updateDirectoryGroupMembers(staff.id, {QStringLiteral("alice")}); }},
     };
     for (const bool fails : {false, true}) {
         for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 // Volume, LUN and SAN actions with a scripted command layer: refusals, status lines, refreshes, busy flag.
 #include "ChineseText.h"
 #include "RadaVuvodTestSeed.h"
-#include "StoreTestSupport.h"
-#include "TryWait.h"
 #include "Store/RadaVuvodDeploymentActions.h"
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/RadaVuvodVolumeActions.h"
+#include "StoreTestSupport.h"
+#include "TryWait.h"
 
 #include <QMap>
 #include <QProcess>
@@ -115,7 +115,8 @@ TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
         if (c.listingFails)
             fake->snapshot.volumeListingFailure = UiText::raw(QStringLiteral("Unable to contact fsmpm"));
         fake->snapshotCalls = 0;
-        QCoro::waitFor(c.start ? store->volumeActions()->startVolume(volumeID(c.name)) : store->volumeActions()->stopVolume(volumeID(c.name)));
+        QCoro::waitFor(c.start ? store->volumeActions()->startVolume(volumeID(c.name))
+                               : store->volumeActions()->stopVolume(volumeID(c.name)));
         EXPECT_EQ(fake->snapshotCalls, 1);
         EXPECT_EQ(status(), c.status);
         // Each did not do what was asked: the screen it was started from shows it as a failure.
@@ -158,9 +159,12 @@ TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoiceAndWhenItCanRun) {
     for (const auto& c : cases) {
         fake->calls.clear();
         store->input().setInspectorSelection(c.selection);
-        EXPECT_EQ(c.start ? store->volumeActions()->canStartSelectedOrFirstVolume() : store->volumeActions()->canStopSelectedOrFirstVolume(), c.allowed)
+        EXPECT_EQ(c.start ? store->volumeActions()->canStartSelectedOrFirstVolume()
+                          : store->volumeActions()->canStopSelectedOrFirstVolume(),
+                  c.allowed)
             << c.call.toStdString();
-        QCoro::waitFor(c.start ? store->volumeActions()->startSelectedOrFirstVolume() : store->volumeActions()->stopSelectedOrFirstVolume());
+        QCoro::waitFor(c.start ? store->volumeActions()->startSelectedOrFirstVolume()
+                               : store->volumeActions()->stopSelectedOrFirstVolume());
         EXPECT_EQ(fake->calls, c.allowed ? QStringList{c.call} : QStringList()) << c.call.toStdString();
     }
 
@@ -230,11 +234,13 @@ TEST_F(StoreSanActionsTest, CreateVolumeRefusesBeforeTheCommandLayerRuns) {
     }
     EXPECT_TRUE(fake->calls.isEmpty());
     EXPECT_FALSE(store->isBusy());
-    EXPECT_EQ(store->volumeActions()->volumeCreateRefusal(spec(QStringLiteral("Projects"), QStringLiteral("P_D"))), std::nullopt);
+    EXPECT_EQ(store->volumeActions()->volumeCreateRefusal(spec(QStringLiteral("Projects"), QStringLiteral("P_D"))),
+              std::nullopt);
 }
 
 TEST_F(StoreSanActionsTest, LabelSheetOpensOnlyForLUNsOutsideVolumes) {
-    store->volumeActions()->openLabelLUNSheet({lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk5"))});
+    store->volumeActions()->openLabelLUNSheet(
+        {lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk5"))});
     EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
     EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{lunID(QStringLiteral("/dev/disk5"))});
 
@@ -287,10 +293,11 @@ TEST_F(StoreSanActionsTest, LabellingRefusesBeforeAnythingRuns) {
 }
 
 TEST_F(StoreSanActionsTest, LabellingWritesTrimmedPairsThenRefreshes) {
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral(" Data_01\n")},
-                                                   {QStringLiteral("/dev/disk6"), QString()},
-                                                   {QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01")}},
-                                                  false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral(" Data_01\n")},
+                   {QStringLiteral("/dev/disk6"), QString()},
+                   {QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01")}},
+                  false)),
               std::nullopt);
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("labelLUNs")});
     const QList<LUNLabelAssignment> expected{{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")},
@@ -300,12 +307,14 @@ TEST_F(StoreSanActionsTest, LabellingWritesTrimmedPairsThenRefreshes) {
     EXPECT_EQ(status(), QStringLiteral("已标记 2 个 LUN，列表已刷新"));
 
     fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, true)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, true)),
               std::nullopt);
     EXPECT_EQ(fake->calls.last(), QStringLiteral("thoroughlyRelabelLUNs"));
     EXPECT_EQ(status(), QStringLiteral("已彻底重标记 1 个 LUN（先清除再写入），列表已刷新"));
 
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已标记 1 个 LUN，列表已刷新"));
 
@@ -325,7 +334,8 @@ TEST_F(StoreSanActionsTest, AFailedLabellingIsReadBackBeforeAnythingElseIsOffere
     QCoro::waitFor(store->refresh());
     fake->snapshot.luns = after;
     fake->snapshotCalls = 0;
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true)), QStringLiteral("cvlabel: 设备忙"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true)),
+              QStringLiteral("cvlabel: 设备忙"));
     EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_FALSE(store->isBusy());
     EXPECT_EQ(store->luns(), after);
@@ -336,7 +346,8 @@ TEST_F(StoreSanActionsTest, AFailedLabellingIsReadBackBeforeAnythingElseIsOffere
                   {lunID(QStringLiteral("/dev/disk8")), QStringLiteral("/dev/disk8"), QStringLiteral("LUN03")}}));
     fake->failures.clear();
     fake->calls.clear();
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk8"), QStringLiteral("lun02")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk8"), QStringLiteral("lun02")}}, false)),
               QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：lun02（/dev/disk6）"));
     EXPECT_TRUE(fake->calls.isEmpty());
 
@@ -344,23 +355,27 @@ TEST_F(StoreSanActionsTest, AFailedLabellingIsReadBackBeforeAnythingElseIsOffere
     after[5] = makeLUN(QStringLiteral("/dev/disk7"), QString());
     fake->snapshot.luns = after;
     fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
-    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))), QStringLiteral("boom"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))),
+              QStringLiteral("boom"));
     EXPECT_FALSE(store->lun(lunID(QStringLiteral("/dev/disk7")))->isLabeled);
 }
 
 TEST_F(StoreSanActionsTest, AWriteWhoseReadBackFailsBlocksTheNextWriteUntilARefresh) {
     fake->plans.push_back({{}, std::chrono::milliseconds(0), FakeXsanBackend::failure(QStringLiteral("timeout"))});
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               std::nullopt);
     const QString unread = QStringLiteral("上次写入后未能重新读取 LUN 与卷，列表可能已过时：请先刷新");
     fake->calls.clear();
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
               unread);
     QCoro::waitFor(store->volumeActions()->startVolume(volumeID(QStringLiteral("Media"))));
     EXPECT_EQ(status(), unread);
     EXPECT_TRUE(fake->calls.isEmpty());
     QCoro::waitFor(store->refresh());
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
               std::nullopt);
 }
 
@@ -459,7 +474,8 @@ TEST_F(StoreSanActionsTest, RestoringTheExpectedLabel) {
             EXPECT_TRUE(fake->calls.isEmpty());
         }
     }
-    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(QUuid::createUuid())), QStringLiteral("未找到该 LUN"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(QUuid::createUuid())),
+              QStringLiteral("未找到该 LUN"));
     EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk3")))),
               QStringLiteral("LUN 已归属卷「 Media 」，禁止改写标签"));
 }
@@ -477,7 +493,8 @@ TEST_F(StoreSanActionsTest, LabellingFreeLUNsWithAPrefix) {
 
     // Without numbering, three disks would carry one label.
     fake->calls.clear();
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), false)), QStringLiteral("标签重复：LUN"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), false)),
+              QStringLiteral("标签重复：LUN"));
     EXPECT_TRUE(fake->calls.isEmpty());
 
     luns.removeLast();
@@ -490,7 +507,8 @@ TEST_F(StoreSanActionsTest, LabellingFreeLUNsWithAPrefix) {
     luns[3].isLabeled = true;
     luns[3].label = QStringLiteral("Data_01");
     seed(store).setLuns(luns);
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("X"), true)), QStringLiteral("请至少为一个 LUN 填写标签名"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("X"), true)),
+              QStringLiteral("请至少为一个 LUN 填写标签名"));
 }
 
 TEST_F(StoreSanActionsTest, CreatingASanSignsTheDirectoryAdministratorIn) {
@@ -563,7 +581,8 @@ TEST_F(StoreSanActionsTest, ARefreshAskedForDuringAHostChangeWaitsForIt) {
 }
 
 TEST_F(StoreSanActionsTest, JoiningChangesOnlyTheNameAndMaster) {
-    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), QStringLiteral("/LDAPv3/mdc1"));
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
+                                                      QStringLiteral("/LDAPv3/mdc1"));
     const SANInfo before = store->san();
     const JoinSanReplicaSpec spec = demoJoin();
     EXPECT_EQ(thrownBy(store->deploymentActions()->joinSan(spec)), std::nullopt);
@@ -581,7 +600,8 @@ TEST_F(StoreSanActionsTest, AFailedCreateOrJoinIsReadBackAndChangesNothingElse) 
     const SANInfo before = store->san();
     fake->failures.insert(QStringLiteral("createSan"), FakeXsanBackend::failure(QStringLiteral("SAN 名称无效")));
     fake->failures.insert(QStringLiteral("joinSan"), std::make_exception_ptr(BackendError::toolchainMissing()));
-    EXPECT_EQ(thrownBy(store->deploymentActions()->createSan({QStringLiteral("-x"), {}, {}, {}, QStringLiteral("a"), QStringLiteral("b")})),
+    EXPECT_EQ(thrownBy(store->deploymentActions()->createSan(
+                  {QStringLiteral("-x"), {}, {}, {}, QStringLiteral("a"), QStringLiteral("b")})),
               QStringLiteral("SAN 名称无效"));
     EXPECT_EQ(thrownBy(store->deploymentActions()->joinSan({})), QStringLiteral("本机未安装或未找到 Xsan 管理组件"));
     EXPECT_EQ(store->san(), before);
@@ -593,22 +613,26 @@ TEST_F(StoreSanActionsTest, AFailedCreateOrJoinIsReadBackAndChangesNothingElse) 
 
 TEST_F(StoreSanActionsTest, ExportsAndBackupsReturnThePathAndDoNotRefresh) {
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    PathOutcome outcome = pathOutcome(store->deploymentActions()->exportClientProfile(QStringLiteral("/Users/admin/Desktop")));
+    PathOutcome outcome =
+        pathOutcome(store->deploymentActions()->exportClientProfile(QStringLiteral("/Users/admin/Desktop")));
     EXPECT_EQ(outcome.path, fake->returnedPath);
     EXPECT_EQ(fake->lastOutputDirectory, QStringLiteral("/Users/admin/Desktop"));
     EXPECT_EQ(status(), QStringLiteral("已导出客户端描述文件"));
 
-    outcome = pathOutcome(store->deploymentActions()->backupSANConfig(QStringLiteral("/Users/admin/DemoSAN_20240101.zip")));
+    outcome =
+        pathOutcome(store->deploymentActions()->backupSANConfig(QStringLiteral("/Users/admin/DemoSAN_20240101.zip")));
     EXPECT_EQ(outcome.path, fake->returnedPath);
     EXPECT_EQ(status(), QStringLiteral("SAN 配置已备份"));
 
-    outcome = pathOutcome(store->deploymentActions()->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
+    outcome = pathOutcome(
+        store->deploymentActions()->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
     EXPECT_EQ(outcome.path, fake->returnedPath);
     EXPECT_EQ(status(), QStringLiteral("Open Directory 配置已备份"));
     EXPECT_EQ(fake->snapshotCalls, 0);
 
     fake->failures.insert(QStringLiteral("backupODConfig"), FakeXsanBackend::failure(QStringLiteral("目标已存在")));
-    outcome = pathOutcome(store->deploymentActions()->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
+    outcome = pathOutcome(
+        store->deploymentActions()->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
     EXPECT_EQ(outcome.error, QStringLiteral("目标已存在"));
     EXPECT_EQ(status(), QStringLiteral("Open Directory 配置已备份"));
     EXPECT_FALSE(store->isBusy());
@@ -634,7 +658,8 @@ TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
         info.name = c.sanName;
         store->input().setSan(info);
         seed(store).setHostNameValue(host);
-        EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral("  newhost.demo.lan\n"))), std::nullopt);
+        EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral("  newhost.demo.lan\n"))),
+                  std::nullopt);
         EXPECT_EQ(fake->calls.first(), QStringLiteral("setHostName newhost.demo.lan"));
         EXPECT_EQ(store->san().name, c.follows ? QStringLiteral("newhost.demo.lan") : c.sanName)
             << c.sanName.toStdString();
@@ -703,7 +728,8 @@ TEST_F(StoreSanActionsTest, ASecondLabelStartOrStopIsRefusedWhileOneRuns) {
     ASSERT_TRUE(store->volumeActions()->labelOrVolumeActionRunning());
 
     const QString running = QStringLiteral("另一项 LUN 标记、卷创建或卷启停操作正在进行，请稍候再试");
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               running);
     EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))), running);
     VolumeCreateSpec spec{QStringLiteral("Projects"),
@@ -723,14 +749,16 @@ TEST_F(StoreSanActionsTest, ASecondLabelStartOrStopIsRefusedWhileOneRuns) {
     // A create in flight holds off every label write in turn.
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
     auto create = store->volumeActions()->createVolume(spec);
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               running);
     QCoro::waitFor(std::move(create));
     EXPECT_FALSE(store->volumeActions()->labelOrVolumeActionRunning());
 
     // A failed labelling ends its turn as well.
     fake->failures.insert(QStringLiteral("labelLUNs"), FakeXsanBackend::failure(QStringLiteral("cvlabel: 设备忙")));
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               QStringLiteral("cvlabel: 设备忙"));
     EXPECT_FALSE(store->volumeActions()->labelOrVolumeActionRunning());
 }
@@ -778,7 +806,8 @@ TEST_F(StoreSanActionsLiveTest, ALabelWriteThatFailsOnTheThirdDiskLeavesNoStaleP
     ASSERT_TRUE(unlabel.waitForFinished());
     ASSERT_EQ(unlabel.exitCode(), 0);
     QCoro::waitFor(store->refresh());
-    const QList<RadaVuvodVolumeActions::ProposedLabel> proposed = store->volumeActions()->proposedLabels(QStringLiteral("LUN"), true);
+    const QList<RadaVuvodVolumeActions::ProposedLabel> proposed =
+        store->volumeActions()->proposedLabels(QStringLiteral("LUN"), true);
     ASSERT_EQ(proposed.size(), 3);
     const QString first = proposed[0].devicePath, second = proposed[1].devicePath, third = proposed[2].devicePath;
 

@@ -1,9 +1,9 @@
 // The store's fields, activation, selection rules, lookups and its refusals before any sign-in.
 #include "RadaVuvodTestSeed.h"
-#include "StoreTestSupport.h"
 #include "Store/RadaVuvodDeploymentActions.h"
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/RadaVuvodVolumeActions.h"
+#include "StoreTestSupport.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -291,14 +291,18 @@ TEST_F(StoreStateTest, BeforeSignInActionsRefuseAndNothingGetsBusy) {
 
     const QString notSignedIn = QStringLiteral("尚未登录");
     EXPECT_EQ(thrownBy(store->volumeActions()->createVolume({})), notSignedIn);
-    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{QStringLiteral("/dev/disk4"), QStringLiteral("A")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk4"), QStringLiteral("A")}}, false)),
               notSignedIn);
     EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true)), notSignedIn);
     EXPECT_EQ(thrownBy(store->deploymentActions()->createSan({})), notSignedIn);
     EXPECT_EQ(thrownBy(store->deploymentActions()->joinSan({})), notSignedIn);
     EXPECT_EQ(pathOutcome(store->deploymentActions()->exportClientProfile(std::nullopt)).error, notSignedIn);
-    EXPECT_EQ(pathOutcome(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/a.zip"))).error, notSignedIn);
-    EXPECT_EQ(pathOutcome(store->deploymentActions()->backupODConfig(QStringLiteral("/tmp/a"), QStringLiteral("pw"))).error, notSignedIn);
+    EXPECT_EQ(pathOutcome(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/a.zip"))).error,
+              notSignedIn);
+    EXPECT_EQ(
+        pathOutcome(store->deploymentActions()->backupODConfig(QStringLiteral("/tmp/a"), QStringLiteral("pw"))).error,
+        notSignedIn);
     EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral("mdc9"))), notSignedIn);
 
     seed(store).setVolumes({makeVolume(QStringLiteral("Media"))});
@@ -307,7 +311,9 @@ TEST_F(StoreStateTest, BeforeSignInActionsRefuseAndNothingGetsBusy) {
     EXPECT_EQ(status(), QStringLiteral("尚未登录，无法刷新"));
 
     const QString noSession = QStringLiteral("尚未登录本机管理员");
-    EXPECT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"))), noSession);
+    EXPECT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"),
+                                                                             QStringLiteral("pw"))),
+              noSession);
     EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("a"), {}, {}, {}, {})), noSession);
     EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryGroup(QStringLiteral("a"), {})), noSession);
     EXPECT_EQ(busy.count(), 0);
@@ -315,14 +321,15 @@ TEST_F(StoreStateTest, BeforeSignInActionsRefuseAndNothingGetsBusy) {
 }
 
 TEST_F(StoreStateTest, RememberingTheDirectoryAdministratorTrimsAndStoresTheAccount) {
-    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("  \n"), QStringLiteral("secret"), QStringLiteral("/Local/Default"));
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("  \n"), QStringLiteral("secret"),
+                                                      QStringLiteral("/Local/Default"));
     EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("diradmin"));
     EXPECT_EQ(QSettings().value(RadaVuvod::dirAdminAccountKey).toString(), QStringLiteral("diradmin"));
     EXPECT_TRUE(store->dirAdminAuthenticated());
     EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());
 
     store->directoryActions()->rememberDirectoryAdmin(QStringLiteral(" odadmin "), QStringLiteral("secret"),
-                                  QStringLiteral("/LDAPv3/mdc1.demo.lan"));
+                                                      QStringLiteral("/LDAPv3/mdc1.demo.lan"));
     EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("odadmin"));
     EXPECT_EQ(store->resolvedLDAPNodePath(), QStringLiteral("/LDAPv3/mdc1.demo.lan"));
 
@@ -330,7 +337,8 @@ TEST_F(StoreStateTest, RememberingTheDirectoryAdministratorTrimsAndStoresTheAcco
     EXPECT_FALSE(store->dirAdminAuthenticated());
     EXPECT_EQ(store->resolvedLDAPNodePath(), QStringLiteral("/LDAPv3/mdc1.demo.lan"));
 
-    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("odadmin"), QStringLiteral("secret"), std::nullopt);
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("odadmin"), QStringLiteral("secret"),
+                                                      std::nullopt);
     store->directoryActions()->clearDirectoryAdminCredentials();
     EXPECT_FALSE(store->dirAdminAuthenticated());
     EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());

@@ -11,6 +11,7 @@
 #include "Services/DNSService.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "TestSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
@@ -20,7 +21,6 @@
 #include "Views/Main/MainWindow.h"
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotasView.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -17,14 +17,14 @@
 #include "Store/Outcome.h"
 #include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
-#include "Store/UnfinishedWrites.h"
-#include "TestLUN.h"
-#include "TryWait.h"
-#include "ViewTestSupport.h"
 #include "Store/RadaVuvodDeploymentActions.h"
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/RadaVuvodFileActions.h"
 #include "Store/RadaVuvodVolumeActions.h"
+#include "Store/UnfinishedWrites.h"
+#include "TestLUN.h"
+#include "TryWait.h"
+#include "ViewTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -101,7 +101,7 @@ protected:
         fakes.directory->listing.users = store->directoryUsers();
         fakes.directory->listing.groups = store->directoryGroups();
         store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
-                                      QStringLiteral("/LDAPv3/127.0.0.1"));
+                                                          QStringLiteral("/LDAPv3/127.0.0.1"));
         app->store()->quotaActions()->setSelectedVolumeName(QStringLiteral("Running"));
         TRY_VERIFY(!app->store()->quotaActions()->isLoading());
     }
@@ -209,32 +209,38 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
          [&] { return store->volumeActions()->stopVolume(running); }},
         {OperationKind::createSan, QStringLiteral("Creating SAN NewSAN"), xsan("createSan"), releaseFlag,
          [&] {
-             return store->deploymentActions()->createSan({QStringLiteral("NewSAN"), QStringLiteral("CA"), QStringLiteral("it@demo.lan"),
-                                      QStringLiteral("Admin"), QStringLiteral("diradmin"), QStringLiteral("pw")});
+             return store->deploymentActions()->createSan({QStringLiteral("NewSAN"), QStringLiteral("CA"),
+                                                           QStringLiteral("it@demo.lan"), QStringLiteral("Admin"),
+                                                           QStringLiteral("diradmin"), QStringLiteral("pw")});
          }},
         {OperationKind::joinSan, QStringLiteral("Joining SAN DemoSAN"), xsan("joinSan"), releaseFlag,
          [&] {
-             return store->deploymentActions()->joinSan({QStringLiteral("DemoSAN"), QStringLiteral("mdc1.demo.lan"), QStringLiteral("admin"),
-                                    QStringLiteral("pw"), QStringLiteral("mdc1.demo.lan"), QStringLiteral("diradmin"),
-                                    QStringLiteral("pw")});
+             return store->deploymentActions()->joinSan({QStringLiteral("DemoSAN"), QStringLiteral("mdc1.demo.lan"),
+                                                         QStringLiteral("admin"), QStringLiteral("pw"),
+                                                         QStringLiteral("mdc1.demo.lan"), QStringLiteral("diradmin"),
+                                                         QStringLiteral("pw")});
          }},
         {OperationKind::setHostName, QStringLiteral("Setting the host name to mdc9"), xsan("setHostName"), releaseFlag,
          [&] { return store->deploymentActions()->setHostName(QStringLiteral("mdc9")); }},
         {OperationKind::backupSANConfig, QStringLiteral("Backing up the SAN configuration to /tmp/san.zip"),
          xsan("backupSANConfig"), releaseFlag,
-         [&]() -> QCoro::Task<> { co_await store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip")); }},
+         [&]() -> QCoro::Task<> {
+             co_await store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip"));
+         }},
         {OperationKind::backupODConfig, QStringLiteral("Backing up Open Directory to /tmp/od.sparseimage"),
          xsan("backupODConfig"), releaseFlag,
          [&]() -> QCoro::Task<> {
-             co_await store->deploymentActions()->backupODConfig(QStringLiteral("/tmp/od.sparseimage"), QStringLiteral("pw"));
+             co_await store->deploymentActions()->backupODConfig(QStringLiteral("/tmp/od.sparseimage"),
+                                                                 QStringLiteral("pw"));
          }},
         {OperationKind::exportClientProfile, QStringLiteral("Exporting the client profile"),
          xsan("exportClientProfile"), releaseFlag,
          [&]() -> QCoro::Task<> { co_await store->deploymentActions()->exportClientProfile(std::nullopt); }},
         {OperationKind::setQuota, QStringLiteral("Setting the quota of zoe"), script(*fakes.quotas, "set"), releaseFlag,
          [&] {
-             return app->store()->quotaActions()->save(QStringLiteral("Running"), QuotaEntityKind::user, QStringLiteral("zoe"),
-                                              QStringLiteral("1G"), QStringLiteral("2G"), QStringLiteral("7d"));
+             return app->store()->quotaActions()->save(QStringLiteral("Running"), QuotaEntityKind::user,
+                                                       QStringLiteral("zoe"), QStringLiteral("1G"),
+                                                       QStringLiteral("2G"), QStringLiteral("7d"));
          }},
         {OperationKind::clearQuota, QStringLiteral("Clearing the quota of zoe"), script(*fakes.quotas, "clear"),
          releaseFlag,
@@ -250,27 +256,32 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
              }(app->store()->quotaActions(), row);
          }},
         {OperationKind::startDNSService, QStringLiteral("Installing and starting the DNS service"),
-         tool(QStringLiteral("chmod"), QStringLiteral("755")), releaseTool, later([&] { app->store()->dnsActions()->start(); })},
+         tool(QStringLiteral("chmod"), QStringLiteral("755")), releaseTool,
+         later([&] { app->store()->dnsActions()->start(); })},
         // A stop of the running service whose launchctl refuses it: the service is still running.
         {OperationKind::stopDNSService, QStringLiteral("Stopping the DNS service"),
          [&] {
              app->store()->dnsActions()->start();
-             TRY_VERIFY_WITH_TIMEOUT(!app->store()->dnsActions()->isBusy() && app->store()->dnsActions()->isRunning(), kSlow);
+             TRY_VERIFY_WITH_TIMEOUT(!app->store()->dnsActions()->isBusy() && app->store()->dnsActions()->isRunning(),
+                                     kSlow);
              tool(QStringLiteral("launchctl"), QStringLiteral("bootout"))();
              root.addFault({{"tool", "launchctl"}, {"contains", "unload"}, {"exit", 1}, {"stderr", boom}});
          },
-         releaseTool, later([&] { app->store()->dnsActions()->stop(); }), QStringLiteral("the service is still running")},
+         releaseTool, later([&] { app->store()->dnsActions()->stop(); }),
+         QStringLiteral("the service is still running")},
         {OperationKind::createDirectoryRecord, QStringLiteral("Creating amy in the directory"),
          script(*fakes.directory, "createUser"), releaseFlag,
          [&] {
-             return store->directoryActions()->createDirectoryUser(QStringLiteral("amy"), QStringLiteral("Amy"), QStringLiteral("pw1"),
-                                               QStringLiteral("/Users/amy"), QStringLiteral("20"));
+             return store->directoryActions()->createDirectoryUser(QStringLiteral("amy"), QStringLiteral("Amy"),
+                                                                   QStringLiteral("pw1"), QStringLiteral("/Users/amy"),
+                                                                   QStringLiteral("20"));
          }},
         {OperationKind::editDirectoryUser, QStringLiteral("Editing user zoe"), script(*fakes.directory, "editUser"),
          releaseFlag,
          [&] {
-             return store->directoryActions()->updateDirectoryUser(zoe, QStringLiteral("Zoe Z"), QStringLiteral("/Users/zoe"),
-                                               QStringLiteral("/bin/zsh"), QStringLiteral("20"), std::nullopt);
+             return store->directoryActions()->updateDirectoryUser(
+                 zoe, QStringLiteral("Zoe Z"), QStringLiteral("/Users/zoe"), QStringLiteral("/bin/zsh"),
+                 QStringLiteral("20"), std::nullopt);
          }},
         {OperationKind::enableDirectoryUser, QStringLiteral("Enabling or disabling user zoe"),
          script(*fakes.directory, "setUserEnabled"), releaseFlag,
@@ -374,7 +385,8 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
 TEST_F(OperationPathTest, AQuitDuringTheSignOutWaitEndsTheApplicationWhenTheWritesEnd) {
     bool released = false;
     backend->holds.insert(QStringLiteral("backupSANConfig"), &released);
-    QCoro::Task<Outcome<QString>> backup = settle(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip")));
+    QCoro::Task<Outcome<QString>> backup =
+        settle(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip")));
     ASSERT_EQ(UnfinishedWrites::shared().count(), 1);
 
     // Inside the sign-out's wait: a SIGTERM, then, once the sheet says the application will quit, the write ends.
@@ -410,7 +422,8 @@ TEST_F(OperationPathTest, CtrlQWithASheetOpenQuitsOnceTheRunningWriteEnds) {
     store->sheets()->present(Sheet::backupSAN);
     TRY_VERIFY(QApplication::activeModalWidget() != nullptr);
     QWidget* sheet = QApplication::activeModalWidget();
-    QCoro::Task<Outcome<QString>> backup = settle(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip")));
+    QCoro::Task<Outcome<QString>> backup =
+        settle(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip")));
 
     QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
     TRY_VERIFY(app->finishingWindow() && app->finishingWindow()->isVisible());

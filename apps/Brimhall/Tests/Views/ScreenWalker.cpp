@@ -7,6 +7,7 @@
 #include "BrimhallApp.h"
 #include "Services/DNSService.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "TestSupport.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Help/HelpWindow.h"
@@ -19,7 +20,6 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

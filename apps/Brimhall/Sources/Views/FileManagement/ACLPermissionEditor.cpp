@@ -2,11 +2,11 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/HeaderRow.h"
 #include "Views/FileManagement/FilePaneParts.h"
-#include "Store/RadaVuvodFileActions.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

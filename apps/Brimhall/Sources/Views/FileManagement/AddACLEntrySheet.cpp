@@ -4,6 +4,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -15,7 +16,6 @@
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetPresenter.h"
 #include "Views/Sheets/SheetStyle.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

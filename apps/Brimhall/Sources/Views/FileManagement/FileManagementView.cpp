@@ -7,10 +7,10 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetPresenter.h"
-#include "Store/RadaVuvodFileActions.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -194,7 +194,8 @@ void FileManagementView::rootsChanged() {
         showPlaceholderTexts();
     // A refresh (a language switch starts one) replaces the tree with lists that were never read: the selected
     // item is read again rather than shown, and applied, empty.
-    if (m_selectedFileID && m_store->fileActions()->fileNode(*m_selectedFileID) && !m_store->fileActions()->isFileACLShownAsRead(*m_selectedFileID) &&
+    if (m_selectedFileID && m_store->fileActions()->fileNode(*m_selectedFileID) &&
+        !m_store->fileActions()->isFileACLShownAsRead(*m_selectedFileID) &&
         !m_store->fileActions()->isWritingFileACL(*m_selectedFileID))
         m_store->fileActions()->reloadFileACL(*m_selectedFileID);
     updatePane();

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
@@ -9,7 +10,6 @@
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,21 +1,21 @@
 #include "Views/Inspector/LUNInspector.h"
 
-#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Components/Dash.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Views/Components/ByteCountText.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

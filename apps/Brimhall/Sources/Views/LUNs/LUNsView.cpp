@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
@@ -17,7 +18,6 @@
 #include "Views/Components/FilterChipBar.h"
 #include "Views/LUNs/LUNCellDelegate.h"
 #include "Views/LUNs/LUNTableModel.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -124,7 +124,8 @@ QLayout* LUNsView::buildHeader() {
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store->refresh(); });
     m_labelSelected = new QPushButton(this);
     m_labelSelected->setObjectName(QStringLiteral("lunsLabelSelected"));
-    connect(m_labelSelected, &QPushButton::clicked, this, [this] { m_store->volumeActions()->openLabelLUNSheet(labelableSelection()); });
+    connect(m_labelSelected, &QPushButton::clicked, this,
+            [this] { m_store->volumeActions()->openLabelLUNSheet(labelableSelection()); });
     m_labelUnlabeled = new QPushButton(this);
     m_labelUnlabeled->setObjectName(QStringLiteral("lunsLabelUnlabeled"));
     connect(m_labelUnlabeled, &QPushButton::clicked, this, [this] { m_store->volumeActions()->openLabelLUNSheet({}); });

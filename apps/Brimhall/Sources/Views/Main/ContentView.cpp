@@ -37,8 +37,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ContentView::ContentView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang,
-                         QWidget* parent)
+ContentView::ContentView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_auth(auth), m_lang(lang) {
     // A main window embedded in the real one, for its toolbar area; QMainWindow makes itself a window by default.
     setWindowFlags(Qt::Widget);

@@ -29,8 +29,7 @@ class ContentView : public QMainWindow {
     Q_OBJECT
 public:
     // `actions` are handed on to the DNS and Quotas screens.
-    ContentView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang,
-                QWidget* parent = nullptr);
+    ContentView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
     ~ContentView() override;
 
     static QSize contentMinimumSize() { return {1180, 760}; }

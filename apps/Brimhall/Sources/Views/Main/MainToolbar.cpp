@@ -4,6 +4,8 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
@@ -12,8 +14,6 @@
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/LiveText.h"
 #include "Views/Components/ToolbarSANStatusCard.h"
-#include "Store/RadaVuvodDirectoryActions.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -107,7 +107,8 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     LiveText::toolTip(lang, m_inspector, QStringLiteral("toolbar.inspector"));
     m_inspector->setAutoRaise(true);
     m_inspector->setGraphicsEffect(new QGraphicsOpacityEffect(m_inspector));
-    connect(m_inspector, &QToolButton::clicked, this, [this] { m_store->input().setShowInspector(!m_store->showInspector()); });
+    connect(m_inspector, &QToolButton::clicked, this,
+            [this] { m_store->input().setShowInspector(!m_store->showInspector()); });
     addWidget(m_inspector);
 
     m_language = new QToolButton(this);
@@ -201,8 +202,10 @@ void MainToolbar::buildActionsMenu() {
         store->sheets()->present(Sheet::createGroup);
     });
     menu->addSeparator();
-    QAction* start = add(QStringLiteral("action.startVolume"), [store] { store->volumeActions()->startSelectedOrFirstVolume(); });
-    QAction* stop = add(QStringLiteral("action.stopVolume"), [store] { store->volumeActions()->stopSelectedOrFirstVolume(); });
+    QAction* start =
+        add(QStringLiteral("action.startVolume"), [store] { store->volumeActions()->startSelectedOrFirstVolume(); });
+    QAction* stop =
+        add(QStringLiteral("action.stopVolume"), [store] { store->volumeActions()->stopSelectedOrFirstVolume(); });
     menu->addSeparator();
     QAction* refresh = add(
         QStringLiteral("action.refresh"), [store] { refreshAction(store); }, QKeySequence(Qt::CTRL | Qt::Key_R));

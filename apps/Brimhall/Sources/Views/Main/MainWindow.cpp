@@ -9,8 +9,7 @@
 
 #include <QTimer>
 
-MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lang,
-                       QWidget* parent)
+MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
     : QMainWindow(parent), m_store(store), m_auth(auth), m_lang(lang) {
     setObjectName(QStringLiteral("mainWindow"));
     resize(800, 620);

@@ -2,7 +2,6 @@
 // whenever the sign-in state changes. After each sign-in it asks for its default frame, which the shell gives it.
 #pragma once
 
-
 #include <QMainWindow>
 #include <QPointer>
 
@@ -15,8 +14,7 @@ class RadaVuvod;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lang,
-               QWidget* parent = nullptr);
+    MainWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
 
     LoginView* loginView() const;
     ContentView* contentView() const;

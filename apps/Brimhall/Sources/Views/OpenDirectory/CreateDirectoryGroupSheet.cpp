@@ -4,8 +4,8 @@
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 
-#include "Views/Sheets/GroupedFormSection.h"
 #include "Store/RadaVuvodDirectoryActions.h"
+#include "Views/Sheets/GroupedFormSection.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,9 +5,9 @@
 #include "Store/RadaVuvod.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -41,9 +41,9 @@ QMenu* users(RadaVuvod* store, LanguageManager* lang, const QSet<QUuid>& ids, QW
     menu->addSeparator();
     const std::optional<DirectoryUser> user = store->directoryUser(id);
     const bool enable = user && user->state == DirectoryAccountState::disabled;
-    QAction* toggle =
-        addStoreAction(menu, *lang, enable ? QStringLiteral("od.enableAccount") : QStringLiteral("od.disableAccount"),
-                       guarded, [id, enable](RadaVuvod& s) { s.directoryActions()->setDirectoryUserEnabled(id, enable); });
+    QAction* toggle = addStoreAction(
+        menu, *lang, enable ? QStringLiteral("od.enableAccount") : QStringLiteral("od.disableAccount"), guarded,
+        [id, enable](RadaVuvod& s) { s.directoryActions()->setDirectoryUserEnabled(id, enable); });
     // The store refuses to disable the directory administrator, by the default name or the signed-in account.
     if (!enable && user && store->directoryActions()->isDirectoryAdministrator(*user))
         toggle->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
@@ -9,7 +10,6 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Sheets/SheetFrame.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,7 +128,8 @@ void DirectoryToolbar::update() {
     if (authed) {
         QAction* clear = m_menu->addAction(m_lang->t(QStringLiteral("od.clearCreds")));
         clear->setObjectName(QStringLiteral("od.clearCreds"));
-        connect(clear, &QAction::triggered, this, [this] { m_store->directoryActions()->clearDirectoryAdminCredentials(); });
+        connect(clear, &QAction::triggered, this,
+                [this] { m_store->directoryActions()->clearDirectoryAdminCredentials(); });
     }
 }
 

@@ -7,9 +7,9 @@
 #include "Theme/ThemedLabel.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QComboBox>
 #include <QLabel>

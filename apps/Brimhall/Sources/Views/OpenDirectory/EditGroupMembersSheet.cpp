@@ -3,13 +3,13 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/Components/SelectedRow.h"
 #include "Views/OpenDirectory/GroupMemberChoiceModel.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QListView>
 #include <QPainter>

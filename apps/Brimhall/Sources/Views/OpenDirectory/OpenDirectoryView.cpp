@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/HeaderRow.h"
@@ -16,7 +17,6 @@
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
 #include "Views/Sheets/SheetPresenter.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

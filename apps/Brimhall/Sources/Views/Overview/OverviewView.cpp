@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/Appearance.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/Drawing.h"
@@ -18,7 +19,6 @@
 #include "Views/Overview/OverviewQuickAction.h"
 #include "Views/Overview/StatTile.h"
 #include "Views/Overview/VolumeOverviewCard.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

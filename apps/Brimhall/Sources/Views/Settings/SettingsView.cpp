@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -10,7 +11,6 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/Divider.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/TextStyles.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetStyle.h"
-#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QLabel>
 #include <QLineEdit>

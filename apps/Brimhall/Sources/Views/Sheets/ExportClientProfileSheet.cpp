@@ -2,9 +2,9 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
-#include "Store/RadaVuvodDeploymentActions.h"
 
 #include <QCheckBox>
 #include <QLabel>

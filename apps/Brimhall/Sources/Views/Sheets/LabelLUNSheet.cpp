@@ -5,6 +5,7 @@
 #include "Localization/LocalizedError.h"
 #include "Models/LUNLabelNumbering.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
@@ -13,7 +14,6 @@
 #include "Views/Components/Divider.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
 #include "Views/Sheets/SheetFrame.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <algorithm>
 

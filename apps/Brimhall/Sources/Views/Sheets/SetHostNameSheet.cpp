@@ -2,9 +2,9 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Sheets/GroupedFormSection.h"
-#include "Store/RadaVuvodDeploymentActions.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
@@ -13,7 +14,6 @@
 #include "Views/Volumes/LocalizedPoolUse.h"
 #include "Views/Volumes/VolumeTreeDelegate.h"
 #include "Views/Volumes/VolumeTreeModel.h"
-#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

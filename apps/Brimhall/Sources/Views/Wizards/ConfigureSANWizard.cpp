@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Platform/UserAccount.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 #include "Views/Components/ActionFailure.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
@@ -14,7 +15,6 @@
 #include "Views/Wizards/ConfigureSANPrerequisitesPage.h"
 #include "Views/Wizards/ConfigureSANSettingsPage.h"
 #include "Views/Wizards/ConfigureSANSummaryPage.h"
-#include "Store/RadaVuvodDeploymentActions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
