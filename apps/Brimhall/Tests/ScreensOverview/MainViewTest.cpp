@@ -17,6 +17,7 @@
 #include "Views/Overview/VolumeOverviewCard.h"
 #include "Views/Quotas/QuotasView.h"
 #include "Views/Volumes/VolumesView.h"
+#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>
@@ -193,8 +194,8 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     fake->snapshot.volumes = {volume(QStringLiteral("Archive"), VolumeState::stopped, 4096, 1024)};
     store->activate(auth.get(), fake);
     QCoro::waitFor(store->refresh());
-    store->setSelectedAsset(SANAsset::volumes);
-    ContentView view(store.get(), auth.get(), {}, &lang());
+    store->input().setSelectedAsset(SANAsset::volumes);
+    ContentView view(store.get(), auth.get(), &lang());
     view.resize(1440, 860);
     view.show();
     view.activateWindow();
@@ -205,7 +206,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
 
     // A start the tool refuses: the band shows it.
     fake->failures.insert(QStringLiteral("startVolume"), FakeXsanBackend::failure(QStringLiteral("fsm busy")));
-    QCoro::waitFor(store->startVolume(archive));
+    QCoro::waitFor(store->volumeActions()->startVolume(archive));
     ViewTest::settle();
     ASSERT_TRUE(bar->isVisible());
     const std::optional<UiText> failed = bar->failure();
@@ -217,7 +218,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     // The same start succeeds: its result replaces the failure.
     fake->failures.clear();
     fake->snapshot.volumes[0].state = VolumeState::started;
-    QCoro::waitFor(store->startVolume(archive));
+    QCoro::waitFor(store->volumeActions()->startVolume(archive));
     ViewTest::settle();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->failure(), std::nullopt);
@@ -227,7 +228,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
 
     // A stop the tool reports done while the volume runs on, closed by the user, then asked for again with the same
     // outcome: shown again, although its text is the last failure's.
-    QCoro::waitFor(store->stopVolume(archive));
+    QCoro::waitFor(store->volumeActions()->stopVolume(archive));
     ViewTest::settle();
     ASSERT_TRUE(bar->isVisible());
     const std::optional<UiText> stillRunning = bar->failure();
@@ -235,7 +236,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
     ViewTest::settle();
     EXPECT_FALSE(bar->isVisible());
-    QCoro::waitFor(store->stopVolume(archive));
+    QCoro::waitFor(store->volumeActions()->stopVolume(archive));
     ViewTest::settle();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->failure(), stillRunning);
@@ -246,7 +247,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
         QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
         ViewTest::settle();
         ASSERT_FALSE(bar->isVisible());
-        QCoro::waitFor(store->stopVolume(archive));
+        QCoro::waitFor(store->volumeActions()->stopVolume(archive));
         ViewTest::settle();
         EXPECT_TRUE(bar->isVisible()) << attempt;
         EXPECT_NE(bar->failure(), stillRunning) << attempt;
