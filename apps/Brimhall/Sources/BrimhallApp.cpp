@@ -7,9 +7,9 @@
 #include "Services/DNSService.h"
 #include "Services/LiveHostServices.h"
 #include "Services/LiveXsanBackend.h"
-#include "Store/DNSActions.h"
 #include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Store/UnfinishedWrites.h"
 #include "Theme/Appearance.h"
 #include "Theme/SymbolIcons.h"
@@ -306,12 +306,13 @@ bool BrimhallApp::eventFilter(QObject* watched, QEvent* event) {
 
 BrimhallApp::BrimhallApp(QObject* parent)
     : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
-      m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create, .servicesFactory = &LiveHostServices::create},
-                            this)),
       m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new DNSService(this)),
-      m_dnsActions(new DNSActions(m_store, m_auth, m_dns, m_language, this)),
-      m_quotaActions(new QuotaActions(m_store, m_auth, this)),
-      m_mainWindow(new MainWindow(m_store, m_auth, {m_dnsActions, m_quotaActions}, m_language)) {
+      m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create,
+                             .servicesFactory = &LiveHostServices::create,
+                             .dns = m_dns,
+                             .language = m_language},
+                            this)),
+      m_mainWindow(new MainWindow(m_store, m_auth, m_language)) {
     if (const auto& logo = TolvaneLogo::image())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
     new FocusRing(this);
@@ -347,7 +348,7 @@ BrimhallApp::~BrimhallApp() {
     ProcessTimeout::endAllRuns();
     const QDeadlineTimer ending(undoLimit);
     const auto pending = [this] {
-        return UnfinishedWrites::shared().count() > 0 || m_store->isBusy() || m_quotaActions->isLoading() ||
+        return UnfinishedWrites::shared().count() > 0 || m_store->isBusy() || m_store->quotaActions()->isLoading() ||
                m_dns->isBusy();
     };
     while (pending() && !ending.hasExpired())
@@ -358,6 +359,7 @@ BrimhallApp::~BrimhallApp() {
     }
     // Another application made in this process (tests) runs its tools again.
     ProcessTimeout::acceptRuns();
+    delete m_store;
 }
 
 void BrimhallApp::launch() {
@@ -454,11 +456,11 @@ void BrimhallApp::buildMenus() {
         store->sheets()->present(Sheet::createVolume);
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     item(file, QStringLiteral("action.createUser"), {}, [store] {
-        store->setSelectedAsset(SANAsset::openDirectory);
+        store->input().setSelectedAsset(SANAsset::openDirectory);
         store->sheets()->present(Sheet::createUser);
     });
     item(file, QStringLiteral("action.createGroup"), {}, [store] {
-        store->setSelectedAsset(SANAsset::openDirectory);
+        store->input().setSelectedAsset(SANAsset::openDirectory);
         store->sheets()->present(Sheet::createGroup);
     });
     item(file, QStringLiteral("action.configureSAN"), {}, [store] { store->sheets()->present(Sheet::configureSAN); });
@@ -482,15 +484,17 @@ void BrimhallApp::buildMenus() {
                                                                        : sanTitle + QStringLiteral("(&N)"));
     san->setObjectName(QStringLiteral("menu.storageNetwork"));
     m_inspectorAction = item(san, QStringLiteral("action.toggleInspector"), QStringLiteral("-"),
-                             [store] { store->setShowInspector(!store->showInspector()); });
+                             [store] { store->input().setShowInspector(!store->showInspector()); });
     m_inspectorAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     san->addSeparator();
-    item(san, QStringLiteral("action.labelLUN"), {}, [store] { store->openLabelLUNSheet({}); });
-    item(san, QStringLiteral("asset.openDirectory"), {}, [store] { store->setSelectedAsset(SANAsset::openDirectory); });
+    item(san, QStringLiteral("action.labelLUN"), {}, [store] { store->volumeActions()->openLabelLUNSheet({}); });
+    item(san, QStringLiteral("asset.openDirectory"), {},
+         [store] { store->input().setSelectedAsset(SANAsset::openDirectory); });
     san->addSeparator();
-    m_volumeRunActions = {
-        item(san, QStringLiteral("action.startVolume"), {}, [store] { store->startSelectedOrFirstVolume(); }),
-        item(san, QStringLiteral("action.stopVolume"), {}, [store] { store->stopSelectedOrFirstVolume(); })};
+    m_volumeRunActions = {item(san, QStringLiteral("action.startVolume"), {},
+                               [store] { store->volumeActions()->startSelectedOrFirstVolume(); }),
+                          item(san, QStringLiteral("action.stopVolume"), {},
+                               [store] { store->volumeActions()->stopSelectedOrFirstVolume(); })};
     item(san, QStringLiteral("action.refresh"), {}, [store] {
         store->refresh();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -530,8 +534,8 @@ void BrimhallApp::updateMenuStates() {
         a->setEnabled(signedIn);
     // The same rule as the toolbar's and the volume tree's start and stop.
     if (m_volumeRunActions.size() == 2) {
-        m_volumeRunActions[0]->setEnabled(signedIn && m_store->canStartSelectedOrFirstVolume());
-        m_volumeRunActions[1]->setEnabled(signedIn && m_store->canStopSelectedOrFirstVolume());
+        m_volumeRunActions[0]->setEnabled(signedIn && m_store->volumeActions()->canStartSelectedOrFirstVolume());
+        m_volumeRunActions[1]->setEnabled(signedIn && m_store->volumeActions()->canStopSelectedOrFirstVolume());
     }
     if (m_inspectorAction)
         ControlText::set(m_inspectorAction,

@@ -11,8 +11,6 @@
 
 class AppDelegate;
 class AuthSession;
-class DNSActions;
-class QuotaActions;
 class DNSService;
 class HelpWindow;
 class LanguageManager;
@@ -69,9 +67,6 @@ public:
     // long the sheet shows the writes that did not finish before the application ends. Tests shorten them.
     static void setFinishingLimits(std::chrono::milliseconds finish, std::chrono::milliseconds undo,
                                    std::chrono::milliseconds report = std::chrono::milliseconds(4000));
-    // The quota and DNS screens' actions (tests start their writes here).
-    QuotaActions* quotaActions() const { return m_quotaActions; }
-    DNSActions* dnsActions() const { return m_dnsActions; }
 
 signals:
     // Nothing is left to finish: the application may end now.
@@ -95,11 +90,10 @@ private:
 
     AppDelegate* m_delegate;
     LanguageManager* m_language;
-    RadaVuvod* m_store;
     AuthSession* m_auth;
     DNSService* m_dns;
-    DNSActions* m_dnsActions;
-    QuotaActions* m_quotaActions;
+    // Its DNS part drives `m_dns` as `m_auth`: made after them, deleted before them.
+    RadaVuvod* m_store;
     MainWindow* m_mainWindow;
     QPointer<HelpWindow> m_helpWindow;
     QPointer<SettingsWindow> m_settingsWindow;

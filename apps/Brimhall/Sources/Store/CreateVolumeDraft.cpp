@@ -4,6 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Store/Outcome.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 
 #include <exception>
 
@@ -49,7 +50,8 @@ QHash<QUuid, QString> CreateVolumeDraft::proposedLabels() const {
     // A prefix the labelling refuses offers no label at all.
     if (!m_autoLabel || prefixRefusal())
         return out;
-    for (const RadaVuvod::ProposedLabel& proposal : m_store->proposedLabels(m_labelPrefix, true))
+    for (const RadaVuvodVolumeActions::ProposedLabel& proposal :
+         m_store->volumeActions()->proposedLabels(m_labelPrefix, true))
         if (!proposal.label.isEmpty())
             out.insert(proposal.lunID, proposal.label);
     return out;
@@ -207,7 +209,7 @@ std::optional<CreateVolumeDraft::CreateOutcome> CreateVolumeDraft::refusalBefore
     const QHash<QUuid, QString> proposals = proposedLabels();
     std::optional<UiText> refusal = placedLUNProblem(proposals);
     if (!refusal)
-        refusal = m_store->volumeCreateRefusal(volumeCreateSpec(proposals));
+        refusal = m_store->volumeActions()->volumeCreateRefusal(volumeCreateSpec(proposals));
     if (refusal)
         return CreateOutcome{false, std::nullopt, refusal};
     return std::nullopt;
@@ -222,9 +224,9 @@ QCoro::Task<CreateVolumeDraft::CreateOutcome> CreateVolumeDraft::create(CreateVo
     QPointer<RadaVuvod> store(draft.m_store);
     // Only the unlabelled LUNs placed in this volume's pools are labelled; no other disk is touched.
     if (const QSet<QUuid> toLabel = draft.placedUnlabelledLUNs(); !toLabel.isEmpty()) {
-        const std::optional<UiText> failure =
-            (co_await settle(store->labelLUNs(draft.m_labelPrefix, true, std::optional<QSet<QUuid>>(toLabel))))
-                .failure();
+        const std::optional<UiText> failure = (co_await settle(store->volumeActions()->labelLUNs(
+                                                   draft.m_labelPrefix, true, std::optional<QSet<QUuid>>(toLabel))))
+                                                  .failure();
         if (!context || failure)
             co_return CreateOutcome{false, std::nullopt, failure};
     }
@@ -234,7 +236,7 @@ QCoro::Task<CreateVolumeDraft::CreateOutcome> CreateVolumeDraft::create(CreateVo
     if (const auto problem = draft.placedLUNProblem({}))
         co_return CreateOutcome{false, std::nullopt, problem};
     const std::optional<UiText> failure =
-        (co_await settle(store->createVolume(draft.makeVolumeCreateSpec()))).failure();
+        (co_await settle(store->volumeActions()->createVolume(draft.makeVolumeCreateSpec()))).failure();
     co_return CreateOutcome{!failure, std::nullopt, failure};
 }
 
@@ -263,7 +265,7 @@ QList<CreateVolumeDraft::LabelStepRow> CreateVolumeDraft::labelStepRows() const 
 }
 
 std::optional<UiText> CreateVolumeDraft::nameRefusal() const {
-    return m_store->newVolumeNameRefusal(m_volumeName);
+    return m_store->volumeActions()->newVolumeNameRefusal(m_volumeName);
 }
 
 std::optional<UiText> CreateVolumeDraft::shownNameRefusal() const {
@@ -275,7 +277,7 @@ std::optional<UiText> CreateVolumeDraft::shownNameRefusal() const {
 std::optional<UiText> CreateVolumeDraft::prefixRefusal() const {
     if (!m_autoLabel)
         return std::nullopt;
-    return RadaVuvod::labelPrefixRefusal(m_labelPrefix);
+    return RadaVuvodVolumeActions::labelPrefixRefusal(m_labelPrefix);
 }
 
 QList<XsanComputer> CreateVolumeDraft::controllers() const {

@@ -51,100 +51,97 @@ QCoro::Task<> probe(QPointer<DNSService> dns) {
     co_await settle(dns->refreshStatus());
 }
 
-QCoro::Task<> probeThenSeed(QPointer<RadaVuvod> store, QPointer<DNSService> dns, LanguageManager* lang) {
+QCoro::Task<> probeThenSeed(QPointer<DNSActions> actions, QPointer<DNSService> dns) {
     co_await probe(dns);
-    if (dns && store)
-        DNSActions::seedFromSAN(store, dns, lang, false);
+    if (actions && dns)
+        actions->seedFromSAN(false);
 }
 
 // The service's install and start, or its stop, as an operation of the store's path: quitting and signing out wait
 // for it, and a failure the manager reports is told in the finishing window too.
-QCoro::Task<> startService(QPointer<RadaVuvod> store, QPointer<DNSService> dns, QPointer<AuthSession> auth) {
-    if (!dns || dns->isBusy())
+QCoro::Task<> startService(QPointer<OperationRunner> runner, QPointer<DNSService> dns) {
+    if (!runner || !dns || dns->isBusy())
         co_return;
-    RadaVuvod::Operation operation(store.data(), OperationKind::startDNSService);
+    const QPointer<AuthSession> auth = qobject_cast<AuthSession*>(runner->session());
+    OperationRunner::Operation operation(runner.data(), OperationKind::startDNSService);
     co_await dns->start(auth.data());
     if (dns && !dns->isRunning() && dns->lastMessage())
         operation.fail(*dns->lastMessage());
 }
 
-QCoro::Task<> stopService(QPointer<RadaVuvod> store, QPointer<DNSService> dns, QPointer<AuthSession> auth) {
-    if (!dns || dns->isBusy())
+QCoro::Task<> stopService(QPointer<OperationRunner> runner, QPointer<DNSService> dns) {
+    if (!runner || !dns || dns->isBusy())
         co_return;
-    RadaVuvod::Operation operation(store.data(), OperationKind::stopDNSService);
+    const QPointer<AuthSession> auth = qobject_cast<AuthSession*>(runner->session());
+    OperationRunner::Operation operation(runner.data(), OperationKind::stopDNSService);
     co_await dns->stop(auth.data());
     if (dns && dns->isRunning() && dns->lastMessage())
         operation.fail(*dns->lastMessage());
 }
 
-QCoro::Task<> restartService(QPointer<RadaVuvod> store, QPointer<DNSService> dns, QPointer<AuthSession> auth) {
+QCoro::Task<> restartService(QPointer<OperationRunner> runner, QPointer<DNSService> dns) {
     if (!dns)
         co_return;
     if (dns->isRunning())
-        co_await stopService(store, dns, auth);
-    co_await startService(store, dns, auth);
+        co_await stopService(runner, dns);
+    co_await startService(runner, dns);
 }
 
 } // namespace
 
-DNSActions::DNSActions(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QObject* parent)
-    : QObject(parent), m_store(store), m_auth(auth), m_dns(dns), m_lang(lang) {
-    if (!dns)
-        return;
-    connect(dns, &DNSService::configChanged, this, &DNSActions::configChanged);
-    connect(dns, &DNSService::isRunningChanged, this, &DNSActions::stateChanged);
-    connect(dns, &DNSService::isBusyChanged, this, &DNSActions::stateChanged);
-    connect(dns, &DNSService::lastMessageChanged, this, &DNSActions::stateChanged);
+DNSActions::DNSActions(const RadaVuvod& store, OperationRunner& runner, DNSService& dns, LanguageManager& lang,
+                       QObject* parent)
+    : QObject(parent), m_store(store), m_runner(&runner), m_dns(dns), m_lang(lang) {
+    connect(&dns, &DNSService::configChanged, this, &DNSActions::configChanged);
+    connect(&dns, &DNSService::isRunningChanged, this, &DNSActions::stateChanged);
+    connect(&dns, &DNSService::isBusyChanged, this, &DNSActions::stateChanged);
+    connect(&dns, &DNSService::lastMessageChanged, this, &DNSActions::stateChanged);
 }
 
 bool DNSActions::isRunning() const {
-    return m_dns && m_dns->isRunning();
+    return m_dns.isRunning();
 }
 
 bool DNSActions::isBusy() const {
-    return m_dns && m_dns->isBusy();
+    return m_dns.isBusy();
 }
 
 std::optional<UiText> DNSActions::lastMessage() const {
-    return m_dns ? m_dns->lastMessage() : std::nullopt;
+    return m_dns.lastMessage();
 }
 
 const dns::DNSServiceConfig& DNSActions::config() const {
-    static const dns::DNSServiceConfig defaults = dns::DNSServiceConfig::defaultConfig();
-    return m_dns ? m_dns->config() : defaults;
+    return m_dns.config();
 }
 
 void DNSActions::appear() {
-    probeThenSeed(m_store, m_dns, m_lang);
+    probeThenSeed(this, &m_dns);
 }
 
 void DNSActions::refreshStatus() {
-    probe(m_dns);
+    probe(&m_dns);
 }
 
 void DNSActions::start() {
-    startService(m_store, m_dns, m_auth);
+    startService(m_runner, &m_dns);
 }
 
 void DNSActions::stop() {
-    stopService(m_store, m_dns, m_auth);
+    stopService(m_runner, &m_dns);
 }
 
 void DNSActions::restart() {
-    restartService(m_store, m_dns, m_auth);
+    restartService(m_runner, &m_dns);
 }
 
 void DNSActions::save() {
-    if (m_dns)
-        dropSaveFailure(m_dns);
+    dropSaveFailure(&m_dns);
 }
 
 void DNSActions::writeConfig(const std::function<void(dns::DNSServiceConfig&)>& change) {
-    if (!m_dns)
-        return;
-    dns::DNSServiceConfig c = m_dns->config();
+    dns::DNSServiceConfig c = m_dns.config();
     change(c);
-    m_dns->setConfig(c);
+    m_dns.setConfig(c);
 }
 
 // MARK: settings
@@ -182,9 +179,8 @@ std::optional<quint64> DNSActions::parseDecimal(const QString& text, quint64 max
 
 QString DNSActions::forwardersText() const {
     QStringList entries;
-    if (m_dns)
-        for (const std::string& forwarder : m_dns->config().forwarders)
-            entries.append(qText(forwarder));
+    for (const std::string& forwarder : m_dns.config().forwarders)
+        entries.append(qText(forwarder));
     return entries.join(QStringLiteral(", "));
 }
 
@@ -201,7 +197,7 @@ void DNSActions::setForwardersText(const QString& text) {
 }
 
 QString DNSActions::portText() const {
-    return m_dns ? QString::number(m_dns->config().listenPort) : QString();
+    return QString::number(m_dns.config().listenPort);
 }
 
 void DNSActions::setPortText(const QString& text) {
@@ -210,7 +206,7 @@ void DNSActions::setPortText(const QString& text) {
 }
 
 QString DNSActions::ttlText() const {
-    return m_dns ? QString::number(m_dns->config().ttl) : QString();
+    return QString::number(m_dns.config().ttl);
 }
 
 void DNSActions::setTtlText(const QString& text) {
@@ -219,9 +215,7 @@ void DNSActions::setTtlText(const QString& text) {
 }
 
 std::optional<QString> DNSActions::settingsProblem(const QString& portFieldText) const {
-    if (!m_dns)
-        return std::nullopt;
-    if (const std::optional<QString> problem = DNSServiceValidation::settingsProblem(m_dns->config()))
+    if (const std::optional<QString> problem = DNSServiceValidation::settingsProblem(m_dns.config()))
         return problem;
     const std::optional<quint64> port = parseDecimal(portFieldText, 65535);
     if (!port || *port == 0)
@@ -232,10 +226,9 @@ std::optional<QString> DNSActions::settingsProblem(const QString& portFieldText)
 // MARK: records
 
 std::optional<dns::DNSRecord> DNSActions::record(const dns::Uuid& id) const {
-    if (m_dns)
-        for (const dns::DNSRecord& record : m_dns->config().records)
-            if (record.id == id)
-                return record;
+    for (const dns::DNSRecord& record : m_dns.config().records)
+        if (record.id == id)
+            return record;
     return std::nullopt;
 }
 
@@ -264,26 +257,23 @@ void DNSActions::deleteRecord(const dns::Uuid& id) {
 }
 
 qsizetype DNSActions::ownRecordCount() const {
-    if (!m_dns)
-        return 0;
-    const std::vector<dns::DNSRecord>& records = m_dns->config().records;
+    const std::vector<dns::DNSRecord>& records = m_dns.config().records;
     return std::count_if(records.begin(), records.end(),
                          [](const dns::DNSRecord& record) { return !isUntouchedSample(record); });
 }
 
 qsizetype DNSActions::recordCount() const {
-    return m_dns ? qsizetype(m_dns->config().records.size()) : 0;
+    return qsizetype(m_dns.config().records.size());
 }
 
 // MARK: seeding
 
 void DNSActions::seedFromSAN(bool force) {
-    if (m_dns && m_store)
-        seedFromSAN(m_store, m_dns, m_lang, force);
+    seedFromSAN(m_store, m_dns, m_lang, force);
 }
 
 QString DNSActions::guessMetadataIP() const {
-    return m_store ? guessMetadataIP(m_store->hostName(), m_store->computers()) : QStringLiteral("127.0.0.1");
+    return guessMetadataIP(m_store.hostName(), m_store.computers());
 }
 
 QString DNSActions::guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers) {
@@ -303,13 +293,14 @@ QString DNSActions::guessMetadataIP(const QString& hostName, const QList<XsanCom
     return QStringLiteral("127.0.0.1");
 }
 
-void DNSActions::seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force) {
+void DNSActions::seedFromSAN(const RadaVuvod& store, DNSService& service, LanguageManager& lang, bool force) {
+    DNSService* dns = &service;
     const std::string defaultDomain = dns::DNSServiceConfig::defaultConfig().domain;
     const dns::DNSServiceConfig before = dns->config();
     // Unasked, only a zone still on the default domain is filled, and nothing the administrator made is touched.
     if (!force && before.domain != defaultDomain)
         return;
-    const QString host = store->hostName();
+    const QString host = store.hostName();
     std::string zone;
     if (const qsizetype dot = host.indexOf(QLatin1Char('.')); dot >= 0)
         zone = host.mid(dot + 1).toStdString();
@@ -317,13 +308,13 @@ void DNSActions::seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager*
         zone = dns->config().domain != defaultDomain ? dns->config().domain : std::string("local");
     const QStringList parts = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     const std::string shortName = parts.isEmpty() ? std::string("mds") : parts.first().toStdString();
-    const std::string address = guessMetadataIP(host, store->computers()).toStdString();
+    const std::string address = guessMetadataIP(host, store.computers()).toStdString();
 
     dns::DNSServiceConfig withDomain = dns->config();
     withDomain.domain = zone;
     dns->setConfig(withDomain);
 
-    const auto note = [lang](const char* key) { return lang->t(QString::fromLatin1(key)).toStdString(); };
+    const auto note = [&lang](const char* key) { return lang.t(QString::fromLatin1(key)).toStdString(); };
     using Type = dns::DNSRecordType;
     const std::vector<dns::DNSRecord> seeded = {
         {dns::Uuid::random(), Type::a, "@", address, note("dns.note.apex")},

@@ -16,23 +16,23 @@
 #include <functional>
 #include <optional>
 
-class AuthSession;
 class DNSService;
 class LanguageManager;
+class OperationRunner;
 class RadaVuvod;
 
 class DNSActions : public QObject {
     Q_OBJECT
 public:
-    // Without a manager (a shell built for tests) every action does nothing and the state reads as stopped.
-    DNSActions(RadaVuvod* store, AuthSession* auth, DNSService* dns, LanguageManager* lang, QObject* parent = nullptr);
+    // Starts and stops the service as the session `runner` is bound to; the manager outlives the actions.
+    DNSActions(const RadaVuvod& store, OperationRunner& runner, DNSService& dns, LanguageManager& lang,
+               QObject* parent);
 
     // The manager's state as the pane shows it; configChanged and stateChanged say when it moved.
-    bool hasService() const { return !m_dns.isNull(); }
     bool isRunning() const;
     bool isBusy() const;
     std::optional<UiText> lastMessage() const;
-    // The manager's configuration, or the default one without a manager.
+    // The manager's configuration.
     const dns::DNSServiceConfig& config() const;
 
     // The pane appears: a fresh probe, then the zone seeded from the SAN when it is still the default one. It runs
@@ -76,7 +76,7 @@ public:
     void seedFromSAN(bool force);
     QString guessMetadataIP() const;
 
-    static void seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force);
+    static void seedFromSAN(const RadaVuvod& store, DNSService& dns, LanguageManager& lang, bool force);
     static QString guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers);
     // A whole-text decimal integer within 0...max ("+" allowed, "-" only with zero); none otherwise.
     static std::optional<quint64> parseDecimal(const QString& text, quint64 max);
@@ -89,8 +89,8 @@ signals:
 private:
     void writeConfig(const std::function<void(dns::DNSServiceConfig&)>& change);
 
-    QPointer<RadaVuvod> m_store;
-    QPointer<AuthSession> m_auth;
-    QPointer<DNSService> m_dns;
-    LanguageManager* m_lang;
+    const RadaVuvod& m_store;
+    QPointer<OperationRunner> m_runner;
+    DNSService& m_dns;
+    LanguageManager& m_lang;
 };

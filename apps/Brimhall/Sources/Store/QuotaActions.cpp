@@ -8,12 +8,18 @@
 #include <algorithm>
 #include <qcoro/qcorosignal.h>
 
-QuotaActions::QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent) : QObject(parent), m_store(store) {
-    if (auth)
-        connect(auth, &AuthSession::isAuthenticatedChanged, this, [this](bool signedIn) {
-            if (!signedIn)
-                endSession();
-        });
+QuotaActions::QuotaActions(const RadaVuvod& store, OperationRunner& runner, QObject* parent)
+    : QObject(parent), m_store(store), m_runner(runner) {
+    connect(&runner, &OperationRunner::sessionBound, this, [this](SudoCredentials* session) {
+        if (auto* auth = qobject_cast<AuthSession*>(session))
+            connect(auth, &AuthSession::isAuthenticatedChanged, this, &QuotaActions::followSignIn,
+                    Qt::UniqueConnection);
+    });
+}
+
+void QuotaActions::followSignIn(bool signedIn) {
+    if (!signedIn)
+        endSession();
 }
 
 void QuotaActions::endSession() {
@@ -34,9 +40,8 @@ void QuotaActions::endSession() {
 
 QStringList QuotaActions::volumeNames() const {
     QStringList names;
-    if (m_store)
-        for (const XsanVolume& v : m_store->volumes())
-            names << v.name;
+    for (const XsanVolume& v : m_store.volumes())
+        names << v.name;
     // Plain code-point order, as the picker lists them.
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
@@ -44,10 +49,8 @@ QStringList QuotaActions::volumeNames() const {
 }
 
 QString QuotaActions::preferredVolumeName() const {
-    if (!m_store)
-        return {};
     // Quotas are read through a mount point: a mounted volume first, one that is only started next.
-    const QList<XsanVolume> volumes = m_store->volumes();
+    const QList<XsanVolume> volumes = m_store.volumes();
     for (VolumeState usable : {VolumeState::online, VolumeState::started})
         for (const XsanVolume& v : volumes)
             if (v.state == usable)
@@ -122,10 +125,8 @@ void QuotaActions::setListingStatus(const UiText& text, const QString& volume) {
 QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
-    if (!m_store)
-        co_return;
     // The store's, for the session it is signed in to; kept across the await: the pane may go meanwhile.
-    const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
+    const std::shared_ptr<VolumeQuotaService> quotas = m_runner.services().quotas;
     const Outcome<QList<QuotaEntry>> rows = co_await settle(quotas->list(volume));
     if (!self || !inSession(session) || volume != m_selectedVolumeName || operation != m_latestOperation)
         co_return;
@@ -171,8 +172,6 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
         emit saveFinished(false);
         co_return;
     }
-    if (!m_store)
-        co_return;
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
     const int operation = ++m_latestOperation;
@@ -182,8 +181,8 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
     {
         // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile, and
         // quitting waits for it.
-        RadaVuvod::Operation operation(m_store.data(), OperationKind::setQuota, name);
-        const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
+        OperationRunner::Operation operation(&m_runner, OperationKind::setQuota, name);
+        const std::shared_ptr<VolumeQuotaService> quotas = m_runner.services().quotas;
         failure = (co_await settle(quotas->set(volume, kind, name, soft, hard, grace))).failure();
         if (failure)
             operation.fail(*failure);
@@ -210,8 +209,6 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
 QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     if (m_listedVolumeName.isEmpty() || !isListed(entry))
         co_return;
-    if (!m_store)
-        co_return;
     const QString volume = m_listedVolumeName;
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
@@ -235,8 +232,8 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     setLoading(true);
     std::optional<UiText> failure;
     {
-        RadaVuvod::Operation operation(m_store.data(), OperationKind::clearQuota, entry.name);
-        const std::shared_ptr<VolumeQuotaService> quotas = m_store->services().quotas;
+        OperationRunner::Operation operation(&m_runner, OperationKind::clearQuota, entry.name);
+        const std::shared_ptr<VolumeQuotaService> quotas = m_runner.services().quotas;
         failure = (co_await settle(quotas->clear(volume, entry.kind, entry.name))).failure();
         if (failure)
             operation.fail(*failure);

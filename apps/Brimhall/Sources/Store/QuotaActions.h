@@ -1,5 +1,5 @@
 // The work behind the Quotas pane: the chosen volume, its listing, and setting and clearing one quota through the
-// quota service with the signed-in session. The shell owns it and the pane, built anew on each visit, shows its state
+// quota service with the signed-in session. The store owns it and the pane, built anew on each visit, shows its state
 // and forwards what the user does: the chosen volume and its rows outlast a change of screen. A sign-out ends
 // everything of the session: the chosen volume, the rows, the status and the failures go, and what still runs
 // applies nothing when it ends.
@@ -17,15 +17,15 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AuthSession;
+class OperationRunner;
 class RadaVuvod;
 
 // Lives on the main thread; the quota tool runs through the runner, so no listing or write blocks it.
 class QuotaActions : public QObject {
     Q_OBJECT
 public:
-    // Runs through the store's quota service; follows `auth`'s sign-outs (tests without one pass none).
-    QuotaActions(RadaVuvod* store, AuthSession* auth, QObject* parent = nullptr);
+    // Runs through the runner's quota service; follows the sign-outs of each session the runner is bound to.
+    QuotaActions(const RadaVuvod& store, OperationRunner& runner, QObject* parent);
 
     // Volume names sorted by code point; duplicates stay.
     QStringList volumeNames() const;
@@ -85,10 +85,12 @@ private:
     std::optional<QuotaEntry> listedFor(const QuotaEntry& entry) const;
     // The session ended: back to the state of a new one.
     void endSession();
+    void followSignIn(bool signedIn);
     // Whether a run that started in `session` may still apply its outcome.
     bool inSession(quint64 session) const { return session == m_session; }
 
-    QPointer<RadaVuvod> m_store;
+    const RadaVuvod& m_store;
+    OperationRunner& m_runner;
     // Numbers the sessions: each run carries the one it started in, and a sign-out starts the next.
     quint64 m_session = 0;
 

@@ -1,12 +1,14 @@
 // The application's one observable state: the SAN as last seen, selection, busy flag and status line, the
-// directory as listed and its administrator's login. Which sheet is up lives in `RadaVuvodSheets`; the actions on
-// volumes, the deployment, the directory and file ACLs live in one class each, and the store passes them on.
+// directory as listed and its administrator's login. Which sheet is up lives in `RadaVuvodSheets`; the actions live
+// in one part each (volumes, the deployment, the directory, file ACLs, quotas, DNS), which the store owns and hands
+// to the views that use them.
 #pragma once
 
 #include "Models/Models.h"
 #include "Services/HostServices.h"
 #include "Services/XsanBackend.h"
 #include "Store/Operation.h"
+#include "Store/OperationRunner.h"
 #include "Store/RadaVuvodSheets.h"
 #include "Store/UnfinishedWrites.h"
 
@@ -30,12 +32,16 @@ class RadaVuvodDeploymentActions;
 class RadaVuvodDirectoryActions;
 class RadaVuvodFileActions;
 class RadaVuvodVolumeActions;
+class QuotaActions;
+class DNSActions;
+class DNSService;
+class LanguageManager;
 
 // Lives on the main thread for the whole run; every member is read and written there. Actions interleave at
 // their suspension points; the busy flag is an indicator, not a lock.
 class RadaVuvod : public QObject {
     Q_OBJECT
-    Q_PROPERTY(SANInfo san READ san WRITE setSan NOTIFY sanChanged)
+    Q_PROPERTY(SANInfo san READ san NOTIFY sanChanged)
     Q_PROPERTY(QList<XsanVolume> volumes READ volumes NOTIFY volumesChanged)
     Q_PROPERTY(QList<XsanLUN> luns READ luns NOTIFY lunsChanged)
     Q_PROPERTY(QList<XsanComputer> computers READ computers NOTIFY computersChanged)
@@ -43,10 +49,9 @@ class RadaVuvod : public QObject {
     Q_PROPERTY(QList<DirectoryGroup> directoryGroups READ directoryGroups NOTIFY directoryGroupsChanged)
     Q_PROPERTY(QList<FileNode> fileRoots READ fileRoots NOTIFY fileRootsChanged)
     Q_PROPERTY(QList<SANLogEntry> logs READ logs NOTIFY logsChanged)
-    Q_PROPERTY(SANAsset selectedAsset READ selectedAsset WRITE setSelectedAsset NOTIFY selectedAssetChanged)
-    Q_PROPERTY(InspectorSelection inspectorSelection READ inspectorSelection WRITE setInspectorSelection NOTIFY
-                   inspectorSelectionChanged)
-    Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
+    Q_PROPERTY(SANAsset selectedAsset READ selectedAsset NOTIFY selectedAssetChanged)
+    Q_PROPERTY(InspectorSelection inspectorSelection READ inspectorSelection NOTIFY inspectorSelectionChanged)
+    Q_PROPERTY(bool showInspector READ showInspector NOTIFY showInspectorChanged)
     Q_PROPERTY(QString hostName READ hostName NOTIFY hostNameChanged)
     Q_PROPERTY(HostDeploymentStatus deployment READ deployment NOTIFY deploymentChanged)
     Q_PROPERTY(UiText toolchainDescription READ toolchainDescription NOTIFY toolchainDescriptionChanged)
@@ -80,6 +85,11 @@ public:
         BackendFactory backendFactory = {};
         // Without one, the live services (LiveHostServices).
         ServicesFactory servicesFactory = {};
+        // The DNS service's manager, which outlives the store (the shell keeps it past sign-outs); without one the
+        // store makes its own.
+        DNSService* dns = nullptr;
+        // The language the DNS part names seeded records in; without one, the application's.
+        LanguageManager* language = nullptr;
     };
 
     // Runs no tool: reads the Xsan tools' paths, the stored directory administrator and the SAN identity as files and
@@ -104,7 +114,7 @@ public:
     HostDeploymentStatus deployment() const { return m_deployment; }
     UiText toolchainDescription() const { return m_toolchainDescription; }
     bool toolchainAvailable() const { return m_toolchainAvailable; }
-    bool isBusy() const { return m_busyCount > 0; }
+    bool isBusy() const { return m_runner->isBusy(); }
     std::optional<UiText> lastOperationMessage() const { return m_lastOperationMessage; }
     UiText directorySourceDescription() const { return m_directorySourceDescription; }
     LUNQueryStatus lunQueryStatus() const { return m_lunQueryStatus; }
@@ -117,12 +127,23 @@ public:
     // Entries of `logs` that are warnings or errors; counted at each read.
     int alertLogCount() const;
 
-    // What the views bind: the SAN identity (the settings form edits it), the section, the selection and the
+    // What the views write: the SAN identity (the settings form edits it), the section, the selection and the
     // inspector. Everything else a part of the store writes through its own apply path.
-    void setSan(const SANInfo& value);
-    void setSelectedAsset(SANAsset value);
-    void setInspectorSelection(const InspectorSelection& value);
-    void setShowInspector(bool value);
+    class ViewInput {
+    public:
+        void setSan(const SANInfo& value) const { m_store->setSan(value); }
+        void setSelectedAsset(SANAsset value) const { m_store->setSelectedAsset(value); }
+        void setInspectorSelection(const InspectorSelection& value) const { m_store->setInspectorSelection(value); }
+        void setShowInspector(bool value) const { m_store->setShowInspector(value); }
+        // A section change: a selection that belongs to another section goes.
+        void resetInspectorForAssetChange() const { m_store->resetInspectorForAssetChange(); }
+
+    private:
+        friend class RadaVuvod;
+        explicit ViewInput(RadaVuvod* store) : m_store(store) {}
+        RadaVuvod* m_store;
+    };
+    ViewInput input() { return ViewInput(this); }
     // Whether the status line reports a failure (see StatusLine::fail).
     bool lastOperationFailed() const { return m_lastOperationFailed; }
 
@@ -152,6 +173,10 @@ public:
             m_store->setAclPickerUsers(users);
             m_store->setAclPickerGroups(groups);
         }
+        // The SAN identity with the directory master and search path the directory was read with.
+        void setSanIdentity(const SANInfo& value) const { m_store->setSan(value); }
+        // A record just created is shown selected.
+        void select(const InspectorSelection& value) const { m_store->setInspectorSelection(value); }
         StatusLine status() const { return StatusLine(m_store); }
 
     private:
@@ -169,11 +194,24 @@ public:
         bool applyReadRoots(quint64 read, const QList<FileNode>& roots) const {
             return m_store->applyFileRoots(read, roots);
         }
+        // An item's write began or ended: what the views offer on it changes with the busy state.
+        void writingChanged() const { emit m_store->isBusyChanged(); }
         StatusLine status() const { return StatusLine(m_store); }
 
     private:
         friend class RadaVuvod;
         explicit FilesState(RadaVuvod* store) : m_store(store) {}
+        RadaVuvod* m_store;
+    };
+    // The deployment part's own state: the SAN identity of a SAN it created or joined, or of a renamed host.
+    class DeploymentState {
+    public:
+        void setSanIdentity(const SANInfo& value) const { m_store->setSan(value); }
+        StatusLine status() const { return StatusLine(m_store); }
+
+    private:
+        friend class RadaVuvod;
+        explicit DeploymentState(RadaVuvod* store) : m_store(store) {}
         RadaVuvod* m_store;
     };
 
@@ -192,18 +230,18 @@ public:
     void activate(AuthSession* auth, std::shared_ptr<XsanBackend> backend);
     // The same with every service of the caller's choice, for a session that need not be an AuthSession (tests).
     void activate(SudoCredentials* session, std::shared_ptr<XsanBackend> backend, HostServices services);
-    bool hasBackend() const { return m_backend != nullptr; }
-    XsanBackend* backend() const { return m_backend.get(); }
-    // The backend for an action that must keep it across its awaits, even when the store is activated again.
-    std::shared_ptr<XsanBackend> sharedBackend() const { return m_backend; }
-    AuthSession* auth() const;
-    // The session the store was activated with: whether someone is signed in and sudo is ready.
-    SudoCredentials* session() const;
-    // The services the parts call, each kept by an action across its awaits.
-    HostServices services() const { return m_services; }
+    bool hasBackend() const { return m_runner->backend() != nullptr; }
+
+    // --- Parts -----------------------------------------------------------------------------------------
+    // Each action lives in its part, which the store owns for its whole life and hands to the views that use it.
+    RadaVuvodVolumeActions* volumeActions() const { return m_volumeActions; }
+    RadaVuvodDeploymentActions* deploymentActions() const { return m_deploymentActions; }
+    RadaVuvodDirectoryActions* directoryActions() const { return m_directoryActions; }
+    RadaVuvodFileActions* fileActions() const { return m_fileActions; }
+    QuotaActions* quotaActions() const { return m_quotaActions; }
+    DNSActions* dnsActions() const { return m_dnsActions; }
 
     // --- Selection and lookups -------------------------------------------------------------------------
-    void resetInspectorForAssetChange();
     bool inspectorSelectionBelongs(SANAsset asset) const;
     std::optional<XsanVolume> volume(const QUuid& id) const;
     std::optional<XsanLUN> lun(const QUuid& id) const;
@@ -211,156 +249,22 @@ public:
     std::optional<SANLogEntry> log(const QUuid& id) const;
     std::optional<DirectoryUser> directoryUser(const QUuid& id) const;
     std::optional<DirectoryGroup> directoryGroup(const QUuid& id) const;
-    std::optional<FileNode> fileNode(const QUuid& id) const;
 
-    // Holds the busy flag for a read or refresh; the flag clears when the last holder ends. Writes hold it through
-    // their Operation.
-    class BusyHold {
-    public:
-        explicit BusyHold(RadaVuvod* store);
-        ~BusyHold();
-        BusyHold(const BusyHold&) = delete;
-        BusyHold& operator=(const BusyHold&) = delete;
-
-    private:
-        QPointer<RadaVuvod> m_store;
-    };
-
-    class Operation;
-    // Held by a write to disks or volumes until its read-back has ended: a refresh asked for meanwhile waits. Only
-    // an Operation takes it.
-    class WriteHold {
-    public:
-        ~WriteHold();
-        WriteHold(const WriteHold&) = delete;
-        WriteHold& operator=(const WriteHold&) = delete;
-
-    private:
-        friend class Operation;
-        explicit WriteHold(RadaVuvod* store);
-        QPointer<RadaVuvod> m_store;
-    };
-
-    // The one path of every action that changes the host: from its start to its end (success, failure or
-    // undo, whatever way its task ends) it holds what its kind's rules name: the quit hold (always; quitting and
-    // signing out wait for it), the busy flag, and the write fence a refresh waits for. Its failure is said where
-    // the rules say by the action, and in the finishing window when the application is ending meanwhile.
-    class Operation {
-    public:
-        // Only with a store that outlives the operation's task (the parts keep a QPointer to check after awaits).
-        Operation(RadaVuvod* store, OperationKind kind, const QString& subject = {});
-        ~Operation();
-        Operation(const Operation&) = delete;
-        Operation& operator=(const Operation&) = delete;
-
-        OperationKind kind() const { return m_kind; }
-        // The write failed or was refused part-way.
-        void fail(const UiText& why) {
-            m_failed = true;
-            m_quit.fail(why);
-        }
-
-    private:
-        friend class RadaVuvod;
-        OperationKind m_kind;
-        bool m_failed = false;
-        // Failures raised through the operation's end are no success.
-        int m_exceptionsAtStart;
-        QPointer<RadaVuvod> m_store;
-        UnfinishedWrites::Hold m_quit;
-        std::optional<BusyHold> m_busy;
-        std::unique_ptr<WriteHold> m_fence;
-    };
+    using BusyHold = OperationRunner::BusyHold;
+    using Operation = OperationRunner::Operation;
 
     // --- Refresh ---------------------------------------------------------------------------------------
     // Never throws; the outcome is the status line. Asked for while a write runs, it waits for the write and its
     // read-back to end.
     QCoro::Task<> refresh();
-    // The read-back of `operation`'s write, which has just ended: a refresh that starts now. Reads started before
-    // it can no longer be applied. Only for a kind behind the write fence.
-    QCoro::Task<> readBack(const Operation& operation);
     // An operation of the path runs now (a refresh is not one).
-    bool writeRunning() const { return m_operationsRunning > 0; }
+    bool writeRunning() const { return m_runner->writeRunning(); }
     // True when a read started after the last write ended has been applied.
     bool writesReadBack() const { return !m_writeFence || m_lastAppliedRefresh > *m_writeFence; }
 
-    // --- Actions ---------------------------------------------------------------------------------------
-    // Each passed on to the class of its area (RadaVuvodVolumeActions, RadaVuvodDeploymentActions,
-    // RadaVuvodDirectoryActions, RadaVuvodFileActions), where it is described.
-
-    // --- Volumes and LUNs ------------------------------------------------------------------------------
-    QCoro::Task<> startVolume(QUuid id);
-    QCoro::Task<> stopVolume(QUuid id);
-    QCoro::Task<> startSelectedOrFirstVolume();
-    QCoro::Task<> stopSelectedOrFirstVolume();
-    // One rule for every control that starts or stops a volume: nothing while another action runs, a start only
-    // for a stopped volume, a stop only for one that is not stopped. It follows `isBusyChanged`,
-    // `volumesChanged` and, for the selected-or-first forms, `inspectorSelectionChanged`.
-    bool canStartVolume(const QUuid& id) const;
-    bool canStopVolume(const QUuid& id) const;
-    bool canStartSelectedOrFirstVolume() const;
-    bool canStopSelectedOrFirstVolume() const;
-    QCoro::Task<> createVolume(VolumeCreateSpec spec);
-    std::optional<UiText> newVolumeNameRefusal(const QString& name) const;
-    std::optional<UiText> volumeCreateRefusal(const VolumeCreateSpec& spec) const;
-    static std::optional<UiText> labelPrefixRefusal(const QString& prefix);
-    void openLabelLUNSheet(const QSet<QUuid>& focusIDs);
-    QCoro::Task<> labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly);
-    QCoro::Task<> restoreExpectedLabel(QUuid lunID);
-    QCoro::Task<> restoreExpectedLabelReportingFailure(QUuid lunID);
-    // A LUN that numbered labelling may label, with the label it gets.
-    struct ProposedLabel {
-        QUuid lunID;
-        QString devicePath;
-        QString label;
-        bool operator==(const ProposedLabel&) const = default;
-    };
-    QList<ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
-    QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs = std::nullopt);
-    std::optional<QString> otherLUNHoldingLabel(const QString& label, const QString& devicePath) const;
-    bool labelOrVolumeActionRunning() const;
     // Why the last volume listing failed, or nothing: the volumes then show their last known state, marked as
     // possibly stale, and none can be started or stopped.
     std::optional<UiText> volumeListingFailure() const { return m_volumeListingFailure; }
-
-    // --- SAN deployment and maintenance ----------------------------------------------------------------
-    QCoro::Task<> createSan(CreateSanMasterSpec spec);
-    QCoro::Task<> joinSan(JoinSanReplicaSpec spec);
-    QCoro::Task<QString> exportClientProfile(std::optional<QString> outputDirectory);
-    QCoro::Task<QString> backupSANConfig(QString zipPath);
-    QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword);
-    QCoro::Task<> setHostName(QString name);
-
-    // --- Directory -------------------------------------------------------------------------------------
-    QCoro::Task<> refreshDirectory();
-    void rememberDirectoryAdmin(const QString& account, const QString& password,
-                                const std::optional<QString>& nodePath);
-    QCoro::Task<> authenticateDirectoryAdmin(QString account, QString password);
-    void clearDirectoryAdminCredentials();
-    QCoro::Task<> loadACLPrincipals();
-    QCoro::Task<> createDirectoryUser(QString shortName, QString fullName, QString password, QString home,
-                                      QString primaryGroup);
-    QCoro::Task<> createDirectoryGroup(QString shortName, QString fullName);
-    void openEditDirectoryUser(const QUuid& id);
-    void openEditGroupMembers(const QUuid& id);
-    QCoro::Task<> setDirectoryUserEnabled(QUuid id, bool enabled);
-    bool isDirectoryAdministrator(const DirectoryUser& user) const;
-    QCoro::Task<> updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell, QString primaryGroupID,
-                                      std::optional<QString> newPassword);
-    QCoro::Task<> updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames);
-
-    // --- Files and ACLs --------------------------------------------------------------------------------
-    QCoro::Task<> refreshFileRoots();
-    void reloadFileACL(const QUuid& id);
-    void updateFileACL(const QUuid& id, const QList<ACLEntry>& entries);
-    QCoro::Task<> applyFileACL(QUuid id);
-    QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
-    bool isWritingFileACL(const QUuid& id) const;
-    bool isFileACLShownAsRead(const QUuid& id) const;
-    // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
-    // false writes nothing.
-    using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;
-    QCoro::Task<> propagateFileACL(QUuid id, PropagationConfirmation confirm = {});
 
 signals:
     void sanChanged();
@@ -393,6 +297,12 @@ signals:
     void operationSucceeded(OperationKind kind);
 
 private:
+    // Written by the views through `input()`, and by the parts through their state.
+    void setSan(const SANInfo& value);
+    void setSelectedAsset(SANAsset value);
+    void setInspectorSelection(const InspectorSelection& value);
+    void setShowInspector(bool value);
+    void resetInspectorForAssetChange();
     // Each written only by the part that owns it (the refresh for the snapshot and host facts).
     void setVolumes(const QList<XsanVolume>& value);
     void setLuns(const QList<XsanLUN>& value);
@@ -417,7 +327,6 @@ private:
     // Tests lay state out through this seam (Tests/Support); no source file names it.
     friend class RadaVuvodTestSeed;
 
-    void setBusyCount(int count);
     void setStatus(const UiText& text) { setLastOperationMessage(text); }
     void writeActivationStatus();
     HostServices servicesFor(AuthSession* auth) const;
@@ -431,6 +340,8 @@ private:
     void applyConfiguredODMaster(const std::optional<QString>& master);
     void reportRefresh();
     QCoro::Task<> refreshNow();
+    // The read-back of a write behind the fence: reads started before it can no longer be applied.
+    QCoro::Task<> readBack();
     // The volumes of a snapshot whose listing failed keep the states the store last knew, marked as stale.
     QList<XsanVolume> withLastKnownVolumeStates(QList<XsanVolume> volumes) const;
 
@@ -449,7 +360,6 @@ private:
     HostDeploymentStatus m_deployment;
     UiText m_toolchainDescription;
     bool m_toolchainAvailable = false;
-    int m_busyCount = 0;
     std::optional<UiText> m_lastOperationMessage;
     bool m_lastOperationFailed = false;
     UiText m_directorySourceDescription;
@@ -461,9 +371,6 @@ private:
     QStringList m_aclPickerGroups;
 
     Options m_options;
-    std::shared_ptr<XsanBackend> m_backend;
-    HostServices m_services;
-    QPointer<SudoCredentials> m_session;
 
     // Overlapping refreshes: each takes a number when it starts; one applies its results only when no refresh
     // started after it has applied already.
@@ -471,8 +378,6 @@ private:
     quint64 m_lastAppliedRefresh = 0;
     // Reads numbered up to this one started before the last write ended: none of them is applied.
     std::optional<quint64> m_writeFence;
-    int m_writesRunning = 0;
-    int m_operationsRunning = 0;
     // The refresh whose probe or snapshot gave the deployment, host name and listed SAN name shown.
     quint64 m_deploymentRefresh = 0;
     // Reads of the mounted roots, by the refresh or the file screen's own, numbered as they start.
@@ -483,9 +388,14 @@ private:
     // where the identity still holds these values.
     std::optional<SANInfo> m_unprobedSan;
 
+    // Children of the store, made in this order and so deleted in it: the runner goes first, and a part's task
+    // that resumes later finds its part gone.
+    OperationRunner* m_runner;
     RadaVuvodSheets* m_sheets;
-    std::unique_ptr<RadaVuvodVolumeActions> m_volumeActions;
-    std::unique_ptr<RadaVuvodDeploymentActions> m_deploymentActions;
-    std::unique_ptr<RadaVuvodDirectoryActions> m_directoryActions;
-    std::unique_ptr<RadaVuvodFileActions> m_fileActions;
+    RadaVuvodVolumeActions* m_volumeActions;
+    RadaVuvodDirectoryActions* m_directoryActions;
+    RadaVuvodDeploymentActions* m_deploymentActions;
+    RadaVuvodFileActions* m_fileActions;
+    QuotaActions* m_quotaActions;
+    DNSActions* m_dnsActions;
 };

@@ -3,11 +3,12 @@
 #include "Localization/LocalizedError.h"
 #include "Services/BackendError.h"
 #include "Store/Outcome.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <exception>
 
 std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const {
-    std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
+    std::shared_ptr<XsanBackend> backend = m_runner.backend();
     if (!backend)
         throw BackendError::operationFailed(UiText("status.notSignedIn"));
     return backend;
@@ -16,11 +17,11 @@ std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const 
 QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     // A refresh asked for meanwhile waits for the create and its read-back.
-    RadaVuvod::Operation operation(&m_store, OperationKind::createSan, spec.sanName);
+    OperationRunner::Operation operation(&m_runner, OperationKind::createSan, spec.sanName);
     const Outcome<void> done = co_await settle(backend->createSan(spec));
     // A create that failed part-way may still have changed this host: what it holds now is read either way.
     if (!done.ok()) {
-        co_await m_store.readBack(operation);
+        co_await m_runner.readBack(operation);
         operation.fail(*done.failure());
         done.rethrowIfFailed();
     }
@@ -29,7 +30,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     info.name = spec.sanName;
     info.adminName = spec.directoryAdminFullName;
     info.adminEmail = spec.certAdminEmail;
-    const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
+    const std::shared_ptr<HostDiscovery> discovery = m_runner.services().discovery;
     info.odMaster = co_await discovery->hostName();
     const std::optional<UiText> identityFailure =
         co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, operation);
@@ -43,10 +44,10 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
 
 QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::Operation operation(&m_store, OperationKind::joinSan, spec.sanName);
+    OperationRunner::Operation operation(&m_runner, OperationKind::joinSan, spec.sanName);
     const Outcome<void> done = co_await settle(backend->joinSan(spec));
     if (!done.ok()) {
-        co_await m_store.readBack(operation);
+        co_await m_runner.readBack(operation);
         operation.fail(*done.failure());
         done.rethrowIfFailed();
     }
@@ -68,20 +69,20 @@ QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::writeSanIdentity(
     co_return (co_await settle(backend->applySANInfo(m_store.san()))).failure();
 }
 
-QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend,
-                                                                                SANInfo info, QString account,
-                                                                                QString password,
-                                                                                const RadaVuvod::Operation& operation) {
-    m_store.setSan(info);
-    m_store.rememberDirectoryAdmin(account, password, std::nullopt);
+QCoro::Task<std::optional<UiText>>
+RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
+                                             QString password, const OperationRunner::Operation& operation) {
+    m_state.setSanIdentity(info);
+    m_directory.rememberDirectoryAdmin(account, password, std::nullopt);
     const std::optional<UiText> failure = co_await writeSanIdentity(backend);
-    co_await m_store.readBack(operation);
+    co_await m_runner.readBack(operation);
     co_return failure;
 }
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::optional<QString> outputDirectory) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::Operation operation(&m_store, OperationKind::exportClientProfile, outputDirectory.value_or(QString()));
+    OperationRunner::Operation operation(&m_runner, OperationKind::exportClientProfile,
+                                         outputDirectory.value_or(QString()));
     Outcome<QString> path = co_await settle(backend->exportClientProfile(outputDirectory));
     if (const std::optional<UiText> failure = path.failure())
         operation.fail(*failure);
@@ -92,7 +93,7 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::option
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::Operation operation(&m_store, OperationKind::backupSANConfig, zipPath);
+    OperationRunner::Operation operation(&m_runner, OperationKind::backupSANConfig, zipPath);
     Outcome<QString> path = co_await settle(backend->backupSANConfig(zipPath));
     if (const std::optional<UiText> failure = path.failure())
         operation.fail(*failure);
@@ -103,7 +104,7 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupODConfig(QString sparseImagePath, QString imagePassword) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
-    RadaVuvod::Operation operation(&m_store, OperationKind::backupODConfig, sparseImagePath);
+    OperationRunner::Operation operation(&m_runner, OperationKind::backupODConfig, sparseImagePath);
     Outcome<QString> path = co_await settle(backend->backupODConfig(sparseImagePath, imagePassword));
     if (const std::optional<UiText> failure = path.failure())
         operation.fail(*failure);
@@ -116,15 +117,15 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     const std::shared_ptr<XsanBackend> backend = requireBackend();
     const QString requested = name.trimmed();
     const QString previousHostName = m_store.hostName();
-    const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
+    const std::shared_ptr<HostDiscovery> discovery = m_runner.services().discovery;
     // Taken before the first await, so no refresh slips in between the names read here and the change.
-    RadaVuvod::Operation operation(&m_store, OperationKind::setHostName, requested);
+    OperationRunner::Operation operation(&m_runner, OperationKind::setHostName, requested);
     const QString previousComputerName = co_await discovery->computerName();
     const Outcome<void> set = co_await settle(backend->setHostName(requested));
     // Each name is set by a step of its own: after a failure some may be set and some not, so the names are read
     // back either way, and the failure says what this Mac is called now.
     if (!set.ok()) {
-        co_await m_store.readBack(operation);
+        co_await m_runner.readBack(operation);
         const UiText failure =
             UiText::list({*set.failure(), UiText("hostName.error.nowNamed", m_store.hostName())}, UiText::Join::lines);
         operation.fail(failure);
@@ -138,16 +139,16 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
     if (follows) {
         SANInfo info = m_store.san();
         info.name = requested;
-        m_store.setSan(info);
+        m_state.setSanIdentity(info);
         identityFailure = co_await writeSanIdentity(backend);
     }
     // The read-back reads the new host name, off the main thread.
-    co_await m_store.readBack(operation);
+    co_await m_runner.readBack(operation);
     // The name is set, but the SAN goes on without its identity file: a failure, shown as one.
     if (identityFailure) {
         const UiText failure("status.hostNameSetWithoutIdentity", m_store.hostName(), *identityFailure);
         operation.fail(failure);
-        m_status.fail(failure);
+        m_state.status().fail(failure);
     } else {
         setStatus(UiText("status.hostNameSet", m_store.hostName()));
     }

@@ -1,12 +1,18 @@
-// The store's actions that set up or look after this host's SAN: create or join it, export the client profile,
-// back up the SAN and directory configurations, and rename this Mac.
+// The store's part that sets up or looks after this host's SAN: create or join it, export the client profile,
+// back up the SAN and directory configurations, and rename this Mac. The store owns it and hands it to the views.
 #pragma once
 
 #include "Store/RadaVuvod.h"
 
-class RadaVuvodDeploymentActions {
+class RadaVuvodDirectoryActions;
+
+class RadaVuvodDeploymentActions : public QObject {
+    Q_OBJECT
 public:
-    RadaVuvodDeploymentActions(RadaVuvod& store, RadaVuvod::StatusLine status) : m_store(store), m_status(status) {}
+    // A SAN created or joined hands its directory administrator to `directory`.
+    RadaVuvodDeploymentActions(const RadaVuvod& store, OperationRunner& runner, RadaVuvodDirectoryActions& directory,
+                               RadaVuvod::DeploymentState state, QObject* parent)
+        : QObject(parent), m_store(store), m_runner(runner), m_directory(directory), m_state(state) {}
 
     QCoro::Task<> createSan(CreateSanMasterSpec spec);
     QCoro::Task<> joinSan(JoinSanReplicaSpec spec);
@@ -22,11 +28,13 @@ private:
     // the SAN identity file could not be written, when it could not.
     QCoro::Task<std::optional<UiText>> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info,
                                                         QString account, QString password,
-                                                        const RadaVuvod::Operation& operation);
+                                                        const OperationRunner::Operation& operation);
     // Writes the SAN identity file; why it could not be, or nothing.
     QCoro::Task<std::optional<UiText>> writeSanIdentity(std::shared_ptr<XsanBackend> backend);
-    void setStatus(const UiText& text) { m_status.set(text); }
+    void setStatus(const UiText& text) { m_state.status().set(text); }
 
-    RadaVuvod& m_store;
-    RadaVuvod::StatusLine m_status;
+    const RadaVuvod& m_store;
+    OperationRunner& m_runner;
+    RadaVuvodDirectoryActions& m_directory;
+    RadaVuvod::DeploymentState m_state;
 };

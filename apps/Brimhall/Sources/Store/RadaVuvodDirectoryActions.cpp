@@ -114,7 +114,7 @@ void RadaVuvodDirectoryActions::rememberDirectoryAdmin(const QString& account, c
 DirAdminCredentials RadaVuvodDirectoryActions::requireDirAdminCredentials() {
     std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        m_store.sheets()->present(Sheet::dirAdminAuth);
+        m_sheets.present(Sheet::dirAdminAuth);
         throw ServiceError(ServiceError::Kind::dirAdminRequired);
     }
     return *std::move(credentials);
@@ -164,11 +164,11 @@ void RadaVuvodDirectoryActions::resolveDirectoryMaster() {
             info.odSearchPath = fallbackNode;
         }
     }
-    m_store.setSan(info);
+    m_state.setSanIdentity(info);
 }
 
 QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
-    RadaVuvod::BusyHold busy(&m_store);
+    OperationRunner::BusyHold busy(&m_runner);
     resolveDirectoryMaster();
 
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
@@ -180,9 +180,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     const quint64 ticket = ++m_readsStarted;
     const QString odMaster = m_store.san().odMaster;
     const QString searchPath = m_store.san().odSearchPath;
-    const QPointer<SudoCredentials> session = m_store.session();
+    const QPointer<SudoCredentials> session = m_runner.session();
     const QString preferred = m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath);
-    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
 
     // The first node read whole is the answer; a read that fails in any part gives nothing of that node. All
     // nodes together have one deadline, so a slow directory never holds the refresh for long.
@@ -265,12 +265,12 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
 // ---- Directory administrator ------------------------------------------------------------------------------
 
 QCoro::Task<> RadaVuvodDirectoryActions::authenticateDirectoryAdmin(QString account, QString password) {
-    const QPointer<SudoCredentials> session = m_store.session();
+    const QPointer<SudoCredentials> session = m_runner.session();
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
     // Named before the await: g++ 12 destroys a braced temporary of a co_await operand twice.
     const DirAdminCredentials typed{account, password};
-    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     const QString node = co_await directory->authenticateAdmin(typed, m_store.san().odMaster);
     rememberDirectoryAdmin(account, password, node);
     setStatus(UiText("status.directory.signedIn", m_store.dirAdminAccount()));
@@ -286,12 +286,12 @@ void RadaVuvodDirectoryActions::clearDirectoryAdminCredentials() {
 
 QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    const QPointer<SudoCredentials> session = m_store.session();
+    const QPointer<SudoCredentials> session = m_runner.session();
     if (!credentials || !session) {
         setStatus(UiText("status.directory.principalsNeedSignIn"));
         co_return;
     }
-    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     const Outcome<std::optional<OpenDirectoryService::ACLPrincipals>> fetched = co_await settle(
         directory->fetchACLPrincipals(m_store.san().odMaster, m_store.san().odSearchPath, *credentials,
                                       m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath)));
@@ -315,12 +315,12 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
 
 QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QString shortName, QString fullName,
                                                                QString password, QString home, QString primaryGroup) {
-    const QPointer<SudoCredentials> session = m_store.session();
-    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const QPointer<SudoCredentials> session = m_runner.session();
+    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
-    RadaVuvod::BusyHold busy(&m_store);
+    OperationRunner::BusyHold busy(&m_runner);
     const QString node = writeNodePath();
     const QString name = shortName.trimmed();
     if (name.isEmpty())
@@ -357,7 +357,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
                                                  : UiText("directory.error.noUserID"));
 
     // Quitting waits for the create to finish or undo itself: a half-made record is never left behind.
-    std::optional<RadaVuvod::Operation> operation(std::in_place, &m_store, OperationKind::createDirectoryRecord, name);
+    std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::createDirectoryRecord,
+                                                        name);
     Outcome<OpenDirectoryService::CreateUserOutcome> created;
     if (isGroup)
         created = co_await settle(createdAsUser(directory->createGroup(node, name, realName, *newID, credentials)));
@@ -390,7 +391,7 @@ void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString&
         const QUuid id =
             listedOrProvisional(m_store.directoryGroups(), provisional,
                                 [this](const QList<DirectoryGroup>& groups) { m_state.setGroups(groups); });
-        m_store.setInspectorSelection(InspectorSelection::directoryGroup(id));
+        m_state.select(InspectorSelection::directoryGroup(id));
         setStatus(UiText("status.directory.groupCreated", name));
     } else {
         DirectoryUser provisional;
@@ -405,7 +406,7 @@ void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString&
         provisional.state = DirectoryAccountState::active;
         const QUuid id = listedOrProvisional(m_store.directoryUsers(), provisional,
                                              [this](const QList<DirectoryUser>& users) { m_state.setUsers(users); });
-        m_store.setInspectorSelection(InspectorSelection::directoryUser(id));
+        m_state.select(InspectorSelection::directoryUser(id));
         if (primaryGroupFellBack)
             setStatus(UiText("status.directory.userCreatedGroup20", name, primaryGroup));
         else
@@ -417,18 +418,18 @@ void RadaVuvodDirectoryActions::selectCreatedRecord(bool isGroup, const QString&
 
 void RadaVuvodDirectoryActions::openEditDirectoryUser(const QUuid& id) {
     if (!m_store.dirAdminAuthenticated()) {
-        m_store.sheets()->present(Sheet::dirAdminAuth);
+        m_sheets.present(Sheet::dirAdminAuth);
         return;
     }
-    m_store.sheets()->present(Sheet::editUser, {id});
+    m_sheets.present(Sheet::editUser, {id});
 }
 
 void RadaVuvodDirectoryActions::openEditGroupMembers(const QUuid& id) {
     if (!m_store.dirAdminAuthenticated()) {
-        m_store.sheets()->present(Sheet::dirAdminAuth);
+        m_sheets.present(Sheet::dirAdminAuth);
         return;
     }
-    m_store.sheets()->present(Sheet::editGroupMembers, {id});
+    m_sheets.present(Sheet::editGroupMembers, {id});
 }
 
 bool RadaVuvodDirectoryActions::isDirectoryAdministrator(const DirectoryUser& user) const {
@@ -437,7 +438,7 @@ bool RadaVuvodDirectoryActions::isDirectoryAdministrator(const DirectoryUser& us
 }
 
 QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool enabled) {
-    const QPointer<SudoCredentials> session = m_store.session();
+    const QPointer<SudoCredentials> session = m_runner.session();
     const std::optional<DirectoryUser> user = m_store.directoryUser(id);
     if (!session || !user)
         co_return;
@@ -447,17 +448,17 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
     }
     const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
     if (!credentials) {
-        m_store.sheets()->present(Sheet::dirAdminAuth);
+        m_sheets.present(Sheet::dirAdminAuth);
         setStatus(ServiceError(ServiceError::Kind::dirAdminRequired).message());
         co_return;
     }
-    RadaVuvod::BusyHold busy(&m_store);
+    OperationRunner::BusyHold busy(&m_runner);
     const QString node = writeNodePath();
-    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     std::optional<UiText> failure;
     {
         // Quitting waits for the write to land.
-        RadaVuvod::Operation operation(&m_store, OperationKind::enableDirectoryUser, user->shortName);
+        OperationRunner::Operation operation(&m_runner, OperationKind::enableDirectoryUser, user->shortName);
         failure = (co_await settle(directory->setUserEnabled(*user, enabled, *credentials, node))).failure();
         if (failure)
             operation.fail(*failure);
@@ -483,22 +484,22 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
 QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString fullName, QString home, QString shell,
                                                              QString primaryGroupID,
                                                              std::optional<QString> newPassword) {
-    const QPointer<SudoCredentials> session = m_store.session();
+    const QPointer<SudoCredentials> session = m_runner.session();
     const std::optional<DirectoryUser> user = m_store.directoryUser(id);
     if (!session || !user)
         refuse(UiText("directory.error.userNotFound"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
-    RadaVuvod::BusyHold busy(&m_store);
+    OperationRunner::BusyHold busy(&m_runner);
     const QString node = writeNodePath();
     if (!session->sudoReady())
         throw BackendError::sudoRequired();
 
     // Named, not a braced temporary inside the co_await: GCC 12 destroys such a temporary twice.
     OpenDirectoryService::UserEdit edit{fullName, home, shell, primaryGroupID, newPassword};
-    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     // Quitting waits for the edit's writes to land: a quit between two of them would leave half an edit.
-    std::optional<RadaVuvod::Operation> operation(std::in_place, &m_store, OperationKind::editDirectoryUser,
-                                                  user->shortName);
+    std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::editDirectoryUser,
+                                                        user->shortName);
     Outcome<OpenDirectoryService::UserEditOutcome> edited =
         co_await settle(directory->editUser(*user, std::move(edit), node, credentials));
     if (const std::optional<UiText> failure = edited.failure())
@@ -527,22 +528,22 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
 }
 
 QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, QStringList memberShortNames) {
-    const QPointer<SudoCredentials> session = m_store.session();
+    const QPointer<SudoCredentials> session = m_runner.session();
     const std::optional<DirectoryGroup> group = m_store.directoryGroup(id);
     if (!session || !group)
         refuse(UiText("directory.error.groupNotFound"));
     const DirAdminCredentials credentials = requireDirAdminCredentials();
-    RadaVuvod::BusyHold busy(&m_store);
+    OperationRunner::BusyHold busy(&m_runner);
     const QString node = writeNodePath();
     // Only members the store lists may be removed; stripped system accounts and users of other nodes stay.
     QStringList managed;
     for (const DirectoryUser& user : m_store.directoryUsers())
         managed.append(user.shortName);
-    const std::shared_ptr<DirectoryService> directory = m_store.services().directory;
+    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     Outcome<OpenDirectoryService::MemberChangeOutcome> changed;
     {
         // Quitting waits for every member change to land.
-        RadaVuvod::Operation operation(&m_store, OperationKind::setGroupMembers, group->shortName);
+        OperationRunner::Operation operation(&m_runner, OperationKind::setGroupMembers, group->shortName);
         changed =
             co_await settle(directory->setGroupMembers(group->shortName, memberShortNames, managed, credentials, node));
         if (const std::optional<UiText> failure = changed.failure())

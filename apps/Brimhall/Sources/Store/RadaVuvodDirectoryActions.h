@@ -1,5 +1,6 @@
-// The store's directory actions: reading the directory master, the directory administrator's sign-in, and the
-// administration of network users and groups. The administrator's password lives here, in memory only.
+// The store's directory part: reading the directory master, the directory administrator's sign-in, and the
+// administration of network users and groups. The administrator's password lives here, in memory only. The store
+// owns it and hands it to the views.
 #pragma once
 
 #include "Store/RadaVuvod.h"
@@ -11,9 +12,12 @@ namespace OpenDirectoryService {
 struct DirAdminCredentials;
 }
 
-class RadaVuvodDirectoryActions {
+class RadaVuvodDirectoryActions : public QObject {
+    Q_OBJECT
 public:
-    RadaVuvodDirectoryActions(RadaVuvod& store, RadaVuvod::DirectoryState state) : m_store(store), m_state(state) {}
+    RadaVuvodDirectoryActions(const RadaVuvod& store, OperationRunner& runner, RadaVuvodSheets& sheets,
+                              RadaVuvod::DirectoryState state, QObject* parent)
+        : QObject(parent), m_store(store), m_runner(runner), m_sheets(sheets), m_state(state) {}
     ~RadaVuvodDirectoryActions();
     RadaVuvodDirectoryActions(const RadaVuvodDirectoryActions&) = delete;
     RadaVuvodDirectoryActions& operator=(const RadaVuvodDirectoryActions&) = delete;
@@ -24,9 +28,14 @@ public:
     QCoro::Task<> authenticateDirectoryAdmin(QString account, QString password);
     void clearDirectoryAdminCredentials();
     QCoro::Task<> loadACLPrincipals();
-    // Creates a user, or with `isGroup` a group (the password, home and primary group then unused).
-    QCoro::Task<> createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
-                                        QString home, QString primaryGroup);
+    QCoro::Task<> createDirectoryUser(QString shortName, QString fullName, QString password, QString home,
+                                      QString primaryGroup) {
+        return createDirectoryRecord(false, std::move(shortName), std::move(fullName), std::move(password),
+                                     std::move(home), std::move(primaryGroup));
+    }
+    QCoro::Task<> createDirectoryGroup(QString shortName, QString fullName) {
+        return createDirectoryRecord(true, std::move(shortName), std::move(fullName), {}, {}, {});
+    }
     void openEditDirectoryUser(const QUuid& id);
     void openEditGroupMembers(const QUuid& id);
     QCoro::Task<> setDirectoryUserEnabled(QUuid id, bool enabled);
@@ -55,6 +64,9 @@ private:
         std::deque<std::coroutine_handle<>> m_waiters;
     };
 
+    // Creates a user, or with `isGroup` a group (the password, home and primary group then unused).
+    QCoro::Task<> createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
+                                        QString home, QString primaryGroup);
     // Gives the SAN identity a master and a search path the directory can be read with (in memory only).
     void resolveDirectoryMaster();
     // Shows the record a create made, selected: the listed one, or the record as created until a refresh lists it.
@@ -71,7 +83,9 @@ private:
     // A directory write has ended: reads started before it can no longer be applied.
     void wroteDirectory() { m_writeFence = m_readsStarted; }
 
-    RadaVuvod& m_store;
+    const RadaVuvod& m_store;
+    OperationRunner& m_runner;
+    RadaVuvodSheets& m_sheets;
     RadaVuvod::DirectoryState m_state;
     // Each read takes a number when it starts; one older than the newest applied, or started before the last
     // write ended, is dropped whole.

@@ -183,8 +183,8 @@ std::optional<FileNode> RadaVuvodFileActions::fileNode(const QUuid& id) const {
 }
 
 QCoro::Task<> RadaVuvodFileActions::refreshFileRoots() {
-    RadaVuvod::BusyHold busy(&m_store);
-    const std::shared_ptr<HostDiscovery> discovery = m_store.services().discovery;
+    OperationRunner::BusyHold busy(&m_runner);
+    const std::shared_ptr<HostDiscovery> discovery = m_runner.services().discovery;
     const quint64 read = m_state.beginRootsRead();
     const QList<FileNode> roots = co_await discovery->mountedVolumeRoots();
     // A read that started later has shown newer roots already; those stay, and the status counts them.
@@ -241,18 +241,18 @@ RadaVuvodFileActions::holdFileACLWrite(const QString& path, std::optional<Platfo
     if (key) {
         m_fileACLWrites.insert(*key);
         // Part of what the screens show as busy: the writes they offer follow it.
-        emit m_store.isBusyChanged();
+        m_state.writingChanged();
     }
     return std::optional<FileACLWriteHold>(std::in_place, this, key);
 }
 
 RadaVuvodFileActions::FileACLWriteHold::FileACLWriteHold(RadaVuvodFileActions* actions,
                                                          std::optional<Platform::FileIdentity> item)
-    : m_store(&actions->m_store), m_actions(actions), m_item(item) {}
+    : m_actions(actions), m_item(item) {}
 
 RadaVuvodFileActions::FileACLWriteHold::~FileACLWriteHold() {
-    if (m_store && m_item && m_actions->m_fileACLWrites.remove(*m_item))
-        emit m_store->isBusyChanged();
+    if (m_actions && m_item && m_actions->m_fileACLWrites.remove(*m_item))
+        m_actions->m_state.writingChanged();
 }
 
 bool RadaVuvodFileActions::writingItem(const QString& path) const {
@@ -343,7 +343,7 @@ bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
 }
 
 QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(QUuid id, QString path) {
-    const std::shared_ptr<ACLService> acls = m_store.services().acls;
+    const std::shared_ptr<ACLService> acls = m_runner.services().acls;
     const ReadResult<QList<ACLEntry>> now = co_await acls->readEntries(path);
     if (!exists(path)) {
         forgetVanished(id, path);
@@ -392,7 +392,7 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
         setStatus(refusalText("files.status.unchanged", path));
         co_return;
     }
-    RadaVuvod::Operation operation(&m_store, OperationKind::writeFileACL, path);
+    OperationRunner::Operation operation(&m_runner, OperationKind::writeFileACL, path);
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
@@ -400,7 +400,8 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
         co_return;
     if (!co_await writeFileACL(operation, id, path, node->aclEntries))
         co_return;
-    const UiText status = co_await withWhatItHolds(m_store.services().acls, UiText("files.status.applied", path), path);
+    const UiText status =
+        co_await withWhatItHolds(m_runner.services().acls, UiText("files.status.applied", path), path);
     setStatus(status);
 }
 
@@ -413,7 +414,7 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
         co_return;
     }
     const QString path = node->absolutePath;
-    RadaVuvod::Operation operation(&m_store, OperationKind::writeFileACL, path);
+    OperationRunner::Operation operation(&m_runner, OperationKind::writeFileACL, path);
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
@@ -435,13 +436,13 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
     if (!co_await writeFileACL(operation, id, path, entries))
         co_return;
     const UiText status =
-        co_await withWhatItHolds(m_store.services().acls, UiText("files.status.added", entry.principal), path);
+        co_await withWhatItHolds(m_runner.services().acls, UiText("files.status.added", entry.principal), path);
     setStatus(status);
 }
 
-QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(RadaVuvod::Operation& operation, QUuid id, QString path,
+QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation& operation, QUuid id, QString path,
                                                      QList<ACLEntry> entries) {
-    const std::shared_ptr<ACLService> acls = m_store.services().acls;
+    const std::shared_ptr<ACLService> acls = m_runner.services().acls;
     const std::optional<UiText> failure = (co_await settle(acls->apply(path, entries))).failure();
     if (failure)
         operation.fail(*failure);
@@ -479,7 +480,7 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(RadaVuvod::Operation& opera
     co_return false;
 }
 
-QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::PropagationConfirmation confirm) {
+QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfirmation confirm) {
     const std::optional<FileNode> folder = fileNode(id);
     if (!folder || !folder->isDirectory || m_propagating)
         co_return;
@@ -494,15 +495,15 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
         setStatus(refusalText("files.error.writeInProgress", folderPath));
         co_return;
     }
-    QPointer<RadaVuvod> self(&m_store);
+    QPointer<RadaVuvodFileActions> self(this);
     m_propagating = true;
     const auto done = qScopeGuard([self, this] {
         if (self)
             m_propagating = false;
     });
-    std::optional<RadaVuvod::BusyHold> busy(std::in_place, &m_store);
+    std::optional<OperationRunner::BusyHold> busy(std::in_place, &m_runner);
     const QList<ACLEntry> entries = folder->aclEntries;
-    const std::shared_ptr<ACLService> acls = m_store.services().acls;
+    const std::shared_ptr<ACLService> acls = m_runner.services().acls;
     QString volumeRoot;
     for (const FileNode& root : m_store.fileRoots())
         if (findFileNode(id, {root}))
@@ -530,7 +531,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, RadaVuvod::Propag
 
     // Only the write holds anything, not the question before it: from here to the end one propagation writes each
     // item once, nothing else writes the folder meanwhile, and quitting waits for it.
-    RadaVuvod::Operation operation(&m_store, OperationKind::propagateFileACL, folderPath);
+    OperationRunner::Operation operation(&m_runner, OperationKind::propagateFileACL, folderPath);
     const auto hold = holdFileACLWrite(folderPath);
     if (!hold)
         co_return;

@@ -1,13 +1,15 @@
-// The store's file tree and ACL actions: reading, editing, writing and propagating an item's access list, one
-// write per item at a time.
+// The store's part for file trees and ACLs: reading, editing, writing and propagating an item's access list, one
+// write per item at a time. The store owns it and hands it to the file screen.
 #pragma once
 
 #include "Platform/HeldFolder.h"
 #include "Store/RadaVuvod.h"
 
-class RadaVuvodFileActions {
+class RadaVuvodFileActions : public QObject {
+    Q_OBJECT
 public:
-    RadaVuvodFileActions(RadaVuvod& store, RadaVuvod::FilesState state) : m_store(store), m_state(state) {}
+    RadaVuvodFileActions(const RadaVuvod& store, OperationRunner& runner, RadaVuvod::FilesState state, QObject* parent)
+        : QObject(parent), m_store(store), m_runner(runner), m_state(state) {}
 
     QCoro::Task<> refreshFileRoots();
     std::optional<FileNode> fileNode(const QUuid& id) const;
@@ -22,7 +24,10 @@ public:
     bool isFileACLShownAsRead(const QUuid& id) const;
     // Writes the folder's list to it and to everything below it on disk, leaving progress in the status line. One
     // propagation at a time: a second request while one runs does nothing.
-    QCoro::Task<> propagateFileACL(QUuid id, RadaVuvod::PropagationConfirmation confirm);
+    // Asked, once the items below the folder are counted, whether to write that many items (the folder included);
+    // false writes nothing.
+    using PropagationConfirmation = std::function<QCoro::Task<bool>(int items)>;
+    QCoro::Task<> propagateFileACL(QUuid id, PropagationConfirmation confirm = {});
 
 private:
     // The item's ACL is written by one act at a time; the hold lets it go when it ends, store gone or not. It is
@@ -35,9 +40,7 @@ private:
         ~FileACLWriteHold();
 
     private:
-        // The actions go with the store; the store's pointer tells whether they are still there.
-        QPointer<RadaVuvod> m_store;
-        RadaVuvodFileActions* m_actions;
+        QPointer<RadaVuvodFileActions> m_actions;
         std::optional<Platform::FileIdentity> m_item;
     };
     // Empty, with the refusal shown, while another act writes the item. The item is the file `path` names now, or
@@ -49,7 +52,8 @@ private:
     std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown and given to
     // `operation`, when it failed.
-    QCoro::Task<bool> writeFileACL(RadaVuvod::Operation& operation, QUuid id, QString path, QList<ACLEntry> entries);
+    QCoro::Task<bool> writeFileACL(OperationRunner::Operation& operation, QUuid id, QString path,
+                                   QList<ACLEntry> entries);
     // Whether another act writes the item `path` names now.
     bool writingItem(const QString& path) const;
     // What was read from the node's item, read now when nothing was read since the node was last changed by a read;
@@ -74,7 +78,8 @@ private:
     static QList<FileNode> mapFileTree(const QList<FileNode>& nodes,
                                        const std::function<FileNode(const FileNode&)>& transform);
 
-    RadaVuvod& m_store;
+    const RadaVuvod& m_store;
+    OperationRunner& m_runner;
     RadaVuvod::FilesState m_state;
     bool m_propagating = false;
     QSet<Platform::FileIdentity> m_fileACLWrites;  // the items whose ACL is being written, by device and inode

@@ -83,25 +83,24 @@ QCoro::Task<> RadaVuvod::refresh() {
     // A read that starts while a write runs would show the disks half-written; the write's own read-back comes
     // first, and this one after it.
     const QPointer<RadaVuvod> self(this);
-    while (self && m_writesRunning > 0)
-        co_await qCoro(this, &RadaVuvod::writesEnded);
+    while (self && m_runner->writesHeld())
+        co_await qCoro(m_runner, &OperationRunner::writesEnded);
     if (self)
         co_await refreshNow();
 }
 
-QCoro::Task<> RadaVuvod::readBack(const Operation& operation) {
-    Q_ASSERT(operation.m_fence);
+QCoro::Task<> RadaVuvod::readBack() {
     m_writeFence = m_refreshesStarted;
     co_await refreshNow();
 }
 
 QCoro::Task<> RadaVuvod::refreshNow() {
-    const std::shared_ptr<XsanBackend> backend = m_backend;
+    const std::shared_ptr<XsanBackend> backend = m_runner->backend();
     if (!backend) {
         setStatus(UiText("status.refreshNotSignedIn"));
         co_return;
     }
-    BusyHold busy(this);
+    OperationRunner::BusyHold busy(m_runner);
     const quint64 ticket = ++m_refreshesStarted;
     // A refresh that started earlier never overwrites what a later one has already applied, nor what a write
     // changed after it started.
@@ -113,7 +112,7 @@ QCoro::Task<> RadaVuvod::refreshNow() {
 
     // Futures and awaiters are named before the await: g++ 12 destroys a lambda or braced temporary of a
     // co_await operand twice.
-    const std::shared_ptr<HostDiscovery> discovery = m_services.discovery;
+    const std::shared_ptr<HostDiscovery> discovery = m_runner->services().discovery;
     const HostDeploymentStatus probed = co_await discovery->probeDeployment();
     if (!deploymentSuperseded()) {
         m_deploymentRefresh = ticket;

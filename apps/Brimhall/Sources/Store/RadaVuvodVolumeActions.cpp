@@ -47,17 +47,17 @@ UiText startOrStopOutcome(const QString& name, bool start, const std::optional<X
 // ---- Volumes ---------------------------------------------------------------------------------------------
 
 RadaVuvodVolumeActions::LabelOrVolumeActionHold::LabelOrVolumeActionHold(RadaVuvodVolumeActions* actions)
-    : m_store(&actions->m_store), m_actions(actions) {
+    : m_actions(actions) {
     actions->m_labelOrVolumeActionRunning = true;
 }
 
 RadaVuvodVolumeActions::LabelOrVolumeActionHold::~LabelOrVolumeActionHold() {
-    if (m_store)
+    if (m_actions)
         m_actions->m_labelOrVolumeActionRunning = false;
 }
 
 QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
-    const std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
+    const std::shared_ptr<XsanBackend> backend = m_runner.backend();
     if (!backend)
         co_return;
     const std::optional<XsanVolume> target = m_store.volume(id);
@@ -130,7 +130,7 @@ std::optional<UiText> RadaVuvodVolumeActions::startOrStopRefusal(const XsanVolum
     if (m_labelOrVolumeActionRunning)
         return kActionRunning;
     // Another change of the host in flight; a refresh meanwhile is no reason (the start waits for no read).
-    if (m_store.writeRunning())
+    if (m_runner.writeRunning())
         return UiText("status.writeRunning");
     if (disksUnread())
         return kDisksUnread;
@@ -172,11 +172,11 @@ QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(OperationKind kind, 
     if (disksUnread())
         refuse(kDisksUnread);
     LabelOrVolumeActionHold running(this);
-    RadaVuvod::Operation operation(&m_store, kind, subject);
+    OperationRunner::Operation operation(&m_runner, kind, subject);
     const Outcome<void> written = co_await settle(write());
     // A write that failed half-way has changed disks all the same: what is offered next must see them. Only a
     // read started from here on counts.
-    co_await m_store.readBack(operation);
+    co_await m_runner.readBack(operation);
     if (const std::optional<UiText> failure = written.failure())
         operation.fail(*failure);
     written.rethrowIfFailed();
@@ -224,7 +224,7 @@ std::optional<UiText> RadaVuvodVolumeActions::labelPrefixRefusal(const QString& 
 }
 
 QCoro::Task<> RadaVuvodVolumeActions::createVolume(VolumeCreateSpec spec) {
-    const std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
+    const std::shared_ptr<XsanBackend> backend = m_runner.backend();
     if (!backend)
         refuse(UiText("status.notSignedIn"));
     // A label write in flight may be taking a label off one of the volume's disks.
@@ -245,7 +245,7 @@ QCoro::Task<> RadaVuvodVolumeActions::createVolume(VolumeCreateSpec spec) {
 
 void RadaVuvodVolumeActions::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
     if (focusIDs.isEmpty()) {
-        m_store.sheets()->present(Sheet::labelLUN);
+        m_sheets.present(Sheet::labelLUN);
         return;
     }
     QSet<QUuid> kept;
@@ -258,7 +258,7 @@ void RadaVuvodVolumeActions::openLabelLUNSheet(const QSet<QUuid>& focusIDs) {
         setStatus(UiText("status.lunsAllOwned"));
         return;
     }
-    m_store.sheets()->present(Sheet::labelLUN, kept);
+    m_sheets.present(Sheet::labelLUN, kept);
 }
 
 QList<LUNLabelAssignment>
@@ -310,7 +310,7 @@ RadaVuvodVolumeActions::checkedAssignments(const QList<LUNLabelAssignment>& assi
 }
 
 QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly) {
-    const std::shared_ptr<XsanBackend> backend = m_store.sharedBackend();
+    const std::shared_ptr<XsanBackend> backend = m_runner.backend();
     if (!backend)
         refuse(UiText("status.notSignedIn"));
     if (m_labelOrVolumeActionRunning)
@@ -357,18 +357,18 @@ QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabel(QUuid lunID) {
 }
 
 QCoro::Task<> RadaVuvodVolumeActions::restoreExpectedLabelReportingFailure(QUuid lunID) {
-    QPointer<RadaVuvod> store(&m_store);
+    QPointer<RadaVuvodVolumeActions> self(this);
     const std::optional<UiText> failure = (co_await settle(restoreExpectedLabel(lunID))).failure();
     // Started from a LUN's row, whose screen shows it.
-    if (store && failure)
+    if (self && failure)
         m_status.fail(*failure);
 }
 
-QList<RadaVuvod::ProposedLabel> RadaVuvodVolumeActions::proposedLabels(const QString& prefix,
-                                                                       bool autoIncrement) const {
+QList<RadaVuvodVolumeActions::ProposedLabel> RadaVuvodVolumeActions::proposedLabels(const QString& prefix,
+                                                                                    bool autoIncrement) const {
     const QList<XsanLUN> luns = m_store.luns();
     LUNLabelNumbering numbering(prefix, luns);
-    QList<RadaVuvod::ProposedLabel> out;
+    QList<ProposedLabel> out;
     for (const XsanLUN& candidate : luns) {
         if (candidate.isLabeled || candidate.isExpectedByVolume())
             continue;
@@ -381,7 +381,7 @@ QList<RadaVuvod::ProposedLabel> RadaVuvodVolumeActions::proposedLabels(const QSt
 QCoro::Task<> RadaVuvodVolumeActions::labelLUNs(QString prefix, bool autoIncrement,
                                                 std::optional<QSet<QUuid>> onlyIDs) {
     QList<LUNLabelAssignment> pairs;
-    for (const RadaVuvod::ProposedLabel& proposal : proposedLabels(prefix, autoIncrement))
+    for (const ProposedLabel& proposal : proposedLabels(prefix, autoIncrement))
         if (!onlyIDs || onlyIDs->contains(proposal.lunID))
             pairs.append({proposal.devicePath, proposal.label});
     co_await labelLUNAssignments(pairs, false);

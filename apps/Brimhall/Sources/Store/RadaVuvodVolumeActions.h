@@ -1,16 +1,21 @@
-// The store's actions on volumes and LUN labels: start, stop, create, label and restore, each followed by a read of
-// the SAN before anything else is offered.
+// The store's part for volumes and LUN labels: start, stop, create, label and restore, each followed by a read of
+// the SAN before anything else is offered. The store owns it and hands it to the views that start these acts.
 #pragma once
 
 #include "Store/RadaVuvod.h"
 
 #include <QPointer>
 
-class RadaVuvodVolumeActions {
+class RadaVuvodVolumeActions : public QObject {
+    Q_OBJECT
 public:
-    RadaVuvodVolumeActions(RadaVuvod& store, RadaVuvod::StatusLine status) : m_store(store), m_status(status) {}
+    // Reads the published state of `store`, reaches the host through `runner`, raises sheets on `sheets`.
+    RadaVuvodVolumeActions(const RadaVuvod& store, OperationRunner& runner, RadaVuvodSheets& sheets,
+                           RadaVuvod::StatusLine status, QObject* parent)
+        : QObject(parent), m_store(store), m_runner(runner), m_sheets(sheets), m_status(status) {}
 
-    QCoro::Task<> startOrStopVolume(QUuid id, bool start);
+    QCoro::Task<> startVolume(QUuid id) { return startOrStopVolume(id, true); }
+    QCoro::Task<> stopVolume(QUuid id) { return startOrStopVolume(id, false); }
     QCoro::Task<> startSelectedOrFirstVolume();
     QCoro::Task<> stopSelectedOrFirstVolume();
     // One rule for every control that starts or stops a volume: nothing while another action runs, a start only
@@ -34,12 +39,19 @@ public:
     QCoro::Task<> restoreExpectedLabel(QUuid lunID);
     // The restore as the LUN screens offer it: a failure goes to the status line instead of being thrown.
     QCoro::Task<> restoreExpectedLabelReportingFailure(QUuid lunID);
+    // A LUN that numbered labelling may label, with the label it gets.
+    struct ProposedLabel {
+        QUuid lunID;
+        QString devicePath;
+        QString label;
+        bool operator==(const ProposedLabel&) const = default;
+    };
     // The LUNs that numbered labelling may label (not labelled, on no volume), in store order, each with the
     // label it gets: the prefix, with `autoIncrement` followed by a two-digit counter that skips every label a
     // LUN already holds, trimmed as the labelling trims.
-    QList<RadaVuvod::ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
+    QList<ProposedLabel> proposedLabels(const QString& prefix, bool autoIncrement) const;
     // Labels the proposed LUNs; with `onlyIDs` only those of them, each keeping its proposed label.
-    QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs);
+    QCoro::Task<> labelLUNs(QString prefix, bool autoIncrement, std::optional<QSet<QUuid>> onlyIDs = std::nullopt);
     // The device path of a LUN other than `devicePath` that holds `label` (letter case ignored), or nothing: the one
     // rule for what the labelling accepts and what the label sheet's Fill proposes.
     std::optional<QString> otherLUNHoldingLabel(const QString& label, const QString& devicePath) const;
@@ -57,11 +69,10 @@ private:
         LabelOrVolumeActionHold& operator=(const LabelOrVolumeActionHold&) = delete;
 
     private:
-        // The actions go with the store; the store's pointer tells whether they are still there.
-        QPointer<RadaVuvod> m_store;
-        RadaVuvodVolumeActions* m_actions;
+        QPointer<RadaVuvodVolumeActions> m_actions;
     };
 
+    QCoro::Task<> startOrStopVolume(QUuid id, bool start);
     // Runs a write that may change disks or volumes, then reads the SAN again whatever its outcome, before
     // anything else is offered; the write's error comes after that read. One such write at a time.
     QCoro::Task<> writeDisksThenRefresh(OperationKind kind, QString subject, std::function<QCoro::Task<>()> write);
@@ -77,7 +88,9 @@ private:
     // hold, so no further disk write until one is.
     bool disksUnread() const { return !m_store.writesReadBack(); }
 
-    RadaVuvod& m_store;
+    const RadaVuvod& m_store;
+    OperationRunner& m_runner;
+    RadaVuvodSheets& m_sheets;
     RadaVuvod::StatusLine m_status;
     bool m_labelOrVolumeActionRunning = false;
 };

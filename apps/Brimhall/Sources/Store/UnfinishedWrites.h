@@ -1,5 +1,5 @@
 // The writes that must finish before the application ends or the session signs out, each by the name the finishing
-// window shows. Only an operation of the store's one path (RadaVuvod::Operation) takes a place here.
+// window shows. Only an operation of the store's one path (OperationRunner::Operation) takes a place here.
 #pragma once
 
 #include "Localization/UiText.h"
@@ -33,7 +33,7 @@ public:
         void fail(const UiText& why);
 
     private:
-        friend class RadaVuvod; // its Operation
+        friend class OperationRunner; // its Operation
         explicit Hold(const UiText& what);
         quint64 m_id;
         UiText m_what;

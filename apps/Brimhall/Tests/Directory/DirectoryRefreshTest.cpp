@@ -3,6 +3,7 @@
 #include "DirectoryRecordEdit.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -34,7 +35,8 @@ protected:
         activateFake(true);
         const QString password =
             readState(QStringLiteral("diradmin.json")).value(QStringLiteral("password")).toString();
-        ASSERT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), password)), std::nullopt);
+        ASSERT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), password)),
+                  std::nullopt);
     }
 
     // The commands of the dscl runs since the last clear, one text per run.
@@ -139,7 +141,7 @@ TEST_F(DirectoryRefreshTest, AFailedRefreshKeepsTheLastListingMarkedAsSuch) {
                     {"contains", "readall /Users"},
                     {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)\n"},
                     {"exit", 1}});
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     EXPECT_EQ(store->directoryUsers(), listed);
     EXPECT_EQ(zh(store->directorySourceDescription()), source + QStringLiteral("（上次读取的结果，目前无法读取目录）"));
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：")))
@@ -147,7 +149,7 @@ TEST_F(DirectoryRefreshTest, AFailedRefreshKeepsTheLastListingMarkedAsSuch) {
     EXPECT_TRUE(status().contains(QStringLiteral("无法连接目录服务器。"))) << status().toStdString();
 
     root->clearFaults();
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     EXPECT_EQ(zh(store->directorySourceDescription()), source);
 }
 
@@ -166,8 +168,8 @@ TEST_F(DirectoryRefreshTest, AHalfDoneMemberChangeSaysWhatItDidAndReadsTheMember
                     {"stderr", "<main> attribute status: eDSPermissionError\n<dscl_cmd> DS Error: -14120 "
                                "(eDSPermissionError)\n"},
                     {"exit", 1}});
-    const std::optional<QString> error =
-        thrownBy(store->updateDirectoryGroupMembers(colorists().id, {QStringLiteral("emil"), QStringLiteral("alice")}));
+    const std::optional<QString> error = thrownBy(store->directoryActions()->updateDirectoryGroupMembers(
+        colorists().id, {QStringLiteral("emil"), QStringLiteral("alice")}));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->startsWith(
         QStringLiteral("更改组 colorists 的成员中途停止（已添加 alice；未完成：移除 farah）：权限被拒绝。")))

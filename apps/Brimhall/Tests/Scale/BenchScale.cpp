@@ -9,6 +9,8 @@
 #include "Services/LiveXsanBackend.h"
 #include "Services/SystemDiscovery.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Views/Components/FilterChipBar.h"
 #include "Views/Computers/ComputersView.h"
 #include "Views/LUNs/LUNsView.h"
@@ -388,7 +390,8 @@ int main(int argc, char** argv) {
         window.setCurrentWidget(directory);
         settle();
         clock.restart();
-        QCoro::waitFor(store.authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
+        QCoro::waitFor(
+            store.directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
         settle();
         printf("directory sign-in and refresh: %.2f s wall\n", ms(clock) / 1000);
 
@@ -398,7 +401,7 @@ int main(int argc, char** argv) {
         settle();
         stall.start();
         clock.restart();
-        QCoro::waitFor(store.refreshDirectory());
+        QCoro::waitFor(store.directoryActions()->refreshDirectory());
         settle();
         const double directoryWall = ms(clock);
         directoryStall = stall.worst();
@@ -576,17 +579,17 @@ int main(int argc, char** argv) {
     int items = 0;
     QString propagateCalls;
     if (propagateFolder != QLatin1String("none")) {
-        QCoro::waitFor(store.refreshFileRoots());
+        QCoro::waitFor(store.fileActions()->refreshFileRoots());
         const std::optional<FileNode> folder = findPath(store.fileRoots(), propagateFolder);
         if (!folder) {
             printf("propagate: %s is not in the file tree\n", qPrintable(propagateFolder));
         } else {
             items = 1 + countBelow(root + propagateFolder);
-            store.reloadFileACL(folder->id);
+            store.fileActions()->reloadFileACL(folder->id);
             const qint64 offset = fileSize(journal);
             stall.start();
             clock.restart();
-            QCoro::waitFor(store.propagateFileACL(folder->id));
+            QCoro::waitFor(store.fileActions()->propagateFileACL(folder->id));
             propagateWall = ms(clock);
             settle();
             propagateStall = stall.worst();

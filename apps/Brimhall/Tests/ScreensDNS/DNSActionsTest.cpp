@@ -13,7 +13,7 @@ class DNSActionsTest : public WithDNSManager<RootAndStore> {
 protected:
     void SetUp() override {
         WithDNSManager::SetUp();
-        actions = std::make_unique<DNSActions>(store.get(), auth.get(), service.get(), &lang());
+        actions = makeActions();
     }
 
     void TearDown() override {

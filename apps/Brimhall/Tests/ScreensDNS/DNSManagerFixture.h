@@ -7,6 +7,8 @@
 #include "Localization/LanguageManager.h"
 #include "Services/DNSService.h"
 #include "SimRoot.h"
+#include "Store/DNSActions.h"
+#include "Store/OperationRunner.h"
 #include "Store/RadaVuvod.h"
 #include "StoreOnRoot.h"
 
@@ -70,6 +72,15 @@ protected:
         return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tolvane/dns");
     }
     static LanguageManager& lang() { return LanguageManager::shared(); }
+
+    // Actions over this manager, as the store's DNS part is over the shell's, starting the service as the signed-in
+    // session; the runner lives as long as the fixture.
+    std::unique_ptr<DNSActions> makeActions() {
+        runner = std::make_unique<OperationRunner>([]() -> QCoro::Task<> { co_return; }, nullptr);
+        runner->bind(this->auth.get(), nullptr, {});
+        return std::make_unique<DNSActions>(*this->store, *runner, *service, lang(), nullptr);
+    }
+    std::unique_ptr<OperationRunner> runner;
 
     void setConfig(const std::function<void(dns::DNSServiceConfig&)>& change) {
         dns::DNSServiceConfig c = service->config();

@@ -33,7 +33,7 @@ protected:
 
     // The pane, built but not shown, so the start-up operation has not run.
     DNSView* makeView() {
-        actions = std::make_unique<DNSActions>(store.get(), auth.get(), service.get(), &lang());
+        actions = makeActions();
         view = std::make_unique<DNSView>(actions.get(), &lang());
         view->resize(900, 1200);
         return view.get();

@@ -20,7 +20,7 @@ protected:
         info.name = name;
         info.adminEmail = email;
         info.metadataNetwork = network;
-        store->setSan(info);
+        store->input().setSan(info);
     }
     void chooseMode(Mode mode) {
         auto* card = find<QAbstractButton>(mode == Mode::createNew ? QStringLiteral("modeCard.createNew")

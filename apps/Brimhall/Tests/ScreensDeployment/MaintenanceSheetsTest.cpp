@@ -41,7 +41,7 @@ protected:
     void setSanName(const QString& name) {
         SANInfo info = store->san();
         info.name = name;
-        store->setSan(info);
+        store->input().setSan(info);
     }
 };
 
@@ -488,7 +488,7 @@ TEST_F(MaintenanceSheetsTest, ALanguageChangeRedrawsTheSheetsAndKeepsWhatWasType
 
 TEST_F(MaintenanceSheetsTest, TheMainViewPresentsEachSheetFromItsFlag) {
     activate();
-    ContentView content(store.get(), nullptr, {}, lang());
+    ContentView content(store.get(), nullptr, lang());
     content.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&content));
     ViewTest::settle();

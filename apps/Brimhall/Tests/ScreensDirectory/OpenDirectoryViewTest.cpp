@@ -2,6 +2,7 @@
 #include "Views/OpenDirectory/OpenDirectoryView.h"
 #include "DirectoryScreenTestSupport.h"
 #include "RadaVuvodTestSeed.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/FilterChipBar.h"
@@ -357,7 +358,7 @@ TEST_F(OpenDirectoryViewTest, UsersContextMenuOffersWhatTheStoreAllows) {
 TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     seed(store).setDirAdminAuthenticated(true);
     // A flag raised before the screen is shown takes effect once it is.
-    store->openEditDirectoryUser(idOf("alice"));
+    store->directoryActions()->openEditDirectoryUser(idOf("alice"));
     view->show();
     ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) != nullptr; }));
     QDialog* dialog = view->presentedSheet(Sheet::editUser);
@@ -385,7 +386,7 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     EXPECT_FALSE(store->sheets()->isShown(Sheet::editGroupMembers));
 
     // A user the store no longer lists: an empty sheet that still closes and clears the flag.
-    store->openEditDirectoryUser(QUuid::createUuid());
+    store->directoryActions()->openEditDirectoryUser(QUuid::createUuid());
     ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) != nullptr; }));
     dialog = view->presentedSheet(Sheet::editUser);
     EXPECT_EQ(dialog->findChild<EditDirectoryUserSheet*>(), nullptr);
@@ -395,10 +396,10 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
 
 // The main view shows this screen for its section and presents the directory administrator sign-in.
 TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
-    ContentView main(store.get(), nullptr, {}, lang);
+    ContentView main(store.get(), nullptr, lang);
     main.resize(1440, 860);
     main.show();
-    store->setSelectedAsset(SANAsset::openDirectory);
+    store->input().setSelectedAsset(SANAsset::openDirectory);
     ViewTest::settle();
     auto* screen = qobject_cast<OpenDirectoryView*>(main.sectionScreen());
     ASSERT_NE(screen, nullptr);

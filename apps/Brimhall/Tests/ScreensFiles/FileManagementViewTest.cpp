@@ -5,6 +5,7 @@
 
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Views/FileManagement/ACLEntryTableModel.h"
 #include "Views/FileManagement/AddACLEntrySheet.h"
@@ -171,19 +172,19 @@ TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
     ASSERT_GE(table->model()->rowCount(), 1);
     const QStringList before = principalsOnDisk(kBrief);
     clickRow(0);
-    const ACLEntry first = store->fileNode(fileID(kBrief))->aclEntries.first();
+    const ACLEntry first = store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first();
     EXPECT_EQ(view->selectedACLID(), first.id);
     ASSERT_TRUE(shown(QStringLiteral("files.editor")));
 
     auto* changeOwner = ViewTest::child<QCheckBox>(view.get(), QStringLiteral("files.perm.changeOwner"));
     ASSERT_FALSE(changeOwner->isChecked());
     changeOwner->click();
-    const ACLEntry edited = store->fileNode(fileID(kBrief))->aclEntries.first();
+    const ACLEntry edited = store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first();
     EXPECT_TRUE(edited.permissions.contains(ACLPermission::changeOwner));
     EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::perms).data().toString(), edited.permissionSummary());
     EXPECT_EQ(view->selectedACLID(), first.id); // the editor stays on the entry
     ViewTest::child<QPushButton>(view.get(), QStringLiteral("files.editDeny"))->click();
-    EXPECT_FALSE(store->fileNode(fileID(kBrief))->aclEntries.first().allow);
+    EXPECT_FALSE(store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first().allow);
     EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::type).data().toString(), QStringLiteral("Deny"));
     EXPECT_EQ(principalsOnDisk(kBrief), before);
     EXPECT_FALSE(ACLOnDisk::entries(kBrief).first().permissions.contains(ACLPermission::changeOwner));
@@ -203,7 +204,7 @@ TEST_F(FileManagementViewTest, AnInheritedEntryIsReadOnlyAndTheEditorSaysWhy) {
     view->selectFile(promo);
     ASSERT_EQ(table->model()->rowCount(), 1);
     clickRow(0);
-    const ACLEntry inherited = store->fileNode(promo)->aclEntries.first();
+    const ACLEntry inherited = store->fileActions()->fileNode(promo)->aclEntries.first();
     ASSERT_TRUE(inherited.inherited);
     ASSERT_TRUE(shown(QStringLiteral("files.editor")));
     EXPECT_TRUE(shown(QStringLiteral("files.inheritedReadOnly")));
@@ -217,7 +218,7 @@ TEST_F(FileManagementViewTest, AnInheritedEntryIsReadOnlyAndTheEditorSaysWhy) {
           static_cast<QWidget*>(button(QStringLiteral("files.editDeny")))})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     QTest::mouseClick(read, Qt::LeftButton);
-    EXPECT_EQ(store->fileNode(promo)->aclEntries.first(), inherited);
+    EXPECT_EQ(store->fileActions()->fileNode(promo)->aclEntries.first(), inherited);
 
     // An entry of the item itself is edited as before.
     view->selectFile(fileID(kBrief));
@@ -240,7 +241,7 @@ TEST_F(FileManagementViewTest, TheInheritedMarkIsNotOfferedOnTheItemsOwnEntries)
     EXPECT_FALSE(inherited->isVisible());
     EXPECT_FALSE(inherited->isEnabled());
     inherited->click();
-    EXPECT_FALSE(store->fileNode(fileID(kBrief))->aclEntries.first().inherited);
+    EXPECT_FALSE(store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first().inherited);
 
     button(QStringLiteral("files.apply"))->click();
     // Nothing is left to write; before, the entry was left out of a write that said it wrote the ACL.
@@ -268,7 +269,10 @@ TEST_F(FileManagementViewTest, ReselectingDiscardsUnappliedEdits) {
     view->selectFile(fileID(kShared));
     EXPECT_FALSE(view->selectedACLID().has_value());
     view->selectFile(fileID(kBrief));
-    EXPECT_FALSE(store->fileNode(fileID(kBrief))->aclEntries.first().permissions.contains(ACLPermission::changeOwner));
+    EXPECT_FALSE(store->fileActions()
+                     ->fileNode(fileID(kBrief))
+                     ->aclEntries.first()
+                     .permissions.contains(ACLPermission::changeOwner));
     EXPECT_FALSE(shown(QStringLiteral("files.editor")));
 }
 
@@ -308,7 +312,7 @@ TEST_F(FileManagementViewTest, AddThroughTheSheetWritesAndSelectsTheEntry) {
         text(QStringLiteral("files.message"))
             .startsWith(QStringLiteral("Added and wrote ACL: %1 It now holds: user:%1 allow ").arg(root->adminUser())))
         << text(QStringLiteral("files.message")).toStdString();
-    EXPECT_EQ(view->selectedACLID(), store->fileNode(fileID(kShared))->aclEntries.first().id);
+    EXPECT_EQ(view->selectedACLID(), store->fileActions()->fileNode(fileID(kShared))->aclEntries.first().id);
     EXPECT_TRUE(shown(QStringLiteral("files.editor")));
 }
 
@@ -409,7 +413,7 @@ TEST_F(FileManagementViewTest, PropagateWaitsWhileTheStoreIsBusyInToolbarAndMenu
     ACLEntry added;
     added.principal = root->adminUser();
     added.permissions = {ACLPermission::readData};
-    store->updateFileACL(fileID(kShared), {added});
+    store->fileActions()->updateFileACL(fileID(kShared), {added});
     button(QStringLiteral("files.apply"))->click();
     ASSERT_TRUE(waitUntil([&] { return store->isBusy(); }));
     EXPECT_FALSE(button(QStringLiteral("files.propagateChildren"))->isEnabled());

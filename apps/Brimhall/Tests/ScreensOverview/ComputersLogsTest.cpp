@@ -113,7 +113,7 @@ TEST_F(ComputersViewTest, ANewSelectionIsShownAndClearingItKeepsTheInspector) {
 
     // A refresh keeps a selected row selected without writing the inspector again.
     selectRows(view.table(), {0});
-    store->setInspectorSelection(InspectorSelection::none());
+    store->input().setInspectorSelection(InspectorSelection::none());
     seed(store).setComputers({b, a});
     EXPECT_EQ(view.selection(), QSet<QUuid>{a.id});
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
@@ -129,7 +129,7 @@ TEST_F(ComputersViewTest, SeveralSelectedRowsShowTheFirstInTableOrder) {
     const QList<QList<int>> picks{{3, 1}, {1, 3}, {2, 0, 3}, {3, 2, 1, 0}};
     for (const QList<int>& rows : picks) {
         view.table()->clearSelection();
-        store->setInspectorSelection(InspectorSelection::none());
+        store->input().setInspectorSelection(InspectorSelection::none());
         for (int row : rows)
             view.table()->selectionModel()->select(view.model()->index(row, 0),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -425,7 +425,7 @@ TEST_F(LogsViewTest, TheContextMenuGoesToTheRelatedSection) {
     const SANLogEntry related =
         logEntry(QStringLiteral("r"), base.addSecs(5), SANLogSeverity::warning, QStringLiteral("r"), SANAsset::volumes);
     seed(store).setLogs({plain, related});
-    store->setSelectedAsset(SANAsset::logs);
+    store->input().setSelectedAsset(SANAsset::logs);
     LogsView view(store.get(), &lang());
 
     std::unique_ptr<QMenu> none(view.makeContextMenu(nullptr));

@@ -58,7 +58,7 @@ TEST_F(InspectorPaneTest, EachSectionHasItsEmptyStateAndTheOverviewItsSummary) {
         {SANAsset::dns, "sidebar.trailing", "Select an item in the list to view details."},
     };
     for (const auto& c : cases) {
-        store->setSelectedAsset(c.asset);
+        store->input().setSelectedAsset(c.asset);
         ViewTest::settle();
         EXPECT_EQ(pane.content()->objectName(), QStringLiteral("inspectorEmptyState"))
             << rawValue(c.asset).toStdString();
@@ -72,8 +72,8 @@ TEST_F(InspectorPaneTest, FollowsTheSelectionAndFallsBackWhenTheObjectIsGone) {
     InspectorPane pane(store.get(), &lang());
     XsanVolume media = volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024);
     seed(store).setVolumes({media});
-    store->setSelectedAsset(SANAsset::volumes);
-    store->setInspectorSelection(InspectorSelection::volume(media.id));
+    store->input().setSelectedAsset(SANAsset::volumes);
+    store->input().setInspectorSelection(InspectorSelection::volume(media.id));
     ViewTest::settle();
     ASSERT_NE(qobject_cast<VolumeInspector*>(pane.content()), nullptr);
     EXPECT_EQ(rowValue(pane.content(), QStringLiteral("Total Capacity")), QStringLiteral("4 KB"));
@@ -94,8 +94,8 @@ TEST_F(InspectorPaneTest, FollowsTheSelectionAndFallsBackWhenTheObjectIsGone) {
     EXPECT_NE(qobject_cast<VolumeInspector*>(pane.content()), nullptr);
 
     // A file is never looked up.
-    store->setSelectedAsset(SANAsset::fileManagement);
-    store->setInspectorSelection(InspectorSelection::file(idOf(QStringLiteral("file:/nowhere"))));
+    store->input().setSelectedAsset(SANAsset::fileManagement);
+    store->input().setInspectorSelection(InspectorSelection::file(idOf(QStringLiteral("file:/nowhere"))));
     ViewTest::settle();
     EXPECT_EQ(pane.content()->objectName(), QStringLiteral("fileInspectorPlaceholder"));
     EXPECT_EQ(text(pane.content(), QStringLiteral("fileInspectorHint")),
@@ -361,8 +361,8 @@ TEST_F(LUNInspectorTest, LabelAndRestoreWaitWhileTheStoreIsBusy) {
     AuthSession auth;
     store->activate(&auth, fake);
     seed(store).setLuns({spare});
-    store->setSelectedAsset(SANAsset::luns);
-    store->setInspectorSelection(InspectorSelection::lun(spare.id));
+    store->input().setSelectedAsset(SANAsset::luns);
+    store->input().setInspectorSelection(InspectorSelection::lun(spare.id));
     InspectorPane pane(store.get(), &lang());
     ASSERT_TRUE(button(pane.content(), "lunInspectorLabel")->isEnabled());
     ASSERT_TRUE(button(pane.content(), "lunInspectorRestore")->isEnabled());

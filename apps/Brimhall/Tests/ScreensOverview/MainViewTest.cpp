@@ -17,6 +17,7 @@
 #include "Views/Overview/VolumeOverviewCard.h"
 #include "Views/Quotas/QuotasView.h"
 #include "Views/Volumes/VolumesView.h"
+#include "Store/RadaVuvodVolumeActions.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>
@@ -59,7 +60,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     seed(store).setLogs({entry});
     seed(store).setComputers({computer(QStringLiteral("edit01"), ComputerStatus::online)});
 
-    ContentView view(store.get(), auth.get(), {}, &lang());
+    ContentView view(store.get(), auth.get(), &lang());
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
@@ -81,19 +82,19 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     EXPECT_EQ(selectedRows.first().row(), 0);
 
     // A LUN picked in the volumes section stays in the inspector in the LUN section.
-    store->setInspectorSelection(InspectorSelection::lun(d1.id));
-    store->setSelectedAsset(SANAsset::luns);
+    store->input().setInspectorSelection(InspectorSelection::lun(d1.id));
+    store->input().setSelectedAsset(SANAsset::luns);
     ViewTest::settle();
     EXPECT_NE(qobject_cast<LUNInspector*>(pane(view)->content()), nullptr);
 
     // A log selected in the Logs table gives way to the computers' empty state.
-    store->setSelectedAsset(SANAsset::logs);
+    store->input().setSelectedAsset(SANAsset::logs);
     ViewTest::settle();
     auto* logs = qobject_cast<LogsView*>(view.sectionScreen());
     ASSERT_NE(logs, nullptr);
     logs->table()->selectRow(0);
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(entry.id));
-    store->setSelectedAsset(SANAsset::computers);
+    store->input().setSelectedAsset(SANAsset::computers);
     ViewTest::settle();
     ASSERT_NE(qobject_cast<ComputersView*>(view.sectionScreen()), nullptr);
     EXPECT_EQ(pane(view)->content()->objectName(), QStringLiteral("inspectorEmptyState"));
@@ -106,7 +107,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     QTest::mouseClick(ViewTest::child<QToolButton>(pane(view), QStringLiteral("inspectorClose")), Qt::LeftButton);
     ViewTest::settle();
     EXPECT_EQ(view.inspectorColumn(), nullptr);
-    store->setShowInspector(true);
+    store->input().setShowInspector(true);
     ViewTest::settle();
     ASSERT_NE(pane(view), nullptr);
     EXPECT_EQ(pane(view)->content()->objectName(), QStringLiteral("computerInspector"));
@@ -117,8 +118,8 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
 // language and a change of screen leave it standing.
 TEST_F(MainViewTest, AFailureStaysUntilClosedOrReplacedAndTheKeyboardReachesItsDetails) {
     seed(store).setVolumes({volume(QStringLiteral("Archive"), VolumeState::started, 4096, 1024)});
-    store->setSelectedAsset(SANAsset::volumes);
-    ContentView view(store.get(), auth.get(), {}, &lang());
+    store->input().setSelectedAsset(SANAsset::volumes);
+    ContentView view(store.get(), auth.get(), &lang());
     view.resize(1440, 860);
     view.show();
     view.activateWindow();
@@ -141,7 +142,7 @@ TEST_F(MainViewTest, AFailureStaysUntilClosedOrReplacedAndTheKeyboardReachesItsD
 
     // A refresh's line, a change of screen and a change of language leave it, rendered again in the new language.
     seed(store).setLastOperationMessage(UiText("status.lunsNone"));
-    store->setSelectedAsset(SANAsset::luns);
+    store->input().setSelectedAsset(SANAsset::luns);
     ViewTest::settle();
     lang().setLanguage(AppLanguage::zhHans);
     ViewTest::settle();
@@ -193,8 +194,8 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     fake->snapshot.volumes = {volume(QStringLiteral("Archive"), VolumeState::stopped, 4096, 1024)};
     store->activate(auth.get(), fake);
     QCoro::waitFor(store->refresh());
-    store->setSelectedAsset(SANAsset::volumes);
-    ContentView view(store.get(), auth.get(), {}, &lang());
+    store->input().setSelectedAsset(SANAsset::volumes);
+    ContentView view(store.get(), auth.get(), &lang());
     view.resize(1440, 860);
     view.show();
     view.activateWindow();
@@ -205,7 +206,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
 
     // A start the tool refuses: the band shows it.
     fake->failures.insert(QStringLiteral("startVolume"), FakeXsanBackend::failure(QStringLiteral("fsm busy")));
-    QCoro::waitFor(store->startVolume(archive));
+    QCoro::waitFor(store->volumeActions()->startVolume(archive));
     ViewTest::settle();
     ASSERT_TRUE(bar->isVisible());
     const std::optional<UiText> failed = bar->failure();
@@ -217,7 +218,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     // The same start succeeds: its result replaces the failure.
     fake->failures.clear();
     fake->snapshot.volumes[0].state = VolumeState::started;
-    QCoro::waitFor(store->startVolume(archive));
+    QCoro::waitFor(store->volumeActions()->startVolume(archive));
     ViewTest::settle();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->failure(), std::nullopt);
@@ -227,7 +228,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
 
     // A stop the tool reports done while the volume runs on, closed by the user, then asked for again with the same
     // outcome: shown again, although its text is the last failure's.
-    QCoro::waitFor(store->stopVolume(archive));
+    QCoro::waitFor(store->volumeActions()->stopVolume(archive));
     ViewTest::settle();
     ASSERT_TRUE(bar->isVisible());
     const std::optional<UiText> stillRunning = bar->failure();
@@ -235,7 +236,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
     ViewTest::settle();
     EXPECT_FALSE(bar->isVisible());
-    QCoro::waitFor(store->stopVolume(archive));
+    QCoro::waitFor(store->volumeActions()->stopVolume(archive));
     ViewTest::settle();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->failure(), stillRunning);
@@ -246,7 +247,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
         QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
         ViewTest::settle();
         ASSERT_FALSE(bar->isVisible());
-        QCoro::waitFor(store->stopVolume(archive));
+        QCoro::waitFor(store->volumeActions()->stopVolume(archive));
         ViewTest::settle();
         EXPECT_TRUE(bar->isVisible()) << attempt;
         EXPECT_NE(bar->failure(), stillRunning) << attempt;
@@ -257,8 +258,8 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
 // screen, not to the window's first control (the toolbar's).
 TEST_F(MainViewTest, AButtonThatDisablesItselfKeepsTheKeyboardOnItsScreen) {
     seed(store).setLuns({lun(QStringLiteral("/dev/disk2"), QString())});
-    store->setSelectedAsset(SANAsset::luns);
-    ContentView view(store.get(), auth.get(), {}, &lang());
+    store->input().setSelectedAsset(SANAsset::luns);
+    ContentView view(store.get(), auth.get(), &lang());
     view.resize(1180, 760);
     view.show();
     view.activateWindow();
@@ -282,7 +283,7 @@ TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     QApplication::setStyle(new ThemeStyle(QStyleFactory::create(styleName)));
     const auto restoreStyle = qScopeGuard([styleName] { QApplication::setStyle(styleName); });
     FocusRing ring;
-    ContentView view(store.get(), auth.get(), {}, &lang());
+    ContentView view(store.get(), auth.get(), &lang());
     view.resize(1440, 860);
     view.show();
     QApplication::setActiveWindow(&view);
@@ -325,25 +326,25 @@ TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     EXPECT_EQ(QApplication::focusWidget(), view.sidebar()->row(SANAsset::volumes));
 }
 
-// A screen is built anew on each visit over the action object the main view is handed, so what that object holds
-// (here the chosen quota volume) outlasts a change of section.
-TEST_F(MainViewTest, TheQuotasScreenWorksOnTheActionsTheMainViewIsHanded) {
+// A screen is built anew on each visit over the store's part for it, so what that part holds (here the chosen quota
+// volume) outlasts a change of section.
+TEST_F(MainViewTest, TheQuotasScreenWorksOnTheStoresQuotaPart) {
     seed(store).setVolumes({volume(QStringLiteral("Media"), VolumeState::started, 4096, 1024),
                             volume(QStringLiteral("Scratch"), VolumeState::stopped, 4096, 1024)});
-    QuotaActions quotas(store.get(), auth.get());
-    ContentView view(store.get(), auth.get(), {nullptr, &quotas}, &lang());
+    QuotaActions& quotas = *store->quotaActions();
+    ContentView view(store.get(), auth.get(), &lang());
     view.show();
     const auto screen = [&] { return qobject_cast<QuotasView*>(view.sectionScreen()); };
-    store->setSelectedAsset(SANAsset::quotas);
+    store->input().setSelectedAsset(SANAsset::quotas);
     ViewTest::settle();
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->actions(), &quotas);
     screen()->setSelectedVolumeName(QStringLiteral("Scratch"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !quotas.isLoading(); }, 10000));
 
-    store->setSelectedAsset(SANAsset::overview);
+    store->input().setSelectedAsset(SANAsset::overview);
     ViewTest::settle();
-    store->setSelectedAsset(SANAsset::quotas);
+    store->input().setSelectedAsset(SANAsset::quotas);
     ViewTest::settle();
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->actions(), &quotas);

@@ -155,7 +155,7 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
     SANInfo san;
     san.name = QStringLiteral("DemoSAN");
     san.metadataNetwork = QStringLiteral("10.0.10.0/24");
-    store->setSan(san);
+    store->input().setSan(san);
     seed(store).setHostNameValue(QString());
     seed(store).setDeployment(deployment(MDS::notDeployed, OD::replica));
     auto view = makeView();
@@ -172,7 +172,7 @@ TEST_F(OverviewTest, TheBannerShowsIdentityAndChips) {
 
     // A probe that finds the controller, an administrator and the host name: the page follows at once.
     san.adminName = QStringLiteral("Admin");
-    store->setSan(san);
+    store->input().setSan(san);
     seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
     seed(store).setDeployment(deployment(MDS::controller, OD::master));
     ViewTest::settle();
@@ -380,7 +380,7 @@ TEST_F(OverviewTest, VolumeCardsSelectTheirVolume) {
     EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(archive.id));
 
-    store->setSelectedAsset(SANAsset::overview);
+    store->input().setSelectedAsset(SANAsset::overview);
     QTest::mouseClick(ViewTest::child<QPushButton>(view.get(), QStringLiteral("overviewViewAll")), Qt::LeftButton);
     EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
 }

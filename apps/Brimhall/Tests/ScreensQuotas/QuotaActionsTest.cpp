@@ -16,12 +16,11 @@ protected:
     void SetUp() override {
         SignedInFixture::SetUp();
         seed(store).setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
-        actions = std::make_unique<QuotaActions>(store.get(), auth.get());
+        actions = store->quotaActions();
     }
 
     void TearDown() override {
         EXPECT_TRUE(settled());
-        actions.reset();
         SignedInFixture::TearDown();
     }
 
@@ -51,11 +50,11 @@ protected:
         return {};
     }
 
-    std::unique_ptr<QuotaActions> actions;
+    QuotaActions* actions = nullptr;
 };
 
 TEST_F(QuotaActionsTest, AppearingListsThePreferredVolumeOnce) {
-    QSignalSpy entries(actions.get(), &QuotaActions::entriesChanged);
+    QSignalSpy entries(actions, &QuotaActions::entriesChanged);
     actions->appear();
     ASSERT_TRUE(settled());
     EXPECT_EQ(actions->selectedVolumeName(), QStringLiteral("Media"));
@@ -96,7 +95,7 @@ TEST_F(QuotaActionsTest, AFailedChangeOrListingAfterItKeepsTheRowsShown) {
     actions->setSelectedVolumeName(QStringLiteral("Media"));
     ASSERT_TRUE(settled());
     const QStringList before = names();
-    QSignalSpy saved(actions.get(), &QuotaActions::saveFinished);
+    QSignalSpy saved(actions, &QuotaActions::saveFinished);
 
     // The tool refuses the limits: nothing is listed again, the rows stay, the reason is on the status line.
     root->addFault(
@@ -186,7 +185,7 @@ TEST_F(QuotaActionsTest, AResultNamesItsVolumeAndOutlastsAnotherVolumesListing) 
     EXPECT_EQ(status(), failed);
 
     // A save that names no volume is refused in words that do not leave a gap for one.
-    QSignalSpy saved(actions.get(), &QuotaActions::saveFinished);
+    QSignalSpy saved(actions, &QuotaActions::saveFinished);
     root->clearJournal();
     QCoro::waitFor(actions->save(QString(), QuotaEntityKind::user, QStringLiteral("root"), {}, {}, {}));
     EXPECT_EQ(status(), QStringLiteral("No volume is chosen; the quota was not saved"));
@@ -243,7 +242,7 @@ TEST_F(QuotaActionsTest, ASignOutClearsTheSessionAndARunningSaveLandsNothing) {
     ASSERT_FALSE(actions->entries().isEmpty());
     // Slow enough that the save ends after the next sign-in.
     root->addFault({{"tool", "snquota"}, {"contains", "-S"}, {"sleep", 1.5}, {"times", 1}});
-    QSignalSpy finished(actions.get(), &QuotaActions::saveFinished);
+    QSignalSpy finished(actions, &QuotaActions::saveFinished);
     QCoro::Task<> saving =
         actions->save(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("root"), {}, {}, {});
     ASSERT_TRUE(actions->isSaving());

@@ -39,7 +39,6 @@ protected:
         }
         view.reset();
         ViewTest::settle();
-        actions.reset();
         SignedInFixture::TearDown();
     }
 
@@ -81,14 +80,13 @@ protected:
         return n;
     }
 
-    // The screen over the actions the shell would hand it, which outlive it.
+    // The screen over the store's quota part, as the main view hands it; the part outlives the screen.
     std::unique_ptr<QuotasView> makeView() {
-        if (!actions)
-            actions = std::make_unique<QuotaActions>(store.get(), auth.get());
-        return std::make_unique<QuotasView>(actions.get(), store.get(), &LanguageManager::shared());
+        actions = store->quotaActions();
+        return std::make_unique<QuotasView>(actions, store.get(), &LanguageManager::shared());
     }
 
-    std::unique_ptr<QuotaActions> actions;
+    QuotaActions* actions = nullptr;
     std::unique_ptr<QuotasView> view;
     std::unique_ptr<QAbstractItemModelTester> tester;
     int resets = 0;

@@ -1,6 +1,7 @@
 // The Create Volume wizard against the demo SAN of a laid-out root, with the live command layer: which disks a
 // Create labels, and what reaches xsanctl.
 #include "ScreensVolumesSupport.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "TryWait.h"
 #include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
@@ -135,8 +136,8 @@ protected:
 
 TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
     // The administrator first labels disk8 LUN01 in the Label LUN sheet; the wizard's numbering passes over it.
-    ASSERT_EQ(StoreTestSupport::thrownBy(
-                  store->labelLUNAssignments({{QStringLiteral("/dev/rdisk8"), QStringLiteral("LUN01")}}, false)),
+    ASSERT_EQ(StoreTestSupport::thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/rdisk8"), QStringLiteral("LUN01")}}, false)),
               std::nullopt);
     CreateVolumeWizard* wizard = openWizard();
     const XsanLUN spare = lunAt(QStringLiteral("/dev/rdisk7"));
@@ -211,10 +212,10 @@ TEST_F(LiveWizardTest, DefaultCreateLabelsOnlyThePlacedDisks) {
 
 TEST_F(LiveWizardTest, WithOnlyLabelledDisksPlacedNothingIsLabelled) {
     // Free blank disks abound, yet the volume goes on labelled disks only: no label is written at all.
-    ASSERT_EQ(StoreTestSupport::thrownBy(
-                  store->labelLUNAssignments({{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
-                                              {QStringLiteral("/dev/rdisk23"), QStringLiteral("Fast_2")}},
-                                             false)),
+    ASSERT_EQ(StoreTestSupport::thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/rdisk13"), QStringLiteral("Fast_1")},
+                   {QStringLiteral("/dev/rdisk23"), QStringLiteral("Fast_2")}},
+                  false)),
               std::nullopt);
     CreateVolumeWizard* wizard = openWizard();
     retype(field(wizard, "wizardVolumeName"), QStringLiteral("Fast"));
@@ -282,7 +283,7 @@ TEST_F(LiveWizardTest, ADriftedDiskOfArchiveIsNeverFree) {
                                 {{kMetadata, VolumePoolRole::metadata, {QStringLiteral("Spare_01")}},
                                  {kJournal, VolumePoolRole::journal, {QStringLiteral("LUN_J")}},
                                  {kData, VolumePoolRole::data, {QStringLiteral("Archive_D1_old")}}}};
-    EXPECT_EQ(StoreTestSupport::thrownBy(store->createVolume(spec)),
+    EXPECT_EQ(StoreTestSupport::thrownBy(store->volumeActions()->createVolume(spec)),
               QStringLiteral("以下 LUN 已被其他卷的配置使用，禁止用于新卷：Archive_D1_old（配置期望 Archive_D1）"));
     EXPECT_TRUE(root->journalFor(QStringLiteral("/xsanctl")).isEmpty());
 }

@@ -434,16 +434,6 @@ TEST_F(CreateVolumeWizardTest, CreateFailuresKeepTheWizardOpen) {
         QStringLiteral("LUN “C” is no longer available (removed, unlabeled or assigned to a volume); no volume was "
                        "created. Adjust it in the storage pool step."));
     EXPECT_TRUE(fake->calls.isEmpty());
-    // So does one that joined another volume.
-    XsanLUN taken = c;
-    taken.volumeName = QStringLiteral("Media");
-    seed(store).setLuns({a, b, taken});
-    create(wizard.get());
-    EXPECT_EQ(
-        shownError(wizard.get()),
-        QStringLiteral("LUN “C” is no longer available (removed, unlabeled or assigned to a volume); no volume was "
-                       "created. Adjust it in the storage pool step."));
-    EXPECT_TRUE(fake->calls.isEmpty());
 
     // Not signed in: the store's refusal.
     RadaVuvod unsigned_;

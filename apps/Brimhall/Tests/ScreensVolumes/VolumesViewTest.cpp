@@ -255,7 +255,7 @@ TEST_F(VolumesViewTest, EveryRowReachesTheInspectorAPoolThroughItsVolume) {
 
     // A pool row shows the volume that holds it (whose inspector lists its pools); a volume and a LUN row
     // show themselves.
-    store->setInspectorSelection(InspectorSelection::computer(QUuid::createUuid()));
+    store->input().setInspectorSelection(InspectorSelection::computer(QUuid::createUuid()));
     clickCell(rowOf(VolumeTreeSelection::pool(tree.media.pools[1].id)), VolumeTreeModel::type);
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(tree.media.id));
     EXPECT_EQ(view->selection(), VolumeTreeSelection::pool(tree.media.pools[1].id));
@@ -270,7 +270,7 @@ TEST_F(VolumesViewTest, EveryRowReachesTheInspectorAPoolThroughItsVolume) {
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::volume(tree.media.id));
 
     // The expander of Media collapses it without selecting anything.
-    store->setInspectorSelection(InspectorSelection::none());
+    store->input().setInspectorSelection(InspectorSelection::none());
     const QRect cell = view->table()->visualRect(view->model()->index(0, VolumeTreeModel::name));
     QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, {},
                       VolumeTreeDelegate::expanderRect(cell, 0).center());

@@ -2,6 +2,7 @@
 #include "ChineseText.h"
 #include "RadaVuvodTestSeed.h"
 #include "Services/OpenDirectoryService.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "StoreTestSupport.h"
 #include "TryWait.h"
 
@@ -30,7 +31,8 @@ protected:
     // Signs the local administrator and the directory administrator in; the directory is then listed.
     void signInDirectoryAdmin() {
         activateFake(true);
-        ASSERT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),
+        ASSERT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"),
+                                                                                 dirAdminPassword())),
                   std::nullopt);
         ASSERT_FALSE(store->directoryUsers().isEmpty());
         root->clearJournal();
@@ -80,7 +82,7 @@ protected:
 TEST_F(StoreDirectoryTest, RefreshWithoutDirectoryAdministratorRunsNothing) {
     activateFake(true);
     root->clearJournal();
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("需 diradmin 鉴权"));
     EXPECT_EQ(status(), QStringLiteral("请先「目录管理员鉴权」后再刷新网络用户/组（本机管理员不能代替）"));
     EXPECT_TRUE(root->journalFor(QStringLiteral("/usr/bin/dscl")).isEmpty());
@@ -89,9 +91,9 @@ TEST_F(StoreDirectoryTest, RefreshWithoutDirectoryAdministratorRunsNothing) {
 
 TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) {
     activateFake(false);
-    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
     root->clearJournal();
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     EXPECT_EQ(status(), QStringLiteral("目录管理员已登录，但无法读取用户与组，请检查 Open Directory 服务"));
     EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("目录服务读取失败"));
     EXPECT_TRUE(root->journalFor(QStringLiteral("/usr/bin/dscl")).isEmpty());
@@ -100,7 +102,7 @@ TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) 
     kept.shortName = QStringLiteral("earlier");
     seed(store).setDirectoryUsers({kept});
     seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("caption")));
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     // The lists stay, their caption marked as the last read.
     EXPECT_EQ(zh(store->directorySourceDescription()), QStringLiteral("caption（上次读取的结果，目前无法读取目录）"));
     EXPECT_EQ(store->directoryUsers().size(), 1);
@@ -111,8 +113,8 @@ TEST_F(StoreDirectoryTest, ARefreshEndingAfterSignOutDropsItsListingAndClaimsNoA
     seed(store).setDirectoryUsers({});
     seed(store).setDirectoryGroups({});
     // Suspended at its first directory command when the call returns; the sign-out comes in between.
-    QCoro::Task<> refreshing = store->refreshDirectory();
-    store->clearDirectoryAdminCredentials();
+    QCoro::Task<> refreshing = store->directoryActions()->refreshDirectory();
+    store->directoryActions()->clearDirectoryAdminCredentials();
     QCoro::waitFor(std::move(refreshing));
     EXPECT_FALSE(root->journal().isEmpty()); // the directory was being read
     EXPECT_EQ(status(), QStringLiteral("请先「目录管理员鉴权」后再刷新网络用户/组（本机管理员不能代替）"));
@@ -125,7 +127,7 @@ TEST_F(StoreDirectoryTest, ARefreshEndingAfterSignOutDropsItsListingAndClaimsNoA
 TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
     activateFake(false);
     QCoro::waitFor(store->refresh()); // reads this Mac's host name
-    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
     const struct {
         QString searchPath;
         std::optional<QString> resolved;
@@ -139,9 +141,9 @@ TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
         SANInfo info = store->san();
         info.odMaster = QStringLiteral("/Local/Default");
         info.odSearchPath = c.searchPath;
-        store->setSan(info);
+        store->input().setSan(info);
         seed(store).setResolvedLDAPNodePath(c.resolved);
-        QCoro::waitFor(store->refreshDirectory());
+        QCoro::waitFor(store->directoryActions()->refreshDirectory());
         // The master named by Xsan's configuration URL wins.
         EXPECT_EQ(store->san().odMaster, QStringLiteral("mdc1.demo.lan"));
         EXPECT_EQ(store->san().odSearchPath, c.expectedPath);
@@ -152,24 +154,25 @@ TEST_F(StoreDirectoryTest, RefreshGivesTheIdentityAMasterAndSearchPath) {
     SANInfo info = store->san();
     info.odMaster = QString();
     info.odSearchPath = QStringLiteral("/Local/Default");
-    store->setSan(info);
+    store->input().setSan(info);
     seed(store).setResolvedLDAPNodePath(std::nullopt);
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     EXPECT_EQ(store->san().odMaster, store->hostName());
     EXPECT_EQ(store->san().odSearchPath, QStringLiteral("/LDAPv3/127.0.0.1"));
 }
 
 TEST_F(StoreDirectoryTest, SignInRemembersTheAdministratorAndListsTheDirectory) {
     activateFake(true);
-    const std::optional<QString> refused =
-        thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("wrong")));
+    const std::optional<QString> refused = thrownBy(
+        store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("wrong")));
     ASSERT_TRUE(refused.has_value());
     // The password was refused: that is what the message says first.
     EXPECT_TRUE(refused->startsWith(QStringLiteral("名称或密码错误。"))) << refused->toStdString();
     EXPECT_FALSE(store->dirAdminAuthenticated());
 
-    EXPECT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),
-              std::nullopt);
+    EXPECT_EQ(
+        thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword())),
+        std::nullopt);
     EXPECT_TRUE(store->dirAdminAuthenticated());
     EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("diradmin"));
     ASSERT_TRUE(store->resolvedLDAPNodePath().has_value());
@@ -187,8 +190,9 @@ TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
     signInDirectoryAdmin();
     // The node's ids decide; an empty listing in the store changes nothing.
     seed(store).setDirectoryUsers({});
-    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("  zoe \n"), QString(), QStringLiteral("pw1"),
-                                                  QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(
+                  QStringLiteral("  zoe \n"), QString(), QStringLiteral("pw1"), QStringLiteral("/Users/zoe"),
+                  QStringLiteral("20"))),
               std::nullopt);
     const std::optional<DirectoryUser> zoe = userNamed(QStringLiteral("zoe"));
     ASSERT_TRUE(zoe.has_value());
@@ -197,7 +201,9 @@ TEST_F(StoreDirectoryTest, CreatesTakeFreshIdsFromTheNode) {
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryUser(zoe->id));
     EXPECT_EQ(status(), QStringLiteral("已创建网络用户 zoe"));
 
-    EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("grads"), QStringLiteral("Graders"))), std::nullopt);
+    EXPECT_EQ(
+        thrownBy(store->directoryActions()->createDirectoryGroup(QStringLiteral("grads"), QStringLiteral("Graders"))),
+        std::nullopt);
     const std::optional<DirectoryGroup> grads = groupNamed(QStringLiteral("grads"));
     ASSERT_TRUE(grads.has_value());
     EXPECT_EQ(grads->gid, 1029);
@@ -217,9 +223,10 @@ TEST_F(StoreDirectoryTest, AnEmptyIdListingNeverHandsOutAListedId) {
     for (const DirectoryUser& u : store->directoryUsers())
         listedUIDs.insert(u.uid);
     ASSERT_TRUE(listedUIDs.contains(1025));
-    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
-                                                  QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
-              std::nullopt);
+    EXPECT_EQ(
+        thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
+                                                                QStringLiteral("/Users/zoe"), QStringLiteral("20"))),
+        std::nullopt);
     const auto zoe = userNamed(QStringLiteral("zoe"));
     ASSERT_TRUE(zoe.has_value());
     EXPECT_FALSE(listedUIDs.contains(zoe->uid)) << zoe->uid;
@@ -228,7 +235,7 @@ TEST_F(StoreDirectoryTest, AnEmptyIdListingNeverHandsOutAListedId) {
     QSet<qint64> listedGIDs;
     for (const DirectoryGroup& g : store->directoryGroups())
         listedGIDs.insert(g.gid);
-    EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("grads"), {})), std::nullopt);
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryGroup(QStringLiteral("grads"), {})), std::nullopt);
     const auto grads = groupNamed(QStringLiteral("grads"));
     ASSERT_TRUE(grads.has_value());
     EXPECT_FALSE(listedGIDs.contains(grads->gid)) << grads->gid;
@@ -237,9 +244,10 @@ TEST_F(StoreDirectoryTest, AnEmptyIdListingNeverHandsOutAListedId) {
 TEST_F(StoreDirectoryTest, ACreatedUserNeedsAnAbsoluteHome) {
     signInDirectoryAdmin();
     for (const char* home : {"zoe", "", "/Users/../var/root"})
-        EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
-                                                      QString::fromLatin1(home), QStringLiteral("20"))),
-                  QStringLiteral("用户主目录须为绝对路径，且不能包含“..”"))
+        EXPECT_EQ(
+            thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("zoe"), {}, QStringLiteral("pw1"),
+                                                                    QString::fromLatin1(home), QStringLiteral("20"))),
+            QStringLiteral("用户主目录须为绝对路径，且不能包含“..”"))
             << home;
     EXPECT_TRUE(dsclCommands().isEmpty());
     EXPECT_FALSE(store->isBusy());
@@ -247,9 +255,9 @@ TEST_F(StoreDirectoryTest, ACreatedUserNeedsAnAbsoluteHome) {
 
 TEST_F(StoreDirectoryTest, RefusedPrimaryGroupFallsBackAndSaysSo) {
     signInDirectoryAdmin();
-    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("yuki"), QStringLiteral("Yuki Tanaka"),
-                                                  QStringLiteral("pw1"), QStringLiteral("/Users/yuki"),
-                                                  QStringLiteral("staff"))),
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(
+                  QStringLiteral("yuki"), QStringLiteral("Yuki Tanaka"), QStringLiteral("pw1"),
+                  QStringLiteral("/Users/yuki"), QStringLiteral("staff"))),
               std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已创建网络用户 yuki（主组 staff 未被接受，已改用组 20）"));
     const auto yuki = userNamed(QStringLiteral("yuki"));
@@ -259,13 +267,13 @@ TEST_F(StoreDirectoryTest, RefusedPrimaryGroupFallsBackAndSaysSo) {
 
 TEST_F(StoreDirectoryTest, OverlappingCreatesRunOneAtATimeWithDistinctIds) {
     signInDirectoryAdmin();
-    QCoro::Task<std::optional<QString>> first = errorOfTask(store->createDirectoryUser(
+    QCoro::Task<std::optional<QString>> first = errorOfTask(store->directoryActions()->createDirectoryUser(
         QStringLiteral("yan"), {}, QStringLiteral("pw1"), QStringLiteral("/Users/yan"), QStringLiteral("20")));
-    QCoro::Task<std::optional<QString>> second = errorOfTask(store->createDirectoryUser(
+    QCoro::Task<std::optional<QString>> second = errorOfTask(store->directoryActions()->createDirectoryUser(
         QStringLiteral("xu"), {}, QStringLiteral("pw2"), QStringLiteral("/Users/xu"), QStringLiteral("20")));
     EXPECT_EQ(QCoro::waitFor(first), std::nullopt);
     EXPECT_EQ(QCoro::waitFor(second), std::nullopt);
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     const auto yan = userNamed(QStringLiteral("yan"));
     const auto xu = userNamed(QStringLiteral("xu"));
     ASSERT_TRUE(yan && xu);
@@ -280,7 +288,7 @@ TEST_F(StoreDirectoryTest, CreateIsRefusedWhenTheUsedIdsCannotBeRead) {
                                {QStringLiteral("contains"), QStringLiteral("UniqueID")},
                                {QStringLiteral("stderr"), QStringLiteral("DS Error: -14009")},
                                {QStringLiteral("exit"), 1}});
-    const std::optional<QString> error = thrownBy(store->createDirectoryUser(
+    const std::optional<QString> error = thrownBy(store->directoryActions()->createDirectoryUser(
         QStringLiteral("zoe"), {}, QStringLiteral("pw1"), QStringLiteral("/Users/zoe"), QStringLiteral("20")));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains(QStringLiteral("-14009"))) << error->toStdString();
@@ -290,11 +298,11 @@ TEST_F(StoreDirectoryTest, CreateIsRefusedWhenTheUsedIdsCannotBeRead) {
 
 TEST_F(StoreDirectoryTest, CreateRefusals) {
     signInDirectoryAdmin();
-    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral(" \n"), {}, {}, {}, {})),
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral(" \n"), {}, {}, {}, {})),
               QStringLiteral("请填写短名称"));
-    store->clearDirectoryAdminCredentials();
+    store->directoryActions()->clearDirectoryAdminCredentials();
     store->sheets()->dismiss(Sheet::dirAdminAuth);
-    EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("g"), {})),
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryGroup(QStringLiteral("g"), {})),
               QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
     EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_TRUE(dsclCommands().isEmpty());
@@ -307,13 +315,13 @@ TEST_F(StoreDirectoryTest, DisablingTheDirectoryAdministratorIsRefused) {
     const auto alice = userNamed(QStringLiteral("alice"));
     ASSERT_TRUE(alice.has_value());
     if (diradmin) {
-        QCoro::waitFor(store->setDirectoryUserEnabled(diradmin->id, false));
+        QCoro::waitFor(store->directoryActions()->setDirectoryUserEnabled(diradmin->id, false));
         EXPECT_EQ(status(), QStringLiteral("不能停用目录管理员 diradmin"));
     }
     // The account signed in as directory administrator is protected the same way.
-    store->rememberDirectoryAdmin(QStringLiteral("alice"), QStringLiteral("pw"), std::nullopt);
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("alice"), QStringLiteral("pw"), std::nullopt);
     for (bool enabled : {false, true}) {
-        QCoro::waitFor(store->setDirectoryUserEnabled(alice->id, enabled));
+        QCoro::waitFor(store->directoryActions()->setDirectoryUserEnabled(alice->id, enabled));
         EXPECT_EQ(status(), QStringLiteral("不能停用目录管理员 alice"));
     }
     // Names that only differ in case are other accounts.
@@ -321,8 +329,8 @@ TEST_F(StoreDirectoryTest, DisablingTheDirectoryAdministratorIsRefused) {
     upper.id = QUuid::createUuid();
     upper.shortName = QStringLiteral("DirAdmin");
     seed(store).setDirectoryUsers(store->directoryUsers() << upper);
-    store->clearDirectoryAdminCredentials();
-    QCoro::waitFor(store->setDirectoryUserEnabled(upper.id, false));
+    store->directoryActions()->clearDirectoryAdminCredentials();
+    QCoro::waitFor(store->directoryActions()->setDirectoryUserEnabled(upper.id, false));
     EXPECT_EQ(status(), QStringLiteral("请先使用目录管理员鉴权后再管理网络用户与组"));
     EXPECT_TRUE(dsclCommands().isEmpty());
 }
@@ -331,15 +339,15 @@ TEST_F(StoreDirectoryTest, DisableAndEnableAUser) {
     signInDirectoryAdmin();
     const auto bob = userNamed(QStringLiteral("bob"));
     ASSERT_TRUE(bob.has_value());
-    QCoro::waitFor(store->setDirectoryUserEnabled(bob->id, false));
+    QCoro::waitFor(store->directoryActions()->setDirectoryUserEnabled(bob->id, false));
     EXPECT_EQ(status(), QStringLiteral("已停用 bob"));
     EXPECT_EQ(userNamed(QStringLiteral("bob"))->state, DirectoryAccountState::disabled);
-    QCoro::waitFor(store->setDirectoryUserEnabled(bob->id, true));
+    QCoro::waitFor(store->directoryActions()->setDirectoryUserEnabled(bob->id, true));
     EXPECT_EQ(status(), QStringLiteral("已启用 bob"));
     EXPECT_EQ(userNamed(QStringLiteral("bob"))->state, DirectoryAccountState::active);
     EXPECT_FALSE(store->isBusy());
 
-    QCoro::waitFor(store->setDirectoryUserEnabled(QUuid::createUuid(), false));
+    QCoro::waitFor(store->directoryActions()->setDirectoryUserEnabled(QUuid::createUuid(), false));
     EXPECT_EQ(status(), QStringLiteral("已启用 bob"));
 }
 
@@ -348,10 +356,10 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
     const auto dana = userNamed(QStringLiteral("dana"));
     ASSERT_TRUE(dana.has_value());
     // The shell sent empty is the listed "/bin/zsh", the group is the listed one: neither is written.
-    EXPECT_EQ(
-        thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana K. Scully"), QStringLiteral("/Users/dana2"),
-                                            QString(), dana->primaryGroup, QString())),
-        std::nullopt);
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana K. Scully"),
+                                                                      QStringLiteral("/Users/dana2"), QString(),
+                                                                      dana->primaryGroup, QString())),
+              std::nullopt);
     QList<QStringList> writes;
     for (const QStringList& c : dsclCommands())
         if (c.value(0) == QStringLiteral("-create") || c.value(0) == QStringLiteral("-passwd"))
@@ -366,8 +374,8 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
     // The same values again, with a blank shell for the listed "/bin/zsh": nothing to write, and the status says so.
     root->clearJournal();
     const auto saved = userNamed(QStringLiteral("dana"));
-    EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, saved->fullName, saved->home, QString(),
-                                                  saved->primaryGroup, QString())),
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, saved->fullName, saved->home, QString(),
+                                                                      saved->primaryGroup, QString())),
               std::nullopt);
     EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
     EXPECT_FALSE(ranCommand(QStringLiteral("-passwd")));
@@ -385,13 +393,14 @@ TEST_F(StoreDirectoryTest, EditingAUserWritesOnlyWhatDiffersFromTheListing) {
         {QStringLiteral("/Users/dana2"), QStringLiteral("—"), QStringLiteral("主组 ID 无效：—")},
     };
     for (const auto& r : refused)
-        EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Other"), r.home, QString(), r.group,
-                                                      std::nullopt)),
+        EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Other"), r.home,
+                                                                          QString(), r.group, std::nullopt)),
                   r.error);
     EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
 
-    EXPECT_EQ(thrownBy(store->updateDirectoryUser(QUuid::createUuid(), {}, {}, {}, {}, std::nullopt)),
-              QStringLiteral("未找到用户"));
+    EXPECT_EQ(
+        thrownBy(store->directoryActions()->updateDirectoryUser(QUuid::createUuid(), {}, {}, {}, {}, std::nullopt)),
+        QStringLiteral("未找到用户"));
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -402,9 +411,9 @@ TEST_F(StoreDirectoryTest, AnEditThatFailsSaysWhichValuesWereWritten) {
     const auto dana = userNamed(QStringLiteral("dana"));
     ASSERT_TRUE(dana.has_value());
     root->clearJournal();
-    const std::optional<QString> refused =
-        thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana\u2028X"), dana->home, dana->shell,
-                                            dana->primaryGroup, QStringLiteral("new\vpw")));
+    const std::optional<QString> refused = thrownBy(
+        store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana\u2028X"), dana->home, dana->shell,
+                                                       dana->primaryGroup, QStringLiteral("new\vpw")));
     ASSERT_TRUE(refused.has_value());
     EXPECT_TRUE(refused->contains(QStringLiteral("不能包含换行符"))) << refused->toStdString();
     EXPECT_FALSE(ranCommand(QStringLiteral("-create")));
@@ -416,107 +425,50 @@ TEST_F(StoreDirectoryTest, AnEditThatFailsSaysWhichValuesWereWritten) {
     // The tool's words name no reason this knows: the standard text, with its lines behind it.
     const QString expected =
         QStringLiteral("更新用户 dana 失败（已写入：RealName；未写入：密码）：更新用户失败\npasswd refused");
-    EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana New"), dana->home, dana->shell,
-                                                  dana->primaryGroup, QStringLiteral("newpw"))),
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryUser(dana->id, QStringLiteral("Dana New"), dana->home,
+                                                                      dana->shell, dana->primaryGroup,
+                                                                      QStringLiteral("newpw"))),
               expected);
     EXPECT_EQ(status(), expected);
     EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana New"));
     EXPECT_FALSE(store->isBusy());
 }
 
-// A listing run that fails, or prints the tool's "DS Error" line, fails the refresh: what was listed stays, no
-// user is shown with values that were not read, and the status says what failed.
-TEST_F(StoreDirectoryTest, AFailedReadFailsTheRefreshAndKeepsWhatWasListed) {
+// What the live directory service makes of a listing run that fails, or that prints the tool's "DS Error" line: a
+// read failure, naming what it read, so no user is shown with values that were not read. What the store then keeps
+// and says is tested on fakes (StorePartsTest).
+TEST_F(StoreDirectoryTest, AListingRunThatFailsIsAReadFailure) {
     signInDirectoryAdmin();
     const QList<DirectoryUser> before = store->directoryUsers();
     const QList<DirectoryGroup> groupsBefore = store->directoryGroups();
     ASSERT_TRUE(userNamed(QStringLiteral("bob")).has_value());
-
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
-                               {QStringLiteral("contains"), QStringLiteral("readall /Groups")},
-                               {QStringLiteral("exit"), 1}});
-    QCoro::waitFor(store->refreshDirectory());
-    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Groups失败")))
-        << status().toStdString();
-    EXPECT_EQ(store->directoryUsers(), before);
-    EXPECT_EQ(userNamed(QStringLiteral("bob"))->fullName, QStringLiteral("Bob Martin"));
-
-    root->clearFaults();
-    root->addFault(QJsonObject{
-        {QStringLiteral("tool"), QStringLiteral("dscl")},
-        {QStringLiteral("contains"), QStringLiteral("readall /Users")},
-        {QStringLiteral("stdout"), QStringLiteral("RecordName: alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\n")},
-        {QStringLiteral("exit"), 0}});
-    QCoro::waitFor(store->refreshDirectory());
-    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Users失败")))
-        << status().toStdString();
-    EXPECT_EQ(store->directoryUsers(), before);
-    EXPECT_EQ(store->directoryGroups(), groupsBefore);
-    for (const DirectoryUser& user : store->directoryUsers())
-        EXPECT_FALSE(user.shortName.contains(QStringLiteral("DS Error")));
-}
-
-// Two refreshes landing out of order: one that read the users before an edit, held at its group read, lands
-// after the edit's own refresh and is dropped whole; the list keeps what the newer read found.
-TEST_F(StoreDirectoryTest, AnOlderRefreshLandingAfterANewerOneIsDropped) {
-    signInDirectoryAdmin();
-    const auto dana = userNamed(QStringLiteral("dana"));
-    ASSERT_TRUE(dana.has_value());
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
-                               {QStringLiteral("contains"), QStringLiteral("readall /Groups")},
-                               {QStringLiteral("waitForFile"), QStringLiteral("/release-earlier")},
-                               {QStringLiteral("times"), 1}});
-    QCoro::Task<> earlier = store->refreshDirectory();
-    // The rule is used up once the earlier refresh has read the users and waits at the groups.
-    const auto faultsLeft = [&] {
-        QFile f(root->file(QStringLiteral("/.simhost/faults.json")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const struct {
+        const char* name;
+        QJsonObject fault;
+        QString status;
+    } cases[] = {
+        {"a run that fails",
+         QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                     {QStringLiteral("contains"), QStringLiteral("readall /Groups")},
+                     {QStringLiteral("exit"), 1}},
+         QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Groups失败")},
+        {"a DS Error line",
+         QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
+                     {QStringLiteral("contains"), QStringLiteral("readall /Users")},
+                     {QStringLiteral("stdout"),
+                      QStringLiteral("RecordName: alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\n")},
+                     {QStringLiteral("exit"), 0}},
+         QStringLiteral("无法读取用户与组，仍显示上次读取的结果：读取/Users失败")},
     };
-    TRY_VERIFY_WITH_TIMEOUT(!faultsLeft().contains("readall /Groups"), 10000);
-
-    EXPECT_EQ(thrownBy(store->updateDirectoryUser(dana->id, QStringLiteral("Dana Newer"), dana->home, dana->shell,
-                                                  dana->primaryGroup, QString())),
-              std::nullopt);
-    EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana Newer"));
-
-    QFile release(root->file(QStringLiteral("/release-earlier")));
-    ASSERT_TRUE(release.open(QIODevice::WriteOnly));
-    release.close();
-    QCoro::waitFor(std::move(earlier));
-    EXPECT_EQ(userNamed(QStringLiteral("dana"))->fullName, QStringLiteral("Dana Newer"));
-    EXPECT_EQ(status(), QStringLiteral("已更新用户 dana"));
-    EXPECT_FALSE(store->isBusy());
-}
-
-// With nothing ever listed a failed read says what failed, not that a last result is still shown.
-TEST_F(StoreDirectoryTest, AFailedReadWithNothingListedClaimsNoLastResult) {
-    signInDirectoryAdmin();
-    seed(store).setDirectoryUsers({});
-    seed(store).setDirectoryGroups({});
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
-                               {QStringLiteral("contains"), QStringLiteral("readall /Groups")},
-                               {QStringLiteral("exit"), 1}});
-    QCoro::waitFor(store->refreshDirectory());
-    EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取用户与组：读取/Groups失败"))) << status().toStdString();
-    EXPECT_EQ(store->directorySourceDescription(), QStringLiteral("目录服务读取失败"));
-}
-
-// A create that fails half-way is followed by a read of the node, so the list shows whatever record it left.
-TEST_F(StoreDirectoryTest, AFailedCreateRefreshesTheList) {
-    signInDirectoryAdmin();
-    root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
-                               {QStringLiteral("contains"), QStringLiteral("UserShell")},
-                               {QStringLiteral("exit"), 1}});
-    EXPECT_TRUE(thrownBy(store->createDirectoryUser(QStringLiteral("zoe"), QString(), QStringLiteral("pw1"),
-                                                    QStringLiteral("/Users/zoe"), QStringLiteral("20")))
-                    .has_value());
-    const QList<QStringList> commands = dsclCommands();
-    const auto failed = std::find_if(commands.cbegin(), commands.cend(),
-                                     [](const QStringList& c) { return c.contains(QStringLiteral("UserShell")); });
-    ASSERT_NE(failed, commands.cend());
-    EXPECT_TRUE(std::any_of(failed, commands.cend(),
-                            [](const QStringList& c) { return c.value(0) == QStringLiteral("-readall"); }));
-    EXPECT_FALSE(store->isBusy());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->clearFaults();
+        root->addFault(c.fault);
+        QCoro::waitFor(store->directoryActions()->refreshDirectory());
+        EXPECT_TRUE(status().startsWith(c.status)) << status().toStdString();
+        EXPECT_EQ(store->directoryUsers(), before);
+        EXPECT_EQ(store->directoryGroups(), groupsBefore);
+    }
 }
 
 // A tool that answers a sign-in with pages of text gives an error of at most 800 characters.
@@ -525,8 +477,8 @@ TEST_F(StoreDirectoryTest, ALongSignInErrorIsCutTo800Characters) {
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
                                {QStringLiteral("exit"), 1},
                                {QStringLiteral("stderr"), QString(6000, QChar(0x6F22)) + QString(6121, u'e')}});
-    const std::optional<QString> error =
-        thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw")));
+    const std::optional<QString> error = thrownBy(
+        store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw")));
     ASSERT_TRUE(error.has_value());
     EXPECT_LE(characterCount(*error), 800) << error->size();
     EXPECT_FALSE(store->dirAdminAuthenticated());
@@ -536,9 +488,9 @@ TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {
     signInDirectoryAdmin();
     const auto editors = groupNamed(QStringLiteral("editors"));
     ASSERT_TRUE(editors.has_value());
-    EXPECT_EQ(
-        thrownBy(store->updateDirectoryGroupMembers(editors->id, {QStringLiteral("alice"), QStringLiteral("kai")})),
-        std::nullopt);
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryGroupMembers(
+                  editors->id, {QStringLiteral("alice"), QStringLiteral("kai")})),
+              std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已更新组 editors 的成员"));
     const QList<QUuid> members = groupNamed(QStringLiteral("editors"))->memberUserIDs;
     const auto id = [](const char* name) {
@@ -549,17 +501,18 @@ TEST_F(StoreDirectoryTest, GroupMembersKeepThoseTheStoreDoesNotList) {
     EXPECT_FALSE(members.contains(id("bob")));
     EXPECT_TRUE(members.contains(id("contractor01")));
 
-    EXPECT_EQ(thrownBy(store->updateDirectoryGroupMembers(QUuid::createUuid(), {})), QStringLiteral("未找到用户组"));
+    EXPECT_EQ(thrownBy(store->directoryActions()->updateDirectoryGroupMembers(QUuid::createUuid(), {})),
+              QStringLiteral("未找到用户组"));
 }
 
 TEST_F(StoreDirectoryTest, ACLPrincipalsNeedTheDirectoryAdministrator) {
     activateFake(true);
-    QCoro::waitFor(store->loadACLPrincipals());
+    QCoro::waitFor(store->directoryActions()->loadACLPrincipals());
     EXPECT_EQ(status(), QStringLiteral("请先完成目录管理员鉴权，才能加载网络用户与组"));
     EXPECT_FALSE(store->sheets()->isShown(Sheet::dirAdminAuth));
 
-    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
-    QCoro::waitFor(store->loadACLPrincipals());
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
+    QCoro::waitFor(store->directoryActions()->loadACLPrincipals());
     EXPECT_TRUE(store->aclPickerUsers().contains(QStringLiteral("alice")));
     EXPECT_TRUE(store->aclPickerGroups().contains(QStringLiteral("editors")));
     // The empty user list was filled by a directory refresh on the way.
@@ -572,13 +525,13 @@ TEST_F(StoreDirectoryTest, ACLPrincipalsNeedTheDirectoryAdministrator) {
 // No node that could be listed: the status line says the names could not be read and why, never that there are none.
 TEST_F(StoreDirectoryTest, ACLPrincipalsThatCannotBeReadSayWhy) {
     activateFake(true);
-    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword(), std::nullopt);
     root->addFault(
         QJsonObject{{QStringLiteral("tool"), QStringLiteral("dscl")},
                     {QStringLiteral("contains"), QStringLiteral("list /Users")},
                     {QStringLiteral("stderr"), QStringLiteral("<dscl_cmd> DS Error: -14002 (eDSServerTimeout)\n")},
                     {QStringLiteral("exit"), 1}});
-    QCoro::waitFor(store->loadACLPrincipals());
+    QCoro::waitFor(store->directoryActions()->loadACLPrincipals());
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法加载网络用户与组：读取/Users失败：无法连接目录服务器。")))
         << status().toStdString();
     EXPECT_TRUE(store->aclPickerUsers().isEmpty());

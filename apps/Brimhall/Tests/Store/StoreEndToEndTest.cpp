@@ -1,4 +1,6 @@
 // The store with the live command layer against laid-out roots: sign in, activate, refresh and the SAN actions.
+#include "Store/RadaVuvodDeploymentActions.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "StoreTestSupport.h"
 
 #include <QDir>
@@ -60,18 +62,18 @@ TEST_F(LiveStoreTest, RefreshOfTheDemoControllerListsItsSAN) {
 
 TEST_F(LiveStoreTest, StopAndStartAVolume) {
     const QUuid media = volumeNamed(QStringLiteral("Media"))->id;
-    QCoro::waitFor(store->stopVolume(media));
+    QCoro::waitFor(store->volumeActions()->stopVolume(media));
     EXPECT_EQ(status(), QStringLiteral("卷 Media 已停止"));
     EXPECT_EQ(volumeNamed(QStringLiteral("Media"))->state, VolumeState::stopped);
 
-    QCoro::waitFor(store->startVolume(media));
+    QCoro::waitFor(store->volumeActions()->startVolume(media));
     EXPECT_EQ(status(), QStringLiteral("卷 Media 已启动"));
     EXPECT_NE(volumeNamed(QStringLiteral("Media"))->state, VolumeState::stopped);
     EXPECT_FALSE(store->isBusy());
 }
 
 TEST_F(LiveStoreTest, LabelFreeLUNsThenCreateAVolumeOnThem) {
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("Data"), true)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("Data"), true)), std::nullopt);
     ASSERT_TRUE(lunLabelled(QStringLiteral("Data01")).has_value());
     ASSERT_TRUE(lunLabelled(QStringLiteral("Data02")).has_value());
 
@@ -81,7 +83,7 @@ TEST_F(LiveStoreTest, LabelFreeLUNsThenCreateAVolumeOnThem) {
         VolumePoolSpec{QStringLiteral("MetadataAndJournal"), VolumePoolRole::metadata, {QStringLiteral("Spare_01")}},
         VolumePoolSpec{QStringLiteral("Journal"), VolumePoolRole::journal, {QStringLiteral("Data01")}},
         VolumePoolSpec{QStringLiteral("Data"), VolumePoolRole::data, {QStringLiteral("Data02")}}};
-    EXPECT_EQ(thrownBy(store->createVolume(spec)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->volumeActions()->createVolume(spec)), std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已创建卷 Projects"));
     const std::optional<XsanVolume> projects = volumeNamed(QStringLiteral("Projects"));
     ASSERT_TRUE(projects.has_value());
@@ -94,7 +96,7 @@ TEST_F(LiveStoreTest, RestoringTheExpectedLabelClearsTheMismatch) {
     const std::optional<XsanLUN> old = lunLabelled(QStringLiteral("Archive_D1_old"));
     ASSERT_TRUE(old.has_value());
     ASSERT_TRUE(old->hasWarning());
-    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(old->id)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(old->id)), std::nullopt);
     const std::optional<XsanLUN> restored = lunLabelled(QStringLiteral("Archive_D1"));
     ASSERT_TRUE(restored.has_value());
     EXPECT_FALSE(restored->hasWarning());
@@ -105,14 +107,15 @@ TEST_F(LiveStoreTest, LabellingALUNOfAVolumeIsRefusedAndLeavesTheDisks) {
     const std::optional<XsanLUN> media = lunLabelled(QStringLiteral("Media_D1"));
     ASSERT_TRUE(media.has_value());
     const QList<XsanLUN> before = store->luns();
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{media->devicePath, QStringLiteral("Other")}}, true)),
-              QStringLiteral("以下 LUN 已被卷使用，禁止重新标记：Media_D1（卷 Media）"));
+    EXPECT_EQ(
+        thrownBy(store->volumeActions()->labelLUNAssignments({{media->devicePath, QStringLiteral("Other")}}, true)),
+        QStringLiteral("以下 LUN 已被卷使用，禁止重新标记：Media_D1（卷 Media）"));
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(store->luns(), before);
 }
 
 TEST_F(LiveStoreTest, HostNameChangeKeepsAnUnrelatedSANName) {
-    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral(" mdc9.demo.lan\n"))), std::nullopt);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral(" mdc9.demo.lan\n"))), std::nullopt);
     EXPECT_EQ(store->hostName(), QStringLiteral("mdc9.demo.lan"));
     EXPECT_EQ(status(), QStringLiteral("已设置主机名：mdc9.demo.lan"));
     EXPECT_EQ(store->san().name, QStringLiteral("DemoSAN"));
@@ -121,8 +124,8 @@ TEST_F(LiveStoreTest, HostNameChangeKeepsAnUnrelatedSANName) {
 TEST_F(BareLiveStoreTest, HostNameChangeRenamesASANNamedAfterTheMac) {
     SANInfo info = store->san();
     info.name = store->hostName();
-    store->setSan(info);
-    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("edit09"))), std::nullopt);
+    store->input().setSan(info);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral("edit09"))), std::nullopt);
     EXPECT_EQ(store->hostName(), QStringLiteral("edit09"));
     EXPECT_EQ(store->san().name, QStringLiteral("edit09"));
 }
@@ -131,7 +134,7 @@ TEST_F(BareLiveStoreTest, CreateASanOnAFreshMac) {
     CreateSanMasterSpec spec{QStringLiteral("NewSAN"),         QStringLiteral("NewSAN CA"),
                              QStringLiteral("it@example.com"), QStringLiteral("Directory Admin"),
                              QStringLiteral("diradmin"),       QStringLiteral("Dir-Passw0rd")};
-    EXPECT_EQ(thrownBy(store->createSan(spec)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->createSan(spec)), std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已创建 SAN「NewSAN」（主 MDS + OD Master）；目录管理员已接入本会话"));
     EXPECT_EQ(store->san().name, QStringLiteral("NewSAN"));
     EXPECT_TRUE(store->dirAdminAuthenticated());
@@ -148,19 +151,20 @@ TEST_F(LiveStoreTest, BackupsAndTheClientProfileReturnTheirPaths) {
     const QString folder = root->file(QStringLiteral("/Users/Shared/Exports"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString zip = folder + QStringLiteral("/DemoSAN_20250101.zip");
-    PathOutcome outcome = pathOutcome(store->backupSANConfig(zip));
+    PathOutcome outcome = pathOutcome(store->deploymentActions()->backupSANConfig(zip));
     ASSERT_EQ(outcome.error, std::nullopt);
     EXPECT_EQ(outcome.path, zip);
     EXPECT_TRUE(QFileInfo::exists(zip));
     EXPECT_EQ(status(), QStringLiteral("SAN 配置已备份"));
 
-    outcome = pathOutcome(store->exportClientProfile(folder));
+    outcome = pathOutcome(store->deploymentActions()->exportClientProfile(folder));
     ASSERT_EQ(outcome.error, std::nullopt);
     ASSERT_TRUE(outcome.path.has_value());
     EXPECT_TRUE(QFileInfo::exists(*outcome.path)) << outcome.path->toStdString();
     EXPECT_EQ(status(), QStringLiteral("已导出客户端描述文件"));
 
-    outcome = pathOutcome(store->backupODConfig(folder + QStringLiteral("/od_backup"), QStringLiteral("image-pw")));
+    outcome = pathOutcome(
+        store->deploymentActions()->backupODConfig(folder + QStringLiteral("/od_backup"), QStringLiteral("image-pw")));
     ASSERT_EQ(outcome.error, std::nullopt);
     ASSERT_TRUE(outcome.path.has_value());
     EXPECT_EQ(status(), QStringLiteral("Open Directory 配置已备份"));

@@ -6,6 +6,7 @@
 
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Store/UnfinishedWrites.h"
 #include "TryWait.h"
 
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         StoreFixture::SetUp();
         activateFake(true);
-        QCoro::waitFor(store->refreshFileRoots());
+        QCoro::waitFor(store->fileActions()->refreshFileRoots());
         ASSERT_EQ(store->fileRoots().size(), 1);
         root->clearJournal();
     }
@@ -71,7 +72,7 @@ protected:
     QStringList listed(const QString& path) const { return root->listedACL(path); }
 
     // A confirmation that answers `go` and keeps the count it was asked with.
-    RadaVuvod::PropagationConfirmation answer(bool go, int* asked) const {
+    RadaVuvodFileActions::PropagationConfirmation answer(bool go, int* asked) const {
         return [go, asked](int items) -> QCoro::Task<bool> {
             *asked = items;
             co_return go;
@@ -89,34 +90,35 @@ TEST_F(StoreFilesTest, RefreshListsTheMountedVolumeRoots) {
     EXPECT_EQ(store->fileRoots().first().absolutePath, QStringLiteral("/Volumes/Media"));
     EXPECT_FALSE(store->isBusy());
     // Depth first: a node of the second level is found through its parent.
-    const std::optional<FileNode> brief = store->fileNode(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf")));
+    const std::optional<FileNode> brief =
+        store->fileActions()->fileNode(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf")));
     ASSERT_TRUE(brief.has_value());
     EXPECT_EQ(brief->name, QStringLiteral("brief.pdf"));
-    EXPECT_FALSE(store->fileNode(QUuid::createUuid()).has_value());
+    EXPECT_FALSE(store->fileActions()->fileNode(QUuid::createUuid()).has_value());
 }
 
 TEST_F(NoXsanStoreFilesTest, NothingMountedEmptiesTheTree) {
     seed(store).setFileRoots({FileNode{
         QUuid::createUuid(), QStringLiteral("old"), QStringLiteral("/Volumes/old"), true, {}, {}, {}, {}, {}, {}}});
-    QCoro::waitFor(store->refreshFileRoots());
+    QCoro::waitFor(store->fileActions()->refreshFileRoots());
     EXPECT_TRUE(store->fileRoots().isEmpty());
     EXPECT_EQ(status(), QStringLiteral("未发现已挂载的 Xsan 卷目录"));
 }
 
 TEST_F(StoreFilesTest, ReloadReadsEntriesAndOwnership) {
     const QUuid media = fileID(QStringLiteral("/Volumes/Media"));
-    store->updateFileACL(media, {});
-    store->reloadFileACL(media);
-    EXPECT_EQ(store->fileNode(media)->aclEntries.size(), 1);
+    store->fileActions()->updateFileACL(media, {});
+    store->fileActions()->reloadFileACL(media);
+    EXPECT_EQ(store->fileActions()->fileNode(media)->aclEntries.size(), 1);
     EXPECT_EQ(status(), QStringLiteral("已读取 Media：1 条 ACL"));
-    EXPECT_FALSE(store->fileNode(media)->owner.isEmpty());
+    EXPECT_FALSE(store->fileActions()->fileNode(media)->owner.isEmpty());
 
     const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
-    store->reloadFileACL(shared);
+    store->fileActions()->reloadFileACL(shared);
     EXPECT_EQ(status(), QStringLiteral("已读取 Shared：无 ACL 条目"));
 
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    store->reloadFileACL(QUuid::createUuid());
+    store->fileActions()->reloadFileACL(QUuid::createUuid());
     EXPECT_EQ(status(), QStringLiteral("earlier"));
 }
 
@@ -125,32 +127,33 @@ TEST_F(StoreFilesTest, InMemoryEditsTouchOnlyTheNode) {
     const QList<FileNode> before = store->fileRoots();
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    store->updateFileACL(shared, {entry(admin())});
-    EXPECT_EQ(store->fileNode(shared)->aclEntries.size(), 1);
+    store->fileActions()->updateFileACL(shared, {entry(admin())});
+    EXPECT_EQ(store->fileActions()->fileNode(shared)->aclEntries.size(), 1);
     EXPECT_EQ(status(), QStringLiteral("earlier"));
     EXPECT_EQ(busy.count(), 0);
     EXPECT_EQ(aclWrites(), 0);
-    store->updateFileACL(shared, {});
+    store->fileActions()->updateFileACL(shared, {});
     EXPECT_EQ(store->fileRoots(), before);
-    store->updateFileACL(QUuid::createUuid(), {entry(admin())});
+    store->fileActions()->updateFileACL(QUuid::createUuid(), {entry(admin())});
     EXPECT_EQ(store->fileRoots(), before);
 }
 
 TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
-    store->updateFileACL(shared, {entry(admin())});
-    QCoro::waitFor(store->applyFileACL(shared));
+    store->fileActions()->updateFileACL(shared, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->applyFileACL(shared));
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 /Volumes/Media/Shared 现有：user:%1 allow "
                                        "list,readattr,file_inherit,directory_inherit")
                             .arg(admin()));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
-    EXPECT_EQ(store->fileNode(shared)->aclEntries, ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
+    EXPECT_EQ(store->fileActions()->fileNode(shared)->aclEntries,
+              ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_FALSE(store->isBusy());
 
     // A failed write is read again: the list shows what the item holds, and so does the status line.
-    const QList<ACLEntry> before = store->fileNode(shared)->aclEntries;
-    store->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))});
-    QCoro::waitFor(store->applyFileACL(shared));
+    const QList<ACLEntry> before = store->fileActions()->fileNode(shared)->aclEntries;
+    store->fileActions()->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))});
+    QCoro::waitFor(store->fileActions()->applyFileACL(shared));
     // The reason first in the interface's words; the tool's line only after it, for the Details disclosure.
     EXPECT_TRUE(
         status().startsWith(QStringLiteral("不存在该名称的用户或群组。\nchmod: Unable to translate 'no_such_user_x'")))
@@ -158,7 +161,8 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     EXPECT_TRUE(status().endsWith(
         QStringLiteral("现有：user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin())))
         << status().toStdString();
-    EXPECT_EQ(store->fileNode(shared)->aclEntries, ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
+    EXPECT_EQ(store->fileActions()->fileNode(shared)->aclEntries,
+              ACLOnDisk::entries(QStringLiteral("/Volumes/Media/Shared")));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")), QStringList{admin()});
     EXPECT_FALSE(store->isBusy());
 }
@@ -169,8 +173,8 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
 TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
     const QString path = QStringLiteral("/Volumes/Media/Projects");
     const QUuid projects = fileID(path);
-    store->reloadFileACL(projects);
-    const QList<ACLEntry> read = store->fileNode(projects)->aclEntries;
+    store->fileActions()->reloadFileACL(projects);
+    const QList<ACLEntry> read = store->fileActions()->fileNode(projects)->aclEntries;
     ASSERT_EQ(read.size(), 2);
     const QStringList before = listed(path);
     root->addFault(
@@ -179,15 +183,15 @@ TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
                     {QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
                     {QStringLiteral("exit"), 1}});
 
-    store->reloadFileACL(projects);
-    EXPECT_EQ(store->fileNode(projects)->aclEntries, read);
-    ASSERT_TRUE(store->fileNode(projects)->aclReadFailure.has_value());
+    store->fileActions()->reloadFileACL(projects);
+    EXPECT_EQ(store->fileActions()->fileNode(projects)->aclEntries, read);
+    ASSERT_TRUE(store->fileActions()->fileNode(projects)->aclReadFailure.has_value());
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL：权限被拒绝。")))
         << status().toStdString();
 
-    store->updateFileACL(projects, {entry(admin())});
-    QCoro::waitFor(store->applyFileACL(projects));
-    QCoro::waitFor(store->addFileACLEntry(projects, entry(QStringLiteral("guest"))));
+    store->fileActions()->updateFileACL(projects, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->applyFileACL(projects));
+    QCoro::waitFor(store->fileActions()->addFileACLEntry(projects, entry(QStringLiteral("guest"))));
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL：")))
         << status().toStdString();
@@ -195,9 +199,9 @@ TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
     // Readable again: the item holds what it held, the pane shows it, and the mark goes.
     root->clearFaults();
     EXPECT_EQ(listed(path), before);
-    store->reloadFileACL(projects);
-    EXPECT_FALSE(store->fileNode(projects)->aclReadFailure.has_value());
-    EXPECT_EQ(store->fileNode(projects)->aclEntries.size(), 2);
+    store->fileActions()->reloadFileACL(projects);
+    EXPECT_FALSE(store->fileActions()->fileNode(projects)->aclReadFailure.has_value());
+    EXPECT_EQ(store->fileActions()->fileNode(projects)->aclEntries.size(), 2);
 }
 
 // A write whose tool prints pages of errors leaves a status line of 800 characters, counted in characters (each
@@ -210,8 +214,8 @@ TEST_F(StoreFilesTest, ALongACLFailureIsCutTo800Characters) {
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
                                {QStringLiteral("exit"), 1},
                                {QStringLiteral("stderr"), QStringLiteral("chmod: ") + pages}});
-    store->updateFileACL(shared, {entry(admin())});
-    QCoro::waitFor(store->applyFileACL(shared));
+    store->fileActions()->updateFileACL(shared, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->applyFileACL(shared));
     // The failure in the interface's words first; the tool's pages follow it, for the Details disclosure.
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法写入访问控制规则\nchmod: ")))
         << status().left(80).toStdString();
@@ -221,16 +225,16 @@ TEST_F(StoreFilesTest, ALongACLFailureIsCutTo800Characters) {
 
 TEST_F(StoreFilesTest, AddWritesAtOnceAndAFailedEntryLeavesWhatTheItemHolds) {
     const QUuid readme = fileID(QStringLiteral("/Volumes/Media/Shared/README.txt"));
-    QCoro::waitFor(store->addFileACLEntry(readme, entry(admin())));
+    QCoro::waitFor(store->fileActions()->addFileACLEntry(readme, entry(admin())));
     EXPECT_EQ(status(), QStringLiteral("已添加并写入 ACL：%1 现有：user:%1 allow read,readattr").arg(admin()));
     EXPECT_EQ(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared/README.txt")), QStringList{admin()});
 
-    QCoro::waitFor(store->addFileACLEntry(readme, entry(QStringLiteral("no_such_user_x"))));
+    QCoro::waitFor(store->fileActions()->addFileACLEntry(readme, entry(QStringLiteral("no_such_user_x"))));
     EXPECT_FALSE(status().startsWith(QStringLiteral("已添加")));
     EXPECT_TRUE(status().endsWith(QStringLiteral("现有：user:%1 allow read,readattr").arg(admin())))
         << status().toStdString();
-    ASSERT_EQ(store->fileNode(readme)->aclEntries.size(), 1);
-    EXPECT_EQ(store->fileNode(readme)->aclEntries.last().principal, admin());
+    ASSERT_EQ(store->fileActions()->fileNode(readme)->aclEntries.size(), 1);
+    EXPECT_EQ(store->fileActions()->fileNode(readme)->aclEntries.last().principal, admin());
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -239,18 +243,18 @@ TEST_F(StoreFilesTest, AddWritesAtOnceAndAFailedEntryLeavesWhatTheItemHolds) {
 TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
     const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
     const QUuid readme = fileID(path);
-    store->updateFileACL(readme, {entry(admin())});
+    store->fileActions()->updateFileACL(readme, {entry(admin())});
     holdNextChmod();
-    auto applying = store->applyFileACL(readme);
+    auto applying = store->fileActions()->applyFileACL(readme);
     TRY_VERIFY(aclWrites() == 1);
-    EXPECT_TRUE(store->isWritingFileACL(readme));
+    EXPECT_TRUE(store->fileActions()->isWritingFileACL(readme));
 
     ACLEntry deny = entry(admin());
     deny.allow = false;
-    QCoro::waitFor(store->addFileACLEntry(readme, deny));
+    QCoro::waitFor(store->fileActions()->addFileACLEntry(readme, deny));
     EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(path));
-    store->updateFileACL(readme, {});
-    QCoro::waitFor(store->applyFileACL(readme));
+    store->fileActions()->updateFileACL(readme, {});
+    QCoro::waitFor(store->fileActions()->applyFileACL(readme));
     EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(path));
     EXPECT_EQ(aclWrites(), 1);
 
@@ -258,7 +262,7 @@ TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
     QCoro::waitFor(std::move(applying));
     EXPECT_EQ(listed(path), QStringList{QStringLiteral("user:%1 allow read,readattr").arg(admin())});
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 %1 现有：user:%2 allow read,readattr").arg(path, admin()));
-    EXPECT_FALSE(store->isWritingFileACL(readme));
+    EXPECT_FALSE(store->fileActions()->isWritingFileACL(readme));
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -269,17 +273,17 @@ TEST_F(StoreFilesTest, AFileWrittenThroughTwoNamesAtOnceIsWrittenOnce) {
     const QString other = QStringLiteral("/Volumes/Media/Shared/README-link.txt");
     ASSERT_EQ(::link(QFile::encodeName(root->file(path)).constData(), QFile::encodeName(root->file(other)).constData()),
               0);
-    QCoro::waitFor(store->refreshFileRoots());
+    QCoro::waitFor(store->fileActions()->refreshFileRoots());
     const QUuid readme = fileID(path);
     const QUuid linked = fileID(other);
-    ASSERT_TRUE(store->fileNode(linked).has_value());
-    store->updateFileACL(linked, {entry(QStringLiteral("nobody"))});
+    ASSERT_TRUE(store->fileActions()->fileNode(linked).has_value());
+    store->fileActions()->updateFileACL(linked, {entry(QStringLiteral("nobody"))});
     root->clearJournal();
     holdNextChmod();
-    auto adding = store->addFileACLEntry(readme, entry(admin()));
+    auto adding = store->fileActions()->addFileACLEntry(readme, entry(admin()));
     TRY_VERIFY(aclWrites() == 1);
-    EXPECT_TRUE(store->isWritingFileACL(linked));
-    QCoro::waitFor(store->applyFileACL(linked));
+    EXPECT_TRUE(store->fileActions()->isWritingFileACL(linked));
+    QCoro::waitFor(store->fileActions()->applyFileACL(linked));
     EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(other));
     EXPECT_EQ(aclWrites(), 1);
 
@@ -299,31 +303,31 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     const QStringList before = listed(path);
     ASSERT_FALSE(before.isEmpty());
 
-    store->reloadFileACL(brief);
-    QCoro::waitFor(store->applyFileACL(brief));
+    store->fileActions()->reloadFileACL(brief);
+    QCoro::waitFor(store->fileActions()->applyFileACL(brief));
     EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 未改动，未写入任何内容"));
 
     // A refresh replaces the tree: the node's list is empty, never read.
     seed(store).setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
-    ASSERT_TRUE(store->fileNode(brief)->aclEntries.isEmpty());
-    QCoro::waitFor(store->applyFileACL(brief));
+    ASSERT_TRUE(store->fileActions()->fileNode(brief)->aclEntries.isEmpty());
+    QCoro::waitFor(store->fileActions()->applyFileACL(brief));
     EXPECT_EQ(status(), path + QStringLiteral(" 显示的条目既非从其读取，也非您的修改；未写入任何内容。已重新读取。"));
-    EXPECT_EQ(store->fileNode(brief)->aclEntries, ACLOnDisk::entries(path));
+    EXPECT_EQ(store->fileActions()->fileNode(brief)->aclEntries, ACLOnDisk::entries(path));
     EXPECT_EQ(aclWrites(), 0);
 
     // Someone else changes the item after the edit began.
-    store->updateFileACL(brief, {entry(admin())});
+    store->fileActions()->updateFileACL(brief, {entry(admin())});
     const ProcessTimeout::Result other = ProcessTimeout::run(
         Platform::systemPath(QStringLiteral("/bin/chmod")),
         {QStringLiteral("+a"), QStringLiteral("user:nobody allow read"), Platform::systemPath(path)}, 5);
     ASSERT_EQ(other.exitCode, 0) << other.stderrText.toStdString();
     const QStringList changed = listed(path);
     root->clearJournal();
-    QCoro::waitFor(store->applyFileACL(brief));
+    QCoro::waitFor(store->fileActions()->applyFileACL(brief));
     EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 在读取后已被更改；未写入任何内容。列表现显示其当前内容。"));
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_EQ(listed(path), changed);
-    EXPECT_EQ(store->fileNode(brief)->aclEntries, ACLOnDisk::entries(path));
+    EXPECT_EQ(store->fileActions()->fileNode(brief)->aclEntries, ACLOnDisk::entries(path));
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -332,16 +336,16 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
 TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
     const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
     const QUuid readme = fileID(path);
-    store->reloadFileACL(readme);
-    store->updateFileACL(readme, {entry(admin())});
+    store->fileActions()->reloadFileACL(readme);
+    store->fileActions()->updateFileACL(readme, {entry(admin())});
     holdNextChmod();
-    auto applying = store->applyFileACL(readme);
+    auto applying = store->fileActions()->applyFileACL(readme);
     TRY_VERIFY(aclWrites() == 1);
     ASSERT_TRUE(QFile::remove(root->file(path)));
     releaseHeldRun();
     QCoro::waitFor(std::move(applying));
-    EXPECT_FALSE(store->fileNode(readme).has_value());
-    EXPECT_TRUE(store->fileNode(fileID(QStringLiteral("/Volumes/Media/Shared"))).has_value());
+    EXPECT_FALSE(store->fileActions()->fileNode(readme).has_value());
+    EXPECT_TRUE(store->fileActions()->fileNode(fileID(QStringLiteral("/Volumes/Media/Shared"))).has_value());
     EXPECT_EQ(status(), path + QStringLiteral(" 已不存在：未向其写入任何内容，已从列表中移除"));
     EXPECT_FALSE(store->isBusy());
 }
@@ -350,9 +354,9 @@ TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
 TEST_F(StoreFilesTest, APropagationStopsBetweenItemsWhenTheApplicationEnds) {
     const QString projects = QStringLiteral("/Volumes/Media/Projects");
     const QUuid id = fileID(projects);
-    store->updateFileACL(id, {entry(admin())});
+    store->fileActions()->updateFileACL(id, {entry(admin())});
     UnfinishedWrites::shared().setEnding(true);
-    QCoro::waitFor(store->propagateFileACL(id));
+    QCoro::waitFor(store->fileActions()->propagateFileACL(id));
     UnfinishedWrites::shared().setEnding(false);
     EXPECT_EQ(status(), QStringLiteral("ACL 传播已停止（Tolvane 正在退出或注销）：已完整写入 1 / 5 项"));
     EXPECT_EQ(principalsOnDisk(projects), QStringList{admin()});
@@ -365,11 +369,11 @@ TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
     // A link to a folder outside the tree is neither written nor followed.
     const QString outside = root->file(QStringLiteral("/Volumes/Media/Shared"));
     ASSERT_TRUE(QFile::link(outside, root->file(projects + QStringLiteral("/shortcut"))));
-    QCoro::waitFor(store->refreshFileRoots());
+    QCoro::waitFor(store->fileActions()->refreshFileRoots());
 
     const QUuid id = fileID(projects);
-    store->updateFileACL(id, {entry(admin())});
-    QCoro::waitFor(store->propagateFileACL(id));
+    store->fileActions()->updateFileACL(id, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->propagateFileACL(id));
     // Feature_Film, Promo_2025, Promo_2025/edit_notes.txt (below the loaded levels) and brief.pdf.
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 传播到 4 个子项"));
     for (const QString& path :
@@ -377,7 +381,7 @@ TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
           projects + QStringLiteral("/brief.pdf")})
         EXPECT_EQ(principalsOnDisk(path), QStringList{admin()}) << path.toStdString();
     EXPECT_TRUE(principalsOnDisk(QStringLiteral("/Volumes/Media/Shared")).isEmpty());
-    EXPECT_EQ(store->fileNode(id)->aclEntries, ACLOnDisk::entries(projects));
+    EXPECT_EQ(store->fileActions()->fileNode(id)->aclEntries, ACLOnDisk::entries(projects));
     EXPECT_FALSE(store->isBusy());
 }
 
@@ -388,8 +392,8 @@ TEST_F(StoreFilesTest, PropagationStopsAtTheFirstFailure) {
                                {QStringLiteral("stderr"), QStringLiteral("chmod: Failed to set ACL")},
                                {QStringLiteral("exit"), 1}});
     const QUuid id = fileID(projects);
-    store->updateFileACL(id, {entry(admin())});
-    QCoro::waitFor(store->propagateFileACL(id));
+    store->fileActions()->updateFileACL(id, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->propagateFileACL(id));
     EXPECT_TRUE(status().contains(QStringLiteral("chmod: Failed to set ACL"))) << status().toStdString();
     EXPECT_EQ(principalsOnDisk(projects), QStringList{admin()});
     EXPECT_EQ(principalsOnDisk(projects + QStringLiteral("/Feature_Film")), QStringList{admin()});
@@ -401,15 +405,15 @@ TEST_F(StoreFilesTest, PropagationStopsAtTheFirstFailure) {
 TEST_F(StoreFilesTest, PropagationOfAnEmptyFolderOrAFile) {
     const QString film = QStringLiteral("/Volumes/Media/Projects/Feature_Film");
     const QUuid folder = fileID(film);
-    store->updateFileACL(folder, {entry(admin())});
-    QCoro::waitFor(store->propagateFileACL(folder));
+    store->fileActions()->updateFileACL(folder, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->propagateFileACL(folder));
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 传播到 0 个子项"));
 
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
     root->clearJournal();
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    QCoro::waitFor(store->propagateFileACL(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf"))));
-    QCoro::waitFor(store->propagateFileACL(QUuid::createUuid()));
+    QCoro::waitFor(store->fileActions()->propagateFileACL(fileID(QStringLiteral("/Volumes/Media/Projects/brief.pdf"))));
+    QCoro::waitFor(store->fileActions()->propagateFileACL(QUuid::createUuid()));
     EXPECT_EQ(status(), QStringLiteral("earlier"));
     EXPECT_EQ(busy.count(), 0);
     EXPECT_EQ(aclWrites(), 0);
@@ -422,8 +426,8 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
     ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
     odd.close();
     const QUuid deliveries = fileID(QStringLiteral("/Volumes/Media/Deliveries"));
-    store->updateFileACL(deliveries, {entry(admin())});
-    QCoro::waitFor(store->propagateFileACL(deliveries));
+    store->fileActions()->updateFileACL(deliveries, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->propagateFileACL(deliveries));
     EXPECT_EQ(status(), refusal);
     EXPECT_EQ(aclWrites(), 0);
 
@@ -440,16 +444,16 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
             seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
             switch (action) {
             case 0:
-                QCoro::waitFor(store->applyFileACL(bad.id));
+                QCoro::waitFor(store->fileActions()->applyFileACL(bad.id));
                 break;
             case 1:
-                QCoro::waitFor(store->addFileACLEntry(bad.id, entry(admin())));
+                QCoro::waitFor(store->fileActions()->addFileACLEntry(bad.id, entry(admin())));
                 break;
             case 2:
-                QCoro::waitFor(store->propagateFileACL(bad.id));
+                QCoro::waitFor(store->fileActions()->propagateFileACL(bad.id));
                 break;
             case 3:
-                store->reloadFileACL(bad.id);
+                store->fileActions()->reloadFileACL(bad.id);
                 break;
             }
             EXPECT_EQ(status(), refusal) << action << " " << int(name[1].unicode());
@@ -464,18 +468,18 @@ TEST_F(StoreFilesTest, ApplyAddAndDeleteKeepInheritedEntries) {
     const QUuid id = fileID(promo);
     const QStringList inherited = listed(promo);
     ASSERT_EQ(inherited.size(), 1);
-    store->reloadFileACL(id);
+    store->fileActions()->reloadFileACL(id);
 
-    QCoro::waitFor(store->addFileACLEntry(id, entry(admin())));
+    QCoro::waitFor(store->fileActions()->addFileACLEntry(id, entry(admin())));
     EXPECT_EQ(listed(promo),
               (QStringList{QStringLiteral("user:%1 allow list,readattr,file_inherit,directory_inherit").arg(admin()),
                            inherited.first()}));
 
-    QList<ACLEntry> entries = store->fileNode(id)->aclEntries;
+    QList<ACLEntry> entries = store->fileActions()->fileNode(id)->aclEntries;
     ASSERT_EQ(entries.size(), 2);
     entries[0].allow = false;
-    store->updateFileACL(id, entries);
-    QCoro::waitFor(store->applyFileACL(id));
+    store->fileActions()->updateFileACL(id, entries);
+    QCoro::waitFor(store->fileActions()->applyFileACL(id));
     EXPECT_TRUE(status().startsWith(QStringLiteral("已将 ACL 写入 ") + promo + QStringLiteral(" 现有：user:") +
                                     admin() + QStringLiteral(" deny ")))
         << status().toStdString();
@@ -483,22 +487,22 @@ TEST_F(StoreFilesTest, ApplyAddAndDeleteKeepInheritedEntries) {
     EXPECT_TRUE(listed(promo).first().contains(QStringLiteral(" deny ")));
 
     // Delete, as the screen does it: the list without the entry, then Apply.
-    entries = store->fileNode(id)->aclEntries;
+    entries = store->fileActions()->fileNode(id)->aclEntries;
     entries.removeFirst();
-    store->updateFileACL(id, entries);
-    QCoro::waitFor(store->applyFileACL(id));
+    store->fileActions()->updateFileACL(id, entries);
+    QCoro::waitFor(store->fileActions()->applyFileACL(id));
     EXPECT_EQ(listed(promo), inherited);
-    EXPECT_EQ(store->fileNode(id)->aclEntries.size(), 1);
-    EXPECT_TRUE(store->fileNode(id)->aclEntries.first().inherited);
+    EXPECT_EQ(store->fileActions()->fileNode(id)->aclEntries.size(), 1);
+    EXPECT_TRUE(store->fileActions()->fileNode(id)->aclEntries.first().inherited);
 }
 
 TEST_F(StoreFilesTest, LinksAreShownAsLinksAndNoWriteLeavesTheVolume) {
     const QString outside = root->file(QStringLiteral("/Outside"));
     ASSERT_TRUE(QDir().mkpath(outside));
     ASSERT_TRUE(QFile::link(outside, root->file(QStringLiteral("/Volumes/Media/Shared/elsewhere"))));
-    QCoro::waitFor(store->refreshFileRoots());
+    QCoro::waitFor(store->fileActions()->refreshFileRoots());
     const QUuid link = fileID(QStringLiteral("/Volumes/Media/Shared/elsewhere"));
-    const std::optional<FileNode> node = store->fileNode(link);
+    const std::optional<FileNode> node = store->fileActions()->fileNode(link);
     ASSERT_TRUE(node.has_value());
     EXPECT_TRUE(node->isSymbolicLink);
     EXPECT_FALSE(node->isDirectory);
@@ -506,10 +510,10 @@ TEST_F(StoreFilesTest, LinksAreShownAsLinksAndNoWriteLeavesTheVolume) {
     root->clearJournal();
 
     const QString refusal = QStringLiteral("/Volumes/Media/Shared/elsewhere 是符号链接，不修改其 ACL");
-    store->updateFileACL(link, {entry(admin())});
-    QCoro::waitFor(store->applyFileACL(link));
+    store->fileActions()->updateFileACL(link, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->applyFileACL(link));
     EXPECT_EQ(status(), refusal);
-    QCoro::waitFor(store->addFileACLEntry(link, entry(admin())));
+    QCoro::waitFor(store->fileActions()->addFileACLEntry(link, entry(admin())));
     EXPECT_EQ(status(), refusal);
 
     // A path that leads through a link, however it got into the tree.
@@ -519,9 +523,9 @@ TEST_F(StoreFilesTest, LinksAreShownAsLinksAndNoWriteLeavesTheVolume) {
     roots.first().children.append(
         FileNode{fileID(through), QStringLiteral("inner"), through, true, {}, {}, {}, {}, {entry(admin())}, {}});
     seed(store).setFileRoots(roots);
-    QCoro::waitFor(store->applyFileACL(fileID(through)));
+    QCoro::waitFor(store->fileActions()->applyFileACL(fileID(through)));
     EXPECT_EQ(status(), through + QStringLiteral(" 位于卷外，不修改其 ACL"));
-    QCoro::waitFor(store->propagateFileACL(fileID(through)));
+    QCoro::waitFor(store->fileActions()->propagateFileACL(fileID(through)));
     EXPECT_EQ(status(), through + QStringLiteral(" 位于卷外，不修改其 ACL"));
 
     EXPECT_EQ(aclWrites(), 0);
@@ -534,10 +538,10 @@ TEST_F(StoreFilesTest, AHostilePrincipalIsRefusedBeforeItJoinsTheList) {
     const QUuid readme = fileID(QStringLiteral("/Volumes/Media/Shared/README.txt"));
     for (const QString& name : {QStringLiteral("alice allow write\n0: user:evil"), QStringLiteral("ali\u200Bce"),
                                 QStringLiteral("\u202Eecila")}) {
-        QCoro::waitFor(store->addFileACLEntry(readme, entry(name)));
+        QCoro::waitFor(store->fileActions()->addFileACLEntry(readme, entry(name)));
         EXPECT_EQ(status(), QStringLiteral("主体名称含有空白、逗号、冒号、控制字符或不可见格式字符，未写入任何内容"));
     }
-    EXPECT_TRUE(store->fileNode(readme)->aclEntries.isEmpty());
+    EXPECT_TRUE(store->fileActions()->fileNode(readme)->aclEntries.isEmpty());
     EXPECT_EQ(aclWrites(), 0);
 }
 
@@ -548,11 +552,11 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
                      QFile::encodeName(root->file(projects + QStringLiteral("/brief_copy.pdf"))).constData()),
               0);
     const QUuid id = fileID(projects);
-    store->updateFileACL(id, {entry(admin())});
+    store->fileActions()->updateFileACL(id, {entry(admin())});
 
     int asked = 0;
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    QCoro::waitFor(store->propagateFileACL(id, answer(false, &asked)));
+    QCoro::waitFor(store->fileActions()->propagateFileACL(id, answer(false, &asked)));
     EXPECT_EQ(asked, 5); // the folder and the four items below it
     EXPECT_EQ(aclWrites(), 0);
     EXPECT_EQ(status(), QStringLiteral("earlier"));
@@ -562,8 +566,8 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
     QObject listening;
     QObject::connect(store.get(), &RadaVuvod::lastOperationMessageChanged, &listening, [&] { messages << status(); });
     // A second request while one runs does nothing.
-    auto first = store->propagateFileACL(id, answer(true, &asked));
-    auto second = store->propagateFileACL(id, answer(true, &asked));
+    auto first = store->fileActions()->propagateFileACL(id, answer(true, &asked));
+    auto second = store->fileActions()->propagateFileACL(id, answer(true, &asked));
     QCoro::waitFor(std::move(second));
     QCoro::waitFor(std::move(first));
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 传播到 4 个子项"));

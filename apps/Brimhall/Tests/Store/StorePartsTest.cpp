@@ -8,6 +8,8 @@
 #include "Store/Outcome.h"
 #include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Store/UnfinishedWrites.h"
 
 #include <QDir>
@@ -72,8 +74,8 @@ protected:
     }
 
     void signInDirectoryAdmin() {
-        store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
-                                      QStringLiteral("/LDAPv3/127.0.0.1"));
+        store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
+                                                          QStringLiteral("/LDAPv3/127.0.0.1"));
     }
 
     QTemporaryDir root;
@@ -95,8 +97,8 @@ TEST_F(StorePartsTest, ADirectoryReadOvertakenByANewerReadOrAWriteIsDropped) {
     fakes.directory->listings = {listingOf({user("alice", "Alice Older", 1025)}),
                                  listingOf({user("alice", "Alice Newer", 1025)})};
     fakes.directory->holds[QStringLiteral("fetchListing")] = {&releaseFirst};
-    QCoro::Task<> older = store->refreshDirectory();
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::Task<> older = store->directoryActions()->refreshDirectory();
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     EXPECT_EQ(fullNames(store->directoryUsers()), QStringList{QStringLiteral("alice=Alice Newer")});
     releaseFirst = true;
     QCoro::waitFor(std::move(older));
@@ -110,12 +112,15 @@ TEST_F(StorePartsTest, ADirectoryReadOvertakenByANewerReadOrAWriteIsDropped) {
     fakes.directory->listings = {listingOf({user("alice", "Alice Before Write", 1025)}),
                                  listingOf({user("alice", "Alice Read Back", 1025)})};
     fakes.directory->holds[QStringLiteral("fetchListing")] = {&releaseBeforeWrite, &releaseReadBack};
-    QCoro::Task<> beforeWrite = store->refreshDirectory();
-    QCoro::Task<> write = store->setDirectoryUserEnabled(alice, false);
+    QCoro::Task<> beforeWrite = store->directoryActions()->refreshDirectory();
+    QCoro::Task<> write = store->directoryActions()->setDirectoryUserEnabled(alice, false);
+    const std::optional<UiText> statusOfWrite = store->lastOperationMessage();
     releaseBeforeWrite = true;
     QCoro::waitFor(std::move(beforeWrite));
     EXPECT_EQ(fullNames(store->directoryUsers()), QStringList{QStringLiteral("alice=Alice Newer")});
     EXPECT_EQ(store->directoryUsers().first().state, DirectoryAccountState::disabled);
+    // Nor does it speak over the write on the status line.
+    EXPECT_EQ(store->lastOperationMessage(), statusOfWrite);
     releaseReadBack = true;
     QCoro::waitFor(std::move(write));
     EXPECT_EQ(fullNames(store->directoryUsers()), QStringList{QStringLiteral("alice=Alice Read Back")});
@@ -151,7 +156,7 @@ TEST_F(StorePartsTest, AFailedDirectoryReadKeepsTheLastListing) {
         seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("last listing")));
         fakes.directory->failures.insert(QStringLiteral("fetchListing"),
                                          std::make_exception_ptr(ServiceError::readFailed(why)));
-        QCoro::waitFor(store->refreshDirectory());
+        QCoro::waitFor(store->directoryActions()->refreshDirectory());
         EXPECT_EQ(english(store->lastOperationMessage()), english(c.status));
         EXPECT_EQ(store->directoryUsers(), c.listedBefore);
         EXPECT_EQ(english(store->directorySourceDescription()),
@@ -175,9 +180,10 @@ TEST_F(StorePartsTest, AFailedCreateIsReportedAndTheDirectoryReadAgain) {
         fakes.directory->failures.insert(QString::fromLatin1(c.operation),
                                          FakeServices::failure(QStringLiteral("dscl: eDSPermissionError")));
         const auto create = [&] {
-            return c.isGroup ? store->createDirectoryGroup(QStringLiteral("zoe"), QString())
-                             : store->createDirectoryUser(QStringLiteral("zoe"), QString(), QStringLiteral("pw1"),
-                                                          QStringLiteral("/Users/zoe"), QStringLiteral("20"));
+            return c.isGroup ? store->directoryActions()->createDirectoryGroup(QStringLiteral("zoe"), QString())
+                             : store->directoryActions()->createDirectoryUser(
+                                   QStringLiteral("zoe"), QString(), QStringLiteral("pw1"),
+                                   QStringLiteral("/Users/zoe"), QStringLiteral("20"));
         };
         const std::optional<QString> failure = failureOf(create());
         ASSERT_TRUE(failure.has_value());
@@ -202,19 +208,21 @@ TEST_F(StorePartsTest, QuittingWaitsForADirectoryChangeWhileItWrites) {
     staff.shortName = QStringLiteral("editors");
     staff.gid = 1040;
     fakes.directory->listing = ListedDirectory{{alice}, {staff}, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"), 0, {}};
-    QCoro::waitFor(store->refreshDirectory());
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
     struct Case {
         const char* operation;
         std::function<QCoro::Task<>()> change;
     };
     const Case cases[] = {
-        {"setUserEnabled", [&] { return store->setDirectoryUserEnabled(alice.id, false); }},
+        {"setUserEnabled", [&] { return store->directoryActions()->setDirectoryUserEnabled(alice.id, false); }},
         {"editUser",
          [&] {
-             return store->updateDirectoryUser(alice.id, QStringLiteral("Alice B"), QStringLiteral("/Users/alice"),
-                                               QStringLiteral("/bin/zsh"), QStringLiteral("20"), std::nullopt);
+             return store->directoryActions()->updateDirectoryUser(
+                 alice.id, QStringLiteral("Alice B"), QStringLiteral("/Users/alice"), QStringLiteral("/bin/zsh"),
+                 QStringLiteral("20"), std::nullopt);
          }},
-        {"setGroupMembers", [&] { return store->updateDirectoryGroupMembers(staff.id, {QStringLiteral("alice")}); }},
+        {"setGroupMembers",
+         [&] { return store->directoryActions()->updateDirectoryGroupMembers(staff.id, {QStringLiteral("alice")}); }},
     };
     for (const bool fails : {false, true}) {
         for (const Case& c : cases) {
@@ -249,7 +257,7 @@ TEST_F(StorePartsTest, TheFirstRefreshFillsInTheProbedIdentityWhereNothingWasEdi
     fakes.discovery->identity.metadataNetwork = QStringLiteral("10.0.0.0/24");
     SANInfo edited = store->san();
     edited.name = QStringLiteral("Typed SAN");
-    store->setSan(edited);
+    store->input().setSan(edited);
 
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(store->hostName(), QStringLiteral("mdc1.demo.lan"));
@@ -284,7 +292,7 @@ TEST_F(StorePartsTest, TheMountedRootsReadLastAreTheOnesShown) {
     bool releaseFiles = false;
     fakes.discovery->roots = rootsNamed(QStringLiteral("Older"));
     fakes.discovery->rootsRelease = &releaseFiles;
-    QCoro::Task<> files = store->refreshFileRoots();
+    QCoro::Task<> files = store->fileActions()->refreshFileRoots();
     backend->snapshot.fileRoots = rootsNamed(QStringLiteral("Newer"));
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(shownName(), QStringLiteral("Newer"));
@@ -301,7 +309,7 @@ TEST_F(StorePartsTest, TheMountedRootsReadLastAreTheOnesShown) {
     backend->plans.push_back(stale);
     QCoro::Task<> refresh = store->refresh();
     fakes.discovery->roots = rootsNamed(QStringLiteral("Fresh"));
-    QCoro::waitFor(store->refreshFileRoots());
+    QCoro::waitFor(store->fileActions()->refreshFileRoots());
     EXPECT_EQ(shownName(), QStringLiteral("Fresh"));
     releaseSnapshot = true;
     QCoro::waitFor(std::move(refresh));
@@ -337,7 +345,7 @@ TEST_F(StorePartsTest, AFailedQuotaChangeNamesItsVolume) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
-        QuotaActions actions(store.get(), nullptr);
+        QuotaActions& actions = *store->quotaActions();
         QSignalSpy finished(&actions, &QuotaActions::saveFinished);
         actions.setSelectedVolumeName(QStringLiteral("Media"));
         ASSERT_EQ(actions.listedVolumeName(), QStringLiteral("Media"));
@@ -400,7 +408,7 @@ protected:
         entry.permissions = {ACLPermission::readData};
     }
 
-    std::optional<FileNode> plan() const { return store->fileNode(planID); }
+    std::optional<FileNode> plan() const { return store->fileActions()->fileNode(planID); }
 
     QUuid planID;
     ACLEntry entry;
@@ -408,7 +416,7 @@ protected:
 
 // A list that is what the item held is not written again.
 TEST_F(StoreACLTest, AnUnchangedListWritesNothing) {
-    QCoro::waitFor(store->applyFileACL(planID));
+    QCoro::waitFor(store->fileActions()->applyFileACL(planID));
     EXPECT_EQ(english(store->lastOperationMessage()),
               english(UiText("files.status.unchanged", QStringLiteral("/Volumes/Media/plan.txt"))));
     EXPECT_TRUE(fakes.acls->calls.isEmpty()) << fakes.acls->calls.join(QStringLiteral(", ")).toStdString();
@@ -418,13 +426,13 @@ TEST_F(StoreACLTest, AnUnchangedListWritesNothing) {
 // edit is not shown as if it had landed.
 TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) {
     const QString path = QStringLiteral("/Volumes/Media/plan.txt");
-    store->updateFileACL(planID, {entry});
+    store->fileActions()->updateFileACL(planID, {entry});
     const UiText refused("files.error.nothingWritten", UiText::raw(QStringLiteral("chmod: Operation not permitted")));
     fakes.acls->failures.insert(QStringLiteral("apply"),
                                 std::make_exception_ptr(BackendError::operationFailed(refused)));
     fakes.acls->held = UiText::raw(QStringLiteral("no explicit entries"));
 
-    QCoro::waitFor(store->applyFileACL(planID));
+    QCoro::waitFor(store->fileActions()->applyFileACL(planID));
     EXPECT_EQ(fakes.acls->calls, (QStringList{QStringLiteral("readEntries ") + path, QStringLiteral("apply ") + path,
                                               QStringLiteral("readEntries ") + path}));
     const QString status = english(store->lastOperationMessage());
@@ -432,7 +440,7 @@ TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) 
     EXPECT_TRUE(status.contains(QStringLiteral("Nothing was written"))) << status.toStdString();
     ASSERT_TRUE(plan().has_value());
     EXPECT_TRUE(plan()->aclEntries.isEmpty());
-    EXPECT_FALSE(store->isWritingFileACL(planID));
+    EXPECT_FALSE(store->fileActions()->isWritingFileACL(planID));
     EXPECT_FALSE(store->isBusy());
 }
 

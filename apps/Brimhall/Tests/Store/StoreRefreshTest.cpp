@@ -87,7 +87,7 @@ TEST_F(StoreRefreshTest, ReplacesTheInventoriesWithTheSnapshot) {
                             {},
                             {}}};
     fake->snapshot = s;
-    store->setInspectorSelection(InspectorSelection::volume(s.volumes.first().id));
+    store->input().setInspectorSelection(InspectorSelection::volume(s.volumes.first().id));
     store->sheets()->present(Sheet::backupSAN);
 
     QCoro::waitFor(store->refresh());
@@ -158,7 +158,7 @@ TEST_F(StoreRefreshTest, ProbedSANNameStaysWhenTheSnapshotFails) {
     activateFake();
     SANInfo info = store->san();
     info.name = QStringLiteral("Other");
-    store->setSan(info);
+    store->input().setSan(info);
     fake->plans.push_back({SnapshotData{}, 0ms, FakeXsanBackend::failure(QStringLiteral("x"))});
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(store->san().name, QStringLiteral("DemoSAN"));

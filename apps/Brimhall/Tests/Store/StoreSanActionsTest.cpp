@@ -1,6 +1,9 @@
 // Volume, LUN and SAN actions with a scripted command layer: refusals, status lines, refreshes, busy flag.
 #include "ChineseText.h"
 #include "RadaVuvodTestSeed.h"
+#include "Store/RadaVuvodDeploymentActions.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "StoreTestSupport.h"
 #include "TryWait.h"
 
@@ -58,13 +61,13 @@ protected:
 TEST_F(StoreSanActionsTest, StartAndStopRefreshThenReport) {
     // What the host lists after each command.
     fake->snapshot.volumes[0].state = VolumeState::started;
-    QCoro::waitFor(store->startVolume(volumeID(QStringLiteral("Media"))));
+    QCoro::waitFor(store->volumeActions()->startVolume(volumeID(QStringLiteral("Media"))));
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("startVolume Media")});
     EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_EQ(status(), QStringLiteral("卷 Media 已启动"));
 
     fake->snapshot.volumes[1].state = VolumeState::stopped;
-    QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
+    QCoro::waitFor(store->volumeActions()->stopVolume(volumeID(QStringLiteral("Archive"))));
     EXPECT_EQ(fake->calls.last(), QStringLiteral("stopVolume Archive"));
     EXPECT_EQ(status(), QStringLiteral("卷 Archive 已停止"));
     EXPECT_FALSE(store->lastOperationFailed());
@@ -112,7 +115,8 @@ TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
         if (c.listingFails)
             fake->snapshot.volumeListingFailure = UiText::raw(QStringLiteral("Unable to contact fsmpm"));
         fake->snapshotCalls = 0;
-        QCoro::waitFor(c.start ? store->startVolume(volumeID(c.name)) : store->stopVolume(volumeID(c.name)));
+        QCoro::waitFor(c.start ? store->volumeActions()->startVolume(volumeID(c.name))
+                               : store->volumeActions()->stopVolume(volumeID(c.name)));
         EXPECT_EQ(fake->snapshotCalls, 1);
         EXPECT_EQ(status(), c.status);
         // Each did not do what was asked: the screen it was started from shows it as a failure.
@@ -124,7 +128,7 @@ TEST_F(StoreSanActionsTest, StartAndStopAreReportedByTheStateReadAfterThem) {
 TEST_F(StoreSanActionsTest, UnknownVolumeDoesNothing) {
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    QCoro::waitFor(store->startVolume(QUuid::createUuid()));
+    QCoro::waitFor(store->volumeActions()->startVolume(QUuid::createUuid()));
     EXPECT_TRUE(fake->calls.isEmpty());
     EXPECT_EQ(status(), QStringLiteral("earlier"));
     EXPECT_EQ(busy.count(), 0);
@@ -154,24 +158,27 @@ TEST_F(StoreSanActionsTest, SelectedOrFirstVolumeChoiceAndWhenItCanRun) {
     };
     for (const auto& c : cases) {
         fake->calls.clear();
-        store->setInspectorSelection(c.selection);
-        EXPECT_EQ(c.start ? store->canStartSelectedOrFirstVolume() : store->canStopSelectedOrFirstVolume(), c.allowed)
+        store->input().setInspectorSelection(c.selection);
+        EXPECT_EQ(c.start ? store->volumeActions()->canStartSelectedOrFirstVolume()
+                          : store->volumeActions()->canStopSelectedOrFirstVolume(),
+                  c.allowed)
             << c.call.toStdString();
-        QCoro::waitFor(c.start ? store->startSelectedOrFirstVolume() : store->stopSelectedOrFirstVolume());
+        QCoro::waitFor(c.start ? store->volumeActions()->startSelectedOrFirstVolume()
+                               : store->volumeActions()->stopSelectedOrFirstVolume());
         EXPECT_EQ(fake->calls, c.allowed ? QStringList{c.call} : QStringList()) << c.call.toStdString();
     }
 
     fake->calls.clear();
-    store->setInspectorSelection(InspectorSelection::none());
+    store->input().setInspectorSelection(InspectorSelection::none());
     seed(store).setVolumes({makeVolume(QStringLiteral("Media"), VolumeState::stopped)});
-    EXPECT_FALSE(store->canStopSelectedOrFirstVolume());
-    EXPECT_TRUE(store->canStartSelectedOrFirstVolume());
-    QCoro::waitFor(store->stopSelectedOrFirstVolume());
+    EXPECT_FALSE(store->volumeActions()->canStopSelectedOrFirstVolume());
+    EXPECT_TRUE(store->volumeActions()->canStartSelectedOrFirstVolume());
+    QCoro::waitFor(store->volumeActions()->stopSelectedOrFirstVolume());
     EXPECT_TRUE(fake->calls.isEmpty());
 
     seed(store).setVolumes({});
-    EXPECT_FALSE(store->canStartSelectedOrFirstVolume());
-    EXPECT_FALSE(store->canStopSelectedOrFirstVolume());
+    EXPECT_FALSE(store->volumeActions()->canStartSelectedOrFirstVolume());
+    EXPECT_FALSE(store->volumeActions()->canStopSelectedOrFirstVolume());
 }
 
 TEST_F(StoreSanActionsTest, CreateVolumeRethrowsOrRefreshesAndReports) {
@@ -181,13 +188,13 @@ TEST_F(StoreSanActionsTest, CreateVolumeRethrowsOrRefreshesAndReports) {
                   {QStringLiteral("Journal"), VolumePoolRole::journal, {QStringLiteral("P_J")}},
                   {QStringLiteral("Data"), VolumePoolRole::data, {QStringLiteral("P_D")}}};
     fake->failures.insert(QStringLiteral("createVolume"), FakeXsanBackend::failure(QStringLiteral("卷名称无效")));
-    EXPECT_EQ(thrownBy(store->createVolume(spec)), QStringLiteral("卷名称无效"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->createVolume(spec)), QStringLiteral("卷名称无效"));
     // A failed create may have written a configuration: the SAN is read again all the same.
     EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_FALSE(store->isBusy());
 
     fake->failures.clear();
-    EXPECT_EQ(thrownBy(store->createVolume(spec)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->volumeActions()->createVolume(spec)), std::nullopt);
     EXPECT_EQ(fake->lastVolumeSpec, spec);
     EXPECT_EQ(fake->snapshotCalls, 2);
     EXPECT_EQ(status(), QStringLiteral("已创建卷 Projects"));
@@ -222,35 +229,37 @@ TEST_F(StoreSanActionsTest, CreateVolumeRefusesBeforeTheCommandLayerRuns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal);
-        EXPECT_EQ(store->volumeCreateRefusal(c.spec), QString::fromUtf8(c.refusal));
-        EXPECT_EQ(thrownBy(store->createVolume(c.spec)), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(store->volumeActions()->volumeCreateRefusal(c.spec), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(thrownBy(store->volumeActions()->createVolume(c.spec)), QString::fromUtf8(c.refusal));
     }
     EXPECT_TRUE(fake->calls.isEmpty());
     EXPECT_FALSE(store->isBusy());
-    EXPECT_EQ(store->volumeCreateRefusal(spec(QStringLiteral("Projects"), QStringLiteral("P_D"))), std::nullopt);
+    EXPECT_EQ(store->volumeActions()->volumeCreateRefusal(spec(QStringLiteral("Projects"), QStringLiteral("P_D"))),
+              std::nullopt);
 }
 
 TEST_F(StoreSanActionsTest, LabelSheetOpensOnlyForLUNsOutsideVolumes) {
-    store->openLabelLUNSheet({lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk5"))});
+    store->volumeActions()->openLabelLUNSheet(
+        {lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk5"))});
     EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
     EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{lunID(QStringLiteral("/dev/disk5"))});
 
     store->sheets()->dismiss(Sheet::labelLUN);
     // A volume name made of blanks is no volume.
-    store->openLabelLUNSheet({lunID(QStringLiteral("/dev/disk4"))});
+    store->volumeActions()->openLabelLUNSheet({lunID(QStringLiteral("/dev/disk4"))});
     EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
 
     for (const QSet<QUuid>& refused :
          {QSet<QUuid>{lunID(QStringLiteral("/dev/disk2")), lunID(QStringLiteral("/dev/disk3"))},
           QSet<QUuid>{QUuid::createUuid()}}) {
         store->sheets()->dismiss(Sheet::labelLUN);
-        store->openLabelLUNSheet(refused);
+        store->volumeActions()->openLabelLUNSheet(refused);
         EXPECT_FALSE(store->sheets()->isShown(Sheet::labelLUN));
         EXPECT_EQ(status(), QStringLiteral("所选 LUN 均已被卷使用，禁止重新标记"));
         EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{lunID(QStringLiteral("/dev/disk4"))});
     }
 
-    store->openLabelLUNSheet({});
+    store->volumeActions()->openLabelLUNSheet({});
     EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
     EXPECT_TRUE(store->sheets()->subject(Sheet::labelLUN).isEmpty());
 }
@@ -276,18 +285,19 @@ TEST_F(StoreSanActionsTest, LabellingRefusesBeforeAnythingRuns) {
     };
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
     for (const auto& c : cases) {
-        EXPECT_EQ(thrownBy(store->labelLUNAssignments(c.pairs, false)), c.refusal);
-        EXPECT_EQ(thrownBy(store->labelLUNAssignments(c.pairs, true)), c.refusal);
+        EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(c.pairs, false)), c.refusal);
+        EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(c.pairs, true)), c.refusal);
     }
     EXPECT_TRUE(fake->calls.isEmpty());
     EXPECT_EQ(busy.count(), 0);
 }
 
 TEST_F(StoreSanActionsTest, LabellingWritesTrimmedPairsThenRefreshes) {
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral(" Data_01\n")},
-                                                   {QStringLiteral("/dev/disk6"), QString()},
-                                                   {QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01")}},
-                                                  false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral(" Data_01\n")},
+                   {QStringLiteral("/dev/disk6"), QString()},
+                   {QStringLiteral("/dev/disk4"), QStringLiteral("Spare_01")}},
+                  false)),
               std::nullopt);
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("labelLUNs")});
     const QList<LUNLabelAssignment> expected{{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")},
@@ -297,12 +307,14 @@ TEST_F(StoreSanActionsTest, LabellingWritesTrimmedPairsThenRefreshes) {
     EXPECT_EQ(status(), QStringLiteral("已标记 2 个 LUN，列表已刷新"));
 
     fake->snapshot.lunQueryStatus = LUNQueryStatus::idle();
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, true)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, true)),
               std::nullopt);
     EXPECT_EQ(fake->calls.last(), QStringLiteral("thoroughlyRelabelLUNs"));
     EXPECT_EQ(status(), QStringLiteral("已彻底重标记 1 个 LUN（先清除再写入），列表已刷新"));
 
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               std::nullopt);
     EXPECT_EQ(status(), QStringLiteral("已标记 1 个 LUN，列表已刷新"));
 
@@ -322,18 +334,20 @@ TEST_F(StoreSanActionsTest, AFailedLabellingIsReadBackBeforeAnythingElseIsOffere
     QCoro::waitFor(store->refresh());
     fake->snapshot.luns = after;
     fake->snapshotCalls = 0;
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true)), QStringLiteral("cvlabel: 设备忙"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true)),
+              QStringLiteral("cvlabel: 设备忙"));
     EXPECT_EQ(fake->snapshotCalls, 1);
     EXPECT_FALSE(store->isBusy());
     EXPECT_EQ(store->luns(), after);
 
     // The labels on disks are never proposed again, nor accepted on another disk.
-    EXPECT_EQ(store->proposedLabels(QStringLiteral("LUN"), true),
-              (QList<RadaVuvod::ProposedLabel>{
+    EXPECT_EQ(store->volumeActions()->proposedLabels(QStringLiteral("LUN"), true),
+              (QList<RadaVuvodVolumeActions::ProposedLabel>{
                   {lunID(QStringLiteral("/dev/disk8")), QStringLiteral("/dev/disk8"), QStringLiteral("LUN03")}}));
     fake->failures.clear();
     fake->calls.clear();
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk8"), QStringLiteral("lun02")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk8"), QStringLiteral("lun02")}}, false)),
               QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：lun02（/dev/disk6）"));
     EXPECT_TRUE(fake->calls.isEmpty());
 
@@ -341,23 +355,27 @@ TEST_F(StoreSanActionsTest, AFailedLabellingIsReadBackBeforeAnythingElseIsOffere
     after[5] = makeLUN(QStringLiteral("/dev/disk7"), QString());
     fake->snapshot.luns = after;
     fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
-    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))), QStringLiteral("boom"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))),
+              QStringLiteral("boom"));
     EXPECT_FALSE(store->lun(lunID(QStringLiteral("/dev/disk7")))->isLabeled);
 }
 
 TEST_F(StoreSanActionsTest, AWriteWhoseReadBackFailsBlocksTheNextWriteUntilARefresh) {
     fake->plans.push_back({{}, std::chrono::milliseconds(0), FakeXsanBackend::failure(QStringLiteral("timeout"))});
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               std::nullopt);
     const QString unread = QStringLiteral("上次写入后未能重新读取 LUN 与卷，列表可能已过时：请先刷新");
     fake->calls.clear();
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
               unread);
-    QCoro::waitFor(store->startVolume(volumeID(QStringLiteral("Media"))));
+    QCoro::waitFor(store->volumeActions()->startVolume(volumeID(QStringLiteral("Media"))));
     EXPECT_EQ(status(), unread);
     EXPECT_TRUE(fake->calls.isEmpty());
     QCoro::waitFor(store->refresh());
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk6"), QStringLiteral("Data_02")}}, false)),
               std::nullopt);
 }
 
@@ -374,7 +392,7 @@ TEST_F(StoreSanActionsTest, ARefreshHeldAcrossAStopIsNotItsReadBack) {
     QCoro::Task<> earlier = store->refresh();
     TRY_COMPARE(fake->snapshotCalls, 1);
 
-    QCoro::Task<> stopping = store->stopVolume(archive);
+    QCoro::Task<> stopping = store->volumeActions()->stopVolume(archive);
     TRY_COMPARE(fake->snapshotCalls, 2);
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("stopVolume Archive")});
     QCoro::Task<> asked = store->refresh();
@@ -386,8 +404,8 @@ TEST_F(StoreSanActionsTest, ARefreshHeldAcrossAStopIsNotItsReadBack) {
     QCoro::waitFor(std::move(stopping));
     EXPECT_EQ(status(), QStringLiteral("卷 Archive 无法确认是否已停止（未能读取卷状态）：刷新超时"));
     EXPECT_TRUE(store->volume(archive)->failureReason.has_value());
-    EXPECT_FALSE(store->canStopVolume(archive));
-    QCoro::waitFor(store->stopVolume(archive));
+    EXPECT_FALSE(store->volumeActions()->canStopVolume(archive));
+    QCoro::waitFor(store->volumeActions()->stopVolume(archive));
     EXPECT_EQ(status(), QStringLiteral("上次写入后未能重新读取 LUN 与卷，列表可能已过时：请先刷新"));
     EXPECT_EQ(fake->calls.size(), 1);
 
@@ -397,11 +415,11 @@ TEST_F(StoreSanActionsTest, ARefreshHeldAcrossAStopIsNotItsReadBack) {
     EXPECT_EQ(fake->snapshotCalls, 3);
     EXPECT_EQ(store->volume(archive)->state, VolumeState::stopped);
     EXPECT_FALSE(store->volume(archive)->failureReason.has_value());
-    EXPECT_TRUE(store->canStartVolume(archive));
+    EXPECT_TRUE(store->volumeActions()->canStartVolume(archive));
 }
 
 TEST_F(StoreSanActionsTest, AFailedListingKeepsTheLastKnownStatesMarkedAndStopsStartAndStop) {
-    ASSERT_TRUE(store->canStopVolume(volumeID(QStringLiteral("Archive"))));
+    ASSERT_TRUE(store->volumeActions()->canStopVolume(volumeID(QStringLiteral("Archive"))));
     // The failed listing leaves discovery's picture: both volumes stopped, as their configurations say.
     fake->snapshot.volumes = {makeVolume(QStringLiteral("Media"), VolumeState::stopped),
                               makeVolume(QStringLiteral("Archive"), VolumeState::stopped)};
@@ -412,8 +430,8 @@ TEST_F(StoreSanActionsTest, AFailedListingKeepsTheLastKnownStatesMarkedAndStopsS
     EXPECT_EQ(store->volumes()[1].state, VolumeState::started);
     for (const XsanVolume& v : store->volumes()) {
         EXPECT_TRUE(v.failureReason.has_value());
-        EXPECT_FALSE(store->canStartVolume(v.id));
-        EXPECT_FALSE(store->canStopVolume(v.id));
+        EXPECT_FALSE(store->volumeActions()->canStartVolume(v.id));
+        EXPECT_FALSE(store->volumeActions()->canStopVolume(v.id));
     }
     EXPECT_EQ(status(), QStringLiteral("卷列表读取失败，卷状态为上次已知、可能已过时：Unable to contact fsmpm"));
 
@@ -421,7 +439,7 @@ TEST_F(StoreSanActionsTest, AFailedListingKeepsTheLastKnownStatesMarkedAndStopsS
     QCoro::waitFor(store->refresh());
     EXPECT_EQ(store->volumes()[1].state, VolumeState::stopped);
     EXPECT_FALSE(store->volumes()[1].failureReason.has_value());
-    EXPECT_TRUE(store->canStartVolume(store->volumes()[1].id));
+    EXPECT_TRUE(store->volumeActions()->canStartVolume(store->volumes()[1].id));
 }
 
 TEST_F(StoreSanActionsTest, RestoringTheExpectedLabel) {
@@ -446,7 +464,7 @@ TEST_F(StoreSanActionsTest, RestoringTheExpectedLabel) {
     for (const auto& c : cases) {
         fake->calls.clear();
         const QUuid id = withNote(c.note);
-        const std::optional<QString> error = thrownBy(store->restoreExpectedLabel(id));
+        const std::optional<QString> error = thrownBy(store->volumeActions()->restoreExpectedLabel(id));
         if (c.label) {
             EXPECT_EQ(error, std::nullopt);
             EXPECT_EQ(fake->calls, QStringList{QStringLiteral("thoroughlyRelabelLUNs")});
@@ -456,8 +474,9 @@ TEST_F(StoreSanActionsTest, RestoringTheExpectedLabel) {
             EXPECT_TRUE(fake->calls.isEmpty());
         }
     }
-    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(QUuid::createUuid())), QStringLiteral("未找到该 LUN"));
-    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk3")))),
+    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(QUuid::createUuid())),
+              QStringLiteral("未找到该 LUN"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk3")))),
               QStringLiteral("LUN 已归属卷「 Media 」，禁止改写标签"));
 }
 
@@ -466,7 +485,7 @@ TEST_F(StoreSanActionsTest, LabellingFreeLUNsWithAPrefix) {
     QList<XsanLUN> luns = store->luns();
     luns.append(makeLUN(QStringLiteral("/dev/disk8"), QString()));
     seed(store).setLuns(luns);
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral(" LUN"), true)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral(" LUN"), true)), std::nullopt);
     const QList<LUNLabelAssignment> expected{{QStringLiteral("/dev/disk5"), QStringLiteral("LUN01")},
                                              {QStringLiteral("/dev/disk6"), QStringLiteral("LUN02")},
                                              {QStringLiteral("/dev/disk8"), QStringLiteral("LUN03")}};
@@ -474,27 +493,29 @@ TEST_F(StoreSanActionsTest, LabellingFreeLUNsWithAPrefix) {
 
     // Without numbering, three disks would carry one label.
     fake->calls.clear();
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), false)), QStringLiteral("标签重复：LUN"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), false)),
+              QStringLiteral("标签重复：LUN"));
     EXPECT_TRUE(fake->calls.isEmpty());
 
     luns.removeLast();
     luns[4].isLabeled = true;
     luns[4].label = QStringLiteral("Data_02");
     seed(store).setLuns(luns);
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("Data_01 "), false)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("Data_01 "), false)), std::nullopt);
     EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}));
 
     luns[3].isLabeled = true;
     luns[3].label = QStringLiteral("Data_01");
     seed(store).setLuns(luns);
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("X"), true)), QStringLiteral("请至少为一个 LUN 填写标签名"));
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("X"), true)),
+              QStringLiteral("请至少为一个 LUN 填写标签名"));
 }
 
 TEST_F(StoreSanActionsTest, CreatingASanSignsTheDirectoryAdministratorIn) {
     CreateSanMasterSpec spec{QStringLiteral("NewSAN "),         QStringLiteral("CA"), QStringLiteral("it@demo.lan"),
                              QStringLiteral("Directory Admin"), QStringLiteral("  "), QStringLiteral("s3cret")};
     const SANInfo before = store->san();
-    EXPECT_EQ(thrownBy(store->createSan(spec)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->createSan(spec)), std::nullopt);
     EXPECT_EQ(store->san().name, QStringLiteral("NewSAN "));
     EXPECT_EQ(store->san().adminName, QStringLiteral("Directory Admin"));
     EXPECT_EQ(store->san().adminEmail, QStringLiteral("it@demo.lan"));
@@ -511,7 +532,7 @@ TEST_F(StoreSanActionsTest, CreatingASanSignsTheDirectoryAdministratorIn) {
     // The SAN identity file cannot be placed: the create is reported with that failure, never as a plain success,
     // and the state is read again all the same.
     fake->failures.insert(QStringLiteral("applySANInfo"), FakeXsanBackend::failure(QStringLiteral("无法写入")));
-    EXPECT_EQ(thrownBy(store->createSan(spec)),
+    EXPECT_EQ(thrownBy(store->deploymentActions()->createSan(spec)),
               QStringLiteral("SAN「NewSAN 」已创建，但其标识文件未能写入（无法写入）；请勿再次创建"));
     EXPECT_FALSE(status().startsWith(QStringLiteral("已创建"))) << status().toStdString();
     EXPECT_TRUE(store->dirAdminAuthenticated());
@@ -531,9 +552,9 @@ TEST_F(StoreSanActionsTest, ARefreshAskedForDuringAHostChangeWaitsForIt) {
         std::function<QCoro::Task<>()> change;
     };
     const Case cases[] = {
-        {"createSan", [&] { return store->createSan(create); }},
-        {"joinSan", [&] { return store->joinSan(join); }},
-        {"setHostName", [&] { return store->setHostName(QStringLiteral("mdc9.demo.lan")); }},
+        {"createSan", [&] { return store->deploymentActions()->createSan(create); }},
+        {"joinSan", [&] { return store->deploymentActions()->joinSan(join); }},
+        {"setHostName", [&] { return store->deploymentActions()->setHostName(QStringLiteral("mdc9.demo.lan")); }},
     };
     for (const bool fails : {false, true}) {
         for (const Case& c : cases) {
@@ -560,10 +581,11 @@ TEST_F(StoreSanActionsTest, ARefreshAskedForDuringAHostChangeWaitsForIt) {
 }
 
 TEST_F(StoreSanActionsTest, JoiningChangesOnlyTheNameAndMaster) {
-    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), QStringLiteral("/LDAPv3/mdc1"));
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
+                                                      QStringLiteral("/LDAPv3/mdc1"));
     const SANInfo before = store->san();
     const JoinSanReplicaSpec spec = demoJoin();
-    EXPECT_EQ(thrownBy(store->joinSan(spec)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->joinSan(spec)), std::nullopt);
     SANInfo expected = before;
     expected.name = QStringLiteral("DemoSAN");
     expected.odMaster = QStringLiteral("mdc1.demo.lan");
@@ -578,9 +600,10 @@ TEST_F(StoreSanActionsTest, AFailedCreateOrJoinIsReadBackAndChangesNothingElse) 
     const SANInfo before = store->san();
     fake->failures.insert(QStringLiteral("createSan"), FakeXsanBackend::failure(QStringLiteral("SAN 名称无效")));
     fake->failures.insert(QStringLiteral("joinSan"), std::make_exception_ptr(BackendError::toolchainMissing()));
-    EXPECT_EQ(thrownBy(store->createSan({QStringLiteral("-x"), {}, {}, {}, QStringLiteral("a"), QStringLiteral("b")})),
+    EXPECT_EQ(thrownBy(store->deploymentActions()->createSan(
+                  {QStringLiteral("-x"), {}, {}, {}, QStringLiteral("a"), QStringLiteral("b")})),
               QStringLiteral("SAN 名称无效"));
-    EXPECT_EQ(thrownBy(store->joinSan({})), QStringLiteral("本机未安装或未找到 Xsan 管理组件"));
+    EXPECT_EQ(thrownBy(store->deploymentActions()->joinSan({})), QStringLiteral("本机未安装或未找到 Xsan 管理组件"));
     EXPECT_EQ(store->san(), before);
     EXPECT_FALSE(store->dirAdminAuthenticated());
     // Each failed attempt may have changed the host part-way: its state is read again.
@@ -590,22 +613,26 @@ TEST_F(StoreSanActionsTest, AFailedCreateOrJoinIsReadBackAndChangesNothingElse) 
 
 TEST_F(StoreSanActionsTest, ExportsAndBackupsReturnThePathAndDoNotRefresh) {
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    PathOutcome outcome = pathOutcome(store->exportClientProfile(QStringLiteral("/Users/admin/Desktop")));
+    PathOutcome outcome =
+        pathOutcome(store->deploymentActions()->exportClientProfile(QStringLiteral("/Users/admin/Desktop")));
     EXPECT_EQ(outcome.path, fake->returnedPath);
     EXPECT_EQ(fake->lastOutputDirectory, QStringLiteral("/Users/admin/Desktop"));
     EXPECT_EQ(status(), QStringLiteral("已导出客户端描述文件"));
 
-    outcome = pathOutcome(store->backupSANConfig(QStringLiteral("/Users/admin/DemoSAN_20240101.zip")));
+    outcome =
+        pathOutcome(store->deploymentActions()->backupSANConfig(QStringLiteral("/Users/admin/DemoSAN_20240101.zip")));
     EXPECT_EQ(outcome.path, fake->returnedPath);
     EXPECT_EQ(status(), QStringLiteral("SAN 配置已备份"));
 
-    outcome = pathOutcome(store->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
+    outcome = pathOutcome(
+        store->deploymentActions()->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
     EXPECT_EQ(outcome.path, fake->returnedPath);
     EXPECT_EQ(status(), QStringLiteral("Open Directory 配置已备份"));
     EXPECT_EQ(fake->snapshotCalls, 0);
 
     fake->failures.insert(QStringLiteral("backupODConfig"), FakeXsanBackend::failure(QStringLiteral("目标已存在")));
-    outcome = pathOutcome(store->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
+    outcome = pathOutcome(
+        store->deploymentActions()->backupODConfig(QStringLiteral("/Users/admin/od"), QStringLiteral("pw")));
     EXPECT_EQ(outcome.error, QStringLiteral("目标已存在"));
     EXPECT_EQ(status(), QStringLiteral("Open Directory 配置已备份"));
     EXPECT_FALSE(store->isBusy());
@@ -629,9 +656,10 @@ TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
         fake->calls.clear();
         SANInfo info = store->san();
         info.name = c.sanName;
-        store->setSan(info);
+        store->input().setSan(info);
         seed(store).setHostNameValue(host);
-        EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("  newhost.demo.lan\n"))), std::nullopt);
+        EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral("  newhost.demo.lan\n"))),
+                  std::nullopt);
         EXPECT_EQ(fake->calls.first(), QStringLiteral("setHostName newhost.demo.lan"));
         EXPECT_EQ(store->san().name, c.follows ? QStringLiteral("newhost.demo.lan") : c.sanName)
             << c.sanName.toStdString();
@@ -644,8 +672,8 @@ TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
                           FakeXsanBackend::failure(QStringLiteral("Xsan 文件夹不存在")));
     SANInfo named = store->san();
     named.name = QString();
-    store->setSan(named);
-    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("other.demo.lan"))), std::nullopt);
+    store->input().setSan(named);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral("other.demo.lan"))), std::nullopt);
     EXPECT_TRUE(store->lastOperationFailed());
     EXPECT_TRUE(status().contains(QStringLiteral("Xsan 文件夹不存在"))) << status().toStdString();
     fake->failures.clear();
@@ -656,7 +684,7 @@ TEST_F(StoreSanActionsTest, HostNameChangeRenamesASanNamedAfterTheMac) {
                           FakeXsanBackend::failure(QStringLiteral("设置 ComputerName 失败\n已设置：HostName")));
     const SANInfo before = store->san();
     const int snapshots = fake->snapshotCalls;
-    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("half.demo.lan"))),
+    EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral("half.demo.lan"))),
               QStringLiteral("设置 ComputerName 失败\n已设置：HostName\n此 Mac 当前的主机名为：") + store->hostName());
     EXPECT_EQ(fake->snapshotCalls, snapshots + 1);
     EXPECT_EQ(store->san(), before);
@@ -673,22 +701,22 @@ TEST_F(StoreSanActionsTest, NumberedLabelsSkipEveryHeldLabelAndLabelOnlyTheChose
     luns[2].label = QStringLiteral("lun02");
     luns.append(makeLUN(QStringLiteral("/dev/disk8"), QString()));
     seed(store).setLuns(luns);
-    const QList<RadaVuvod::ProposedLabel> expected{
+    const QList<RadaVuvodVolumeActions::ProposedLabel> expected{
         {lunID(QStringLiteral("/dev/disk5")), QStringLiteral("/dev/disk5"), QStringLiteral("LUN01")},
         {lunID(QStringLiteral("/dev/disk6")), QStringLiteral("/dev/disk6"), QStringLiteral("LUN03")},
         {lunID(QStringLiteral("/dev/disk8")), QStringLiteral("/dev/disk8"), QStringLiteral("LUN04")}};
-    EXPECT_EQ(store->proposedLabels(QStringLiteral(" LUN"), true), expected);
+    EXPECT_EQ(store->volumeActions()->proposedLabels(QStringLiteral(" LUN"), true), expected);
 
     // Only the chosen LUNs are written, each under its proposed label.
     const std::optional<QSet<QUuid>> only = QSet<QUuid>{lunID(QStringLiteral("/dev/disk8"))};
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true, only)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true, only)), std::nullopt);
     EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{QStringLiteral("/dev/disk8"), QStringLiteral("LUN04")}}));
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("labelLUNs")});
 
     // Chosen LUNs that may not be labelled leave nothing to write.
     fake->calls.clear();
     const std::optional<QSet<QUuid>> owned = QSet<QUuid>{lunID(QStringLiteral("/dev/disk2"))};
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true, owned)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true, owned)),
               QStringLiteral("请至少为一个 LUN 填写标签名"));
     EXPECT_TRUE(fake->calls.isEmpty());
 }
@@ -696,47 +724,50 @@ TEST_F(StoreSanActionsTest, NumberedLabelsSkipEveryHeldLabelAndLabelOnlyTheChose
 TEST_F(StoreSanActionsTest, ASecondLabelStartOrStopIsRefusedWhileOneRuns) {
     // The start's closing refresh keeps it running for a while.
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
-    auto start = store->startVolume(volumeID(QStringLiteral("Media")));
-    ASSERT_TRUE(store->labelOrVolumeActionRunning());
+    auto start = store->volumeActions()->startVolume(volumeID(QStringLiteral("Media")));
+    ASSERT_TRUE(store->volumeActions()->labelOrVolumeActionRunning());
 
     const QString running = QStringLiteral("另一项 LUN 标记、卷创建或卷启停操作正在进行，请稍候再试");
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               running);
-    EXPECT_EQ(thrownBy(store->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))), running);
+    EXPECT_EQ(thrownBy(store->volumeActions()->restoreExpectedLabel(lunID(QStringLiteral("/dev/disk7")))), running);
     VolumeCreateSpec spec{QStringLiteral("Projects"),
                           true,
                           true,
                           {{QStringLiteral("M"), VolumePoolRole::metadata, {QStringLiteral("Spare_01")}},
                            {QStringLiteral("J"), VolumePoolRole::journal, {QStringLiteral("Spare_01")}},
                            {QStringLiteral("D"), VolumePoolRole::data, {QStringLiteral("Spare_01")}}}};
-    EXPECT_EQ(thrownBy(store->createVolume(spec)), running);
-    QCoro::waitFor(store->stopVolume(volumeID(QStringLiteral("Archive"))));
+    EXPECT_EQ(thrownBy(store->volumeActions()->createVolume(spec)), running);
+    QCoro::waitFor(store->volumeActions()->stopVolume(volumeID(QStringLiteral("Archive"))));
     EXPECT_EQ(status(), running);
     EXPECT_EQ(fake->calls, QStringList{QStringLiteral("startVolume Media")});
 
     QCoro::waitFor(std::move(start));
-    EXPECT_FALSE(store->labelOrVolumeActionRunning());
+    EXPECT_FALSE(store->volumeActions()->labelOrVolumeActionRunning());
 
     // A create in flight holds off every label write in turn.
     fake->plans.push_back({fake->snapshot, std::chrono::milliseconds(400), nullptr});
-    auto create = store->createVolume(spec);
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    auto create = store->volumeActions()->createVolume(spec);
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               running);
     QCoro::waitFor(std::move(create));
-    EXPECT_FALSE(store->labelOrVolumeActionRunning());
+    EXPECT_FALSE(store->volumeActions()->labelOrVolumeActionRunning());
 
     // A failed labelling ends its turn as well.
     fake->failures.insert(QStringLiteral("labelLUNs"), FakeXsanBackend::failure(QStringLiteral("cvlabel: 设备忙")));
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk5"), QStringLiteral("Data_01")}}, false)),
               QStringLiteral("cvlabel: 设备忙"));
-    EXPECT_FALSE(store->labelOrVolumeActionRunning());
+    EXPECT_FALSE(store->volumeActions()->labelOrVolumeActionRunning());
 }
 
 TEST_F(StoreSanActionsTest, TheScreensRestorePutsItsFailureInTheStatusLine) {
-    QCoro::waitFor(store->restoreExpectedLabelReportingFailure(lunID(QStringLiteral("/dev/disk3"))));
+    QCoro::waitFor(store->volumeActions()->restoreExpectedLabelReportingFailure(lunID(QStringLiteral("/dev/disk3"))));
     EXPECT_EQ(status(), QStringLiteral("LUN 已归属卷「 Media 」，禁止改写标签"));
     fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"), FakeXsanBackend::failure(QStringLiteral("boom")));
-    QCoro::waitFor(store->restoreExpectedLabelReportingFailure(lunID(QStringLiteral("/dev/disk7"))));
+    QCoro::waitFor(store->volumeActions()->restoreExpectedLabelReportingFailure(lunID(QStringLiteral("/dev/disk7"))));
     EXPECT_EQ(status(), QStringLiteral("boom"));
     EXPECT_FALSE(store->isBusy());
 }
@@ -775,25 +806,26 @@ TEST_F(StoreSanActionsLiveTest, ALabelWriteThatFailsOnTheThirdDiskLeavesNoStaleP
     ASSERT_TRUE(unlabel.waitForFinished());
     ASSERT_EQ(unlabel.exitCode(), 0);
     QCoro::waitFor(store->refresh());
-    const QList<RadaVuvod::ProposedLabel> proposed = store->proposedLabels(QStringLiteral("LUN"), true);
+    const QList<RadaVuvodVolumeActions::ProposedLabel> proposed =
+        store->volumeActions()->proposedLabels(QStringLiteral("LUN"), true);
     ASSERT_EQ(proposed.size(), 3);
     const QString first = proposed[0].devicePath, second = proposed[1].devicePath, third = proposed[2].devicePath;
 
     root->addFault({{QStringLiteral("tool"), QStringLiteral("cvlabel")}, {QStringLiteral("failWritingDevice"), third}});
-    const std::optional<QString> error = thrownBy(store->labelLUNs(QStringLiteral("LUN"), true));
+    const std::optional<QString> error = thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains(QStringLiteral("Input/output error"))) << error->toStdString();
     // The table shows what the disks now carry, and Fill proposes only what is still free.
     EXPECT_EQ(labels().value(first), QStringLiteral("LUN01"));
     EXPECT_EQ(labels().value(second), QStringLiteral("LUN02"));
     EXPECT_EQ(labels().value(third), QString());
-    EXPECT_EQ(store->proposedLabels(QStringLiteral("LUN"), true),
-              (QList<RadaVuvod::ProposedLabel>{{proposed[2].lunID, third, QStringLiteral("LUN03")}}));
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{third, QStringLiteral("LUN01")}}, false)),
+    EXPECT_EQ(store->volumeActions()->proposedLabels(QStringLiteral("LUN"), true),
+              (QList<RadaVuvodVolumeActions::ProposedLabel>{{proposed[2].lunID, third, QStringLiteral("LUN03")}}));
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments({{third, QStringLiteral("LUN01")}}, false)),
               QStringLiteral("以下标签已被其他 LUN 使用，禁止重复标记：LUN01（") + first + QStringLiteral("）"));
 
     root->clearFaults();
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true)), std::nullopt);
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true)), std::nullopt);
     EXPECT_EQ(labels().value(third), QStringLiteral("LUN03"));
     QStringList held;
     for (const QString& label : labels())

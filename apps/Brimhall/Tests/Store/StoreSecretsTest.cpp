@@ -3,6 +3,9 @@
 // reach the error text the user sees, the status line, the logs or the journal; none stands in an argument
 // vector but xsanctl's.
 #include "ChineseText.h"
+#include "Store/RadaVuvodDeploymentActions.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "StoreTestSupport.h"
 
 #include <QFile>
@@ -50,7 +53,8 @@ protected:
     }
 
     void signInDirectoryAdmin() {
-        ASSERT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword)),
+        ASSERT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"),
+                                                                                 dirAdminPassword)),
                   std::nullopt);
     }
 
@@ -150,24 +154,24 @@ TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
          [this]() -> std::optional<QString> {
              for (const XsanVolume& v : store->volumes())
                  if (v.name == QStringLiteral("Media"))
-                     QCoro::waitFor(store->stopVolume(v.id));
+                     QCoro::waitFor(store->volumeActions()->stopVolume(v.id));
              return zh(store->lastOperationMessage());
          },
          local},
         {"create SAN", nothing,
          echoing(QStringLiteral("xsanctl"), {{QStringLiteral("contains"), QStringLiteral("createSan")}}),
-         [this, create]() { return thrownBy(store->createSan(create)); }, sanSecrets, true},
+         [this, create]() { return thrownBy(store->deploymentActions()->createSan(create)); }, sanSecrets, true},
         {"create SAN, through sudo", nothing,
          echoing(QStringLiteral("sudo"), {{QStringLiteral("contains"), QStringLiteral("createSan")}}),
-         [this, create]() { return thrownBy(store->createSan(create)); }, sanSecrets, true},
+         [this, create]() { return thrownBy(store->deploymentActions()->createSan(create)); }, sanSecrets, true},
         {"join SAN", nothing,
          echoing(QStringLiteral("xsanctl"), {{QStringLiteral("contains"), QStringLiteral("joinSan")}}),
-         [this, join]() { return thrownBy(store->joinSan(join)); }, sanSecrets, true},
+         [this, join]() { return thrownBy(store->deploymentActions()->joinSan(join)); }, sanSecrets, true},
         {"directory backup", nothing,
          echoing(QStringLiteral("slapconfig"), {{QStringLiteral("contains"), QStringLiteral("-backupdb")}}),
          [this]() {
-             return pathOutcome(store->backupODConfig(root->path() + QStringLiteral("/od.sparseimage"),
-                                                      QStringLiteral("Sekr1tImg")))
+             return pathOutcome(store->deploymentActions()->backupODConfig(
+                                    root->path() + QStringLiteral("/od.sparseimage"), QStringLiteral("Sekr1tImg")))
                  .error;
          },
          [this]() {
@@ -176,8 +180,8 @@ TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
         {"directory backup, through sudo", nothing,
          echoing(QStringLiteral("sudo"), {{QStringLiteral("contains"), QStringLiteral("-backupdb")}}),
          [this]() {
-             return pathOutcome(
-                        store->backupODConfig(root->path() + QStringLiteral("/od.sparseimage"), QStringLiteral("V~")))
+             return pathOutcome(store->deploymentActions()->backupODConfig(
+                                    root->path() + QStringLiteral("/od.sparseimage"), QStringLiteral("V~")))
                  .error;
          },
          [this]() {
@@ -185,35 +189,40 @@ TEST_F(StoreSecretsTest, NoFlowShowsOrJournalsItsSecrets) {
          }},
         {"directory administrator sign-in", nothing,
          echoing(QStringLiteral("dscl"), {{QStringLiteral("contains"), QStringLiteral("auth")}}),
-         [this]() { return thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword)); },
+         [this]() {
+             return thrownBy(
+                 store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"), dirAdminPassword));
+         },
          dirOnly},
         {"create user", directory,
          echoing(QStringLiteral("dscl"), {{QStringLiteral("contains"), QStringLiteral("\npasswd")}}),
          [this]() {
-             return thrownBy(store->createDirectoryUser(QStringLiteral("zoe"), QStringLiteral("Zoe"), kNewUserPassword,
-                                                        QStringLiteral("/Users/zoe"), QStringLiteral("20")));
+             return thrownBy(store->directoryActions()->createDirectoryUser(
+                 QStringLiteral("zoe"), QStringLiteral("Zoe"), kNewUserPassword, QStringLiteral("/Users/zoe"),
+                 QStringLiteral("20")));
          },
          dirAndNew},
         {"new password in edit user", directory,
          echoing(QStringLiteral("dscl"), {{QStringLiteral("contains"), QStringLiteral("\npasswd")}}),
          [this]() {
              const std::optional<DirectoryUser> alice = store->directoryUser(userNamed(QStringLiteral("alice")));
-             return thrownBy(store->updateDirectoryUser(alice->id, alice->fullName, alice->home, alice->shell,
-                                                        alice->primaryGroup, kNewUserPassword));
+             return thrownBy(store->directoryActions()->updateDirectoryUser(
+                 alice->id, alice->fullName, alice->home, alice->shell, alice->primaryGroup, kNewUserPassword));
          },
          dirAndNew},
         {"disable user", directory,
          echoing(QStringLiteral("dscl"), {{QStringLiteral("contains"), QStringLiteral("\nappend")}}),
          [this]() {
-             QCoro::waitFor(store->setDirectoryUserEnabled(userNamed(QStringLiteral("alice")), false));
+             QCoro::waitFor(
+                 store->directoryActions()->setDirectoryUserEnabled(userNamed(QStringLiteral("alice")), false));
              return zh(store->lastOperationMessage());
          },
          dirOnly},
         {"group members", directory,
          echoing(QStringLiteral("dscl"), {{QStringLiteral("contains"), QStringLiteral("\nappend")}}),
          [this]() {
-             return thrownBy(store->updateDirectoryGroupMembers(groupNamed(QStringLiteral("colorists")),
-                                                                {QStringLiteral("emil"), QStringLiteral("alice")}));
+             return thrownBy(store->directoryActions()->updateDirectoryGroupMembers(
+                 groupNamed(QStringLiteral("colorists")), {QStringLiteral("emil"), QStringLiteral("alice")}));
          },
          dirOnly},
     };

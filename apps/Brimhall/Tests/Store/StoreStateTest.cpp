@@ -1,5 +1,8 @@
 // The store's fields, activation, selection rules, lookups and its refusals before any sign-in.
 #include "RadaVuvodTestSeed.h"
+#include "Store/RadaVuvodDeploymentActions.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "StoreTestSupport.h"
 
 #include <QMetaProperty>
@@ -14,15 +17,20 @@ namespace {
 using Kind = InspectorSelection::Kind;
 
 // Each part's state is written by that part's apply path only: a view or another part that calls one of these
-// setters, or makes a part's writer, does not compile. The first two show the check sees a reachable setter.
+// setters, or makes a part's writer, does not compile; a view writes what it may through `input()`, which shows the
+// check sees a reachable setter.
 #define STORE_SETTER_CHECK(setter, Value, reachable)                                                                   \
     template <typename S>                                                                                              \
     concept Reaches_##setter = requires(S & store, const Value& value) {                                               \
         store.setter(value);                                                                                           \
     };                                                                                                                 \
     static_assert(Reaches_##setter<RadaVuvod> == reachable, #setter);
-STORE_SETTER_CHECK(setSelectedAsset, SANAsset, true)
-STORE_SETTER_CHECK(setInspectorSelection, InspectorSelection, true)
+STORE_SETTER_CHECK(setSan, SANInfo, false)
+STORE_SETTER_CHECK(setSelectedAsset, SANAsset, false)
+STORE_SETTER_CHECK(setInspectorSelection, InspectorSelection, false)
+STORE_SETTER_CHECK(setShowInspector, bool, false)
+static_assert(Reaches_setSelectedAsset<RadaVuvod::ViewInput>);
+static_assert(Reaches_setInspectorSelection<RadaVuvod::ViewInput>);
 STORE_SETTER_CHECK(setVolumes, QList<XsanVolume>, false)
 STORE_SETTER_CHECK(setLuns, QList<XsanLUN>, false)
 STORE_SETTER_CHECK(setComputers, QList<XsanComputer>, false)
@@ -46,6 +54,8 @@ STORE_SETTER_CHECK(setAclPickerGroups, QStringList, false)
 static_assert(!std::is_constructible_v<RadaVuvod::StatusLine, RadaVuvod*>);
 static_assert(!std::is_constructible_v<RadaVuvod::DirectoryState, RadaVuvod*>);
 static_assert(!std::is_constructible_v<RadaVuvod::FilesState, RadaVuvod*>);
+static_assert(!std::is_constructible_v<RadaVuvod::DeploymentState, RadaVuvod*>);
+static_assert(!std::is_constructible_v<RadaVuvod::ViewInput, RadaVuvod*>);
 // What views may do to the sheet state: raise a sheet on a subject and lower it.
 template <typename S>
 concept RaisesAndLowersSheets = requires(S& sheets, const SheetSubject& subject) {
@@ -60,8 +70,7 @@ TEST(StoreStateSurfaceTest, PartStateHasNoWritableProperty) {
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         if (meta.property(i).isWritable())
             writable << QString::fromLatin1(meta.property(i).name());
-    EXPECT_EQ(writable, (QStringList{QStringLiteral("san"), QStringLiteral("selectedAsset"),
-                                     QStringLiteral("inspectorSelection"), QStringLiteral("showInspector")}));
+    EXPECT_EQ(writable, QStringList{});
     // The sheet state changes only through presenting and dismissing.
     const QMetaObject& sheets = RadaVuvodSheets::staticMetaObject;
     EXPECT_EQ(sheets.propertyCount(), sheets.propertyOffset());
@@ -130,7 +139,7 @@ TEST_F(StoreStateTest, SelectionBelongsOnlyToItsSections) {
         {InspectorSelection::log(id), {SANAsset::logs}},
     };
     for (const auto& c : cases) {
-        store->setInspectorSelection(c.selection);
+        store->input().setInspectorSelection(c.selection);
         for (SANAsset asset : sanAssetAllCases)
             EXPECT_EQ(store->inspectorSelectionBelongs(asset), c.sections.contains(asset))
                 << int(c.selection.kind()) << " in " << rawValue(asset).toStdString();
@@ -139,22 +148,22 @@ TEST_F(StoreStateTest, SelectionBelongsOnlyToItsSections) {
 
 TEST_F(StoreStateTest, SectionChangeKeepsOrClearsTheSelection) {
     const QUuid id = QUuid::createUuid();
-    store->setInspectorSelection(InspectorSelection::lun(id));
-    store->setSelectedAsset(SANAsset::volumes);
-    store->resetInspectorForAssetChange();
+    store->input().setInspectorSelection(InspectorSelection::lun(id));
+    store->input().setSelectedAsset(SANAsset::volumes);
+    store->input().resetInspectorForAssetChange();
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::lun(id));
-    store->setSelectedAsset(SANAsset::computers);
-    store->resetInspectorForAssetChange();
+    store->input().setSelectedAsset(SANAsset::computers);
+    store->input().resetInspectorForAssetChange();
     EXPECT_TRUE(store->inspectorSelection().isNone());
 
     for (SANAsset asset : {SANAsset::overview, SANAsset::quotas, SANAsset::dns}) {
-        store->setInspectorSelection(InspectorSelection::log(id));
-        store->setSelectedAsset(asset);
-        store->resetInspectorForAssetChange();
+        store->input().setInspectorSelection(InspectorSelection::log(id));
+        store->input().setSelectedAsset(asset);
+        store->input().resetInspectorForAssetChange();
         EXPECT_TRUE(store->inspectorSelection().isNone());
     }
     QSignalSpy changes(store.get(), &RadaVuvod::inspectorSelectionChanged);
-    store->resetInspectorForAssetChange();
+    store->input().resetInspectorForAssetChange();
     EXPECT_EQ(changes.count(), 0);
 }
 
@@ -192,15 +201,16 @@ TEST_F(StoreStateTest, AlertCountCountsWarningsAndErrors) {
 TEST_F(StoreStateTest, ActivationStatusFollowsPrivilegesAndTools) {
     activateFake(false);
     EXPECT_EQ(status(), QStringLiteral("已连接本机数据源；管理员权限未就绪，部分操作将失败"));
-    XsanBackend* firstBackend = store->backend();
 
     QCoro::waitFor(auth->login(root->adminPassword()));
     ASSERT_TRUE(auth->sudoReady());
     auto second = std::make_shared<FakeXsanBackend>();
     store->activate(auth.get(), second);
     EXPECT_EQ(status(), QStringLiteral("已连接本机 SAN 管理"));
-    EXPECT_NE(store->backend(), firstBackend);
-    EXPECT_EQ(store->backend(), second.get());
+    // Reads go to the backend of the last activation only.
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(fake->snapshotCalls, 0);
+    EXPECT_EQ(second->snapshotCalls, 1);
 }
 
 TEST_F(StoreStateTest, ActivationBuildsTheBackendTheApplicationGaveForEachSession) {
@@ -215,8 +225,9 @@ TEST_F(StoreStateTest, ActivationBuildsTheBackendTheApplicationGaveForEachSessio
     store->activate(&first);
     store->activate(&second);
     EXPECT_EQ(sessions, (QList<AuthSession*>{&first, &second}));
-    EXPECT_EQ(store->backend(), built.last().get());
-    EXPECT_EQ(store->auth(), &second);
+    QCoro::waitFor(store->refresh());
+    EXPECT_EQ(built.first()->snapshotCalls, 0);
+    EXPECT_EQ(built.last()->snapshotCalls, 1);
 
     // Without a factory the store stays without a backend, and a refresh says so.
     store = std::make_unique<RadaVuvod>(RadaVuvod::Options{});
@@ -279,48 +290,56 @@ TEST_F(StoreStateTest, BeforeSignInActionsRefuseAndNothingGetsBusy) {
     EXPECT_EQ(store->deployment(), HostDeploymentStatus::probing());
 
     const QString notSignedIn = QStringLiteral("尚未登录");
-    EXPECT_EQ(thrownBy(store->createVolume({})), notSignedIn);
-    EXPECT_EQ(thrownBy(store->labelLUNAssignments({{QStringLiteral("/dev/disk4"), QStringLiteral("A")}}, false)),
+    EXPECT_EQ(thrownBy(store->volumeActions()->createVolume({})), notSignedIn);
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNAssignments(
+                  {{QStringLiteral("/dev/disk4"), QStringLiteral("A")}}, false)),
               notSignedIn);
-    EXPECT_EQ(thrownBy(store->labelLUNs(QStringLiteral("LUN"), true)), notSignedIn);
-    EXPECT_EQ(thrownBy(store->createSan({})), notSignedIn);
-    EXPECT_EQ(thrownBy(store->joinSan({})), notSignedIn);
-    EXPECT_EQ(pathOutcome(store->exportClientProfile(std::nullopt)).error, notSignedIn);
-    EXPECT_EQ(pathOutcome(store->backupSANConfig(QStringLiteral("/tmp/a.zip"))).error, notSignedIn);
-    EXPECT_EQ(pathOutcome(store->backupODConfig(QStringLiteral("/tmp/a"), QStringLiteral("pw"))).error, notSignedIn);
-    EXPECT_EQ(thrownBy(store->setHostName(QStringLiteral("mdc9"))), notSignedIn);
+    EXPECT_EQ(thrownBy(store->volumeActions()->labelLUNs(QStringLiteral("LUN"), true)), notSignedIn);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->createSan({})), notSignedIn);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->joinSan({})), notSignedIn);
+    EXPECT_EQ(pathOutcome(store->deploymentActions()->exportClientProfile(std::nullopt)).error, notSignedIn);
+    EXPECT_EQ(pathOutcome(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/a.zip"))).error,
+              notSignedIn);
+    EXPECT_EQ(
+        pathOutcome(store->deploymentActions()->backupODConfig(QStringLiteral("/tmp/a"), QStringLiteral("pw"))).error,
+        notSignedIn);
+    EXPECT_EQ(thrownBy(store->deploymentActions()->setHostName(QStringLiteral("mdc9"))), notSignedIn);
 
     seed(store).setVolumes({makeVolume(QStringLiteral("Media"))});
-    QCoro::waitFor(store->startVolume(store->volumes().first().id));
-    QCoro::waitFor(store->stopSelectedOrFirstVolume());
+    QCoro::waitFor(store->volumeActions()->startVolume(store->volumes().first().id));
+    QCoro::waitFor(store->volumeActions()->stopSelectedOrFirstVolume());
     EXPECT_EQ(status(), QStringLiteral("尚未登录，无法刷新"));
 
     const QString noSession = QStringLiteral("尚未登录本机管理员");
-    EXPECT_EQ(thrownBy(store->authenticateDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"))), noSession);
-    EXPECT_EQ(thrownBy(store->createDirectoryUser(QStringLiteral("a"), {}, {}, {}, {})), noSession);
-    EXPECT_EQ(thrownBy(store->createDirectoryGroup(QStringLiteral("a"), {})), noSession);
+    EXPECT_EQ(thrownBy(store->directoryActions()->authenticateDirectoryAdmin(QStringLiteral("diradmin"),
+                                                                             QStringLiteral("pw"))),
+              noSession);
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryUser(QStringLiteral("a"), {}, {}, {}, {})), noSession);
+    EXPECT_EQ(thrownBy(store->directoryActions()->createDirectoryGroup(QStringLiteral("a"), {})), noSession);
     EXPECT_EQ(busy.count(), 0);
     EXPECT_FALSE(store->isBusy());
 }
 
 TEST_F(StoreStateTest, RememberingTheDirectoryAdministratorTrimsAndStoresTheAccount) {
-    store->rememberDirectoryAdmin(QStringLiteral("  \n"), QStringLiteral("secret"), QStringLiteral("/Local/Default"));
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("  \n"), QStringLiteral("secret"),
+                                                      QStringLiteral("/Local/Default"));
     EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("diradmin"));
     EXPECT_EQ(QSettings().value(RadaVuvod::dirAdminAccountKey).toString(), QStringLiteral("diradmin"));
     EXPECT_TRUE(store->dirAdminAuthenticated());
     EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());
 
-    store->rememberDirectoryAdmin(QStringLiteral(" odadmin "), QStringLiteral("secret"),
-                                  QStringLiteral("/LDAPv3/mdc1.demo.lan"));
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral(" odadmin "), QStringLiteral("secret"),
+                                                      QStringLiteral("/LDAPv3/mdc1.demo.lan"));
     EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("odadmin"));
     EXPECT_EQ(store->resolvedLDAPNodePath(), QStringLiteral("/LDAPv3/mdc1.demo.lan"));
 
-    store->rememberDirectoryAdmin(QStringLiteral("odadmin"), QString(), std::nullopt);
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("odadmin"), QString(), std::nullopt);
     EXPECT_FALSE(store->dirAdminAuthenticated());
     EXPECT_EQ(store->resolvedLDAPNodePath(), QStringLiteral("/LDAPv3/mdc1.demo.lan"));
 
-    store->rememberDirectoryAdmin(QStringLiteral("odadmin"), QStringLiteral("secret"), std::nullopt);
-    store->clearDirectoryAdminCredentials();
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("odadmin"), QStringLiteral("secret"),
+                                                      std::nullopt);
+    store->directoryActions()->clearDirectoryAdminCredentials();
     EXPECT_FALSE(store->dirAdminAuthenticated());
     EXPECT_FALSE(store->resolvedLDAPNodePath().has_value());
     EXPECT_EQ(store->dirAdminAccount(), QStringLiteral("odadmin"));
@@ -329,15 +348,15 @@ TEST_F(StoreStateTest, RememberingTheDirectoryAdministratorTrimsAndStoresTheAcco
 
 TEST_F(StoreStateTest, EditSheetsOpenOnlyForASignedInDirectoryAdministrator) {
     const QUuid id = QUuid::createUuid();
-    store->openEditDirectoryUser(id);
+    store->directoryActions()->openEditDirectoryUser(id);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_FALSE(store->sheets()->isShown(Sheet::editUser));
     EXPECT_TRUE(store->sheets()->subject(Sheet::editUser).isEmpty());
 
     store->sheets()->dismiss(Sheet::dirAdminAuth);
-    store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), std::nullopt);
-    store->openEditDirectoryUser(id);
-    store->openEditGroupMembers(id);
+    store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"), std::nullopt);
+    store->directoryActions()->openEditDirectoryUser(id);
+    store->directoryActions()->openEditGroupMembers(id);
     EXPECT_FALSE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_EQ(store->sheets()->subject(Sheet::editUser), SheetSubject{id});
     EXPECT_TRUE(store->sheets()->isShown(Sheet::editUser));
@@ -345,8 +364,8 @@ TEST_F(StoreStateTest, EditSheetsOpenOnlyForASignedInDirectoryAdministrator) {
     EXPECT_TRUE(store->sheets()->isShown(Sheet::editGroupMembers));
 
     const QUuid other = QUuid::createUuid();
-    store->clearDirectoryAdminCredentials();
-    store->openEditDirectoryUser(other);
+    store->directoryActions()->clearDirectoryAdminCredentials();
+    store->directoryActions()->openEditDirectoryUser(other);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_EQ(store->sheets()->subject(Sheet::editUser), SheetSubject{id});
 }

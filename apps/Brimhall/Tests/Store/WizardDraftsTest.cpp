@@ -214,13 +214,18 @@ TEST_F(CreateVolumeDraftTest, CreateChecksEverythingBeforeTheFirstLabel) {
         EXPECT_TRUE(fake->calls.isEmpty()) << fake->calls.join(QLatin1Char(',')).toStdString();
     }
 
-    // An empty pool, or a placed LUN the store no longer offers: a failure, nothing written.
+    // An empty pool, or a placed LUN the store no longer offers (gone, or on another volume now): a failure,
+    // nothing written.
     CreateVolumeDraft d = placed(QStringLiteral("Vol1"), QStringLiteral("LUN"));
     d.removeFromPool(blank2.id, kData);
     EXPECT_EQ(create(d).failure, UiText("wiz.vol.err.data"));
     d.assign(c.id, kData);
-    seed(store).setLuns({a, b, blank1, blank2});
-    EXPECT_EQ(create(d).failure, UiText("wiz.vol.err.lunGone", QStringLiteral("C")));
+    XsanLUN taken = c;
+    taken.volumeName = QStringLiteral("Media");
+    for (const QList<XsanLUN>& offered : {QList<XsanLUN>{a, b, blank1, blank2}, QList<XsanLUN>{a, b, taken}}) {
+        seed(store).setLuns(offered);
+        EXPECT_EQ(create(d).failure, UiText("wiz.vol.err.lunGone", QStringLiteral("C")));
+    }
     EXPECT_TRUE(fake->calls.isEmpty());
 
     // With only labelled LUNs placed the prefix does not matter and nothing is labelled.

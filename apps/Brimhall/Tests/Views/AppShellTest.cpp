@@ -371,14 +371,14 @@ TEST_F(StoreViewTest, SidebarIsOneTabStopThatTheArrowKeysMove) {
     QApplication::setActiveWindow(&sidebar);
     sidebar.row(SANAsset::overview)->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(sidebar.focusWidget(), sidebar.row(SANAsset::overview));
-    store->setSelectedAsset(SANAsset::luns);
+    store->input().setSelectedAsset(SANAsset::luns);
     EXPECT_EQ(sidebar.focusWidget(), sidebar.row(SANAsset::luns));
     // Without the focus in the list, choosing a section does not pull the focus there.
     auto* elsewhere = new QLineEdit(&sidebar);
     elsewhere->show();
     elsewhere->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(sidebar.focusWidget(), elsewhere);
-    store->setSelectedAsset(SANAsset::logs);
+    store->input().setSelectedAsset(SANAsset::logs);
     EXPECT_EQ(sidebar.focusWidget(), elsewhere);
 }
 
@@ -387,7 +387,7 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     SANInfo san = store->san();
     san.name = QString();
     san.metadataNetwork = QString();
-    store->setSan(san);
+    store->input().setSan(san);
     seed(store).setHostNameValue(QString());
     EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("SAN"));
     EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("—"));
@@ -395,7 +395,7 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
 
     san.name = QStringLiteral("   ");
     san.metadataNetwork = QStringLiteral("10.0.10.0/24");
-    store->setSan(san);
+    store->input().setSan(san);
     seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
     HostDeploymentStatus d;
     d.mds = HostDeploymentStatus::MDSStatus::controller;
@@ -418,13 +418,13 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
 }
 
 TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
-    ContentView view(store.get(), auth.get(), {}, lang);
+    ContentView view(store.get(), auth.get(), lang);
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
     MainToolbar* toolbar = view.mainToolbar();
     for (SANAsset a : sanAssetAllCases) {
-        store->setSelectedAsset(a);
+        store->input().setSelectedAsset(a);
         const bool allowed = a != SANAsset::quotas && a != SANAsset::fileManagement && a != SANAsset::dns;
         EXPECT_EQ(toolbar->inspectorButton()->isEnabled(), allowed) << rawValue(a).toStdString();
         EXPECT_DOUBLE_EQ(toolbar->inspectorOpacity(), allowed ? 1.0 : 0.35) << rawValue(a).toStdString();
@@ -435,11 +435,11 @@ TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
     EXPECT_TRUE(store->showInspector());
 
     // In a section with the column, the toggle hides and shows it.
-    store->setSelectedAsset(SANAsset::volumes);
+    store->input().setSelectedAsset(SANAsset::volumes);
     QTest::mouseClick(toolbar->inspectorButton(), Qt::LeftButton);
     EXPECT_FALSE(store->showInspector());
     EXPECT_EQ(view.inspectorColumn(), nullptr);
-    store->setSelectedAsset(SANAsset::logs);
+    store->input().setSelectedAsset(SANAsset::logs);
     EXPECT_EQ(view.inspectorColumn(), nullptr);
     QTest::mouseClick(toolbar->inspectorButton(), Qt::LeftButton);
     EXPECT_NE(view.inspectorColumn(), nullptr);
@@ -454,7 +454,7 @@ TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
 }
 
 TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
-    ContentView view(store.get(), auth.get(), {}, lang);
+    ContentView view(store.get(), auth.get(), lang);
     MainToolbar* toolbar = view.mainToolbar();
     seed(store).setToolchainAvailable(false);
     EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Not Ready"));
@@ -494,7 +494,7 @@ TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     name->clear();
     SANInfo san = store->san();
     san.name.clear();
-    store->setSan(san);
+    store->input().setSan(san);
     QTest::keyClicks(name, QStringLiteral("NewSAN"));
     EXPECT_EQ(store->san().name, QStringLiteral("NewSAN"));
     QTest::keyClicks(view.field(SettingsView::Field::odSearchPath), QStringLiteral("/LDAPv3/x"));
@@ -503,7 +503,7 @@ TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     // A change from elsewhere shows in the form.
     san = store->san();
     san.adminEmail = QStringLiteral("admin@demo.lan");
-    store->setSan(san);
+    store->input().setSan(san);
     EXPECT_EQ(view.field(SettingsView::Field::adminEmail)->text(), QStringLiteral("admin@demo.lan"));
 
     seed(store).setToolchainAvailable(false);

@@ -11,6 +11,7 @@
 #include "Services/DNSService.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "TestSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
@@ -86,7 +87,7 @@ protected:
         ScreenWalker::pause(200);
     }
     void goTo(SANAsset asset) const {
-        store()->setSelectedAsset(asset);
+        store()->input().setSelectedAsset(asset);
         idle();
     }
     QUuid volumeID(const QString& name) const {
@@ -186,7 +187,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     // Stop from the toolbar's Actions menu, with xsanctl refusing: the Volumes screen says so, and what was done.
     goTo(SANAsset::volumes);
     root.addFault({{"tool", "xsanctl"}, {"contains", "stopVolume"}, {"exit", 1}, {"stderr", "xsanctl: fsm busy\n"}});
-    store()->setInspectorSelection(InspectorSelection::volume(archive));
+    store()->input().setInspectorSelection(InspectorSelection::volume(archive));
     auto* actions = window->findChild<QMenu*>(QStringLiteral("actionsMenu"));
     ASSERT_NE(actions, nullptr);
     QAction* stop = nullptr;
@@ -195,7 +196,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
             stop = a;
     ASSERT_NE(stop, nullptr);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return stop->isEnabled(); }, kRunTimeout))
-        << "busy " << store()->isBusy() << " can stop " << store()->canStopVolume(archive);
+        << "busy " << store()->isBusy() << " can stop " << store()->volumeActions()->canStopVolume(archive);
     stop->trigger();
     idle();
     expectShown(QStringLiteral("stop volume"), content()->actionOutcome()->messageLabel(), window,
@@ -238,7 +239,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     goTo(SANAsset::volumes);
 
     // A start the tool refuses, from the menu bar's command.
-    QCoro::waitFor(store()->stopVolume(archive));
+    QCoro::waitFor(store()->volumeActions()->stopVolume(archive));
     idle();
     // Its fallback verb too.
     for (const char* verb : {"startVolume", "start"})
@@ -246,7 +247,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
                        {"args", QJsonArray{QString::fromLatin1(verb), QStringLiteral("Archive")}},
                        {"exit", 1},
                        {"stderr", "xsanctl: Permission denied while starting the FSM\n"}});
-    store()->setInspectorSelection(InspectorSelection::volume(archive));
+    store()->input().setInspectorSelection(InspectorSelection::volume(archive));
     QAction* start = app->menuAction(QStringLiteral("action.startVolume"));
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return start->isEnabled(); }, kRunTimeout))
         << store()->lastOperationMessage().value_or(UiText()).render().toStdString();
@@ -256,7 +257,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     expectShown(QStringLiteral("start volume"), content()->actionOutcome()->messageLabel(), window,
                 QStringLiteral("while starting the FSM"));
     root.clearFaults();
-    QCoro::waitFor(store()->startVolume(archive));
+    QCoro::waitFor(store()->volumeActions()->startVolume(archive));
     idle();
 
     // Quotas: a refused limit and a failed write stay in the sheet; a failed listing and a failed clear on the

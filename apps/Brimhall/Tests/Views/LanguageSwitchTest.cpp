@@ -107,7 +107,7 @@ TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSe
     QPointer<ContentView> content = window->contentView();
     ASSERT_FALSE(content.isNull());
     for (SANAsset asset : sanAssetAllCases) {
-        app->store()->setSelectedAsset(asset);
+        app->store()->input().setSelectedAsset(asset);
         settle();
         QPointer<QWidget> screen = content->sectionScreen();
         QAbstractItemView* view = largestItemView(screen);

@@ -17,6 +17,10 @@
 #include "Store/Outcome.h"
 #include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodFileActions.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Store/UnfinishedWrites.h"
 #include "TestLUN.h"
 #include "TryWait.h"
@@ -96,10 +100,10 @@ protected:
         seed(store).setDirectoryGroups({editors});
         fakes.directory->listing.users = store->directoryUsers();
         fakes.directory->listing.groups = store->directoryGroups();
-        store->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
-                                      QStringLiteral("/LDAPv3/127.0.0.1"));
-        app->quotaActions()->setSelectedVolumeName(QStringLiteral("Running"));
-        TRY_VERIFY(!app->quotaActions()->isLoading());
+        store->directoryActions()->rememberDirectoryAdmin(QStringLiteral("diradmin"), QStringLiteral("pw"),
+                                                          QStringLiteral("/LDAPv3/127.0.0.1"));
+        app->store()->quotaActions()->setSelectedVolumeName(QStringLiteral("Running"));
+        TRY_VERIFY(!app->store()->quotaActions()->isLoading());
     }
 
     void TearDown() override {
@@ -194,43 +198,49 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
 
     const QList<Case> cases{
         {OperationKind::labelLUNs, QStringLiteral("Labeling 1 LUNs"), xsan("labelLUNs"), releaseFlag,
-         [&] { return store->labelLUNAssignments(label, false); }},
+         [&] { return store->volumeActions()->labelLUNAssignments(label, false); }},
         {OperationKind::relabelLUNs, QStringLiteral("Relabeling 1 LUNs thoroughly"), xsan("thoroughlyRelabelLUNs"),
-         releaseFlag, [&] { return store->labelLUNAssignments(label, true); }},
+         releaseFlag, [&] { return store->volumeActions()->labelLUNAssignments(label, true); }},
         {OperationKind::createVolume, QStringLiteral("Creating volume Projects"), xsan("createVolume"), releaseFlag,
-         [&] { return store->createVolume(volumeSpec); }},
+         [&] { return store->volumeActions()->createVolume(volumeSpec); }},
         {OperationKind::startVolume, QStringLiteral("Starting volume Stopped"), xsan("startVolume"), releaseFlag,
-         [&] { return store->startVolume(stopped); }},
+         [&] { return store->volumeActions()->startVolume(stopped); }},
         {OperationKind::stopVolume, QStringLiteral("Stopping volume Running"), xsan("stopVolume"), releaseFlag,
-         [&] { return store->stopVolume(running); }},
+         [&] { return store->volumeActions()->stopVolume(running); }},
         {OperationKind::createSan, QStringLiteral("Creating SAN NewSAN"), xsan("createSan"), releaseFlag,
          [&] {
-             return store->createSan({QStringLiteral("NewSAN"), QStringLiteral("CA"), QStringLiteral("it@demo.lan"),
-                                      QStringLiteral("Admin"), QStringLiteral("diradmin"), QStringLiteral("pw")});
+             return store->deploymentActions()->createSan({QStringLiteral("NewSAN"), QStringLiteral("CA"),
+                                                           QStringLiteral("it@demo.lan"), QStringLiteral("Admin"),
+                                                           QStringLiteral("diradmin"), QStringLiteral("pw")});
          }},
         {OperationKind::joinSan, QStringLiteral("Joining SAN DemoSAN"), xsan("joinSan"), releaseFlag,
          [&] {
-             return store->joinSan({QStringLiteral("DemoSAN"), QStringLiteral("mdc1.demo.lan"), QStringLiteral("admin"),
-                                    QStringLiteral("pw"), QStringLiteral("mdc1.demo.lan"), QStringLiteral("diradmin"),
-                                    QStringLiteral("pw")});
+             return store->deploymentActions()->joinSan({QStringLiteral("DemoSAN"), QStringLiteral("mdc1.demo.lan"),
+                                                         QStringLiteral("admin"), QStringLiteral("pw"),
+                                                         QStringLiteral("mdc1.demo.lan"), QStringLiteral("diradmin"),
+                                                         QStringLiteral("pw")});
          }},
         {OperationKind::setHostName, QStringLiteral("Setting the host name to mdc9"), xsan("setHostName"), releaseFlag,
-         [&] { return store->setHostName(QStringLiteral("mdc9")); }},
+         [&] { return store->deploymentActions()->setHostName(QStringLiteral("mdc9")); }},
         {OperationKind::backupSANConfig, QStringLiteral("Backing up the SAN configuration to /tmp/san.zip"),
          xsan("backupSANConfig"), releaseFlag,
-         [&]() -> QCoro::Task<> { co_await store->backupSANConfig(QStringLiteral("/tmp/san.zip")); }},
+         [&]() -> QCoro::Task<> {
+             co_await store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip"));
+         }},
         {OperationKind::backupODConfig, QStringLiteral("Backing up Open Directory to /tmp/od.sparseimage"),
          xsan("backupODConfig"), releaseFlag,
          [&]() -> QCoro::Task<> {
-             co_await store->backupODConfig(QStringLiteral("/tmp/od.sparseimage"), QStringLiteral("pw"));
+             co_await store->deploymentActions()->backupODConfig(QStringLiteral("/tmp/od.sparseimage"),
+                                                                 QStringLiteral("pw"));
          }},
         {OperationKind::exportClientProfile, QStringLiteral("Exporting the client profile"),
          xsan("exportClientProfile"), releaseFlag,
-         [&]() -> QCoro::Task<> { co_await store->exportClientProfile(std::nullopt); }},
+         [&]() -> QCoro::Task<> { co_await store->deploymentActions()->exportClientProfile(std::nullopt); }},
         {OperationKind::setQuota, QStringLiteral("Setting the quota of zoe"), script(*fakes.quotas, "set"), releaseFlag,
          [&] {
-             return app->quotaActions()->save(QStringLiteral("Running"), QuotaEntityKind::user, QStringLiteral("zoe"),
-                                              QStringLiteral("1G"), QStringLiteral("2G"), QStringLiteral("7d"));
+             return app->store()->quotaActions()->save(QStringLiteral("Running"), QuotaEntityKind::user,
+                                                       QStringLiteral("zoe"), QStringLiteral("1G"),
+                                                       QStringLiteral("2G"), QStringLiteral("7d"));
          }},
         {OperationKind::clearQuota, QStringLiteral("Clearing the quota of zoe"), script(*fakes.quotas, "clear"),
          releaseFlag,
@@ -243,52 +253,57 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
              return [](QuotaActions* quotas, QuotaEntry row) -> QCoro::Task<> {
                  co_await quotas->reload();
                  co_await quotas->clear(row);
-             }(app->quotaActions(), row);
+             }(app->store()->quotaActions(), row);
          }},
         {OperationKind::startDNSService, QStringLiteral("Installing and starting the DNS service"),
-         tool(QStringLiteral("chmod"), QStringLiteral("755")), releaseTool, later([&] { app->dnsActions()->start(); })},
+         tool(QStringLiteral("chmod"), QStringLiteral("755")), releaseTool,
+         later([&] { app->store()->dnsActions()->start(); })},
         // A stop of the running service whose launchctl refuses it: the service is still running.
         {OperationKind::stopDNSService, QStringLiteral("Stopping the DNS service"),
          [&] {
-             app->dnsActions()->start();
-             TRY_VERIFY_WITH_TIMEOUT(!app->dnsActions()->isBusy() && app->dnsActions()->isRunning(), kSlow);
+             app->store()->dnsActions()->start();
+             TRY_VERIFY_WITH_TIMEOUT(!app->store()->dnsActions()->isBusy() && app->store()->dnsActions()->isRunning(),
+                                     kSlow);
              tool(QStringLiteral("launchctl"), QStringLiteral("bootout"))();
              root.addFault({{"tool", "launchctl"}, {"contains", "unload"}, {"exit", 1}, {"stderr", boom}});
          },
-         releaseTool, later([&] { app->dnsActions()->stop(); }), QStringLiteral("the service is still running")},
+         releaseTool, later([&] { app->store()->dnsActions()->stop(); }),
+         QStringLiteral("the service is still running")},
         {OperationKind::createDirectoryRecord, QStringLiteral("Creating amy in the directory"),
          script(*fakes.directory, "createUser"), releaseFlag,
          [&] {
-             return store->createDirectoryUser(QStringLiteral("amy"), QStringLiteral("Amy"), QStringLiteral("pw1"),
-                                               QStringLiteral("/Users/amy"), QStringLiteral("20"));
+             return store->directoryActions()->createDirectoryUser(QStringLiteral("amy"), QStringLiteral("Amy"),
+                                                                   QStringLiteral("pw1"), QStringLiteral("/Users/amy"),
+                                                                   QStringLiteral("20"));
          }},
         {OperationKind::editDirectoryUser, QStringLiteral("Editing user zoe"), script(*fakes.directory, "editUser"),
          releaseFlag,
          [&] {
-             return store->updateDirectoryUser(zoe, QStringLiteral("Zoe Z"), QStringLiteral("/Users/zoe"),
-                                               QStringLiteral("/bin/zsh"), QStringLiteral("20"), std::nullopt);
+             return store->directoryActions()->updateDirectoryUser(
+                 zoe, QStringLiteral("Zoe Z"), QStringLiteral("/Users/zoe"), QStringLiteral("/bin/zsh"),
+                 QStringLiteral("20"), std::nullopt);
          }},
         {OperationKind::enableDirectoryUser, QStringLiteral("Enabling or disabling user zoe"),
          script(*fakes.directory, "setUserEnabled"), releaseFlag,
-         [&] { return store->setDirectoryUserEnabled(zoe, false); }},
+         [&] { return store->directoryActions()->setDirectoryUserEnabled(zoe, false); }},
         {OperationKind::setGroupMembers, QStringLiteral("Changing the members of group editors"),
          script(*fakes.directory, "setGroupMembers"), releaseFlag,
-         [&] { return store->updateDirectoryGroupMembers(editors, {QStringLiteral("zoe")}); }},
+         [&] { return store->directoryActions()->updateDirectoryGroupMembers(editors, {QStringLiteral("zoe")}); }},
         {OperationKind::writeFileACL, QStringLiteral("Writing the ACL of ") + readme, script(*fakes.acls, "apply"),
          releaseFlag,
          [&] {
              const QUuid id = fileOnVolume(readme);
-             store->reloadFileACL(id);
-             store->updateFileACL(id, {entry});
-             return store->applyFileACL(id);
+             store->fileActions()->reloadFileACL(id);
+             store->fileActions()->updateFileACL(id, {entry});
+             return store->fileActions()->applyFileACL(id);
          }},
         {OperationKind::propagateFileACL, QStringLiteral("Propagating the ACL of ") + shared,
          script(*fakes.acls, "apply"), releaseFlag,
          [&] {
              const QUuid id = fileOnVolume(shared);
-             store->reloadFileACL(id);
-             store->updateFileACL(id, {entry});
-             return store->propagateFileACL(id, [](int) -> QCoro::Task<bool> { co_return true; });
+             store->fileActions()->reloadFileACL(id);
+             store->fileActions()->updateFileACL(id, {entry});
+             return store->fileActions()->propagateFileACL(id, [](int) -> QCoro::Task<bool> { co_return true; });
          }},
     };
 
@@ -298,7 +313,7 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
         covered.append(c.kind);
         const OperationRules rules = operationRules(c.kind);
         released = false;
-        TRY_VERIFY_WITH_TIMEOUT(!store->isBusy() && !app->dnsActions()->isBusy(), kSlow);
+        TRY_VERIFY_WITH_TIMEOUT(!store->isBusy() && !app->store()->dnsActions()->isBusy(), kSlow);
         const int quitsBefore = quits;
         c.holdAndFail();
         const int writesBefore = UnfinishedWrites::shared().count();
@@ -339,7 +354,7 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
         const Outcome<void> outcome = QCoro::waitFor(std::move(started));
         if (rules.fence == ReadFence::snapshot)
             QCoro::waitFor(std::move(refreshing));
-        TRY_VERIFY_WITH_TIMEOUT(!app->dnsActions()->isBusy(), kSlow);
+        TRY_VERIFY_WITH_TIMEOUT(!app->store()->dnsActions()->isBusy(), kSlow);
         const QString failure = c.failure.isEmpty() ? boom : c.failure;
         switch (rules.shownIn) {
         case OutcomePlace::sheet:
@@ -350,11 +365,11 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
                 << english(store->lastOperationMessage()).toStdString();
             break;
         case OutcomePlace::quotaScreen:
-            EXPECT_TRUE(english(app->quotaActions()->statusMessage()).contains(boom));
+            EXPECT_TRUE(english(app->store()->quotaActions()->statusMessage()).contains(boom));
             break;
         case OutcomePlace::dnsScreen:
-            EXPECT_TRUE(english(app->dnsActions()->lastMessage()).contains(failure))
-                << english(app->dnsActions()->lastMessage()).toStdString();
+            EXPECT_TRUE(english(app->store()->dnsActions()->lastMessage()).contains(failure))
+                << english(app->store()->dnsActions()->lastMessage()).toStdString();
             break;
         }
         backend->failures.clear();
@@ -370,7 +385,8 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
 TEST_F(OperationPathTest, AQuitDuringTheSignOutWaitEndsTheApplicationWhenTheWritesEnd) {
     bool released = false;
     backend->holds.insert(QStringLiteral("backupSANConfig"), &released);
-    QCoro::Task<Outcome<QString>> backup = settle(store->backupSANConfig(QStringLiteral("/tmp/san.zip")));
+    QCoro::Task<Outcome<QString>> backup =
+        settle(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip")));
     ASSERT_EQ(UnfinishedWrites::shared().count(), 1);
 
     // Inside the sign-out's wait: a SIGTERM, then, once the sheet says the application will quit, the write ends.
@@ -406,7 +422,8 @@ TEST_F(OperationPathTest, CtrlQWithASheetOpenQuitsOnceTheRunningWriteEnds) {
     store->sheets()->present(Sheet::backupSAN);
     TRY_VERIFY(QApplication::activeModalWidget() != nullptr);
     QWidget* sheet = QApplication::activeModalWidget();
-    QCoro::Task<Outcome<QString>> backup = settle(store->backupSANConfig(QStringLiteral("/tmp/san.zip")));
+    QCoro::Task<Outcome<QString>> backup =
+        settle(store->deploymentActions()->backupSANConfig(QStringLiteral("/tmp/san.zip")));
 
     QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
     TRY_VERIFY(app->finishingWindow() && app->finishingWindow()->isVisible());
@@ -434,13 +451,13 @@ TEST_F(OperationPathTest, ThePropagationQuestionHoldsNothing) {
     ACLEntry entry;
     entry.principal = root.adminUser();
     entry.permissions = {ACLPermission::readData};
-    store->reloadFileACL(id);
-    store->updateFileACL(id, {entry});
+    store->fileActions()->reloadFileACL(id);
+    store->fileActions()->updateFileACL(id, {entry});
     int writesWhileAsked = -1;
     bool busyWhileAsked = true;
-    QCoro::waitFor(store->propagateFileACL(id, [&](int) -> QCoro::Task<bool> {
+    QCoro::waitFor(store->fileActions()->propagateFileACL(id, [&](int) -> QCoro::Task<bool> {
         writesWhileAsked = UnfinishedWrites::shared().count();
-        busyWhileAsked = store->isBusy() || store->isWritingFileACL(id);
+        busyWhileAsked = store->isBusy() || store->fileActions()->isWritingFileACL(id);
         app->requestQuit();
         co_return false;
     }));
@@ -456,18 +473,18 @@ TEST_F(OperationPathTest, ThePropagationQuestionHoldsNothing) {
 TEST_F(OperationPathTest, TheStoreRefusesAStartOfARunningVolume) {
     const QUuid running = SystemDiscovery::stableID(QStringLiteral("volume:Running"));
     const QUuid stopped = SystemDiscovery::stableID(QStringLiteral("volume:Stopped"));
-    QCoro::waitFor(store->startVolume(running));
+    QCoro::waitFor(store->volumeActions()->startVolume(running));
     EXPECT_TRUE(store->lastOperationFailed());
     EXPECT_EQ(english(store->lastOperationMessage()),
               QStringLiteral("Volume Running is already started; nothing was run"));
-    QCoro::waitFor(store->stopVolume(stopped));
+    QCoro::waitFor(store->volumeActions()->stopVolume(stopped));
     EXPECT_EQ(english(store->lastOperationMessage()),
               QStringLiteral("Volume Stopped is already stopped; nothing was run"));
 
     bool released = false;
     backend->holds.insert(QStringLiteral("startVolume"), &released);
-    QCoro::Task<> first = store->startVolume(stopped);
-    QCoro::waitFor(store->startVolume(stopped));
+    QCoro::Task<> first = store->volumeActions()->startVolume(stopped);
+    QCoro::waitFor(store->volumeActions()->startVolume(stopped));
     EXPECT_TRUE(store->lastOperationFailed());
     EXPECT_TRUE(english(store->lastOperationMessage()).startsWith(QStringLiteral("Another LUN labeling")));
     released = true;

@@ -9,6 +9,8 @@
 #include "Services/SystemDiscovery.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "TryWait.h"
 #include "ViewTestSupport.h"
 
@@ -64,8 +66,9 @@ protected:
         QFile adminFile(root.file(QStringLiteral("/.simhost/state/diradmin.json")));
         ASSERT_TRUE(adminFile.open(QIODevice::ReadOnly));
         const QJsonObject dirAdmin = QJsonDocument::fromJson(adminFile.readAll()).object();
-        QCoro::waitFor(store->authenticateDirectoryAdmin(dirAdmin.value(QStringLiteral("account")).toString(),
-                                                         dirAdmin.value(QStringLiteral("password")).toString()));
+        QCoro::waitFor(store->directoryActions()->authenticateDirectoryAdmin(
+            dirAdmin.value(QStringLiteral("account")).toString(),
+            dirAdmin.value(QStringLiteral("password")).toString()));
         ASSERT_TRUE(store->dirAdminAuthenticated());
         TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), kSlow);
         root.clearJournal();
@@ -81,13 +84,13 @@ protected:
     // Starts the ACL write of README.txt; its chmod waits for `releaseFile`.
     QCoro::Task<> writeReadmeACL(const QString& releaseFile) {
         const QUuid readmeID = SystemDiscovery::stableID(QStringLiteral("file:") + readme);
-        store->reloadFileACL(readmeID);
+        store->fileActions()->reloadFileACL(readmeID);
         ACLEntry entry;
         entry.principal = root.adminUser();
         entry.permissions = {ACLPermission::readData, ACLPermission::writeData};
-        store->updateFileACL(readmeID, {entry});
+        store->fileActions()->updateFileACL(readmeID, {entry});
         root.addFault({{"tool", "chmod"}, {"waitForFile", releaseFile}, {"times", 1}});
-        return store->applyFileACL(readmeID);
+        return store->fileActions()->applyFileACL(readmeID);
     }
 
     QString finishingItems() const {
@@ -105,9 +108,9 @@ protected:
 TEST_F(QuitTest, SigtermWaitsForTheACLWriteAndReportsAUserCreateThatCannotFinish) {
     // A user create held at its second step (the record exists by then), then an ACL write held inside chmod.
     root.addFault({{"tool", "dscl"}, {"contains", "RealName"}, {"waitForFile", "/release-never"}, {"times", 1}});
-    auto creating =
-        store->createDirectoryUser(QStringLiteral("halfmade"), QStringLiteral("Half Made"), QStringLiteral("pw1"),
-                                   QStringLiteral("/Users/halfmade"), QStringLiteral("20"));
+    auto creating = store->directoryActions()->createDirectoryUser(
+        QStringLiteral("halfmade"), QStringLiteral("Half Made"), QStringLiteral("pw1"),
+        QStringLiteral("/Users/halfmade"), QStringLiteral("20"));
     TRY_VERIFY_WITH_TIMEOUT(journalHas(root, QStringLiteral("dscl"), QStringLiteral("RealName")), kSlow);
     ASSERT_TRUE(directoryHolds(root, "halfmade"));
     auto applying = writeReadmeACL(QStringLiteral("/release-acl"));

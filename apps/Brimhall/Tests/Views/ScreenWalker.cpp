@@ -7,6 +7,7 @@
 #include "BrimhallApp.h"
 #include "Services/DNSService.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "TestSupport.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Help/HelpWindow.h"
@@ -192,7 +193,7 @@ void ScreenWalker::walkSections() {
 void ScreenWalker::walkSection(int index) {
     const Section& section = kSections[index];
     MainWindow* window = m_app.mainWindow();
-    m_app.store()->setSelectedAsset(section.asset);
+    m_app.store()->input().setSelectedAsset(section.asset);
     pause(100);
     ContentView* content = window->contentView();
     if (!content || !content->sectionScreen()) {
@@ -358,10 +359,10 @@ void ScreenWalker::pressEscape(const QString& name, QWidget* dialog, bool closes
 
 void ScreenWalker::walkMainSheets() {
     RadaVuvod* store = m_app.store();
-    m_app.store()->setSelectedAsset(SANAsset::overview);
+    m_app.store()->input().setSelectedAsset(SANAsset::overview);
     settleData(m_app.mainWindow());
     const QList<std::pair<QString, std::function<void()>>> sheets = {
-        {QStringLiteral("labelLUN"), [store] { store->openLabelLUNSheet({}); }},
+        {QStringLiteral("labelLUN"), [store] { store->volumeActions()->openLabelLUNSheet({}); }},
         {QStringLiteral("setHostName"), [store] { store->sheets()->present(Sheet::setHostName); }},
         {QStringLiteral("backupSAN"), [store] { store->sheets()->present(Sheet::backupSAN); }},
         {QStringLiteral("backupOD"), [store] { store->sheets()->present(Sheet::backupOD); }},
@@ -391,7 +392,7 @@ void ScreenWalker::walkSectionSheet(const QString& name, const std::function<voi
 void ScreenWalker::labelFreeLUNs() {
     // The demo SAN has fewer labelled free LUNs than a volume has pools: label the rest as a user would first.
     const QList<QWidget*> before = visibleDialogs();
-    m_app.store()->openLabelLUNSheet({});
+    m_app.store()->volumeActions()->openLabelLUNSheet({});
     QWidget* dialog = newDialog(before);
     if (!dialog)
         return;
@@ -508,7 +509,7 @@ void ScreenWalker::walkConfigureSANWizard() {
 void ScreenWalker::walkDirectorySheets() {
     RadaVuvod* store = m_app.store();
     MainWindow* window = m_app.mainWindow();
-    store->setSelectedAsset(SANAsset::openDirectory);
+    store->input().setSelectedAsset(SANAsset::openDirectory);
     settleData(window);
     // Signs in as the directory administrator through its sheet.
     const QList<QWidget*> before = visibleDialogs();
@@ -549,7 +550,7 @@ void ScreenWalker::walkDirectorySheets() {
     // The sheets the section screens open themselves.
     const auto click = [this](SANAsset asset, const QString& button) {
         return [this, asset, button] {
-            m_app.store()->setSelectedAsset(asset);
+            m_app.store()->input().setSelectedAsset(asset);
             settleData(m_app.mainWindow());
             ContentView* content = m_app.mainWindow()->contentView();
             if (QAbstractItemView* view = content ? mainItemView(content->sectionScreen()) : nullptr) {
@@ -572,7 +573,7 @@ void ScreenWalker::walkQuotaRows() {
     // A quota set through the editor, as a user would, so the table shows a row.
     RadaVuvod* store = m_app.store();
     MainWindow* window = m_app.mainWindow();
-    store->setSelectedAsset(SANAsset::quotas);
+    store->input().setSelectedAsset(SANAsset::quotas);
     settleData(window);
     ContentView* content = window->contentView();
     // The demo SAN's mounted volume; quotas of a volume that is not mounted cannot be read.
@@ -613,7 +614,7 @@ void ScreenWalker::walkRunningDNS() {
     // Started from its own button, looked at, and stopped again.
     DNSService* dns = m_app.dns();
     MainWindow* window = m_app.mainWindow();
-    m_app.store()->setSelectedAsset(SANAsset::dns);
+    m_app.store()->input().setSelectedAsset(SANAsset::dns);
     settleData(window);
     ContentView* content = window->contentView();
     auto* start = content ? visibleChild<QAbstractButton>(content, QStringLiteral("dnsStart")) : nullptr;

@@ -234,5 +234,5 @@ void ComputersView::selectionChanged() {
     m_selection = ids;
     // Only a new, non-empty selection is shown, by its first row; clearing it leaves the inspector as it was.
     if (!ordered.isEmpty())
-        m_store->setInspectorSelection(InspectorSelection::computer(ordered.constFirst()));
+        m_store->input().setInspectorSelection(InspectorSelection::computer(ordered.constFirst()));
 }

@@ -128,7 +128,7 @@ void DNSRecordsCard::retranslate() {
 }
 
 void DNSRecordsCard::updateRecords() {
-    m_model->setRecords(m_actions->hasService() ? m_actions->config().records : std::vector<dns::DNSRecord>{});
+    m_model->setRecords(m_actions->config().records);
     // The selection is kept by id; a record that has gone leaves the id selecting nothing.
     m_restoringSelection = true;
     if (m_selectedRecordID) {
@@ -159,8 +159,6 @@ void DNSRecordsCard::tableSelectionChanged() {
 // MARK: seeding
 
 void DNSRecordsCard::fillFromSAN() {
-    if (!m_actions->hasService())
-        return;
     if (m_actions->ownRecordCount() == 0) {
         m_actions->seedFromSAN(true);
         return;

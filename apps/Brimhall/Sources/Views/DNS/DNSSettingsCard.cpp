@@ -106,8 +106,6 @@ QString DNSSettingsCard::portFieldText() const {
 }
 
 void DNSSettingsCard::updateFields() {
-    if (!m_actions->hasService())
-        return;
     const dns::DNSServiceConfig& c = m_actions->config();
     const std::pair<QLineEdit*, QString> values[] = {{m_domain, qText(c.domain)},
                                                      {m_listen, qText(c.listenAddress)},

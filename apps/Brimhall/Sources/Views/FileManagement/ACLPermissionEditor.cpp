@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/HeaderRow.h"
@@ -111,7 +112,7 @@ void ACLPermissionEditor::layOutPermissionGrid() {
 
 ACLEntry ACLPermissionEditor::editedEntry() const {
     if (m_store)
-        if (const std::optional<FileNode> node = m_store->fileNode(m_editorNode.id))
+        if (const std::optional<FileNode> node = m_store->fileActions()->fileNode(m_editorNode.id))
             for (const ACLEntry& e : node->aclEntries)
                 if (e.id == m_editorEntry.id)
                     return e;
@@ -121,12 +122,12 @@ ACLEntry ACLPermissionEditor::editedEntry() const {
 void ACLPermissionEditor::changeEditedEntry(const std::function<void(ACLEntry&)>& change) {
     if (m_syncing || !m_store)
         return;
-    FileNode node = m_store->fileNode(m_editorNode.id).value_or(m_editorNode);
+    FileNode node = m_store->fileActions()->fileNode(m_editorNode.id).value_or(m_editorNode);
     QList<ACLEntry> entries = node.aclEntries;
     for (ACLEntry& e : entries) {
         if (e.id == m_editorEntry.id) {
             change(e);
-            m_store->updateFileACL(node.id, entries);
+            m_store->fileActions()->updateFileACL(node.id, entries);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -121,7 +122,7 @@ QCoro::Task<> AddACLEntrySheet::reloadPrincipals() {
         m_isLoadingPrincipals = true;
         updateControls();
         QPointer<RadaVuvod> store = m_store;
-        co_await store->loadACLPrincipals();
+        co_await store->directoryActions()->loadACLPrincipals();
         if (!self)
             co_return;
         m_isLoadingPrincipals = false;

@@ -7,6 +7,7 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodFileActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetPresenter.h"
@@ -95,7 +96,7 @@ FileManagementView::FileManagementView(RadaVuvod* store, LanguageManager* lang, 
     });
     connect(m_aclPane, &ACLPane::applyRequested, this, [this] {
         if (const std::optional<FileNode> node = selectedNode(); node && m_store)
-            m_store->applyFileACL(node->id);
+            m_store->fileActions()->applyFileACL(node->id);
     });
 
     m_browser->setRoots(store->fileRoots());
@@ -132,7 +133,7 @@ bool FileManagementView::isVolumeRoot(const FileNode& node) const {
 std::optional<FileNode> FileManagementView::selectedNode() const {
     if (!m_selectedFileID || !m_store)
         return std::nullopt;
-    return m_store->fileNode(*m_selectedFileID);
+    return m_store->fileActions()->fileNode(*m_selectedFileID);
 }
 
 void FileManagementView::selectFile(const std::optional<QUuid>& id) {
@@ -141,7 +142,7 @@ void FileManagementView::selectFile(const std::optional<QUuid>& id) {
     m_selectedFileID = id;
     m_selectedACLID.reset();
     if (id && m_store)
-        m_store->reloadFileACL(*id);
+        m_store->fileActions()->reloadFileACL(*id);
     m_browser->showSelection(m_selectedFileID);
     updatePane();
 }
@@ -159,7 +160,7 @@ QCoro::Task<> FileManagementView::refreshDirectoryTree() {
     if (!store)
         co_return;
     ++m_treeRefreshes;
-    co_await store->refreshFileRoots();
+    co_await store->fileActions()->refreshFileRoots();
     if (!self)
         co_return;
     --m_treeRefreshes;
@@ -167,14 +168,14 @@ QCoro::Task<> FileManagementView::refreshDirectoryTree() {
         updatePane();
         co_return;
     }
-    if (!store->fileNode(*m_selectedFileID)) {
+    if (!store->fileActions()->fileNode(*m_selectedFileID)) {
         m_selectedFileID.reset();
         m_selectedACLID.reset();
         m_browser->showSelection(m_selectedFileID);
         updatePane();
         co_return;
     }
-    store->reloadFileACL(*m_selectedFileID);
+    store->fileActions()->reloadFileACL(*m_selectedFileID);
     updatePane();
 }
 
@@ -193,9 +194,10 @@ void FileManagementView::rootsChanged() {
         showPlaceholderTexts();
     // A refresh (a language switch starts one) replaces the tree with lists that were never read: the selected
     // item is read again rather than shown, and applied, empty.
-    if (m_selectedFileID && m_store->fileNode(*m_selectedFileID) && !m_store->isFileACLShownAsRead(*m_selectedFileID) &&
-        !m_store->isWritingFileACL(*m_selectedFileID))
-        m_store->reloadFileACL(*m_selectedFileID);
+    if (m_selectedFileID && m_store->fileActions()->fileNode(*m_selectedFileID) &&
+        !m_store->fileActions()->isFileACLShownAsRead(*m_selectedFileID) &&
+        !m_store->fileActions()->isWritingFileACL(*m_selectedFileID))
+        m_store->fileActions()->reloadFileACL(*m_selectedFileID);
     updatePane();
 }
 
@@ -206,10 +208,10 @@ void FileManagementView::deleteSelectedEntry(const FileNode& node) {
     for (const ACLEntry& e : node.aclEntries)
         if (e.id != *m_selectedACLID)
             kept << e;
-    m_store->updateFileACL(node.id, kept);
+    m_store->fileActions()->updateFileACL(node.id, kept);
     m_selectedACLID.reset();
     updatePane();
-    m_store->applyFileACL(node.id);
+    m_store->fileActions()->applyFileACL(node.id);
 }
 
 void FileManagementView::updatePane() {
@@ -218,7 +220,7 @@ void FileManagementView::updatePane() {
     const std::optional<FileNode> node = selectedNode();
     const bool busy = m_store->isBusy();
     // While the item's ACL is being written, a second write is not offered (the store would refuse it).
-    const bool writable = node && !node->isSymbolicLink && !m_store->isWritingFileACL(node->id);
+    const bool writable = node && !node->isSymbolicLink && !m_store->fileActions()->isWritingFileACL(node->id);
     // A selection refers to an entry the node lists now, so Delete never acts on a stale one. A tree refresh is
     // let through to its reread, which decides.
     const bool selectionListed = m_selectedACLID && node &&
@@ -289,7 +291,7 @@ void FileManagementView::openAddSheet(const QUuid& id) {
 
 QWidget* FileManagementView::makeAddSheet() {
     const QUuid id = *m_addACLTarget;
-    if (const std::optional<FileNode> node = m_store->fileNode(id)) {
+    if (const std::optional<FileNode> node = m_store->fileActions()->fileNode(id)) {
         QPointer<FileManagementView> self(this);
         return new AddACLEntrySheet(m_store, m_lang, *node, [self, id](ACLEntry entry) {
             if (self)
@@ -307,11 +309,11 @@ QCoro::Task<> FileManagementView::addEntry(QUuid target, ACLEntry entry) {
     QPointer<RadaVuvod> store = m_store;
     if (!store)
         co_return;
-    co_await store->addFileACLEntry(target, entry);
+    co_await store->fileActions()->addFileACLEntry(target, entry);
     if (!self || !store)
         co_return;
     std::optional<QUuid> match;
-    if (const std::optional<FileNode> node = store->fileNode(target))
+    if (const std::optional<FileNode> node = store->fileActions()->fileNode(target))
         for (const ACLEntry& e : node->aclEntries)
             if (e.principal == entry.principal && e.principalKind == entry.principalKind) {
                 match = e.id;
@@ -327,7 +329,7 @@ void FileManagementView::propagate(QUuid id) {
     if (!m_store)
         return;
     QPointer<FileManagementView> self(this);
-    m_store->propagateFileACL(id, [self](int items) -> QCoro::Task<bool> {
+    m_store->fileActions()->propagateFileACL(id, [self](int items) -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         const bool go = co_await self->confirmPropagation(items);

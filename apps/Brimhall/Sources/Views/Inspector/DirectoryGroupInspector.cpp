@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
@@ -73,7 +74,7 @@ DirectoryGroupInspector::DirectoryGroupInspector(RadaVuvod* store, LanguageManag
     const QUuid id = group.id;
     connect(edit, &QPushButton::clicked, this, [weakStore, id] {
         if (weakStore)
-            weakStore->openEditGroupMembers(id);
+            weakStore->directoryActions()->openEditGroupMembers(id);
     });
     boxLayout->addWidget(edit, 0, Qt::AlignLeft);
     column->addWidget(box);

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
@@ -72,11 +73,11 @@ DirectoryUserInspector::DirectoryUserInspector(RadaVuvod* store, LanguageManager
     edit->setObjectName(QStringLiteral("directoryUserEdit"));
     connect(edit, &QPushButton::clicked, this, [weakStore, id] {
         if (weakStore)
-            weakStore->openEditDirectoryUser(id);
+            weakStore->directoryActions()->openEditDirectoryUser(id);
     });
     actionColumn->addWidget(edit, 0, Qt::AlignHCenter);
     // The store never enables or disables the directory administrator, whatever the account is called.
-    if (!store->isDirectoryAdministrator(user)) {
+    if (!store->directoryActions()->isDirectoryAdministrator(user)) {
         const bool enable = user.state == DirectoryAccountState::disabled;
         auto* toggle =
             new AccentButton(enable ? t("od.enableAccount") : t("od.disableAccount"), QString(), false, actions);
@@ -89,7 +90,7 @@ DirectoryUserInspector::DirectoryUserInspector(RadaVuvod* store, LanguageManager
         }
         connect(toggle, &QPushButton::clicked, this, [weakStore, id, enable] {
             if (weakStore)
-                weakStore->setDirectoryUserEnabled(id, enable);
+                weakStore->directoryActions()->setDirectoryUserEnabled(id, enable);
         });
         actionColumn->addWidget(toggle, 0, Qt::AlignHCenter);
     }

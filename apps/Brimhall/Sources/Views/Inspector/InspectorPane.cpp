@@ -95,7 +95,7 @@ InspectorPane::InspectorPane(RadaVuvod* store, LanguageManager* lang, QWidget* p
     close->setCursor(Qt::PointingHandCursor);
     // Padded, so its focus ring lies around the symbol rather than on it.
     close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 4px; }"));
-    connect(close, &QToolButton::clicked, this, [this] { m_store->setShowInspector(false); });
+    connect(close, &QToolButton::clicked, this, [this] { m_store->input().setShowInspector(false); });
     headerRow->addWidget(close);
     column->addWidget(header);
 

@@ -1,20 +1,21 @@
 #include "Views/Inspector/LUNInspector.h"
 
-#include "Localization/UiText.h"
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Components/Dash.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Views/Components/ByteCountText.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -61,7 +62,7 @@ LUNInspector::LUNInspector(RadaVuvod* store, LanguageManager* lang, const XsanLU
     const QUuid id = lun.id;
     connect(labelButton, &QPushButton::clicked, this, [weakStore, id] {
         if (weakStore)
-            weakStore->openLabelLUNSheet(QSet<QUuid>{id});
+            weakStore->volumeActions()->openLabelLUNSheet(QSet<QUuid>{id});
     });
     actionColumn->addWidget(labelButton, 0, Qt::AlignLeft);
     if (assigned) {
@@ -81,7 +82,7 @@ LUNInspector::LUNInspector(RadaVuvod* store, LanguageManager* lang, const XsanLU
         restore->setEnabled(!store->isBusy());
         connect(restore, &QPushButton::clicked, this, [weakStore, id] {
             if (weakStore)
-                weakStore->restoreExpectedLabelReportingFailure(id);
+                weakStore->volumeActions()->restoreExpectedLabelReportingFailure(id);
         });
         actionColumn->addWidget(restore, 0, Qt::AlignLeft);
     }

@@ -56,7 +56,7 @@ LogInspector::LogInspector(RadaVuvod* store, LanguageManager* lang, const SANLog
         QPointer<RadaVuvod> weakStore(store);
         connect(go, &QPushButton::clicked, this, [weakStore, target] {
             if (weakStore)
-                weakStore->setSelectedAsset(target);
+                weakStore->input().setSelectedAsset(target);
         });
         boxLayout->addWidget(go, 0, Qt::AlignLeft);
         column->addWidget(box);

@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
@@ -123,10 +124,11 @@ QLayout* LUNsView::buildHeader() {
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_store->refresh(); });
     m_labelSelected = new QPushButton(this);
     m_labelSelected->setObjectName(QStringLiteral("lunsLabelSelected"));
-    connect(m_labelSelected, &QPushButton::clicked, this, [this] { m_store->openLabelLUNSheet(labelableSelection()); });
+    connect(m_labelSelected, &QPushButton::clicked, this,
+            [this] { m_store->volumeActions()->openLabelLUNSheet(labelableSelection()); });
     m_labelUnlabeled = new QPushButton(this);
     m_labelUnlabeled->setObjectName(QStringLiteral("lunsLabelUnlabeled"));
-    connect(m_labelUnlabeled, &QPushButton::clicked, this, [this] { m_store->openLabelLUNSheet({}); });
+    connect(m_labelUnlabeled, &QPushButton::clicked, this, [this] { m_store->volumeActions()->openLabelLUNSheet({}); });
     buttonRow->addWidget(m_refresh);
     buttonRow->addWidget(m_labelSelected);
     buttonRow->addWidget(m_labelUnlabeled);
@@ -283,10 +285,10 @@ void LUNsView::setSelection(const QSet<QUuid>& ids) {
     // The first selected LUN in table order goes to the inspector.
     for (const XsanLUN& lun : m_model->luns())
         if (ids.contains(lun.id)) {
-            m_store->setInspectorSelection(InspectorSelection::lun(lun.id));
+            m_store->input().setInspectorSelection(InspectorSelection::lun(lun.id));
             return;
         }
-    m_store->setInspectorSelection(InspectorSelection::lun(*ids.cbegin()));
+    m_store->input().setInspectorSelection(InspectorSelection::lun(*ids.cbegin()));
 }
 
 QMenu* LUNsView::makeContextMenu(const QList<QUuid>& ids, QWidget* parent) {
@@ -296,7 +298,7 @@ QMenu* LUNsView::makeContextMenu(const QList<QUuid>& ids, QWidget* parent) {
     const QSet<QUuid> labelable = labelableOf(ids);
     QAction* label = menu->addAction(m_lang->t(QStringLiteral("luns.labelSelected")), this, [store, labelable] {
         if (store)
-            store->openLabelLUNSheet(labelable);
+            store->volumeActions()->openLabelLUNSheet(labelable);
     });
     label->setObjectName(QStringLiteral("lunLabelSelected"));
     QAction* restore = nullptr;
@@ -305,7 +307,7 @@ QMenu* LUNsView::makeContextMenu(const QList<QUuid>& ids, QWidget* parent) {
         if (const auto lun = m_store->lun(first); lun && lun->note && !lun->isAssignedToVolume()) {
             restore = menu->addAction(m_lang->t(QStringLiteral("insp.restoreExpected")), this, [store, first] {
                 if (store)
-                    store->restoreExpectedLabelReportingFailure(first);
+                    store->volumeActions()->restoreExpectedLabelReportingFailure(first);
             });
             restore->setObjectName(QStringLiteral("lunRestoreExpected"));
         }

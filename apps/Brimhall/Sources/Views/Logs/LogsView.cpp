@@ -339,7 +339,7 @@ void LogsView::selectionChanged() {
         return;
     m_selection = ids;
     if (!ids.isEmpty())
-        m_store->setInspectorSelection(InspectorSelection::log(ids.constFirst()));
+        m_store->input().setInspectorSelection(InspectorSelection::log(ids.constFirst()));
 }
 
 QMenu* LogsView::makeContextMenu(QWidget* parent) {
@@ -357,7 +357,7 @@ QMenu* LogsView::makeContextMenu(QWidget* parent) {
     go->setObjectName(QStringLiteral("logsGotoRelated"));
     connect(go, &QAction::triggered, menu, [store, target] {
         if (store)
-            store->setSelectedAsset(target);
+            store->input().setSelectedAsset(target);
     });
     return menu;
 }

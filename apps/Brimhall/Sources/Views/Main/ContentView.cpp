@@ -2,8 +2,6 @@
 
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
-#include "Store/DNSActions.h"
-#include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/SystemColors.h"
 #include "Views/Components/ActionOutcomeBar.h"
@@ -39,9 +37,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ContentView::ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
-                         QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_auth(auth), m_actions(actions), m_lang(lang) {
+ContentView::ContentView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_auth(auth), m_lang(lang) {
     // A main window embedded in the real one, for its toolbar area; QMainWindow makes itself a window by default.
     setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("contentView"));
@@ -81,7 +78,7 @@ ContentView::ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions acti
     showSection();
 
     connect(store, &RadaVuvod::selectedAssetChanged, this, [this] {
-        m_store->resetInspectorForAssetChange();
+        m_store->input().resetInspectorForAssetChange();
         showSection();
     });
     connect(store, &RadaVuvod::showInspectorChanged, this, &ContentView::updateInspectorColumn);
@@ -260,13 +257,9 @@ QWidget* ContentView::makeAssetDetail(SANAsset asset) {
     case SANAsset::openDirectory:
         return new OpenDirectoryView(m_store, m_lang, m_detail);
     case SANAsset::dns:
-        if (!m_actions.dns)
-            m_actions.dns = new DNSActions(m_store, m_auth, nullptr, m_lang, this);
-        return new DNSView(m_actions.dns, m_lang, m_detail);
+        return new DNSView(m_store->dnsActions(), m_lang, m_detail);
     case SANAsset::quotas:
-        if (!m_actions.quotas)
-            m_actions.quotas = new QuotaActions(m_store, m_auth, this);
-        return new QuotasView(m_actions.quotas, m_store, m_lang, m_detail);
+        return new QuotasView(m_store->quotaActions(), m_store, m_lang, m_detail);
     case SANAsset::fileManagement:
         return new FileManagementView(m_store, m_lang, m_detail);
     }

@@ -5,7 +5,6 @@
 
 #include "Models/NavigationModel.h"
 #include "Store/RadaVuvodSheets.h"
-#include "Views/Main/ScreenActions.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -30,8 +29,7 @@ class ContentView : public QMainWindow {
     Q_OBJECT
 public:
     // `actions` are handed on to the DNS and Quotas screens.
-    ContentView(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
-                QWidget* parent = nullptr);
+    ContentView(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
     ~ContentView() override;
 
     static QSize contentMinimumSize() { return {1180, 760}; }
@@ -71,7 +69,6 @@ private:
 
     RadaVuvod* m_store;
     QPointer<AuthSession> m_auth;
-    ScreenActions m_actions;
     LanguageManager* m_lang;
     SidebarView* m_sidebar = nullptr;
     MainToolbar* m_toolbar = nullptr;

@@ -4,6 +4,8 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
@@ -105,7 +107,8 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     LiveText::toolTip(lang, m_inspector, QStringLiteral("toolbar.inspector"));
     m_inspector->setAutoRaise(true);
     m_inspector->setGraphicsEffect(new QGraphicsOpacityEffect(m_inspector));
-    connect(m_inspector, &QToolButton::clicked, this, [this] { m_store->setShowInspector(!m_store->showInspector()); });
+    connect(m_inspector, &QToolButton::clicked, this,
+            [this] { m_store->input().setShowInspector(!m_store->showInspector()); });
     addWidget(m_inspector);
 
     m_language = new QToolButton(this);
@@ -186,28 +189,30 @@ void MainToolbar::buildActionsMenu() {
     add(
         QStringLiteral("action.createVolume"), [store] { store->sheets()->present(Sheet::createVolume); },
         QKeySequence(Qt::CTRL | Qt::Key_N));
-    add(QStringLiteral("action.labelLUN"), [store] { store->openLabelLUNSheet({}); });
+    add(QStringLiteral("action.labelLUN"), [store] { store->volumeActions()->openLabelLUNSheet({}); });
     add(QStringLiteral("action.configureSAN"), [store] { store->sheets()->present(Sheet::configureSAN); });
     add(QStringLiteral("action.setHostname"), [store] { store->sheets()->present(Sheet::setHostName); });
     menu->addSeparator();
     add(QStringLiteral("action.createUser"), [store] {
-        store->setSelectedAsset(SANAsset::openDirectory);
+        store->input().setSelectedAsset(SANAsset::openDirectory);
         store->sheets()->present(Sheet::createUser);
     });
     add(QStringLiteral("action.createGroup"), [store] {
-        store->setSelectedAsset(SANAsset::openDirectory);
+        store->input().setSelectedAsset(SANAsset::openDirectory);
         store->sheets()->present(Sheet::createGroup);
     });
     menu->addSeparator();
-    QAction* start = add(QStringLiteral("action.startVolume"), [store] { store->startSelectedOrFirstVolume(); });
-    QAction* stop = add(QStringLiteral("action.stopVolume"), [store] { store->stopSelectedOrFirstVolume(); });
+    QAction* start =
+        add(QStringLiteral("action.startVolume"), [store] { store->volumeActions()->startSelectedOrFirstVolume(); });
+    QAction* stop =
+        add(QStringLiteral("action.stopVolume"), [store] { store->volumeActions()->stopSelectedOrFirstVolume(); });
     menu->addSeparator();
     QAction* refresh = add(
         QStringLiteral("action.refresh"), [store] { refreshAction(store); }, QKeySequence(Qt::CTRL | Qt::Key_R));
     // The same rules as the screens' own start, stop and refresh controls.
     const auto follow = [this, start, stop, refresh] {
-        start->setEnabled(m_store->canStartSelectedOrFirstVolume());
-        stop->setEnabled(m_store->canStopSelectedOrFirstVolume());
+        start->setEnabled(m_store->volumeActions()->canStartSelectedOrFirstVolume());
+        stop->setEnabled(m_store->volumeActions()->canStopSelectedOrFirstVolume());
         refresh->setEnabled(!m_store->isBusy());
     };
     follow();
@@ -220,7 +225,7 @@ QCoro::Task<> MainToolbar::refreshAction(QPointer<RadaVuvod> store) {
         co_return;
     co_await store->refresh();
     if (store && store->selectedAsset() == SANAsset::openDirectory)
-        co_await store->refreshDirectory();
+        co_await store->directoryActions()->refreshDirectory();
 }
 
 void MainToolbar::refreshInspectorToggle() {

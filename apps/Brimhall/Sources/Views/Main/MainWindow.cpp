@@ -9,9 +9,8 @@
 
 #include <QTimer>
 
-MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
-                       QWidget* parent)
-    : QMainWindow(parent), m_store(store), m_auth(auth), m_actions(actions), m_lang(lang) {
+MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent)
+    : QMainWindow(parent), m_store(store), m_auth(auth), m_lang(lang) {
     setObjectName(QStringLiteral("mainWindow"));
     resize(800, 620);
     rebuildContent();
@@ -37,7 +36,7 @@ ContentView* MainWindow::contentView() const {
 
 void MainWindow::rebuildContent() {
     if (m_auth && m_auth->isAuthenticated()) {
-        auto* content = new ContentView(m_store, m_auth, m_actions, m_lang, this);
+        auto* content = new ContentView(m_store, m_auth, m_lang, this);
         connect(content, &ContentView::titleChanged, this, &MainWindow::updateTitle);
         setCentralWidget(content);
         // The sign-in field that held the focus is gone: the keyboard starts on the selected section.

@@ -2,8 +2,6 @@
 // whenever the sign-in state changes. After each sign-in it asks for its default frame, which the shell gives it.
 #pragma once
 
-#include "Views/Main/ScreenActions.h"
-
 #include <QMainWindow>
 #include <QPointer>
 
@@ -16,8 +14,7 @@ class RadaVuvod;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
-               QWidget* parent = nullptr);
+    MainWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
 
     LoginView* loginView() const;
     ContentView* contentView() const;
@@ -34,6 +31,5 @@ private:
 
     RadaVuvod* m_store;
     QPointer<AuthSession> m_auth;
-    ScreenActions m_actions;
     LanguageManager* m_lang;
 };

@@ -204,7 +204,7 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
         // A click puts the keyboard in the list, at the row clicked, whatever held it before: the arrow keys go on
         // from there, not from the control that took the focus when the old screen went.
         connect(row, &QAbstractButton::clicked, this, [this, asset] {
-            m_store->setSelectedAsset(asset);
+            m_store->input().setSelectedAsset(asset);
             if (SidebarRow* clicked = m_rows.value(asset); clicked && m_store->selectedAsset() == asset)
                 clicked->setFocus(Qt::MouseFocusReason);
         });
@@ -389,7 +389,7 @@ bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     if (next != at) {
-        m_store->setSelectedAsset(order.at(next));
+        m_store->input().setSelectedAsset(order.at(next));
         m_rows.value(order.at(next))->setFocus(Qt::TabFocusReason);
     }
     return true;

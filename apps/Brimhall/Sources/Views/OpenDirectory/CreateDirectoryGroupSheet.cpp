@@ -4,6 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
 #include <QLabel>
@@ -69,6 +70,6 @@ void CreateDirectoryGroupSheet::updateConfirm() {
 QCoro::Task<> CreateDirectoryGroupSheet::create() {
     return submit([store = QPointer<RadaVuvod>(store()), shortName = m_shortName->text(),
                    fullName = m_fullName->text()]() -> QCoro::Task<> {
-        co_await store->createDirectoryGroup(shortName, fullName);
+        co_await store->directoryActions()->createDirectoryGroup(shortName, fullName);
     });
 }

@@ -5,6 +5,7 @@
 #include "Store/RadaVuvod.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
 
@@ -140,6 +141,6 @@ QCoro::Task<> CreateDirectoryUserSheet::create() {
     return submit([store = QPointer<RadaVuvod>(store()), shortName = m_shortName->text(), fullName = m_fullName->text(),
                    password = m_password->text(), home = m_home->text(),
                    primaryGroup = resolvedPrimaryGroupID()]() -> QCoro::Task<> {
-        co_await store->createDirectoryUser(shortName, fullName, password, home, primaryGroup);
+        co_await store->directoryActions()->createDirectoryUser(shortName, fullName, password, home, primaryGroup);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -36,15 +37,15 @@ QMenu* users(RadaVuvod* store, LanguageManager* lang, const QSet<QUuid>& ids, QW
         return menu;
     const QUuid id = *ids.cbegin();
     addStoreAction(menu, *lang, QStringLiteral("od.editUserMenu"), guarded,
-                   [id](RadaVuvod& s) { s.openEditDirectoryUser(id); });
+                   [id](RadaVuvod& s) { s.directoryActions()->openEditDirectoryUser(id); });
     menu->addSeparator();
     const std::optional<DirectoryUser> user = store->directoryUser(id);
     const bool enable = user && user->state == DirectoryAccountState::disabled;
-    QAction* toggle =
-        addStoreAction(menu, *lang, enable ? QStringLiteral("od.enableAccount") : QStringLiteral("od.disableAccount"),
-                       guarded, [id, enable](RadaVuvod& s) { s.setDirectoryUserEnabled(id, enable); });
+    QAction* toggle = addStoreAction(
+        menu, *lang, enable ? QStringLiteral("od.enableAccount") : QStringLiteral("od.disableAccount"), guarded,
+        [id, enable](RadaVuvod& s) { s.directoryActions()->setDirectoryUserEnabled(id, enable); });
     // The store refuses to disable the directory administrator, by the default name or the signed-in account.
-    if (!enable && user && store->isDirectoryAdministrator(*user))
+    if (!enable && user && store->directoryActions()->isDirectoryAdministrator(*user))
         toggle->setEnabled(false);
     return menu;
 }
@@ -59,7 +60,7 @@ QMenu* groups(RadaVuvod* store, LanguageManager* lang, const QSet<QUuid>& ids, Q
         return menu;
     const QUuid id = *ids.cbegin();
     addStoreAction(menu, *lang, QStringLiteral("od.editMembersMenu"), guarded,
-                   [id](RadaVuvod& s) { s.openEditGroupMembers(id); });
+                   [id](RadaVuvod& s) { s.directoryActions()->openEditGroupMembers(id); });
     return menu;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SymbolImage.h"
 #include "Theme/SystemColors.h"
@@ -79,7 +80,7 @@ DirectoryToolbar::DirectoryToolbar(RadaVuvod* store, LanguageManager* lang, QWid
     controls->addWidget(m_authButton);
 
     m_refresh = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("odRefresh"), this);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_store->refreshDirectory(); });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_store->directoryActions()->refreshDirectory(); });
     controls->addWidget(m_refresh);
 
     m_menuButton = symbolButton(QStringLiteral("ellipsis.circle"), QStringLiteral("odMenu"), this);
@@ -127,7 +128,8 @@ void DirectoryToolbar::update() {
     if (authed) {
         QAction* clear = m_menu->addAction(m_lang->t(QStringLiteral("od.clearCreds")));
         clear->setObjectName(QStringLiteral("od.clearCreds"));
-        connect(clear, &QAction::triggered, this, [this] { m_store->clearDirectoryAdminCredentials(); });
+        connect(clear, &QAction::triggered, this,
+                [this] { m_store->directoryActions()->clearDirectoryAdminCredentials(); });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Theme/ThemedLabel.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
 
@@ -155,6 +156,6 @@ QCoro::Task<> EditDirectoryUserSheet::save() {
                    fullName = m_fullName->text().isEmpty() ? m_user.shortName : m_fullName->text(),
                    home = m_home->text(), shell = m_shell->text(), primaryGroupID = resolvedPrimaryGroupID(),
                    newPassword]() -> QCoro::Task<> {
-        co_await store->updateDirectoryUser(id, fullName, home, shell, primaryGroupID, newPassword);
+        co_await store->directoryActions()->updateDirectoryUser(id, fullName, home, shell, primaryGroupID, newPassword);
     });
 }

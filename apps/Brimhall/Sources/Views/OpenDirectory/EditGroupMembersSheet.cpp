@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/EmptyStateView.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -163,6 +164,6 @@ void EditGroupMembersSheet::updateConfirm() {
 QCoro::Task<> EditGroupMembersSheet::save() {
     return submit([store = QPointer<RadaVuvod>(store()), id = m_group.id,
                    names = sortedNames(m_model->selected())]() -> QCoro::Task<> {
-        co_await store->updateDirectoryGroupMembers(id, names);
+        co_await store->directoryActions()->updateDirectoryGroupMembers(id, names);
     });
 }

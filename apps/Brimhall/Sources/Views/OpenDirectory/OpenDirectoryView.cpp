@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/HeaderRow.h"
@@ -72,10 +73,10 @@ OpenDirectoryView::OpenDirectoryView(RadaVuvod* store, LanguageManager* lang, QW
     column->addWidget(m_tables, 1);
 
     connect(m_usersTable, &DirectoryAccountTable::selectionChosen, this, [this](const QSet<QUuid>& ids) {
-        m_store->setInspectorSelection(InspectorSelection::directoryUser(*ids.cbegin()));
+        m_store->input().setInspectorSelection(InspectorSelection::directoryUser(*ids.cbegin()));
     });
     connect(m_groupsTable, &DirectoryAccountTable::selectionChosen, this, [this](const QSet<QUuid>& ids) {
-        m_store->setInspectorSelection(InspectorSelection::directoryGroup(*ids.cbegin()));
+        m_store->input().setInspectorSelection(InspectorSelection::directoryGroup(*ids.cbegin()));
     });
     connect(m_usersTable, &DirectoryAccountTable::opened, this, &OpenDirectoryView::openUsers);
     connect(m_groupsTable, &DirectoryAccountTable::opened, this, &OpenDirectoryView::openGroups);
@@ -212,12 +213,12 @@ void OpenDirectoryView::reloadGroups() {
 
 void OpenDirectoryView::openUsers(const QSet<QUuid>& ids) {
     if (!ids.isEmpty())
-        m_store->openEditDirectoryUser(*ids.cbegin());
+        m_store->directoryActions()->openEditDirectoryUser(*ids.cbegin());
 }
 
 void OpenDirectoryView::openGroups(const QSet<QUuid>& ids) {
     if (!ids.isEmpty())
-        m_store->openEditGroupMembers(*ids.cbegin());
+        m_store->directoryActions()->openEditGroupMembers(*ids.cbegin());
 }
 
 QMenu* OpenDirectoryView::makeUsersContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
@@ -258,7 +259,7 @@ void OpenDirectoryView::showEvent(QShowEvent* event) {
     // Sheets raised while another section was shown come up now.
     QTimer::singleShot(0, this, &OpenDirectoryView::updateSheets);
     if (m_store->dirAdminAuthenticated())
-        m_store->refreshDirectory();
+        m_store->directoryActions()->refreshDirectory();
 }
 
 void OpenDirectoryView::buildSheetSlots() {

@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/Appearance.h"
 #include "Theme/CapacityBar.h"
 #include "Theme/Drawing.h"
@@ -446,7 +447,7 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
         {"labelLUN", t("overview.qa.labelLUN"), t("overview.qa.labelLUNSub"), "tag.fill", rgb(0.18, 0.62, 0.55),
          [store] {
              if (store)
-                 store->openLabelLUNSheet({});
+                 store->volumeActions()->openLabelLUNSheet({});
          }},
         {"networkUser", t("overview.qa.networkUser"), deployment.odChipTitle(), "person.badge.plus",
          rgb(0.42, 0.38, 0.78),
@@ -454,7 +455,7 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
              // The Users & Groups screen presents the create-user sheet, so its section comes first.
              if (!store)
                  return;
-             store->setSelectedAsset(SANAsset::openDirectory);
+             store->input().setSelectedAsset(SANAsset::openDirectory);
              store->sheets()->present(Sheet::createUser);
          }},
         {"configureSAN", t("overview.qa.configureSAN"),
@@ -558,7 +559,7 @@ QWidget* OverviewView::statsRow(QWidget* parent) {
         const SANAsset target = tile.target;
         connect(button, &QAbstractButton::clicked, this, [store, target] {
             if (store)
-                store->setSelectedAsset(target);
+                store->input().setSelectedAsset(target);
         });
         row->addWidget(button, 1);
     }
@@ -585,7 +586,7 @@ QWidget* OverviewView::volumeSection(QWidget* parent) {
     QPointer<RadaVuvod> store(m_store);
     connect(viewAll, &QPushButton::clicked, this, [store] {
         if (store)
-            store->setSelectedAsset(SANAsset::volumes);
+            store->input().setSelectedAsset(SANAsset::volumes);
     });
     header->addWidget(viewAll);
     column->addLayout(header);
@@ -598,8 +599,8 @@ QWidget* OverviewView::volumeSection(QWidget* parent) {
         connect(card, &VolumeOverviewCard::clicked, this, [store, id] {
             if (!store)
                 return;
-            store->setSelectedAsset(SANAsset::volumes);
-            store->setInspectorSelection(InspectorSelection::volume(id));
+            store->input().setSelectedAsset(SANAsset::volumes);
+            store->input().setInspectorSelection(InspectorSelection::volume(id));
         });
         grid->addCard(card);
     }

@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
@@ -158,7 +159,7 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     refreshDir->setObjectName(QStringLiteral("settingsRefreshDirectory"));
     connect(refreshDir, &QPushButton::clicked, this, [storeRef] {
         if (storeRef)
-            storeRef->refreshDirectory();
+            storeRef->directoryActions()->refreshDirectory();
     });
     for (QPushButton* b : {refreshSAN, refreshDir}) {
         auto* host = new QWidget(source);
@@ -207,7 +208,7 @@ void SettingsView::edit(Field f, const QString& text) {
         san.odSearchPath = text;
         break;
     }
-    m_store->setSan(san);
+    m_store->input().setSan(san);
 }
 
 void SettingsView::refreshFromStore() {

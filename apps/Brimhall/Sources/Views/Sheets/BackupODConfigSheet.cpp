@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
@@ -102,6 +103,6 @@ QCoro::Task<> BackupODConfigSheet::runBackup() {
     // Read once: edits made while the backup runs belong to no run.
     return runWork(
         [store = m_store, path = finalPath(), password = m_imagePassword]() -> QCoro::Task<std::optional<QString>> {
-            co_return co_await store->backupODConfig(path, password);
+            co_return co_await store->deploymentActions()->backupODConfig(path, password);
         });
 }

@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
@@ -104,6 +105,6 @@ void BackupSANConfigSheet::confirm() {
 
 QCoro::Task<> BackupSANConfigSheet::runBackup() {
     return runWork([store = m_store, path = finalPath()]() -> QCoro::Task<std::optional<QString>> {
-        co_return co_await store->backupSANConfig(path);
+        co_return co_await store->deploymentActions()->backupSANConfig(path);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/TextStyles.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetStyle.h"
@@ -87,7 +88,7 @@ QCoro::Task<> DirAdminAuthSheet::unlock() {
     // Sent untrimmed: the store trims the account it keeps; the password is never trimmed.
     return runWork(
         [store = m_store, account = m_account, password = m_password]() -> QCoro::Task<std::optional<QString>> {
-            co_await store->authenticateDirectoryAdmin(account, password);
+            co_await store->directoryActions()->authenticateDirectoryAdmin(account, password);
             co_return std::nullopt;
         },
         true);

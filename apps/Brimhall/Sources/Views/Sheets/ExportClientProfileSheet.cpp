@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
@@ -49,6 +50,6 @@ QCoro::Task<> ExportClientProfileSheet::runExport() {
     // The store trims the folder and treats a blank one as none.
     const std::optional<QString> folder = m_useCustomDirectory ? std::optional<QString>(m_directory) : std::nullopt;
     return runWork([store = m_store, folder]() -> QCoro::Task<std::optional<QString>> {
-        co_return co_await store->exportClientProfile(folder);
+        co_return co_await store->deploymentActions()->exportClientProfile(folder);
     });
 }

@@ -5,6 +5,7 @@
 #include "Localization/LocalizedError.h"
 #include "Models/LUNLabelNumbering.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
@@ -238,7 +239,7 @@ void LabelLUNSheet::applyPrefixToIncludedRows() {
             do {
                 label = (base + QStringLiteral("%1").arg(++counter, 2, 10, QLatin1Char('0'))).trimmed();
             } while (proposed.contains(label.toCaseFolded()) ||
-                     m_store->otherLUNHoldingLabel(label, m_rows[i].devicePath));
+                     m_store->volumeActions()->otherLUNHoldingLabel(label, m_rows[i].devicePath));
             proposed.insert(label.toCaseFolded());
         }
         m_rows[i].label = label;
@@ -269,7 +270,7 @@ QCoro::Task<> LabelLUNSheet::submit() {
     QPointer<RadaVuvod> store(m_store);
     const bool thoroughly = m_thoroughly;
     const std::optional<UiText> failure =
-        co_await ActionFailure::of([&] { return store->labelLUNAssignments(pairs, thoroughly); });
+        co_await ActionFailure::of([&] { return store->volumeActions()->labelLUNAssignments(pairs, thoroughly); });
     if (!self)
         co_return;
     m_frame->endWork(failure);

@@ -2,6 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Sheets/GroupedFormSection.h"
 
@@ -52,7 +53,7 @@ QCoro::Task<> SetHostNameSheet::apply() {
     // Sent as typed; the store trims it.
     return runWork(
         [store = m_store, name = m_hostName]() -> QCoro::Task<std::optional<QString>> {
-            co_await store->setHostName(name);
+            co_await store->deploymentActions()->setHostName(name);
             co_return std::nullopt;
         },
         true);

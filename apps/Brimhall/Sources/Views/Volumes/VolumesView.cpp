@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodVolumeActions.h"
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
@@ -248,17 +249,17 @@ void VolumesView::setSelection(const std::optional<VolumeTreeSelection>& value) 
         return;
     switch (value->kind) {
     case VolumeTreeSelection::Kind::volume:
-        m_store->setInspectorSelection(InspectorSelection::volume(value->id));
+        m_store->input().setInspectorSelection(InspectorSelection::volume(value->id));
         break;
     case VolumeTreeSelection::Kind::lun:
-        m_store->setInspectorSelection(InspectorSelection::lun(value->id));
+        m_store->input().setInspectorSelection(InspectorSelection::lun(value->id));
         break;
     case VolumeTreeSelection::Kind::pool:
         // A pool is shown in the inspector of the volume that holds it, which lists its pools.
         for (const XsanVolume& volume : m_store->volumes())
             for (const StoragePool& pool : volume.pools)
                 if (pool.id == value->id) {
-                    m_store->setInspectorSelection(InspectorSelection::volume(volume.id));
+                    m_store->input().setInspectorSelection(InspectorSelection::volume(volume.id));
                     return;
                 }
         break;
@@ -283,18 +284,18 @@ QMenu* VolumesView::makeContextMenu(const QList<VolumeTreeSelection>& rows, QWid
     QPointer<RadaVuvod> store(m_store);
     QAction* start = menu->addAction(m_lang->t(QStringLiteral("action.startVolume")), this, [store, volumeID] {
         if (store)
-            store->startVolume(volumeID);
+            store->volumeActions()->startVolume(volumeID);
     });
     start->setObjectName(QStringLiteral("volumeStart"));
     QAction* stop = menu->addAction(m_lang->t(QStringLiteral("action.stopVolume")), this, [store, volumeID] {
         if (store)
-            store->stopVolume(volumeID);
+            store->volumeActions()->stopVolume(volumeID);
     });
     stop->setObjectName(QStringLiteral("volumeStop"));
     // The open menu follows the busy flag and the volume's state.
     const auto follow = [this, start, stop, volumeID] {
-        start->setEnabled(m_store->canStartVolume(volumeID));
-        stop->setEnabled(m_store->canStopVolume(volumeID));
+        start->setEnabled(m_store->volumeActions()->canStartVolume(volumeID));
+        stop->setEnabled(m_store->volumeActions()->canStopVolume(volumeID));
     };
     follow();
     connect(m_store, &RadaVuvod::isBusyChanged, menu, follow);

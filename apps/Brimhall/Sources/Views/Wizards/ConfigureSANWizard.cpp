@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Platform/UserAccount.h"
 #include "Store/RadaVuvod.h"
+#include "Store/RadaVuvodDeploymentActions.h"
 #include "Views/Components/ActionFailure.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
@@ -113,8 +114,8 @@ QCoro::Task<> ConfigureSANWizard::submit() {
     QPointer<ConfigureSANWizard> self(this);
     QPointer<RadaVuvod> store = m_store;
     const std::optional<UiText> error = co_await ActionFailure::of([&] {
-        return m_draft.mode() == Mode::createNew ? store->createSan(m_draft.createRequest())
-                                                 : store->joinSan(m_draft.joinRequest());
+        return m_draft.mode() == Mode::createNew ? store->deploymentActions()->createSan(m_draft.createRequest())
+                                                 : store->deploymentActions()->joinSan(m_draft.joinRequest());
     });
     if (!self)
         co_return;
