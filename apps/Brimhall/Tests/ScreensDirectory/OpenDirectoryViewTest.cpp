@@ -217,17 +217,17 @@ TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
     // Signed in, it opens the create sheet of the pane shown.
     QTest::mouseClick(view->createButton(), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::createUser));
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::createUser) != nullptr; }));
-    view->presentedSheet(Sheet::createUser)->reject();
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::createUser) != nullptr; }));
+    ViewTest::presentedSheet(view, Sheet::createUser)->reject();
     EXPECT_FALSE(store->sheets()->isShown(Sheet::createUser));
     QTest::mouseClick(view->paneSwitch()->chip(1), Qt::LeftButton);
     EXPECT_EQ(view->pane(), OpenDirectoryView::ODPane::groups);
     EXPECT_EQ(view->createButton()->toolTip(), QStringLiteral("New Network Group…"));
     QTest::mouseClick(view->createButton(), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::createGroup));
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::createGroup) != nullptr; }));
-    EXPECT_EQ(view->presentedSheet(Sheet::createGroup)->size(), QSize(440, 360));
-    view->presentedSheet(Sheet::createGroup)->reject();
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::createGroup) != nullptr; }));
+    EXPECT_EQ(ViewTest::presentedSheet(view, Sheet::createGroup)->size(), QSize(440, 360));
+    ViewTest::presentedSheet(view, Sheet::createGroup)->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
 
     // Clearing the credentials keeps the tables filled.
@@ -359,8 +359,8 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     // A flag raised before the screen is shown takes effect once it is.
     store->openEditDirectoryUser(idOf("alice"));
     view->show();
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) != nullptr; }));
-    QDialog* dialog = view->presentedSheet(Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::editUser) != nullptr; }));
+    QDialog* dialog = ViewTest::presentedSheet(view, Sheet::editUser);
     EXPECT_EQ(dialog->size(), QSize(440, 480));
     auto* sheet = dialog->findChild<EditDirectoryUserSheet*>();
     ASSERT_NE(sheet, nullptr);
@@ -368,7 +368,7 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     EXPECT_EQ(sheet->primaryGroup(), QStringLiteral("editors"));
     // Dropping the flag closes the sheet.
     store->sheets()->dismiss(Sheet::editUser);
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::editUser) == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
 
     // Double-click opens the group's members sheet.
@@ -377,17 +377,17 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     click(view->groupsTable(), editors);
     QTest::mouseDClick(view->groupsTable()->viewport(), Qt::LeftButton, {},
                        view->groupsTable()->visualRect(editors).center());
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editGroupMembers) != nullptr; }));
-    auto* members = view->presentedSheet(Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::editGroupMembers) != nullptr; }));
+    auto* members = ViewTest::presentedSheet(view, Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
     ASSERT_NE(members, nullptr);
     EXPECT_EQ(members->group().shortName, QStringLiteral("editors"));
-    view->presentedSheet(Sheet::editGroupMembers)->reject();
+    ViewTest::presentedSheet(view, Sheet::editGroupMembers)->reject();
     EXPECT_FALSE(store->sheets()->isShown(Sheet::editGroupMembers));
 
     // A user the store no longer lists: an empty sheet that still closes and clears the flag.
     store->openEditDirectoryUser(QUuid::createUuid());
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) != nullptr; }));
-    dialog = view->presentedSheet(Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::editUser) != nullptr; }));
+    dialog = ViewTest::presentedSheet(view, Sheet::editUser);
     EXPECT_EQ(dialog->findChild<EditDirectoryUserSheet*>(), nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sheetCancel")), Qt::LeftButton);
     EXPECT_FALSE(store->sheets()->isShown(Sheet::editUser));
@@ -400,13 +400,13 @@ TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
     main.show();
     store->setSelectedAsset(SANAsset::openDirectory);
     ViewTest::settle();
-    auto* screen = qobject_cast<OpenDirectoryView*>(main.sectionScreen());
+    auto* screen = qobject_cast<OpenDirectoryView*>(ViewTest::sectionScreen(&main));
     ASSERT_NE(screen, nullptr);
-    EXPECT_NE(main.inspectorColumn(), nullptr);
+    EXPECT_NE(ViewTest::inspectorColumn(&main), nullptr);
 
     QTest::mouseClick(screen->authButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(Sheet::dirAdminAuth) != nullptr; }));
-    QDialog* dialog = main.presentedSheet(Sheet::dirAdminAuth);
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(&main, Sheet::dirAdminAuth) != nullptr; }));
+    QDialog* dialog = ViewTest::presentedSheet(&main, Sheet::dirAdminAuth);
     auto* sheet = dialog->findChild<DirAdminAuthSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->account(), QStringLiteral("diradmin"));
@@ -414,7 +414,7 @@ TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
     QTest::mouseClick(dialog->findChildren<QPushButton*>(QStringLiteral("sheetCancel")).last(), Qt::LeftButton);
     EXPECT_FALSE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_FALSE(store->dirAdminAuthenticated());
-    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(Sheet::dirAdminAuth) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(&main, Sheet::dirAdminAuth) == nullptr; }));
 }
 
 } // namespace

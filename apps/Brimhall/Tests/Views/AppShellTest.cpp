@@ -70,7 +70,7 @@ protected:
     void typeAndSubmit(const QString& password) const {
         LoginView* login = app->mainWindow()->loginView();
         ASSERT_NE(login, nullptr);
-        login->passwordField()->setText(password);
+        login->findChild<QLineEdit*>("loginPassword")->setText(password);
         QTest::mouseClick(ViewTest::child<QAbstractButton>(login, QStringLiteral("loginSubmit")), Qt::LeftButton);
     }
 
@@ -195,7 +195,7 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     inspector->trigger();
     EXPECT_FALSE(app->store()->showInspector());
     EXPECT_EQ(inspector->text(), QStringLiteral("Show Inspector"));
-    EXPECT_EQ(window->contentView()->inspectorColumn(), nullptr);
+    EXPECT_EQ(ViewTest::inspectorColumn(window->contentView()), nullptr);
 
     // Create Network User switches to Users & Groups and raises the sheet flag.
     action(QStringLiteral("action.createUser"))->trigger();
@@ -210,7 +210,7 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     ASSERT_NE(window->loginView(), nullptr);
     EXPECT_FALSE(app->auth()->isAuthenticated());
     EXPECT_EQ(window->frameGeometry().size(), QSize(1440, 900));
-    EXPECT_TRUE(window->loginView()->passwordField()->text().isEmpty());
+    EXPECT_TRUE(window->loginView()->findChild<QLineEdit*>("loginPassword")->text().isEmpty());
     EXPECT_FALSE(action(QStringLiteral("action.createVolume"))->isEnabled());
 }
 
@@ -218,7 +218,7 @@ TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     signIn();
     app->openHelpWindow();
     QPointer<ContentView> before = app->mainWindow()->contentView();
-    QToolButton* toggle = before->mainToolbar()->languageButton();
+    QToolButton* toggle = before->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"));
     EXPECT_EQ(toggle->text(), QStringLiteral("中"));
     // Nothing restarts here, so the toggle need not wait for the store's work.
     EXPECT_TRUE(toggle->isEnabled());
@@ -231,7 +231,7 @@ TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     EXPECT_EQ(after, before.data());
     EXPECT_TRUE(app->auth()->isAuthenticated());
     EXPECT_EQ(after->sidebar()->row(SANAsset::overview)->text(), QStringLiteral("概览"));
-    EXPECT_EQ(after->mainToolbar()->languageButton()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(after->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"))->text(), QStringLiteral("EN"));
     EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("概览 — Tolvane丨存储网络管理"));
     // The top menu keeps a mnemonic, like File and Help.
     EXPECT_EQ(app->mainWindow()->menuBar()->actions().at(1)->text(), QStringLiteral("存储网络(&N)"));
@@ -259,9 +259,9 @@ TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
 
     app->store()->sheets()->present(Sheet::configureSAN);
     QDialog* sheet = nullptr;
-    TRY_VERIFY((sheet = window->contentView()->presentedSheet(Sheet::configureSAN)) && sheet->isVisible());
+    TRY_VERIFY((sheet = ViewTest::presentedSheet(window->contentView(), Sheet::configureSAN)) && sheet->isVisible());
     ViewTest::settle();
-    MainToolbar* toolbar = window->contentView()->mainToolbar();
+    MainToolbar* toolbar = window->contentView()->findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     EXPECT_EQ(sheet->frameGeometry().top(), toolbar->mapToGlobal(QPoint(0, toolbar->height())).y());
     EXPECT_LE(qAbs(sheet->frameGeometry().center().x() - middle.x()), 1);
     EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
@@ -422,55 +422,55 @@ TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
-    MainToolbar* toolbar = view.mainToolbar();
+    MainToolbar* toolbar = view.findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     for (SANAsset a : sanAssetAllCases) {
         store->setSelectedAsset(a);
         const bool allowed = a != SANAsset::quotas && a != SANAsset::fileManagement && a != SANAsset::dns;
-        EXPECT_EQ(toolbar->inspectorButton()->isEnabled(), allowed) << rawValue(a).toStdString();
-        EXPECT_DOUBLE_EQ(toolbar->inspectorOpacity(), allowed ? 1.0 : 0.35) << rawValue(a).toStdString();
-        EXPECT_EQ(view.inspectorColumn() != nullptr, allowed) << rawValue(a).toStdString();
-        ASSERT_NE(view.sectionScreen(), nullptr);
-        EXPECT_EQ(view.sectionScreen()->objectName(), QStringLiteral("sectionScreen.") + rawValue(a));
+        EXPECT_EQ(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector"))->isEnabled(), allowed) << rawValue(a).toStdString();
+        EXPECT_DOUBLE_EQ(ViewTest::opacity(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector"))), allowed ? 1.0 : 0.35) << rawValue(a).toStdString();
+        EXPECT_EQ(ViewTest::inspectorColumn(&view) != nullptr, allowed) << rawValue(a).toStdString();
+        ASSERT_NE(ViewTest::sectionScreen(&view), nullptr);
+        EXPECT_EQ(ViewTest::sectionScreen(&view)->objectName(), QStringLiteral("sectionScreen.") + rawValue(a));
     }
     EXPECT_TRUE(store->showInspector());
 
     // In a section with the column, the toggle hides and shows it.
     store->setSelectedAsset(SANAsset::volumes);
-    QTest::mouseClick(toolbar->inspectorButton(), Qt::LeftButton);
+    QTest::mouseClick(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector")), Qt::LeftButton);
     EXPECT_FALSE(store->showInspector());
-    EXPECT_EQ(view.inspectorColumn(), nullptr);
+    EXPECT_EQ(ViewTest::inspectorColumn(&view), nullptr);
     store->setSelectedAsset(SANAsset::logs);
-    EXPECT_EQ(view.inspectorColumn(), nullptr);
-    QTest::mouseClick(toolbar->inspectorButton(), Qt::LeftButton);
-    EXPECT_NE(view.inspectorColumn(), nullptr);
+    EXPECT_EQ(ViewTest::inspectorColumn(&view), nullptr);
+    QTest::mouseClick(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector")), Qt::LeftButton);
+    EXPECT_NE(ViewTest::inspectorColumn(&view), nullptr);
 
     // A sheet flag presents its sheet; clearing the flag takes it down.
     store->sheets()->present(Sheet::createVolume);
     ViewTest::settle();
-    EXPECT_NE(view.presentedSheet(Sheet::createVolume), nullptr);
+    EXPECT_NE(ViewTest::presentedSheet(&view, Sheet::createVolume), nullptr);
     store->sheets()->dismiss(Sheet::createVolume);
     ViewTest::settle();
-    EXPECT_EQ(view.presentedSheet(Sheet::createVolume), nullptr);
+    EXPECT_EQ(ViewTest::presentedSheet(&view, Sheet::createVolume), nullptr);
 }
 
 TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
     ContentView view(store.get(), auth.get(), {}, lang);
-    MainToolbar* toolbar = view.mainToolbar();
+    MainToolbar* toolbar = view.findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     seed(store).setToolchainAvailable(false);
-    EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Not Ready"));
-    EXPECT_EQ(toolbar->statusCard()->connection(), StatusLight::Kind::warning);
+    EXPECT_EQ(toolbar->findChild<ToolbarSANStatusCard*>()->chipText(), QStringLiteral("Not Ready"));
+    EXPECT_EQ(toolbar->findChild<ToolbarSANStatusCard*>()->connection(), StatusLight::Kind::warning);
     seed(store).setToolchainAvailable(true);
-    EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Local"));
+    EXPECT_EQ(toolbar->findChild<ToolbarSANStatusCard*>()->chipText(), QStringLiteral("Local"));
 
     toolbar->rebuildAccountMenu();
-    EXPECT_EQ(ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation")), nullptr);
+    EXPECT_EQ(ViewTest::child<QLabel>(toolbar->findChild<QMenu*>(QStringLiteral("accountMenu")), QStringLiteral("accountLastOperation")), nullptr);
     seed(store).setLastOperationMessage(UiText("status.volumeStarted", QStringLiteral("Media")));
-    auto* caption = ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation"));
+    auto* caption = ViewTest::child<QLabel>(toolbar->findChild<QMenu*>(QStringLiteral("accountMenu")), QStringLiteral("accountLastOperation"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Volume Media started"));
 
     // Create Network User from the Actions menu goes to Users & Groups first.
-    QAction* createUser = toolbar->actionsMenu()->findChild<QAction*>(QStringLiteral("action.createUser"));
+    QAction* createUser = toolbar->findChild<QMenu*>(QStringLiteral("actionsMenu"))->findChild<QAction*>(QStringLiteral("action.createUser"));
     ASSERT_NE(createUser, nullptr);
     createUser->trigger();
     EXPECT_EQ(store->selectedAsset(), SANAsset::openDirectory);

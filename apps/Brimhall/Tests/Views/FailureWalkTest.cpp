@@ -10,6 +10,7 @@
 #include "ScreenWalker.h"
 #include "Services/DNSService.h"
 #include "SimRoot.h"
+#include "ViewTestSupport.h"
 #include "Store/RadaVuvod.h"
 #include "TestSupport.h"
 #include "Theme/SystemColors.h"
@@ -60,8 +61,8 @@ protected:
         app->launch();
         MainWindow* window = app->mainWindow();
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->isVisible() && window->loginView(); }, 5000));
-        window->loginView()->passwordField()->setText(root.adminPassword());
-        QTest::keyClick(window->loginView()->passwordField(), Qt::Key_Return);
+        window->loginView()->findChild<QLineEdit*>("loginPassword")->setText(root.adminPassword());
+        QTest::keyClick(window->loginView()->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->contentView() && !store()->isBusy(); }, kRunTimeout));
         // The first refresh is queued as the main view comes up.
@@ -103,7 +104,7 @@ protected:
         QDialog* dialog = nullptr;
         ScreenWalker::waitFor(
             [&] {
-                dialog = content()->presentedSheet(sheet);
+                dialog = ViewTest::presentedSheet(content(), sheet);
                 return dialog && dialog->isVisible();
             },
             5000);
@@ -198,13 +199,13 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
         << "busy " << store()->isBusy() << " can stop " << store()->canStopVolume(archive);
     stop->trigger();
     idle();
-    expectShown(QStringLiteral("stop volume"), content()->actionOutcome()->messageLabel(), window,
+    expectShown(QStringLiteral("stop volume"), content()->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"))->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage")), window,
                 QStringLiteral("fsm busy"));
     root.clearFaults();
 
     // The band stays until it is closed: through a refresh, a change of screen and a change of language, in which
     // it reads again; its Details and its close button are stops of the keyboard.
-    ActionOutcomeBar* band = content()->actionOutcome();
+    ActionOutcomeBar* band = content()->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"));
     QCoro::waitFor(store()->refresh());
     goTo(SANAsset::luns);
     const AppLanguage other = GetParam() == AppLanguage::english ? AppLanguage::zhHans : AppLanguage::english;
@@ -213,7 +214,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     if (!band->isVisible() || !band->failure()) {
         problems << QStringLiteral("the band is gone after a refresh, a change of screen and of language");
     } else {
-        const QString shown = band->messageLabel()->text();
+        const QString shown = band->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage"))->text();
         if (shown != band->failure()->summary().render(other) || !LanguageAudit::isInLanguage(shown, other))
             problems << QStringLiteral("the band does not read in the new language: ") + shown;
         auto* link = child<QAbstractButton>(band, "actionOutcomeMessageDetails");
@@ -226,7 +227,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
             if (!area || !area->isVisible() || !area->toPlainText().contains(QStringLiteral("fsm busy")))
                 problems << QStringLiteral("Space on the band's Details shows no lines");
         }
-        QAbstractButton* close = band->closeButton();
+        QAbstractButton* close = band->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose"));
         close->setFocus(Qt::TabFocusReason);
         QTest::keyClick(close, Qt::Key_Space);
         idle();
@@ -253,7 +254,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     start->trigger();
     idle();
 
-    expectShown(QStringLiteral("start volume"), content()->actionOutcome()->messageLabel(), window,
+    expectShown(QStringLiteral("start volume"), content()->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"))->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage")), window,
                 QStringLiteral("while starting the FSM"));
     root.clearFaults();
     QCoro::waitFor(store()->startVolume(archive));
@@ -262,7 +263,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     // Quotas: a refused limit and a failed write stay in the sheet; a failed listing and a failed clear on the
     // screen.
     goTo(SANAsset::quotas);
-    auto* quotas = qobject_cast<QuotasView*>(content()->sectionScreen());
+    auto* quotas = qobject_cast<QuotasView*>(ViewTest::sectionScreen(content()));
     ASSERT_NE(quotas, nullptr);
     quotas->setSelectedVolumeName(QStringLiteral("Media"));
     ScreenWalker::waitFor([&] { return !quotas->isLoading(); }, kRunTimeout);

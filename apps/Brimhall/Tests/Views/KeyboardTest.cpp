@@ -132,7 +132,7 @@ protected:
     }
 
     template <typename T> T* screenChild(const QString& name) const {
-        return app->mainWindow()->contentView()->sectionScreen()->findChild<T*>(name);
+        return app->ViewTest::sectionScreen(mainWindow()->contentView())->findChild<T*>(name);
     }
 };
 
@@ -140,7 +140,7 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     MainWindow* window = app->mainWindow();
     window->activateWindow();
     ASSERT_NE(window->loginView(), nullptr);
-    ASSERT_EQ(focused(window), window->loginView()->passwordField());
+    ASSERT_EQ(focused(window), window->loginView()->findChild<QLineEdit*>("loginPassword"));
 
     // The language switch sits before the password in reading order.
     press(window, Qt::Key_Tab, Qt::ShiftModifier);
@@ -152,7 +152,7 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     // The screen redraws in place: the keyboard stays on the switch, and the password is the next stop.
     ASSERT_EQ(focused(window)->objectName(), QStringLiteral("loginLanguageButton"));
     press(window, Qt::Key_Tab);
-    ASSERT_EQ(focused(window), window->loginView()->passwordField());
+    ASSERT_EQ(focused(window), window->loginView()->findChild<QLineEdit*>("loginPassword"));
     QTest::keyClicks(focused(window), root.adminPassword());
     // Sign In takes the focus once there is a password to send.
     press(window, Qt::Key_Tab);
@@ -240,8 +240,8 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
     MainWindow* window = app->mainWindow();
     window->activateWindow();
     ASSERT_NE(window->loginView(), nullptr);
-    QTest::keyClicks(window->loginView()->passwordField(), root.adminPassword());
-    QTest::keyClick(window->loginView()->passwordField(), Qt::Key_Return);
+    QTest::keyClicks(window->loginView()->findChild<QLineEdit*>("loginPassword"), root.adminPassword());
+    QTest::keyClick(window->loginView()->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
     ASSERT_TRUE(
         ScreenWalker::waitFor([&] { return window->contentView() && !app->store()->isBusy(); }, kRefreshTimeout));
@@ -290,7 +290,7 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
     store->sheets()->present(Sheet::setHostName);
     sheet = openedSheet();
     ASSERT_NE(sheet, nullptr);
-    QPointer<QWidget> screen = content->sectionScreen();
+    QPointer<QWidget> screen = ViewTest::sectionScreen(content);
     delete refresh;
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
     ScreenWalker::pause(200);

@@ -166,12 +166,12 @@ bool ScreenWalker::signIn() {
         m_missed << QStringLiteral("signin");
         return false;
     }
-    login->passwordField()->setText(QStringLiteral("wrong"));
+    login->findChild<QLineEdit*>("loginPassword")->setText(QStringLiteral("wrong"));
     submit->click();
     waitFor([&] { return m_app.auth()->lastError().has_value() && !login->isBusy(); }, kSignInTimeout);
     visit(QStringLiteral("signin-error"), window);
 
-    login->passwordField()->setText(m_adminPassword);
+    login->findChild<QLineEdit*>("loginPassword")->setText(m_adminPassword);
     submit->click();
     if (!waitFor([&] { return m_app.auth()->isAuthenticated(); }, kSignInTimeout) || !window->contentView()) {
         m_missed << QStringLiteral("main");
@@ -195,7 +195,7 @@ void ScreenWalker::walkSection(int index) {
     m_app.store()->setSelectedAsset(section.asset);
     pause(100);
     ContentView* content = window->contentView();
-    if (!content || !content->sectionScreen()) {
+    if (!content || !ViewTest::sectionScreen(content)) {
         m_missed << QString::fromLatin1(section.name);
         return;
     }
@@ -204,7 +204,7 @@ void ScreenWalker::walkSection(int index) {
     visit(name, window);
     auditMainWindowKeyboard(name);
 
-    QAbstractItemView* view = mainItemView(content->sectionScreen());
+    QAbstractItemView* view = mainItemView(ViewTest::sectionScreen(content));
     if (!view)
         return;
     const QModelIndex first = view->model()->index(0, 0);
@@ -216,7 +216,7 @@ void ScreenWalker::walkSection(int index) {
 
     // A table that shows the selected row's parts (a folder's ACL entries) opens its editor when a row is chosen.
     bool detail = false;
-    for (QAbstractItemView* other : content->sectionScreen()->findChildren<QAbstractItemView*>()) {
+    for (QAbstractItemView* other : ViewTest::sectionScreen(content)->findChildren<QAbstractItemView*>()) {
         if (other == view || !other->isVisible() || !other->model() || other->model()->rowCount() == 0 ||
             other->inherits("QComboBoxListView") || other->selectionModel()->hasSelection())
             continue;
@@ -253,9 +253,9 @@ void ScreenWalker::auditMainWindowKeyboard(const QString& name) {
             if (!forward.contains(control))
                 problems << QStringLiteral("Tab never reaches ") + FocusAudit::nameOf(control);
         // Reading order: toolbar, sidebar, the section's screen, the inspector.
-        const QList<QWidget*> parts = {static_cast<QWidget*>(content->mainToolbar()),
-                                       static_cast<QWidget*>(content->sidebar()), content->sectionScreen(),
-                                       content->inspectorColumn()};
+        const QList<QWidget*> parts = {static_cast<QWidget*>(content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))),
+                                       static_cast<QWidget*>(content->sidebar()), ViewTest::sectionScreen(content),
+                                       ViewTest::inspectorColumn(content)};
         const auto partOf = [&](QWidget* w) {
             qsizetype i = 0;
             while (i < parts.size() && !(parts.at(i) && (parts.at(i) == w || parts.at(i)->isAncestorOf(w))))
@@ -552,7 +552,7 @@ void ScreenWalker::walkDirectorySheets() {
             m_app.store()->setSelectedAsset(asset);
             settleData(m_app.mainWindow());
             ContentView* content = m_app.mainWindow()->contentView();
-            if (QAbstractItemView* view = content ? mainItemView(content->sectionScreen()) : nullptr) {
+            if (QAbstractItemView* view = content ? mainItemView(ViewTest::sectionScreen(content)) : nullptr) {
                 const QModelIndex first = view->model()->index(0, 0);
                 view->setCurrentIndex(first);
                 view->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -290,13 +290,13 @@ TEST(SheetFrame, DetailsOpenFromTheKeyboardAndScrollInsideASheetThatKeepsItsSize
         const int closedHeight = sheet->height();
         auto* line = ViewTest::child<DetailsMessage>(sheet, QStringLiteral("sheetErrorBox"));
         ASSERT_NE(line, nullptr);
-        QPushButton* link = line->detailsLink();
+        QPushButton* link = line->findChild<QPushButton*>();
         ASSERT_TRUE(link->isVisible());
         EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
         link->setFocus(Qt::TabFocusReason);
         QTest::keyClick(link, Qt::Key_Return);
         ViewTest::settle();
-        QPlainTextEdit* area = line->detailsArea();
+        QPlainTextEdit* area = line->findChild<QPlainTextEdit*>();
         ASSERT_TRUE(area->isVisible());
         EXPECT_FALSE(sheet->errorMessage() == std::nullopt);
         EXPECT_FALSE(sheet->isWorking());

@@ -301,6 +301,3 @@ void ContentView::buildSheetSpecs() {
          {Sheet::dirAdminAuth, {"wiz.dirAuth.title", {}, [this] { return new DirAdminAuthSheet(m_store, m_lang); }}}});
 }
 
-QDialog* ContentView::presentedSheet(Sheet sheet) const {
-    return m_sheets->dialog(sheet);
-}

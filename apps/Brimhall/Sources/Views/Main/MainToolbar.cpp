@@ -162,15 +162,6 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     });
 }
 
-bool MainToolbar::busyIndicatorShown() const {
-    return m_busyAction->isVisible();
-}
-
-qreal MainToolbar::inspectorOpacity() const {
-    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_inspector->graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
-}
-
 void MainToolbar::buildActionsMenu() {
     QMenu* menu = m_actionsMenu;
     const auto add = [this, menu](const QString& key, auto&& handler, const QKeySequence& keys = {}) {

@@ -271,8 +271,7 @@ void OpenDirectoryView::buildSheetSlots() {
                                     [make = std::move(make), lang] {
                                         QWidget* content = make();
                                         return content ? content : emptySheet(lang);
-                                    },
-                                    QStringLiteral("odSheetDialog")};
+                                    }};
     };
     m_sheets = new SheetTable(
         this, lang, m_store->sheets(),
@@ -300,6 +299,3 @@ void OpenDirectoryView::updateSheets() {
     m_sheets->update();
 }
 
-QDialog* OpenDirectoryView::presentedSheet(Sheet sheet) const {
-    return m_sheets->dialog(sheet);
-}

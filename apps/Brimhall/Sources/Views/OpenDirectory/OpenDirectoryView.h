@@ -72,9 +72,6 @@ public:
     void openUsers(const QSet<QUuid>& ids);
     void openGroups(const QSet<QUuid>& ids);
 
-    // The open sheet of that kind, if any (this screen presents the user and group sheets).
-    QDialog* presentedSheet(Sheet sheet) const;
-
 protected:
     void showEvent(QShowEvent* event) override;
 

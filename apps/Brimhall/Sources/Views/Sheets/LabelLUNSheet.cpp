@@ -288,10 +288,6 @@ void LabelLUNSheet::showEvent(QShowEvent* event) {
     }
 }
 
-QLabel* LabelLUNSheet::errorLabel() const {
-    return m_error->label();
-}
-
 void LabelLUNSheet::showErrorArea() {
     const bool shown = m_frame->errorMessage().has_value();
     m_errorArea->setVisible(shown);

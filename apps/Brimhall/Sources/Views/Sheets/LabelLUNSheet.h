@@ -65,14 +65,6 @@ public:
     void applyPrefixToIncludedRows();
     QCoro::Task<> submit();
 
-    QPushButton* submitButton() const { return m_submit; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* fillButton() const { return m_fill; }
-    QLabel* hintLabel() const { return m_hint; }
-    QLabel* errorLabel() const;
-    QWidget* errorArea() const { return m_errorArea; }
-    LabelLUNSheetRow* rowView(int row) const { return m_rowViews.value(row); }
-
 signals:
     // The sheet asked to close (Cancel, or a successful submit).
     void dismissed();
