@@ -37,6 +37,15 @@ protected:
         return {freeLabelled, onVolume, unlabelledOnVolume, unlabelledFree, mismatch, offline};
     }
 
+    // The empty state the screen's stack holds now (one it replaced waits for its deletion).
+    EmptyStateView* emptyState() const {
+        for (auto* empty : view->findChildren<EmptyStateView*>(QStringLiteral("lunsEmptyState")))
+            if (auto* stack = qobject_cast<QStackedWidget*>(empty->parentWidget()); stack && stack->indexOf(empty) >= 0)
+                return empty;
+        return nullptr;
+    }
+    QPushButton* button(const char* name) const { return view->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
     void selectRows(const QList<QUuid>& ids) {
         QTableView* table = view->table();
         table->clearSelection();
@@ -93,10 +102,10 @@ TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
     showView();
     auto* stack = view->findChild<QStackedWidget*>();
     ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->currentWidget(), view->emptyState());
-    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("No LUNs"));
-    EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Not refreshed yet."));
-    EXPECT_FALSE(view->labelUnlabeledButton()->isEnabled());
+    EXPECT_EQ(stack->currentWidget(), emptyState());
+    EXPECT_EQ(emptyState()->title(), QStringLiteral("No LUNs"));
+    EXPECT_EQ(emptyState()->message(), QStringLiteral("Not refreshed yet."));
+    EXPECT_FALSE(button("lunsLabelUnlabeled")->isEnabled());
 
     seed(store).setLuns({freeLabelled, onVolume});
     seed(store).setLunQueryStatus(LUNQueryStatus::ok(5, QStringLiteral("cvlabel -l")));
@@ -104,35 +113,35 @@ TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
     EXPECT_EQ(view->model()->rowCount(), 2);
     QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
     EXPECT_EQ(view->filter(), LUNsView::LUNFilter::unlabeled);
-    EXPECT_EQ(stack->currentWidget(), view->emptyState());
-    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("No LUNs"));
-    EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Loaded 5 LUNs."));
+    EXPECT_EQ(stack->currentWidget(), emptyState());
+    EXPECT_EQ(emptyState()->title(), QStringLiteral("No LUNs"));
+    EXPECT_EQ(emptyState()->message(), QStringLiteral("Loaded 5 LUNs."));
 }
 
 TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetailsTheKeyboardOpens) {
     showView();
     const QString lines = QStringLiteral("cvlabel: no devices found");
     seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::toolOutput(lines)));
-    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("LUN scan failed"));
-    auto* message = view->emptyState()->findChild<QLabel*>(QStringLiteral("lunsEmptyMessage"));
+    EXPECT_EQ(emptyState()->title(), QStringLiteral("LUN scan failed"));
+    auto* message = emptyState()->findChild<QLabel*>(QStringLiteral("lunsEmptyMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(
         message->text().startsWith(QStringLiteral("Failed to scan storage devices: the tool reported an error")));
     EXPECT_FALSE(message->text().contains(lines));
-    auto* link = view->emptyState()->findChild<QPushButton*>(QStringLiteral("lunsEmptyMessageDetails"));
+    auto* link = emptyState()->findChild<QPushButton*>(QStringLiteral("lunsEmptyMessageDetails"));
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
     link->setFocus(Qt::TabFocusReason);
     QTest::keyClick(link, Qt::Key_Return);
-    auto* area = view->emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
+    auto* area = emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
     ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(area->isVisibleTo(view->emptyState()));
+    EXPECT_TRUE(area->isVisibleTo(emptyState()));
     EXPECT_TRUE(area->toPlainText().contains(lines));
     // A new scan's failure starts closed.
     seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::toolOutput(QStringLiteral("other"))));
-    area = view->emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
+    area = emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
     ASSERT_NE(area, nullptr);
-    EXPECT_FALSE(area->isVisibleTo(view->emptyState()));
+    EXPECT_FALSE(area->isVisibleTo(emptyState()));
 }
 
 // At every width the screen gets, beside the inspector at the narrowest window or alone at a wide one and in both
@@ -168,11 +177,11 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
     seed(store).setLuns(all());
     showView();
     ASSERT_EQ(view->model()->rowCount(), 6);
-    QPushButton* labelSelected = view->labelSelectedButton();
+    QPushButton* labelSelected = button("lunsLabelSelected");
 
     EXPECT_FALSE(labelSelected->isEnabled());
     EXPECT_EQ(labelSelected->toolTip(), QStringLiteral("Label only the currently selected LUNs one-to-one"));
-    EXPECT_TRUE(view->labelUnlabeledButton()->isEnabled());
+    EXPECT_TRUE(button("lunsLabelUnlabeled")->isEnabled());
 
     selectRows({onVolume.id});
     EXPECT_FALSE(labelSelected->isEnabled());
@@ -199,7 +208,7 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
     EXPECT_EQ(store->inspectorSelection(), shown);
 
     store->sheets()->dismiss(Sheet::labelLUN);
-    QTest::mouseClick(view->labelUnlabeledButton(), Qt::LeftButton);
+    QTest::mouseClick(button("lunsLabelUnlabeled"), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
     EXPECT_TRUE(store->sheets()->subject(Sheet::labelLUN).isEmpty());
 }
@@ -214,7 +223,7 @@ TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
     QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
     ASSERT_EQ(view->filter(), LUNsView::LUNFilter::unlabeled);
     EXPECT_TRUE(view->selection().isEmpty());
-    EXPECT_FALSE(view->labelSelectedButton()->isEnabled());
+    EXPECT_FALSE(button("lunsLabelSelected")->isEnabled());
 
     // A plain click selects the clicked row alone.
     QTableView* table = view->table();
@@ -222,7 +231,7 @@ TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
         table->visualRect(view->model()->index(view->model()->rowOf(unlabelledFree.id), LUNTableModel::size));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     EXPECT_EQ(view->selection(), QSet<QUuid>{unlabelledFree.id});
-    QTest::mouseClick(view->labelSelectedButton(), Qt::LeftButton);
+    QTest::mouseClick(button("lunsLabelSelected"), Qt::LeftButton);
     EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{unlabelledFree.id});
 
     // Back on All the hidden row does not come back selected.
@@ -248,8 +257,8 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
     store->refresh();
     ASSERT_TRUE(store->isBusy());
     EXPECT_FALSE(view->refreshButton()->isEnabled());
-    EXPECT_FALSE(view->labelSelectedButton()->isEnabled());
-    EXPECT_FALSE(view->labelUnlabeledButton()->isEnabled());
+    EXPECT_FALSE(button("lunsLabelSelected")->isEnabled());
+    EXPECT_FALSE(button("lunsLabelUnlabeled")->isEnabled());
     EXPECT_FALSE(earlyRestore->isEnabled());
     std::unique_ptr<QMenu> menu(view->makeContextMenu({mismatch.id, freeLabelled.id}, view.get()));
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
@@ -258,7 +267,7 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
 
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
     EXPECT_TRUE(view->refreshButton()->isEnabled());
-    EXPECT_TRUE(view->labelSelectedButton()->isEnabled());
+    EXPECT_TRUE(button("lunsLabelSelected")->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"))->isEnabled());
     EXPECT_TRUE(earlyRestore->isEnabled());
@@ -302,11 +311,11 @@ TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
 TEST_F(LUNsViewTest, FollowsTheLanguage) {
     seed(store).setLuns(all());
     showView();
-    EXPECT_EQ(view->labelSelectedButton()->text(), QStringLiteral("Label Selected…"));
+    EXPECT_EQ(button("lunsLabelSelected")->text(), QStringLiteral("Label Selected…"));
     EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(), QStringLiteral("— Unlabeled —"));
     lang().setLanguage(AppLanguage::zhHans);
-    EXPECT_EQ(view->labelSelectedButton()->text(), lang().t(QStringLiteral("luns.labelSelected")));
-    EXPECT_EQ(view->labelSelectedButton()->toolTip(), QStringLiteral("仅为当前选中的 LUN 一对一填写标签"));
+    EXPECT_EQ(button("lunsLabelSelected")->text(), lang().t(QStringLiteral("luns.labelSelected")));
+    EXPECT_EQ(button("lunsLabelSelected")->toolTip(), QStringLiteral("仅为当前选中的 LUN 一对一填写标签"));
     EXPECT_EQ(view->chips()->chip(3)->text(), lang().t(QStringLiteral("luns.filter.available")));
     EXPECT_EQ(view->model()->headerData(LUNTableModel::wwn, Qt::Horizontal).toString(), QStringLiteral("WWN"));
     EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(),

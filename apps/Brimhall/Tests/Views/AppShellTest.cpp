@@ -9,8 +9,10 @@
 #include "StoreOnRoot.h"
 #include "TestLUN.h"
 #include "Theme/EmptyStateView.h"
+#include "Theme/XsanTheme.h"
 #include "TryWait.h"
 #include "ViewTestSupport.h"
+#include "Views/Components/ElidedLabel.h"
 #include "Views/Components/ToolbarSANStatusCard.h"
 #include "Views/Help/HelpWindow.h"
 #include "Views/Login/LoginView.h"
@@ -22,6 +24,7 @@
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +33,13 @@
 #include <QToolButton>
 
 namespace {
+
+// A status dot shows its state by its colour only.
+bool dotOnline(const QWidget& parent, const char* name) {
+    auto* dot = parent.findChild<QWidget*>(QString::fromLatin1(name));
+    const QImage image = dot->grab().toImage();
+    return image.pixelColor(image.rect().center()).rgb() == XsanTheme::statusOnline().rgb();
+}
 
 constexpr int kSignInTimeout = 20000;
 constexpr int kRefreshTimeout = 90000;
@@ -389,9 +399,9 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     san.metadataNetwork = QString();
     store->setSan(san);
     seed(store).setHostNameValue(QString());
-    EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("SAN"));
-    EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("—"));
-    EXPECT_EQ(sidebar.footerMetadataNetwork(), QStringLiteral("—"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarSanName"))->text(), QStringLiteral("SAN"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarHostName"))->text(), QStringLiteral("—"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarMetadataNetwork"))->text(), QStringLiteral("—"));
 
     san.name = QStringLiteral("   ");
     san.metadataNetwork = QStringLiteral("10.0.10.0/24");
@@ -401,20 +411,20 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     d.mds = HostDeploymentStatus::MDSStatus::controller;
     d.od = HostDeploymentStatus::ODStatus::replica;
     seed(store).setDeployment(d);
-    EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("   "));
-    EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("mdc1.demo.lan"));
-    EXPECT_EQ(sidebar.footerMetadataNetwork(), QStringLiteral("10.0.10.0/24"));
-    EXPECT_EQ(sidebar.footerMdsChip(), QStringLiteral("MDS deployed"));
-    EXPECT_EQ(sidebar.footerOdChip(), QStringLiteral("OD Replica"));
-    EXPECT_TRUE(sidebar.footerMdsOnline());
-    EXPECT_TRUE(sidebar.footerOdOnline());
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarSanName"))->text(), QStringLiteral("   "));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarHostName"))->text(), QStringLiteral("mdc1.demo.lan"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarMetadataNetwork"))->text(), QStringLiteral("10.0.10.0/24"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarMdsChip"))->text(), QStringLiteral("MDS deployed"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarOdChip"))->text(), QStringLiteral("OD Replica"));
+    EXPECT_TRUE(dotOnline(sidebar, "sidebarMdsDot"));
+    EXPECT_TRUE(dotOnline(sidebar, "sidebarOdDot"));
 
     d.mds = HostDeploymentStatus::MDSStatus::toolsMissing;
     d.od = HostDeploymentStatus::ODStatus::master;
     seed(store).setDeployment(d);
-    EXPECT_FALSE(sidebar.footerMdsOnline());
-    EXPECT_TRUE(sidebar.footerOdOnline());
-    EXPECT_EQ(sidebar.footerMdsChip(), QStringLiteral("Xsan tools missing"));
+    EXPECT_FALSE(dotOnline(sidebar, "sidebarMdsDot"));
+    EXPECT_TRUE(dotOnline(sidebar, "sidebarOdDot"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarMdsChip"))->text(), QStringLiteral("Xsan tools missing"));
 }
 
 TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
@@ -490,29 +500,29 @@ TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
         EXPECT_EQ(x, left.value_or(x)) << field->objectName().toStdString();
         left = x;
     }
-    QLineEdit* name = view.field(SettingsView::Field::name);
+    QLineEdit* name = ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.name"));
     name->clear();
     SANInfo san = store->san();
     san.name.clear();
     store->setSan(san);
     QTest::keyClicks(name, QStringLiteral("NewSAN"));
     EXPECT_EQ(store->san().name, QStringLiteral("NewSAN"));
-    QTest::keyClicks(view.field(SettingsView::Field::odSearchPath), QStringLiteral("/LDAPv3/x"));
+    QTest::keyClicks(ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.odSearchPath")), QStringLiteral("/LDAPv3/x"));
     EXPECT_TRUE(store->san().odSearchPath.endsWith(QStringLiteral("/LDAPv3/x")));
 
     // A change from elsewhere shows in the form.
     san = store->san();
     san.adminEmail = QStringLiteral("admin@demo.lan");
     store->setSan(san);
-    EXPECT_EQ(view.field(SettingsView::Field::adminEmail)->text(), QStringLiteral("admin@demo.lan"));
+    EXPECT_EQ(ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.adminEmail"))->text(), QStringLiteral("admin@demo.lan"));
 
     seed(store).setToolchainAvailable(false);
-    EXPECT_EQ(view.toolchainText(), QStringLiteral("Not detected"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&view, QStringLiteral("settingsToolchain"))->text(), QStringLiteral("Not detected"));
     seed(store).setLastOperationMessage(std::nullopt);
-    EXPECT_FALSE(view.lastOperationShown());
+    EXPECT_FALSE(!ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->isHidden());
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("刷新完成")));
-    EXPECT_TRUE(view.lastOperationShown());
-    EXPECT_EQ(view.lastOperationText(), QStringLiteral("刷新完成"));
+    EXPECT_TRUE(!ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->isHidden());
+    EXPECT_EQ(ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->text(), QStringLiteral("刷新完成"));
 }
 
 TEST(AppDelegate, DefaultFrameIsCentredAndNoLargerThanTheVisibleScreen) {

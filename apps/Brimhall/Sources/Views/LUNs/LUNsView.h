@@ -48,10 +48,7 @@ public:
     QTableView* table() const { return m_table; }
     LUNTableModel* model() const { return m_model; }
     FilterChipBar* chips() const { return m_chips; }
-    EmptyStateView* emptyState() const { return m_empty; }
     QPushButton* refreshButton() const { return m_refresh; }
-    QPushButton* labelSelectedButton() const { return m_labelSelected; }
-    QPushButton* labelUnlabeledButton() const { return m_labelUnlabeled; }
 
 private:
     QSet<QUuid> labelableOf(const QList<QUuid>& ids) const;

@@ -56,7 +56,6 @@ public:
         m_on = on;
         update();
     }
-    bool isOn() const { return m_on; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -233,6 +232,7 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     line1->addSpacing(4);
     line1->addStretch(1);
     m_mdsDot = new StatusDot(6, this);
+    m_mdsDot->setObjectName(QStringLiteral("sidebarMdsDot"));
     m_mdsChip = new ThemedLabel(
         QString(), TextStyles::font(Style::caption2), [] { return SystemColors::secondaryLabel(); }, this);
     m_mdsChip->setObjectName(QStringLiteral("sidebarMdsChip"));
@@ -262,6 +262,7 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
         QString(), TextStyles::font(Style::caption2), [] { return SystemColors::secondaryLabel(); }, this);
     m_odChip->setObjectName(QStringLiteral("sidebarOdChip"));
     m_odDot = new StatusDot(5, this);
+    m_odDot->setObjectName(QStringLiteral("sidebarOdDot"));
     line3->addWidget(m_odChip, 0, Qt::AlignVCenter);
     line3->addWidget(m_odDot, 0, Qt::AlignVCenter);
     line3->addStretch(1);
@@ -412,28 +413,6 @@ void SidebarView::refreshFooter() {
     m_odChip->setText(deployment.odChipTitle());
     m_odDot->setOn(deployment.od == HostDeploymentStatus::ODStatus::master ||
                    deployment.od == HostDeploymentStatus::ODStatus::replica);
-}
-
-QString SidebarView::footerSanName() const {
-    return m_sanName->text();
-}
-QString SidebarView::footerHostName() const {
-    return m_host->text();
-}
-QString SidebarView::footerMetadataNetwork() const {
-    return m_metaNet->text();
-}
-QString SidebarView::footerMdsChip() const {
-    return m_mdsChip->text();
-}
-QString SidebarView::footerOdChip() const {
-    return m_odChip->text();
-}
-bool SidebarView::footerMdsOnline() const {
-    return m_mdsDot->isOn();
-}
-bool SidebarView::footerOdOnline() const {
-    return m_odDot->isOn();
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {

@@ -58,13 +58,6 @@ public:
     static std::optional<SidebarRow::Badge> badgeFor(SANAsset asset, const RadaVuvod& store);
 
     SidebarRow* row(SANAsset asset) const { return m_rows.value(asset); }
-    QString footerSanName() const;
-    QString footerHostName() const;
-    QString footerMetadataNetwork() const;
-    QString footerMdsChip() const;
-    QString footerOdChip() const;
-    bool footerMdsOnline() const;
-    bool footerOdOnline() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -236,18 +236,3 @@ void SettingsView::refreshFromStore() {
     // The row rule above a hidden caption goes with it.
 }
 
-QString SettingsView::toolchainText() const {
-    return m_toolchain->text();
-}
-
-QString SettingsView::directoryText() const {
-    return m_directory->text();
-}
-
-QString SettingsView::lastOperationText() const {
-    return m_lastOperation->text();
-}
-
-bool SettingsView::lastOperationShown() const {
-    return !m_lastOperation->isHidden();
-}

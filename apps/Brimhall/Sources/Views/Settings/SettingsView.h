@@ -18,12 +18,6 @@ public:
 
     SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-    QLineEdit* field(Field f) const { return m_fields.value(f); }
-    QString toolchainText() const;
-    QString directoryText() const;
-    // The last operation's caption, empty while the store has none (the row is then hidden).
-    QString lastOperationText() const;
-    bool lastOperationShown() const;
 
 private:
     void refreshFromStore();
