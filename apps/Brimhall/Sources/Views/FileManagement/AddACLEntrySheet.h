@@ -40,7 +40,6 @@ public:
     ACLPrincipalKind kind() const { return m_kind; }
     QString principal() const { return m_principal; }
     bool allow() const { return m_allow; }
-    QSet<ACLPermission> selectedPermissions() const { return m_selectedPermissions; }
     bool isLoadingPrincipals() const { return m_isLoadingPrincipals; }
     bool showDirAdminAuth() const { return m_showDirAdminAuth; }
     QDialog* dirAdminAuthDialog() const;

@@ -10,6 +10,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/ControlText.h"
 #include "Views/Components/LiveText.h"
 #include "Views/Components/ToolbarSANStatusCard.h"
 
@@ -257,15 +258,19 @@ void MainToolbar::rebuildAccountMenu() {
                                          TextStyles::font(TextStyles::Style::caption),
                                          QStringLiteral("accountLastOperation")));
     m_accountMenu->addSeparator();
-    QAction* logout = m_accountMenu->addAction(m_lang->t(QStringLiteral("action.logout")));
+    addLogoutAction(m_accountMenu, m_auth, m_lang);
+}
+
+QAction* MainToolbar::addLogoutAction(QMenu* menu, AuthSession* auth, LanguageManager* lang) {
+    QAction* logout = menu->addAction(ControlText::literal(lang->t(QStringLiteral("action.logout"))));
     logout->setObjectName(QStringLiteral("action.logout"));
-    QPointer<AuthSession> auth = m_auth;
     // Queued: signing out replaces the window's content, this toolbar included.
-    connect(
-        logout, &QAction::triggered, this,
-        [auth] {
-            if (auth)
-                auth->logout();
+    QObject::connect(
+        logout, &QAction::triggered, logout,
+        [session = QPointer<AuthSession>(auth)] {
+            if (session)
+                session->logout();
         },
         Qt::QueuedConnection);
+    return logout;
 }

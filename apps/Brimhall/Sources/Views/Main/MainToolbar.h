@@ -21,6 +21,9 @@ public:
     // The account menu's entries, rebuilt from the session and the store (each time it opens, too).
     void rebuildAccountMenu();
 
+    // The sign-out item of the menu bar and the account menu, added to `menu`.
+    static QAction* addLogoutAction(QMenu* menu, AuthSession* auth, LanguageManager* lang);
+
     // Refresh: the SAN data, then the users and groups when that section is shown.
     static QCoro::Task<> refreshAction(QPointer<RadaVuvod> store);
 
