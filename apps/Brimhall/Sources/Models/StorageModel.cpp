@@ -1,6 +1,5 @@
 #include "Models/StorageModel.h"
 
-#include "Localization/LanguageManager.h"
 #include "Models/EnumTable.h"
 #include "Models/ModelHash.h"
 
@@ -61,9 +60,8 @@ QString rawValue(LUNStatus status) {
 QString titleKey(VolumeState state) {
     return EnumTable::rawOf(kVolumeStateKeys, state);
 }
-// Plain values have no owner to hand them the language: they read the shared one.
-QString localizedTitle(VolumeState state) {
-    return LanguageManager::shared().t(titleKey(state));
+UiText title(VolumeState state) {
+    return UiText::fromKey(titleKey(state));
 }
 QString titleKey(AllocationStrategy strategy) {
     return EnumTable::rawOf(kAllocationStrategyKeys, strategy);

@@ -49,12 +49,8 @@ TEST(NavigationModelTest, AssetsInSidebarOrderWithTitles) {
         EXPECT_EQ(sanAssetAllCases[i], c.asset);
         EXPECT_EQ(rawValue(c.asset), QString::fromUtf8(c.raw));
         EXPECT_EQ(sanAssetFromRawValue(QString::fromUtf8(c.raw)), c.asset);
-        {
-            LanguageScope english(AppLanguage::english);
-            EXPECT_EQ(title(c.asset), QString::fromUtf8(c.english));
-        }
-        LanguageScope chinese(AppLanguage::zhHans);
-        EXPECT_EQ(title(c.asset), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(title(c.asset).render(AppLanguage::english), QString::fromUtf8(c.english));
+            EXPECT_EQ(title(c.asset).render(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
     }
     for (const char* rejected : {"File Management", "filemanagement", "Overview", ""})
         EXPECT_EQ(sanAssetFromRawValue(QString::fromUtf8(rejected)), std::nullopt) << rejected;

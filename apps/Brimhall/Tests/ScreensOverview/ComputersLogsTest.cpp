@@ -152,7 +152,7 @@ TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeO
     ViewTest::settle();
     QTableView* table = view.table();
     using C = ComputersTableModel::Column;
-    EXPECT_GE(table->columnWidth(C::role), RoleBadge::badgeSize(RoleKind::standbyMDC).width() + 12);
+    EXPECT_GE(table->columnWidth(C::role), RoleBadge::badgeSize(lang().t(titleKey(RoleKind::standbyMDC))).width() + 12);
 
     const auto hover = [table](int column) {
         QToolTip::hideText();

@@ -406,11 +406,11 @@ void SidebarView::refreshFooter() {
     m_sanName->setText(san.name.isEmpty() ? QStringLiteral("SAN") : san.name);
     const HostDeploymentStatus deployment = m_store->deployment();
     m_mdsDot->setOn(deployment.mds == HostDeploymentStatus::MDSStatus::controller);
-    m_mdsChip->setText(deployment.mdsChipTitle());
+    m_mdsChip->setText(deployment.mdsChipTitle().render(m_lang->language()));
     const QString host = m_store->hostName();
     m_host->setText(host.isEmpty() ? kDash : host);
     m_metaNet->setText(san.metadataNetwork.isEmpty() ? kDash : san.metadataNetwork);
-    m_odChip->setText(deployment.odChipTitle());
+    m_odChip->setText(deployment.odChipTitle().render(m_lang->language()));
     m_odDot->setOn(deployment.od == HostDeploymentStatus::ODStatus::master ||
                    deployment.od == HostDeploymentStatus::ODStatus::replica);
 }

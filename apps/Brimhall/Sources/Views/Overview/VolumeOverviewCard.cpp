@@ -49,7 +49,7 @@ VolumeOverviewCard::VolumeOverviewCard(const XsanVolume& volume, LanguageManager
     header->addStretch(1);
     const bool stopped = volume.state == VolumeState::stopped;
     auto* state =
-        new ThemedLabel(localizedTitle(volume.state), TextStyles::font(TextStyles::Style::caption, QFont::Medium),
+        new ThemedLabel(title(volume.state).render(lang->language()), TextStyles::font(TextStyles::Style::caption, QFont::Medium),
                         stopped ? std::function<QColor()>([] { return XsanTheme::statusOffline(); })
                                 : std::function<QColor()>(secondary),
                         this);

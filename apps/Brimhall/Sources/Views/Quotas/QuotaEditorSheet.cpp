@@ -181,7 +181,7 @@ void QuotaEditorSheet::retranslate() {
     m_volumeLine->setText(L10nFormat::format(t("quotas.sheet.volume"), m_volumeName));
     m_kindLabel->setText(t("quotas.sheet.type"));
     for (QuotaEntityKind k : quotaEntityKindAllCases)
-        m_kindGroup->button(int(k))->setText(title(k));
+        m_kindGroup->button(int(k))->setText(title(k).render(m_lang->language()));
     if (m_nameLabel)
         m_nameLabel->setText(t("quotas.sheet.name"));
     if (m_picker) {
