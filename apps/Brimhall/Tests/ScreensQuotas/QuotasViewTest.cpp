@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -320,9 +321,10 @@ TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
     settleListing();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    ASSERT_TRUE(sheet->failure().has_value());
-    EXPECT_FALSE(sheet->failure()->hasDetails());
-    EXPECT_EQ(error->text(), sheet->failure()->render());
+    ASSERT_TRUE(actions->saveFailure().has_value());
+    EXPECT_FALSE(actions->saveFailure()->hasDetails());
+    EXPECT_FALSE(child<QWidget>(sheet, QStringLiteral("quotaSheetErrorDetails"))->isVisible());
+    EXPECT_EQ(error->text(), actions->saveFailure()->render());
     child<QLineEdit>(sheet, QStringLiteral("quotaSheetSoft"))->setText(QString());
 
     QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetSave")), Qt::LeftButton);
@@ -410,9 +412,10 @@ TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
     menu->actions().at(0)->trigger();
     QPointer<QuotaEditorSheet> sheet = view->sheet();
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->isEditing());
-    EXPECT_EQ(sheet->kind(), QuotaEntityKind::group);
-    EXPECT_EQ(sheet->resolvedName(), QStringLiteral("editors"));
+    // The row's kind and name, fixed.
+    EXPECT_FALSE(child<QWidget>(sheet, QStringLiteral("quotaKind.group"))->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(sheet, QStringLiteral("quotaKind.group"))->isChecked());
+    EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("quotaSheetFixedName"))->text(), QStringLiteral("editors"));
     QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetCancel")), Qt::LeftButton);
     ViewTest::settle();
     EXPECT_EQ(view->sheet(), nullptr);

@@ -274,14 +274,14 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     type(quotaSheet, "quotaSheetName", QStringLiteral("root"));
     type(quotaSheet, "quotaSheetSoft", QStringLiteral("lots"));
     QTest::mouseClick(child<QAbstractButton>(quotaSheet, "quotaSheetSave"), Qt::LeftButton);
-    ScreenWalker::waitFor([&] { return !quotas->isLoading() && !quotaSheet->isSaving(); }, kRunTimeout);
+    ScreenWalker::waitFor([&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); }, kRunTimeout);
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("quota refusal"), child<QLabel>(quotaSheet, "quotaSheetError"), quotaSheet);
     root.addFault(
         {{"tool", "snquota"}, {"contains", "-S"}, {"exit", 1}, {"stderr", "snquota: quota database is locked\n"}});
     type(quotaSheet, "quotaSheetSoft", QStringLiteral("1G"));
     QTest::mouseClick(child<QAbstractButton>(quotaSheet, "quotaSheetSave"), Qt::LeftButton);
-    ScreenWalker::waitFor([&] { return !quotas->isLoading() && !quotaSheet->isSaving(); }, kRunTimeout);
+    ScreenWalker::waitFor([&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); }, kRunTimeout);
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("quota write"), child<QLabel>(quotaSheet, "quotaSheetError"), quotaSheet,
                 QStringLiteral("database is locked"));
