@@ -72,8 +72,37 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     m_card = new ToolbarSANStatusCard(QString(), std::nullopt, StatusLight::Kind::warning, std::nullopt, this);
     addWidget(m_card);
     addWidget(expandingSpacer(this));
-
     // Trailing group.
+    addActionButtons();
+    addInspectorToggle();
+    addLanguageButton();
+    addAccountButton();
+
+    connect(store, &RadaVuvod::selectedAssetChanged, this, &MainToolbar::refreshInspectorToggle);
+    for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::toolchainAvailableChanged})
+        connect(store, signal, this, &MainToolbar::refreshCard);
+    for (auto signal : {&RadaVuvod::toolchainAvailableChanged, &RadaVuvod::lastOperationMessageChanged})
+        connect(store, signal, this, &MainToolbar::rebuildAccountMenu);
+    if (m_auth) {
+        connect(m_auth, &AuthSession::sudoReadyChanged, this, &MainToolbar::refreshAccountButton);
+        connect(m_auth, &AuthSession::usernameChanged, this, &MainToolbar::refreshAccountButton);
+        connect(m_auth, &AuthSession::sudoReadyChanged, this, &MainToolbar::rebuildAccountMenu);
+        connect(m_auth, &AuthSession::displayIdentityChanged, this, &MainToolbar::rebuildAccountMenu);
+    }
+    refreshInspectorToggle();
+    LiveText::follow(lang, this, [this] {
+        for (QAction* a : m_actionsMenu->actions())
+            if (!a->isSeparator())
+                a->setText(m_lang->t(a->objectName()));
+        refreshCard();
+        refreshAccountButton();
+        rebuildAccountMenu();
+    });
+}
+
+// Add, the actions menu and the busy spinner.
+void MainToolbar::addActionButtons() {
+    LanguageManager* lang = m_lang;
     m_add = new QToolButton(this);
     m_add->setObjectName(QStringLiteral("toolbarAdd"));
     m_add->setIcon(toolbarIcon(QStringLiteral("plus")));
@@ -97,18 +126,23 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     auto* spinner = new BusySpinner(14, this);
     spinner->setObjectName(QStringLiteral("toolbarBusy"));
     m_busyAction = addWidget(spinner);
-    m_busyAction->setVisible(store->isBusy());
-    connect(store, &RadaVuvod::isBusyChanged, this, [this] { m_busyAction->setVisible(m_store->isBusy()); });
+    m_busyAction->setVisible(m_store->isBusy());
+    connect(m_store, &RadaVuvod::isBusyChanged, this, [this] { m_busyAction->setVisible(m_store->isBusy()); });
+}
 
+void MainToolbar::addInspectorToggle() {
     m_inspector = new QToolButton(this);
     m_inspector->setObjectName(QStringLiteral("toolbarInspector"));
     m_inspector->setIcon(toolbarIcon(QStringLiteral("sidebar.trailing")));
-    LiveText::toolTip(lang, m_inspector, QStringLiteral("toolbar.inspector"));
+    LiveText::toolTip(m_lang, m_inspector, QStringLiteral("toolbar.inspector"));
     m_inspector->setAutoRaise(true);
     m_inspector->setGraphicsEffect(new QGraphicsOpacityEffect(m_inspector));
     connect(m_inspector, &QToolButton::clicked, this, [this] { m_store->setShowInspector(!m_store->showInspector()); });
     addWidget(m_inspector);
+}
 
+void MainToolbar::addLanguageButton() {
+    LanguageManager* lang = m_lang;
     m_language = new QToolButton(this);
     m_language->setObjectName(QStringLiteral("toolbarLanguage"));
     LiveText::follow(lang, m_language, [this] {
@@ -126,10 +160,12 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
         m_language->setEnabled(!(LanguageManager::runsFromApplicationBundle() && m_store->isBusy()));
     };
     followBusy();
-    connect(store, &RadaVuvod::isBusyChanged, m_language, followBusy);
+    connect(m_store, &RadaVuvod::isBusyChanged, m_language, followBusy);
     addWidget(m_language);
+}
 
-    // The account menu.
+// The account button and its menu.
+void MainToolbar::addAccountButton() {
     m_account = new QToolButton(this);
     m_account->setObjectName(QStringLiteral("toolbarAccount"));
     m_account->setPopupMode(QToolButton::InstantPopup);
@@ -140,27 +176,6 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     connect(m_accountMenu, &QMenu::aboutToShow, this, &MainToolbar::rebuildAccountMenu);
     m_account->setMenu(m_accountMenu);
     addWidget(m_account);
-
-    connect(store, &RadaVuvod::selectedAssetChanged, this, &MainToolbar::refreshInspectorToggle);
-    for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::toolchainAvailableChanged})
-        connect(store, signal, this, &MainToolbar::refreshCard);
-    for (auto signal : {&RadaVuvod::toolchainAvailableChanged, &RadaVuvod::lastOperationMessageChanged})
-        connect(store, signal, this, &MainToolbar::rebuildAccountMenu);
-    if (m_auth) {
-        connect(m_auth, &AuthSession::sudoReadyChanged, this, &MainToolbar::refreshAccountButton);
-        connect(m_auth, &AuthSession::usernameChanged, this, &MainToolbar::refreshAccountButton);
-        connect(m_auth, &AuthSession::sudoReadyChanged, this, &MainToolbar::rebuildAccountMenu);
-        connect(m_auth, &AuthSession::displayIdentityChanged, this, &MainToolbar::rebuildAccountMenu);
-    }
-    refreshInspectorToggle();
-    LiveText::follow(lang, this, [this] {
-        for (QAction* a : m_actionsMenu->actions())
-            if (!a->isSeparator())
-                a->setText(m_lang->t(a->objectName()));
-        refreshCard();
-        refreshAccountButton();
-        rebuildAccountMenu();
-    });
 }
 
 void MainToolbar::buildActionsMenu() {

@@ -28,6 +28,10 @@ public:
     static QCoro::Task<> refreshAction(QPointer<RadaVuvod> store);
 
 private:
+    void addActionButtons();
+    void addInspectorToggle();
+    void addLanguageButton();
+    void addAccountButton();
     void buildActionsMenu();
     void refreshInspectorToggle();
     void refreshCard();

@@ -166,8 +166,26 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addLayout(makeHeader());
+    column->addWidget(new SidebarDivider(this));
+    column->addLayout(makeSectionList(), 1);
+    column->addWidget(new SidebarDivider(this));
+    column->addSpacing(10);
+    column->addLayout(makeFooter());
 
-    // Header.
+    connect(store, &RadaVuvod::selectedAssetChanged, this, &SidebarView::refreshSelection);
+    for (auto signal :
+         {&RadaVuvod::volumesChanged, &RadaVuvod::lunsChanged, &RadaVuvod::computersChanged, &RadaVuvod::logsChanged})
+        connect(store, signal, this, &SidebarView::refreshBadges);
+    for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::deploymentChanged})
+        connect(store, signal, this, &SidebarView::refreshFooter);
+    refreshSelection();
+    refreshBadges();
+    LiveText::follow(lang, this, [this] { refreshFooter(); });
+}
+
+// The logo, the product's name and its tagline.
+QLayout* SidebarView::makeHeader() {
     auto* header = new QVBoxLayout;
     header->setContentsMargins(16, 16, 16, 12);
     header->setSpacing(6);
@@ -178,16 +196,18 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     product->setAlignment(Qt::AlignHCenter);
     header->addWidget(product);
     auto* tagline = new ThemedLabel(
-        lang->t(QStringLiteral("brand.tagline")), TextStyles::font(Style::caption2),
+        m_lang->t(QStringLiteral("brand.tagline")), TextStyles::font(Style::caption2),
         [] { return SystemColors::secondaryLabel(); }, this);
     tagline->setObjectName(QStringLiteral("sidebarTagline"));
-    LiveText::label(lang, tagline, QStringLiteral("brand.tagline"));
+    LiveText::label(m_lang, tagline, QStringLiteral("brand.tagline"));
     tagline->setAlignment(Qt::AlignHCenter);
     header->addWidget(tagline);
-    column->addLayout(header);
-    column->addWidget(new SidebarDivider(this));
+    return header;
+}
 
-    // Section list.
+// The group's title over one row per section.
+QLayout* SidebarView::makeSectionList() {
+    LanguageManager* lang = m_lang;
     auto* list = new QVBoxLayout;
     list->setContentsMargins(10, 0, 10, 0);
     list->setSpacing(2);
@@ -213,12 +233,11 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
         m_rows.insert(asset, row);
     }
     list->addStretch(1);
-    column->addLayout(list, 1);
+    return list;
+}
 
-    column->addWidget(new SidebarDivider(this));
-    column->addSpacing(10);
-
-    // Footer.
+// The SAN's name and the controller's chip, the host and its metadata network, the directory's chip.
+QLayout* SidebarView::makeFooter() {
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(16, 12, 16, 8);
     footer->setSpacing(8);
@@ -267,17 +286,7 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     line3->addWidget(m_odDot, 0, Qt::AlignVCenter);
     line3->addStretch(1);
     footer->addLayout(line3);
-    column->addLayout(footer);
-
-    connect(store, &RadaVuvod::selectedAssetChanged, this, &SidebarView::refreshSelection);
-    for (auto signal :
-         {&RadaVuvod::volumesChanged, &RadaVuvod::lunsChanged, &RadaVuvod::computersChanged, &RadaVuvod::logsChanged})
-        connect(store, signal, this, &SidebarView::refreshBadges);
-    for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::deploymentChanged})
-        connect(store, signal, this, &SidebarView::refreshFooter);
-    refreshSelection();
-    refreshBadges();
-    LiveText::follow(lang, this, [this] { refreshFooter(); });
+    return footer;
 }
 
 QString SidebarView::symbolName(SANAsset asset) {

@@ -13,6 +13,7 @@
 class RadaVuvod;
 class LanguageManager;
 class QLabel;
+class QLayout;
 class ElidedLabel;
 
 // One clickable section row: symbol, title and an optional badge; draws its own selection highlight.
@@ -64,6 +65,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLayout* makeHeader();
+    QLayout* makeSectionList();
+    QLayout* makeFooter();
     void refreshSelection();
     void refreshBadges();
     void refreshFooter();

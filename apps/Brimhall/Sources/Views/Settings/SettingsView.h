@@ -8,6 +8,7 @@
 class LanguageManager;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class RadaVuvod;
 
 class SettingsView : public QWidget {
@@ -20,6 +21,11 @@ public:
 
 
 private:
+    QLineEdit* makeField(Field f, const QString& name);
+    void buildSANFields(QVBoxLayout* form);
+    void alignFieldLabels();
+    void buildSourceSection(QVBoxLayout* form);
+    void buildAboutSection(QVBoxLayout* form);
     void refreshFromStore();
     void edit(Field f, const QString& text);
 

@@ -19,6 +19,7 @@ class QCheckBox;
 class QGroupBox;
 class DetailsMessage;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -73,6 +74,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeBatchFields(QWidget* form);
+    QWidget* makeRowList(QWidget* form);
+    QWidget* makeErrorArea();
+    QLayout* makeButtonBar();
     // The error takes room from the form: the rows it is about scroll back into sight.
     void showErrorArea();
     void rebuildRowViews();
