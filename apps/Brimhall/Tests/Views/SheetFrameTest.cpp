@@ -9,6 +9,7 @@
 #include "Views/Components/BorderedButton.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/DetailsMessage.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
 
 #include <QCheckBox>
@@ -87,9 +88,9 @@ TEST(SheetFrame, AFilledFirstFieldOpensSelectedAndAPrefilledAccountFocusesItsPas
     for (const auto& c : cases) {
         QDialog dialog;
         auto* column = new QVBoxLayout(&dialog);
-        auto* account = SheetFrame::textField(&dialog, QStringLiteral("account"), QString::fromLatin1(c.account));
-        auto* password = SheetFrame::textField(&dialog, QStringLiteral("password"), {}, {},
-                                               c.secure ? SheetFrame::Echo::secure : SheetFrame::Echo::normal);
+        auto* account = FormStyle::textField(&dialog, QStringLiteral("account"), QString::fromLatin1(c.account));
+        auto* password = FormStyle::textField(&dialog, QStringLiteral("password"), {}, {},
+                                               c.secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
         column->addWidget(account);
         column->addWidget(password);
         new SheetFrame(&dialog);

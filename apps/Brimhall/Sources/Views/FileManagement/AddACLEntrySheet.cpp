@@ -10,6 +10,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -172,7 +173,7 @@ void AddACLEntrySheet::buildNotice(QVBoxLayout* column) {
     m_noticeText = SheetStyle::makeCaption(QString(), m_notice);
     noticeRow->addWidget(m_noticeText, 1);
     m_authButton = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.auth"), m_notice);
-    SheetFrame::stylePrimary(m_authButton);
+    FormStyle::stylePrimary(m_authButton);
     connect(m_authButton, &QPushButton::clicked, this, [this] { setShowDirAdminAuth(true); });
     noticeRow->addWidget(m_authButton);
     column->addWidget(m_notice);
@@ -289,7 +290,7 @@ void AddACLEntrySheet::buildButtons() {
     m_frame->setCancelButton(m_cancel);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("aclSheet.add"));
-    SheetFrame::stylePrimary(m_add);
+    FormStyle::stylePrimary(m_add);
     m_frame->setPrimary(m_add);
     connect(m_add, &QPushButton::clicked, this, [this] { addAndWrite(); });
     m_frame->addButtonBar({m_reload}, {m_cancel, m_add});

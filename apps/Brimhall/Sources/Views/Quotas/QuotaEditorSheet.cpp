@@ -5,6 +5,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -94,7 +95,7 @@ void QuotaEditorSheet::buildNameRows() {
     m_picker = new QComboBox;
     m_picker->setObjectName(QStringLiteral("quotaSheetPicker"));
     m_pickerLabel = m_form->addLabelledRow(QString(), m_picker);
-    m_name = SheetFrame::textField(nullptr, QStringLiteral("quotaSheetName"), {}, {});
+    m_name = FormStyle::textField(nullptr, QStringLiteral("quotaSheetName"), {}, {});
     m_nameLabel = m_form->addLabelledRow(QString(), m_name);
     connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_rebuildingPicker || index <= 0)
@@ -110,7 +111,7 @@ void QuotaEditorSheet::buildNameRows() {
 void QuotaEditorSheet::buildLimitRows() {
     const auto field = [this](const char* name, const QString& text, const QString& placeholder,
                               void (QuotaEditDraft::*set)(const QString&)) {
-        QLineEdit* edit = SheetFrame::textField(nullptr, QString::fromLatin1(name), text, placeholder);
+        QLineEdit* edit = FormStyle::textField(nullptr, QString::fromLatin1(name), text, placeholder);
         connect(edit, &QLineEdit::textChanged, this, [this, set](const QString& typed) { (m_draft.*set)(typed); });
         return edit;
     };
@@ -129,7 +130,7 @@ void QuotaEditorSheet::buildButtons() {
     m_frame->setCancelButton(m_cancel);
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("quotaSheetSave"));
-    SheetFrame::stylePrimary(m_save);
+    FormStyle::stylePrimary(m_save);
     m_frame->setPrimary(m_save);
     m_frame->addButtonBar({}, {m_cancel, m_save});
     connect(m_save, &QPushButton::clicked, this, &QuotaEditorSheet::save);

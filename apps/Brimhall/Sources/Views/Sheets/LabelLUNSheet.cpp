@@ -11,6 +11,7 @@
 #include "Views/Components/ActionFailure.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
 #include "Views/Sheets/SheetFrame.h"
 
@@ -147,7 +148,7 @@ QLayout* LabelLUNSheet::makeButtonBar() {
     m_cancel->setAutoDefault(false);
     m_submit = new QPushButton(this);
     m_submit->setObjectName(QStringLiteral("labelSheetSubmit"));
-    SheetFrame::stylePrimary(m_submit);
+    FormStyle::stylePrimary(m_submit);
     m_frame->setPrimary(m_submit);
     m_frame->setCancelButton(m_cancel);
     return m_frame->buttonBar({m_cancel}, {m_submit});
