@@ -119,3 +119,13 @@ size_t qHash(const XsanLUN& l, size_t seed) {
     return ModelHash::hashFields(seed, l.id, l.label, l.size, l.vendor, l.product, l.wwn, l.devicePath, l.isLabeled,
                                  l.volumeName, l.poolName, l.status, l.note);
 }
+
+bool isMetadataPool(const StoragePool& pool) {
+    const QString haystack =
+        (pool.name + QLatin1Char(' ') + pool.affinityTag + QLatin1Char(' ') + pool.useFor).toLower();
+    for (const QString& needle :
+         {QStringLiteral("metadata"), QStringLiteral("journal"), QStringLiteral("元数据"), QStringLiteral("日志")})
+        if (haystack.contains(needle))
+            return true;
+    return false;
+}

@@ -50,6 +50,9 @@ struct StoragePool {
     bool operator==(const StoragePool&) const = default;
 };
 
+// Pools whose name, affinity tag or use mention metadata or the journal (in English or Chinese, any case).
+bool isMetadataPool(const StoragePool& pool);
+
 // One Xsan volume; owns its pools by value.
 struct XsanVolume {
     QUuid id; // stableID("volume:" + name)

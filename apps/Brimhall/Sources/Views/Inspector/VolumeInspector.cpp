@@ -14,7 +14,6 @@
 #include "Views/Components/StatusLights.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Views/Volumes/VolumeRow.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
