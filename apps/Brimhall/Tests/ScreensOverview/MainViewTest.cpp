@@ -76,7 +76,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     auto* volumes = qobject_cast<VolumesView*>(ViewTest::sectionScreen(&view));
     ASSERT_NE(volumes, nullptr);
     EXPECT_EQ(volumes->selection(), VolumeTreeSelection::volume(media.id));
-    const QModelIndexList selectedRows = volumes->table()->selectionModel()->selectedRows();
+    const QModelIndexList selectedRows = volumes->findChild<QTableView*>()->selectionModel()->selectedRows();
     ASSERT_EQ(selectedRows.size(), 1);
     EXPECT_EQ(selectedRows.first().row(), 0);
 
@@ -91,7 +91,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     ViewTest::settle();
     auto* logs = qobject_cast<LogsView*>(ViewTest::sectionScreen(&view));
     ASSERT_NE(logs, nullptr);
-    logs->table()->selectRow(0);
+    logs->findChild<QTableView*>()->selectRow(0);
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(entry.id));
     store->setSelectedAsset(SANAsset::computers);
     ViewTest::settle();
@@ -101,7 +101,7 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
               QStringLiteral("Select a computer to view role and network status."));
 
     // Closing the column keeps the selection; showing it again shows the same object.
-    qobject_cast<ComputersView*>(ViewTest::sectionScreen(&view))->table()->selectRow(0);
+    qobject_cast<ComputersView*>(ViewTest::sectionScreen(&view))->findChild<QTableView*>()->selectRow(0);
     ViewTest::settle();
     QTest::mouseClick(ViewTest::child<QToolButton>(pane(view), QStringLiteral("inspectorClose")), Qt::LeftButton);
     ViewTest::settle();

@@ -47,9 +47,9 @@ protected:
     // Shows the screen and waits for the one listing its appearance starts.
     void show() {
         view = makeView();
-        tester = std::make_unique<QAbstractItemModelTester>(view->table()->model(),
+        tester = std::make_unique<QAbstractItemModelTester>(view->findChild<QTableView*>()->model(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
-        QObject::connect(view->table()->model(), &QAbstractItemModel::modelReset, view.get(), [this] { ++resets; });
+        QObject::connect(view->findChild<QTableView*>()->model(), &QAbstractItemModel::modelReset, view.get(), [this] { ++resets; });
         view->resize(1100, 600);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return resets >= 1; }));
@@ -74,7 +74,7 @@ protected:
             out << e.name;
         return out;
     }
-    void selectRow(int row) { view->table()->selectRow(row); }
+    void selectRow(int row) { view->findChild<QTableView*>()->selectRow(row); }
     int listings() const {
         int n = 0;
         for (const auto& j : root->journalFor(kSnquota))
@@ -132,7 +132,7 @@ TEST_F(QuotasViewTest, ListsThePreferredVolumeWhenShownAndBackToNoVolume) {
     EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
     EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
     EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
-    EXPECT_TRUE(view->table()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->findChild<QTableView*>()->isVisibleTo(view.get()));
     EXPECT_TRUE(button("quotasSet")->isEnabled());
     EXPECT_FALSE(button("quotasEdit")->isEnabled());
     EXPECT_FALSE(button("quotasClear")->isEnabled());
@@ -223,16 +223,16 @@ TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
 TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
     seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
-    view->table()->selectionModel()->select(view->table()->model()->index(1, 0),
+    view->findChild<QTableView*>()->selectionModel()->select(view->findChild<QTableView*>()->model()->index(1, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    view->table()->selectionModel()->select(view->table()->model()->index(2, 0),
+    view->findChild<QTableView*>()->selectionModel()->select(view->findChild<QTableView*>()->model()->index(2, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_TRUE(button("quotasClear")->isEnabled());
     QTest::mouseClick(button("quotasClear"), Qt::LeftButton);
     settleListing();
     EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob” on Media"));
     EXPECT_EQ(names(), (QStringList{"alice", "editors", "/Projects/Feature_Film"}));
-    EXPECT_TRUE(view->table()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(view->findChild<QTableView*>()->selectionModel()->selectedRows().isEmpty());
     EXPECT_FALSE(button("quotasClear")->isEnabled());
 
     // The menu on empty space offers both items, and both do nothing.
@@ -443,7 +443,7 @@ TEST_F(QuotasViewTest, TheChosenVolumeAndItsRowsOutlastAChangeOfScreen) {
     root->clearJournal();
     view = makeView();
     EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
-    EXPECT_EQ(view->table()->model()->rowCount(), rows.size());
+    EXPECT_EQ(view->findChild<QTableView*>()->model()->rowCount(), rows.size());
     view->resize(1100, 600);
     view->show();
     settleListing();

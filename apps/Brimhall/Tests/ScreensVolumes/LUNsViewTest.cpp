@@ -47,7 +47,7 @@ protected:
     QPushButton* button(const char* name) const { return view->findChild<QPushButton*>(QString::fromLatin1(name)); }
 
     void selectRows(const QList<QUuid>& ids) {
-        QTableView* table = view->table();
+        QTableView* table = view->findChild<QTableView*>();
         table->clearSelection();
         for (const QUuid& id : ids) {
             const int row = view->model()->rowOf(id);
@@ -109,9 +109,9 @@ TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
 
     seed(store).setLuns({freeLabelled, onVolume});
     seed(store).setLunQueryStatus(LUNQueryStatus::ok(5, QStringLiteral("cvlabel -l")));
-    EXPECT_EQ(stack->currentWidget(), view->table());
+    EXPECT_EQ(stack->currentWidget(), view->findChild<QTableView*>());
     EXPECT_EQ(view->model()->rowCount(), 2);
-    QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(2), Qt::LeftButton);
     EXPECT_EQ(view->filter(), LUNsView::LUNFilter::unlabeled);
     EXPECT_EQ(stack->currentWidget(), emptyState());
     EXPECT_EQ(emptyState()->title(), QStringLiteral("No LUNs"));
@@ -150,20 +150,20 @@ TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetailsTheKeyboardOpe
 TEST_F(LUNsViewTest, ANoteIsNeverCutMidWordAtAnyWidthOfTheTable) {
     seed(store).setLuns(all());
     showView();
-    auto* delegate = qobject_cast<LUNCellDelegate*>(view->table()->itemDelegate());
+    auto* delegate = qobject_cast<LUNCellDelegate*>(view->findChild<QTableView*>()->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
         LanguageManager::shared().setLanguage(language);
         for (const int width : {480, 560, 620, 680, 900, 1300}) {
             view->resize(width, 600);
             ViewTest::settle();
-            const int column = view->table()->columnWidth(LUNTableModel::label);
+            const int column = view->findChild<QTableView*>()->columnWidth(LUNTableModel::label);
             const QStringList lines = delegate->noteLines(mismatch, column);
             const QString where = QStringLiteral("%1 wide, %2: ").arg(width).arg(int(language));
             ASSERT_FALSE(lines.isEmpty());
             EXPECT_FALSE(lines.last().endsWith(QChar(0x2026))) << (where + lines.join(QLatin1Char('|'))).toStdString();
             const int row = view->model()->rowOf(mismatch.id);
-            EXPECT_GE(view->table()->rowHeight(row), LUNCellDelegate::heightForNoteLines(int(lines.size())))
+            EXPECT_GE(view->findChild<QTableView*>()->rowHeight(row), LUNCellDelegate::heightForNoteLines(int(lines.size())))
                 << (where + lines.join(QLatin1Char('|'))).toStdString();
             // Two lines wherever the table had the room for them.
             if (width >= 680)
@@ -203,7 +203,7 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
 
     // Clearing the selection leaves the inspector on its LUN.
     const InspectorSelection shown = store->inspectorSelection();
-    view->table()->clearSelection();
+    view->findChild<QTableView*>()->clearSelection();
     EXPECT_TRUE(view->selection().isEmpty());
     EXPECT_EQ(store->inspectorSelection(), shown);
 
@@ -220,13 +220,13 @@ TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
     EXPECT_EQ(view->selection(), QSet<QUuid>{freeLabelled.id});
 
     // A chip that hides the selected row takes it out of the selection.
-    QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(2), Qt::LeftButton);
     ASSERT_EQ(view->filter(), LUNsView::LUNFilter::unlabeled);
     EXPECT_TRUE(view->selection().isEmpty());
     EXPECT_FALSE(button("lunsLabelSelected")->isEnabled());
 
     // A plain click selects the clicked row alone.
-    QTableView* table = view->table();
+    QTableView* table = view->findChild<QTableView*>();
     const QRect r =
         table->visualRect(view->model()->index(view->model()->rowOf(unlabelledFree.id), LUNTableModel::size));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
@@ -235,7 +235,7 @@ TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
     EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{unlabelledFree.id});
 
     // Back on All the hidden row does not come back selected.
-    QTest::mouseClick(view->chips()->chip(0), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(0), Qt::LeftButton);
     EXPECT_EQ(view->selection(), QSet<QUuid>{unlabelledFree.id});
     EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
 }
@@ -256,7 +256,7 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
 
     store->refresh();
     ASSERT_TRUE(store->isBusy());
-    EXPECT_FALSE(view->refreshButton()->isEnabled());
+    EXPECT_FALSE(button("lunsRefresh")->isEnabled());
     EXPECT_FALSE(button("lunsLabelSelected")->isEnabled());
     EXPECT_FALSE(button("lunsLabelUnlabeled")->isEnabled());
     EXPECT_FALSE(earlyRestore->isEnabled());
@@ -266,7 +266,7 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunRefresh"))->isEnabled());
 
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
-    EXPECT_TRUE(view->refreshButton()->isEnabled());
+    EXPECT_TRUE(button("lunsRefresh")->isEnabled());
     EXPECT_TRUE(button("lunsLabelSelected")->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"))->isEnabled());
@@ -316,7 +316,7 @@ TEST_F(LUNsViewTest, FollowsTheLanguage) {
     lang().setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(button("lunsLabelSelected")->text(), lang().t(QStringLiteral("luns.labelSelected")));
     EXPECT_EQ(button("lunsLabelSelected")->toolTip(), QStringLiteral("仅为当前选中的 LUN 一对一填写标签"));
-    EXPECT_EQ(view->chips()->chip(3)->text(), lang().t(QStringLiteral("luns.filter.available")));
+    EXPECT_EQ(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(3)->text(), lang().t(QStringLiteral("luns.filter.available")));
     EXPECT_EQ(view->model()->headerData(LUNTableModel::wwn, Qt::Horizontal).toString(), QStringLiteral("WWN"));
     EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(),
               lang().t(QStringLiteral("luns.unlabeledDash")));
@@ -358,7 +358,7 @@ TEST_F(LiveLUNsViewTest, AFailedScanKeepsTheLastListMarkedStale) {
     ASSERT_EQ(store->lunQueryStatus().kind(), LUNQueryStatus::Kind::failed);
     EXPECT_EQ(store->luns(), listed);
     EXPECT_EQ(view.model()->rowCount(), listed.size());
-    EXPECT_EQ(view.findChild<QStackedWidget*>()->currentWidget(), view.table());
+    EXPECT_EQ(view.findChild<QStackedWidget*>()->currentWidget(), view.findChild<QTableView*>());
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->text().startsWith(QStringLiteral("The last LUN list is shown; the latest scan failed: ")))
         << note->text().toStdString();

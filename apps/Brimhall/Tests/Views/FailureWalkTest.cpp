@@ -290,7 +290,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     ScreenWalker::pause(200);
     root.addFault(
         {{"tool", "snquota"}, {"contains", "-z"}, {"exit", 1}, {"stderr", "snquota: quota for 'alice' is locked\n"}});
-    quotas->table()->selectRow(0);
+    quotas->findChild<QTableView*>()->selectRow(0);
     QTest::mouseClick(child<QAbstractButton>(quotas, "quotasClear"), Qt::LeftButton);
     ScreenWalker::pause(200);
     ScreenWalker::waitFor([&] { return !quotas->isLoading(); }, kRunTimeout);

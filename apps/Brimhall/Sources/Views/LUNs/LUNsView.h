@@ -45,10 +45,7 @@ public:
     // The context menu for the rows it opens on (the empty set for the empty area).
     QMenu* makeContextMenu(const QList<QUuid>& ids, QWidget* parent);
 
-    QTableView* table() const { return m_table; }
     LUNTableModel* model() const { return m_model; }
-    FilterChipBar* chips() const { return m_chips; }
-    QPushButton* refreshButton() const { return m_refresh; }
 
 private:
     QSet<QUuid> labelableOf(const QList<QUuid>& ids) const;
