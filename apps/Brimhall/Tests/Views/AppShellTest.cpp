@@ -78,7 +78,7 @@ protected:
     }
 
     void typeAndSubmit(const QString& password) const {
-        LoginView* login = app->mainWindow()->loginView();
+        LoginView* login = qobject_cast<LoginView*>(app->mainWindow()->centralWidget());
         ASSERT_NE(login, nullptr);
         login->findChild<QLineEdit*>("loginPassword")->setText(password);
         QTest::mouseClick(ViewTest::child<QAbstractButton>(login, QStringLiteral("loginSubmit")), Qt::LeftButton);
@@ -88,7 +88,7 @@ protected:
         typeAndSubmit(root.adminPassword());
         TRY_VERIFY_WITH_TIMEOUT(app->auth()->isAuthenticated(), kSignInTimeout);
         ViewTest::settle(5);
-        ASSERT_NE(app->mainWindow()->contentView(), nullptr);
+        ASSERT_NE(qobject_cast<ContentView*>(app->mainWindow()->centralWidget()), nullptr);
     }
 
     int helpWindows() const {
@@ -173,17 +173,17 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     EXPECT_GE(window->height(), 620);
 
     typeAndSubmit(QStringLiteral("wrong-password"));
-    auto* banner = ViewTest::child<QLabel>(window->loginView(), QStringLiteral("loginErrorText"));
-    TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() && !window->loginView()->isBusy(), kSignInTimeout);
+    auto* banner = ViewTest::child<QLabel>(qobject_cast<LoginView*>(window->centralWidget()), QStringLiteral("loginErrorText"));
+    TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() && !qobject_cast<LoginView*>(window->centralWidget())->isBusy(), kSignInTimeout);
     EXPECT_TRUE(app->auth()->lastError()->render(AppLanguage::zhHans).startsWith(QStringLiteral("登录失败：")));
     EXPECT_TRUE(banner->text().startsWith(QStringLiteral("Sign-in failed: "))) << banner->text().toStdString();
-    EXPECT_NE(window->loginView(), nullptr);
+    EXPECT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
 
     signIn();
     // The section, then the application.
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview — Tolvane丨Storage Network Admin"));
     // The keyboard starts on the selected section, not nowhere.
-    EXPECT_EQ(window->focusWidget(), window->contentView()->sidebar()->row(SANAsset::overview));
+    EXPECT_EQ(window->focusWidget(), qobject_cast<ContentView*>(window->centralWidget())->sidebar()->row(SANAsset::overview));
     TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
     EXPECT_GE(window->minimumWidth(), 1180);
     EXPECT_GE(window->minimumHeight(), 760);
@@ -205,7 +205,7 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     inspector->trigger();
     EXPECT_FALSE(app->store()->showInspector());
     EXPECT_EQ(inspector->text(), QStringLiteral("Show Inspector"));
-    EXPECT_EQ(ViewTest::inspectorColumn(window->contentView()), nullptr);
+    EXPECT_EQ(ViewTest::inspectorColumn(qobject_cast<ContentView*>(window->centralWidget())), nullptr);
 
     // Create Network User switches to Users & Groups and raises the sheet flag.
     action(QStringLiteral("action.createUser"))->trigger();
@@ -217,17 +217,17 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
     action(QStringLiteral("action.logout"))->trigger();
     ViewTest::settle(5);
-    ASSERT_NE(window->loginView(), nullptr);
+    ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
     EXPECT_FALSE(app->auth()->isAuthenticated());
     EXPECT_EQ(window->frameGeometry().size(), QSize(1440, 900));
-    EXPECT_TRUE(window->loginView()->findChild<QLineEdit*>("loginPassword")->text().isEmpty());
+    EXPECT_TRUE(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword")->text().isEmpty());
     EXPECT_FALSE(action(QStringLiteral("action.createVolume"))->isEnabled());
 }
 
 TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     signIn();
     app->openHelpWindow();
-    QPointer<ContentView> before = app->mainWindow()->contentView();
+    QPointer<ContentView> before = qobject_cast<ContentView*>(app->mainWindow()->centralWidget());
     QToolButton* toggle = before->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"));
     EXPECT_EQ(toggle->text(), QStringLiteral("中"));
     // Nothing restarts here, so the toggle need not wait for the store's work.
@@ -236,7 +236,7 @@ TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     ViewTest::settle(5);
 
     EXPECT_EQ(LanguageManager::shared().language(), AppLanguage::zhHans);
-    ContentView* after = app->mainWindow()->contentView();
+    ContentView* after = qobject_cast<ContentView*>(app->mainWindow()->centralWidget());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after, before.data());
     EXPECT_TRUE(app->auth()->isAuthenticated());
@@ -269,9 +269,9 @@ TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
 
     app->store()->sheets()->present(Sheet::configureSAN);
     QDialog* sheet = nullptr;
-    TRY_VERIFY((sheet = ViewTest::presentedSheet(window->contentView(), Sheet::configureSAN)) && sheet->isVisible());
+    TRY_VERIFY((sheet = ViewTest::presentedSheet(qobject_cast<ContentView*>(window->centralWidget()), Sheet::configureSAN)) && sheet->isVisible());
     ViewTest::settle();
-    MainToolbar* toolbar = window->contentView()->findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
+    MainToolbar* toolbar = qobject_cast<ContentView*>(window->centralWidget())->findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     EXPECT_EQ(sheet->frameGeometry().top(), toolbar->mapToGlobal(QPoint(0, toolbar->height())).y());
     EXPECT_LE(qAbs(sheet->frameGeometry().center().x() - middle.x()), 1);
     EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);

@@ -60,11 +60,11 @@ protected:
         app = std::make_unique<BrimhallApp>();
         app->launch();
         MainWindow* window = app->mainWindow();
-        ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->isVisible() && window->loginView(); }, 5000));
-        window->loginView()->findChild<QLineEdit*>("loginPassword")->setText(root.adminPassword());
-        QTest::keyClick(window->loginView()->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
+        ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->isVisible() && qobject_cast<LoginView*>(window->centralWidget()); }, 5000));
+        qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword")->setText(root.adminPassword());
+        QTest::keyClick(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
-        ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->contentView() && !store()->isBusy(); }, kRunTimeout));
+        ASSERT_TRUE(ScreenWalker::waitFor([&] { return qobject_cast<ContentView*>(window->centralWidget()) && !store()->isBusy(); }, kRunTimeout));
         // The first refresh is queued as the main view comes up.
         ASSERT_TRUE(
             ScreenWalker::waitFor([&] { return !store()->volumes().isEmpty() && !store()->isBusy(); }, kRunTimeout));
@@ -81,7 +81,7 @@ protected:
     }
 
     RadaVuvod* store() const { return app->store(); }
-    ContentView* content() const { return app->mainWindow()->contentView(); }
+    ContentView* content() const { return qobject_cast<ContentView*>(app->mainWindow()->centralWidget()); }
     void idle() const {
         ScreenWalker::waitFor([&] { return !store()->isBusy(); }, kRunTimeout);
         ScreenWalker::pause(200);

@@ -107,7 +107,7 @@ protected:
     // Moves the sidebar, which holds the keyboard, to `asset` with the arrow keys.
     void goToSection(SANAsset asset) {
         MainWindow* window = app->mainWindow();
-        SidebarView* sidebar = window->contentView()->sidebar();
+        SidebarView* sidebar = qobject_cast<ContentView*>(window->centralWidget())->sidebar();
         ASSERT_TRUE(tabTo(window, sidebar->row(app->store()->selectedAsset())));
         press(window, Qt::Key_Home);
         for (int i = 0; i < 12 && app->store()->selectedAsset() != asset; ++i)
@@ -132,15 +132,15 @@ protected:
     }
 
     template <typename T> T* screenChild(const QString& name) const {
-        return app->ViewTest::sectionScreen(mainWindow()->contentView())->findChild<T*>(name);
+        return app->ViewTest::sectionScreen(qobject_cast<ContentView*>(mainWindow()->centralWidget()))->findChild<T*>(name);
     }
 };
 
 TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     MainWindow* window = app->mainWindow();
     window->activateWindow();
-    ASSERT_NE(window->loginView(), nullptr);
-    ASSERT_EQ(focused(window), window->loginView()->findChild<QLineEdit*>("loginPassword"));
+    ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
+    ASSERT_EQ(focused(window), qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"));
 
     // The language switch sits before the password in reading order.
     press(window, Qt::Key_Tab, Qt::ShiftModifier);
@@ -148,11 +148,11 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     press(window, Qt::Key_Space);
     ScreenWalker::pause(200);
     EXPECT_EQ(LanguageManager::shared().language(), AppLanguage::zhHans);
-    ASSERT_NE(window->loginView(), nullptr);
+    ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
     // The screen redraws in place: the keyboard stays on the switch, and the password is the next stop.
     ASSERT_EQ(focused(window)->objectName(), QStringLiteral("loginLanguageButton"));
     press(window, Qt::Key_Tab);
-    ASSERT_EQ(focused(window), window->loginView()->findChild<QLineEdit*>("loginPassword"));
+    ASSERT_EQ(focused(window), qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"));
     QTest::keyClicks(focused(window), root.adminPassword());
     // Sign In takes the focus once there is a password to send.
     press(window, Qt::Key_Tab);
@@ -160,7 +160,7 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     press(window, Qt::Key_Return);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
     ASSERT_TRUE(
-        ScreenWalker::waitFor([&] { return window->contentView() && !app->store()->isBusy(); }, kRefreshTimeout));
+        ScreenWalker::waitFor([&] { return qobject_cast<ContentView*>(window->centralWidget()) && !app->store()->isBusy(); }, kRefreshTimeout));
     ScreenWalker::pause(300);
 
     // DNS: a record added through its sheet.
@@ -227,7 +227,7 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     }
     ASSERT_EQ(menu->activeAction(), logout);
     QTest::keyClick(menu, Qt::Key_Return);
-    ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->loginView() != nullptr; }, kSignInTimeout));
+    ASSERT_TRUE(ScreenWalker::waitFor([&] { return qobject_cast<LoginView*>(window->centralWidget()) != nullptr; }, kSignInTimeout));
     EXPECT_FALSE(app->auth()->isAuthenticated());
 
     EXPECT_EQ(mouse.events, 0);
@@ -239,14 +239,14 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
 TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
     MainWindow* window = app->mainWindow();
     window->activateWindow();
-    ASSERT_NE(window->loginView(), nullptr);
-    QTest::keyClicks(window->loginView()->findChild<QLineEdit*>("loginPassword"), root.adminPassword());
-    QTest::keyClick(window->loginView()->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
+    ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
+    QTest::keyClicks(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"), root.adminPassword());
+    QTest::keyClick(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
     ASSERT_TRUE(
-        ScreenWalker::waitFor([&] { return window->contentView() && !app->store()->isBusy(); }, kRefreshTimeout));
+        ScreenWalker::waitFor([&] { return qobject_cast<ContentView*>(window->centralWidget()) && !app->store()->isBusy(); }, kRefreshTimeout));
     ScreenWalker::pause(300);
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     SidebarView* sidebar = content->sidebar();
     RadaVuvod* store = app->store();
 

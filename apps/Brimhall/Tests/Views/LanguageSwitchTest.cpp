@@ -73,7 +73,7 @@ protected:
     }
 
     void signIn() {
-        LoginView* login = app->mainWindow()->loginView();
+        LoginView* login = qobject_cast<LoginView*>(app->mainWindow()->centralWidget());
         ASSERT_NE(login, nullptr);
         login->findChild<QLineEdit*>("loginPassword")->setText(root.adminPassword());
         login->findChild<QAbstractButton*>(QStringLiteral("loginSubmit"))->click();
@@ -92,12 +92,12 @@ protected:
 
 TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSelection) {
     // The sign-in screen switches in place too, keeping what was typed.
-    LoginView* login = app->mainWindow()->loginView();
+    LoginView* login = qobject_cast<LoginView*>(app->mainWindow()->centralWidget());
     ASSERT_NE(login, nullptr);
     login->findChild<QLineEdit*>("loginPassword")->setText(QStringLiteral("typed"));
     login->findChild<QAbstractButton*>(QStringLiteral("loginLanguageButton"))->click();
     settle();
-    EXPECT_EQ(app->mainWindow()->loginView(), login);
+    EXPECT_EQ(qobject_cast<LoginView*>(app->mainWindow()->centralWidget()), login);
     EXPECT_EQ(login->findChild<QLineEdit*>("loginPassword")->text(), QStringLiteral("typed"));
     QStringList problems = audit(app->mainWindow(), AppLanguage::zhHans, QStringLiteral("signin"));
     lang.toggle();
@@ -105,7 +105,7 @@ TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSe
     signIn();
 
     MainWindow* window = app->mainWindow();
-    QPointer<ContentView> content = window->contentView();
+    QPointer<ContentView> content = qobject_cast<ContentView*>(window->centralWidget());
     ASSERT_FALSE(content.isNull());
     for (SANAsset asset : sanAssetAllCases) {
         app->store()->setSelectedAsset(asset);
@@ -125,7 +125,7 @@ TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSe
             settle();
             ASSERT_EQ(lang.language(), language);
             EXPECT_TRUE(app->auth()->isAuthenticated());
-            ASSERT_EQ(window->contentView(), content.data()) << where.toStdString();
+            ASSERT_EQ(qobject_cast<ContentView*>(window->centralWidget()), content.data()) << where.toStdString();
             EXPECT_EQ(app->store()->selectedAsset(), asset);
             EXPECT_EQ(ViewTest::sectionScreen(content), screen.data()) << where.toStdString();
             if (view && selected.isValid()) {
@@ -141,7 +141,7 @@ TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSe
 
 TEST_F(LanguageSwitchTest, AnOpenSheetStaysOpenWithWhatWasTyped) {
     signIn();
-    ContentView* content = app->mainWindow()->contentView();
+    ContentView* content = qobject_cast<ContentView*>(app->mainWindow()->centralWidget());
     ASSERT_NE(content, nullptr);
     const struct {
         Sheet sheet;
@@ -172,7 +172,7 @@ TEST_F(LanguageSwitchTest, AnOpenSheetStaysOpenWithWhatWasTyped) {
             ASSERT_FALSE(dialog.isNull()) << s.field;
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_EQ(ViewTest::presentedSheet(content, s.sheet), dialog.data());
-            EXPECT_EQ(app->mainWindow()->contentView(), content);
+            EXPECT_EQ(qobject_cast<ContentView*>(app->mainWindow()->centralWidget()), content);
             EXPECT_EQ(dialog->windowTitle(), lang.t(QString::fromLatin1(s.titleKey)));
             auto* now = dialog->findChild<QLineEdit*>(QString::fromLatin1(s.field));
             ASSERT_NE(now, nullptr);

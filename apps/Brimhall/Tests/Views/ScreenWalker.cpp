@@ -160,7 +160,7 @@ QStringList ScreenWalker::walk() {
 bool ScreenWalker::signIn() {
     MainWindow* window = m_app.mainWindow();
     visit(QStringLiteral("signin"), window);
-    LoginView* login = window->loginView();
+    LoginView* login = qobject_cast<LoginView*>(window->centralWidget());
     auto* submit = login ? login->findChild<QAbstractButton*>(QStringLiteral("loginSubmit")) : nullptr;
     if (!submit) {
         m_missed << QStringLiteral("signin");
@@ -173,7 +173,7 @@ bool ScreenWalker::signIn() {
 
     login->findChild<QLineEdit*>("loginPassword")->setText(m_adminPassword);
     submit->click();
-    if (!waitFor([&] { return m_app.auth()->isAuthenticated(); }, kSignInTimeout) || !window->contentView()) {
+    if (!waitFor([&] { return m_app.auth()->isAuthenticated(); }, kSignInTimeout) || !qobject_cast<ContentView*>(window->centralWidget())) {
         m_missed << QStringLiteral("main");
         return false;
     }
@@ -194,7 +194,7 @@ void ScreenWalker::walkSection(int index) {
     MainWindow* window = m_app.mainWindow();
     m_app.store()->setSelectedAsset(section.asset);
     pause(100);
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     if (!content || !ViewTest::sectionScreen(content)) {
         m_missed << QString::fromLatin1(section.name);
         return;
@@ -233,7 +233,7 @@ void ScreenWalker::walkSection(int index) {
 
 void ScreenWalker::auditMainWindowKeyboard(const QString& name) {
     MainWindow* window = m_app.mainWindow();
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     QWidget* row = content->sidebar()->row(m_app.store()->selectedAsset());
     if (!row)
         return;
@@ -551,7 +551,7 @@ void ScreenWalker::walkDirectorySheets() {
         return [this, asset, button] {
             m_app.store()->setSelectedAsset(asset);
             settleData(m_app.mainWindow());
-            ContentView* content = m_app.mainWindow()->contentView();
+            ContentView* content = qobject_cast<ContentView*>(m_app.mainWindow()->centralWidget());
             if (QAbstractItemView* view = content ? mainItemView(ViewTest::sectionScreen(content)) : nullptr) {
                 const QModelIndex first = view->model()->index(0, 0);
                 view->setCurrentIndex(first);
@@ -574,7 +574,7 @@ void ScreenWalker::walkQuotaRows() {
     MainWindow* window = m_app.mainWindow();
     store->setSelectedAsset(SANAsset::quotas);
     settleData(window);
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     // The demo SAN's mounted volume; quotas of a volume that is not mounted cannot be read.
     if (auto* picker = content ? visibleChild<QComboBox>(content, QStringLiteral("quotasVolumePicker")) : nullptr;
         picker && picker->findText(QStringLiteral("Media")) >= 0) {
@@ -615,7 +615,7 @@ void ScreenWalker::walkRunningDNS() {
     MainWindow* window = m_app.mainWindow();
     m_app.store()->setSelectedAsset(SANAsset::dns);
     settleData(window);
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     auto* start = content ? visibleChild<QAbstractButton>(content, QStringLiteral("dnsStart")) : nullptr;
     if (!dns || !start) {
         m_missed << QStringLiteral("section-dns-running");

@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(ScreenWalker::waitFor(
             [window] { return window->windowHandle() && window->windowHandle()->frameMargins().top() > 0; }, 10000))
             << "no window manager frames the main window";
-        LoginView* login = window->loginView();
+        LoginView* login = qobject_cast<LoginView*>(window->centralWidget());
         ASSERT_NE(login, nullptr);
         login->findChild<QLineEdit*>("loginPassword")->setText(root.adminPassword());
         QTest::keyClick(login->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
@@ -79,7 +79,7 @@ TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
         {"directory sign-in", Sheet::dirAdminAuth},
     };
     MainWindow* window = app->mainWindow();
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     ASSERT_NE(content, nullptr);
     MainToolbar* toolbar = content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     for (const auto& s : sheets) {
@@ -122,7 +122,7 @@ TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
 // activation back, so its keys still work: Escape closes it, and the keyboard is back where it was.
 TEST_F(WindowManagerTest, AClickOnTheWindowBehindASheetLeavesTheKeyboardWithTheSheet) {
     MainWindow* window = app->mainWindow();
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     ASSERT_NE(content, nullptr);
     window->activateWindow();
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return QApplication::activeWindow() == window; }, 5000));

@@ -27,10 +27,6 @@ MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, ScreenActions action
     }
 }
 
-LoginView* MainWindow::loginView() const {
-    return qobject_cast<LoginView*>(centralWidget());
-}
-
 ContentView* MainWindow::contentView() const {
     return qobject_cast<ContentView*>(centralWidget());
 }

@@ -10,7 +10,6 @@
 class AuthSession;
 class ContentView;
 class LanguageManager;
-class LoginView;
 class RadaVuvod;
 
 class MainWindow : public QMainWindow {
@@ -19,9 +18,6 @@ public:
     MainWindow(RadaVuvod* store, AuthSession* auth, ScreenActions actions, LanguageManager* lang,
                QWidget* parent = nullptr);
 
-    LoginView* loginView() const;
-    ContentView* contentView() const;
-
 signals:
     // The content was replaced (sign-in or sign-out).
     void contentRebuilt();
@@ -29,6 +25,7 @@ signals:
     void defaultFrameWanted();
 
 private:
+    ContentView* contentView() const;
     void rebuildContent();
     void updateTitle();
 
