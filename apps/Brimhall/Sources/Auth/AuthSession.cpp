@@ -1,6 +1,5 @@
 #include "Auth/AuthSession.h"
 
-
 #include "Platform/LocalDirectory.h"
 #include "Platform/PlatformError.h"
 #include "Platform/SecureMemory.h"

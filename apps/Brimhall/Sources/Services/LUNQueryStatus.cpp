@@ -1,6 +1,5 @@
 #include "Services/LUNQueryStatus.h"
 
-
 UiText LUNQueryStatus::emptyTitle() const {
     switch (m_kind) {
     case Kind::failed:

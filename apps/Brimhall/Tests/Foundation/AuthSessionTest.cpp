@@ -57,8 +57,9 @@ protected:
 TEST(AuthSessionIdentity, FullNameWithShortNameInTheLanguagesBrackets) {
     EXPECT_EQ(AuthSession::formatIdentity(QString(), QStringLiteral("admin")).render(AppLanguage::zhHans),
               QStringLiteral("admin"));
-    EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("Local Admin"), QStringLiteral("admin")).render(AppLanguage::zhHans),
-              QStringLiteral("Local Admin（admin）"));
+    EXPECT_EQ(
+        AuthSession::formatIdentity(QStringLiteral("Local Admin"), QStringLiteral("admin")).render(AppLanguage::zhHans),
+        QStringLiteral("Local Admin（admin）"));
     EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("root"), QStringLiteral("root")).render(AppLanguage::english),
               QStringLiteral("root (root)"));
 }

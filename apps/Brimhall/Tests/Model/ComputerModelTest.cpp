@@ -1,6 +1,6 @@
 #include "Models/ComputerModel.h"
-#include "ModelTestSupport.h"
 #include "ChineseText.h"
+#include "ModelTestSupport.h"
 #include "RawValueCases.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST(ComputerModelTest, RoleTitlesInBothLanguages) {
                  {RoleKind::client, "Client", "客户端"}};
     for (const auto& c : cases) {
         EXPECT_EQ(title(c.role).render(AppLanguage::english), QString::fromUtf8(c.english));
-            EXPECT_EQ(title(c.role).render(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(title(c.role).render(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
     }
 }
 

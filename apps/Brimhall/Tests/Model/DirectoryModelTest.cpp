@@ -86,7 +86,7 @@ TEST(DirectoryModelTest, PermissionSummaryInBothLanguages) {
     for (const auto& c : cases) {
         const ACLEntry value = entry(c.permissions);
         EXPECT_EQ(value.permissionSummary(AppLanguage::english), QString::fromUtf8(c.english));
-            EXPECT_EQ(value.permissionSummary(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(value.permissionSummary(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
     }
 }
 

@@ -117,7 +117,7 @@ TEST(StorageModelTest, VolumeStateTitleFollowsTheCurrentLanguage) {
                  {VolumeState::mounting, "Mounting", "挂载中"}};
     for (const auto& c : cases) {
         EXPECT_EQ(title(c.state).render(AppLanguage::english), QString::fromUtf8(c.english));
-            EXPECT_EQ(title(c.state).render(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(title(c.state).render(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
     }
 }
 

@@ -70,7 +70,8 @@ TEST_F(DNSRecordEditorTest, AddingNeedsNameAndValueAndTrims) {
     Editor again;
     QTest::keyClicks(again.field("dnsRecordName"), QStringLiteral("a"));
     QTest::keyClicks(again.field("dnsRecordValue"), QStringLiteral("b"));
-    EXPECT_FALSE(again.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->isEnabled()) << "an A record needs an IPv4 address";
+    EXPECT_FALSE(again.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->isEnabled())
+        << "an A record needs an IPv4 address";
     again.field("dnsRecordValue")->clear();
     QTest::keyClicks(again.field("dnsRecordValue"), QStringLiteral("10.0.0.1"));
     again.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->click();

@@ -122,7 +122,8 @@ TEST_F(DNSRecordsTest, SelectionDrivesEditAndDelete) {
         c.records = {a, b};
     });
     makeView()->show();
-    QAbstractItemModelTester tester(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_FALSE(button("dnsEditSelected")->isEnabled());
     EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
 
@@ -145,7 +146,12 @@ TEST_F(DNSRecordsTest, SelectionDrivesEditAndDelete) {
     EXPECT_EQ(service->config().records[1].value, "mdc2");
     EXPECT_EQ(savedConfig(), service->config());
     EXPECT_EQ(view->records()->selectedRecordID(), b.id);
-    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))
+                  ->selectionModel()
+                  ->selectedRows()
+                  .value(0)
+                  .row(),
+              1);
 
     // Delete, with settings edits pending: they are written too.
     setConfig([](dns::DNSServiceConfig& c) { c.ttl = 77; });
@@ -269,7 +275,8 @@ TEST_F(DNSRecordsTest, AddAppendsAndSavesAndCancelChangesNothing) {
     EXPECT_EQ(service->config().records[0].value, "fd00::1");
     EXPECT_EQ(savedConfig(), service->config());
     EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->rowCount(), 1);
-    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->index(0, 0).data().toString(), QStringLiteral("AAAA"));
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->index(0, 0).data().toString(),
+              QStringLiteral("AAAA"));
     EXPECT_FALSE(view->records()->showAddSheet());
 }
 
@@ -279,7 +286,11 @@ TEST_F(DNSRecordsTest, CardsFollowTheLanguage) {
     EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsRecordsTitle"))->text(),
               QStringLiteral("解析记录"));
     EXPECT_EQ(button("dnsFillFromSAN")->text(), QStringLiteral("从 SAN 填入"));
-    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("值"));
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))
+                  ->model()
+                  ->headerData(2, Qt::Horizontal)
+                  .toString(),
+              QStringLiteral("值"));
     EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsHint4"))->text(),
               lang().t(QStringLiteral("dns.hint4")));
 }

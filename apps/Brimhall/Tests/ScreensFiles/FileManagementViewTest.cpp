@@ -184,7 +184,8 @@ TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
     changeOwner->click();
     const ACLEntry edited = store->fileNode(fileID(kBrief))->aclEntries.first();
     EXPECT_TRUE(edited.permissions.contains(ACLPermission::changeOwner));
-    EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::perms).data().toString(), edited.permissionSummary(lang->language()));
+    EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::perms).data().toString(),
+              edited.permissionSummary(lang->language()));
     EXPECT_EQ(view->selectedACLID(), first.id); // the editor stays on the entry
     ViewTest::child<QPushButton>(view.get(), QStringLiteral("files.editDeny"))->click();
     EXPECT_FALSE(store->fileNode(fileID(kBrief))->aclEntries.first().allow);

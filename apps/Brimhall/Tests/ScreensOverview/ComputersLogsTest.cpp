@@ -131,8 +131,8 @@ TEST_F(ComputersViewTest, SeveralSelectedRowsShowTheFirstInTableOrder) {
         view.findChild<QTableView*>()->clearSelection();
         store->setInspectorSelection(InspectorSelection::none());
         for (int row : rows)
-            view.findChild<QTableView*>()->selectionModel()->select(view.model()->index(row, 0),
-                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view.findChild<QTableView*>()->selectionModel()->select(
+                view.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         const int first = *std::min_element(rows.cbegin(), rows.cend());
         EXPECT_EQ(store->inspectorSelection(), InspectorSelection::computer(computers.at(first).id)) << rows.size();
     }
@@ -411,8 +411,8 @@ TEST_F(LogsViewTest, SeveralSelectedRowsLeadWithTheFirstInTableOrder) {
     for (const QList<int>& rows : picks) {
         view.findChild<QTableView*>()->clearSelection();
         for (int row : rows)
-            view.findChild<QTableView*>()->selectionModel()->select(view.model()->index(row, 0),
-                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view.findChild<QTableView*>()->selectionModel()->select(
+                view.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(newest.id)) << rows.size();
         // The context menu speaks of the same entry: the newest one has a related section.
         std::unique_ptr<QMenu> menu(view.makeContextMenu(nullptr));

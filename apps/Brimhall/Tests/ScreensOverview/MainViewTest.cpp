@@ -44,7 +44,8 @@ protected:
     }
 
     static InspectorPane* pane(const ContentView& view) {
-        return ViewTest::inspectorColumn(&view) ? ViewTest::inspectorColumn(&view)->findChild<InspectorPane*>() : nullptr;
+        return ViewTest::inspectorColumn(&view) ? ViewTest::inspectorColumn(&view)->findChild<InspectorPane*>()
+                                                : nullptr;
     }
 };
 

@@ -12,13 +12,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,7 +49,8 @@ protected:
         view = makeView();
         tester = std::make_unique<QAbstractItemModelTester>(view->findChild<QTableView*>()->model(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
-        QObject::connect(view->findChild<QTableView*>()->model(), &QAbstractItemModel::modelReset, view.get(), [this] { ++resets; });
+        QObject::connect(view->findChild<QTableView*>()->model(), &QAbstractItemModel::modelReset, view.get(),
+                         [this] { ++resets; });
         view->resize(1100, 600);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return resets >= 1; }));
@@ -224,9 +225,9 @@ TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
     seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
     view->findChild<QTableView*>()->selectionModel()->select(view->findChild<QTableView*>()->model()->index(1, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view->findChild<QTableView*>()->selectionModel()->select(view->findChild<QTableView*>()->model()->index(2, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_TRUE(button("quotasClear")->isEnabled());
     QTest::mouseClick(button("quotasClear"), Qt::LeftButton);
     settleListing();

@@ -316,7 +316,8 @@ TEST_F(LUNsViewTest, FollowsTheLanguage) {
     lang().setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(button("lunsLabelSelected")->text(), lang().t(QStringLiteral("luns.labelSelected")));
     EXPECT_EQ(button("lunsLabelSelected")->toolTip(), QStringLiteral("仅为当前选中的 LUN 一对一填写标签"));
-    EXPECT_EQ(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(3)->text(), lang().t(QStringLiteral("luns.filter.available")));
+    EXPECT_EQ(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(3)->text(),
+              lang().t(QStringLiteral("luns.filter.available")));
     EXPECT_EQ(view->model()->headerData(LUNTableModel::wwn, Qt::Horizontal).toString(), QStringLiteral("WWN"));
     EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(),
               lang().t(QStringLiteral("luns.unlabeledDash")));

@@ -370,9 +370,12 @@ TEST_F(VolumesViewTest, TheToolbarsStartAndStopFollowTheTreesRule) {
     showView();
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
     MainToolbar toolbar(store.get(), auth.get(), &lang());
-    QAction* start = toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))->findChild<QAction*>(QStringLiteral("action.startVolume"));
-    QAction* stop = toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))->findChild<QAction*>(QStringLiteral("action.stopVolume"));
-    QAction* refresh = toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))->findChild<QAction*>(QStringLiteral("action.refresh"));
+    QAction* start = toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))
+                         ->findChild<QAction*>(QStringLiteral("action.startVolume"));
+    QAction* stop = toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))
+                        ->findChild<QAction*>(QStringLiteral("action.stopVolume"));
+    QAction* refresh =
+        toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))->findChild<QAction*>(QStringLiteral("action.refresh"));
     ASSERT_TRUE(start && stop && refresh);
     // The toolbar offers what the selected volume's own row menu offers, and follows the selection and the state.
     const auto expectSameAsRowMenu = [&](const QUuid& id, const char* when) {

@@ -78,7 +78,8 @@ protected:
 private:
     // Each frame the backdrop draws reaches the screen through one paint of the widget.
     void startSpan() {
-        if (LoginView* login = qobject_cast<LoginView*>(m_window->centralWidget()); login && login->findChild<QWidget*>("loginBackdrop")) {
+        if (LoginView* login = qobject_cast<LoginView*>(m_window->centralWidget());
+            login && login->findChild<QWidget*>("loginBackdrop")) {
             m_backdrop = login->findChild<QWidget*>("loginBackdrop");
             m_backdrop->installEventFilter(this);
         }

@@ -173,8 +173,11 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     EXPECT_GE(window->height(), 620);
 
     typeAndSubmit(QStringLiteral("wrong-password"));
-    auto* banner = ViewTest::child<QLabel>(qobject_cast<LoginView*>(window->centralWidget()), QStringLiteral("loginErrorText"));
-    TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() && !qobject_cast<LoginView*>(window->centralWidget())->isBusy(), kSignInTimeout);
+    auto* banner =
+        ViewTest::child<QLabel>(qobject_cast<LoginView*>(window->centralWidget()), QStringLiteral("loginErrorText"));
+    TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() &&
+                                !qobject_cast<LoginView*>(window->centralWidget())->isBusy(),
+                            kSignInTimeout);
     EXPECT_TRUE(app->auth()->lastError()->render(AppLanguage::zhHans).startsWith(QStringLiteral("登录失败：")));
     EXPECT_TRUE(banner->text().startsWith(QStringLiteral("Sign-in failed: "))) << banner->text().toStdString();
     EXPECT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
@@ -183,7 +186,8 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     // The section, then the application.
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview — Tolvane丨Storage Network Admin"));
     // The keyboard starts on the selected section, not nowhere.
-    EXPECT_EQ(window->focusWidget(), qobject_cast<ContentView*>(window->centralWidget())->sidebar()->row(SANAsset::overview));
+    EXPECT_EQ(window->focusWidget(),
+              qobject_cast<ContentView*>(window->centralWidget())->sidebar()->row(SANAsset::overview));
     TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
     EXPECT_GE(window->minimumWidth(), 1180);
     EXPECT_GE(window->minimumHeight(), 760);
@@ -220,7 +224,8 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
     EXPECT_FALSE(app->auth()->isAuthenticated());
     EXPECT_EQ(window->frameGeometry().size(), QSize(1440, 900));
-    EXPECT_TRUE(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword")->text().isEmpty());
+    EXPECT_TRUE(
+        qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword")->text().isEmpty());
     EXPECT_FALSE(action(QStringLiteral("action.createVolume"))->isEnabled());
 }
 
@@ -228,7 +233,8 @@ TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     signIn();
     app->openHelpWindow();
     QPointer<ContentView> before = qobject_cast<ContentView*>(app->mainWindow()->centralWidget());
-    QToolButton* toggle = before->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"));
+    QToolButton* toggle = before->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))
+                              ->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"));
     EXPECT_EQ(toggle->text(), QStringLiteral("中"));
     // Nothing restarts here, so the toggle need not wait for the store's work.
     EXPECT_TRUE(toggle->isEnabled());
@@ -241,7 +247,10 @@ TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     EXPECT_EQ(after, before.data());
     EXPECT_TRUE(app->auth()->isAuthenticated());
     EXPECT_EQ(after->sidebar()->row(SANAsset::overview)->text(), QStringLiteral("概览"));
-    EXPECT_EQ(after->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"))->text(), QStringLiteral("EN"));
+    EXPECT_EQ(after->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))
+                  ->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"))
+                  ->text(),
+              QStringLiteral("EN"));
     EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("概览 — Tolvane丨存储网络管理"));
     // The top menu keeps a mnemonic, like File and Help.
     EXPECT_EQ(app->mainWindow()->menuBar()->actions().at(1)->text(), QStringLiteral("存储网络(&N)"));
@@ -269,9 +278,12 @@ TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
 
     app->store()->sheets()->present(Sheet::configureSAN);
     QDialog* sheet = nullptr;
-    TRY_VERIFY((sheet = ViewTest::presentedSheet(qobject_cast<ContentView*>(window->centralWidget()), Sheet::configureSAN)) && sheet->isVisible());
+    TRY_VERIFY(
+        (sheet = ViewTest::presentedSheet(qobject_cast<ContentView*>(window->centralWidget()), Sheet::configureSAN)) &&
+        sheet->isVisible());
     ViewTest::settle();
-    MainToolbar* toolbar = qobject_cast<ContentView*>(window->centralWidget())->findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
+    MainToolbar* toolbar =
+        qobject_cast<ContentView*>(window->centralWidget())->findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     EXPECT_EQ(sheet->frameGeometry().top(), toolbar->mapToGlobal(QPoint(0, toolbar->height())).y());
     EXPECT_LE(qAbs(sheet->frameGeometry().center().x() - middle.x()), 1);
     EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
@@ -401,7 +413,8 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     seed(store).setHostNameValue(QString());
     EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarSanName"))->text(), QStringLiteral("SAN"));
     EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarHostName"))->text(), QStringLiteral("—"));
-    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarMetadataNetwork"))->text(), QStringLiteral("—"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarMetadataNetwork"))->text(),
+              QStringLiteral("—"));
 
     san.name = QStringLiteral("   ");
     san.metadataNetwork = QStringLiteral("10.0.10.0/24");
@@ -412,9 +425,12 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     d.od = HostDeploymentStatus::ODStatus::replica;
     seed(store).setDeployment(d);
     EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarSanName"))->text(), QStringLiteral("   "));
-    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarHostName"))->text(), QStringLiteral("mdc1.demo.lan"));
-    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarMetadataNetwork"))->text(), QStringLiteral("10.0.10.0/24"));
-    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarMdsChip"))->text(), QStringLiteral("MDS deployed"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarHostName"))->text(),
+              QStringLiteral("mdc1.demo.lan"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarMetadataNetwork"))->text(),
+              QStringLiteral("10.0.10.0/24"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarMdsChip"))->text(),
+              QStringLiteral("MDS deployed"));
     EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarOdChip"))->text(), QStringLiteral("OD Replica"));
     EXPECT_TRUE(dotOnline(sidebar, "sidebarMdsDot"));
     EXPECT_TRUE(dotOnline(sidebar, "sidebarOdDot"));
@@ -424,7 +440,8 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     seed(store).setDeployment(d);
     EXPECT_FALSE(dotOnline(sidebar, "sidebarMdsDot"));
     EXPECT_TRUE(dotOnline(sidebar, "sidebarOdDot"));
-    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarMdsChip"))->text(), QStringLiteral("Xsan tools missing"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarMdsChip"))->text(),
+              QStringLiteral("Xsan tools missing"));
 }
 
 TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
@@ -436,8 +453,11 @@ TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
     for (SANAsset a : sanAssetAllCases) {
         store->setSelectedAsset(a);
         const bool allowed = a != SANAsset::quotas && a != SANAsset::fileManagement && a != SANAsset::dns;
-        EXPECT_EQ(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector"))->isEnabled(), allowed) << rawValue(a).toStdString();
-        EXPECT_DOUBLE_EQ(ViewTest::opacity(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector"))), allowed ? 1.0 : 0.35) << rawValue(a).toStdString();
+        EXPECT_EQ(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector"))->isEnabled(), allowed)
+            << rawValue(a).toStdString();
+        EXPECT_DOUBLE_EQ(ViewTest::opacity(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector"))),
+                         allowed ? 1.0 : 0.35)
+            << rawValue(a).toStdString();
         EXPECT_EQ(ViewTest::inspectorColumn(&view) != nullptr, allowed) << rawValue(a).toStdString();
         ASSERT_NE(ViewTest::sectionScreen(&view), nullptr);
         EXPECT_EQ(ViewTest::sectionScreen(&view)->objectName(), QStringLiteral("sectionScreen.") + rawValue(a));
@@ -473,14 +493,18 @@ TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
     EXPECT_EQ(toolbar->findChild<ToolbarSANStatusCard*>()->chipText(), QStringLiteral("Local"));
 
     toolbar->rebuildAccountMenu();
-    EXPECT_EQ(ViewTest::child<QLabel>(toolbar->findChild<QMenu*>(QStringLiteral("accountMenu")), QStringLiteral("accountLastOperation")), nullptr);
+    EXPECT_EQ(ViewTest::child<QLabel>(toolbar->findChild<QMenu*>(QStringLiteral("accountMenu")),
+                                      QStringLiteral("accountLastOperation")),
+              nullptr);
     seed(store).setLastOperationMessage(UiText("status.volumeStarted", QStringLiteral("Media")));
-    auto* caption = ViewTest::child<QLabel>(toolbar->findChild<QMenu*>(QStringLiteral("accountMenu")), QStringLiteral("accountLastOperation"));
+    auto* caption = ViewTest::child<QLabel>(toolbar->findChild<QMenu*>(QStringLiteral("accountMenu")),
+                                            QStringLiteral("accountLastOperation"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Volume Media started"));
 
     // Create Network User from the Actions menu goes to Users & Groups first.
-    QAction* createUser = toolbar->findChild<QMenu*>(QStringLiteral("actionsMenu"))->findChild<QAction*>(QStringLiteral("action.createUser"));
+    QAction* createUser = toolbar->findChild<QMenu*>(QStringLiteral("actionsMenu"))
+                              ->findChild<QAction*>(QStringLiteral("action.createUser"));
     ASSERT_NE(createUser, nullptr);
     createUser->trigger();
     EXPECT_EQ(store->selectedAsset(), SANAsset::openDirectory);
@@ -507,22 +531,26 @@ TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
     store->setSan(san);
     QTest::keyClicks(name, QStringLiteral("NewSAN"));
     EXPECT_EQ(store->san().name, QStringLiteral("NewSAN"));
-    QTest::keyClicks(ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.odSearchPath")), QStringLiteral("/LDAPv3/x"));
+    QTest::keyClicks(ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.odSearchPath")),
+                     QStringLiteral("/LDAPv3/x"));
     EXPECT_TRUE(store->san().odSearchPath.endsWith(QStringLiteral("/LDAPv3/x")));
 
     // A change from elsewhere shows in the form.
     san = store->san();
     san.adminEmail = QStringLiteral("admin@demo.lan");
     store->setSan(san);
-    EXPECT_EQ(ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.adminEmail"))->text(), QStringLiteral("admin@demo.lan"));
+    EXPECT_EQ(ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.adminEmail"))->text(),
+              QStringLiteral("admin@demo.lan"));
 
     seed(store).setToolchainAvailable(false);
-    EXPECT_EQ(ViewTest::child<QLabel>(&view, QStringLiteral("settingsToolchain"))->text(), QStringLiteral("Not detected"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&view, QStringLiteral("settingsToolchain"))->text(),
+              QStringLiteral("Not detected"));
     seed(store).setLastOperationMessage(std::nullopt);
     EXPECT_FALSE(!ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->isHidden());
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("刷新完成")));
     EXPECT_TRUE(!ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->isHidden());
-    EXPECT_EQ(ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->text(), QStringLiteral("刷新完成"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->text(),
+              QStringLiteral("刷新完成"));
 }
 
 TEST(AppDelegate, DefaultFrameIsCentredAndNoLargerThanTheVisibleScreen) {

@@ -10,11 +10,11 @@
 #include "ScreenWalker.h"
 #include "Services/DNSService.h"
 #include "SimRoot.h"
-#include "ViewTestSupport.h"
 #include "Store/RadaVuvod.h"
 #include "TestSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
+#include "ViewTestSupport.h"
 #include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Login/LoginView.h"
 #include "Views/Main/ContentView.h"
@@ -60,11 +60,16 @@ protected:
         app = std::make_unique<BrimhallApp>();
         app->launch();
         MainWindow* window = app->mainWindow();
-        ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->isVisible() && qobject_cast<LoginView*>(window->centralWidget()); }, 5000));
-        qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword")->setText(root.adminPassword());
-        QTest::keyClick(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
+        ASSERT_TRUE(ScreenWalker::waitFor(
+            [&] { return window->isVisible() && qobject_cast<LoginView*>(window->centralWidget()); }, 5000));
+        qobject_cast<LoginView*>(window->centralWidget())
+            ->findChild<QLineEdit*>("loginPassword")
+            ->setText(root.adminPassword());
+        QTest::keyClick(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"),
+                        Qt::Key_Return);
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
-        ASSERT_TRUE(ScreenWalker::waitFor([&] { return qobject_cast<ContentView*>(window->centralWidget()) && !store()->isBusy(); }, kRunTimeout));
+        ASSERT_TRUE(ScreenWalker::waitFor(
+            [&] { return qobject_cast<ContentView*>(window->centralWidget()) && !store()->isBusy(); }, kRunTimeout));
         // The first refresh is queued as the main view comes up.
         ASSERT_TRUE(
             ScreenWalker::waitFor([&] { return !store()->volumes().isEmpty() && !store()->isBusy(); }, kRunTimeout));
@@ -199,8 +204,11 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
         << "busy " << store()->isBusy() << " can stop " << store()->canStopVolume(archive);
     stop->trigger();
     idle();
-    expectShown(QStringLiteral("stop volume"), content()->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"))->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage")), window,
-                QStringLiteral("fsm busy"));
+    expectShown(QStringLiteral("stop volume"),
+                content()
+                    ->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"))
+                    ->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage")),
+                window, QStringLiteral("fsm busy"));
     root.clearFaults();
 
     // The band stays until it is closed: through a refresh, a change of screen and a change of language, in which
@@ -254,8 +262,11 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     start->trigger();
     idle();
 
-    expectShown(QStringLiteral("start volume"), content()->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"))->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage")), window,
-                QStringLiteral("while starting the FSM"));
+    expectShown(QStringLiteral("start volume"),
+                content()
+                    ->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"))
+                    ->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage")),
+                window, QStringLiteral("while starting the FSM"));
     root.clearFaults();
     QCoro::waitFor(store()->startVolume(archive));
     idle();
@@ -274,14 +285,18 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     type(quotaSheet, "quotaSheetName", QStringLiteral("root"));
     type(quotaSheet, "quotaSheetSoft", QStringLiteral("lots"));
     QTest::mouseClick(child<QAbstractButton>(quotaSheet, "quotaSheetSave"), Qt::LeftButton);
-    ScreenWalker::waitFor([&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); }, kRunTimeout);
+    ScreenWalker::waitFor(
+        [&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); },
+        kRunTimeout);
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("quota refusal"), child<QLabel>(quotaSheet, "quotaSheetError"), quotaSheet);
     root.addFault(
         {{"tool", "snquota"}, {"contains", "-S"}, {"exit", 1}, {"stderr", "snquota: quota database is locked\n"}});
     type(quotaSheet, "quotaSheetSoft", QStringLiteral("1G"));
     QTest::mouseClick(child<QAbstractButton>(quotaSheet, "quotaSheetSave"), Qt::LeftButton);
-    ScreenWalker::waitFor([&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); }, kRunTimeout);
+    ScreenWalker::waitFor(
+        [&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); },
+        kRunTimeout);
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("quota write"), child<QLabel>(quotaSheet, "quotaSheetError"), quotaSheet,
                 QStringLiteral("database is locked"));

@@ -23,7 +23,8 @@ TEST(HelpWindow, OpensOnWelcomeAndShowsTheChosenTopic) {
     topics->setCurrentIndex(topics->model()->index(int(HelpTopic::dns), 0));
     EXPECT_EQ(view->selection(), HelpTopic::dns);
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("helpPageTitle"))->text(), QStringLiteral("DNS Service"));
-    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("helpPageBody"))->text(), lang.t(QStringLiteral("help.topic.dns.body")));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("helpPageBody"))->text(),
+              lang.t(QStringLiteral("help.topic.dns.body")));
 }
 
 TEST(HelpWindow, LanguageChangeRebuildsOnWelcome) {
@@ -32,8 +33,7 @@ TEST(HelpWindow, LanguageChangeRebuildsOnWelcome) {
     HelpWindow window(&lang);
     // The view built for the language now (the one it replaced waits for its deletion).
     const auto view = [&window] {
-        return qobject_cast<HelpView*>(
-            ViewTest::inPlace(window.findChildren<QWidget*>(QStringLiteral("helpView"))));
+        return qobject_cast<HelpView*>(ViewTest::inPlace(window.findChildren<QWidget*>(QStringLiteral("helpView"))));
     };
     view()->setSelection(HelpTopic::troubleshooting);
     lang.setLanguage(AppLanguage::zhHans);

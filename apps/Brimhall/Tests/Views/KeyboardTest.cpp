@@ -132,7 +132,8 @@ protected:
     }
 
     template <typename T> T* screenChild(const QString& name) const {
-        return app->ViewTest::sectionScreen(qobject_cast<ContentView*>(mainWindow()->centralWidget()))->findChild<T*>(name);
+        return app->ViewTest::sectionScreen(qobject_cast<ContentView*>(mainWindow()->centralWidget()))
+            ->findChild<T*>(name);
     }
 };
 
@@ -140,7 +141,8 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     MainWindow* window = app->mainWindow();
     window->activateWindow();
     ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
-    ASSERT_EQ(focused(window), qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"));
+    ASSERT_EQ(focused(window),
+              qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"));
 
     // The language switch sits before the password in reading order.
     press(window, Qt::Key_Tab, Qt::ShiftModifier);
@@ -152,15 +154,17 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     // The screen redraws in place: the keyboard stays on the switch, and the password is the next stop.
     ASSERT_EQ(focused(window)->objectName(), QStringLiteral("loginLanguageButton"));
     press(window, Qt::Key_Tab);
-    ASSERT_EQ(focused(window), qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"));
+    ASSERT_EQ(focused(window),
+              qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"));
     QTest::keyClicks(focused(window), root.adminPassword());
     // Sign In takes the focus once there is a password to send.
     press(window, Qt::Key_Tab);
     ASSERT_EQ(focused(window)->objectName(), QStringLiteral("loginSubmit"));
     press(window, Qt::Key_Return);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
-    ASSERT_TRUE(
-        ScreenWalker::waitFor([&] { return qobject_cast<ContentView*>(window->centralWidget()) && !app->store()->isBusy(); }, kRefreshTimeout));
+    ASSERT_TRUE(ScreenWalker::waitFor(
+        [&] { return qobject_cast<ContentView*>(window->centralWidget()) && !app->store()->isBusy(); },
+        kRefreshTimeout));
     ScreenWalker::pause(300);
 
     // DNS: a record added through its sheet.
@@ -227,7 +231,8 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     }
     ASSERT_EQ(menu->activeAction(), logout);
     QTest::keyClick(menu, Qt::Key_Return);
-    ASSERT_TRUE(ScreenWalker::waitFor([&] { return qobject_cast<LoginView*>(window->centralWidget()) != nullptr; }, kSignInTimeout));
+    ASSERT_TRUE(ScreenWalker::waitFor([&] { return qobject_cast<LoginView*>(window->centralWidget()) != nullptr; },
+                                      kSignInTimeout));
     EXPECT_FALSE(app->auth()->isAuthenticated());
 
     EXPECT_EQ(mouse.events, 0);
@@ -240,11 +245,14 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
     MainWindow* window = app->mainWindow();
     window->activateWindow();
     ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
-    QTest::keyClicks(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"), root.adminPassword());
-    QTest::keyClick(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
+    QTest::keyClicks(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"),
+                     root.adminPassword());
+    QTest::keyClick(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"),
+                    Qt::Key_Return);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
-    ASSERT_TRUE(
-        ScreenWalker::waitFor([&] { return qobject_cast<ContentView*>(window->centralWidget()) && !app->store()->isBusy(); }, kRefreshTimeout));
+    ASSERT_TRUE(ScreenWalker::waitFor(
+        [&] { return qobject_cast<ContentView*>(window->centralWidget()) && !app->store()->isBusy(); },
+        kRefreshTimeout));
     ScreenWalker::pause(300);
     ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     SidebarView* sidebar = content->sidebar();

@@ -8,8 +8,8 @@
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
 #include "SimRoot.h"
-#include "ViewTestSupport.h"
 #include "Store/RadaVuvod.h"
+#include "ViewTestSupport.h"
 #include "Views/Login/LoginView.h"
 #include "Views/Main/ContentView.h"
 #include "Views/Main/MainToolbar.h"
@@ -121,7 +121,9 @@ TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSe
         }
         const QString where = rawValue(asset);
         for (AppLanguage language : {AppLanguage::zhHans, AppLanguage::english}) {
-            content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"))->click();
+            content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))
+                ->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"))
+                ->click();
             settle();
             ASSERT_EQ(lang.language(), language);
             EXPECT_TRUE(app->auth()->isAuthenticated());

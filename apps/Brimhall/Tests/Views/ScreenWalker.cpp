@@ -173,7 +173,8 @@ bool ScreenWalker::signIn() {
 
     login->findChild<QLineEdit*>("loginPassword")->setText(m_adminPassword);
     submit->click();
-    if (!waitFor([&] { return m_app.auth()->isAuthenticated(); }, kSignInTimeout) || !qobject_cast<ContentView*>(window->centralWidget())) {
+    if (!waitFor([&] { return m_app.auth()->isAuthenticated(); }, kSignInTimeout) ||
+        !qobject_cast<ContentView*>(window->centralWidget())) {
         m_missed << QStringLiteral("main");
         return false;
     }
@@ -253,9 +254,10 @@ void ScreenWalker::auditMainWindowKeyboard(const QString& name) {
             if (!forward.contains(control))
                 problems << QStringLiteral("Tab never reaches ") + FocusAudit::nameOf(control);
         // Reading order: toolbar, sidebar, the section's screen, the inspector.
-        const QList<QWidget*> parts = {static_cast<QWidget*>(content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))),
-                                       static_cast<QWidget*>(content->sidebar()), ViewTest::sectionScreen(content),
-                                       ViewTest::inspectorColumn(content)};
+        const QList<QWidget*> parts = {
+            static_cast<QWidget*>(content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))),
+            static_cast<QWidget*>(content->sidebar()), ViewTest::sectionScreen(content),
+            ViewTest::inspectorColumn(content)};
         const auto partOf = [&](QWidget* w) {
             qsizetype i = 0;
             while (i < parts.size() && !(parts.at(i) && (parts.at(i) == w || parts.at(i)->isAncestorOf(w))))

@@ -90,7 +90,7 @@ TEST(SheetFrame, AFilledFirstFieldOpensSelectedAndAPrefilledAccountFocusesItsPas
         auto* column = new QVBoxLayout(&dialog);
         auto* account = FormStyle::textField(&dialog, QStringLiteral("account"), QString::fromLatin1(c.account));
         auto* password = FormStyle::textField(&dialog, QStringLiteral("password"), {}, {},
-                                               c.secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
+                                              c.secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
         column->addWidget(account);
         column->addWidget(password);
         new SheetFrame(&dialog);

@@ -19,7 +19,6 @@ public:
     HelpTopic selection() const { return m_selection; }
     void setSelection(HelpTopic topic);
 
-
 private:
     void showPage();
 

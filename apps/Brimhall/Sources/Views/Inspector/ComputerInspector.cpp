@@ -11,7 +11,6 @@
 
 #include <QVBoxLayout>
 
-
 ComputerInspector::ComputerInspector(LanguageManager* lang, const XsanComputer& computer, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("computerInspector"));

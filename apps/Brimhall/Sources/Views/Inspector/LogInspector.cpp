@@ -51,7 +51,8 @@ LogInspector::LogInspector(RadaVuvod* store, LanguageManager* lang, const SANLog
         auto* box = new QWidget(this);
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(0, 8, 0, 0);
-        auto* go = new AccentButton(L10nFormat::format(t("insp.gotoAsset"), title(target).render(lang->language())), QString(), false, box);
+        auto* go = new AccentButton(L10nFormat::format(t("insp.gotoAsset"), title(target).render(lang->language())),
+                                    QString(), false, box);
         go->setObjectName(QStringLiteral("logInspectorGoto"));
         QPointer<RadaVuvod> weakStore(store);
         connect(go, &QPushButton::clicked, this, [weakStore, target] {

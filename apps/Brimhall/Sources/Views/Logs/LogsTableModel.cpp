@@ -54,8 +54,8 @@ void LogsTableModel::prepareTexts() {
     m_texts.clear();
     m_texts.reserve(m_all.size());
     for (const SANLogEntry& e : std::as_const(m_all))
-        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(), LogEntryText::summary(e),
-                        e.localizedDetail()});
+        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(),
+                        LogEntryText::summary(e), e.localizedDetail()});
 }
 
 void LogsTableModel::retranslate() {

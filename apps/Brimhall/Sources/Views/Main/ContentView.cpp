@@ -300,4 +300,3 @@ void ContentView::buildSheetSpecs() {
           {"wiz.export.title", {}, [this] { return new ExportClientProfileSheet(m_store, m_lang); }}},
          {Sheet::dirAdminAuth, {"wiz.dirAuth.title", {}, [this] { return new DirAdminAuthSheet(m_store, m_lang); }}}});
 }
-

@@ -258,7 +258,8 @@ void MainToolbar::rebuildAccountMenu() {
     const bool tools = m_store->toolchainAvailable();
     const bool ready = m_auth && m_auth->sudoReady();
     const QFont body = TextStyles::font(TextStyles::Style::body);
-    m_accountMenu->addAction(infoRow(m_accountMenu, QString(), m_auth ? m_auth->displayIdentity().render(m_lang->language()) : QString(), body,
+    m_accountMenu->addAction(infoRow(m_accountMenu, QString(),
+                                     m_auth ? m_auth->displayIdentity().render(m_lang->language()) : QString(), body,
                                      QStringLiteral("accountIdentity")));
     m_accountMenu->addAction(
         infoRow(m_accountMenu, tools ? QStringLiteral("bolt.fill") : QStringLiteral("exclamationmark.triangle"),

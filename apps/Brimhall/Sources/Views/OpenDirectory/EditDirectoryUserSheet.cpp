@@ -19,8 +19,7 @@
 
 EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* store, LanguageManager* lang,
                                                QWidget* parent)
-    : DirectorySheet(store, lang, parent), m_user(std::move(user)),
-      m_readOnly(m_user.isUnreadRecord()) {
+    : DirectorySheet(store, lang, parent), m_user(std::move(user)), m_readOnly(m_user.isUnreadRecord()) {
     setObjectName(QStringLiteral("editDirectoryUserSheet"));
     m_primaryGroup = PrimaryGroupChoice::initialEditChoice(store->directoryGroups(), m_user.primaryGroup);
 

@@ -324,9 +324,9 @@ QWidget* OverviewView::heroBanner(QWidget* parent) {
     mdsChip->setObjectName(QStringLiteral("overviewChip.mds"));
     chips->addWidget(mdsChip);
     const bool directory = deployment.od == OD::master || deployment.od == OD::replica;
-    QWidget* odChip =
-        heroChip(directory ? QStringLiteral("person.3.fill") : QStringLiteral("person.3"), deployment.odChipTitle().render(m_lang->language()),
-                 directory ? XsanTheme::statusOnline() : XsanTheme::statusWarning(), banner);
+    QWidget* odChip = heroChip(directory ? QStringLiteral("person.3.fill") : QStringLiteral("person.3"),
+                               deployment.odChipTitle().render(m_lang->language()),
+                               directory ? XsanTheme::statusOnline() : XsanTheme::statusWarning(), banner);
     odChip->setObjectName(QStringLiteral("overviewChip.od"));
     chips->addWidget(odChip);
     if (!san.adminName.isEmpty()) {
@@ -448,8 +448,8 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
              if (store)
                  store->openLabelLUNSheet({});
          }},
-        {"networkUser", t("overview.qa.networkUser"), deployment.odChipTitle().render(m_lang->language()), "person.badge.plus",
-         rgb(0.42, 0.38, 0.78),
+        {"networkUser", t("overview.qa.networkUser"), deployment.odChipTitle().render(m_lang->language()),
+         "person.badge.plus", rgb(0.42, 0.38, 0.78),
          [store] {
              // The Users & Groups screen presents the create-user sheet, so its section comes first.
              if (!store)

@@ -5,9 +5,9 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/DetailsMessage.h"
 #include "Views/Components/FormStyle.h"
 #include "Views/Sheets/GroupedFormSection.h"
-#include "Views/Components/DetailsMessage.h"
 #include "Views/Sheets/SheetFrame.h"
 
 #include <QButtonGroup>
@@ -184,7 +184,8 @@ void QuotaEditorSheet::retranslate() {
         const QuotaEntityKind kind = m_draft.kind();
         m_pickerLabel->setText(t(kind == QuotaEntityKind::group ? "quotas.sheet.pickGroup" : "quotas.sheet.pickUser"));
         rebuildPicker();
-        m_name->setPlaceholderText(t(kind == QuotaEntityKind::directory ? "quotas.pathPlaceholder" : "quotas.sheet.name"));
+        m_name->setPlaceholderText(
+            t(kind == QuotaEntityKind::directory ? "quotas.pathPlaceholder" : "quotas.sheet.name"));
     }
     m_softLabel->setText(t("quotas.sheet.soft"));
     m_hardLabel->setText(t("quotas.sheet.hard"));

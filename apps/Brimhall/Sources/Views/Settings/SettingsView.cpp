@@ -254,4 +254,3 @@ void SettingsView::refreshFromStore() {
     m_lastOperation->setVisible(message.has_value());
     // The row rule above a hidden caption goes with it.
 }
-

@@ -19,7 +19,6 @@ public:
 
     SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-
 private:
     QLineEdit* makeField(Field f, const QString& name);
     void buildSANFields(QVBoxLayout* form);

@@ -152,8 +152,8 @@ void MaintenanceSheet::dismiss() {
 }
 
 QLineEdit* MaintenanceSheet::makeTextField(const QString& objectName, QString* value, bool secure) {
-    QLineEdit* field = FormStyle::textField(this, objectName, *value, {},
-                                             secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
+    QLineEdit* field =
+        FormStyle::textField(this, objectName, *value, {}, secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
     connect(field, &QLineEdit::textChanged, this, [this, value](const QString& text) {
         *value = text;
         updateControls();

@@ -109,8 +109,8 @@ void SheetTable::update() const {
 
 QString SheetTable::dialogName(Sheet sheet) {
     static constexpr std::array<const char*, sheetCount> kNames{
-        "createVolumeSheet", "configureSANSheet", "labelLUNSheet",   "setHostNameSheet",
-        "backupSANSheet",    "backupODSheet",     "exportClientProfileSheet", "dirAdminAuthSheet",
-        "createUserSheet",   "createGroupSheet",  "editUserSheet",   "editGroupMembersSheet"};
+        "createVolumeSheet", "configureSANSheet",        "labelLUNSheet",     "setHostNameSheet", "backupSANSheet",
+        "backupODSheet",     "exportClientProfileSheet", "dirAdminAuthSheet", "createUserSheet",  "createGroupSheet",
+        "editUserSheet",     "editGroupMembersSheet"};
     return QString::fromLatin1(kNames.at(std::size_t(sheet)));
 }

@@ -5,4 +5,3 @@
 size_t qHash(const VolumeTreeSelection& selection, size_t seed) noexcept {
     return qHashMulti(seed, int(selection.kind), selection.id);
 }
-

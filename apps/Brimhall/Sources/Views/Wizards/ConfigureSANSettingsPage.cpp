@@ -32,7 +32,7 @@ GroupedFormSection* ConfigureSANSettingsPage::addSection(const QString& headerKe
 void ConfigureSANSettingsPage::addRow(GroupedFormSection* section, const QString& labelKey, const QString& objectName,
                                       Field field, bool secure) {
     QLineEdit* edit = FormStyle::textField(nullptr, objectName, m_draft.value(field), {},
-                                            secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
+                                           secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) { emit fieldEdited(field, text); });
     section->addLabelledRow(m_lang->t(labelKey), edit);
 }
