@@ -234,10 +234,13 @@ void OpenDirectoryView::buildSheetSlots() {
     LanguageManager* lang = m_lang;
     // The sheet's content, or, for an edit sheet whose record is gone, a sheet with nothing but a way to close it.
     const auto spec = [lang](QSize size, std::function<QWidget*()> make) {
-        return SheetPresenter::Spec{{}, SheetPresenter::fixedSize(size), [make = std::move(make), lang] {
+        return SheetPresenter::Spec{{},
+                                    SheetPresenter::fixedSize(size),
+                                    [make = std::move(make), lang] {
                                         QWidget* content = make();
                                         return content ? content : emptySheet(lang);
-                                    }};
+                                    },
+                                    {}};
     };
     m_sheets = new SheetTable(
         this, lang, m_store->sheets(),
