@@ -255,17 +255,17 @@ TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
     // Signed in, it opens the create sheet of the pane shown.
     QTest::mouseClick(createButton(view.get()), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::createUser));
-    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::createUser) != nullptr; }));
-    ViewTest::presentedSheet(view, Sheet::createUser)->reject();
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::createUser) != nullptr; }));
+    ViewTest::presentedSheet(view.get(), Sheet::createUser)->reject();
     EXPECT_FALSE(store->sheets()->isShown(Sheet::createUser));
     QTest::mouseClick(paneSwitch(view.get())->chip(1), Qt::LeftButton);
     EXPECT_EQ(view->pane(), OpenDirectoryView::ODPane::groups);
     EXPECT_EQ(createButton(view.get())->toolTip(), QStringLiteral("New Network Group…"));
     QTest::mouseClick(createButton(view.get()), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::createGroup));
-    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::createGroup) != nullptr; }));
-    EXPECT_EQ(ViewTest::presentedSheet(view, Sheet::createGroup)->size(), QSize(440, 360));
-    ViewTest::presentedSheet(view, Sheet::createGroup)->reject();
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::createGroup) != nullptr; }));
+    EXPECT_EQ(ViewTest::presentedSheet(view.get(), Sheet::createGroup)->size(), QSize(440, 360));
+    ViewTest::presentedSheet(view.get(), Sheet::createGroup)->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
 
     // Clearing the credentials keeps the tables filled.
@@ -397,8 +397,8 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     // A flag raised before the screen is shown takes effect once it is.
     store->openEditDirectoryUser(idOf("alice"));
     view->show();
-    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::editUser) != nullptr; }));
-    QDialog* dialog = ViewTest::presentedSheet(view, Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::editUser) != nullptr; }));
+    QDialog* dialog = ViewTest::presentedSheet(view.get(), Sheet::editUser);
     EXPECT_EQ(dialog->size(), QSize(440, 480));
     auto* sheet = dialog->findChild<EditDirectoryUserSheet*>();
     ASSERT_NE(sheet, nullptr);
@@ -406,7 +406,7 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     EXPECT_EQ(sheet->primaryGroup(), QStringLiteral("editors"));
     // Dropping the flag closes the sheet.
     store->sheets()->dismiss(Sheet::editUser);
-    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::editUser) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::editUser) == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
 
     // Double-click opens the group's members sheet.
@@ -415,17 +415,17 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     click(groupsTable(view.get()), editors);
     QTest::mouseDClick(groupsTable(view.get())->viewport(), Qt::LeftButton, {},
                        groupsTable(view.get())->visualRect(editors).center());
-    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::editGroupMembers) != nullptr; }));
-    auto* members = ViewTest::presentedSheet(view, Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::editGroupMembers) != nullptr; }));
+    auto* members = ViewTest::presentedSheet(view.get(), Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
     ASSERT_NE(members, nullptr);
     EXPECT_EQ(members->group().shortName, QStringLiteral("editors"));
-    ViewTest::presentedSheet(view, Sheet::editGroupMembers)->reject();
+    ViewTest::presentedSheet(view.get(), Sheet::editGroupMembers)->reject();
     EXPECT_FALSE(store->sheets()->isShown(Sheet::editGroupMembers));
 
     // A user the store no longer lists: an empty sheet that still closes and clears the flag.
     store->openEditDirectoryUser(QUuid::createUuid());
-    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view, Sheet::editUser) != nullptr; }));
-    dialog = ViewTest::presentedSheet(view, Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::editUser) != nullptr; }));
+    dialog = ViewTest::presentedSheet(view.get(), Sheet::editUser);
     EXPECT_EQ(dialog->findChild<EditDirectoryUserSheet*>(), nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sheetCancel")), Qt::LeftButton);
     EXPECT_FALSE(store->sheets()->isShown(Sheet::editUser));
