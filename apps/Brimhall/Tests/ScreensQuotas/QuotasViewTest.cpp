@@ -425,7 +425,7 @@ TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
     ASSERT_TRUE(button("quotasEdit")->isEnabled());
     QTest::mouseClick(button("quotasEdit"), Qt::LeftButton);
     ASSERT_TRUE(view->sheet());
-    EXPECT_EQ(view->sheet()->resolvedName(), QStringLiteral("alice"));
+    EXPECT_EQ(child<QLabel>(view->sheet(), QStringLiteral("quotaSheetFixedName"))->text(), QStringLiteral("alice"));
 }
 
 // The actions outlive the screen: back on it, the volume chosen before is still chosen, its rows show at once, and

@@ -8,6 +8,7 @@
 #include "Services/DNSService.h"
 #include "Store/RadaVuvod.h"
 #include "TestSupport.h"
+#include "ViewTestSupport.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Help/HelpWindow.h"
 #include "Views/Login/LoginView.h"
