@@ -8,7 +8,6 @@
 #include "Services/DNSService.h"
 #include "Store/RadaVuvod.h"
 #include "TestSupport.h"
-#include "ViewTestSupport.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Help/HelpWindow.h"
 #include "Views/Login/LoginView.h"
@@ -20,6 +19,7 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
+#include "WidgetLookup.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
