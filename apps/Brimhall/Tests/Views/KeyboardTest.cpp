@@ -6,6 +6,7 @@
 #include "BrimhallApp.h"
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
+#include "WidgetLookup.h"
 #include "Services/DNSService.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
@@ -132,7 +133,7 @@ protected:
     }
 
     template <typename T> T* screenChild(const QString& name) const {
-        return app->ViewTest::sectionScreen(qobject_cast<ContentView*>(mainWindow()->centralWidget()))
+        return ViewTest::sectionScreen(qobject_cast<ContentView*>(app->mainWindow()->centralWidget()))
             ->findChild<T*>(name);
     }
 };
