@@ -190,7 +190,7 @@ TEST_F(ComputersViewTest, ThePublicAndMetadataAddressesDoNotTouch) {
     for (const int width : {680, 1100, 1640}) {
         view.resize(width, 300);
         ViewTest::settle();
-        QTableView* table = view.table();
+        QTableView* table = view.findChild<QTableView*>();
         const QImage image = table->viewport()->grab().toImage();
         // The first and last column of pixels in the cell that differ from its background: where its text is.
         const auto inked = [&](int column) {

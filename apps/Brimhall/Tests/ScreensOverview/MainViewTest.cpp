@@ -200,7 +200,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     view.show();
     view.activateWindow();
     ViewTest::settle();
-    ActionOutcomeBar* bar = view.actionOutcome();
+    ActionOutcomeBar* bar = view.findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"));
     ASSERT_NE(bar, nullptr);
     const QUuid archive = store->volumes().first().id;
 
@@ -210,7 +210,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     ViewTest::settle();
     ASSERT_TRUE(bar->isVisible());
     const std::optional<UiText> failed = bar->failure();
-    bar->closeButton()->setFocus(Qt::TabFocusReason);
+    bar->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose"))->setFocus(Qt::TabFocusReason);
     seed(store).setLastOperationMessage(UiText("status.lunsNone"));
     ViewTest::settle();
     EXPECT_TRUE(bar->isVisible());
@@ -223,7 +223,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->failure(), std::nullopt);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_TRUE(view.sectionScreen()->isAncestorOf(QApplication::focusWidget()))
+    EXPECT_TRUE(ViewTest::sectionScreen(&view)->isAncestorOf(QApplication::focusWidget()))
         << QApplication::focusWidget()->objectName().toStdString();
 
     // A stop the tool reports done while the volume runs on, closed by the user, then asked for again with the same
@@ -233,7 +233,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     ASSERT_TRUE(bar->isVisible());
     const std::optional<UiText> stillRunning = bar->failure();
     EXPECT_NE(stillRunning, failed);
-    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose")), Qt::LeftButton);
     ViewTest::settle();
     EXPECT_FALSE(bar->isVisible());
     QCoro::waitFor(store->stopVolume(archive));
@@ -244,7 +244,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     // The same for a stop the tool refuses.
     fake->failures.insert(QStringLiteral("stopVolume"), FakeXsanBackend::failure(QStringLiteral("fsm busy")));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose")), Qt::LeftButton);
         ViewTest::settle();
         ASSERT_FALSE(bar->isVisible());
         QCoro::waitFor(store->stopVolume(archive));
