@@ -108,8 +108,7 @@ QRect AppDelegate::defaultFrame(const QRect& visibleFrame) {
             visibleFrame.y() + (visibleFrame.height() - height) / 2, width, height};
 }
 
-void AppDelegate::applyMainWindowDefaultSize(bool animated) {
-    Q_UNUSED(animated);
+void AppDelegate::applyMainWindowDefaultSize() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!isSizedWindow(w))
             continue;

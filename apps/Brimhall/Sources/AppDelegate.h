@@ -20,9 +20,8 @@ public:
     // Brings the windows forward, applies the minimums and keeps them on every window activation.
     void applicationDidFinishLaunching();
 
-    // Frames every sized window to the default frame of its screen; `animated` is accepted for symmetry with the
-    // platform call, the frame is set at once.
-    static void applyMainWindowDefaultSize(bool animated);
+    // Frames every sized window to the default frame of its screen, at once.
+    static void applyMainWindowDefaultSize();
     // 1440 x 900, or the visible frame's width and height where smaller, centred on the visible frame.
     static QRect defaultFrame(const QRect& visibleFrame);
     // Titled, resizable, not a utility window, and not the settings window ("设置" in its title).

@@ -317,7 +317,7 @@ BrimhallApp::BrimhallApp(QObject* parent)
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*logo)));
     new FocusRing(this);
     new ContextMenuKey(this);
-    connect(m_mainWindow, &MainWindow::defaultFrameWanted, this, [] { AppDelegate::applyMainWindowDefaultSize(true); });
+    connect(m_mainWindow, &MainWindow::defaultFrameWanted, this, [] { AppDelegate::applyMainWindowDefaultSize(); });
     buildMenus();
     connect(m_language, &LanguageManager::languageChanged, this, &BrimhallApp::buildMenus);
     connect(m_auth, &AuthSession::isAuthenticatedChanged, this, &BrimhallApp::updateMenuStates);
@@ -499,18 +499,7 @@ void BrimhallApp::buildMenus() {
         store->refresh();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     san->addSeparator();
-    QPointer<AuthSession> auth = m_auth;
-    // Queued: signing out replaces the window's content.
-    QAction* logout = san->addAction(ControlText::literal(lang->t(QStringLiteral("action.logout"))));
-    logout->setObjectName(QStringLiteral("action.logout"));
-    connect(
-        logout, &QAction::triggered, this,
-        [auth] {
-            if (auth)
-                auth->logout();
-        },
-        Qt::QueuedConnection);
-    m_sessionActions.append(logout);
+    m_sessionActions.append(MainToolbar::addLogoutAction(san, m_auth, lang));
 
     QMenu* help = bar->addMenu(lang->t(QStringLiteral("menu.helpMenu")));
     help->setObjectName(QStringLiteral("menu.helpMenu"));

@@ -24,3 +24,8 @@ tolvane_add_test(NAME test_store_parts
         ${BRIMHALL_TESTS}/Store/FakeXsanBackend.h
         ${BRIMHALL_TESTS}/Store/StorePartsTest.cpp
     LIBS BrimhallStore)
+# The add-entry and quota sheets' drafts, without a widget.
+tolvane_add_test(NAME test_form_drafts
+    SOURCES
+        ${BRIMHALL_TESTS}/Store/FormDraftsTest.cpp
+    LIBS BrimhallStore)

@@ -1,8 +1,5 @@
 #include "Auth/AuthSession.h"
 
-#include "Localization/L10nFormat.h"
-#include "Localization/LanguageManager.h"
-
 #include "Platform/LocalDirectory.h"
 #include "Platform/PlatformError.h"
 #include "Platform/SecureMemory.h"
@@ -67,15 +64,14 @@ AuthSession::~AuthSession() {
     clearSecrets();
 }
 
-QString AuthSession::formatIdentity(const QString& fullName, const QString& username) {
+UiText AuthSession::formatIdentity(const QString& fullName, const QString& username) {
     if (fullName.isEmpty())
-        return username;
-    // Brackets of the interface language: full-width in Chinese, ASCII in English. The session is built before
-    // anything hands out the language, so it reads the shared one.
-    return L10nFormat::format(LanguageManager::shared().t(QStringLiteral("auth.identity")), fullName, username);
+        return UiText::raw(username);
+    // Brackets of the interface language: full-width in Chinese, ASCII in English.
+    return UiText("auth.identity", fullName, username);
 }
 
-QString AuthSession::displayIdentity() const {
+UiText AuthSession::displayIdentity() const {
     return formatIdentity(m_fullName, m_username);
 }
 

@@ -34,7 +34,7 @@ class AuthSession : public SudoCredentials {
     Q_PROPERTY(QString fullName READ fullName NOTIFY fullNameChanged)
     Q_PROPERTY(bool isAdminUser READ isAdminUser NOTIFY isAdminUserChanged)
     Q_PROPERTY(std::optional<UiText> lastError READ lastError NOTIFY lastErrorChanged)
-    Q_PROPERTY(QString displayIdentity READ displayIdentity NOTIFY displayIdentityChanged)
+    Q_PROPERTY(UiText displayIdentity READ displayIdentity NOTIFY displayIdentityChanged)
 
 public:
     // Reads the current user's names and runs the admin-group check (a short blocking command).
@@ -55,8 +55,8 @@ public:
     bool isAdminUserKnown() const { return m_adminKnown; }
     std::optional<UiText> lastError() const { return m_lastError; }
     // "Full Name（short）", or the short name alone when there is no full name.
-    QString displayIdentity() const;
-    static QString formatIdentity(const QString& fullName, const QString& username);
+    UiText displayIdentity() const;
+    static UiText formatIdentity(const QString& fullName, const QString& username);
 
     // Never throws; the outcome is the change of the properties.
     QCoro::Task<void> login(QString password);

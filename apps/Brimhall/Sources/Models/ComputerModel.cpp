@@ -1,6 +1,5 @@
 #include "Models/ComputerModel.h"
 
-#include "Localization/LanguageManager.h"
 #include "Models/EnumTable.h"
 #include "Models/ModelHash.h"
 
@@ -55,9 +54,8 @@ QString rawValue(ComputerStatus status) {
 QString titleKey(RoleKind role) {
     return EnumTable::rawOf(kRoleKeys, role);
 }
-// Plain values have no owner to hand them the language: they read the shared one.
-QString localizedTitle(RoleKind role) {
-    return LanguageManager::shared().t(titleKey(role));
+UiText title(RoleKind role) {
+    return UiText::fromKey(titleKey(role));
 }
 
 size_t qHash(RoleKind role, size_t seed) noexcept {
@@ -82,11 +80,11 @@ size_t qHash(ODStatus od, size_t seed) noexcept {
     return qHash(int(od), seed);
 }
 
-QString HostDeploymentStatus::mdsChipTitle() const {
-    return LanguageManager::shared().t(chipTitleKey(mds));
+UiText HostDeploymentStatus::mdsChipTitle() const {
+    return UiText::fromKey(chipTitleKey(mds));
 }
-QString HostDeploymentStatus::odChipTitle() const {
-    return LanguageManager::shared().t(chipTitleKey(od));
+UiText HostDeploymentStatus::odChipTitle() const {
+    return UiText::fromKey(chipTitleKey(od));
 }
 
 const HostDeploymentStatus& HostDeploymentStatus::probing() {

@@ -17,9 +17,9 @@ enum class ComputerStatus { online, warning, offline };
 QString rawValue(RoleKind role);
 QString rawValue(ComputerStatus status);
 
-// "role.undeployed" ...; localizedTitle translates it in the current language.
+// "role.undeployed" ..., and the text a view renders in its language.
 QString titleKey(RoleKind role);
-QString localizedTitle(RoleKind role);
+UiText title(RoleKind role);
 
 size_t qHash(RoleKind role, size_t seed = 0) noexcept;
 size_t qHash(ComputerStatus status, size_t seed = 0) noexcept;
@@ -53,9 +53,9 @@ struct HostDeploymentStatus {
     UiText mdsDetail;
     UiText odDetail;
 
-    // Short titles of each half alone, in the current language.
-    QString mdsChipTitle() const;
-    QString odChipTitle() const;
+    // Short titles of each half alone.
+    UiText mdsChipTitle() const;
+    UiText odChipTitle() const;
 
     // The placeholder until the first probe: both halves unknown, details "deploy.probing".
     static const HostDeploymentStatus& probing();

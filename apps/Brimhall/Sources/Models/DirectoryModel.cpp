@@ -1,7 +1,6 @@
 #include "Models/DirectoryModel.h"
 
-#include "Localization/L10nFormat.h"
-#include "Localization/LanguageManager.h"
+#include "Localization/UiText.h"
 #include "Models/EnumTable.h"
 #include "Models/ModelHash.h"
 
@@ -52,10 +51,6 @@ QString rawValue(ACLPermission permission) {
 QString titleKey(ACLPermission permission) {
     return QStringLiteral("acl.perm.") + rawValue(permission);
 }
-// Plain values have no owner to hand them the language: they read the shared one.
-QString displayName(ACLPermission permission) {
-    return LanguageManager::shared().t(titleKey(permission));
-}
 QString titleKey(ACLPrincipalKind kind) {
     return QStringLiteral("acl.kind.") + rawValue(kind);
 }
@@ -78,24 +73,23 @@ QList<ACLPermission> ACLEntry::orderedPermissions() const {
     return ordered;
 }
 
-QString ACLEntry::permissionSummary() const {
-    LanguageManager& lm = LanguageManager::shared();
+QString ACLEntry::permissionSummary(AppLanguage language) const {
     const QList<ACLPermission> ordered = orderedPermissions();
     const qsizetype n = ordered.size();
     if (n == 0)
-        return lm.t(QStringLiteral("acl.perm.none"));
+        return UiText("acl.perm.none").render(language);
 
     const qsizetype named = n <= kListedInFull ? n : kNamedInSummary;
     QStringList names;
     for (qsizetype i = 0; i < named; ++i)
-        names.append(displayName(ordered.at(i)));
-    const QString joined = names.join(lm.t(QStringLiteral("acl.perm.sep")));
+        names.append(UiText::fromKey(titleKey(ordered.at(i))).render(language));
+    const QString joined = names.join(UiText("acl.perm.sep").render(language));
     if (n <= kListedInFull)
         return joined;
 
     // "+ %d more" counts the rights beyond those named; "等 %d 项" counts all of them.
-    const qsizetype count = lm.language() == AppLanguage::english ? n - kNamedInSummary : n;
-    return L10nFormat::format(lm.t(QStringLiteral("acl.perm.more")), joined, count);
+    const qsizetype count = language == AppLanguage::english ? n - kNamedInSummary : n;
+    return UiText("acl.perm.more", joined, count).render(language);
 }
 
 bool ACLEntry::isUnchanged() const {

@@ -45,9 +45,8 @@ QString rawValue(DirectoryAccountState state);
 QString rawValue(ACLPrincipalKind kind);
 QString rawValue(ACLPermission permission); // also its identifier
 
-// "acl.perm." + raw value, and its text in the current language.
+// "acl.perm." + raw value.
 QString titleKey(ACLPermission permission);
-QString displayName(ACLPermission permission);
 // "acl.kind.user" / "acl.kind.group".
 QString titleKey(ACLPrincipalKind kind);
 
@@ -118,8 +117,8 @@ struct ACLEntry {
     static bool isWritablePrincipal(const QString& name);
     // The rights in table order, whatever order the set has.
     QList<ACLPermission> orderedPermissions() const;
-    // One line in the current language: "None", up to four names, or three names and a count.
-    QString permissionSummary() const;
+    // One line in `language`: "None", up to four names, or three names and a count.
+    QString permissionSummary(AppLanguage language) const;
 
     bool operator==(const ACLEntry&) const = default;
 };

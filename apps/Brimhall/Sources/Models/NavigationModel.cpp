@@ -1,6 +1,5 @@
 #include "Models/NavigationModel.h"
 
-#include "Localization/LanguageManager.h"
 #include "Models/EnumTable.h"
 #include "Models/ModelHash.h"
 
@@ -42,9 +41,8 @@ QString rawValue(SANLogSeverity severity) {
 QString titleKey(SANAsset asset) {
     return QStringLiteral("asset.") + rawValue(asset);
 }
-// Plain values have no owner to hand them the language: they read the shared one.
-QString title(SANAsset asset) {
-    return LanguageManager::shared().t(titleKey(asset));
+UiText title(SANAsset asset) {
+    return UiText::fromKey(titleKey(asset));
 }
 QString titleKey(SANLogSeverity severity) {
     return EnumTable::rawOf(kSeverityKeys, severity);

@@ -23,9 +23,9 @@ inline constexpr std::array<SANAsset, 9> sanAssetAllCases{
 QString rawValue(SANAsset asset); // also its identifier
 QString rawValue(SANLogSeverity severity);
 
-// "asset." + raw value, and its text in the current language.
+// "asset." + raw value, and the text a view renders in its language.
 QString titleKey(SANAsset asset);
-QString title(SANAsset asset);
+UiText title(SANAsset asset);
 // "log.severity.info" ...: the keys the screens show a severity with.
 QString titleKey(SANLogSeverity severity);
 // Whether the section's screen has the inspector column beside it; the toolbar's inspector button follows.

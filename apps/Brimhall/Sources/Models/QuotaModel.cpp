@@ -1,6 +1,5 @@
 #include "Models/QuotaModel.h"
 
-#include "Localization/LanguageManager.h"
 #include "Models/EnumTable.h"
 #include "Models/ModelHash.h"
 
@@ -76,25 +75,24 @@ QString titleKey(QuotaEntityKind kind) {
     return QStringLiteral("quotas.kind.") + rawValue(kind);
 }
 
-// Plain values have no owner to hand them the language: they read the shared one.
-QString title(QuotaEntityKind kind) {
-    return LanguageManager::shared().t(titleKey(kind));
+UiText title(QuotaEntityKind kind) {
+    return UiText::fromKey(titleKey(kind));
 }
 
-QString title(QuotaLimitStatus status) {
+UiText title(QuotaLimitStatus status) {
     switch (status) {
     case QuotaLimitStatus::under:
-        return LanguageManager::shared().t(QStringLiteral("quotas.status.under"));
+        return UiText("quotas.status.under");
     case QuotaLimitStatus::overSoft:
-        return LanguageManager::shared().t(QStringLiteral("quotas.status.overSoft"));
+        return UiText("quotas.status.overSoft");
     case QuotaLimitStatus::overHard:
-        return LanguageManager::shared().t(QStringLiteral("quotas.status.overHard"));
+        return UiText("quotas.status.overHard");
     case QuotaLimitStatus::noLimit:
-        return LanguageManager::shared().t(QStringLiteral("quotas.status.noLimit"));
+        return UiText("quotas.status.noLimit");
     case QuotaLimitStatus::unknown:
         break;
     }
-    return QStringLiteral("—");
+    return UiText::raw(QStringLiteral("—"));
 }
 
 size_t qHash(QuotaEntityKind kind, size_t seed) noexcept {

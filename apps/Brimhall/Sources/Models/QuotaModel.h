@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Localization/LocalizedError.h"
+#include "Localization/UiText.h"
 
 #include <QString>
 #include <QUuid>
@@ -32,11 +33,11 @@ std::optional<QuotaEntityKind> quotaEntityKindFromListType(const QString& word);
 // anything else is unknown.
 QuotaLimitStatus quotaLimitStatusFromRaw(const QString& word);
 
-// "quotas.kind.user" ...; title() looks it up in the current language.
+// "quotas.kind.user" ..., and the text a view renders in its language.
 QString titleKey(QuotaEntityKind kind);
-QString title(QuotaEntityKind kind);
-// The status's text in the current language; unknown is always "—".
-QString title(QuotaLimitStatus status);
+UiText title(QuotaEntityKind kind);
+// The status's text; unknown is always "—".
+UiText title(QuotaLimitStatus status);
 
 size_t qHash(QuotaEntityKind kind, size_t seed = 0) noexcept;
 size_t qHash(QuotaLimitStatus status, size_t seed = 0) noexcept;

@@ -1,6 +1,5 @@
 #include "Models/StorageModel.h"
 
-#include "Localization/LanguageManager.h"
 #include "Models/EnumTable.h"
 #include "Models/ModelHash.h"
 
@@ -61,9 +60,8 @@ QString rawValue(LUNStatus status) {
 QString titleKey(VolumeState state) {
     return EnumTable::rawOf(kVolumeStateKeys, state);
 }
-// Plain values have no owner to hand them the language: they read the shared one.
-QString localizedTitle(VolumeState state) {
-    return LanguageManager::shared().t(titleKey(state));
+UiText title(VolumeState state) {
+    return UiText::fromKey(titleKey(state));
 }
 QString titleKey(AllocationStrategy strategy) {
     return EnumTable::rawOf(kAllocationStrategyKeys, strategy);
@@ -120,4 +118,14 @@ size_t qHash(const XsanVolume& v, size_t seed) {
 size_t qHash(const XsanLUN& l, size_t seed) {
     return ModelHash::hashFields(seed, l.id, l.label, l.size, l.vendor, l.product, l.wwn, l.devicePath, l.isLabeled,
                                  l.volumeName, l.poolName, l.status, l.note);
+}
+
+bool isMetadataPool(const StoragePool& pool) {
+    const QString haystack =
+        (pool.name + QLatin1Char(' ') + pool.affinityTag + QLatin1Char(' ') + pool.useFor).toLower();
+    for (const QString& needle :
+         {QStringLiteral("metadata"), QStringLiteral("journal"), QStringLiteral("元数据"), QStringLiteral("日志")})
+        if (haystack.contains(needle))
+            return true;
+    return false;
 }

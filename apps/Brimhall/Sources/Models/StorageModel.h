@@ -25,9 +25,9 @@ QString rawValue(AllocationStrategy strategy);
 QString rawValue(LUNStatus status);
 // Exact raw value only ("已停止" gives stopped; "stopped" gives nothing).
 
-// "volume.online" ...; localizedTitle translates it in the language current at the call.
+// "volume.online" ..., and the text a view renders in its language.
 QString titleKey(VolumeState state);
-QString localizedTitle(VolumeState state);
+UiText title(VolumeState state);
 // "alloc.roundRobin" ..., "lun.status.online" ...: the keys the screens show these with.
 QString titleKey(AllocationStrategy strategy);
 QString titleKey(LUNStatus status);
@@ -49,6 +49,9 @@ struct StoragePool {
 
     bool operator==(const StoragePool&) const = default;
 };
+
+// Pools whose name, affinity tag or use mention metadata or the journal (in English or Chinese, any case).
+bool isMetadataPool(const StoragePool& pool);
 
 // One Xsan volume; owns its pools by value.
 struct XsanVolume {

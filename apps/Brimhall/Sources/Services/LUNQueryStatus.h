@@ -22,10 +22,10 @@ public:
     QString command() const { return m_kind == Kind::ok ? m_text : QString(); }
     int count() const { return m_count; }
 
-    // Looked up in the current language at every read.
-    QString emptyTitle() const;
+    // The empty state's title, rendered by the view in its language.
+    UiText emptyTitle() const;
     // The message without the tool's lines, which `emptyFailure` keeps for the "Details" link.
-    QString emptyMessage() const;
+    UiText emptyMessage() const;
     // failed: the message with the tool's lines inside; empty otherwise.
     UiText emptyFailure() const { return m_kind == Kind::failed ? UiText("luns.empty.failedMsg", m_reason) : UiText(); }
 

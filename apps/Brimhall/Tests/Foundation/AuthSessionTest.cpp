@@ -55,15 +55,13 @@ protected:
 
 // The short name in brackets of the interface language: full-width in Chinese, ASCII in English.
 TEST(AuthSessionIdentity, FullNameWithShortNameInTheLanguagesBrackets) {
-    const AppLanguage before = LanguageManager::shared().language();
-    LanguageManager::shared().setLanguage(AppLanguage::zhHans);
-    EXPECT_EQ(AuthSession::formatIdentity(QString(), QStringLiteral("admin")), QStringLiteral("admin"));
-    EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("Local Admin"), QStringLiteral("admin")),
-              QStringLiteral("Local Admin（admin）"));
-    LanguageManager::shared().setLanguage(AppLanguage::english);
-    EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("root"), QStringLiteral("root")),
+    EXPECT_EQ(AuthSession::formatIdentity(QString(), QStringLiteral("admin")).render(AppLanguage::zhHans),
+              QStringLiteral("admin"));
+    EXPECT_EQ(
+        AuthSession::formatIdentity(QStringLiteral("Local Admin"), QStringLiteral("admin")).render(AppLanguage::zhHans),
+        QStringLiteral("Local Admin（admin）"));
+    EXPECT_EQ(AuthSession::formatIdentity(QStringLiteral("root"), QStringLiteral("root")).render(AppLanguage::english),
               QStringLiteral("root (root)"));
-    LanguageManager::shared().setLanguage(before);
 }
 
 TEST(AuthSessionErrors, DescriptionsAreTheFixedTexts) {

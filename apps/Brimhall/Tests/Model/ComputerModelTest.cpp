@@ -1,6 +1,6 @@
 #include "Models/ComputerModel.h"
-#include "ModelTestSupport.h"
 #include "ChineseText.h"
+#include "ModelTestSupport.h"
 #include "RawValueCases.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +62,8 @@ TEST(ComputerModelTest, RoleTitlesInBothLanguages) {
                  {RoleKind::standbyMDC, "Standby MDC", "备用元数据控制器"},
                  {RoleKind::client, "Client", "客户端"}};
     for (const auto& c : cases) {
-        {
-            LanguageScope english(AppLanguage::english);
-            EXPECT_EQ(localizedTitle(c.role), QString::fromUtf8(c.english));
-        }
-        LanguageScope chinese(AppLanguage::zhHans);
-        EXPECT_EQ(localizedTitle(c.role), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(title(c.role).render(AppLanguage::english), QString::fromUtf8(c.english));
+        EXPECT_EQ(title(c.role).render(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
     }
 }
 
@@ -91,16 +87,12 @@ TEST(ComputerModelTest, ChipTitlesLookAtTheirOwnHalfOnly) {
         HostDeploymentStatus otherDetails{c.mds, c.od, std::nullopt, UiText::raw(QStringLiteral("c")),
                                           UiText::raw(QStringLiteral("d"))};
         EXPECT_NE(status, otherDetails);
-        {
-            LanguageScope english(AppLanguage::english);
-            EXPECT_EQ(status.mdsChipTitle(), QString::fromUtf8(c.mdsEnglish));
-            EXPECT_EQ(status.odChipTitle(), QString::fromUtf8(c.odEnglish));
-            EXPECT_EQ(otherDetails.mdsChipTitle(), status.mdsChipTitle());
-            EXPECT_EQ(otherDetails.odChipTitle(), status.odChipTitle());
-        }
-        LanguageScope chinese(AppLanguage::zhHans);
-        EXPECT_EQ(status.mdsChipTitle(), QString::fromUtf8(c.mdsChinese));
-        EXPECT_EQ(status.odChipTitle(), QString::fromUtf8(c.odChinese));
+        EXPECT_EQ(status.mdsChipTitle().render(AppLanguage::english), QString::fromUtf8(c.mdsEnglish));
+        EXPECT_EQ(status.odChipTitle().render(AppLanguage::english), QString::fromUtf8(c.odEnglish));
+        EXPECT_EQ(otherDetails.mdsChipTitle(), status.mdsChipTitle());
+        EXPECT_EQ(otherDetails.odChipTitle(), status.odChipTitle());
+        EXPECT_EQ(status.mdsChipTitle().render(AppLanguage::zhHans), QString::fromUtf8(c.mdsChinese));
+        EXPECT_EQ(status.odChipTitle().render(AppLanguage::zhHans), QString::fromUtf8(c.odChinese));
     }
 }
 
@@ -120,8 +112,8 @@ TEST(ComputerModelTest, ProbingKeepsTheDetailsOfItsFirstRead) {
     EXPECT_EQ(&probing, &HostDeploymentStatus::probing());
     EXPECT_EQ(probing.mdsDetail, QStringLiteral("尚未探测"));
     EXPECT_EQ(probing.odDetail, QStringLiteral("尚未探测"));
-    EXPECT_EQ(probing.mdsChipTitle(), QStringLiteral("MDS status unknown"));
-    EXPECT_EQ(probing.odChipTitle(), QStringLiteral("OD status unknown"));
+    EXPECT_EQ(probing.mdsChipTitle().render(AppLanguage::english), QStringLiteral("MDS status unknown"));
+    EXPECT_EQ(probing.odChipTitle().render(AppLanguage::english), QStringLiteral("OD status unknown"));
 }
 
 TEST(ComputerModelTest, EqualityAndHashingCoverEveryField) {

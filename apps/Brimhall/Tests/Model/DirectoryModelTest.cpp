@@ -85,12 +85,8 @@ TEST(DirectoryModelTest, PermissionSummaryInBothLanguages) {
     };
     for (const auto& c : cases) {
         const ACLEntry value = entry(c.permissions);
-        {
-            LanguageScope english(AppLanguage::english);
-            EXPECT_EQ(value.permissionSummary(), QString::fromUtf8(c.english));
-        }
-        LanguageScope chinese(AppLanguage::zhHans);
-        EXPECT_EQ(value.permissionSummary(), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(value.permissionSummary(AppLanguage::english), QString::fromUtf8(c.english));
+        EXPECT_EQ(value.permissionSummary(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
     }
 }
 

@@ -49,12 +49,8 @@ TEST(NavigationModelTest, AssetsInSidebarOrderWithTitles) {
         EXPECT_EQ(sanAssetAllCases[i], c.asset);
         EXPECT_EQ(rawValue(c.asset), QString::fromUtf8(c.raw));
         EXPECT_EQ(sanAssetFromRawValue(QString::fromUtf8(c.raw)), c.asset);
-        {
-            LanguageScope english(AppLanguage::english);
-            EXPECT_EQ(title(c.asset), QString::fromUtf8(c.english));
-        }
-        LanguageScope chinese(AppLanguage::zhHans);
-        EXPECT_EQ(title(c.asset), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(title(c.asset).render(AppLanguage::english), QString::fromUtf8(c.english));
+        EXPECT_EQ(title(c.asset).render(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
     }
     for (const char* rejected : {"File Management", "filemanagement", "Overview", ""})
         EXPECT_EQ(sanAssetFromRawValue(QString::fromUtf8(rejected)), std::nullopt) << rejected;
@@ -137,8 +133,8 @@ TEST(NavigationModelTest, EntriesShowTheirTextsInTheCurrentLanguageAndLogLinesAs
 }
 
 TEST(NavigationModelTest, LogEntriesCompareEveryField) {
-    const SANLogEntry a = logEntry(UiText::raw(QStringLiteral("t")), UiText::raw(QStringLiteral("d")),
-                                   UiText("log.source.volume"));
+    const SANLogEntry a =
+        logEntry(UiText::raw(QStringLiteral("t")), UiText::raw(QStringLiteral("d")), UiText("log.source.volume"));
     SANLogEntry b = a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));

@@ -116,12 +116,8 @@ TEST(StorageModelTest, VolumeStateTitleFollowsTheCurrentLanguage) {
                  {VolumeState::stopped, "Stopped", "已停止"},
                  {VolumeState::mounting, "Mounting", "挂载中"}};
     for (const auto& c : cases) {
-        {
-            LanguageScope english(AppLanguage::english);
-            EXPECT_EQ(localizedTitle(c.state), QString::fromUtf8(c.english));
-        }
-        LanguageScope chinese(AppLanguage::zhHans);
-        EXPECT_EQ(localizedTitle(c.state), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(title(c.state).render(AppLanguage::english), QString::fromUtf8(c.english));
+        EXPECT_EQ(title(c.state).render(AppLanguage::zhHans), QString::fromUtf8(c.chinese));
     }
 }
 

@@ -42,22 +42,22 @@ protected:
 TEST_F(DNSRecordEditorTest, AddingNeedsNameAndValueAndTrims) {
     Editor e;
     EXPECT_EQ(e.sheet->type(), Type::a);
-    EXPECT_FALSE(e.sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(e.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->isEnabled());
     // Return does nothing while Save is disabled.
     QTest::keyClick(e.field("dnsRecordName"), Qt::Key_Return);
     EXPECT_TRUE(e.saved.empty());
     EXPECT_TRUE(e.sheet->isVisible());
     QTest::keyClicks(e.field("dnsRecordName"), QStringLiteral("   "));
-    EXPECT_FALSE(e.sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(e.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->isEnabled());
     QTest::keyClicks(e.field("dnsRecordValue"), QStringLiteral(" 10.0.10.10 "));
     // A name of blanks is no name: Save stays disabled and says why.
     auto* problem = ViewTest::child<QLabel>(e.sheet.get(), QStringLiteral("dnsRecordProblem"));
     ASSERT_TRUE(problem);
-    EXPECT_FALSE(e.sheet->saveButton()->isEnabled());
+    EXPECT_FALSE(e.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->isEnabled());
     EXPECT_FALSE(problem->isHidden());
     EXPECT_EQ(problem->text(), LanguageManager::shared().t(QStringLiteral("dns.invalid.name")));
     QTest::keyClicks(e.field("dnsRecordName"), QStringLiteral("mds1 "));
-    EXPECT_TRUE(e.sheet->saveButton()->isEnabled());
+    EXPECT_TRUE(e.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->isEnabled());
     EXPECT_TRUE(problem->isHidden());
     QTest::keyClicks(e.field("dnsRecordNote"), QStringLiteral(" mds\t"));
     QTest::keyClick(e.field("dnsRecordValue"), Qt::Key_Return);
@@ -70,10 +70,11 @@ TEST_F(DNSRecordEditorTest, AddingNeedsNameAndValueAndTrims) {
     Editor again;
     QTest::keyClicks(again.field("dnsRecordName"), QStringLiteral("a"));
     QTest::keyClicks(again.field("dnsRecordValue"), QStringLiteral("b"));
-    EXPECT_FALSE(again.sheet->saveButton()->isEnabled()) << "an A record needs an IPv4 address";
+    EXPECT_FALSE(again.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->isEnabled())
+        << "an A record needs an IPv4 address";
     again.field("dnsRecordValue")->clear();
     QTest::keyClicks(again.field("dnsRecordValue"), QStringLiteral("10.0.0.1"));
-    again.sheet->saveButton()->click();
+    again.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->click();
     ASSERT_EQ(again.saved.size(), 1u);
     EXPECT_NE(again.saved[0].id, e.saved[0].id);
     EXPECT_EQ(again.saved[0].note, "");
@@ -84,7 +85,7 @@ TEST_F(DNSRecordEditorTest, EditingKeepsTheIdAndEscapeCancels) {
     Editor e(original);
     EXPECT_EQ(e.sheet->type(), Type::ptr);
     EXPECT_EQ(e.field("dnsRecordName")->text(), QStringLiteral(" 10.0.10.10 "));
-    e.sheet->saveButton()->click();
+    e.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->click();
     ASSERT_EQ(e.saved.size(), 1u);
     EXPECT_EQ(e.saved[0], (dns::DNSRecord{original.id, Type::ptr, "10.0.10.10", "mdc1.demo.lan", "reverse"}));
 

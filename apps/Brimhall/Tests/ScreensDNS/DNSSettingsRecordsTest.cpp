@@ -35,7 +35,7 @@ protected:
         return ViewTest::child<QPushButton>(view.get(), QString::fromLatin1(name));
     }
     void clickRow(int row) const {
-        QTableView* table = view->records()->recordsTable();
+        QTableView* table = view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"));
         const QRect cell = table->visualRect(table->model()->index(row, 1));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     }
@@ -122,7 +122,8 @@ TEST_F(DNSRecordsTest, SelectionDrivesEditAndDelete) {
         c.records = {a, b};
     });
     makeView()->show();
-    QAbstractItemModelTester tester(view->records()->recordsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_FALSE(button("dnsEditSelected")->isEnabled());
     EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
 
@@ -145,7 +146,12 @@ TEST_F(DNSRecordsTest, SelectionDrivesEditAndDelete) {
     EXPECT_EQ(service->config().records[1].value, "mdc2");
     EXPECT_EQ(savedConfig(), service->config());
     EXPECT_EQ(view->records()->selectedRecordID(), b.id);
-    EXPECT_EQ(view->records()->recordsTable()->selectionModel()->selectedRows().value(0).row(), 1);
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))
+                  ->selectionModel()
+                  ->selectedRows()
+                  .value(0)
+                  .row(),
+              1);
 
     // Delete, with settings edits pending: they are written too.
     setConfig([](dns::DNSServiceConfig& c) { c.ttl = 77; });
@@ -248,7 +254,7 @@ TEST_F(DNSRecordsTest, AddAppendsAndSavesAndCancelChangesNothing) {
         c.records.clear();
     });
     makeView();
-    EXPECT_EQ(view->records()->recordsModel()->rowCount(), 0);
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->rowCount(), 0);
     button("dnsAddRecord")->click();
     ASSERT_TRUE(sheet());
     EXPECT_TRUE(view->records()->showAddSheet());
@@ -268,8 +274,9 @@ TEST_F(DNSRecordsTest, AddAppendsAndSavesAndCancelChangesNothing) {
     EXPECT_EQ(service->config().records[0].type, Type::aaaa);
     EXPECT_EQ(service->config().records[0].value, "fd00::1");
     EXPECT_EQ(savedConfig(), service->config());
-    EXPECT_EQ(view->records()->recordsModel()->rowCount(), 1);
-    EXPECT_EQ(view->records()->recordsModel()->index(0, 0).data().toString(), QStringLiteral("AAAA"));
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->rowCount(), 1);
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->index(0, 0).data().toString(),
+              QStringLiteral("AAAA"));
     EXPECT_FALSE(view->records()->showAddSheet());
 }
 
@@ -279,7 +286,11 @@ TEST_F(DNSRecordsTest, CardsFollowTheLanguage) {
     EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsRecordsTitle"))->text(),
               QStringLiteral("解析记录"));
     EXPECT_EQ(button("dnsFillFromSAN")->text(), QStringLiteral("从 SAN 填入"));
-    EXPECT_EQ(view->records()->recordsModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("值"));
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))
+                  ->model()
+                  ->headerData(2, Qt::Horizontal)
+                  .toString(),
+              QStringLiteral("值"));
     EXPECT_EQ(ViewTest::child<QLabel>(view.get(), QStringLiteral("dnsHint4"))->text(),
               lang().t(QStringLiteral("dns.hint4")));
 }

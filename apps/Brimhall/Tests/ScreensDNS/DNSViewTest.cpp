@@ -175,7 +175,7 @@ TEST_F(DNSSeedingTest, ShowingThePaneProbesThenSeedsOnce) {
     makeView()->show();
     TRY_COMPARE_WITH_TIMEOUT(int(service->config().records.size()), 4, 5000);
     EXPECT_EQ(service->config().domain, "demo.lan");
-    EXPECT_EQ(view->records()->recordsModel()->rowCount(), 4);
+    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->rowCount(), 4);
     const dns::DNSServiceConfig seeded = service->config();
 
     // A second visit changes nothing, nor does a visit after the administrator emptied the list, even on the

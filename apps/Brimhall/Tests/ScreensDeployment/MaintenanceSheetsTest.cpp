@@ -506,7 +506,7 @@ TEST_F(MaintenanceSheetsTest, TheMainViewPresentsEachSheetFromItsFlag) {
     for (const Case& c : cases) {
         store->sheets()->present(c.sheet);
         ViewTest::settle();
-        QPointer<QDialog> presented = content.presentedSheet(c.sheet);
+        QPointer<QDialog> presented = ViewTest::presentedSheet(&content, c.sheet);
         ASSERT_NE(presented, nullptr) << c.className;
         bool found = false;
         for (QWidget* w : presented->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

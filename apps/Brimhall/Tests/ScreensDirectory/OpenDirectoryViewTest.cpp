@@ -27,6 +27,44 @@ using namespace DirectoryScreenTest;
 
 namespace {
 
+// The screen's parts, found as a user finds them.
+template <typename T> T* part(const QWidget* view, const char* name) {
+    return view->findChild<T*>(QString::fromLatin1(name));
+}
+QTableView* usersTable(const QWidget* view) {
+    return part<QTableView>(view, "usersTable");
+}
+QTableView* groupsTable(const QWidget* view) {
+    return part<QTableView>(view, "groupsTable");
+}
+FilterChipBar* paneSwitch(const QWidget* view) {
+    return part<FilterChipBar>(view, "odPaneSwitch");
+}
+QLineEdit* searchField(const QWidget* view) {
+    return part<QLineEdit>(view, "odSearch");
+}
+QWidget* authLabel(const QWidget* view) {
+    return part<QWidget>(view, "odAuthLabel");
+}
+QPushButton* authButton(const QWidget* view) {
+    return part<QPushButton>(view, "odAuthButton");
+}
+QToolButton* refreshButton(const QWidget* view) {
+    return part<QToolButton>(view, "odRefresh");
+}
+QToolButton* createButton(const QWidget* view) {
+    return part<QToolButton>(view, "odCreate");
+}
+QMenu* directoryMenu(const QWidget* view) {
+    return part<QMenu>(view, "odDirectoryMenu");
+}
+DirectoryUserTableModel* usersModel(const QWidget* view) {
+    return qobject_cast<DirectoryUserTableModel*>(usersTable(view)->model());
+}
+DirectoryGroupTableModel* groupsModel(const QWidget* view) {
+    return qobject_cast<DirectoryGroupTableModel*>(groupsTable(view)->model());
+}
+
 QStringList names(const QList<DirectoryUser>& users) {
     QStringList n;
     for (const DirectoryUser& u : users)
@@ -135,8 +173,8 @@ protected:
     }
 
     QModelIndex userIndex(const QString& name, int column = 0) const {
-        const int row = view->usersModel()->rowOf(SystemDiscovery::stableID(QStringLiteral("user:") + name));
-        return view->usersModel()->index(row, column);
+        const int row = usersModel(view.get())->rowOf(SystemDiscovery::stableID(QStringLiteral("user:") + name));
+        return usersModel(view.get())->index(row, column);
     }
     void click(QTableView* table, const QModelIndex& index, Qt::KeyboardModifiers mods = Qt::NoModifier) const {
         QTest::mouseClick(table->viewport(), Qt::LeftButton, mods, table->visualRect(index).center());
@@ -147,9 +185,9 @@ protected:
 };
 
 TEST_F(OpenDirectoryViewTest, TablesShowTheStoreRows) {
-    QAbstractItemModelTester usersTester(view->usersModel());
-    QAbstractItemModelTester groupsTester(view->groupsModel());
-    DirectoryUserTableModel* users = view->usersModel();
+    QAbstractItemModelTester usersTester(usersModel(view.get()));
+    QAbstractItemModelTester groupsTester(groupsModel(view.get()));
+    DirectoryUserTableModel* users = usersModel(view.get());
     ASSERT_EQ(users->rowCount(), 4);
     EXPECT_EQ(users->headerData(DirectoryUserTableModel::Home, Qt::Horizontal).toString(),
               QStringLiteral("Home directory"));
@@ -159,7 +197,7 @@ TEST_F(OpenDirectoryViewTest, TablesShowTheStoreRows) {
     EXPECT_EQ(userIndex("alice", DirectoryUserTableModel::Home).data().toString(), QStringLiteral("/Users/alice"));
     EXPECT_EQ(userIndex("alice", DirectoryUserTableModel::State).data().toString(), QStringLiteral("Active"));
     EXPECT_EQ(userIndex("gustavo", DirectoryUserTableModel::State).data().toString(), QStringLiteral("Disabled"));
-    DirectoryGroupTableModel* groups = view->groupsModel();
+    DirectoryGroupTableModel* groups = groupsModel(view.get());
     EXPECT_EQ(groups->index(0, DirectoryGroupTableModel::Members).data().toString(), QStringLiteral("2"));
     EXPECT_EQ(groups->index(0, DirectoryGroupTableModel::Nested).data().toString(), QStringLiteral("0"));
     EXPECT_EQ(groups->headerData(DirectoryGroupTableModel::Nested, Qt::Horizontal).toString(),
@@ -169,7 +207,7 @@ TEST_F(OpenDirectoryViewTest, TablesShowTheStoreRows) {
     seed(store).setDirectoryUsers({user("zed")});
     EXPECT_EQ(users->rowCount(), 1);
     seed(store).setDirectoryUsers({user("alice", "Alice"), user("bob", "Bob")});
-    QTest::keyClicks(view->searchField(), QStringLiteral("BO"));
+    QTest::keyClicks(searchField(view.get()), QStringLiteral("BO"));
     ASSERT_EQ(users->rowCount(), 1);
     EXPECT_EQ(users->index(0, 0).data().toString(), QStringLiteral("bob"));
     EXPECT_EQ(groups->rowCount(), 0);
@@ -179,7 +217,7 @@ TEST_F(OpenDirectoryViewTest, TablesShowTheStoreRows) {
     EXPECT_EQ(users->headerData(DirectoryUserTableModel::ShortName, Qt::Horizontal).toString(),
               QStringLiteral("短名称"));
     EXPECT_EQ(users->index(0, DirectoryUserTableModel::State).data().toString(), QStringLiteral("启用"));
-    EXPECT_EQ(view->searchField()->placeholderText(), QStringLiteral("搜索"));
+    EXPECT_EQ(searchField(view.get())->placeholderText(), QStringLiteral("搜索"));
     lang->setLanguage(AppLanguage::english);
 }
 
@@ -188,57 +226,57 @@ TEST_F(OpenDirectoryViewTest, HeaderFollowsTheDirectoryAdministrator) {
     ViewTest::settle();
     EXPECT_EQ(view->header()->findChild<QLabel*>(QStringLiteral("headerSubtitle"))->text(),
               QStringLiteral("Not refreshed"));
-    EXPECT_FALSE(view->authLabel()->isVisible());
-    EXPECT_TRUE(view->authButton()->isVisible());
-    EXPECT_EQ(view->authButton()->text(), QStringLiteral("Directory Admin Auth…"));
-    EXPECT_FALSE(view->refreshButton()->isEnabled());
-    EXPECT_EQ(view->refreshButton()->toolTip(), QStringLiteral("Complete directory admin auth first"));
-    EXPECT_EQ(actionNames(view->directoryMenu()), QStringList{"od.auth"});
-    EXPECT_EQ(view->createButton()->toolTip(), QStringLiteral("New Network User…"));
+    EXPECT_FALSE(authLabel(view.get())->isVisible());
+    EXPECT_TRUE(authButton(view.get())->isVisible());
+    EXPECT_EQ(authButton(view.get())->text(), QStringLiteral("Directory Admin Auth…"));
+    EXPECT_FALSE(refreshButton(view.get())->isEnabled());
+    EXPECT_EQ(refreshButton(view.get())->toolTip(), QStringLiteral("Complete directory admin auth first"));
+    EXPECT_EQ(actionNames(directoryMenu(view.get())), QStringList{"od.auth"});
+    EXPECT_EQ(createButton(view.get())->toolTip(), QStringLiteral("New Network User…"));
 
     // Not signed in, the create button asks for the directory administrator instead.
-    QTest::mouseClick(view->createButton(), Qt::LeftButton);
+    QTest::mouseClick(createButton(view.get()), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_FALSE(store->sheets()->isShown(Sheet::createUser));
     store->sheets()->dismiss(Sheet::dirAdminAuth);
-    QTest::mouseClick(view->authButton(), Qt::LeftButton);
+    QTest::mouseClick(authButton(view.get()), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::dirAdminAuth));
     store->sheets()->dismiss(Sheet::dirAdminAuth);
 
     seed(store).setDirAdminAccount(QStringLiteral("odadmin"));
     seed(store).setDirAdminAuthenticated(true);
-    EXPECT_TRUE(view->authLabel()->isVisible());
-    EXPECT_FALSE(view->authButton()->isVisible());
-    EXPECT_EQ(view->authLabel()->findChild<QLabel*>(QStringLiteral("odAuthAccount"))->text(),
+    EXPECT_TRUE(authLabel(view.get())->isVisible());
+    EXPECT_FALSE(authButton(view.get())->isVisible());
+    EXPECT_EQ(authLabel(view.get())->findChild<QLabel*>(QStringLiteral("odAuthAccount"))->text(),
               QStringLiteral("odadmin"));
-    EXPECT_TRUE(view->refreshButton()->isEnabled());
-    EXPECT_EQ(view->refreshButton()->toolTip(), QStringLiteral("Refresh network users and groups"));
-    EXPECT_EQ(actionNames(view->directoryMenu()), (QStringList{"od.auth", "od.clearCreds"}));
+    EXPECT_TRUE(refreshButton(view.get())->isEnabled());
+    EXPECT_EQ(refreshButton(view.get())->toolTip(), QStringLiteral("Refresh network users and groups"));
+    EXPECT_EQ(actionNames(directoryMenu(view.get())), (QStringList{"od.auth", "od.clearCreds"}));
 
     // Signed in, it opens the create sheet of the pane shown.
-    QTest::mouseClick(view->createButton(), Qt::LeftButton);
+    QTest::mouseClick(createButton(view.get()), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::createUser));
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::createUser) != nullptr; }));
-    view->presentedSheet(Sheet::createUser)->reject();
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::createUser) != nullptr; }));
+    ViewTest::presentedSheet(view.get(), Sheet::createUser)->reject();
     EXPECT_FALSE(store->sheets()->isShown(Sheet::createUser));
-    QTest::mouseClick(view->paneSwitch()->chip(1), Qt::LeftButton);
+    QTest::mouseClick(paneSwitch(view.get())->chip(1), Qt::LeftButton);
     EXPECT_EQ(view->pane(), OpenDirectoryView::ODPane::groups);
-    EXPECT_EQ(view->createButton()->toolTip(), QStringLiteral("New Network Group…"));
-    QTest::mouseClick(view->createButton(), Qt::LeftButton);
+    EXPECT_EQ(createButton(view.get())->toolTip(), QStringLiteral("New Network Group…"));
+    QTest::mouseClick(createButton(view.get()), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::createGroup));
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::createGroup) != nullptr; }));
-    EXPECT_EQ(view->presentedSheet(Sheet::createGroup)->size(), QSize(440, 360));
-    view->presentedSheet(Sheet::createGroup)->reject();
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::createGroup) != nullptr; }));
+    EXPECT_EQ(ViewTest::presentedSheet(view.get(), Sheet::createGroup)->size(), QSize(440, 360));
+    ViewTest::presentedSheet(view.get(), Sheet::createGroup)->reject();
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
 
     // Clearing the credentials keeps the tables filled.
-    action(view->directoryMenu(), QStringLiteral("od.clearCreds"))->trigger();
+    action(directoryMenu(view.get()), QStringLiteral("od.clearCreds"))->trigger();
     EXPECT_FALSE(store->dirAdminAuthenticated());
     EXPECT_EQ(store->lastOperationMessage(), QStringLiteral("已清除目录管理员会话凭据"));
-    EXPECT_TRUE(view->authButton()->isVisible());
-    EXPECT_FALSE(view->refreshButton()->isEnabled());
-    EXPECT_EQ(view->usersModel()->rowCount(), 4);
-    EXPECT_EQ(view->groupsModel()->rowCount(), 2);
+    EXPECT_TRUE(authButton(view.get())->isVisible());
+    EXPECT_FALSE(refreshButton(view.get())->isEnabled());
+    EXPECT_EQ(usersModel(view.get())->rowCount(), 4);
+    EXPECT_EQ(groupsModel(view.get())->rowCount(), 2);
 }
 
 TEST_F(OpenDirectoryViewTest, EmptyTablesSayHowToSignInUntilTheDirectoryAdministratorIs) {
@@ -249,7 +287,7 @@ TEST_F(OpenDirectoryViewTest, EmptyTablesSayHowToSignInUntilTheDirectoryAdminist
     const auto note = [&](QTableView* table) {
         return table->viewport()->findChild<EmptyStateView*>(QStringLiteral("odSignInNote"));
     };
-    for (QTableView* table : {view->usersTable(), view->groupsTable()}) {
+    for (QTableView* table : {usersTable(view.get()), groupsTable(view.get())}) {
         ASSERT_NE(note(table), nullptr);
         EXPECT_EQ(note(table)->title(), QStringLiteral("Complete directory admin auth first"));
         EXPECT_EQ(note(table)->message(),
@@ -257,62 +295,62 @@ TEST_F(OpenDirectoryViewTest, EmptyTablesSayHowToSignInUntilTheDirectoryAdminist
         // It leaves the table's own clicks and menu to the table.
         EXPECT_TRUE(note(table)->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
-    EXPECT_TRUE(note(view->usersTable())->isVisible());
-    EXPECT_EQ(note(view->usersTable())->size(), view->usersTable()->viewport()->size());
+    EXPECT_TRUE(note(usersTable(view.get()))->isVisible());
+    EXPECT_EQ(note(usersTable(view.get()))->size(), usersTable(view.get())->viewport()->size());
     lang->setLanguage(AppLanguage::zhHans);
-    EXPECT_EQ(note(view->usersTable())->title(), QStringLiteral("请先完成目录管理员鉴权"));
+    EXPECT_EQ(note(usersTable(view.get()))->title(), QStringLiteral("请先完成目录管理员鉴权"));
     lang->setLanguage(AppLanguage::english);
 
     // Rows, or a signed-in administrator with nothing to list, take the note away.
     seed(store).setDirectoryUsers({user("alice")});
-    EXPECT_FALSE(note(view->usersTable())->isVisibleTo(view.get()));
+    EXPECT_FALSE(note(usersTable(view.get()))->isVisibleTo(view.get()));
     seed(store).setDirectoryUsers({});
-    EXPECT_TRUE(note(view->usersTable())->isVisibleTo(view.get()));
+    EXPECT_TRUE(note(usersTable(view.get()))->isVisibleTo(view.get()));
     seed(store).setDirAdminAuthenticated(true);
-    EXPECT_FALSE(note(view->usersTable())->isVisibleTo(view.get()));
-    EXPECT_FALSE(note(view->groupsTable())->isVisibleTo(view.get()));
+    EXPECT_FALSE(note(usersTable(view.get()))->isVisibleTo(view.get()));
+    EXPECT_FALSE(note(groupsTable(view.get()))->isVisibleTo(view.get()));
 }
 
 TEST_F(OpenDirectoryViewTest, SelectionDrivesTheInspectorAndSurvivesPaneSwitches) {
     view->show();
     ViewTest::settle();
-    click(view->usersTable(), userIndex("alice"));
+    click(usersTable(view.get()), userIndex("alice"));
     EXPECT_EQ(view->userSelection(), QSet<QUuid>{idOf("alice")});
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryUser(idOf("alice")));
-    click(view->usersTable(), userIndex("gustavo"), Qt::ControlModifier);
+    click(usersTable(view.get()), userIndex("gustavo"), Qt::ControlModifier);
     EXPECT_EQ(view->userSelection(), (QSet<QUuid>{idOf("alice"), idOf("gustavo")}));
     const std::optional<QUuid> shown = store->inspectorSelection().id(InspectorSelection::Kind::directoryUser);
     ASSERT_TRUE(shown.has_value());
     EXPECT_TRUE(view->userSelection().contains(*shown));
 
     // Clearing the selection leaves the inspector as it was.
-    view->usersTable()->clearSelection();
+    usersTable(view.get())->clearSelection();
     EXPECT_TRUE(view->userSelection().isEmpty());
     EXPECT_EQ(store->inspectorSelection().id(), shown);
 
-    click(view->usersTable(), userIndex("alice"));
-    QTest::keyClicks(view->searchField(), QStringLiteral("e"));
-    QTest::mouseClick(view->paneSwitch()->chip(1), Qt::LeftButton);
-    const QModelIndex editors = view->groupsModel()->index(0, 0);
-    click(view->groupsTable(), editors);
+    click(usersTable(view.get()), userIndex("alice"));
+    QTest::keyClicks(searchField(view.get()), QStringLiteral("e"));
+    QTest::mouseClick(paneSwitch(view.get())->chip(1), Qt::LeftButton);
+    const QModelIndex editors = groupsModel(view.get())->index(0, 0);
+    click(groupsTable(view.get()), editors);
     const QUuid editorsID = SystemDiscovery::stableID(QStringLiteral("group:editors"));
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::directoryGroup(editorsID));
-    QTest::mouseClick(view->paneSwitch()->chip(0), Qt::LeftButton);
+    QTest::mouseClick(paneSwitch(view.get())->chip(0), Qt::LeftButton);
     EXPECT_EQ(view->pane(), OpenDirectoryView::ODPane::users);
-    EXPECT_EQ(view->searchField()->text(), QStringLiteral("e"));
+    EXPECT_EQ(searchField(view.get())->text(), QStringLiteral("e"));
     EXPECT_EQ(view->userSelection(), QSet<QUuid>{idOf("alice")});
     EXPECT_EQ(view->groupSelection(), QSet<QUuid>{editorsID});
     // A search that hides a selected row keeps it selected, and it shows selected again when the search widens.
-    QTest::keyClicks(view->searchField(), QStringLiteral("ditor"));
-    EXPECT_EQ(view->usersModel()->rowOf(idOf("alice")), -1);
+    QTest::keyClicks(searchField(view.get()), QStringLiteral("ditor"));
+    EXPECT_EQ(usersModel(view.get())->rowOf(idOf("alice")), -1);
     EXPECT_EQ(view->userSelection(), QSet<QUuid>{idOf("alice")});
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(view->searchField(), Qt::Key_Backspace);
-    ASSERT_GE(view->usersModel()->rowOf(idOf("alice")), 0);
-    EXPECT_TRUE(view->usersTable()->selectionModel()->isRowSelected(userIndex("alice").row()));
+        QTest::keyClick(searchField(view.get()), Qt::Key_Backspace);
+    ASSERT_GE(usersModel(view.get())->rowOf(idOf("alice")), 0);
+    EXPECT_TRUE(usersTable(view.get())->selectionModel()->isRowSelected(userIndex("alice").row()));
     // A refreshed list keeps the selected rows selected.
     seed(store).setDirectoryUsers(store->directoryUsers().mid(1));
-    EXPECT_TRUE(view->usersTable()->selectionModel()->isRowSelected(userIndex("alice").row()));
+    EXPECT_TRUE(usersTable(view.get())->selectionModel()->isRowSelected(userIndex("alice").row()));
 }
 
 TEST_F(OpenDirectoryViewTest, UsersContextMenuOffersWhatTheStoreAllows) {
@@ -360,8 +398,8 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     // A flag raised before the screen is shown takes effect once it is.
     store->directoryActions()->openEditDirectoryUser(idOf("alice"));
     view->show();
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) != nullptr; }));
-    QDialog* dialog = view->presentedSheet(Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::editUser) != nullptr; }));
+    QDialog* dialog = ViewTest::presentedSheet(view.get(), Sheet::editUser);
     EXPECT_EQ(dialog->size(), QSize(440, 480));
     auto* sheet = dialog->findChild<EditDirectoryUserSheet*>();
     ASSERT_NE(sheet, nullptr);
@@ -369,26 +407,26 @@ TEST_F(OpenDirectoryViewTest, PresentsTheEditSheetsFromTheStoreFlags) {
     EXPECT_EQ(sheet->primaryGroup(), QStringLiteral("editors"));
     // Dropping the flag closes the sheet.
     store->sheets()->dismiss(Sheet::editUser);
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::editUser) == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
 
     // Double-click opens the group's members sheet.
-    QTest::mouseClick(view->paneSwitch()->chip(1), Qt::LeftButton);
-    const QModelIndex editors = view->groupsModel()->index(0, 1);
-    click(view->groupsTable(), editors);
-    QTest::mouseDClick(view->groupsTable()->viewport(), Qt::LeftButton, {},
-                       view->groupsTable()->visualRect(editors).center());
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editGroupMembers) != nullptr; }));
-    auto* members = view->presentedSheet(Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
+    QTest::mouseClick(paneSwitch(view.get())->chip(1), Qt::LeftButton);
+    const QModelIndex editors = groupsModel(view.get())->index(0, 1);
+    click(groupsTable(view.get()), editors);
+    QTest::mouseDClick(groupsTable(view.get())->viewport(), Qt::LeftButton, {},
+                       groupsTable(view.get())->visualRect(editors).center());
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::editGroupMembers) != nullptr; }));
+    auto* members = ViewTest::presentedSheet(view.get(), Sheet::editGroupMembers)->findChild<EditGroupMembersSheet*>();
     ASSERT_NE(members, nullptr);
     EXPECT_EQ(members->group().shortName, QStringLiteral("editors"));
-    view->presentedSheet(Sheet::editGroupMembers)->reject();
+    ViewTest::presentedSheet(view.get(), Sheet::editGroupMembers)->reject();
     EXPECT_FALSE(store->sheets()->isShown(Sheet::editGroupMembers));
 
     // A user the store no longer lists: an empty sheet that still closes and clears the flag.
     store->directoryActions()->openEditDirectoryUser(QUuid::createUuid());
-    ASSERT_TRUE(waitUntil([&] { return view->presentedSheet(Sheet::editUser) != nullptr; }));
-    dialog = view->presentedSheet(Sheet::editUser);
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(view.get(), Sheet::editUser) != nullptr; }));
+    dialog = ViewTest::presentedSheet(view.get(), Sheet::editUser);
     EXPECT_EQ(dialog->findChild<EditDirectoryUserSheet*>(), nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("sheetCancel")), Qt::LeftButton);
     EXPECT_FALSE(store->sheets()->isShown(Sheet::editUser));
@@ -401,13 +439,13 @@ TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
     main.show();
     store->input().setSelectedAsset(SANAsset::openDirectory);
     ViewTest::settle();
-    auto* screen = qobject_cast<OpenDirectoryView*>(main.sectionScreen());
+    auto* screen = qobject_cast<OpenDirectoryView*>(ViewTest::sectionScreen(&main));
     ASSERT_NE(screen, nullptr);
-    EXPECT_NE(main.inspectorColumn(), nullptr);
+    EXPECT_NE(ViewTest::inspectorColumn(&main), nullptr);
 
-    QTest::mouseClick(screen->authButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(Sheet::dirAdminAuth) != nullptr; }));
-    QDialog* dialog = main.presentedSheet(Sheet::dirAdminAuth);
+    QTest::mouseClick(authButton(screen), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(&main, Sheet::dirAdminAuth) != nullptr; }));
+    QDialog* dialog = ViewTest::presentedSheet(&main, Sheet::dirAdminAuth);
     auto* sheet = dialog->findChild<DirAdminAuthSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->account(), QStringLiteral("diradmin"));
@@ -415,7 +453,7 @@ TEST_F(OpenDirectoryViewTest, MainViewShowsTheScreenAndTheSignInSheet) {
     QTest::mouseClick(dialog->findChildren<QPushButton*>(QStringLiteral("sheetCancel")).last(), Qt::LeftButton);
     EXPECT_FALSE(store->sheets()->isShown(Sheet::dirAdminAuth));
     EXPECT_FALSE(store->dirAdminAuthenticated());
-    ASSERT_TRUE(waitUntil([&] { return main.presentedSheet(Sheet::dirAdminAuth) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ViewTest::presentedSheet(&main, Sheet::dirAdminAuth) == nullptr; }));
 }
 
 } // namespace

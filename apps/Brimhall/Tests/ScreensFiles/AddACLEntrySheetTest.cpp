@@ -2,6 +2,7 @@
 #include "FilesScreenTestSupport.h"
 #include "RadaVuvodTestSeed.h"
 
+#include "Store/ACLEntryDraft.h"
 #include "Views/FileManagement/AddACLEntrySheet.h"
 
 #include <QCheckBox>
@@ -62,6 +63,15 @@ protected:
         for (int i = 0; i < picker->count(); ++i)
             items << picker->itemText(i);
         return items;
+    }
+    QString principal() const { return child<QLineEdit>(QStringLiteral("aclSheet.principal"))->text(); }
+    bool loading() const { return child(QStringLiteral("aclSheet.spinner"))->isVisible(); }
+    // The directory administrator's sign-in sheet over the sheet, while it is up.
+    QDialog* authDialog() const {
+        for (QDialog* d : dialog->findChildren<QDialog*>(QStringLiteral("dirAdminAuthDialog")))
+            if (!d->isHidden())
+                return d;
+        return nullptr;
     }
     void chooseKind(ACLPrincipalKind kind) {
         auto* box = child<QComboBox>(QStringLiteral("aclSheet.kind"));
@@ -131,10 +141,10 @@ TEST_F(AddACLEntrySheetTest, OfferedNamesByKindAndStoreLists) {
             groups << group(n);
         seed(store).setDirectoryUsers(users);
         seed(store).setDirectoryGroups(groups);
-        AddACLEntrySheet* sheet = present();
+        present();
         chooseKind(c.kind);
-        EXPECT_EQ(sheet->suggestedPrincipals(), c.offered);
-        EXPECT_EQ(sheet->principal(), c.offered.value(0));
+        EXPECT_EQ(pickerItems(), c.offered);
+        EXPECT_EQ(principal(), c.offered.value(0));
         EXPECT_EQ(child(QStringLiteral("aclSheet.picker"))->isVisible(), !c.offered.isEmpty());
         if (!c.offered.isEmpty()) {
             EXPECT_EQ(pickerItems(), c.offered);
@@ -144,7 +154,7 @@ TEST_F(AddACLEntrySheetTest, OfferedNamesByKindAndStoreLists) {
 }
 
 TEST_F(AddACLEntrySheetTest, SignedOutWithNoUsersAsksForATypedName) {
-    AddACLEntrySheet* sheet = present();
+    present();
     EXPECT_TRUE(child(QStringLiteral("aclSheet.notice"))->isVisible());
     EXPECT_FALSE(child(QStringLiteral("aclSheet.stats"))->isVisible());
     EXPECT_FALSE(child<QPushButton>(QStringLiteral("aclSheet.reloadOD"))->isEnabled());
@@ -170,7 +180,7 @@ TEST_F(AddACLEntrySheetTest, SignedOutWithNoUsersAsksForATypedName) {
     QTest::keyClicks(field, QStringLiteral("   editor  "));
     EXPECT_TRUE(add->isEnabled());
     // Every right switched off disables the button again.
-    for (ACLPermission p : AddACLEntrySheet::commonPresets())
+    for (ACLPermission p : ACLEntryDraft::commonPresets())
         child<QCheckBox>(QStringLiteral("aclSheet.perm.") + rawValue(p))->click();
     EXPECT_FALSE(add->isEnabled());
     child<QCheckBox>(QStringLiteral("aclSheet.perm.execute"))->click();
@@ -187,7 +197,6 @@ TEST_F(AddACLEntrySheetTest, SignedOutWithNoUsersAsksForATypedName) {
     EXPECT_EQ(e.permissions, QSet<ACLPermission>{ACLPermission::execute});
     EXPECT_FALSE(e.id.isNull());
     EXPECT_FALSE(dialog->isVisible());
-    Q_UNUSED(sheet);
 }
 
 TEST_F(AddACLEntrySheetTest, EscapeCancelsAndEachAddHasAFreshID) {
@@ -211,16 +220,16 @@ TEST_F(AddACLEntrySheetTest, EscapeCancelsAndEachAddHasAFreshID) {
 
 TEST_F(AddACLEntrySheetTest, TypedNamesAreRepickedOnlyAtTheSyncMoments) {
     seed(store).setDirectoryGroups({group(QStringLiteral("editors"))});
-    AddACLEntrySheet* sheet = present();
+    present();
     chooseKind(ACLPrincipalKind::group);
-    EXPECT_EQ(sheet->principal(), QStringLiteral("editors"));
+    EXPECT_EQ(principal(), QStringLiteral("editors"));
     auto* field = child<QLineEdit>(QStringLiteral("aclSheet.principal"));
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("Editors"));
-    EXPECT_EQ(sheet->principal(), QStringLiteral("Editors"));
+    EXPECT_EQ(principal(), QStringLiteral("Editors"));
     EXPECT_EQ(child<QComboBox>(QStringLiteral("aclSheet.picker"))->currentIndex(), -1);
     seed(store).setAclPickerGroups({QStringLiteral("post")});
-    EXPECT_EQ(sheet->principal(), QStringLiteral("post"));
+    EXPECT_EQ(principal(), QStringLiteral("post"));
     EXPECT_EQ(field->text(), QStringLiteral("post"));
 }
 
@@ -232,39 +241,37 @@ TEST_F(AddACLEntrySheetTest, StatisticsLineCountsThePickerLists) {
         users << QStringLiteral("u%1").arg(i);
     for (int i = 0; i < 5; ++i)
         groups << QStringLiteral("g%1").arg(i);
-    AddACLEntrySheet* sheet = present();
+    present();
     auto* stats = child<QLabel>(QStringLiteral("aclSheet.stats"));
     EXPECT_TRUE(stats->isVisible());
     EXPECT_FALSE(child(QStringLiteral("aclSheet.notice"))->isVisible());
     // Before a load: zero, although the directory list offers a name.
     EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 0 users · 0 groups (/LDAPv3/127.0.0.1)"));
-    EXPECT_EQ(sheet->suggestedPrincipals(), QStringList{QStringLiteral("alice")});
+    EXPECT_EQ(pickerItems(), QStringList{QStringLiteral("alice")});
     seed(store).setAclPickerUsers(users);
     seed(store).setAclPickerGroups(groups);
     seed(store).setResolvedLDAPNodePath(QStringLiteral("/LDAPv3/mdc1.demo.lan"));
     EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 12 users · 5 groups (/LDAPv3/mdc1.demo.lan)"));
     seed(store).setResolvedLDAPNodePath(QStringLiteral("/Local/Default"));
     EXPECT_EQ(stats->text(), QStringLiteral("OD principals: 12 users · 5 groups (/LDAPv3/127.0.0.1)"));
-    EXPECT_EQ(sheet->principal(), QStringLiteral("u0"));
+    EXPECT_EQ(principal(), QStringLiteral("u0"));
 }
 
 TEST_F(AddACLEntrySheetTest, SignInFromTheNoticeOpensTheSignInSheet) {
-    AddACLEntrySheet* sheet = present();
+    present();
     child<QPushButton>(QStringLiteral("aclSheet.auth"))->click();
-    ASSERT_TRUE(waitUntil([&] { return sheet->dirAdminAuthDialog() && sheet->dirAdminAuthDialog()->isVisible(); }));
-    EXPECT_TRUE(sheet->showDirAdminAuth());
+    ASSERT_TRUE(waitUntil([&] { return authDialog() && authDialog()->isVisible(); }));
     // Cancelling leaves the notice and loads nothing.
-    sheet->dirAdminAuthDialog()->reject();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->dirAdminAuthDialog(); }));
-    EXPECT_FALSE(sheet->showDirAdminAuth());
-    EXPECT_FALSE(sheet->isLoadingPrincipals());
+    authDialog()->reject();
+    ASSERT_TRUE(waitUntil([&] { return !authDialog(); }));
+    EXPECT_FALSE(loading());
     EXPECT_TRUE(child(QStringLiteral("aclSheet.notice"))->isVisible());
 
     // The flag turning true closes the sign-in sheet and shows the statistics line.
     child<QPushButton>(QStringLiteral("aclSheet.auth"))->click();
-    ASSERT_TRUE(waitUntil([&] { return sheet->dirAdminAuthDialog() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return authDialog() != nullptr; }));
     seed(store).setDirAdminAuthenticated(true);
-    ASSERT_TRUE(waitUntil([&] { return !sheet->dirAdminAuthDialog() && !sheet->isLoadingPrincipals(); }));
+    ASSERT_TRUE(waitUntil([&] { return !authDialog() && !loading(); }));
     EXPECT_TRUE(child(QStringLiteral("aclSheet.stats"))->isVisible());
     EXPECT_TRUE(child<QPushButton>(QStringLiteral("aclSheet.reloadOD"))->isEnabled());
 }

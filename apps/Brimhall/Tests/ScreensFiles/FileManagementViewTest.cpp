@@ -56,6 +56,10 @@ protected:
         return l ? l->text() : QStringLiteral("<missing>");
     }
     QPushButton* button(const QString& name) const { return ViewTest::child<QPushButton>(view.get(), name); }
+    QDialog* addSheet() const { return ViewTest::child<QDialog>(view->window(), QStringLiteral("addACLDialog")); }
+    QMessageBox* propagateBox() const {
+        return ViewTest::child<QMessageBox>(view.get(), QStringLiteral("files.propagateConfirm"));
+    }
     bool shown(const QString& name) const {
         auto* w = ViewTest::child<QWidget>(view.get(), name);
         return w && w->isVisible();
@@ -181,7 +185,8 @@ TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
     changeOwner->click();
     const ACLEntry edited = store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first();
     EXPECT_TRUE(edited.permissions.contains(ACLPermission::changeOwner));
-    EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::perms).data().toString(), edited.permissionSummary());
+    EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::perms).data().toString(),
+              edited.permissionSummary(lang->language()));
     EXPECT_EQ(view->selectedACLID(), first.id); // the editor stays on the entry
     ViewTest::child<QPushButton>(view.get(), QStringLiteral("files.editDeny"))->click();
     EXPECT_FALSE(store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first().allow);
@@ -294,15 +299,15 @@ TEST_F(FileManagementViewTest, DeleteRemovesTheEntryAndWritesAtOnce) {
 TEST_F(FileManagementViewTest, AddThroughTheSheetWritesAndSelectsTheEntry) {
     view->selectFile(fileID(kShared));
     button(QStringLiteral("files.addEntry"))->click();
-    ASSERT_TRUE(waitUntil([&] { return view->addSheetDialog() && view->addSheetDialog()->isVisible(); }));
-    QDialog* dialog = view->addSheetDialog();
+    ASSERT_TRUE(waitUntil([&] { return addSheet() && addSheet()->isVisible(); }));
+    QDialog* dialog = addSheet();
     EXPECT_EQ(view->addACLTarget(), fileID(kShared));
     auto* field = ViewTest::child<QLineEdit>(dialog, QStringLiteral("aclSheet.principal"));
     ASSERT_TRUE(field);
     field->clear();
     QTest::keyClicks(field, root->adminUser());
     ViewTest::child<QPushButton>(dialog, QStringLiteral("aclSheet.add"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !view->addSheetDialog(); }));
+    ASSERT_TRUE(waitUntil([&] { return !addSheet(); }));
     EXPECT_FALSE(view->addACLTarget().has_value());
     ASSERT_TRUE(waitUntil([&] { return view->selectedACLID().has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
@@ -384,22 +389,22 @@ TEST_F(FileManagementViewTest, PropagateAsksWithTheCountAndACancelWritesNothing)
     view->selectFile(fileID(projects));
     root->clearJournal();
     button(QStringLiteral("files.propagateChildren"))->click();
-    ASSERT_TRUE(waitUntil([&] { return view->propagateConfirmation() && view->propagateConfirmation()->isVisible(); }));
-    auto* box = qobject_cast<QMessageBox*>(view->propagateConfirmation());
+    ASSERT_TRUE(waitUntil([&] { return propagateBox() && propagateBox()->isVisible(); }));
+    auto* box = propagateBox();
     ASSERT_TRUE(box);
     // The folder and the four items below it, under the alert's title.
     EXPECT_TRUE(box->informativeText().contains(QStringLiteral("5 items"))) << box->informativeText().toStdString();
     EXPECT_FALSE(box->text().isEmpty());
     ViewTest::child<QPushButton>(box, QStringLiteral("files.propagateConfirm.cancel"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !view->propagateConfirmation(); }));
+    ASSERT_TRUE(waitUntil([&] { return !propagateBox(); }));
     ViewTest::settle();
     EXPECT_TRUE(root->journalFor(QStringLiteral("/bin/chmod")).isEmpty());
     EXPECT_FALSE(store->isBusy());
 
     // From the gear menu, confirmed.
     ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"))->trigger();
-    ASSERT_TRUE(waitUntil([&] { return view->propagateConfirmation() && view->propagateConfirmation()->isVisible(); }));
-    ViewTest::child<QPushButton>(view->propagateConfirmation(), QStringLiteral("files.propagateConfirm.go"))->click();
+    ASSERT_TRUE(waitUntil([&] { return propagateBox() && propagateBox()->isVisible(); }));
+    ViewTest::child<QPushButton>(propagateBox(), QStringLiteral("files.propagateConfirm.go"))->click();
     ASSERT_TRUE(waitUntil(
         [&] { return text(QStringLiteral("files.message")) == QStringLiteral("Propagated ACL to 4 children"); }));
     EXPECT_FALSE(root->journalFor(QStringLiteral("/bin/chmod")).isEmpty());

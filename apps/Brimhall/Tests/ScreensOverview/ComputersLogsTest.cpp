@@ -101,18 +101,18 @@ TEST_F(ComputersViewTest, ANewSelectionIsShownAndClearingItKeepsTheInspector) {
     ComputersView view(store.get(), &lang());
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::none());
 
-    selectRows(view.table(), {1});
+    selectRows(view.findChild<QTableView*>(), {1});
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::computer(b.id));
-    selectRows(view.table(), {0, 1});
+    selectRows(view.findChild<QTableView*>(), {0, 1});
     const auto both = store->inspectorSelection();
     EXPECT_TRUE(both == InspectorSelection::computer(a.id) || both == InspectorSelection::computer(b.id));
     EXPECT_EQ(view.selection(), (QSet<QUuid>{a.id, b.id}));
-    view.table()->clearSelection();
+    view.findChild<QTableView*>()->clearSelection();
     EXPECT_TRUE(view.selection().isEmpty());
     EXPECT_EQ(store->inspectorSelection(), both);
 
     // A refresh keeps a selected row selected without writing the inspector again.
-    selectRows(view.table(), {0});
+    selectRows(view.findChild<QTableView*>(), {0});
     store->input().setInspectorSelection(InspectorSelection::none());
     seed(store).setComputers({b, a});
     EXPECT_EQ(view.selection(), QSet<QUuid>{a.id});
@@ -128,11 +128,11 @@ TEST_F(ComputersViewTest, SeveralSelectedRowsShowTheFirstInTableOrder) {
     // Rows picked one by one, in this order: the selection model keeps the order they were picked in.
     const QList<QList<int>> picks{{3, 1}, {1, 3}, {2, 0, 3}, {3, 2, 1, 0}};
     for (const QList<int>& rows : picks) {
-        view.table()->clearSelection();
+        view.findChild<QTableView*>()->clearSelection();
         store->input().setInspectorSelection(InspectorSelection::none());
         for (int row : rows)
-            view.table()->selectionModel()->select(view.model()->index(row, 0),
-                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view.findChild<QTableView*>()->selectionModel()->select(
+                view.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         const int first = *std::min_element(rows.cbegin(), rows.cend());
         EXPECT_EQ(store->inspectorSelection(), InspectorSelection::computer(computers.at(first).id)) << rows.size();
     }
@@ -150,9 +150,9 @@ TEST_F(ComputersViewTest, ANarrowTableKeepsRoleBadgesWholeAndShowsCutTextsWholeO
     view.resize(680, 400);
     view.show();
     ViewTest::settle();
-    QTableView* table = view.table();
+    QTableView* table = view.findChild<QTableView*>();
     using C = ComputersTableModel::Column;
-    EXPECT_GE(table->columnWidth(C::role), RoleBadge::badgeSize(RoleKind::standbyMDC).width() + 12);
+    EXPECT_GE(table->columnWidth(C::role), RoleBadge::badgeSize(lang().t(titleKey(RoleKind::standbyMDC))).width() + 12);
 
     const auto hover = [table](int column) {
         QToolTip::hideText();
@@ -190,7 +190,7 @@ TEST_F(ComputersViewTest, ThePublicAndMetadataAddressesDoNotTouch) {
     for (const int width : {680, 1100, 1640}) {
         view.resize(width, 300);
         ViewTest::settle();
-        QTableView* table = view.table();
+        QTableView* table = view.findChild<QTableView*>();
         const QImage image = table->viewport()->grab().toImage();
         // The first and last column of pixels in the cell that differ from its background: where its text is.
         const auto inked = [&](int column) {
@@ -259,7 +259,7 @@ TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
     // A title the app made shows in the interface language.
     EXPECT_EQ(view.model()->index(1, C::summary).data().toString(), QStringLiteral("Volume list refreshed"));
 
-    FilterChipBar* chips = view.chips();
+    FilterChipBar* chips = view.findChild<FilterChipBar*>(QStringLiteral("logsFilter"));
     ASSERT_EQ(chips->count(), 4);
     EXPECT_EQ(chips->chip(0)->text(), QStringLiteral("All"));
     QTest::mouseClick(chips->chip(2), Qt::LeftButton); // warning
@@ -270,9 +270,9 @@ TEST_F(LogsViewTest, ChipsFilterTheTableAndSelectionShowsTheEntry) {
     QTest::mouseClick(chips->chip(0), Qt::LeftButton);
     EXPECT_EQ(view.model()->rowCount(), 2);
 
-    selectRows(view.table(), {1});
+    selectRows(view.findChild<QTableView*>(), {1});
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(info.id));
-    view.table()->clearSelection();
+    view.findChild<QTableView*>()->clearSelection();
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(info.id));
 }
 
@@ -307,7 +307,7 @@ TEST_F(LogsViewTest, ChipsShowExactlyTheirRowsAcrossChangesAndRefreshes) {
     }
     // A refresh under a filter shows the new entries under that filter, and a kept selection stays on its entry.
     view.setFilter(F::info);
-    selectRows(view.table(), {1}); // a
+    selectRows(view.findChild<QTableView*>(), {1}); // a
     seed(store).setLogs({
         logEntry(QStringLiteral("a"), base, SANLogSeverity::info, QStringLiteral("a")),
         logEntry(QStringLiteral("e"), base.addSecs(4), SANLogSeverity::info, QStringLiteral("e")),
@@ -315,7 +315,7 @@ TEST_F(LogsViewTest, ChipsShowExactlyTheirRowsAcrossChangesAndRefreshes) {
     });
     EXPECT_EQ(shown(), (QStringList{"eI", "aI"}));
     EXPECT_EQ(view.selection(), QSet<QUuid>{idOf(QStringLiteral("op:a"))});
-    EXPECT_TRUE(view.table()->selectionModel()->isRowSelected(1));
+    EXPECT_TRUE(view.findChild<QTableView*>()->selectionModel()->isRowSelected(1));
     view.setFilter(F::error);
     EXPECT_EQ(shown(), QStringList{"fE"});
 }
@@ -335,7 +335,7 @@ TEST_F(LogsViewTest, RowsFitTheirWrappedTitleAtEveryWidth) {
     QCoreApplication::processEvents();
     const QFont titleFont = TextStyles::font(TextStyles::Style::body, QFont::Medium);
     const auto check = [&](const char* when) {
-        QTableView* table = view.table();
+        QTableView* table = view.findChild<QTableView*>();
         const int width = table->columnWidth(LogsTableModel::summary) - 12;
         const int wrapped = QFontMetrics(titleFont)
                                 .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft, longTitle)
@@ -368,7 +368,7 @@ TEST_F(LogsViewTest, TheSummaryHasItsMinimumFirstAndTheRoomLeft) {
     LogsView view(store.get(), &lang());
     // The rows are measured before the pane is laid out, as when the main window builds it.
     ViewTest::settle();
-    QTableView* table = view.table();
+    QTableView* table = view.findChild<QTableView*>();
     QHeaderView* header = table->horizontalHeader();
     const int oneLine =
         QFontMetrics(TextStyles::font(TextStyles::Style::body, QFont::Medium)).horizontalAdvance(entry.title.render()) +
@@ -409,10 +409,10 @@ TEST_F(LogsViewTest, SeveralSelectedRowsLeadWithTheFirstInTableOrder) {
     ASSERT_EQ(view.model()->index(0, 0).data(LogsTableModel::IdRole).toUuid(), newest.id);
     const QList<QList<int>> picks{{2, 0}, {0, 2}, {1, 2, 0}};
     for (const QList<int>& rows : picks) {
-        view.table()->clearSelection();
+        view.findChild<QTableView*>()->clearSelection();
         for (int row : rows)
-            view.table()->selectionModel()->select(view.model()->index(row, 0),
-                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            view.findChild<QTableView*>()->selectionModel()->select(
+                view.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(newest.id)) << rows.size();
         // The context menu speaks of the same entry: the newest one has a related section.
         std::unique_ptr<QMenu> menu(view.makeContextMenu(nullptr));
@@ -430,11 +430,11 @@ TEST_F(LogsViewTest, TheContextMenuGoesToTheRelatedSection) {
 
     std::unique_ptr<QMenu> none(view.makeContextMenu(nullptr));
     EXPECT_TRUE(none->isEmpty());
-    selectRows(view.table(), {1}); // the plain entry, second by time
+    selectRows(view.findChild<QTableView*>(), {1}); // the plain entry, second by time
     std::unique_ptr<QMenu> unrelated(view.makeContextMenu(nullptr));
     EXPECT_TRUE(unrelated->isEmpty());
 
-    selectRows(view.table(), {0});
+    selectRows(view.findChild<QTableView*>(), {0});
     std::unique_ptr<QMenu> menu(view.makeContextMenu(nullptr));
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Go to Related Section"));

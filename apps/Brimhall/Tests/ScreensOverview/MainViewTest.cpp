@@ -45,7 +45,8 @@ protected:
     }
 
     static InspectorPane* pane(const ContentView& view) {
-        return view.inspectorColumn() ? view.inspectorColumn()->findChild<InspectorPane*>() : nullptr;
+        return ViewTest::inspectorColumn(&view) ? ViewTest::inspectorColumn(&view)->findChild<InspectorPane*>()
+                                                : nullptr;
     }
 };
 
@@ -64,20 +65,20 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
-    ASSERT_NE(qobject_cast<OverviewView*>(view.sectionScreen()), nullptr);
+    ASSERT_NE(qobject_cast<OverviewView*>(ViewTest::sectionScreen(&view)), nullptr);
     ASSERT_NE(pane(view), nullptr);
 
     // A volume card opens the Volumes section with that volume in the inspector and its tree row selected.
-    auto* card = view.sectionScreen()->findChild<VolumeOverviewCard*>();
+    auto* card = ViewTest::sectionScreen(&view)->findChild<VolumeOverviewCard*>();
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(card, Qt::LeftButton);
     ViewTest::settle();
     EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
     EXPECT_NE(qobject_cast<VolumeInspector*>(pane(view)->content()), nullptr);
-    auto* volumes = qobject_cast<VolumesView*>(view.sectionScreen());
+    auto* volumes = qobject_cast<VolumesView*>(ViewTest::sectionScreen(&view));
     ASSERT_NE(volumes, nullptr);
     EXPECT_EQ(volumes->selection(), VolumeTreeSelection::volume(media.id));
-    const QModelIndexList selectedRows = volumes->table()->selectionModel()->selectedRows();
+    const QModelIndexList selectedRows = volumes->findChild<QTableView*>()->selectionModel()->selectedRows();
     ASSERT_EQ(selectedRows.size(), 1);
     EXPECT_EQ(selectedRows.first().row(), 0);
 
@@ -90,23 +91,23 @@ TEST_F(MainViewTest, ScreensAndInspectorFollowTheSectionAndTheSelection) {
     // A log selected in the Logs table gives way to the computers' empty state.
     store->input().setSelectedAsset(SANAsset::logs);
     ViewTest::settle();
-    auto* logs = qobject_cast<LogsView*>(view.sectionScreen());
+    auto* logs = qobject_cast<LogsView*>(ViewTest::sectionScreen(&view));
     ASSERT_NE(logs, nullptr);
-    logs->table()->selectRow(0);
+    logs->findChild<QTableView*>()->selectRow(0);
     EXPECT_EQ(store->inspectorSelection(), InspectorSelection::log(entry.id));
     store->input().setSelectedAsset(SANAsset::computers);
     ViewTest::settle();
-    ASSERT_NE(qobject_cast<ComputersView*>(view.sectionScreen()), nullptr);
+    ASSERT_NE(qobject_cast<ComputersView*>(ViewTest::sectionScreen(&view)), nullptr);
     EXPECT_EQ(pane(view)->content()->objectName(), QStringLiteral("inspectorEmptyState"));
     EXPECT_EQ(text(pane(view)->content(), QStringLiteral("inspectorEmptyMessage")),
               QStringLiteral("Select a computer to view role and network status."));
 
     // Closing the column keeps the selection; showing it again shows the same object.
-    qobject_cast<ComputersView*>(view.sectionScreen())->table()->selectRow(0);
+    qobject_cast<ComputersView*>(ViewTest::sectionScreen(&view))->findChild<QTableView*>()->selectRow(0);
     ViewTest::settle();
     QTest::mouseClick(ViewTest::child<QToolButton>(pane(view), QStringLiteral("inspectorClose")), Qt::LeftButton);
     ViewTest::settle();
-    EXPECT_EQ(view.inspectorColumn(), nullptr);
+    EXPECT_EQ(ViewTest::inspectorColumn(&view), nullptr);
     store->input().setShowInspector(true);
     ViewTest::settle();
     ASSERT_NE(pane(view), nullptr);
@@ -124,7 +125,7 @@ TEST_F(MainViewTest, AFailureStaysUntilClosedOrReplacedAndTheKeyboardReachesItsD
     view.show();
     view.activateWindow();
     ViewTest::settle();
-    ActionOutcomeBar* bar = view.actionOutcome();
+    ActionOutcomeBar* bar = view.findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"));
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isVisible());
 
@@ -134,11 +135,11 @@ TEST_F(MainViewTest, AFailureStaysUntilClosedOrReplacedAndTheKeyboardReachesItsD
     seed(store).setFailedOperationMessage(failure);
     ViewTest::settle();
     ASSERT_TRUE(bar->isVisible());
-    QLabel* text = bar->messageLabel();
+    QLabel* text = bar->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage"));
     EXPECT_EQ(text->text(), failure.summary().render(AppLanguage::english));
     EXPECT_FALSE(text->text().contains(QStringLiteral("fsm busy")));
     // The band sits over the screen, above its first row.
-    EXPECT_LT(bar->mapTo(&view, QPoint(0, 0)).y(), view.sectionScreen()->mapTo(&view, QPoint(0, 0)).y());
+    EXPECT_LT(bar->mapTo(&view, QPoint(0, 0)).y(), ViewTest::sectionScreen(&view)->mapTo(&view, QPoint(0, 0)).y());
 
     // A refresh's line, a change of screen and a change of language leave it, rendered again in the new language.
     seed(store).setLastOperationMessage(UiText("status.lunsNone"));
@@ -171,7 +172,7 @@ TEST_F(MainViewTest, AFailureStaysUntilClosedOrReplacedAndTheKeyboardReachesItsD
     seed(store).setFailedOperationMessage(newer);
     ViewTest::settle();
     EXPECT_EQ(bar->failure(), newer.asMessage());
-    QToolButton* close = bar->closeButton();
+    QToolButton* close = bar->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose"));
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(close->focusPolicy() & Qt::TabFocus);
     close->setFocus(Qt::TabFocusReason);
@@ -179,7 +180,7 @@ TEST_F(MainViewTest, AFailureStaysUntilClosedOrReplacedAndTheKeyboardReachesItsD
     ViewTest::settle();
     EXPECT_FALSE(bar->isVisible());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_TRUE(view.sectionScreen()->isAncestorOf(QApplication::focusWidget()))
+    EXPECT_TRUE(ViewTest::sectionScreen(&view)->isAncestorOf(QApplication::focusWidget()))
         << QApplication::focusWidget()->objectName().toStdString();
     // A refresh after it does not bring it back.
     seed(store).setLastOperationMessage(UiText("status.lunsNone"));
@@ -200,7 +201,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     view.show();
     view.activateWindow();
     ViewTest::settle();
-    ActionOutcomeBar* bar = view.actionOutcome();
+    ActionOutcomeBar* bar = view.findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"));
     ASSERT_NE(bar, nullptr);
     const QUuid archive = store->volumes().first().id;
 
@@ -210,7 +211,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     ViewTest::settle();
     ASSERT_TRUE(bar->isVisible());
     const std::optional<UiText> failed = bar->failure();
-    bar->closeButton()->setFocus(Qt::TabFocusReason);
+    bar->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose"))->setFocus(Qt::TabFocusReason);
     seed(store).setLastOperationMessage(UiText("status.lunsNone"));
     ViewTest::settle();
     EXPECT_TRUE(bar->isVisible());
@@ -223,7 +224,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->failure(), std::nullopt);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
-    EXPECT_TRUE(view.sectionScreen()->isAncestorOf(QApplication::focusWidget()))
+    EXPECT_TRUE(ViewTest::sectionScreen(&view)->isAncestorOf(QApplication::focusWidget()))
         << QApplication::focusWidget()->objectName().toStdString();
 
     // A stop the tool reports done while the volume runs on, closed by the user, then asked for again with the same
@@ -233,7 +234,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     ASSERT_TRUE(bar->isVisible());
     const std::optional<UiText> stillRunning = bar->failure();
     EXPECT_NE(stillRunning, failed);
-    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose")), Qt::LeftButton);
     ViewTest::settle();
     EXPECT_FALSE(bar->isVisible());
     QCoro::waitFor(store->volumeActions()->stopVolume(archive));
@@ -244,7 +245,7 @@ TEST_F(MainViewTest, ALaterSuccessReplacesAStaleFailure) {
     // The same for a stop the tool refuses.
     fake->failures.insert(QStringLiteral("stopVolume"), FakeXsanBackend::failure(QStringLiteral("fsm busy")));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(bar->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose")), Qt::LeftButton);
         ViewTest::settle();
         ASSERT_FALSE(bar->isVisible());
         QCoro::waitFor(store->volumeActions()->stopVolume(archive));
@@ -264,7 +265,7 @@ TEST_F(MainViewTest, AButtonThatDisablesItselfKeepsTheKeyboardOnItsScreen) {
     view.show();
     view.activateWindow();
     ViewTest::settle();
-    auto* refresh = ViewTest::child<QPushButton>(view.sectionScreen(), QStringLiteral("lunsRefresh"));
+    auto* refresh = ViewTest::child<QPushButton>(ViewTest::sectionScreen(&view), QStringLiteral("lunsRefresh"));
     ASSERT_NE(refresh, nullptr);
     refresh->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), refresh);
@@ -272,7 +273,7 @@ TEST_F(MainViewTest, AButtonThatDisablesItselfKeepsTheKeyboardOnItsScreen) {
     ViewTest::settle();
     QWidget* now = QApplication::focusWidget();
     ASSERT_NE(now, nullptr);
-    EXPECT_TRUE(view.sectionScreen()->isAncestorOf(now)) << now->objectName().toStdString();
+    EXPECT_TRUE(ViewTest::sectionScreen(&view)->isAncestorOf(now)) << now->objectName().toStdString();
 }
 
 TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
@@ -319,7 +320,7 @@ TEST_F(MainViewTest, TheKeyboardReachesEveryPartAndEachStopShowsIt) {
     QTest::keyClick(card, Qt::Key_Space);
     ViewTest::settle();
     EXPECT_EQ(store->selectedAsset(), SANAsset::volumes);
-    auto* volumes = qobject_cast<VolumesView*>(view.sectionScreen());
+    auto* volumes = qobject_cast<VolumesView*>(ViewTest::sectionScreen(&view));
     ASSERT_NE(volumes, nullptr);
     EXPECT_EQ(volumes->selection(), VolumeTreeSelection::volume(media.id));
     // The card went with the Overview; the keyboard goes on from the section's row.
@@ -334,7 +335,7 @@ TEST_F(MainViewTest, TheQuotasScreenWorksOnTheStoresQuotaPart) {
     QuotaActions& quotas = *store->quotaActions();
     ContentView view(store.get(), auth.get(), &lang());
     view.show();
-    const auto screen = [&] { return qobject_cast<QuotasView*>(view.sectionScreen()); };
+    const auto screen = [&] { return qobject_cast<QuotasView*>(ViewTest::sectionScreen(&view)); };
     store->input().setSelectedAsset(SANAsset::quotas);
     ViewTest::settle();
     ASSERT_NE(screen(), nullptr);

@@ -120,7 +120,7 @@ TEST_F(QuotaEditorSheetTest, PickerFollowsTheKindAndAKindChangeClearsTheName) {
 
     picker->setCurrentIndex(1);
     child<QToolButton>(sheet.get(), QStringLiteral("quotaKind.group"))->click();
-    EXPECT_EQ(sheet->kind(), QuotaEntityKind::group);
+    EXPECT_TRUE(child<QToolButton>(sheet.get(), QStringLiteral("quotaKind.group"))->isChecked());
     EXPECT_EQ(name->text(), QString());
     EXPECT_FALSE(picker->isVisibleTo(sheet.get())); // no groups listed
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,9 +46,10 @@ protected:
     // Shows the screen and waits for the one listing its appearance starts.
     void show() {
         view = makeView();
-        tester = std::make_unique<QAbstractItemModelTester>(view->table()->model(),
+        tester = std::make_unique<QAbstractItemModelTester>(view->findChild<QTableView*>()->model(),
                                                             QAbstractItemModelTester::FailureReportingMode::Warning);
-        QObject::connect(view->table()->model(), &QAbstractItemModel::modelReset, view.get(), [this] { ++resets; });
+        QObject::connect(view->findChild<QTableView*>()->model(), &QAbstractItemModel::modelReset, view.get(),
+                         [this] { ++resets; });
         view->resize(1100, 600);
         view->show();
         ASSERT_TRUE(waitUntil([&] { return resets >= 1; }));
@@ -72,7 +74,7 @@ protected:
             out << e.name;
         return out;
     }
-    void selectRow(int row) { view->table()->selectRow(row); }
+    void selectRow(int row) { view->findChild<QTableView*>()->selectRow(row); }
     int listings() const {
         int n = 0;
         for (const auto& j : root->journalFor(kSnquota))
@@ -129,7 +131,7 @@ TEST_F(QuotasViewTest, ListsThePreferredVolumeWhenShownAndBackToNoVolume) {
     EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
     EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
     EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
-    EXPECT_TRUE(view->table()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->findChild<QTableView*>()->isVisibleTo(view.get()));
     EXPECT_TRUE(button("quotasSet")->isEnabled());
     EXPECT_FALSE(button("quotasEdit")->isEnabled());
     EXPECT_FALSE(button("quotasClear")->isEnabled());
@@ -220,16 +222,16 @@ TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
 TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
     seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
-    view->table()->selectionModel()->select(view->table()->model()->index(1, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    view->table()->selectionModel()->select(view->table()->model()->index(2, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->findChild<QTableView*>()->selectionModel()->select(view->findChild<QTableView*>()->model()->index(1, 0),
+                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->findChild<QTableView*>()->selectionModel()->select(view->findChild<QTableView*>()->model()->index(2, 0),
+                                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_TRUE(button("quotasClear")->isEnabled());
     QTest::mouseClick(button("quotasClear"), Qt::LeftButton);
     settleListing();
     EXPECT_EQ(status(), QStringLiteral("Cleared limits for User “bob” on Media"));
     EXPECT_EQ(names(), (QStringList{"alice", "editors", "/Projects/Feature_Film"}));
-    EXPECT_TRUE(view->table()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(view->findChild<QTableView*>()->selectionModel()->selectedRows().isEmpty());
     EXPECT_FALSE(button("quotasClear")->isEnabled());
 
     // The menu on empty space offers both items, and both do nothing.
@@ -318,9 +320,10 @@ TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
     settleListing();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    ASSERT_TRUE(sheet->failure().has_value());
-    EXPECT_FALSE(sheet->failure()->hasDetails());
-    EXPECT_EQ(error->text(), sheet->failure()->render());
+    ASSERT_TRUE(actions->saveFailure().has_value());
+    EXPECT_FALSE(actions->saveFailure()->hasDetails());
+    EXPECT_FALSE(child<QWidget>(sheet, QStringLiteral("quotaSheetErrorDetails"))->isVisible());
+    EXPECT_EQ(error->text(), actions->saveFailure()->render());
     child<QLineEdit>(sheet, QStringLiteral("quotaSheetSoft"))->setText(QString());
 
     QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetSave")), Qt::LeftButton);
@@ -408,9 +411,10 @@ TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
     menu->actions().at(0)->trigger();
     QPointer<QuotaEditorSheet> sheet = view->sheet();
     ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->isEditing());
-    EXPECT_EQ(sheet->kind(), QuotaEntityKind::group);
-    EXPECT_EQ(sheet->resolvedName(), QStringLiteral("editors"));
+    // The row's kind and name, fixed.
+    EXPECT_FALSE(child<QWidget>(sheet, QStringLiteral("quotaKind.group"))->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(sheet, QStringLiteral("quotaKind.group"))->isChecked());
+    EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("quotaSheetFixedName"))->text(), QStringLiteral("editors"));
     QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetCancel")), Qt::LeftButton);
     ViewTest::settle();
     EXPECT_EQ(view->sheet(), nullptr);
@@ -419,7 +423,7 @@ TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
     ASSERT_TRUE(button("quotasEdit")->isEnabled());
     QTest::mouseClick(button("quotasEdit"), Qt::LeftButton);
     ASSERT_TRUE(view->sheet());
-    EXPECT_EQ(view->sheet()->resolvedName(), QStringLiteral("alice"));
+    EXPECT_EQ(child<QLabel>(view->sheet(), QStringLiteral("quotaSheetFixedName"))->text(), QStringLiteral("alice"));
 }
 
 // The actions outlive the screen: back on it, the volume chosen before is still chosen, its rows show at once, and
@@ -438,7 +442,7 @@ TEST_F(QuotasViewTest, TheChosenVolumeAndItsRowsOutlastAChangeOfScreen) {
     root->clearJournal();
     view = makeView();
     EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
-    EXPECT_EQ(view->table()->model()->rowCount(), rows.size());
+    EXPECT_EQ(view->findChild<QTableView*>()->model()->rowCount(), rows.size());
     view->resize(1100, 600);
     view->show();
     settleListing();

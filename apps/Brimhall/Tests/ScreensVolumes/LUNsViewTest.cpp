@@ -37,8 +37,17 @@ protected:
         return {freeLabelled, onVolume, unlabelledOnVolume, unlabelledFree, mismatch, offline};
     }
 
+    // The empty state the screen's stack holds now (one it replaced waits for its deletion).
+    EmptyStateView* emptyState() const {
+        for (auto* empty : view->findChildren<EmptyStateView*>(QStringLiteral("lunsEmptyState")))
+            if (auto* stack = qobject_cast<QStackedWidget*>(empty->parentWidget()); stack && stack->indexOf(empty) >= 0)
+                return empty;
+        return nullptr;
+    }
+    QPushButton* button(const char* name) const { return view->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
     void selectRows(const QList<QUuid>& ids) {
-        QTableView* table = view->table();
+        QTableView* table = view->findChild<QTableView*>();
         table->clearSelection();
         for (const QUuid& id : ids) {
             const int row = view->model()->rowOf(id);
@@ -93,46 +102,46 @@ TEST_F(LUNsViewTest, EmptyStateDescribesTheLastScanNotTheFilter) {
     showView();
     auto* stack = view->findChild<QStackedWidget*>();
     ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->currentWidget(), view->emptyState());
-    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("No LUNs"));
-    EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Not refreshed yet."));
-    EXPECT_FALSE(view->labelUnlabeledButton()->isEnabled());
+    EXPECT_EQ(stack->currentWidget(), emptyState());
+    EXPECT_EQ(emptyState()->title(), QStringLiteral("No LUNs"));
+    EXPECT_EQ(emptyState()->message(), QStringLiteral("Not refreshed yet."));
+    EXPECT_FALSE(button("lunsLabelUnlabeled")->isEnabled());
 
     seed(store).setLuns({freeLabelled, onVolume});
     seed(store).setLunQueryStatus(LUNQueryStatus::ok(5, QStringLiteral("cvlabel -l")));
-    EXPECT_EQ(stack->currentWidget(), view->table());
+    EXPECT_EQ(stack->currentWidget(), view->findChild<QTableView*>());
     EXPECT_EQ(view->model()->rowCount(), 2);
-    QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(2), Qt::LeftButton);
     EXPECT_EQ(view->filter(), LUNsView::LUNFilter::unlabeled);
-    EXPECT_EQ(stack->currentWidget(), view->emptyState());
-    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("No LUNs"));
-    EXPECT_EQ(view->emptyState()->message(), QStringLiteral("Loaded 5 LUNs."));
+    EXPECT_EQ(stack->currentWidget(), emptyState());
+    EXPECT_EQ(emptyState()->title(), QStringLiteral("No LUNs"));
+    EXPECT_EQ(emptyState()->message(), QStringLiteral("Loaded 5 LUNs."));
 }
 
 TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetailsTheKeyboardOpens) {
     showView();
     const QString lines = QStringLiteral("cvlabel: no devices found");
     seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::toolOutput(lines)));
-    EXPECT_EQ(view->emptyState()->title(), QStringLiteral("LUN scan failed"));
-    auto* message = view->emptyState()->findChild<QLabel*>(QStringLiteral("lunsEmptyMessage"));
+    EXPECT_EQ(emptyState()->title(), QStringLiteral("LUN scan failed"));
+    auto* message = emptyState()->findChild<QLabel*>(QStringLiteral("lunsEmptyMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(
         message->text().startsWith(QStringLiteral("Failed to scan storage devices: the tool reported an error")));
     EXPECT_FALSE(message->text().contains(lines));
-    auto* link = view->emptyState()->findChild<QPushButton*>(QStringLiteral("lunsEmptyMessageDetails"));
+    auto* link = emptyState()->findChild<QPushButton*>(QStringLiteral("lunsEmptyMessageDetails"));
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
     link->setFocus(Qt::TabFocusReason);
     QTest::keyClick(link, Qt::Key_Return);
-    auto* area = view->emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
+    auto* area = emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
     ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(area->isVisibleTo(view->emptyState()));
+    EXPECT_TRUE(area->isVisibleTo(emptyState()));
     EXPECT_TRUE(area->toPlainText().contains(lines));
     // A new scan's failure starts closed.
     seed(store).setLunQueryStatus(LUNQueryStatus::failed(UiText::toolOutput(QStringLiteral("other"))));
-    area = view->emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
+    area = emptyState()->findChild<QPlainTextEdit*>(QStringLiteral("lunsEmptyMessageDetailsArea"));
     ASSERT_NE(area, nullptr);
-    EXPECT_FALSE(area->isVisibleTo(view->emptyState()));
+    EXPECT_FALSE(area->isVisibleTo(emptyState()));
 }
 
 // At every width the screen gets, beside the inspector at the narrowest window or alone at a wide one and in both
@@ -141,20 +150,20 @@ TEST_F(LUNsViewTest, AFailedScanShowsItsToolLinesOnlyBehindDetailsTheKeyboardOpe
 TEST_F(LUNsViewTest, ANoteIsNeverCutMidWordAtAnyWidthOfTheTable) {
     seed(store).setLuns(all());
     showView();
-    auto* delegate = qobject_cast<LUNCellDelegate*>(view->table()->itemDelegate());
+    auto* delegate = qobject_cast<LUNCellDelegate*>(view->findChild<QTableView*>()->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::zhHans}) {
         LanguageManager::shared().setLanguage(language);
         for (const int width : {480, 560, 620, 680, 900, 1300}) {
             view->resize(width, 600);
             ViewTest::settle();
-            const int column = view->table()->columnWidth(LUNTableModel::label);
+            const int column = view->findChild<QTableView*>()->columnWidth(LUNTableModel::label);
             const QStringList lines = delegate->noteLines(mismatch, column);
             const QString where = QStringLiteral("%1 wide, %2: ").arg(width).arg(int(language));
             ASSERT_FALSE(lines.isEmpty());
             EXPECT_FALSE(lines.last().endsWith(QChar(0x2026))) << (where + lines.join(QLatin1Char('|'))).toStdString();
             const int row = view->model()->rowOf(mismatch.id);
-            EXPECT_GE(view->table()->rowHeight(row), LUNCellDelegate::heightForNoteLines(int(lines.size())))
+            EXPECT_GE(view->findChild<QTableView*>()->rowHeight(row), LUNCellDelegate::heightForNoteLines(int(lines.size())))
                 << (where + lines.join(QLatin1Char('|'))).toStdString();
             // Two lines wherever the table had the room for them.
             if (width >= 680)
@@ -168,11 +177,11 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
     seed(store).setLuns(all());
     showView();
     ASSERT_EQ(view->model()->rowCount(), 6);
-    QPushButton* labelSelected = view->labelSelectedButton();
+    QPushButton* labelSelected = button("lunsLabelSelected");
 
     EXPECT_FALSE(labelSelected->isEnabled());
     EXPECT_EQ(labelSelected->toolTip(), QStringLiteral("Label only the currently selected LUNs one-to-one"));
-    EXPECT_TRUE(view->labelUnlabeledButton()->isEnabled());
+    EXPECT_TRUE(button("lunsLabelUnlabeled")->isEnabled());
 
     selectRows({onVolume.id});
     EXPECT_FALSE(labelSelected->isEnabled());
@@ -194,12 +203,12 @@ TEST_F(LUNsViewTest, LabelSelectedOffersOnlyLUNsOnNoVolume) {
 
     // Clearing the selection leaves the inspector on its LUN.
     const InspectorSelection shown = store->inspectorSelection();
-    view->table()->clearSelection();
+    view->findChild<QTableView*>()->clearSelection();
     EXPECT_TRUE(view->selection().isEmpty());
     EXPECT_EQ(store->inspectorSelection(), shown);
 
     store->sheets()->dismiss(Sheet::labelLUN);
-    QTest::mouseClick(view->labelUnlabeledButton(), Qt::LeftButton);
+    QTest::mouseClick(button("lunsLabelUnlabeled"), Qt::LeftButton);
     EXPECT_TRUE(store->sheets()->isShown(Sheet::labelLUN));
     EXPECT_TRUE(store->sheets()->subject(Sheet::labelLUN).isEmpty());
 }
@@ -211,22 +220,22 @@ TEST_F(LUNsViewTest, ActionsReachOnlyTheRowsShownSelected) {
     EXPECT_EQ(view->selection(), QSet<QUuid>{freeLabelled.id});
 
     // A chip that hides the selected row takes it out of the selection.
-    QTest::mouseClick(view->chips()->chip(2), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(2), Qt::LeftButton);
     ASSERT_EQ(view->filter(), LUNsView::LUNFilter::unlabeled);
     EXPECT_TRUE(view->selection().isEmpty());
-    EXPECT_FALSE(view->labelSelectedButton()->isEnabled());
+    EXPECT_FALSE(button("lunsLabelSelected")->isEnabled());
 
     // A plain click selects the clicked row alone.
-    QTableView* table = view->table();
+    QTableView* table = view->findChild<QTableView*>();
     const QRect r =
         table->visualRect(view->model()->index(view->model()->rowOf(unlabelledFree.id), LUNTableModel::size));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     EXPECT_EQ(view->selection(), QSet<QUuid>{unlabelledFree.id});
-    QTest::mouseClick(view->labelSelectedButton(), Qt::LeftButton);
+    QTest::mouseClick(button("lunsLabelSelected"), Qt::LeftButton);
     EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), QSet<QUuid>{unlabelledFree.id});
 
     // Back on All the hidden row does not come back selected.
-    QTest::mouseClick(view->chips()->chip(0), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(0), Qt::LeftButton);
     EXPECT_EQ(view->selection(), QSet<QUuid>{unlabelledFree.id});
     EXPECT_EQ(table->selectionModel()->selectedRows().size(), 1);
 }
@@ -247,9 +256,9 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
 
     store->refresh();
     ASSERT_TRUE(store->isBusy());
-    EXPECT_FALSE(view->refreshButton()->isEnabled());
-    EXPECT_FALSE(view->labelSelectedButton()->isEnabled());
-    EXPECT_FALSE(view->labelUnlabeledButton()->isEnabled());
+    EXPECT_FALSE(button("lunsRefresh")->isEnabled());
+    EXPECT_FALSE(button("lunsLabelSelected")->isEnabled());
+    EXPECT_FALSE(button("lunsLabelUnlabeled")->isEnabled());
     EXPECT_FALSE(earlyRestore->isEnabled());
     std::unique_ptr<QMenu> menu(view->makeContextMenu({mismatch.id, freeLabelled.id}, view.get()));
     EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
@@ -257,8 +266,8 @@ TEST_F(LUNsViewTest, BusyDisablesTheButtonRowAndTheMenusLabelEntries) {
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunRefresh"))->isEnabled());
 
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
-    EXPECT_TRUE(view->refreshButton()->isEnabled());
-    EXPECT_TRUE(view->labelSelectedButton()->isEnabled());
+    EXPECT_TRUE(button("lunsRefresh")->isEnabled());
+    EXPECT_TRUE(button("lunsLabelSelected")->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunLabelSelected"))->isEnabled());
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("lunRestoreExpected"))->isEnabled());
     EXPECT_TRUE(earlyRestore->isEnabled());
@@ -302,12 +311,13 @@ TEST_F(LUNsViewTest, ContextMenuRestoresTheExpectedLabelOfAFreeLUN) {
 TEST_F(LUNsViewTest, FollowsTheLanguage) {
     seed(store).setLuns(all());
     showView();
-    EXPECT_EQ(view->labelSelectedButton()->text(), QStringLiteral("Label Selected…"));
+    EXPECT_EQ(button("lunsLabelSelected")->text(), QStringLiteral("Label Selected…"));
     EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(), QStringLiteral("— Unlabeled —"));
     lang().setLanguage(AppLanguage::zhHans);
-    EXPECT_EQ(view->labelSelectedButton()->text(), lang().t(QStringLiteral("luns.labelSelected")));
-    EXPECT_EQ(view->labelSelectedButton()->toolTip(), QStringLiteral("仅为当前选中的 LUN 一对一填写标签"));
-    EXPECT_EQ(view->chips()->chip(3)->text(), lang().t(QStringLiteral("luns.filter.available")));
+    EXPECT_EQ(button("lunsLabelSelected")->text(), lang().t(QStringLiteral("luns.labelSelected")));
+    EXPECT_EQ(button("lunsLabelSelected")->toolTip(), QStringLiteral("仅为当前选中的 LUN 一对一填写标签"));
+    EXPECT_EQ(view->findChild<FilterChipBar*>(QStringLiteral("lunsFilter"))->chip(3)->text(),
+              lang().t(QStringLiteral("luns.filter.available")));
     EXPECT_EQ(view->model()->headerData(LUNTableModel::wwn, Qt::Horizontal).toString(), QStringLiteral("WWN"));
     EXPECT_EQ(view->model()->index(2, LUNTableModel::label).data().toString(),
               lang().t(QStringLiteral("luns.unlabeledDash")));
@@ -349,7 +359,7 @@ TEST_F(LiveLUNsViewTest, AFailedScanKeepsTheLastListMarkedStale) {
     ASSERT_EQ(store->lunQueryStatus().kind(), LUNQueryStatus::Kind::failed);
     EXPECT_EQ(store->luns(), listed);
     EXPECT_EQ(view.model()->rowCount(), listed.size());
-    EXPECT_EQ(view.findChild<QStackedWidget*>()->currentWidget(), view.table());
+    EXPECT_EQ(view.findChild<QStackedWidget*>()->currentWidget(), view.findChild<QTableView*>());
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->text().startsWith(QStringLiteral("The last LUN list is shown; the latest scan failed: ")))
         << note->text().toStdString();

@@ -20,6 +20,16 @@ using namespace ScreensVolumes;
 
 namespace {
 
+LabelLUNSheetRow* rowView(const QWidget& sheet, int row) {
+    return sheet.findChild<LabelLUNSheetRow*>(QStringLiteral("labelRow%1").arg(row));
+}
+QCheckBox* rowInclude(const QWidget& sheet, int row) {
+    return rowView(sheet, row)->findChild<QCheckBox*>("labelRowInclude");
+}
+QLineEdit* rowField(const QWidget& sheet, int row) {
+    return rowView(sheet, row)->findChild<QLineEdit*>("labelRowField");
+}
+
 class LabelLUNSheetTest : public Fixture {
 protected:
     XsanLUN free1 = lun(QStringLiteral("/dev/disk2"), QString());
@@ -73,8 +83,8 @@ TEST_F(LabelLUNSheetTest, RowsComeFromTheFocusOrFromEveryUnlabelledFreeLUN) {
     sheet.reset();
     seed(store).setLuns({free1, labelled, free2, owned, free3});
     open({});
-    EXPECT_TRUE(sheet->submitButton()->isEnabled());
-    EXPECT_EQ(sheet->submitButton()->text(), QStringLiteral("Label Selected"));
+    EXPECT_TRUE(sheet->findChild<QPushButton*>("labelSheetSubmit")->isEnabled());
+    EXPECT_EQ(sheet->findChild<QPushButton*>("labelSheetSubmit")->text(), QStringLiteral("Label Selected"));
 
     // A labelled LUN in the focus keeps its label, and positions count every candidate.
     sheet.reset();
@@ -88,7 +98,7 @@ TEST_F(LabelLUNSheetTest, RowsComeFromTheFocusOrFromEveryUnlabelledFreeLUN) {
     EXPECT_TRUE(sheet->rows().isEmpty());
     EXPECT_TRUE(sheet->findChild<QLabel*>(QStringLiteral("labelSheetNone"))->isVisibleTo(sheet.get()));
     EXPECT_EQ(sheet->headerSubtitle(), QStringLiteral("2 selected"));
-    EXPECT_FALSE(sheet->submitButton()->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("labelSheetSubmit")->isEnabled());
 
     // The rows are built once: a later change of the store's LUNs leaves them.
     seed(store).setLuns({});
@@ -100,49 +110,49 @@ TEST_F(LabelLUNSheetTest, FillAndTogglesActOnTheTickedRows) {
     QLineEdit* prefix = sheet->findChild<QLineEdit*>(QStringLiteral("labelSheetPrefix"));
     ASSERT_NE(prefix, nullptr);
 
-    QTest::mouseClick(sheet->rowView(1)->includeSwitch(), Qt::LeftButton);
+    QTest::mouseClick(rowInclude(*sheet, 1), Qt::LeftButton);
     EXPECT_FALSE(sheet->rows()[1].included);
-    EXPECT_FALSE(sheet->rowView(1)->labelField()->isEnabled());
-    EXPECT_EQ(sheet->rowView(1)->labelField()->text(), QStringLiteral("LUN02"));
+    EXPECT_FALSE(rowField(*sheet, 1)->isEnabled());
+    EXPECT_EQ(rowField(*sheet, 1)->text(), QStringLiteral("LUN02"));
 
     prefix->clear();
     QTest::keyClicks(prefix, QStringLiteral("  Edit  "));
-    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetFill"), Qt::LeftButton);
     EXPECT_EQ(labels(), (QStringList{"Edit01", "LUN02", "Edit02"}));
-    EXPECT_EQ(sheet->rowView(2)->labelField()->text(), QStringLiteral("Edit02"));
+    EXPECT_EQ(rowField(*sheet, 2)->text(), QStringLiteral("Edit02"));
 
     sheet->findChild<QCheckBox*>(QStringLiteral("labelSheetAutoNumber"))->click();
     EXPECT_FALSE(sheet->autoIncrement());
-    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetFill"), Qt::LeftButton);
     EXPECT_EQ(labels(), (QStringList{"Edit", "LUN02", "Edit"}));
 
     prefix->clear();
     QTest::keyClicks(prefix, QStringLiteral("   "));
-    EXPECT_FALSE(sheet->fillButton()->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("labelSheetFill")->isEnabled());
 
     // Thorough relabelling changes the hint and the button.
-    EXPECT_EQ(sheet->hintLabel()->text(), lang().t(QStringLiteral("wiz.label.normalHint")));
+    EXPECT_EQ(sheet->findChild<QLabel*>("labelSheetHint")->text(), lang().t(QStringLiteral("wiz.label.normalHint")));
     sheet->findChild<QCheckBox*>(QStringLiteral("labelSheetThorough"))->click();
-    EXPECT_EQ(sheet->hintLabel()->text(), lang().t(QStringLiteral("wiz.label.thoroughHint")));
-    EXPECT_EQ(sheet->submitButton()->text(), QStringLiteral("Thorough Relabel"));
+    EXPECT_EQ(sheet->findChild<QLabel*>("labelSheetHint")->text(), lang().t(QStringLiteral("wiz.label.thoroughHint")));
+    EXPECT_EQ(sheet->findChild<QPushButton*>("labelSheetSubmit")->text(), QStringLiteral("Thorough Relabel"));
 
     // Nothing to send: every ticked row blank, then every row unticked.
-    sheet->rowView(0)->labelField()->clear();
-    QTest::keyClicks(sheet->rowView(0)->labelField(), QStringLiteral(" "));
+    rowField(*sheet, 0)->clear();
+    QTest::keyClicks(rowField(*sheet, 0), QStringLiteral(" "));
     sheet->setRowLabel(2, QString());
-    EXPECT_FALSE(sheet->submitButton()->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("labelSheetSubmit")->isEnabled());
     sheet->setRowLabel(0, QStringLiteral("A"));
-    EXPECT_TRUE(sheet->submitButton()->isEnabled());
-    QTest::mouseClick(sheet->rowView(0)->includeSwitch(), Qt::LeftButton);
-    EXPECT_FALSE(sheet->submitButton()->isEnabled());
+    EXPECT_TRUE(sheet->findChild<QPushButton*>("labelSheetSubmit")->isEnabled());
+    QTest::mouseClick(rowInclude(*sheet, 0), Qt::LeftButton);
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("labelSheetSubmit")->isEnabled());
 
     // With a prefix but no ticked row, there is nothing to fill.
     QTest::keyClicks(prefix, QStringLiteral("Edit"));
-    EXPECT_TRUE(sheet->fillButton()->isEnabled());
-    QTest::mouseClick(sheet->rowView(2)->includeSwitch(), Qt::LeftButton);
-    EXPECT_FALSE(sheet->fillButton()->isEnabled());
-    QTest::mouseClick(sheet->rowView(2)->includeSwitch(), Qt::LeftButton);
-    EXPECT_TRUE(sheet->fillButton()->isEnabled());
+    EXPECT_TRUE(sheet->findChild<QPushButton*>("labelSheetFill")->isEnabled());
+    QTest::mouseClick(rowInclude(*sheet, 2), Qt::LeftButton);
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("labelSheetFill")->isEnabled());
+    QTest::mouseClick(rowInclude(*sheet, 2), Qt::LeftButton);
+    EXPECT_TRUE(sheet->findChild<QPushButton*>("labelSheetFill")->isEnabled());
 }
 
 TEST_F(LabelLUNSheetTest, FillDoesNotCountTheRowsOwnLabelsAsTaken) {
@@ -153,16 +163,16 @@ TEST_F(LabelLUNSheetTest, FillDoesNotCountTheRowsOwnLabelsAsTaken) {
     seed(store).setLuns({first, second, other});
     open({first.id, second.id});
     EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
-    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetFill"), Qt::LeftButton);
     EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
 
     // An unticked row keeps its label, which stays taken; a label held outside the sheet stays taken too.
-    QTest::mouseClick(sheet->rowView(0)->includeSwitch(), Qt::LeftButton);
-    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    QTest::mouseClick(rowInclude(*sheet, 0), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetFill"), Qt::LeftButton);
     EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
-    QTest::mouseClick(sheet->rowView(0)->includeSwitch(), Qt::LeftButton);
-    QTest::mouseClick(sheet->rowView(1)->includeSwitch(), Qt::LeftButton);
-    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    QTest::mouseClick(rowInclude(*sheet, 0), Qt::LeftButton);
+    QTest::mouseClick(rowInclude(*sheet, 1), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetFill"), Qt::LeftButton);
     EXPECT_EQ(labels(), (QStringList{"LUN01", "LUN02"}));
 }
 
@@ -174,10 +184,10 @@ TEST_F(LabelLUNSheetTest, FillProposesOnlyWhatSubmitAccepts) {
     activateFake(false);
     seed(store).setLuns({first, second});
     open({first.id, second.id});
-    QTest::mouseClick(sheet->fillButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetFill"), Qt::LeftButton);
     EXPECT_EQ(labels(), (QStringList{"LUN02", "LUN03"}));
 
-    QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetSubmit"), Qt::LeftButton);
     TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking(), 10000);
     EXPECT_EQ(sheet->errorMessage(), std::nullopt);
     EXPECT_EQ(fake->lastLabels, (QList<LUNLabelAssignment>{{first.devicePath, QStringLiteral("LUN02")},
@@ -206,11 +216,11 @@ TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
     const QSize frame = dialog.size();
     fake->failures.insert(QStringLiteral("thoroughlyRelabelLUNs"),
                           FakeXsanBackend::failure(QStringLiteral("cvlabel 失败：") + QString(400, QLatin1Char('x'))));
-    QTest::mouseClick(content->submitButton(), Qt::LeftButton);
+    QTest::mouseClick(content->findChild<QPushButton*>("labelSheetSubmit"), Qt::LeftButton);
     TRY_VERIFY_WITH_TIMEOUT(!content->isWorking(), 10000);
     ASSERT_TRUE(content->errorMessage().has_value());
     EXPECT_TRUE(content->errorMessage()->render(AppLanguage::zhHans).startsWith(QStringLiteral("cvlabel 失败：")));
-    EXPECT_TRUE(content->errorArea()->isVisibleTo(content));
+    EXPECT_TRUE(content->findChild<QWidget*>("labelSheetErrorArea")->isVisibleTo(content));
     // A long message wraps under the rows; the frame keeps its size.
     EXPECT_EQ(dialog.size(), frame);
     EXPECT_TRUE(dialog.isVisible());
@@ -220,7 +230,7 @@ TEST_F(LabelLUNSheetTest, SubmitSendsTickedPairsAndClosesOnlyOnSuccess) {
                                                            {free3.devicePath, QStringLiteral("LUN03")}}));
 
     fake->failures.clear();
-    QTest::mouseClick(content->submitButton(), Qt::LeftButton);
+    QTest::mouseClick(content->findChild<QPushButton*>("labelSheetSubmit"), Qt::LeftButton);
     // The second submit clears the message as it starts.
     EXPECT_FALSE(content->errorMessage().has_value());
     TRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
@@ -238,18 +248,18 @@ TEST_F(LabelLUNSheetTest, CancelLeavesTheFocusAndIsBlockedWhileWorking) {
     QSignalSpy dismissed(sheet.get(), &LabelLUNSheet::dismissed);
 
     // The store refreshes after labelling; the delayed snapshot keeps the submit running for a while.
-    QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetSubmit"), Qt::LeftButton);
     EXPECT_TRUE(sheet->isWorking());
-    EXPECT_FALSE(sheet->cancelButton()->isEnabled());
-    EXPECT_FALSE(sheet->submitButton()->isEnabled());
-    EXPECT_EQ(sheet->submitButton()->text(), QStringLiteral("Working…"));
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("labelSheetCancel")->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("labelSheetSubmit")->isEnabled());
+    EXPECT_EQ(sheet->findChild<QPushButton*>("labelSheetSubmit")->text(), QStringLiteral("Working…"));
     TRY_VERIFY_WITH_TIMEOUT(!sheet->isWorking(), 10000);
     EXPECT_EQ(dismissed.count(), 1);
 
     sheet.reset();
     open({free1.id});
     QSignalSpy cancelled(sheet.get(), &LabelLUNSheet::dismissed);
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("labelSheetCancel"), Qt::LeftButton);
     EXPECT_EQ(cancelled.count(), 1);
     EXPECT_EQ(store->sheets()->subject(Sheet::labelLUN), (QSet<QUuid>{free1.id}));
 }
@@ -270,15 +280,15 @@ TEST_F(LabelLUNSheetTest, TheRowsStayInSightWhenAnErrorShows) {
     ViewTest::settle();
     fake->failures.insert(QStringLiteral("labelLUNs"),
                           FakeXsanBackend::failure(QStringLiteral("cvlabel 失败：") + QString(400, QLatin1Char('x'))));
-    QTest::mouseClick(content->submitButton(), Qt::LeftButton);
+    QTest::mouseClick(content->findChild<QPushButton*>("labelSheetSubmit"), Qt::LeftButton);
     TRY_VERIFY_WITH_TIMEOUT(!content->isWorking(), 10000);
     ViewTest::settle();
-    ASSERT_TRUE(content->errorArea()->isVisibleTo(content));
+    ASSERT_TRUE(content->findChild<QWidget*>("labelSheetErrorArea")->isVisibleTo(content));
     // The first row's label field can be seen and edited without scrolling.
-    QWidget* field = content->rowView(0)->labelField();
+    QWidget* field = rowField(*content, 0);
     ASSERT_NE(field, nullptr);
     EXPECT_FALSE(field->visibleRegion().isEmpty());
-    EXPECT_TRUE(content->submitButton()->isVisible());
+    EXPECT_TRUE(content->findChild<QPushButton*>("labelSheetSubmit")->isVisible());
 }
 
 // In the fixed frame the batch fields never scroll away: only the LUN list scrolls, and two LUNs fit without it.
@@ -299,7 +309,7 @@ TEST_F(LabelLUNSheetTest, OnlyTheListScrollsAndTwoLUNsFitWhole) {
     for (QWidget* w = prefix; w && w != content; w = w->parentWidget())
         EXPECT_EQ(qobject_cast<QScrollArea*>(w), nullptr) << "the batch fields sit in a scrolling area";
     for (int i = 0; i < 2; ++i) {
-        QWidget* field = content->rowView(i)->labelField();
+        QWidget* field = rowField(*content, i);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->visibleRegion().boundingRect().size(), field->size()) << "row " << i;
     }

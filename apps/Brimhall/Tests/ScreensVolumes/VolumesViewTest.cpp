@@ -52,8 +52,8 @@ protected:
     TreeFixture tree;
     int rowOf(const VolumeTreeSelection& id) const { return view->model()->rowOf(id); }
     void clickCell(int row, int column, Qt::KeyboardModifiers modifiers = {}) {
-        const QRect r = view->table()->visualRect(view->model()->index(row, column));
-        QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, modifiers, r.center());
+        const QRect r = view->findChild<QTableView*>()->visualRect(view->model()->index(row, column));
+        QTest::mouseClick(view->findChild<QTableView*>()->viewport(), Qt::LeftButton, modifiers, r.center());
     }
 };
 
@@ -271,8 +271,8 @@ TEST_F(VolumesViewTest, EveryRowReachesTheInspectorAPoolThroughItsVolume) {
 
     // The expander of Media collapses it without selecting anything.
     store->input().setInspectorSelection(InspectorSelection::none());
-    const QRect cell = view->table()->visualRect(view->model()->index(0, VolumeTreeModel::name));
-    QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, {},
+    const QRect cell = view->findChild<QTableView*>()->visualRect(view->model()->index(0, VolumeTreeModel::name));
+    QTest::mouseClick(view->findChild<QTableView*>()->viewport(), Qt::LeftButton, {},
                       VolumeTreeDelegate::expanderRect(cell, 0).center());
     ViewTest::settle();
     EXPECT_EQ(view->model()->rowCount(), 2);
@@ -285,20 +285,20 @@ TEST_F(VolumesViewTest, ArrowKeysOpenAndCloseTheCurrentVolume) {
     seed(store).setLuns(tree.luns());
     showView();
     ASSERT_EQ(view->model()->rowCount(), 7);
-    view->table()->setFocus();
-    view->table()->setCurrentIndex(view->model()->index(0, VolumeTreeModel::name));
+    view->findChild<QTableView*>()->setFocus();
+    view->findChild<QTableView*>()->setCurrentIndex(view->model()->index(0, VolumeTreeModel::name));
 
-    QTest::keyClick(view->table(), Qt::Key_Left);
+    QTest::keyClick(view->findChild<QTableView*>(), Qt::Key_Left);
     EXPECT_EQ(view->model()->rowCount(), 2);
     EXPECT_FALSE(view->expandedVolumeIDs().contains(tree.media.id));
-    EXPECT_EQ(view->table()->currentIndex().row(), 0);
-    QTest::keyClick(view->table(), Qt::Key_Right);
+    EXPECT_EQ(view->findChild<QTableView*>()->currentIndex().row(), 0);
+    QTest::keyClick(view->findChild<QTableView*>(), Qt::Key_Right);
     EXPECT_EQ(view->model()->rowCount(), 7);
     EXPECT_TRUE(view->expandedVolumeIDs().contains(tree.media.id));
 
     // On a row below a volume the keys change nothing.
-    view->table()->setCurrentIndex(view->model()->index(2, VolumeTreeModel::name));
-    QTest::keyClick(view->table(), Qt::Key_Left);
+    view->findChild<QTableView*>()->setCurrentIndex(view->model()->index(2, VolumeTreeModel::name));
+    QTest::keyClick(view->findChild<QTableView*>(), Qt::Key_Left);
     EXPECT_EQ(view->model()->rowCount(), 7);
 }
 
@@ -370,9 +370,12 @@ TEST_F(VolumesViewTest, TheToolbarsStartAndStopFollowTheTreesRule) {
     showView();
     TRY_VERIFY_WITH_TIMEOUT(!store->isBusy(), 10000);
     MainToolbar toolbar(store.get(), auth.get(), &lang());
-    QAction* start = toolbar.actionsMenu()->findChild<QAction*>(QStringLiteral("action.startVolume"));
-    QAction* stop = toolbar.actionsMenu()->findChild<QAction*>(QStringLiteral("action.stopVolume"));
-    QAction* refresh = toolbar.actionsMenu()->findChild<QAction*>(QStringLiteral("action.refresh"));
+    QAction* start = toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))
+                         ->findChild<QAction*>(QStringLiteral("action.startVolume"));
+    QAction* stop = toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))
+                        ->findChild<QAction*>(QStringLiteral("action.stopVolume"));
+    QAction* refresh =
+        toolbar.findChild<QMenu*>(QStringLiteral("actionsMenu"))->findChild<QAction*>(QStringLiteral("action.refresh"));
     ASSERT_TRUE(start && stop && refresh);
     // The toolbar offers what the selected volume's own row menu offers, and follows the selection and the state.
     const auto expectSameAsRowMenu = [&](const QUuid& id, const char* when) {

@@ -78,8 +78,9 @@ protected:
 private:
     // Each frame the backdrop draws reaches the screen through one paint of the widget.
     void startSpan() {
-        if (LoginView* login = m_window->loginView(); login && login->backdrop()) {
-            m_backdrop = login->backdrop();
+        if (LoginView* login = qobject_cast<LoginView*>(m_window->centralWidget());
+            login && login->findChild<QWidget*>("loginBackdrop")) {
+            m_backdrop = login->findChild<QWidget*>("loginBackdrop");
             m_backdrop->installEventFilter(this);
         }
         m_cpu = cpuSeconds();

@@ -55,7 +55,7 @@ TEST_F(LiveStoreTest, RefreshOfTheDemoControllerListsItsSAN) {
     ASSERT_TRUE(volumeNamed(QStringLiteral("Archive")).has_value());
     EXPECT_EQ(store->san().name, QStringLiteral("DemoSAN"));
     EXPECT_EQ(store->deployment().mds, HostDeploymentStatus::MDSStatus::controller);
-    EXPECT_EQ(status(), QStringLiteral("元数据控制器已部署（DemoSAN）· ") + store->deployment().odChipTitle());
+    EXPECT_EQ(status(), QStringLiteral("元数据控制器已部署（DemoSAN）· ") + store->deployment().odChipTitle().render());
     EXPECT_EQ(store->fileRoots().size(), 1);
     EXPECT_FALSE(store->computers().isEmpty());
 }

@@ -108,13 +108,14 @@ TEST_F(StoreRefreshTest, ControllerLineReplacesTheLUNLine) {
     fake->snapshot.lunQueryStatus = LUNQueryStatus::ok(0, QStringLiteral("cvlabel -l"));
     fake->snapshot.deployment = controller(QStringLiteral("DemoSAN"));
     QCoro::waitFor(store->refresh());
-    EXPECT_EQ(status(), QStringLiteral("元数据控制器已部署（DemoSAN）· ") + fake->snapshot.deployment.odChipTitle());
+    EXPECT_EQ(status(),
+              QStringLiteral("元数据控制器已部署（DemoSAN）· ") + fake->snapshot.deployment.odChipTitle().render());
     EXPECT_EQ(store->san().name, QStringLiteral("DemoSAN"));
 
     // A listed name that is present but empty is shown as it is; the SAN keeps its name.
     fake->snapshot.deployment = controller(QString(""));
     QCoro::waitFor(store->refresh());
-    EXPECT_EQ(status(), QStringLiteral("元数据控制器已部署（）· ") + fake->snapshot.deployment.odChipTitle());
+    EXPECT_EQ(status(), QStringLiteral("元数据控制器已部署（）· ") + fake->snapshot.deployment.odChipTitle().render());
     EXPECT_EQ(store->san().name, QStringLiteral("DemoSAN"));
 }
 

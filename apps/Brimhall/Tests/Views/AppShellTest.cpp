@@ -9,8 +9,10 @@
 #include "StoreOnRoot.h"
 #include "TestLUN.h"
 #include "Theme/EmptyStateView.h"
+#include "Theme/XsanTheme.h"
 #include "TryWait.h"
 #include "ViewTestSupport.h"
+#include "Views/Components/ElidedLabel.h"
 #include "Views/Components/ToolbarSANStatusCard.h"
 #include "Views/Help/HelpWindow.h"
 #include "Views/Login/LoginView.h"
@@ -22,6 +24,7 @@
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +33,13 @@
 #include <QToolButton>
 
 namespace {
+
+// A status dot shows its state by its colour only.
+bool dotOnline(const QWidget& parent, const char* name) {
+    auto* dot = parent.findChild<QWidget*>(QString::fromLatin1(name));
+    const QImage image = dot->grab().toImage();
+    return image.pixelColor(image.rect().center()).rgb() == XsanTheme::statusOnline().rgb();
+}
 
 constexpr int kSignInTimeout = 20000;
 constexpr int kRefreshTimeout = 90000;
@@ -68,9 +78,9 @@ protected:
     }
 
     void typeAndSubmit(const QString& password) const {
-        LoginView* login = app->mainWindow()->loginView();
+        LoginView* login = qobject_cast<LoginView*>(app->mainWindow()->centralWidget());
         ASSERT_NE(login, nullptr);
-        login->passwordField()->setText(password);
+        login->findChild<QLineEdit*>("loginPassword")->setText(password);
         QTest::mouseClick(ViewTest::child<QAbstractButton>(login, QStringLiteral("loginSubmit")), Qt::LeftButton);
     }
 
@@ -78,7 +88,7 @@ protected:
         typeAndSubmit(root.adminPassword());
         TRY_VERIFY_WITH_TIMEOUT(app->auth()->isAuthenticated(), kSignInTimeout);
         ViewTest::settle(5);
-        ASSERT_NE(app->mainWindow()->contentView(), nullptr);
+        ASSERT_NE(qobject_cast<ContentView*>(app->mainWindow()->centralWidget()), nullptr);
     }
 
     int helpWindows() const {
@@ -163,17 +173,21 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     EXPECT_GE(window->height(), 620);
 
     typeAndSubmit(QStringLiteral("wrong-password"));
-    auto* banner = ViewTest::child<QLabel>(window->loginView(), QStringLiteral("loginErrorText"));
-    TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() && !window->loginView()->isBusy(), kSignInTimeout);
+    auto* banner =
+        ViewTest::child<QLabel>(qobject_cast<LoginView*>(window->centralWidget()), QStringLiteral("loginErrorText"));
+    TRY_VERIFY_WITH_TIMEOUT(app->auth()->lastError().has_value() &&
+                                !qobject_cast<LoginView*>(window->centralWidget())->isBusy(),
+                            kSignInTimeout);
     EXPECT_TRUE(app->auth()->lastError()->render(AppLanguage::zhHans).startsWith(QStringLiteral("登录失败：")));
     EXPECT_TRUE(banner->text().startsWith(QStringLiteral("Sign-in failed: "))) << banner->text().toStdString();
-    EXPECT_NE(window->loginView(), nullptr);
+    EXPECT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
 
     signIn();
     // The section, then the application.
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview — Tolvane丨Storage Network Admin"));
     // The keyboard starts on the selected section, not nowhere.
-    EXPECT_EQ(window->focusWidget(), window->contentView()->sidebar()->row(SANAsset::overview));
+    EXPECT_EQ(window->focusWidget(),
+              qobject_cast<ContentView*>(window->centralWidget())->sidebar()->row(SANAsset::overview));
     TRY_COMPARE(window->frameGeometry(), QRect(560, 270, 1440, 900));
     EXPECT_GE(window->minimumWidth(), 1180);
     EXPECT_GE(window->minimumHeight(), 760);
@@ -195,7 +209,7 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     inspector->trigger();
     EXPECT_FALSE(app->store()->showInspector());
     EXPECT_EQ(inspector->text(), QStringLiteral("Show Inspector"));
-    EXPECT_EQ(window->contentView()->inspectorColumn(), nullptr);
+    EXPECT_EQ(ViewTest::inspectorColumn(qobject_cast<ContentView*>(window->centralWidget())), nullptr);
 
     // Create Network User switches to Users & Groups and raises the sheet flag.
     action(QStringLiteral("action.createUser"))->trigger();
@@ -207,18 +221,20 @@ TEST_F(AppShellTest, SignInShowsTheSessionsVerdictThenFramesTheMainView) {
     TRY_VERIFY_WITH_TIMEOUT(!app->store()->isBusy(), kRefreshTimeout);
     action(QStringLiteral("action.logout"))->trigger();
     ViewTest::settle(5);
-    ASSERT_NE(window->loginView(), nullptr);
+    ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
     EXPECT_FALSE(app->auth()->isAuthenticated());
     EXPECT_EQ(window->frameGeometry().size(), QSize(1440, 900));
-    EXPECT_TRUE(window->loginView()->passwordField()->text().isEmpty());
+    EXPECT_TRUE(
+        qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword")->text().isEmpty());
     EXPECT_FALSE(action(QStringLiteral("action.createVolume"))->isEnabled());
 }
 
 TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     signIn();
     app->openHelpWindow();
-    QPointer<ContentView> before = app->mainWindow()->contentView();
-    QToolButton* toggle = before->mainToolbar()->languageButton();
+    QPointer<ContentView> before = qobject_cast<ContentView*>(app->mainWindow()->centralWidget());
+    QToolButton* toggle = before->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))
+                              ->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"));
     EXPECT_EQ(toggle->text(), QStringLiteral("中"));
     // Nothing restarts here, so the toggle need not wait for the store's work.
     EXPECT_TRUE(toggle->isEnabled());
@@ -226,12 +242,15 @@ TEST_F(AppShellTest, LanguageToggleRedrawsEveryWindowInPlace) {
     ViewTest::settle(5);
 
     EXPECT_EQ(LanguageManager::shared().language(), AppLanguage::zhHans);
-    ContentView* after = app->mainWindow()->contentView();
+    ContentView* after = qobject_cast<ContentView*>(app->mainWindow()->centralWidget());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after, before.data());
     EXPECT_TRUE(app->auth()->isAuthenticated());
     EXPECT_EQ(after->sidebar()->row(SANAsset::overview)->text(), QStringLiteral("概览"));
-    EXPECT_EQ(after->mainToolbar()->languageButton()->text(), QStringLiteral("EN"));
+    EXPECT_EQ(after->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))
+                  ->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"))
+                  ->text(),
+              QStringLiteral("EN"));
     EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("概览 — Tolvane丨存储网络管理"));
     // The top menu keeps a mnemonic, like File and Help.
     EXPECT_EQ(app->mainWindow()->menuBar()->actions().at(1)->text(), QStringLiteral("存储网络(&N)"));
@@ -259,9 +278,12 @@ TEST_F(AppShellTest, WindowsOpenWhereTheMainWindowIs) {
 
     app->store()->sheets()->present(Sheet::configureSAN);
     QDialog* sheet = nullptr;
-    TRY_VERIFY((sheet = window->contentView()->presentedSheet(Sheet::configureSAN)) && sheet->isVisible());
+    TRY_VERIFY(
+        (sheet = ViewTest::presentedSheet(qobject_cast<ContentView*>(window->centralWidget()), Sheet::configureSAN)) &&
+        sheet->isVisible());
     ViewTest::settle();
-    MainToolbar* toolbar = window->contentView()->mainToolbar();
+    MainToolbar* toolbar =
+        qobject_cast<ContentView*>(window->centralWidget())->findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     EXPECT_EQ(sheet->frameGeometry().top(), toolbar->mapToGlobal(QPoint(0, toolbar->height())).y());
     EXPECT_LE(qAbs(sheet->frameGeometry().center().x() - middle.x()), 1);
     EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
@@ -389,9 +411,10 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     san.metadataNetwork = QString();
     store->input().setSan(san);
     seed(store).setHostNameValue(QString());
-    EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("SAN"));
-    EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("—"));
-    EXPECT_EQ(sidebar.footerMetadataNetwork(), QStringLiteral("—"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarSanName"))->text(), QStringLiteral("SAN"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarHostName"))->text(), QStringLiteral("—"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarMetadataNetwork"))->text(),
+              QStringLiteral("—"));
 
     san.name = QStringLiteral("   ");
     san.metadataNetwork = QStringLiteral("10.0.10.0/24");
@@ -401,20 +424,24 @@ TEST_F(StoreViewTest, SidebarFooterFollowsTheStore) {
     d.mds = HostDeploymentStatus::MDSStatus::controller;
     d.od = HostDeploymentStatus::ODStatus::replica;
     seed(store).setDeployment(d);
-    EXPECT_EQ(sidebar.footerSanName(), QStringLiteral("   "));
-    EXPECT_EQ(sidebar.footerHostName(), QStringLiteral("mdc1.demo.lan"));
-    EXPECT_EQ(sidebar.footerMetadataNetwork(), QStringLiteral("10.0.10.0/24"));
-    EXPECT_EQ(sidebar.footerMdsChip(), QStringLiteral("MDS deployed"));
-    EXPECT_EQ(sidebar.footerOdChip(), QStringLiteral("OD Replica"));
-    EXPECT_TRUE(sidebar.footerMdsOnline());
-    EXPECT_TRUE(sidebar.footerOdOnline());
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarSanName"))->text(), QStringLiteral("   "));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarHostName"))->text(),
+              QStringLiteral("mdc1.demo.lan"));
+    EXPECT_EQ(ViewTest::child<ElidedLabel>(&sidebar, QStringLiteral("sidebarMetadataNetwork"))->text(),
+              QStringLiteral("10.0.10.0/24"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarMdsChip"))->text(),
+              QStringLiteral("MDS deployed"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarOdChip"))->text(), QStringLiteral("OD Replica"));
+    EXPECT_TRUE(dotOnline(sidebar, "sidebarMdsDot"));
+    EXPECT_TRUE(dotOnline(sidebar, "sidebarOdDot"));
 
     d.mds = HostDeploymentStatus::MDSStatus::toolsMissing;
     d.od = HostDeploymentStatus::ODStatus::master;
     seed(store).setDeployment(d);
-    EXPECT_FALSE(sidebar.footerMdsOnline());
-    EXPECT_TRUE(sidebar.footerOdOnline());
-    EXPECT_EQ(sidebar.footerMdsChip(), QStringLiteral("Xsan tools missing"));
+    EXPECT_FALSE(dotOnline(sidebar, "sidebarMdsDot"));
+    EXPECT_TRUE(dotOnline(sidebar, "sidebarOdDot"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&sidebar, QStringLiteral("sidebarMdsChip"))->text(),
+              QStringLiteral("Xsan tools missing"));
 }
 
 TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
@@ -422,55 +449,62 @@ TEST_F(StoreViewTest, InspectorToggleIsDimmedWhereNoInspectorColumnIsShown) {
     view.resize(1440, 860);
     view.show();
     ViewTest::settle();
-    MainToolbar* toolbar = view.mainToolbar();
+    MainToolbar* toolbar = view.findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     for (SANAsset a : sanAssetAllCases) {
         store->input().setSelectedAsset(a);
         const bool allowed = a != SANAsset::quotas && a != SANAsset::fileManagement && a != SANAsset::dns;
-        EXPECT_EQ(toolbar->inspectorButton()->isEnabled(), allowed) << rawValue(a).toStdString();
-        EXPECT_DOUBLE_EQ(toolbar->inspectorOpacity(), allowed ? 1.0 : 0.35) << rawValue(a).toStdString();
-        EXPECT_EQ(view.inspectorColumn() != nullptr, allowed) << rawValue(a).toStdString();
-        ASSERT_NE(view.sectionScreen(), nullptr);
-        EXPECT_EQ(view.sectionScreen()->objectName(), QStringLiteral("sectionScreen.") + rawValue(a));
+        EXPECT_EQ(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector"))->isEnabled(), allowed)
+            << rawValue(a).toStdString();
+        EXPECT_DOUBLE_EQ(ViewTest::opacity(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector"))),
+                         allowed ? 1.0 : 0.35)
+            << rawValue(a).toStdString();
+        EXPECT_EQ(ViewTest::inspectorColumn(&view) != nullptr, allowed) << rawValue(a).toStdString();
+        ASSERT_NE(ViewTest::sectionScreen(&view), nullptr);
+        EXPECT_EQ(ViewTest::sectionScreen(&view)->objectName(), QStringLiteral("sectionScreen.") + rawValue(a));
     }
     EXPECT_TRUE(store->showInspector());
 
     // In a section with the column, the toggle hides and shows it.
     store->input().setSelectedAsset(SANAsset::volumes);
-    QTest::mouseClick(toolbar->inspectorButton(), Qt::LeftButton);
+    QTest::mouseClick(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector")), Qt::LeftButton);
     EXPECT_FALSE(store->showInspector());
-    EXPECT_EQ(view.inspectorColumn(), nullptr);
+    EXPECT_EQ(ViewTest::inspectorColumn(&view), nullptr);
     store->input().setSelectedAsset(SANAsset::logs);
-    EXPECT_EQ(view.inspectorColumn(), nullptr);
-    QTest::mouseClick(toolbar->inspectorButton(), Qt::LeftButton);
-    EXPECT_NE(view.inspectorColumn(), nullptr);
+    EXPECT_EQ(ViewTest::inspectorColumn(&view), nullptr);
+    QTest::mouseClick(toolbar->findChild<QToolButton*>(QStringLiteral("toolbarInspector")), Qt::LeftButton);
+    EXPECT_NE(ViewTest::inspectorColumn(&view), nullptr);
 
     // A sheet flag presents its sheet; clearing the flag takes it down.
     store->sheets()->present(Sheet::createVolume);
     ViewTest::settle();
-    EXPECT_NE(view.presentedSheet(Sheet::createVolume), nullptr);
+    EXPECT_NE(ViewTest::presentedSheet(&view, Sheet::createVolume), nullptr);
     store->sheets()->dismiss(Sheet::createVolume);
     ViewTest::settle();
-    EXPECT_EQ(view.presentedSheet(Sheet::createVolume), nullptr);
+    EXPECT_EQ(ViewTest::presentedSheet(&view, Sheet::createVolume), nullptr);
 }
 
 TEST_F(StoreViewTest, ToolbarCardAndAccountMenuFollowTheStore) {
     ContentView view(store.get(), auth.get(), lang);
-    MainToolbar* toolbar = view.mainToolbar();
+    MainToolbar* toolbar = view.findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     seed(store).setToolchainAvailable(false);
-    EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Not Ready"));
-    EXPECT_EQ(toolbar->statusCard()->connection(), StatusLight::Kind::warning);
+    EXPECT_EQ(toolbar->findChild<ToolbarSANStatusCard*>()->chipText(), QStringLiteral("Not Ready"));
+    EXPECT_EQ(toolbar->findChild<ToolbarSANStatusCard*>()->connection(), StatusLight::Kind::warning);
     seed(store).setToolchainAvailable(true);
-    EXPECT_EQ(toolbar->statusCard()->chipText(), QStringLiteral("Local"));
+    EXPECT_EQ(toolbar->findChild<ToolbarSANStatusCard*>()->chipText(), QStringLiteral("Local"));
 
     toolbar->rebuildAccountMenu();
-    EXPECT_EQ(ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation")), nullptr);
+    EXPECT_EQ(ViewTest::child<QLabel>(toolbar->findChild<QMenu*>(QStringLiteral("accountMenu")),
+                                      QStringLiteral("accountLastOperation")),
+              nullptr);
     seed(store).setLastOperationMessage(UiText("status.volumeStarted", QStringLiteral("Media")));
-    auto* caption = ViewTest::child<QLabel>(toolbar->accountMenu(), QStringLiteral("accountLastOperation"));
+    auto* caption = ViewTest::child<QLabel>(toolbar->findChild<QMenu*>(QStringLiteral("accountMenu")),
+                                            QStringLiteral("accountLastOperation"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("Volume Media started"));
 
     // Create Network User from the Actions menu goes to Users & Groups first.
-    QAction* createUser = toolbar->actionsMenu()->findChild<QAction*>(QStringLiteral("action.createUser"));
+    QAction* createUser = toolbar->findChild<QMenu*>(QStringLiteral("actionsMenu"))
+                              ->findChild<QAction*>(QStringLiteral("action.createUser"));
     ASSERT_NE(createUser, nullptr);
     createUser->trigger();
     EXPECT_EQ(store->selectedAsset(), SANAsset::openDirectory);
@@ -490,29 +524,33 @@ TEST_F(StoreViewTest, SettingsEditTheSanIdentityInTheStore) {
         EXPECT_EQ(x, left.value_or(x)) << field->objectName().toStdString();
         left = x;
     }
-    QLineEdit* name = view.field(SettingsView::Field::name);
+    QLineEdit* name = ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.name"));
     name->clear();
     SANInfo san = store->san();
     san.name.clear();
     store->input().setSan(san);
     QTest::keyClicks(name, QStringLiteral("NewSAN"));
     EXPECT_EQ(store->san().name, QStringLiteral("NewSAN"));
-    QTest::keyClicks(view.field(SettingsView::Field::odSearchPath), QStringLiteral("/LDAPv3/x"));
+    QTest::keyClicks(ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.odSearchPath")),
+                     QStringLiteral("/LDAPv3/x"));
     EXPECT_TRUE(store->san().odSearchPath.endsWith(QStringLiteral("/LDAPv3/x")));
 
     // A change from elsewhere shows in the form.
     san = store->san();
     san.adminEmail = QStringLiteral("admin@demo.lan");
     store->input().setSan(san);
-    EXPECT_EQ(view.field(SettingsView::Field::adminEmail)->text(), QStringLiteral("admin@demo.lan"));
+    EXPECT_EQ(ViewTest::child<QLineEdit>(&view, QStringLiteral("settings.san.adminEmail"))->text(),
+              QStringLiteral("admin@demo.lan"));
 
     seed(store).setToolchainAvailable(false);
-    EXPECT_EQ(view.toolchainText(), QStringLiteral("Not detected"));
+    EXPECT_EQ(ViewTest::child<QLabel>(&view, QStringLiteral("settingsToolchain"))->text(),
+              QStringLiteral("Not detected"));
     seed(store).setLastOperationMessage(std::nullopt);
-    EXPECT_FALSE(view.lastOperationShown());
+    EXPECT_FALSE(!ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->isHidden());
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("刷新完成")));
-    EXPECT_TRUE(view.lastOperationShown());
-    EXPECT_EQ(view.lastOperationText(), QStringLiteral("刷新完成"));
+    EXPECT_TRUE(!ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->isHidden());
+    EXPECT_EQ(ViewTest::child<QLabel>(&view, QStringLiteral("settingsLastOperation"))->text(),
+              QStringLiteral("刷新完成"));
 }
 
 TEST(AppDelegate, DefaultFrameIsCentredAndNoLargerThanTheVisibleScreen) {

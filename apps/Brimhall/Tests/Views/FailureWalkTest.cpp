@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "Theme/SystemColors.h"
 #include "Theme/XsanTheme.h"
+#include "ViewTestSupport.h"
 #include "Views/Components/ActionOutcomeBar.h"
 #include "Views/Login/LoginView.h"
 #include "Views/Main/ContentView.h"
@@ -60,11 +61,16 @@ protected:
         app = std::make_unique<BrimhallApp>();
         app->launch();
         MainWindow* window = app->mainWindow();
-        ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->isVisible() && window->loginView(); }, 5000));
-        window->loginView()->passwordField()->setText(root.adminPassword());
-        QTest::keyClick(window->loginView()->passwordField(), Qt::Key_Return);
+        ASSERT_TRUE(ScreenWalker::waitFor(
+            [&] { return window->isVisible() && qobject_cast<LoginView*>(window->centralWidget()); }, 5000));
+        qobject_cast<LoginView*>(window->centralWidget())
+            ->findChild<QLineEdit*>("loginPassword")
+            ->setText(root.adminPassword());
+        QTest::keyClick(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"),
+                        Qt::Key_Return);
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
-        ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->contentView() && !store()->isBusy(); }, kRunTimeout));
+        ASSERT_TRUE(ScreenWalker::waitFor(
+            [&] { return qobject_cast<ContentView*>(window->centralWidget()) && !store()->isBusy(); }, kRunTimeout));
         // The first refresh is queued as the main view comes up.
         ASSERT_TRUE(
             ScreenWalker::waitFor([&] { return !store()->volumes().isEmpty() && !store()->isBusy(); }, kRunTimeout));
@@ -81,7 +87,7 @@ protected:
     }
 
     RadaVuvod* store() const { return app->store(); }
-    ContentView* content() const { return app->mainWindow()->contentView(); }
+    ContentView* content() const { return qobject_cast<ContentView*>(app->mainWindow()->centralWidget()); }
     void idle() const {
         ScreenWalker::waitFor([&] { return !store()->isBusy(); }, kRunTimeout);
         ScreenWalker::pause(200);
@@ -104,7 +110,7 @@ protected:
         QDialog* dialog = nullptr;
         ScreenWalker::waitFor(
             [&] {
-                dialog = content()->presentedSheet(sheet);
+                dialog = ViewTest::presentedSheet(content(), sheet);
                 return dialog && dialog->isVisible();
             },
             5000);
@@ -199,13 +205,16 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
         << "busy " << store()->isBusy() << " can stop " << store()->volumeActions()->canStopVolume(archive);
     stop->trigger();
     idle();
-    expectShown(QStringLiteral("stop volume"), content()->actionOutcome()->messageLabel(), window,
-                QStringLiteral("fsm busy"));
+    expectShown(QStringLiteral("stop volume"),
+                content()
+                    ->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"))
+                    ->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage")),
+                window, QStringLiteral("fsm busy"));
     root.clearFaults();
 
     // The band stays until it is closed: through a refresh, a change of screen and a change of language, in which
     // it reads again; its Details and its close button are stops of the keyboard.
-    ActionOutcomeBar* band = content()->actionOutcome();
+    ActionOutcomeBar* band = content()->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"));
     QCoro::waitFor(store()->refresh());
     goTo(SANAsset::luns);
     const AppLanguage other = GetParam() == AppLanguage::english ? AppLanguage::zhHans : AppLanguage::english;
@@ -214,7 +223,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     if (!band->isVisible() || !band->failure()) {
         problems << QStringLiteral("the band is gone after a refresh, a change of screen and of language");
     } else {
-        const QString shown = band->messageLabel()->text();
+        const QString shown = band->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage"))->text();
         if (shown != band->failure()->summary().render(other) || !LanguageAudit::isInLanguage(shown, other))
             problems << QStringLiteral("the band does not read in the new language: ") + shown;
         auto* link = child<QAbstractButton>(band, "actionOutcomeMessageDetails");
@@ -227,7 +236,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
             if (!area || !area->isVisible() || !area->toPlainText().contains(QStringLiteral("fsm busy")))
                 problems << QStringLiteral("Space on the band's Details shows no lines");
         }
-        QAbstractButton* close = band->closeButton();
+        QAbstractButton* close = band->findChild<QToolButton*>(QStringLiteral("actionOutcomeClose"));
         close->setFocus(Qt::TabFocusReason);
         QTest::keyClick(close, Qt::Key_Space);
         idle();
@@ -254,8 +263,11 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     start->trigger();
     idle();
 
-    expectShown(QStringLiteral("start volume"), content()->actionOutcome()->messageLabel(), window,
-                QStringLiteral("while starting the FSM"));
+    expectShown(QStringLiteral("start volume"),
+                content()
+                    ->findChild<ActionOutcomeBar*>(QStringLiteral("actionOutcome"))
+                    ->findChild<QLabel*>(QStringLiteral("actionOutcomeMessage")),
+                window, QStringLiteral("while starting the FSM"));
     root.clearFaults();
     QCoro::waitFor(store()->volumeActions()->startVolume(archive));
     idle();
@@ -263,7 +275,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     // Quotas: a refused limit and a failed write stay in the sheet; a failed listing and a failed clear on the
     // screen.
     goTo(SANAsset::quotas);
-    auto* quotas = qobject_cast<QuotasView*>(content()->sectionScreen());
+    auto* quotas = qobject_cast<QuotasView*>(ViewTest::sectionScreen(content()));
     ASSERT_NE(quotas, nullptr);
     quotas->setSelectedVolumeName(QStringLiteral("Media"));
     ScreenWalker::waitFor([&] { return !quotas->isLoading(); }, kRunTimeout);
@@ -274,14 +286,18 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     type(quotaSheet, "quotaSheetName", QStringLiteral("root"));
     type(quotaSheet, "quotaSheetSoft", QStringLiteral("lots"));
     QTest::mouseClick(child<QAbstractButton>(quotaSheet, "quotaSheetSave"), Qt::LeftButton);
-    ScreenWalker::waitFor([&] { return !quotas->isLoading() && !quotaSheet->isSaving(); }, kRunTimeout);
+    ScreenWalker::waitFor(
+        [&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); },
+        kRunTimeout);
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("quota refusal"), child<QLabel>(quotaSheet, "quotaSheetError"), quotaSheet);
     root.addFault(
         {{"tool", "snquota"}, {"contains", "-S"}, {"exit", 1}, {"stderr", "snquota: quota database is locked\n"}});
     type(quotaSheet, "quotaSheetSoft", QStringLiteral("1G"));
     QTest::mouseClick(child<QAbstractButton>(quotaSheet, "quotaSheetSave"), Qt::LeftButton);
-    ScreenWalker::waitFor([&] { return !quotas->isLoading() && !quotaSheet->isSaving(); }, kRunTimeout);
+    ScreenWalker::waitFor(
+        [&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); },
+        kRunTimeout);
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("quota write"), child<QLabel>(quotaSheet, "quotaSheetError"), quotaSheet,
                 QStringLiteral("database is locked"));
@@ -290,7 +306,7 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     ScreenWalker::pause(200);
     root.addFault(
         {{"tool", "snquota"}, {"contains", "-z"}, {"exit", 1}, {"stderr", "snquota: quota for 'alice' is locked\n"}});
-    quotas->table()->selectRow(0);
+    quotas->findChild<QTableView*>()->selectRow(0);
     QTest::mouseClick(child<QAbstractButton>(quotas, "quotasClear"), Qt::LeftButton);
     ScreenWalker::pause(200);
     ScreenWalker::waitFor([&] { return !quotas->isLoading(); }, kRunTimeout);

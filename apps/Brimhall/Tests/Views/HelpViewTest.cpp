@@ -3,6 +3,7 @@
 #include "ViewTestSupport.h"
 #include "Views/Help/HelpWindow.h"
 
+#include <QLabel>
 #include <QListView>
 
 namespace {
@@ -12,28 +13,35 @@ TEST(HelpWindow, OpensOnWelcomeAndShowsTheChosenTopic) {
     lang.setLanguage(AppLanguage::english);
     HelpWindow window(&lang);
     window.show();
-    HelpView* view = window.view();
+    HelpView* view = window.findChild<HelpView*>(QStringLiteral("helpView"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tolvane Help"));
     EXPECT_EQ(view->selection(), HelpTopic::welcome);
-    EXPECT_EQ(view->pageTitle(), QStringLiteral("Welcome"));
-    EXPECT_EQ(view->topicList()->model()->rowCount(), 14);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("helpPageTitle"))->text(), QStringLiteral("Welcome"));
+    EXPECT_EQ(view->findChild<QListView*>(QStringLiteral("helpTopics"))->model()->rowCount(), 14);
 
-    view->topicList()->setCurrentIndex(view->topicList()->model()->index(int(HelpTopic::dns), 0));
+    auto* topics = view->findChild<QListView*>(QStringLiteral("helpTopics"));
+    topics->setCurrentIndex(topics->model()->index(int(HelpTopic::dns), 0));
     EXPECT_EQ(view->selection(), HelpTopic::dns);
-    EXPECT_EQ(view->pageTitle(), QStringLiteral("DNS Service"));
-    EXPECT_EQ(view->pageBody(), lang.t(QStringLiteral("help.topic.dns.body")));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("helpPageTitle"))->text(), QStringLiteral("DNS Service"));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("helpPageBody"))->text(),
+              lang.t(QStringLiteral("help.topic.dns.body")));
 }
 
 TEST(HelpWindow, LanguageChangeRebuildsOnWelcome) {
     LanguageManager lang;
     lang.setLanguage(AppLanguage::english);
     HelpWindow window(&lang);
-    window.view()->setSelection(HelpTopic::troubleshooting);
+    // The view built for the language now (the one it replaced waits for its deletion).
+    const auto view = [&window] {
+        return qobject_cast<HelpView*>(ViewTest::inPlace(window.findChildren<QWidget*>(QStringLiteral("helpView"))));
+    };
+    view()->setSelection(HelpTopic::troubleshooting);
     lang.setLanguage(AppLanguage::zhHans);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tolvane 帮助"));
-    EXPECT_EQ(window.view()->selection(), HelpTopic::welcome);
-    EXPECT_EQ(window.view()->pageTitle(), QStringLiteral("欢迎使用"));
-    EXPECT_EQ(window.view()->topicList()->model()->index(1, 0).data().toString(), QStringLiteral("登录与权限"));
+    EXPECT_EQ(view()->selection(), HelpTopic::welcome);
+    EXPECT_EQ(view()->findChild<QLabel*>(QStringLiteral("helpPageTitle"))->text(), QStringLiteral("欢迎使用"));
+    EXPECT_EQ(view()->findChild<QListView*>(QStringLiteral("helpTopics"))->model()->index(1, 0).data().toString(),
+              QStringLiteral("登录与权限"));
 }
 
 } // namespace

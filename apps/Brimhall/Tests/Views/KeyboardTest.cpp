@@ -6,6 +6,7 @@
 #include "BrimhallApp.h"
 #include "Localization/LanguageManager.h"
 #include "ScreenWalker.h"
+#include "WidgetLookup.h"
 #include "Services/DNSService.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
@@ -107,7 +108,7 @@ protected:
     // Moves the sidebar, which holds the keyboard, to `asset` with the arrow keys.
     void goToSection(SANAsset asset) {
         MainWindow* window = app->mainWindow();
-        SidebarView* sidebar = window->contentView()->sidebar();
+        SidebarView* sidebar = qobject_cast<ContentView*>(window->centralWidget())->sidebar();
         ASSERT_TRUE(tabTo(window, sidebar->row(app->store()->selectedAsset())));
         press(window, Qt::Key_Home);
         for (int i = 0; i < 12 && app->store()->selectedAsset() != asset; ++i)
@@ -132,15 +133,17 @@ protected:
     }
 
     template <typename T> T* screenChild(const QString& name) const {
-        return app->mainWindow()->contentView()->sectionScreen()->findChild<T*>(name);
+        return ViewTest::sectionScreen(qobject_cast<ContentView*>(app->mainWindow()->centralWidget()))
+            ->findChild<T*>(name);
     }
 };
 
 TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     MainWindow* window = app->mainWindow();
     window->activateWindow();
-    ASSERT_NE(window->loginView(), nullptr);
-    ASSERT_EQ(focused(window), window->loginView()->passwordField());
+    ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
+    ASSERT_EQ(focused(window),
+              qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"));
 
     // The language switch sits before the password in reading order.
     press(window, Qt::Key_Tab, Qt::ShiftModifier);
@@ -148,19 +151,21 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     press(window, Qt::Key_Space);
     ScreenWalker::pause(200);
     EXPECT_EQ(LanguageManager::shared().language(), AppLanguage::zhHans);
-    ASSERT_NE(window->loginView(), nullptr);
+    ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
     // The screen redraws in place: the keyboard stays on the switch, and the password is the next stop.
     ASSERT_EQ(focused(window)->objectName(), QStringLiteral("loginLanguageButton"));
     press(window, Qt::Key_Tab);
-    ASSERT_EQ(focused(window), window->loginView()->passwordField());
+    ASSERT_EQ(focused(window),
+              qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"));
     QTest::keyClicks(focused(window), root.adminPassword());
     // Sign In takes the focus once there is a password to send.
     press(window, Qt::Key_Tab);
     ASSERT_EQ(focused(window)->objectName(), QStringLiteral("loginSubmit"));
     press(window, Qt::Key_Return);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
-    ASSERT_TRUE(
-        ScreenWalker::waitFor([&] { return window->contentView() && !app->store()->isBusy(); }, kRefreshTimeout));
+    ASSERT_TRUE(ScreenWalker::waitFor(
+        [&] { return qobject_cast<ContentView*>(window->centralWidget()) && !app->store()->isBusy(); },
+        kRefreshTimeout));
     ScreenWalker::pause(300);
 
     // DNS: a record added through its sheet.
@@ -227,7 +232,8 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
     }
     ASSERT_EQ(menu->activeAction(), logout);
     QTest::keyClick(menu, Qt::Key_Return);
-    ASSERT_TRUE(ScreenWalker::waitFor([&] { return window->loginView() != nullptr; }, kSignInTimeout));
+    ASSERT_TRUE(ScreenWalker::waitFor([&] { return qobject_cast<LoginView*>(window->centralWidget()) != nullptr; },
+                                      kSignInTimeout));
     EXPECT_FALSE(app->auth()->isAuthenticated());
 
     EXPECT_EQ(mouse.events, 0);
@@ -239,14 +245,17 @@ TEST_F(KeyboardTest, SignInTwoSheetsInTwoSectionsAndSignOutWithoutTheMouse) {
 TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
     MainWindow* window = app->mainWindow();
     window->activateWindow();
-    ASSERT_NE(window->loginView(), nullptr);
-    QTest::keyClicks(window->loginView()->passwordField(), root.adminPassword());
-    QTest::keyClick(window->loginView()->passwordField(), Qt::Key_Return);
+    ASSERT_NE(qobject_cast<LoginView*>(window->centralWidget()), nullptr);
+    QTest::keyClicks(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"),
+                     root.adminPassword());
+    QTest::keyClick(qobject_cast<LoginView*>(window->centralWidget())->findChild<QLineEdit*>("loginPassword"),
+                    Qt::Key_Return);
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
-    ASSERT_TRUE(
-        ScreenWalker::waitFor([&] { return window->contentView() && !app->store()->isBusy(); }, kRefreshTimeout));
+    ASSERT_TRUE(ScreenWalker::waitFor(
+        [&] { return qobject_cast<ContentView*>(window->centralWidget()) && !app->store()->isBusy(); },
+        kRefreshTimeout));
     ScreenWalker::pause(300);
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     SidebarView* sidebar = content->sidebar();
     RadaVuvod* store = app->store();
 
@@ -290,7 +299,7 @@ TEST_F(KeyboardTest, ASheetKeepsTheKeyboardAndItComesBackWhereTheUserWas) {
     store->sheets()->present(Sheet::setHostName);
     sheet = openedSheet();
     ASSERT_NE(sheet, nullptr);
-    QPointer<QWidget> screen = content->sectionScreen();
+    QPointer<QWidget> screen = ViewTest::sectionScreen(content);
     delete refresh;
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
     ScreenWalker::pause(200);

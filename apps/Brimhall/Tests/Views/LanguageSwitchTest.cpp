@@ -9,6 +9,7 @@
 #include "ScreenWalker.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "ViewTestSupport.h"
 #include "Views/Login/LoginView.h"
 #include "Views/Main/ContentView.h"
 #include "Views/Main/MainToolbar.h"
@@ -72,9 +73,9 @@ protected:
     }
 
     void signIn() {
-        LoginView* login = app->mainWindow()->loginView();
+        LoginView* login = qobject_cast<LoginView*>(app->mainWindow()->centralWidget());
         ASSERT_NE(login, nullptr);
-        login->passwordField()->setText(root.adminPassword());
+        login->findChild<QLineEdit*>("loginPassword")->setText(root.adminPassword());
         login->findChild<QAbstractButton*>(QStringLiteral("loginSubmit"))->click();
         ASSERT_TRUE(ScreenWalker::waitFor([&] { return app->auth()->isAuthenticated(); }, 20000));
         settle();
@@ -91,25 +92,25 @@ protected:
 
 TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSelection) {
     // The sign-in screen switches in place too, keeping what was typed.
-    LoginView* login = app->mainWindow()->loginView();
+    LoginView* login = qobject_cast<LoginView*>(app->mainWindow()->centralWidget());
     ASSERT_NE(login, nullptr);
-    login->passwordField()->setText(QStringLiteral("typed"));
+    login->findChild<QLineEdit*>("loginPassword")->setText(QStringLiteral("typed"));
     login->findChild<QAbstractButton*>(QStringLiteral("loginLanguageButton"))->click();
     settle();
-    EXPECT_EQ(app->mainWindow()->loginView(), login);
-    EXPECT_EQ(login->passwordField()->text(), QStringLiteral("typed"));
+    EXPECT_EQ(qobject_cast<LoginView*>(app->mainWindow()->centralWidget()), login);
+    EXPECT_EQ(login->findChild<QLineEdit*>("loginPassword")->text(), QStringLiteral("typed"));
     QStringList problems = audit(app->mainWindow(), AppLanguage::zhHans, QStringLiteral("signin"));
     lang.toggle();
     settle();
     signIn();
 
     MainWindow* window = app->mainWindow();
-    QPointer<ContentView> content = window->contentView();
+    QPointer<ContentView> content = qobject_cast<ContentView*>(window->centralWidget());
     ASSERT_FALSE(content.isNull());
     for (SANAsset asset : sanAssetAllCases) {
         app->store()->input().setSelectedAsset(asset);
         settle();
-        QPointer<QWidget> screen = content->sectionScreen();
+        QPointer<QWidget> screen = ViewTest::sectionScreen(content);
         QAbstractItemView* view = largestItemView(screen);
         QPersistentModelIndex selected;
         if (view) {
@@ -120,13 +121,15 @@ TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSe
         }
         const QString where = rawValue(asset);
         for (AppLanguage language : {AppLanguage::zhHans, AppLanguage::english}) {
-            content->mainToolbar()->languageButton()->click();
+            content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))
+                ->findChild<QToolButton*>(QStringLiteral("toolbarLanguage"))
+                ->click();
             settle();
             ASSERT_EQ(lang.language(), language);
             EXPECT_TRUE(app->auth()->isAuthenticated());
-            ASSERT_EQ(window->contentView(), content.data()) << where.toStdString();
+            ASSERT_EQ(qobject_cast<ContentView*>(window->centralWidget()), content.data()) << where.toStdString();
             EXPECT_EQ(app->store()->selectedAsset(), asset);
-            EXPECT_EQ(content->sectionScreen(), screen.data()) << where.toStdString();
+            EXPECT_EQ(ViewTest::sectionScreen(content), screen.data()) << where.toStdString();
             if (view && selected.isValid()) {
                 EXPECT_TRUE(view->selectionModel()->isSelected(selected)) << where.toStdString();
             }
@@ -140,7 +143,7 @@ TEST_F(LanguageSwitchTest, EverySectionRedrawsInPlaceAndKeepsSessionSectionAndSe
 
 TEST_F(LanguageSwitchTest, AnOpenSheetStaysOpenWithWhatWasTyped) {
     signIn();
-    ContentView* content = app->mainWindow()->contentView();
+    ContentView* content = qobject_cast<ContentView*>(app->mainWindow()->centralWidget());
     ASSERT_NE(content, nullptr);
     const struct {
         Sheet sheet;
@@ -153,9 +156,9 @@ TEST_F(LanguageSwitchTest, AnOpenSheetStaysOpenWithWhatWasTyped) {
     QStringList problems;
     for (const auto& s : sheets) {
         app->store()->sheets()->present(s.sheet);
-        ASSERT_TRUE(ScreenWalker::waitFor([&] { return content->presentedSheet(s.sheet) != nullptr; }, 5000));
+        ASSERT_TRUE(ScreenWalker::waitFor([&] { return ViewTest::presentedSheet(content, s.sheet) != nullptr; }, 5000));
         settle();
-        QPointer<QDialog> dialog = content->presentedSheet(s.sheet);
+        QPointer<QDialog> dialog = ViewTest::presentedSheet(content, s.sheet);
         auto* field = dialog->findChild<QLineEdit*>(QString::fromLatin1(s.field));
         ASSERT_NE(field, nullptr) << s.field;
         field->selectAll();
@@ -170,8 +173,8 @@ TEST_F(LanguageSwitchTest, AnOpenSheetStaysOpenWithWhatWasTyped) {
             ASSERT_EQ(lang.language(), language);
             ASSERT_FALSE(dialog.isNull()) << s.field;
             EXPECT_TRUE(dialog->isVisible());
-            EXPECT_EQ(content->presentedSheet(s.sheet), dialog.data());
-            EXPECT_EQ(app->mainWindow()->contentView(), content);
+            EXPECT_EQ(ViewTest::presentedSheet(content, s.sheet), dialog.data());
+            EXPECT_EQ(qobject_cast<ContentView*>(app->mainWindow()->centralWidget()), content);
             EXPECT_EQ(dialog->windowTitle(), lang.t(QString::fromLatin1(s.titleKey)));
             auto* now = dialog->findChild<QLineEdit*>(QString::fromLatin1(s.field));
             ASSERT_NE(now, nullptr);

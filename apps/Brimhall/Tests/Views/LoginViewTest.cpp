@@ -42,7 +42,7 @@ protected:
         ViewTest::settle();
     }
 
-    QLineEdit* field() const { return view->passwordField(); }
+    QLineEdit* field() const { return view->findChild<QLineEdit*>("loginPassword"); }
     QAbstractButton* submitButton() const {
         return ViewTest::child<QAbstractButton>(view.get(), QStringLiteral("loginSubmit"));
     }

@@ -20,6 +20,7 @@
 #include "Views/Wizards/CreateVolumeWizard.h"
 #include "Views/Wizards/CreateVolumeWizardAffinityDropTarget.h"
 #include "Views/Wizards/CreateVolumeWizardAvailableLUNRow.h"
+#include "WidgetLookup.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -161,20 +162,21 @@ QStringList ScreenWalker::walk() {
 bool ScreenWalker::signIn() {
     MainWindow* window = m_app.mainWindow();
     visit(QStringLiteral("signin"), window);
-    LoginView* login = window->loginView();
+    LoginView* login = qobject_cast<LoginView*>(window->centralWidget());
     auto* submit = login ? login->findChild<QAbstractButton*>(QStringLiteral("loginSubmit")) : nullptr;
     if (!submit) {
         m_missed << QStringLiteral("signin");
         return false;
     }
-    login->passwordField()->setText(QStringLiteral("wrong"));
+    login->findChild<QLineEdit*>("loginPassword")->setText(QStringLiteral("wrong"));
     submit->click();
     waitFor([&] { return m_app.auth()->lastError().has_value() && !login->isBusy(); }, kSignInTimeout);
     visit(QStringLiteral("signin-error"), window);
 
-    login->passwordField()->setText(m_adminPassword);
+    login->findChild<QLineEdit*>("loginPassword")->setText(m_adminPassword);
     submit->click();
-    if (!waitFor([&] { return m_app.auth()->isAuthenticated(); }, kSignInTimeout) || !window->contentView()) {
+    if (!waitFor([&] { return m_app.auth()->isAuthenticated(); }, kSignInTimeout) ||
+        !qobject_cast<ContentView*>(window->centralWidget())) {
         m_missed << QStringLiteral("main");
         return false;
     }
@@ -195,8 +197,8 @@ void ScreenWalker::walkSection(int index) {
     MainWindow* window = m_app.mainWindow();
     m_app.store()->input().setSelectedAsset(section.asset);
     pause(100);
-    ContentView* content = window->contentView();
-    if (!content || !content->sectionScreen()) {
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
+    if (!content || !ViewTest::sectionScreen(content)) {
         m_missed << QString::fromLatin1(section.name);
         return;
     }
@@ -205,7 +207,7 @@ void ScreenWalker::walkSection(int index) {
     visit(name, window);
     auditMainWindowKeyboard(name);
 
-    QAbstractItemView* view = mainItemView(content->sectionScreen());
+    QAbstractItemView* view = mainItemView(ViewTest::sectionScreen(content));
     if (!view)
         return;
     const QModelIndex first = view->model()->index(0, 0);
@@ -217,7 +219,7 @@ void ScreenWalker::walkSection(int index) {
 
     // A table that shows the selected row's parts (a folder's ACL entries) opens its editor when a row is chosen.
     bool detail = false;
-    for (QAbstractItemView* other : content->sectionScreen()->findChildren<QAbstractItemView*>()) {
+    for (QAbstractItemView* other : ViewTest::sectionScreen(content)->findChildren<QAbstractItemView*>()) {
         if (other == view || !other->isVisible() || !other->model() || other->model()->rowCount() == 0 ||
             other->inherits("QComboBoxListView") || other->selectionModel()->hasSelection())
             continue;
@@ -234,7 +236,7 @@ void ScreenWalker::walkSection(int index) {
 
 void ScreenWalker::auditMainWindowKeyboard(const QString& name) {
     MainWindow* window = m_app.mainWindow();
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     QWidget* row = content->sidebar()->row(m_app.store()->selectedAsset());
     if (!row)
         return;
@@ -254,9 +256,10 @@ void ScreenWalker::auditMainWindowKeyboard(const QString& name) {
             if (!forward.contains(control))
                 problems << QStringLiteral("Tab never reaches ") + FocusAudit::nameOf(control);
         // Reading order: toolbar, sidebar, the section's screen, the inspector.
-        const QList<QWidget*> parts = {static_cast<QWidget*>(content->mainToolbar()),
-                                       static_cast<QWidget*>(content->sidebar()), content->sectionScreen(),
-                                       content->inspectorColumn()};
+        const QList<QWidget*> parts = {
+            static_cast<QWidget*>(content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"))),
+            static_cast<QWidget*>(content->sidebar()), ViewTest::sectionScreen(content),
+            ViewTest::inspectorColumn(content)};
         const auto partOf = [&](QWidget* w) {
             qsizetype i = 0;
             while (i < parts.size() && !(parts.at(i) && (parts.at(i) == w || parts.at(i)->isAncestorOf(w))))
@@ -552,8 +555,8 @@ void ScreenWalker::walkDirectorySheets() {
         return [this, asset, button] {
             m_app.store()->input().setSelectedAsset(asset);
             settleData(m_app.mainWindow());
-            ContentView* content = m_app.mainWindow()->contentView();
-            if (QAbstractItemView* view = content ? mainItemView(content->sectionScreen()) : nullptr) {
+            ContentView* content = qobject_cast<ContentView*>(m_app.mainWindow()->centralWidget());
+            if (QAbstractItemView* view = content ? mainItemView(ViewTest::sectionScreen(content)) : nullptr) {
                 const QModelIndex first = view->model()->index(0, 0);
                 view->setCurrentIndex(first);
                 view->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -575,7 +578,7 @@ void ScreenWalker::walkQuotaRows() {
     MainWindow* window = m_app.mainWindow();
     store->input().setSelectedAsset(SANAsset::quotas);
     settleData(window);
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     // The demo SAN's mounted volume; quotas of a volume that is not mounted cannot be read.
     if (auto* picker = content ? visibleChild<QComboBox>(content, QStringLiteral("quotasVolumePicker")) : nullptr;
         picker && picker->findText(QStringLiteral("Media")) >= 0) {
@@ -616,7 +619,7 @@ void ScreenWalker::walkRunningDNS() {
     MainWindow* window = m_app.mainWindow();
     m_app.store()->input().setSelectedAsset(SANAsset::dns);
     settleData(window);
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     auto* start = content ? visibleChild<QAbstractButton>(content, QStringLiteral("dnsStart")) : nullptr;
     if (!dns || !start) {
         m_missed << QStringLiteral("section-dns-running");

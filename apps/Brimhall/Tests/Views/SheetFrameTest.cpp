@@ -9,6 +9,7 @@
 #include "Views/Components/BorderedButton.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/DetailsMessage.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
 
 #include <QCheckBox>
@@ -87,9 +88,9 @@ TEST(SheetFrame, AFilledFirstFieldOpensSelectedAndAPrefilledAccountFocusesItsPas
     for (const auto& c : cases) {
         QDialog dialog;
         auto* column = new QVBoxLayout(&dialog);
-        auto* account = SheetFrame::textField(&dialog, QStringLiteral("account"), QString::fromLatin1(c.account));
-        auto* password = SheetFrame::textField(&dialog, QStringLiteral("password"), {}, {},
-                                               c.secure ? SheetFrame::Echo::secure : SheetFrame::Echo::normal);
+        auto* account = FormStyle::textField(&dialog, QStringLiteral("account"), QString::fromLatin1(c.account));
+        auto* password = FormStyle::textField(&dialog, QStringLiteral("password"), {}, {},
+                                              c.secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
         column->addWidget(account);
         column->addWidget(password);
         new SheetFrame(&dialog);
@@ -290,13 +291,13 @@ TEST(SheetFrame, DetailsOpenFromTheKeyboardAndScrollInsideASheetThatKeepsItsSize
         const int closedHeight = sheet->height();
         auto* line = ViewTest::child<DetailsMessage>(sheet, QStringLiteral("sheetErrorBox"));
         ASSERT_NE(line, nullptr);
-        QPushButton* link = line->detailsLink();
+        QPushButton* link = line->findChild<QPushButton*>();
         ASSERT_TRUE(link->isVisible());
         EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
         link->setFocus(Qt::TabFocusReason);
         QTest::keyClick(link, Qt::Key_Return);
         ViewTest::settle();
-        QPlainTextEdit* area = line->detailsArea();
+        QPlainTextEdit* area = line->findChild<QPlainTextEdit*>();
         ASSERT_TRUE(area->isVisible());
         EXPECT_FALSE(sheet->errorMessage() == std::nullopt);
         EXPECT_FALSE(sheet->isWorking());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Theme/ThemeStyle.h"
+#include "WidgetLookup.h"
 #include <QAbstractButton>
 
 #include <QApplication>

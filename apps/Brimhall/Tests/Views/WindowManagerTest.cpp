@@ -9,6 +9,7 @@
 #include "ScreenWalker.h"
 #include "SimRoot.h"
 #include "Store/RadaVuvod.h"
+#include "ViewTestSupport.h"
 #include "Views/Login/LoginView.h"
 #include "Views/Main/ContentView.h"
 #include "Views/Main/MainToolbar.h"
@@ -45,10 +46,10 @@ protected:
         ASSERT_TRUE(ScreenWalker::waitFor(
             [window] { return window->windowHandle() && window->windowHandle()->frameMargins().top() > 0; }, 10000))
             << "no window manager frames the main window";
-        LoginView* login = window->loginView();
+        LoginView* login = qobject_cast<LoginView*>(window->centralWidget());
         ASSERT_NE(login, nullptr);
-        login->passwordField()->setText(root.adminPassword());
-        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        login->findChild<QLineEdit*>("loginPassword")->setText(root.adminPassword());
+        QTest::keyClick(login->findChild<QLineEdit*>("loginPassword"), Qt::Key_Return);
         ASSERT_TRUE(ScreenWalker::waitFor([this] { return app->auth()->isAuthenticated(); }, kSignInTimeout));
         ASSERT_TRUE(ScreenWalker::waitFor([this] { return !app->store()->isBusy(); }, kRefreshTimeout));
         ScreenWalker::pause(500);
@@ -78,15 +79,15 @@ TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
         {"directory sign-in", Sheet::dirAdminAuth},
     };
     MainWindow* window = app->mainWindow();
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     ASSERT_NE(content, nullptr);
-    MainToolbar* toolbar = content->mainToolbar();
+    MainToolbar* toolbar = content->findChild<MainToolbar*>(QStringLiteral("mainToolbar"));
     for (const auto& s : sheets) {
         app->store()->sheets()->present(s.sheet);
         QDialog* dialog = nullptr;
         ASSERT_TRUE(ScreenWalker::waitFor(
             [&] {
-                dialog = content->presentedSheet(s.sheet);
+                dialog = ViewTest::presentedSheet(content, s.sheet);
                 return dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed();
             },
             5000))
@@ -112,7 +113,7 @@ TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
         EXPECT_EQ(frame().top(), toolbarBottom) << s.name << ": over the toolbar or below it";
         EXPECT_LE(offCentre(), 1) << s.name;
         app->store()->sheets()->dismiss(s.sheet);
-        ASSERT_TRUE(ScreenWalker::waitFor([&] { return !content->presentedSheet(s.sheet); }, 5000)) << s.name;
+        ASSERT_TRUE(ScreenWalker::waitFor([&] { return !ViewTest::presentedSheet(content, s.sheet); }, 5000)) << s.name;
         ScreenWalker::pause(100);
     }
 }
@@ -121,7 +122,7 @@ TEST_F(WindowManagerTest, EverySheetHangsBelowTheToolbarWithNoTitleBarOverIt) {
 // activation back, so its keys still work: Escape closes it, and the keyboard is back where it was.
 TEST_F(WindowManagerTest, AClickOnTheWindowBehindASheetLeavesTheKeyboardWithTheSheet) {
     MainWindow* window = app->mainWindow();
-    ContentView* content = window->contentView();
+    ContentView* content = qobject_cast<ContentView*>(window->centralWidget());
     ASSERT_NE(content, nullptr);
     window->activateWindow();
     ASSERT_TRUE(ScreenWalker::waitFor([&] { return QApplication::activeWindow() == window; }, 5000));
@@ -130,7 +131,7 @@ TEST_F(WindowManagerTest, AClickOnTheWindowBehindASheetLeavesTheKeyboardWithTheS
     QDialog* dialog = nullptr;
     ASSERT_TRUE(ScreenWalker::waitFor(
         [&] {
-            dialog = content->presentedSheet(Sheet::setHostName);
+            dialog = ViewTest::presentedSheet(content, Sheet::setHostName);
             return dialog && QApplication::activeWindow() == dialog;
         },
         5000));

@@ -157,14 +157,11 @@ TEST(BackendFrame, LunQueryStatusTextsFollowTheLanguage) {
          "Admin privileges are required to scan LUNs. Confirm the toolbar shows privileges ready, then refresh.",
          "需要管理员权限", "需要管理员权限才能扫描 LUN。请确认登录后右上角显示「管理员权限已就绪」，再点刷新。"},
     };
-    LanguageScope scope(AppLanguage::english);
     for (const auto& c : cases) {
-        LanguageManager::shared().setLanguage(AppLanguage::english);
-        EXPECT_EQ(c.status.emptyTitle(), QString::fromUtf8(c.enTitle));
-        EXPECT_EQ(c.status.emptyMessage(), QString::fromUtf8(c.enMessage));
-        LanguageManager::shared().setLanguage(AppLanguage::zhHans);
-        EXPECT_EQ(c.status.emptyTitle(), QString::fromUtf8(c.zhTitle));
-        EXPECT_EQ(c.status.emptyMessage(), QString::fromUtf8(c.zhMessage));
+        EXPECT_EQ(c.status.emptyTitle().render(AppLanguage::english), QString::fromUtf8(c.enTitle));
+        EXPECT_EQ(c.status.emptyMessage().render(AppLanguage::english), QString::fromUtf8(c.enMessage));
+        EXPECT_EQ(c.status.emptyTitle().render(AppLanguage::zhHans), QString::fromUtf8(c.zhTitle));
+        EXPECT_EQ(c.status.emptyMessage().render(AppLanguage::zhHans), QString::fromUtf8(c.zhMessage));
     }
     EXPECT_EQ(LUNQueryStatus(), LUNQueryStatus::idle());
     EXPECT_EQ(LUNQueryStatus::ok(2, QStringLiteral("a")), LUNQueryStatus::ok(2, QStringLiteral("a")));

@@ -188,7 +188,8 @@ TEST(LUNScan, AFailedScanSaysSoInItsOwnWordsWithTheToolsLinesAsDetails) {
         ASSERT_EQ(status.kind(), LUNQueryStatus::Kind::failed);
         EXPECT_EQ(status.text().summary(), UiText("error.toolFailed"));
         EXPECT_EQ(status.text().details(), QStringList{c.lines});
-        EXPECT_EQ(status.emptyMessage(), QStringLiteral("Failed to scan storage devices: the tool reported an error"));
+        EXPECT_EQ(status.emptyMessage().render(AppLanguage::english),
+                  QStringLiteral("Failed to scan storage devices: the tool reported an error"));
         EXPECT_EQ(status.emptyFailure().details(), QStringList{c.lines});
         const SANLogEntry& e = s.snapshot.logs[0];
         EXPECT_EQ(e.title, QStringLiteral("LUN scan failed"));

@@ -50,10 +50,6 @@ std::optional<UiText> ActionOutcomeBar::failure() const {
     return m_message->message();
 }
 
-QLabel* ActionOutcomeBar::messageLabel() const {
-    return m_message->label();
-}
-
 void ActionOutcomeBar::setFailure(const std::optional<UiText>& failure) {
     m_message->setMessage(failure);
     render();

@@ -23,9 +23,7 @@ public:
     // A failure to show, or nothing to hide the band.
     void setFailure(const std::optional<UiText>& failure);
     std::optional<UiText> failure() const;
-    QLabel* messageLabel() const;
     DetailsMessage* message() const { return m_message; }
-    QToolButton* closeButton() const { return m_close; }
 
 signals:
     // The user closed the band.

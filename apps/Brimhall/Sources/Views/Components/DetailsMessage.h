@@ -29,8 +29,6 @@ public:
     void setPlainText(const QString& text);
 
     QLabel* label() const { return m_label; }
-    QPushButton* detailsLink() const { return m_link; }
-    QPlainTextEdit* detailsArea() const { return m_area; }
     bool detailsShown() const { return m_shown; }
     void setDetailsShown(bool shown);
 

@@ -12,7 +12,6 @@ public:
     // Takes both widgets; `margins` go round the whole header, `spacing` between title and controls.
     HeaderRow(QWidget* title, QWidget* controls, QMargins margins, int spacing, QWidget* parent = nullptr);
 
-    bool isStacked() const { return m_stacked; }
     QSize minimumSizeHint() const override;
 
 protected:

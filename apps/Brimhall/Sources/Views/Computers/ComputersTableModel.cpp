@@ -86,7 +86,7 @@ QVariant ComputersTableModel::data(const QModelIndex& index, int role) const {
         case name:
             return c.name;
         case Column::role:
-            return localizedTitle(c.role);
+            return title(c.role).render(m_lang->language());
         case publicIP:
             return c.address;
         case metaIP:

@@ -99,7 +99,7 @@ public:
         }
         case Column::role:
             RoleBadge::paint(*p, cell, cell.left(), RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt()),
-                             SelectedRow::tone(option, QColor()));
+                             index.data().toString(), SelectedRow::tone(option, QColor()));
             break;
         case Column::auth:
         case Column::link: {
@@ -141,8 +141,7 @@ public:
                     QFontMetricsF(index.data(Qt::FontRole).value<QFont>()).horizontalAdvance(index.data().toString())) +
                 12);
         } else if (index.column() == Column::role) {
-            size.setWidth(
-                RoleBadge::badgeSize(RoleKind(index.data(ComputersTableModel::RoleKindRole).toInt())).width() + 12);
+            size.setWidth(RoleBadge::badgeSize(index.data().toString()).width() + 12);
         }
         return size;
     }

@@ -16,7 +16,6 @@ class ComputersView : public QWidget {
 public:
     ComputersView(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-    QTableView* table() const { return m_table; }
     ComputersTableModel* model() const { return m_model; }
     // The ids of the selected rows.
     QSet<QUuid> selection() const { return m_selection; }

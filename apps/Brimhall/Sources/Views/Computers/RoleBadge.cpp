@@ -16,7 +16,8 @@ QFont badgeFont() {
 
 } // namespace
 
-RoleBadge::RoleBadge(RoleKind role, QWidget* parent) : QWidget(parent), m_role(role) {
+RoleBadge::RoleBadge(RoleKind role, const QString& text, QWidget* parent)
+    : QWidget(parent), m_role(role), m_text(text) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -34,13 +35,14 @@ QColor RoleBadge::color(RoleKind role) {
     return QColor::fromRgbF(0.30f, 0.65f, 0.70f);
 }
 
-QSize RoleBadge::badgeSize(RoleKind role) {
+QSize RoleBadge::badgeSize(const QString& text) {
     const QFontMetrics metrics(badgeFont());
-    return {metrics.horizontalAdvance(localizedTitle(role)) + 16, metrics.height() + 6};
+    return {metrics.horizontalAdvance(text) + 16, metrics.height() + 6};
 }
 
-void RoleBadge::paint(QPainter& p, const QRect& cell, int left, RoleKind role, const QColor& selectedText) {
-    const QSize size = badgeSize(role);
+void RoleBadge::paint(QPainter& p, const QRect& cell, int left, RoleKind role, const QString& text,
+                      const QColor& selectedText) {
+    const QSize size = badgeSize(text);
     const QRectF badge(left, cell.center().y() - size.height() / 2.0 + 0.5, size.width(), size.height());
     const QColor tone = selectedText.isValid() ? selectedText : color(role);
     p.save();
@@ -48,11 +50,11 @@ void RoleBadge::paint(QPainter& p, const QRect& cell, int left, RoleKind role, c
     p.fillPath(Drawing::capsule(badge), SystemColors::withOpacity(tone, selectedText.isValid() ? 0.24 : 0.18));
     p.setFont(badgeFont());
     p.setPen(selectedText.isValid() ? tone : SystemColors::readable(tone, SystemColors::withOpacity(tone, 0.18)));
-    p.drawText(badge, Qt::AlignCenter, localizedTitle(role));
+    p.drawText(badge, Qt::AlignCenter, text);
     p.restore();
 }
 
 void RoleBadge::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p, rect(), 0, m_role);
+    paint(p, rect(), 0, m_role, m_text);
 }

@@ -5,6 +5,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Components/LiveText.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -97,7 +98,7 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     frame->setCancelButton(cancel);
     m_save = new QPushButton(lang->t(QStringLiteral("action.save")), this);
     m_save->setObjectName(QStringLiteral("dnsRecordSave"));
-    SheetFrame::stylePrimary(m_save);
+    FormStyle::stylePrimary(m_save);
     frame->setPrimary(m_save);
     frame->addButtonBar({}, {cancel, m_save});
     connect(m_save, &QPushButton::clicked, this, &DNSRecordEditorSheet::save);

@@ -24,7 +24,6 @@ public:
                          QWidget* parent = nullptr);
 
     dns::DNSRecordType type() const { return m_type; }
-    QPushButton* saveButton() const { return m_save; }
 
 private:
     void setType(dns::DNSRecordType type);

@@ -24,8 +24,6 @@ public:
     std::optional<dns::Uuid> selectedRecordID() const { return m_selectedRecordID; }
     bool showAddSheet() const { return m_showAddSheet; }
     std::optional<dns::DNSRecord> editingRecord() const { return m_editingRecord; }
-    DNSRecordsTableModel* recordsModel() const { return m_model; }
-    QTableView* recordsTable() const { return m_table; }
 
     void retranslate();
     // The table follows the configuration; the selection is kept by record id.

@@ -2,7 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Store/DNSActions.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/Components/FormStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,12 +41,12 @@ DNSSettingsCard::DNSSettingsCard(DNSActions* actions, LanguageManager* lang, std
     m_portLabel = new QLabel(card);
     m_ttlLabel = new QLabel(card);
     m_forwardersLabel = new QLabel(card);
-    m_domain = SheetFrame::textField(card, QStringLiteral("dnsDomain"), kExampleDomain);
-    m_listen = SheetFrame::textField(card, QStringLiteral("dnsListenAddress"), QStringLiteral("0.0.0.0"));
-    m_port = SheetFrame::textField(card, QStringLiteral("dnsPort"), QStringLiteral("53"));
-    m_ttl = SheetFrame::textField(card, QStringLiteral("dnsTTL"), QStringLiteral("300"));
+    m_domain = FormStyle::textField(card, QStringLiteral("dnsDomain"), kExampleDomain);
+    m_listen = FormStyle::textField(card, QStringLiteral("dnsListenAddress"), QStringLiteral("0.0.0.0"));
+    m_port = FormStyle::textField(card, QStringLiteral("dnsPort"), QStringLiteral("53"));
+    m_ttl = FormStyle::textField(card, QStringLiteral("dnsTTL"), QStringLiteral("300"));
     m_forwarders =
-        SheetFrame::textField(card, QStringLiteral("dnsForwarders"), defaultForwarders.join(QStringLiteral(", ")));
+        FormStyle::textField(card, QStringLiteral("dnsForwarders"), defaultForwarders.join(QStringLiteral(", ")));
     m_port->setFixedWidth(90);
     m_ttl->setFixedWidth(90);
     // A domain, an address or a few forwarders need no more than this; a field across a wide window reads poorly.

@@ -64,7 +64,7 @@ QVariant ACLEntryTableModel::data(const QModelIndex& index, int role) const {
         case principal:
             return principalText(e);
         case perms:
-            return e.permissionSummary();
+            return e.permissionSummary(m_lang->language());
         case inherit:
             return m_lang->t(e.inherited ? QStringLiteral("files.yes") : QStringLiteral("files.no"));
         default:
@@ -93,7 +93,7 @@ QVariant ACLEntryTableModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
         if (column == perms)
-            return e.permissionSummary();
+            return e.permissionSummary(m_lang->language());
         return {};
     case Qt::TextAlignmentRole:
         return ColumnSpecs::alignment(kColumns, index.column());

@@ -11,6 +11,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -33,25 +34,16 @@ namespace {
 const QString kLDAPPrefix = QStringLiteral("/LDAPv3/");
 }
 
-const QList<ACLPermission>& AddACLEntrySheet::commonPresets() {
-    static const QList<ACLPermission> presets{ACLPermission::readData, ACLPermission::writeData, ACLPermission::execute,
-                                              ACLPermission::delete_, ACLPermission::appendData};
-    return presets;
-}
-
 AddACLEntrySheet::AddACLEntrySheet(RadaVuvod* store, LanguageManager* lang, FileNode node,
                                    std::function<void(ACLEntry)> onAdd, QWidget* parent)
     : QWidget(parent), m_store(store), m_lang(lang), m_node(std::move(node)), m_onAdd(std::move(onAdd)) {
     setObjectName(QStringLiteral("addACLEntrySheet"));
-    for (ACLPermission p : commonPresets())
-        m_selectedPermissions.insert(p);
     m_authSheet = new SheetPresenter(this, lang,
                                      {QStringLiteral("wiz.dirAuth.title"),
                                       {},
                                       [this] { return new DirAdminAuthSheet(m_store, m_lang); },
                                       QStringLiteral("dirAdminAuthDialog")});
     connect(m_authSheet, &SheetPresenter::finished, this, [this] {
-        m_showDirAdminAuth = false;
         if (m_store && m_store->dirAdminAuthenticated())
             reloadPrincipals();
     });
@@ -80,10 +72,6 @@ AddACLEntrySheet::AddACLEntrySheet(RadaVuvod* store, LanguageManager* lang, File
 
 AddACLEntrySheet::~AddACLEntrySheet() = default;
 
-QDialog* AddACLEntrySheet::dirAdminAuthDialog() const {
-    return m_authSheet->dialog();
-}
-
 QString AddACLEntrySheet::t(const QString& key) const {
     return m_lang->t(key);
 }
@@ -91,48 +79,38 @@ QString AddACLEntrySheet::t(const QString& key) const {
 QStringList AddACLEntrySheet::suggestedPrincipals() const {
     if (!m_store)
         return {};
-    QStringList names;
-    if (m_kind == ACLPrincipalKind::group) {
-        if (!m_store->aclPickerGroups().isEmpty())
-            return m_store->aclPickerGroups();
+    QStringList directoryNames;
+    if (m_draft.kind() == ACLPrincipalKind::group)
         for (const DirectoryGroup& g : m_store->directoryGroups())
-            names << g.shortName;
-        for (const QString& fixed : {QStringLiteral("staff"), QStringLiteral("admin")})
-            if (!names.contains(fixed, Qt::CaseSensitive))
-                names << fixed;
-        return names;
-    }
-    if (!m_store->aclPickerUsers().isEmpty())
-        return m_store->aclPickerUsers();
-    for (const DirectoryUser& u : m_store->directoryUsers())
-        names << u.shortName;
-    return names;
+            directoryNames << g.shortName;
+    else
+        for (const DirectoryUser& u : m_store->directoryUsers())
+            directoryNames << u.shortName;
+    const QStringList& picked =
+        m_draft.kind() == ACLPrincipalKind::group ? m_store->aclPickerGroups() : m_store->aclPickerUsers();
+    return ACLEntryDraft::offeredNames(m_draft.kind(), picked, directoryNames);
 }
 
 void AddACLEntrySheet::syncPrincipalSelection() {
-    const QStringList offered = suggestedPrincipals();
-    if (!m_principal.isEmpty() && offered.contains(m_principal, Qt::CaseSensitive))
-        return;
-    m_principal = offered.isEmpty() ? QString() : offered.first();
+    m_draft.syncPrincipal(suggestedPrincipals());
 }
 
 QCoro::Task<> AddACLEntrySheet::reloadPrincipals() {
     QPointer<AddACLEntrySheet> self(this);
     if (m_store && m_store->dirAdminAuthenticated()) {
-        m_isLoadingPrincipals = true;
+        m_draft.setLoadingPrincipals(true);
         updateControls();
         QPointer<RadaVuvod> store = m_store;
         co_await store->directoryActions()->loadACLPrincipals();
         if (!self)
             co_return;
-        m_isLoadingPrincipals = false;
+        m_draft.setLoadingPrincipals(false);
     }
     syncPrincipalSelection();
     updateControls();
 }
 
 void AddACLEntrySheet::setShowDirAdminAuth(bool show) {
-    m_showDirAdminAuth = show;
     if (!show) {
         if (QDialog* dialog = m_authSheet->dialog(); dialog && dialog->isVisible())
             dialog->reject();
@@ -142,23 +120,12 @@ void AddACLEntrySheet::setShowDirAdminAuth(bool show) {
         m_authSheet->present();
 }
 
-bool AddACLEntrySheet::addEnabled() const {
-    return ACLEntry::isWritablePrincipal(m_principal.trimmed()) && !m_selectedPermissions.isEmpty();
-}
-
 void AddACLEntrySheet::addAndWrite() {
-    if (!addEnabled())
+    if (!m_draft.canAdd())
         return;
-    ACLEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.principalKind = m_kind;
-    entry.principal = m_principal.trimmed();
-    entry.allow = m_allow;
-    entry.permissions = m_selectedPermissions;
-    entry.inherited = false;
     QPointer<AddACLEntrySheet> self(this);
     if (m_onAdd)
-        m_onAdd(entry);
+        m_onAdd(m_draft.entry());
     if (self)
         m_frame->dismiss();
 }
@@ -207,7 +174,7 @@ void AddACLEntrySheet::buildNotice(QVBoxLayout* column) {
     m_noticeText = SheetStyle::makeCaption(QString(), m_notice);
     noticeRow->addWidget(m_noticeText, 1);
     m_authButton = SheetStyle::makePushButton(QString(), QStringLiteral("aclSheet.auth"), m_notice);
-    SheetFrame::stylePrimary(m_authButton);
+    FormStyle::stylePrimary(m_authButton);
     connect(m_authButton, &QPushButton::clicked, this, [this] { setShowDirAdminAuth(true); });
     noticeRow->addWidget(m_authButton);
     column->addWidget(m_notice);
@@ -237,10 +204,8 @@ void AddACLEntrySheet::buildPrincipalRows(QWidget* formFrame) {
     m_kindPicker->setObjectName(QStringLiteral("aclSheet.kind"));
     m_kindPicker->addItems({QString(), QString()});
     connect(m_kindPicker, &QComboBox::activated, this, [this](int index) {
-        const ACLPrincipalKind kind = index == 1 ? ACLPrincipalKind::group : ACLPrincipalKind::user;
-        if (kind == m_kind)
+        if (!m_draft.setKind(index == 1 ? ACLPrincipalKind::group : ACLPrincipalKind::user))
             return;
-        m_kind = kind;
         syncPrincipalSelection();
         updateControls();
     });
@@ -248,7 +213,7 @@ void AddACLEntrySheet::buildPrincipalRows(QWidget* formFrame) {
     m_picker = new QComboBox(formFrame);
     m_picker->setObjectName(QStringLiteral("aclSheet.picker"));
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        m_principal = m_picker->itemText(index);
+        m_draft.setPrincipal(m_picker->itemText(index));
         updateControls();
     });
     m_pickerLabel = m_form->addLabelledRow(QString(), m_picker);
@@ -258,7 +223,7 @@ void AddACLEntrySheet::buildPrincipalRows(QWidget* formFrame) {
     m_field = new QLineEdit(fieldColumn);
     m_field->setObjectName(QStringLiteral("aclSheet.principal"));
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_principal = text;
+        m_draft.setPrincipal(text);
         updateControls();
     });
     fieldLayout->addWidget(m_field);
@@ -287,11 +252,11 @@ void AddACLEntrySheet::buildEffectRow(QWidget* formFrame) {
     }
     segmentRow->addStretch(1);
     connect(m_allowButton, &QPushButton::clicked, this, [this] {
-        m_allow = true;
+        m_draft.setAllow(true);
         updateControls();
     });
     connect(m_denyButton, &QPushButton::clicked, this, [this] {
-        m_allow = false;
+        m_draft.setAllow(false);
         updateControls();
     });
     m_effectLabel = m_form->addLabelledRow(QString(), segments);
@@ -307,14 +272,11 @@ void AddACLEntrySheet::buildPermissionRows(QWidget* formFrame) {
     auto* formColumn = static_cast<QVBoxLayout*>(formFrame->layout());
     formColumn->addWidget(m_permsTitle);
     formColumn->addWidget(permissions);
-    for (ACLPermission p : commonPresets()) {
+    for (ACLPermission p : ACLEntryDraft::commonPresets()) {
         auto* box = new QCheckBox(formFrame);
         box->setObjectName(QStringLiteral("aclSheet.perm.") + rawValue(p));
         connect(box, &QCheckBox::toggled, this, [this, p](bool on) {
-            if (on)
-                m_selectedPermissions.insert(p);
-            else
-                m_selectedPermissions.remove(p);
+            m_draft.setPermission(p, on);
             updateControls();
         });
         m_permBoxes << box;
@@ -329,7 +291,7 @@ void AddACLEntrySheet::buildButtons() {
     m_frame->setCancelButton(m_cancel);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("aclSheet.add"));
-    SheetFrame::stylePrimary(m_add);
+    FormStyle::stylePrimary(m_add);
     m_frame->setPrimary(m_add);
     connect(m_add, &QPushButton::clicked, this, [this] { addAndWrite(); });
     m_frame->addButtonBar({m_reload}, {m_cancel, m_add});
@@ -342,7 +304,7 @@ void AddACLEntrySheet::updateControls() {
     m_title->setText(t(QStringLiteral("files.addSheetTitle")));
     m_target->setText(
         L10nFormat::format(t(QStringLiteral("files.addSheetTarget")), FileNameText::visible(m_node.absolutePath)));
-    m_spinner->setVisible(m_isLoadingPrincipals);
+    m_spinner->setVisible(m_draft.isLoadingPrincipals());
 
     m_notice->setVisible(!authed);
     m_noticeText->setText(t(QStringLiteral("files.needDirAuth")));
@@ -353,7 +315,7 @@ void AddACLEntrySheet::updateControls() {
     m_stats->setText(L10nFormat::format(t(QStringLiteral("files.odPrincipalStats")), m_store->aclPickerUsers().size(),
                                         m_store->aclPickerGroups().size(), nodePath));
 
-    const bool group = m_kind == ACLPrincipalKind::group;
+    const bool group = m_draft.kind() == ACLPrincipalKind::group;
     m_kindLabel->setText(t(QStringLiteral("files.principalKind")));
     m_kindPicker->setItemText(0, m_lang->t(titleKey(ACLPrincipalKind::user)));
     m_kindPicker->setItemText(1, m_lang->t(titleKey(ACLPrincipalKind::group)));
@@ -370,34 +332,34 @@ void AddACLEntrySheet::updateControls() {
             m_picker->clear();
             m_picker->addItems(offered);
         }
-        m_picker->setCurrentIndex(offered.indexOf(m_principal));
+        m_picker->setCurrentIndex(offered.indexOf(m_draft.principal()));
     }
     m_form->setRowVisible(m_pickerLabel, hasPicker);
     m_pickerLabel->setText(t(group ? QStringLiteral("files.odGroup") : QStringLiteral("files.odUser")));
     m_fieldLabel->setText(hasPicker ? t(QStringLiteral("files.orManual"))
                                     : t(group ? QStringLiteral("files.groupName") : QStringLiteral("files.userName")));
-    if (m_field->text() != m_principal)
-        m_field->setText(m_principal);
+    if (m_field->text() != m_draft.principal())
+        m_field->setText(m_draft.principal());
     m_hint->setVisible(!hasPicker);
     m_hint->setText(t(authed ? QStringLiteral("files.manualEmpty") : QStringLiteral("files.manualBeforeAuth")));
 
     m_effectLabel->setText(t(QStringLiteral("files.effect")));
     m_allowButton->setText(t(QStringLiteral("files.allow")));
     m_denyButton->setText(t(QStringLiteral("files.deny")));
-    m_allowButton->setChecked(m_allow);
-    m_denyButton->setChecked(!m_allow);
+    m_allowButton->setChecked(m_draft.allow());
+    m_denyButton->setChecked(!m_draft.allow());
 
     m_permsTitle->setText(t(QStringLiteral("files.commonPerms")));
     for (int i = 0; i < m_permBoxes.size(); ++i) {
-        const ACLPermission p = commonPresets()[i];
+        const ACLPermission p = ACLEntryDraft::commonPresets()[i];
         const QSignalBlocker block(m_permBoxes[i]);
         m_permBoxes[i]->setText(m_lang->t(titleKey(p)));
-        m_permBoxes[i]->setChecked(m_selectedPermissions.contains(p));
+        m_permBoxes[i]->setChecked(m_draft.hasPermission(p));
     }
 
     m_reload->setText(t(QStringLiteral("files.reloadOD")));
-    m_reload->setEnabled(authed && !m_isLoadingPrincipals);
+    m_reload->setEnabled(authed && !m_draft.isLoadingPrincipals());
     m_cancel->setText(t(QStringLiteral("action.cancel")));
     ControlText::set(m_add, t(QStringLiteral("files.addAndWrite")));
-    m_add->setEnabled(addEnabled());
+    m_add->setEnabled(m_draft.canAdd());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Models/Models.h"
+#include "Store/ACLEntryDraft.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -30,25 +31,10 @@ class SheetPresenter;
 class AddACLEntrySheet : public QWidget {
     Q_OBJECT
 public:
-    // The five rights the sheet offers, in this order.
-    static const QList<ACLPermission>& commonPresets();
-
     AddACLEntrySheet(RadaVuvod* store, LanguageManager* lang, FileNode node, std::function<void(ACLEntry)> onAdd,
                      QWidget* parent = nullptr);
     ~AddACLEntrySheet() override;
 
-    ACLPrincipalKind kind() const { return m_kind; }
-    QString principal() const { return m_principal; }
-    bool allow() const { return m_allow; }
-    QSet<ACLPermission> selectedPermissions() const { return m_selectedPermissions; }
-    bool isLoadingPrincipals() const { return m_isLoadingPrincipals; }
-    bool showDirAdminAuth() const { return m_showDirAdminAuth; }
-    QDialog* dirAdminAuthDialog() const;
-
-    // The names offered for the current kind, computed at each call.
-    QStringList suggestedPrincipals() const;
-    // Keeps a principal that is offered; otherwise takes the first offered name (or none).
-    void syncPrincipalSelection();
     // Loads the directory's names when a directory administrator is signed in, then re-picks the principal.
     QCoro::Task<> reloadPrincipals();
 
@@ -64,8 +50,10 @@ private:
     void buildPermissionRows(QWidget* formFrame);
     void buildButtons();
     void updateControls();
+    // The names offered for the drafted kind from the store's lists, computed at each call.
+    QStringList suggestedPrincipals() const;
+    void syncPrincipalSelection();
     void setShowDirAdminAuth(bool show);
-    bool addEnabled() const;
     void addAndWrite();
     QString t(const QString& key) const;
 
@@ -74,12 +62,7 @@ private:
     const FileNode m_node;
     std::function<void(ACLEntry)> m_onAdd;
 
-    ACLPrincipalKind m_kind = ACLPrincipalKind::user;
-    QString m_principal;
-    bool m_allow = true;
-    QSet<ACLPermission> m_selectedPermissions;
-    bool m_isLoadingPrincipals = false;
-    bool m_showDirAdminAuth = false;
+    ACLEntryDraft m_draft;
     bool m_appeared = false;
 
     SheetFrame* m_frame = nullptr;

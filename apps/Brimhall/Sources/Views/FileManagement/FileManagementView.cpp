@@ -278,10 +278,6 @@ void FileManagementView::retranslate() {
 
 // --- Add-entry sheet -----------------------------------------------------------------------------------------
 
-QDialog* FileManagementView::addSheetDialog() const {
-    return m_addSheet->dialog();
-}
-
 void FileManagementView::openAddSheet(const QUuid& id) {
     if (m_addSheet->dialog() || !m_store)
         return;
@@ -366,7 +362,6 @@ QCoro::Task<bool> FileManagementView::confirmPropagation(int items) {
     connect(box, &QMessageBox::buttonClicked, box, [settle, go](QAbstractButton* clicked) { settle(clicked == go); });
     connect(box, &QDialog::finished, box, [settle] { settle(false); });
     connect(box, &QObject::destroyed, [settle] { settle(false); });
-    m_propagateConfirm = box;
     box->open();
     const bool result = co_await answered;
     co_return result;

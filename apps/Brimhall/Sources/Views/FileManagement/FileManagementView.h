@@ -33,10 +33,6 @@ public:
     // The selected node as the store holds it now.
     std::optional<FileNode> selectedNode() const;
     bool isVolumeRoot(const FileNode& node) const;
-    // The presented add-entry sheet's dialog, while one is open.
-    QDialog* addSheetDialog() const;
-    // The question Propagate asks before it writes, while it is open.
-    QDialog* propagateConfirmation() const { return m_propagateConfirm.data(); }
 
     // As the tree list's selection: clears the entry selection and rereads the node (only on a real change).
     void selectFile(const std::optional<QUuid>& id);
@@ -71,7 +67,6 @@ private:
     std::optional<QUuid> m_selectedACLID;
     std::optional<QUuid> m_addACLTarget;
     SheetPresenter* m_addSheet = nullptr;
-    QPointer<QDialog> m_propagateConfirm;
     int m_treeRefreshes = 0; // tree refreshes awaiting their scan
 
     FileBrowserPane* m_browser = nullptr;

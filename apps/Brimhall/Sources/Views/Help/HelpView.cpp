@@ -114,14 +114,6 @@ void HelpView::setSelection(HelpTopic topic) {
     showPage();
 }
 
-QString HelpView::pageTitle() const {
-    return m_pageTitle->text();
-}
-
-QString HelpView::pageBody() const {
-    return m_pageBody->text();
-}
-
 void HelpView::showPage() {
     m_pageSymbol->setSymbol(systemImage(m_selection));
     m_pageTitle->setText(m_lang->t(titleKey(m_selection)));

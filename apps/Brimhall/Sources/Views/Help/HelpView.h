@@ -19,10 +19,6 @@ public:
     HelpTopic selection() const { return m_selection; }
     void setSelection(HelpTopic topic);
 
-    QListView* topicList() const { return m_list; }
-    QString pageTitle() const;
-    QString pageBody() const;
-
 private:
     void showPage();
 

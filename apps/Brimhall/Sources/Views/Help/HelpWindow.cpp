@@ -1,8 +1,8 @@
 #include "Views/Help/HelpWindow.h"
 
 #include "Localization/LanguageManager.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Help/HelpView.h"
-#include "Views/Sheets/SheetFrame.h"
 
 #include <QVBoxLayout>
 
@@ -12,7 +12,7 @@ HelpWindow::HelpWindow(LanguageManager* lang, QWidget* parent) : QWidget(parent,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     resize(860, 560);
-    SheetFrame::closeOnCancelKeys(this);
+    FormStyle::closeOnCancelKeys(this);
     rebuild();
     connect(lang, &LanguageManager::languageChanged, this, &HelpWindow::rebuild);
 }

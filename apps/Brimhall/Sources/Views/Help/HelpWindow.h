@@ -13,7 +13,6 @@ class HelpWindow : public QWidget {
 public:
     explicit HelpWindow(LanguageManager* lang, QWidget* parent = nullptr);
 
-    HelpView* view() const { return m_view; }
     // The content's minimum size (720 x 480).
     static QSize contentMinimumSize() { return {720, 480}; }
 

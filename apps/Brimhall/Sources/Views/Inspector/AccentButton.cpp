@@ -3,7 +3,7 @@
 #include "Theme/SymbolIcons.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/Components/FormStyle.h"
 
 #include <QEvent>
 
@@ -27,5 +27,5 @@ bool AccentButton::event(QEvent* event) {
 void AccentButton::applyStyle() {
     if (!m_prominent)
         return;
-    SheetFrame::stylePrimary(this);
+    FormStyle::stylePrimary(this);
 }

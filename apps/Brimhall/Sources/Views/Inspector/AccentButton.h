@@ -7,7 +7,6 @@ class AccentButton : public QPushButton {
     Q_OBJECT
 public:
     AccentButton(const QString& text, const QString& symbol, bool prominent, QWidget* parent = nullptr);
-    bool isProminent() const { return m_prominent; }
 
 protected:
     bool event(QEvent* event) override;

@@ -11,7 +11,6 @@
 
 #include <QVBoxLayout>
 
-
 ComputerInspector::ComputerInspector(LanguageManager* lang, const XsanComputer& computer, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("computerInspector"));
@@ -29,7 +28,7 @@ ComputerInspector::ComputerInspector(LanguageManager* lang, const XsanComputer& 
     else if (computer.status == ComputerStatus::warning)
         statusText = t("insp.warning");
     auto* role = new InspectorSection(t("insp.section.role"), this);
-    role->addRow(t("insp.role"), localizedTitle(computer.role));
+    role->addRow(t("insp.role"), title(computer.role).render(lang->language()));
     role->addRow(t("inspector.status"), statusText);
     role->addRow(t("insp.authenticated"), computer.authenticated ? t("insp.yes") : t("insp.no"));
     column->addWidget(role);

@@ -5,11 +5,11 @@
 #include "Store/RadaVuvod.h"
 #include "Theme/StatusLight.h"
 #include "Theme/TextStyles.h"
+#include "Views/Components/LogEntryText.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Inspector/AccentButton.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Views/Logs/LogsTableModel.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -28,7 +28,7 @@ LogInspector::LogInspector(RadaVuvod* store, LanguageManager* lang, const SANLog
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new InspectorHeader(new StatusLight(StatusLights::of(entry.severity), 9),
-                                          LogsTableModel::summaryText(entry), 0, this));
+                                          LogEntryText::summary(entry), 0, this));
 
     auto* log = new InspectorSection(t("insp.section.log"), this);
     log->addRow(t("insp.level"), lang->t(titleKey(entry.severity)));
@@ -51,7 +51,8 @@ LogInspector::LogInspector(RadaVuvod* store, LanguageManager* lang, const SANLog
         auto* box = new QWidget(this);
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(0, 8, 0, 0);
-        auto* go = new AccentButton(L10nFormat::format(t("insp.gotoAsset"), title(target)), QString(), false, box);
+        auto* go = new AccentButton(L10nFormat::format(t("insp.gotoAsset"), title(target).render(lang->language())),
+                                    QString(), false, box);
         go->setObjectName(QStringLiteral("logInspectorGoto"));
         QPointer<RadaVuvod> weakStore(store);
         connect(go, &QPushButton::clicked, this, [weakStore, target] {

@@ -67,7 +67,7 @@ SANSummaryInspector::SANSummaryInspector(RadaVuvod* store, LanguageManager* lang
     auto* sanSection = new InspectorSection(t("inspector.section.san"), this);
     sanSection->addRow(t("inspector.displayName"), san.name);
     sanSection->addRow(t("inspector.hostname"), store->hostName().isEmpty() ? kDash : store->hostName());
-    sanSection->addRow(t("inspector.mds"), deployment.mdsChipTitle());
+    sanSection->addRow(t("inspector.mds"), deployment.mdsChipTitle().render(lang->language()));
     sanSection->addRow(t("inspector.registeredSAN"), deployment.listedSanName.value_or(t("inspector.noneValue")));
     sanSection->addRow(t("inspector.mdsDetail"), localizedDeploymentDetail(deployment.mdsDetail, *lang));
     sanSection->addRow(t("inspector.admin"), san.adminName);
@@ -75,7 +75,7 @@ SANSummaryInspector::SANSummaryInspector(RadaVuvod* store, LanguageManager* lang
     column->addWidget(sanSection);
 
     auto* odSection = new InspectorSection(t("inspector.section.od"), this);
-    odSection->addRow(t("inspector.status"), deployment.odChipTitle());
+    odSection->addRow(t("inspector.status"), deployment.odChipTitle().render(lang->language()));
     odSection->addRow(t("inspector.detail"), localizedDeploymentDetail(deployment.odDetail, *lang));
     odSection->addRow(t("inspector.home"), san.odMaster);
     odSection->addRow(t("inspector.searchPath"), san.odSearchPath);

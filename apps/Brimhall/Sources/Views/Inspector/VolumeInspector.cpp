@@ -14,7 +14,6 @@
 #include "Views/Components/StatusLights.h"
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
-#include "Views/Volumes/VolumeRow.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -65,7 +64,7 @@ VolumeInspector::VolumeInspector(LanguageManager* lang, const XsanVolume& volume
     column->addWidget(new InspectorHeader(new StatusLight(StatusLights::of(volume.state), 9), volume.name, 0, this));
 
     auto* status = new InspectorSection(t("insp.section.status"), this);
-    status->addRow(t("inspector.status"), localizedTitle(volume.state));
+    status->addRow(t("inspector.status"), title(volume.state).render(lang->language()));
     status->addRow(t("insp.ownerMDC"), volume.ownerMDC);
     status->addRow(t("insp.type"), volume.volumeType);
     if (volume.failureReason) {

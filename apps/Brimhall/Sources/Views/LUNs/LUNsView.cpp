@@ -370,8 +370,8 @@ void LUNsView::updateButtons() {
 void LUNsView::rebuildEmptyState() {
     // The empty state tells of the last scan, whichever chip is chosen.
     const LUNQueryStatus status = m_store->lunQueryStatus();
-    auto* empty =
-        new EmptyStateView(QStringLiteral("internaldrive"), status.emptyTitle(), status.emptyMessage(), m_content);
+    auto* empty = new EmptyStateView(QStringLiteral("internaldrive"), status.emptyTitle().render(m_lang->language()),
+                                     status.emptyMessage().render(m_lang->language()), m_content);
     empty->setObjectName(QStringLiteral("lunsEmptyState"));
     if (const UiText failure = status.emptyFailure(); failure.hasDetails()) {
         auto* message = new DetailsMessage(QStringLiteral("lunsEmptyMessage"), empty);

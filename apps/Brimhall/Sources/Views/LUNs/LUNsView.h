@@ -45,13 +45,7 @@ public:
     // The context menu for the rows it opens on (the empty set for the empty area).
     QMenu* makeContextMenu(const QList<QUuid>& ids, QWidget* parent);
 
-    QTableView* table() const { return m_table; }
     LUNTableModel* model() const { return m_model; }
-    FilterChipBar* chips() const { return m_chips; }
-    EmptyStateView* emptyState() const { return m_empty; }
-    QPushButton* refreshButton() const { return m_refresh; }
-    QPushButton* labelSelectedButton() const { return m_labelSelected; }
-    QPushButton* labelUnlabeledButton() const { return m_labelUnlabeled; }
 
 private:
     QSet<QUuid> labelableOf(const QList<QUuid>& ids) const;

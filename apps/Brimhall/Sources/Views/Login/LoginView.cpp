@@ -430,7 +430,7 @@ void LoginView::refreshFromSession() {
     // While the check runs the password may be typed already: a sign-in waits for the check's answer.
     const bool checking = m_auth && !m_auth->isAdminUserKnown();
     if (m_auth)
-        m_identity->setText(m_auth->displayIdentity());
+        m_identity->setText(m_auth->displayIdentity().render(m_lang->language()));
     const QColor statusColor = admin ? XsanTheme::statusOnline() : XsanTheme::statusOffline();
     m_adminSymbol->setSymbol(admin ? QStringLiteral("checkmark.shield.fill")
                                    : QStringLiteral("exclamationmark.shield.fill"));

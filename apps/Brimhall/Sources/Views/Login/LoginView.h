@@ -18,11 +18,7 @@ public:
     LoginView(AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
 
     bool isBusy() const { return m_isBusy; }
-    QLineEdit* passwordField() const { return m_password; }
     QSize minimumSizeHint() const override;
-
-    // The animated backdrop behind the form.
-    QWidget* backdrop() const { return m_backdrop; }
 
     // Both triggers (the button and Return) start this; a second call while one runs does nothing.
     QCoro::Task<> submit();

@@ -1,6 +1,7 @@
 #include "Views/Logs/LogsTableModel.h"
 
 #include "Localization/LanguageManager.h"
+#include "Views/Components/LogEntryText.h"
 
 #include <algorithm>
 
@@ -53,19 +54,8 @@ void LogsTableModel::prepareTexts() {
     m_texts.clear();
     m_texts.reserve(m_all.size());
     for (const SANLogEntry& e : std::as_const(m_all))
-        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(), summaryText(e),
-                        e.localizedDetail()});
-}
-
-QString LogsTableModel::summaryText(const SANLogEntry& entry) {
-    const QString title = entry.localizedTitle();
-    const QString detail = entry.localizedDetail();
-    // A title cut from its detail mid-word gets an ellipsis; one that ends where a word ends reads whole.
-    const qsizetype cut = title.size();
-    if (cut > 0 && detail.size() > cut && detail.startsWith(title) && title.back().isLetterOrNumber() &&
-        detail.at(cut).isLetterOrNumber())
-        return title.trimmed() + QStringLiteral("…");
-    return title;
+        m_texts.append({lang.t(titleKey(e.severity)), timeText(e.timestamp), e.localizedSource(),
+                        LogEntryText::summary(e), e.localizedDetail()});
 }
 
 void LogsTableModel::retranslate() {

@@ -37,8 +37,6 @@ public:
     static QList<SANLogEntry> filteredLogs(const QList<SANLogEntry>& logs, std::optional<SANLogSeverity> filter);
     // "yyyy-MM-dd HH:mm:ss" in this computer's time zone.
     static QString timeText(const QDateTime& timestamp);
-    // The entry's title as a summary: a title cut from the start of a longer message ends in an ellipsis.
-    static QString summaryText(const SANLogEntry& entry);
 
     // The entries of a refresh, shown under the current filter.
     void setLogs(const QList<SANLogEntry>& logs);

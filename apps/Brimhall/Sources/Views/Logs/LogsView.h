@@ -31,9 +31,7 @@ public:
     LogFilter filter() const { return m_filter; }
     void setFilter(LogFilter filter);
     QSet<QUuid> selection() const { return QSet<QUuid>(m_selection.cbegin(), m_selection.cend()); }
-    QTableView* table() const { return m_table; }
     LogsTableModel* model() const { return m_model; }
-    FilterChipBar* chips() const { return m_chips; }
     // The context menu for the current selection: one item to the related section, or no item at all.
     QMenu* makeContextMenu(QWidget* parent);
 

@@ -293,7 +293,3 @@ void ContentView::buildSheetSpecs() {
           {"wiz.export.title", {}, [this] { return new ExportClientProfileSheet(m_store, m_lang); }}},
          {Sheet::dirAdminAuth, {"wiz.dirAuth.title", {}, [this] { return new DirAdminAuthSheet(m_store, m_lang); }}}});
 }
-
-QDialog* ContentView::presentedSheet(Sheet sheet) const {
-    return m_sheets->dialog(sheet);
-}

@@ -35,15 +35,6 @@ public:
     static QSize contentMinimumSize() { return {1180, 760}; }
 
     SidebarView* sidebar() const { return m_sidebar; }
-    MainToolbar* mainToolbar() const { return m_toolbar; }
-    QSplitter* splitter() const { return m_split; }
-    QWidget* sectionScreen() const { return m_screen; }
-    // The inspector column, present only while it is shown.
-    QWidget* inspectorColumn() const { return m_inspector; }
-    // The failure of the last action started on this screen, shown above it.
-    ActionOutcomeBar* actionOutcome() const { return m_outcome; }
-    // The open sheet of that kind, if any (the first eight of `Sheet` are the main view's).
-    QDialog* presentedSheet(Sheet sheet) const;
 
     // The window title: the selected section's title.
     QString title() const;

@@ -12,6 +12,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
 #include "Views/Components/BusySpinner.h"
+#include "Views/Components/ControlText.h"
 #include "Views/Components/LiveText.h"
 #include "Views/Components/ToolbarSANStatusCard.h"
 
@@ -73,75 +74,11 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     m_card = new ToolbarSANStatusCard(QString(), std::nullopt, StatusLight::Kind::warning, std::nullopt, this);
     addWidget(m_card);
     addWidget(expandingSpacer(this));
-
     // Trailing group.
-    m_add = new QToolButton(this);
-    m_add->setObjectName(QStringLiteral("toolbarAdd"));
-    m_add->setIcon(toolbarIcon(QStringLiteral("plus")));
-    LiveText::toolTip(lang, m_add, QStringLiteral("toolbar.add"));
-    m_add->setAutoRaise(true);
-    connect(m_add, &QToolButton::clicked, this, [this] { m_store->sheets()->present(Sheet::createVolume); });
-    addWidget(m_add);
-
-    m_actions = new QToolButton(this);
-    m_actions->setObjectName(QStringLiteral("toolbarActions"));
-    m_actions->setIcon(toolbarIcon(QStringLiteral("gearshape")));
-    LiveText::toolTip(lang, m_actions, QStringLiteral("toolbar.actions"));
-    m_actions->setAutoRaise(true);
-    m_actions->setPopupMode(QToolButton::InstantPopup);
-    m_actionsMenu = new QMenu(m_actions);
-    m_actionsMenu->setObjectName(QStringLiteral("actionsMenu"));
-    buildActionsMenu();
-    m_actions->setMenu(m_actionsMenu);
-    addWidget(m_actions);
-
-    auto* spinner = new BusySpinner(14, this);
-    spinner->setObjectName(QStringLiteral("toolbarBusy"));
-    m_busyAction = addWidget(spinner);
-    m_busyAction->setVisible(store->isBusy());
-    connect(store, &RadaVuvod::isBusyChanged, this, [this] { m_busyAction->setVisible(m_store->isBusy()); });
-
-    m_inspector = new QToolButton(this);
-    m_inspector->setObjectName(QStringLiteral("toolbarInspector"));
-    m_inspector->setIcon(toolbarIcon(QStringLiteral("sidebar.trailing")));
-    LiveText::toolTip(lang, m_inspector, QStringLiteral("toolbar.inspector"));
-    m_inspector->setAutoRaise(true);
-    m_inspector->setGraphicsEffect(new QGraphicsOpacityEffect(m_inspector));
-    connect(m_inspector, &QToolButton::clicked, this,
-            [this] { m_store->input().setShowInspector(!m_store->showInspector()); });
-    addWidget(m_inspector);
-
-    m_language = new QToolButton(this);
-    m_language->setObjectName(QStringLiteral("toolbarLanguage"));
-    LiveText::follow(lang, m_language, [this] {
-        const bool english = m_lang->language() == AppLanguage::english;
-        m_language->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
-        m_language->setToolTip(m_lang->t(QStringLiteral("toolbar.languageHelp")));
-    });
-    m_language->setFont(TextStyles::systemFont(11, QFont::Bold, TextStyles::Design::rounded));
-    m_language->setMinimumWidth(18);
-    m_language->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_language->setAutoRaise(true);
-    connect(m_language, &QToolButton::clicked, lang, &LanguageManager::toggle, Qt::QueuedConnection);
-    // Where the toggle restarts the application, it would cut off a write the store has under way.
-    const auto followBusy = [this] {
-        m_language->setEnabled(!(LanguageManager::runsFromApplicationBundle() && m_store->isBusy()));
-    };
-    followBusy();
-    connect(store, &RadaVuvod::isBusyChanged, m_language, followBusy);
-    addWidget(m_language);
-
-    // The account menu.
-    m_account = new QToolButton(this);
-    m_account->setObjectName(QStringLiteral("toolbarAccount"));
-    m_account->setPopupMode(QToolButton::InstantPopup);
-    m_account->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_account->setAutoRaise(true);
-    m_accountMenu = new QMenu(m_account);
-    m_accountMenu->setObjectName(QStringLiteral("accountMenu"));
-    connect(m_accountMenu, &QMenu::aboutToShow, this, &MainToolbar::rebuildAccountMenu);
-    m_account->setMenu(m_accountMenu);
-    addWidget(m_account);
+    addActionButtons();
+    addInspectorToggle();
+    addLanguageButton();
+    addAccountButton();
 
     connect(store, &RadaVuvod::selectedAssetChanged, this, &MainToolbar::refreshInspectorToggle);
     for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::toolchainAvailableChanged})
@@ -165,13 +102,82 @@ MainToolbar::MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* l
     });
 }
 
-bool MainToolbar::busyIndicatorShown() const {
-    return m_busyAction->isVisible();
+// Add, the actions menu and the busy spinner.
+void MainToolbar::addActionButtons() {
+    LanguageManager* lang = m_lang;
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("toolbarAdd"));
+    m_add->setIcon(toolbarIcon(QStringLiteral("plus")));
+    LiveText::toolTip(lang, m_add, QStringLiteral("toolbar.add"));
+    m_add->setAutoRaise(true);
+    connect(m_add, &QToolButton::clicked, this, [this] { m_store->sheets()->present(Sheet::createVolume); });
+    addWidget(m_add);
+
+    m_actions = new QToolButton(this);
+    m_actions->setObjectName(QStringLiteral("toolbarActions"));
+    m_actions->setIcon(toolbarIcon(QStringLiteral("gearshape")));
+    LiveText::toolTip(lang, m_actions, QStringLiteral("toolbar.actions"));
+    m_actions->setAutoRaise(true);
+    m_actions->setPopupMode(QToolButton::InstantPopup);
+    m_actionsMenu = new QMenu(m_actions);
+    m_actionsMenu->setObjectName(QStringLiteral("actionsMenu"));
+    buildActionsMenu();
+    m_actions->setMenu(m_actionsMenu);
+    addWidget(m_actions);
+
+    auto* spinner = new BusySpinner(14, this);
+    spinner->setObjectName(QStringLiteral("toolbarBusy"));
+    m_busyAction = addWidget(spinner);
+    m_busyAction->setVisible(m_store->isBusy());
+    connect(m_store, &RadaVuvod::isBusyChanged, this, [this] { m_busyAction->setVisible(m_store->isBusy()); });
 }
 
-qreal MainToolbar::inspectorOpacity() const {
-    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_inspector->graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
+void MainToolbar::addInspectorToggle() {
+    m_inspector = new QToolButton(this);
+    m_inspector->setObjectName(QStringLiteral("toolbarInspector"));
+    m_inspector->setIcon(toolbarIcon(QStringLiteral("sidebar.trailing")));
+    LiveText::toolTip(m_lang, m_inspector, QStringLiteral("toolbar.inspector"));
+    m_inspector->setAutoRaise(true);
+    m_inspector->setGraphicsEffect(new QGraphicsOpacityEffect(m_inspector));
+    connect(m_inspector, &QToolButton::clicked, this, [this] { m_store->input().setShowInspector(!m_store->showInspector()); });
+    addWidget(m_inspector);
+}
+
+void MainToolbar::addLanguageButton() {
+    LanguageManager* lang = m_lang;
+    m_language = new QToolButton(this);
+    m_language->setObjectName(QStringLiteral("toolbarLanguage"));
+    LiveText::follow(lang, m_language, [this] {
+        const bool english = m_lang->language() == AppLanguage::english;
+        m_language->setText(english ? QStringLiteral("中") : QStringLiteral("EN"));
+        m_language->setToolTip(m_lang->t(QStringLiteral("toolbar.languageHelp")));
+    });
+    m_language->setFont(TextStyles::systemFont(11, QFont::Bold, TextStyles::Design::rounded));
+    m_language->setMinimumWidth(18);
+    m_language->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_language->setAutoRaise(true);
+    connect(m_language, &QToolButton::clicked, lang, &LanguageManager::toggle, Qt::QueuedConnection);
+    // Where the toggle restarts the application, it would cut off a write the store has under way.
+    const auto followBusy = [this] {
+        m_language->setEnabled(!(LanguageManager::runsFromApplicationBundle() && m_store->isBusy()));
+    };
+    followBusy();
+    connect(m_store, &RadaVuvod::isBusyChanged, m_language, followBusy);
+    addWidget(m_language);
+}
+
+// The account button and its menu.
+void MainToolbar::addAccountButton() {
+    m_account = new QToolButton(this);
+    m_account->setObjectName(QStringLiteral("toolbarAccount"));
+    m_account->setPopupMode(QToolButton::InstantPopup);
+    m_account->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_account->setAutoRaise(true);
+    m_accountMenu = new QMenu(m_account);
+    m_accountMenu->setObjectName(QStringLiteral("accountMenu"));
+    connect(m_accountMenu, &QMenu::aboutToShow, this, &MainToolbar::rebuildAccountMenu);
+    m_account->setMenu(m_accountMenu);
+    addWidget(m_account);
 }
 
 void MainToolbar::buildActionsMenu() {
@@ -256,7 +262,8 @@ void MainToolbar::rebuildAccountMenu() {
     const bool tools = m_store->toolchainAvailable();
     const bool ready = m_auth && m_auth->sudoReady();
     const QFont body = TextStyles::font(TextStyles::Style::body);
-    m_accountMenu->addAction(infoRow(m_accountMenu, QString(), m_auth ? m_auth->displayIdentity() : QString(), body,
+    m_accountMenu->addAction(infoRow(m_accountMenu, QString(),
+                                     m_auth ? m_auth->displayIdentity().render(m_lang->language()) : QString(), body,
                                      QStringLiteral("accountIdentity")));
     m_accountMenu->addAction(
         infoRow(m_accountMenu, tools ? QStringLiteral("bolt.fill") : QStringLiteral("exclamationmark.triangle"),
@@ -271,15 +278,19 @@ void MainToolbar::rebuildAccountMenu() {
                                          TextStyles::font(TextStyles::Style::caption),
                                          QStringLiteral("accountLastOperation")));
     m_accountMenu->addSeparator();
-    QAction* logout = m_accountMenu->addAction(m_lang->t(QStringLiteral("action.logout")));
+    addLogoutAction(m_accountMenu, m_auth, m_lang);
+}
+
+QAction* MainToolbar::addLogoutAction(QMenu* menu, AuthSession* auth, LanguageManager* lang) {
+    QAction* logout = menu->addAction(ControlText::literal(lang->t(QStringLiteral("action.logout"))));
     logout->setObjectName(QStringLiteral("action.logout"));
-    QPointer<AuthSession> auth = m_auth;
     // Queued: signing out replaces the window's content, this toolbar included.
-    connect(
-        logout, &QAction::triggered, this,
-        [auth] {
-            if (auth)
-                auth->logout();
+    QObject::connect(
+        logout, &QAction::triggered, logout,
+        [session = QPointer<AuthSession>(auth)] {
+            if (session)
+                session->logout();
         },
         Qt::QueuedConnection);
+    return logout;
 }

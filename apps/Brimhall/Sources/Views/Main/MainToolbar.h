@@ -18,25 +18,20 @@ class MainToolbar : public QToolBar {
 public:
     MainToolbar(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
 
-    QToolButton* addButton() const { return m_add; }
-    QToolButton* actionsButton() const { return m_actions; }
-    QToolButton* inspectorButton() const { return m_inspector; }
-    QToolButton* languageButton() const { return m_language; }
-    QToolButton* accountButton() const { return m_account; }
-    QMenu* actionsMenu() const { return m_actionsMenu; }
-    QMenu* accountMenu() const { return m_accountMenu; }
-    ToolbarSANStatusCard* statusCard() const { return m_card; }
-    bool busyIndicatorShown() const;
-    // Opacity the inspector toggle is drawn at (0.35 while disabled).
-    qreal inspectorOpacity() const;
-
     // The account menu's entries, rebuilt from the session and the store (each time it opens, too).
     void rebuildAccountMenu();
+
+    // The sign-out item of the menu bar and the account menu, added to `menu`.
+    static QAction* addLogoutAction(QMenu* menu, AuthSession* auth, LanguageManager* lang);
 
     // Refresh: the SAN data, then the users and groups when that section is shown.
     static QCoro::Task<> refreshAction(QPointer<RadaVuvod> store);
 
 private:
+    void addActionButtons();
+    void addInspectorToggle();
+    void addLanguageButton();
+    void addAccountButton();
     void buildActionsMenu();
     void refreshInspectorToggle();
     void refreshCard();

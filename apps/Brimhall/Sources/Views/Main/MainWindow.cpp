@@ -26,10 +26,6 @@ MainWindow::MainWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lan
     }
 }
 
-LoginView* MainWindow::loginView() const {
-    return qobject_cast<LoginView*>(centralWidget());
-}
-
 ContentView* MainWindow::contentView() const {
     return qobject_cast<ContentView*>(centralWidget());
 }

@@ -8,16 +8,12 @@
 class AuthSession;
 class ContentView;
 class LanguageManager;
-class LoginView;
 class RadaVuvod;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(RadaVuvod* store, AuthSession* auth, LanguageManager* lang, QWidget* parent = nullptr);
-
-    LoginView* loginView() const;
-    ContentView* contentView() const;
 
 signals:
     // The content was replaced (sign-in or sign-out).
@@ -26,6 +22,7 @@ signals:
     void defaultFrameWanted();
 
 private:
+    ContentView* contentView() const;
     void rebuildContent();
     void updateTitle();
 

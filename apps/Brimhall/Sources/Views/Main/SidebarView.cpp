@@ -56,7 +56,6 @@ public:
         m_on = on;
         update();
     }
-    bool isOn() const { return m_on; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -167,8 +166,26 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addLayout(makeHeader());
+    column->addWidget(new SidebarDivider(this));
+    column->addLayout(makeSectionList(), 1);
+    column->addWidget(new SidebarDivider(this));
+    column->addSpacing(10);
+    column->addLayout(makeFooter());
 
-    // Header.
+    connect(store, &RadaVuvod::selectedAssetChanged, this, &SidebarView::refreshSelection);
+    for (auto signal :
+         {&RadaVuvod::volumesChanged, &RadaVuvod::lunsChanged, &RadaVuvod::computersChanged, &RadaVuvod::logsChanged})
+        connect(store, signal, this, &SidebarView::refreshBadges);
+    for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::deploymentChanged})
+        connect(store, signal, this, &SidebarView::refreshFooter);
+    refreshSelection();
+    refreshBadges();
+    LiveText::follow(lang, this, [this] { refreshFooter(); });
+}
+
+// The logo, the product's name and its tagline.
+QLayout* SidebarView::makeHeader() {
     auto* header = new QVBoxLayout;
     header->setContentsMargins(16, 16, 16, 12);
     header->setSpacing(6);
@@ -179,16 +196,18 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     product->setAlignment(Qt::AlignHCenter);
     header->addWidget(product);
     auto* tagline = new ThemedLabel(
-        lang->t(QStringLiteral("brand.tagline")), TextStyles::font(Style::caption2),
+        m_lang->t(QStringLiteral("brand.tagline")), TextStyles::font(Style::caption2),
         [] { return SystemColors::secondaryLabel(); }, this);
     tagline->setObjectName(QStringLiteral("sidebarTagline"));
-    LiveText::label(lang, tagline, QStringLiteral("brand.tagline"));
+    LiveText::label(m_lang, tagline, QStringLiteral("brand.tagline"));
     tagline->setAlignment(Qt::AlignHCenter);
     header->addWidget(tagline);
-    column->addLayout(header);
-    column->addWidget(new SidebarDivider(this));
+    return header;
+}
 
-    // Section list.
+// The group's title over one row per section.
+QLayout* SidebarView::makeSectionList() {
+    LanguageManager* lang = m_lang;
     auto* list = new QVBoxLayout;
     list->setContentsMargins(10, 0, 10, 0);
     list->setSpacing(2);
@@ -214,12 +233,11 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
         m_rows.insert(asset, row);
     }
     list->addStretch(1);
-    column->addLayout(list, 1);
+    return list;
+}
 
-    column->addWidget(new SidebarDivider(this));
-    column->addSpacing(10);
-
-    // Footer.
+// The SAN's name and the controller's chip, the host and its metadata network, the directory's chip.
+QLayout* SidebarView::makeFooter() {
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(16, 12, 16, 8);
     footer->setSpacing(8);
@@ -233,6 +251,7 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
     line1->addSpacing(4);
     line1->addStretch(1);
     m_mdsDot = new StatusDot(6, this);
+    m_mdsDot->setObjectName(QStringLiteral("sidebarMdsDot"));
     m_mdsChip = new ThemedLabel(
         QString(), TextStyles::font(Style::caption2), [] { return SystemColors::secondaryLabel(); }, this);
     m_mdsChip->setObjectName(QStringLiteral("sidebarMdsChip"));
@@ -262,21 +281,12 @@ SidebarView::SidebarView(RadaVuvod* store, LanguageManager* lang, QWidget* paren
         QString(), TextStyles::font(Style::caption2), [] { return SystemColors::secondaryLabel(); }, this);
     m_odChip->setObjectName(QStringLiteral("sidebarOdChip"));
     m_odDot = new StatusDot(5, this);
+    m_odDot->setObjectName(QStringLiteral("sidebarOdDot"));
     line3->addWidget(m_odChip, 0, Qt::AlignVCenter);
     line3->addWidget(m_odDot, 0, Qt::AlignVCenter);
     line3->addStretch(1);
     footer->addLayout(line3);
-    column->addLayout(footer);
-
-    connect(store, &RadaVuvod::selectedAssetChanged, this, &SidebarView::refreshSelection);
-    for (auto signal :
-         {&RadaVuvod::volumesChanged, &RadaVuvod::lunsChanged, &RadaVuvod::computersChanged, &RadaVuvod::logsChanged})
-        connect(store, signal, this, &SidebarView::refreshBadges);
-    for (auto signal : {&RadaVuvod::sanChanged, &RadaVuvod::hostNameChanged, &RadaVuvod::deploymentChanged})
-        connect(store, signal, this, &SidebarView::refreshFooter);
-    refreshSelection();
-    refreshBadges();
-    LiveText::follow(lang, this, [this] { refreshFooter(); });
+    return footer;
 }
 
 QString SidebarView::symbolName(SANAsset asset) {
@@ -405,35 +415,13 @@ void SidebarView::refreshFooter() {
     m_sanName->setText(san.name.isEmpty() ? QStringLiteral("SAN") : san.name);
     const HostDeploymentStatus deployment = m_store->deployment();
     m_mdsDot->setOn(deployment.mds == HostDeploymentStatus::MDSStatus::controller);
-    m_mdsChip->setText(deployment.mdsChipTitle());
+    m_mdsChip->setText(deployment.mdsChipTitle().render(m_lang->language()));
     const QString host = m_store->hostName();
     m_host->setText(host.isEmpty() ? kDash : host);
     m_metaNet->setText(san.metadataNetwork.isEmpty() ? kDash : san.metadataNetwork);
-    m_odChip->setText(deployment.odChipTitle());
+    m_odChip->setText(deployment.odChipTitle().render(m_lang->language()));
     m_odDot->setOn(deployment.od == HostDeploymentStatus::ODStatus::master ||
                    deployment.od == HostDeploymentStatus::ODStatus::replica);
-}
-
-QString SidebarView::footerSanName() const {
-    return m_sanName->text();
-}
-QString SidebarView::footerHostName() const {
-    return m_host->text();
-}
-QString SidebarView::footerMetadataNetwork() const {
-    return m_metaNet->text();
-}
-QString SidebarView::footerMdsChip() const {
-    return m_mdsChip->text();
-}
-QString SidebarView::footerOdChip() const {
-    return m_odChip->text();
-}
-bool SidebarView::footerMdsOnline() const {
-    return m_mdsDot->isOn();
-}
-bool SidebarView::footerOdOnline() const {
-    return m_odDot->isOn();
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {

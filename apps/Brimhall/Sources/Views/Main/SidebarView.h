@@ -13,6 +13,7 @@
 class RadaVuvod;
 class LanguageManager;
 class QLabel;
+class QLayout;
 class ElidedLabel;
 
 // One clickable section row: symbol, title and an optional badge; draws its own selection highlight.
@@ -58,19 +59,15 @@ public:
     static std::optional<SidebarRow::Badge> badgeFor(SANAsset asset, const RadaVuvod& store);
 
     SidebarRow* row(SANAsset asset) const { return m_rows.value(asset); }
-    QString footerSanName() const;
-    QString footerHostName() const;
-    QString footerMetadataNetwork() const;
-    QString footerMdsChip() const;
-    QString footerOdChip() const;
-    bool footerMdsOnline() const;
-    bool footerOdOnline() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLayout* makeHeader();
+    QLayout* makeSectionList();
+    QLayout* makeFooter();
     void refreshSelection();
     void refreshBadges();
     void refreshFooter();

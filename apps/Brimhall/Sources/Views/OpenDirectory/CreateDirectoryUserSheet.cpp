@@ -3,6 +3,7 @@
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
 #include "Store/RadaVuvodDirectoryActions.h"
@@ -27,10 +28,10 @@ CreateDirectoryUserSheet::CreateDirectoryUserSheet(RadaVuvod* store, LanguageMan
     auto* form = new QVBoxLayout;
     form->setContentsMargins(20, 12, 20, 12);
     form->setSpacing(0);
-    m_shortName = SheetFrame::textField(this, QStringLiteral("odShortName"));
-    m_fullName = SheetFrame::textField(this, QStringLiteral("odFullName"));
-    m_password = SheetFrame::textField(this, QStringLiteral("odPassword"), {}, {}, SheetFrame::Echo::secure);
-    m_verify = SheetFrame::textField(this, QStringLiteral("odVerify"), {}, {}, SheetFrame::Echo::secure);
+    m_shortName = FormStyle::textField(this, QStringLiteral("odShortName"));
+    m_fullName = FormStyle::textField(this, QStringLiteral("odFullName"));
+    m_password = FormStyle::textField(this, QStringLiteral("odPassword"), {}, {}, FormStyle::Echo::secure);
+    m_verify = FormStyle::textField(this, QStringLiteral("odVerify"), {}, {}, FormStyle::Echo::secure);
     GroupedFormSection* account = addSection(form, QStringLiteral("od.accountSection"));
     addRow(account, QStringLiteral("od.shortName"), m_shortName);
     addRow(account, QStringLiteral("od.fullName"), m_fullName);
@@ -41,7 +42,7 @@ CreateDirectoryUserSheet::CreateDirectoryUserSheet(RadaVuvod* store, LanguageMan
 
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("odPrimaryGroup"));
-    m_home = SheetFrame::textField(this, QStringLiteral("odHome"));
+    m_home = FormStyle::textField(this, QStringLiteral("odHome"));
     m_home->setText(QStringLiteral("/Users/"));
     GroupedFormSection* directory = addSection(form, QStringLiteral("od.homeSection"));
     addRow(directory, QStringLiteral("od.primaryGroup"), m_group);

@@ -9,6 +9,7 @@
 #include "Views/Components/ActionFailure.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
@@ -150,7 +151,7 @@ QWidget* DirectorySheet::buttonRow(const QString& cancelKey, const QString& conf
     keyedButton(m_cancel, cancelKey);
     m_confirm = new QPushButton(row);
     m_confirm->setObjectName(QStringLiteral("sheetConfirm"));
-    SheetFrame::stylePrimary(m_confirm);
+    FormStyle::stylePrimary(m_confirm);
     keyedButton(m_confirm, confirmKey);
     m_frame->setPrimary(m_confirm);
     // Leading content (a count) moves Cancel beside the confirming button.

@@ -9,7 +9,7 @@
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
 #include "Views/Components/FilterChipBar.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/Components/FormStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,7 +74,7 @@ DirectoryToolbar::DirectoryToolbar(RadaVuvod* store, LanguageManager* lang, QWid
     m_authButton = new QPushButton(this);
     m_authButton->setObjectName(QStringLiteral("odAuthButton"));
     m_authButton->setAutoDefault(false);
-    SheetFrame::stylePrimary(m_authButton);
+    FormStyle::stylePrimary(m_authButton);
     m_authButton->setFont(TextStyles::font(TextStyles::Style::callout));
     connect(m_authButton, &QPushButton::clicked, this, [this] { m_store->sheets()->present(Sheet::dirAdminAuth); });
     controls->addWidget(m_authButton);

@@ -5,6 +5,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
 #include "Store/RadaVuvodDirectoryActions.h"
@@ -19,8 +20,7 @@
 
 EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* store, LanguageManager* lang,
                                                QWidget* parent)
-    : DirectorySheet(store, lang, parent), m_user(std::move(user)),
-      m_readOnly(m_user.isUnreadRecord()) {
+    : DirectorySheet(store, lang, parent), m_user(std::move(user)), m_readOnly(m_user.isUnreadRecord()) {
     setObjectName(QStringLiteral("editDirectoryUserSheet"));
     m_primaryGroup = PrimaryGroupChoice::initialEditChoice(store->directoryGroups(), m_user.primaryGroup);
 
@@ -40,7 +40,7 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
         this);
     shortName->setObjectName(QStringLiteral("odShortNameValue"));
     shortName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_fullName = SheetFrame::textField(this, QStringLiteral("odFullName"), m_user.fullName);
+    m_fullName = FormStyle::textField(this, QStringLiteral("odFullName"), m_user.fullName);
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("odPrimaryGroup"));
     GroupedFormSection* account = addSection(form, QStringLiteral("od.accountSection"));
@@ -48,14 +48,14 @@ EditDirectoryUserSheet::EditDirectoryUserSheet(DirectoryUser user, RadaVuvod* st
     addRow(account, QStringLiteral("od.fullName"), m_fullName);
     addRow(account, QStringLiteral("od.primaryGroup"), m_group);
 
-    m_home = SheetFrame::textField(this, QStringLiteral("odHome"), m_user.home);
-    m_shell = SheetFrame::textField(this, QStringLiteral("odShell"), m_user.shell);
+    m_home = FormStyle::textField(this, QStringLiteral("odHome"), m_user.home);
+    m_shell = FormStyle::textField(this, QStringLiteral("odShell"), m_user.shell);
     GroupedFormSection* directory = addSection(form, QStringLiteral("od.homeSection"));
     addRow(directory, QStringLiteral("od.home"), m_home);
     addFixedRow(directory, QStringLiteral("Shell"), m_shell);
 
-    m_password = SheetFrame::textField(this, QStringLiteral("odNewPassword"), {}, {}, SheetFrame::Echo::secure);
-    m_verify = SheetFrame::textField(this, QStringLiteral("odVerifyNewPassword"), {}, {}, SheetFrame::Echo::secure);
+    m_password = FormStyle::textField(this, QStringLiteral("odNewPassword"), {}, {}, FormStyle::Echo::secure);
+    m_verify = FormStyle::textField(this, QStringLiteral("odVerifyNewPassword"), {}, {}, FormStyle::Echo::secure);
     GroupedFormSection* password = addSection(form, QStringLiteral("od.passwordSection"));
     addRow(password, QStringLiteral("od.newPassword"), m_password);
     addRow(password, QStringLiteral("od.verifyNewPassword"), m_verify);

@@ -160,38 +160,6 @@ QSet<QUuid> OpenDirectoryView::groupSelection() const {
     return m_groupsTable->selection();
 }
 
-FilterChipBar* OpenDirectoryView::paneSwitch() const {
-    return m_toolbar->paneSwitch();
-}
-
-QWidget* OpenDirectoryView::authLabel() const {
-    return m_toolbar->authLabel();
-}
-
-QPushButton* OpenDirectoryView::authButton() const {
-    return m_toolbar->authButton();
-}
-
-QToolButton* OpenDirectoryView::refreshButton() const {
-    return m_toolbar->refreshButton();
-}
-
-QToolButton* OpenDirectoryView::createButton() const {
-    return m_toolbar->createButton();
-}
-
-QMenu* OpenDirectoryView::directoryMenu() const {
-    return m_toolbar->directoryMenu();
-}
-
-QTableView* OpenDirectoryView::usersTable() const {
-    return m_usersTable;
-}
-
-QTableView* OpenDirectoryView::groupsTable() const {
-    return m_groupsTable;
-}
-
 void OpenDirectoryView::setPane(ODPane pane) {
     m_pane = pane;
     m_toolbar->setPane(pane);
@@ -273,7 +241,7 @@ void OpenDirectoryView::buildSheetSlots() {
                                         QWidget* content = make();
                                         return content ? content : emptySheet(lang);
                                     },
-                                    QStringLiteral("odSheetDialog")};
+                                    {}};
     };
     m_sheets = new SheetTable(
         this, lang, m_store->sheets(),
@@ -299,8 +267,4 @@ void OpenDirectoryView::buildSheetSlots() {
 
 void OpenDirectoryView::updateSheets() {
     m_sheets->update();
-}
-
-QDialog* OpenDirectoryView::presentedSheet(Sheet sheet) const {
-    return m_sheets->dialog(sheet);
 }

@@ -52,17 +52,6 @@ public:
     QSet<QUuid> userSelection() const;
     QSet<QUuid> groupSelection() const;
 
-    QTableView* usersTable() const;
-    QTableView* groupsTable() const;
-    DirectoryUserTableModel* usersModel() const { return m_usersModel; }
-    DirectoryGroupTableModel* groupsModel() const { return m_groupsModel; }
-    FilterChipBar* paneSwitch() const;
-    QLineEdit* searchField() const { return m_search; }
-    QWidget* authLabel() const;
-    QPushButton* authButton() const;
-    QToolButton* refreshButton() const;
-    QToolButton* createButton() const;
-    QMenu* directoryMenu() const;
     SectionHeaderBar* header() const { return m_header; }
 
     // The context menus as they are built for the identifiers they are opened on.
@@ -71,9 +60,6 @@ public:
     // The primary action (double-click) on rows.
     void openUsers(const QSet<QUuid>& ids);
     void openGroups(const QSet<QUuid>& ids);
-
-    // The open sheet of that kind, if any (this screen presents the user and group sheets).
-    QDialog* presentedSheet(Sheet sheet) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

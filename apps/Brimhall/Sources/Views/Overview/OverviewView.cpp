@@ -320,14 +320,14 @@ QWidget* OverviewView::heroBanner(QWidget* parent) {
     chips->setSpacing(10);
     const bool controller = deployment.mds == MDS::controller;
     QWidget* mdsChip = heroChip(controller ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("xmark.seal.fill"),
-                                deployment.mdsChipTitle(),
+                                deployment.mdsChipTitle().render(m_lang->language()),
                                 controller ? XsanTheme::statusOnline() : XsanTheme::statusWarning(), banner);
     mdsChip->setObjectName(QStringLiteral("overviewChip.mds"));
     chips->addWidget(mdsChip);
     const bool directory = deployment.od == OD::master || deployment.od == OD::replica;
-    QWidget* odChip =
-        heroChip(directory ? QStringLiteral("person.3.fill") : QStringLiteral("person.3"), deployment.odChipTitle(),
-                 directory ? XsanTheme::statusOnline() : XsanTheme::statusWarning(), banner);
+    QWidget* odChip = heroChip(directory ? QStringLiteral("person.3.fill") : QStringLiteral("person.3"),
+                               deployment.odChipTitle().render(m_lang->language()),
+                               directory ? XsanTheme::statusOnline() : XsanTheme::statusWarning(), banner);
     odChip->setObjectName(QStringLiteral("overviewChip.od"));
     chips->addWidget(odChip);
     if (!san.adminName.isEmpty()) {
@@ -449,8 +449,8 @@ QWidget* OverviewView::quickActions(QWidget* parent) {
              if (store)
                  store->volumeActions()->openLabelLUNSheet({});
          }},
-        {"networkUser", t("overview.qa.networkUser"), deployment.odChipTitle(), "person.badge.plus",
-         rgb(0.42, 0.38, 0.78),
+        {"networkUser", t("overview.qa.networkUser"), deployment.odChipTitle().render(m_lang->language()),
+         "person.badge.plus", rgb(0.42, 0.38, 0.78),
          [store] {
              // The Users & Groups screen presents the create-user sheet, so its section comes first.
              if (!store)

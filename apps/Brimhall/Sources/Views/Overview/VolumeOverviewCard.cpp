@@ -12,10 +12,10 @@
 #include "Theme/ThemeStyle.h"
 #include "Theme/ThemedLabel.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/ByteCountText.h"
 #include "Views/Components/ElidedLabel.h"
 #include "Views/Components/StatusLights.h"
 #include "Views/Overview/CardStyle.h"
-#include "Views/Components/ByteCountText.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -48,11 +48,11 @@ VolumeOverviewCard::VolumeOverviewCard(const XsanVolume& volume, LanguageManager
     header->addWidget(name);
     header->addStretch(1);
     const bool stopped = volume.state == VolumeState::stopped;
-    auto* state =
-        new ThemedLabel(localizedTitle(volume.state), TextStyles::font(TextStyles::Style::caption, QFont::Medium),
-                        stopped ? std::function<QColor()>([] { return XsanTheme::statusOffline(); })
-                                : std::function<QColor()>(secondary),
-                        this);
+    auto* state = new ThemedLabel(title(volume.state).render(lang->language()),
+                                  TextStyles::font(TextStyles::Style::caption, QFont::Medium),
+                                  stopped ? std::function<QColor()>([] { return XsanTheme::statusOffline(); })
+                                          : std::function<QColor()>(secondary),
+                                  this);
     state->setObjectName(QStringLiteral("volumeCardState"));
     header->addWidget(state);
     column->addLayout(header);

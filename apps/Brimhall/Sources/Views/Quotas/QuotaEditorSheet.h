@@ -1,9 +1,10 @@
 // The sheet that collects the soft limit, hard limit and grace period of one user, group or directory quota,
-// for a new quota or for an existing row; saving is left to the caller.
+// for a new quota or for an existing row; the quota itself is a `QuotaEditDraft`, and saving is left to the caller.
 #pragma once
 
 #include "Localization/UiText.h"
 #include "Models/QuotaModel.h"
+#include "Store/QuotaEditDraft.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -18,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 class SheetFrame;
 
@@ -31,18 +33,16 @@ public:
                      const QStringList& directoryUsers, const QStringList& directoryGroups, SaveAction onSave,
                      QWidget* parent = nullptr);
 
-    bool isEditing() const { return m_entry.has_value(); }
-    QuotaEntityKind kind() const { return m_kind; }
-    QString resolvedName() const;
-    bool canSave() const { return !m_saving && !resolvedName().isEmpty(); }
     // While the caller runs a save the Save button stays disabled, so one sheet starts one save at a time.
-    bool isSaving() const { return m_saving; }
     void setSaving(bool saving);
     // Why the save did not happen, shown in the sheet; nothing hides it.
     void setFailure(const std::optional<UiText>& failure);
-    std::optional<UiText> failure() const;
 
 private:
+    void buildKindRow();
+    void buildNameRows();
+    void buildLimitRows();
+    void buildButtons();
     void setKind(QuotaEntityKind kind);
     void rebuildPicker();
     void retranslate();
@@ -54,32 +54,24 @@ private:
 
     LanguageManager* m_lang;
     QString m_volumeName;
-    std::optional<QuotaEntry> m_entry;
-    QStringList m_directoryUsers;
-    QStringList m_directoryGroups;
+    QuotaEditDraft m_draft;
     SaveAction m_onSave;
-    QuotaEntityKind m_kind = QuotaEntityKind::user;
 
+    SheetFrame* m_frame = nullptr;
+    GroupedFormSection* m_form = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_volumeLine = nullptr;
     QLabel* m_kindLabel = nullptr;
     QButtonGroup* m_kindGroup = nullptr;
     QLabel* m_nameLabel = nullptr;
-    QLabel* m_fixedName = nullptr;
-    GroupedFormSection* m_form = nullptr;
     QLabel* m_pickerLabel = nullptr;
     QComboBox* m_picker = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_softLabel = nullptr;
     QLabel* m_hardLabel = nullptr;
     QLabel* m_graceLabel = nullptr;
-    QLineEdit* m_soft = nullptr;
-    QLineEdit* m_hard = nullptr;
-    QLineEdit* m_grace = nullptr;
     QLabel* m_hint = nullptr;
-    SheetFrame* m_frame = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     bool m_rebuildingPicker = false;
-    bool m_saving = false;
 };

@@ -58,7 +58,7 @@ QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (Column(index.column())) {
     case type:
-        return title(e.kind);
+        return title(e.kind).render(m_lang->language());
     case name:
         return e.name;
     case hard:
@@ -72,7 +72,7 @@ QVariant QuotaTableModel::data(const QModelIndex& index, int role) const {
     case usage:
         return e.usagePercentText();
     case note:
-        return title(e.status);
+        return title(e.status).render(m_lang->language());
     default:
         return {};
     }

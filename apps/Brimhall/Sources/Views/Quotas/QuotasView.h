@@ -50,7 +50,6 @@ public:
     bool isLoading() const;
     std::optional<UiText> statusMessage() const;
     QuotaActions* actions() const { return m_actions; }
-    QTableView* table() const { return m_table; }
     QuotaEditorSheet* sheet() const; // the open editor sheet, if any
 
     QCoro::Task<> reload();

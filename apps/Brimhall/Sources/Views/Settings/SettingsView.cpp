@@ -46,6 +46,20 @@ private:
     QVBoxLayout* m_layout;
 };
 
+// A section of the form: its header, then its group.
+FormGroup* addSection(QWidget* owner, QVBoxLayout* form, const QString& header) {
+    if (form->count() > 0)
+        form->addSpacing(10);
+    auto* h = new ThemedLabel(
+        header, TextStyles::font(Style::subheadline, QFont::DemiBold), [] { return SystemColors::secondaryLabel(); },
+        owner);
+    h->setContentsMargins(4, 0, 0, 0);
+    form->addWidget(h);
+    auto* group = new FormGroup(owner);
+    form->addWidget(group);
+    return group;
+}
+
 QWidget* labelledRow(QWidget* parent, const QString& label, QWidget* value) {
     auto* row = new QWidget(parent);
     auto* l = new QHBoxLayout(row);
@@ -83,49 +97,54 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(20, 16, 20, 16);
     form->setSpacing(6);
+    buildSANFields(form);
+    alignFieldLabels();
+    buildSourceSection(form);
+    buildAboutSection(form);
+    form->addStretch(1);
 
-    const auto section = [this, form](const QString& header) {
-        if (form->count() > 0)
-            form->addSpacing(10);
-        auto* h = new ThemedLabel(
-            header, TextStyles::font(Style::subheadline, QFont::DemiBold),
-            [] { return SystemColors::secondaryLabel(); }, this);
-        h->setContentsMargins(4, 0, 0, 0);
-        form->addWidget(h);
-        auto* group = new FormGroup(this);
-        form->addWidget(group);
-        return group;
-    };
-    const auto textField = [this](Field f, const QString& name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        // Framed like every field, so an empty one reads as a field and not as a blank row; its text starts at
-        // the left like any text being edited.
-        e->setFont(TextStyles::font(Style::body));
-        connect(e, &QLineEdit::textEdited, this, [this, f](const QString& text) { edit(f, text); });
-        m_fields.insert(f, e);
-        return e;
-    };
+    for (auto signal :
+         {&RadaVuvod::sanChanged, &RadaVuvod::toolchainAvailableChanged, &RadaVuvod::toolchainDescriptionChanged,
+          &RadaVuvod::directorySourceDescriptionChanged, &RadaVuvod::lastOperationMessageChanged})
+        connect(store, signal, this, &SettingsView::refreshFromStore);
+    refreshFromStore();
+}
 
-    FormGroup* identity = section(lang->t(QStringLiteral("settings.sanId")));
+QLineEdit* SettingsView::makeField(Field f, const QString& name) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    // Framed like every field, so an empty one reads as a field and not as a blank row; its text starts at
+    // the left like any text being edited.
+    e->setFont(TextStyles::font(Style::body));
+    connect(e, &QLineEdit::textEdited, this, [this, f](const QString& text) { edit(f, text); });
+    m_fields.insert(f, e);
+    return e;
+}
+
+// The SAN's identity, its network and its directory: the six fields the form edits.
+void SettingsView::buildSANFields(QVBoxLayout* form) {
+    LanguageManager* lang = m_lang;
+    FormGroup* identity = addSection(this, form, lang->t(QStringLiteral("settings.sanId")));
     identity->addRow(
-        labelledRow(identity, QStringLiteral("SAN"), textField(Field::name, QStringLiteral("settings.san.name"))));
+        labelledRow(identity, QStringLiteral("SAN"), makeField(Field::name, QStringLiteral("settings.san.name"))));
     identity->addRow(labelledRow(identity, lang->t(QStringLiteral("inspector.admin")),
-                                 textField(Field::adminName, QStringLiteral("settings.san.adminName"))));
+                                 makeField(Field::adminName, QStringLiteral("settings.san.adminName"))));
     identity->addRow(labelledRow(identity, lang->t(QStringLiteral("settings.email")),
-                                 textField(Field::adminEmail, QStringLiteral("settings.san.adminEmail"))));
+                                 makeField(Field::adminEmail, QStringLiteral("settings.san.adminEmail"))));
 
-    FormGroup* network = section(lang->t(QStringLiteral("settings.network")));
+    FormGroup* network = addSection(this, form, lang->t(QStringLiteral("settings.network")));
     network->addRow(labelledRow(network, lang->t(QStringLiteral("inspector.metaNet")),
-                                textField(Field::metadataNetwork, QStringLiteral("settings.san.metadataNetwork"))));
+                                makeField(Field::metadataNetwork, QStringLiteral("settings.san.metadataNetwork"))));
 
-    FormGroup* directory = section(QStringLiteral("Open Directory"));
+    FormGroup* directory = addSection(this, form, QStringLiteral("Open Directory"));
     directory->addRow(labelledRow(directory, lang->t(QStringLiteral("inspector.home")),
-                                  textField(Field::odMaster, QStringLiteral("settings.san.odMaster"))));
+                                  makeField(Field::odMaster, QStringLiteral("settings.san.odMaster"))));
     directory->addRow(labelledRow(directory, lang->t(QStringLiteral("inspector.searchPath")),
-                                  textField(Field::odSearchPath, QStringLiteral("settings.san.odSearchPath"))));
+                                  makeField(Field::odSearchPath, QStringLiteral("settings.san.odSearchPath"))));
+}
 
-    // Every field starts at one x: the labels before them share the widest one's width.
+// Every field starts at one x: the labels before them share the widest one's width.
+void SettingsView::alignFieldLabels() {
     int labelWidth = 0;
     for (QLineEdit* e : std::as_const(m_fields))
         if (auto* label = e->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
@@ -133,8 +152,12 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     for (QLineEdit* e : std::as_const(m_fields))
         if (auto* label = e->parentWidget()->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
             label->setFixedWidth(labelWidth);
+}
 
-    FormGroup* source = section(lang->t(QStringLiteral("settings.localSource")));
+// Where the data comes from: the toolchain, the directory, the last operation, and the two refreshes.
+void SettingsView::buildSourceSection(QVBoxLayout* form) {
+    LanguageManager* lang = m_lang;
+    FormGroup* source = addSection(this, form, lang->t(QStringLiteral("settings.localSource")));
     m_toolchain = valueLabel(source);
     m_toolchain->setObjectName(QStringLiteral("settingsToolchain"));
     source->addRow(labelledRow(source, lang->t(QStringLiteral("settings.toolchain")), m_toolchain));
@@ -147,7 +170,7 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
     m_lastOperation = captionLabel(source);
     m_lastOperation->setObjectName(QStringLiteral("settingsLastOperation"));
     source->addRow(m_lastOperation);
-    QPointer<RadaVuvod> storeRef(store);
+    QPointer<RadaVuvod> storeRef(m_store);
     auto* refreshSAN = new QPushButton(lang->t(QStringLiteral("settings.refreshSAN")), source);
     refreshSAN->setObjectName(QStringLiteral("settingsRefreshSAN"));
     connect(refreshSAN, &QPushButton::clicked, this, [storeRef] {
@@ -169,21 +192,17 @@ SettingsView::SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* par
         l->addStretch(1);
         source->addRow(host);
     }
+}
 
-    FormGroup* about = section(lang->t(QStringLiteral("settings.about")));
+void SettingsView::buildAboutSection(QVBoxLayout* form) {
+    LanguageManager* lang = m_lang;
+    FormGroup* about = addSection(this, form, lang->t(QStringLiteral("settings.about")));
     auto* app = valueLabel(about);
     app->setText(lang->t(QStringLiteral("brand.display")));
     about->addRow(labelledRow(about, lang->t(QStringLiteral("settings.app")), app));
     auto* mode = valueLabel(about);
     mode->setText(lang->t(QStringLiteral("settings.realData")));
     about->addRow(labelledRow(about, lang->t(QStringLiteral("settings.mode")), mode));
-    form->addStretch(1);
-
-    for (auto signal :
-         {&RadaVuvod::sanChanged, &RadaVuvod::toolchainAvailableChanged, &RadaVuvod::toolchainDescriptionChanged,
-          &RadaVuvod::directorySourceDescriptionChanged, &RadaVuvod::lastOperationMessageChanged})
-        connect(store, signal, this, &SettingsView::refreshFromStore);
-    refreshFromStore();
 }
 
 void SettingsView::edit(Field f, const QString& text) {
@@ -235,20 +254,4 @@ void SettingsView::refreshFromStore() {
     m_lastOperation->setText(message.value_or(UiText()).summary().render());
     m_lastOperation->setVisible(message.has_value());
     // The row rule above a hidden caption goes with it.
-}
-
-QString SettingsView::toolchainText() const {
-    return m_toolchain->text();
-}
-
-QString SettingsView::directoryText() const {
-    return m_directory->text();
-}
-
-QString SettingsView::lastOperationText() const {
-    return m_lastOperation->text();
-}
-
-bool SettingsView::lastOperationShown() const {
-    return !m_lastOperation->isHidden();
 }

@@ -8,6 +8,7 @@
 class LanguageManager;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class RadaVuvod;
 
 class SettingsView : public QWidget {
@@ -18,14 +19,12 @@ public:
 
     SettingsView(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-    QLineEdit* field(Field f) const { return m_fields.value(f); }
-    QString toolchainText() const;
-    QString directoryText() const;
-    // The last operation's caption, empty while the store has none (the row is then hidden).
-    QString lastOperationText() const;
-    bool lastOperationShown() const;
-
 private:
+    QLineEdit* makeField(Field f, const QString& name);
+    void buildSANFields(QVBoxLayout* form);
+    void alignFieldLabels();
+    void buildSourceSection(QVBoxLayout* form);
+    void buildAboutSection(QVBoxLayout* form);
     void refreshFromStore();
     void edit(Field f, const QString& text);
 

@@ -5,8 +5,8 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Settings/SettingsView.h"
-#include "Views/Sheets/SheetFrame.h"
 
 #include <QVBoxLayout>
 
@@ -16,7 +16,7 @@ SettingsWindow::SettingsWindow(RadaVuvod* store, AuthSession* auth, LanguageMana
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    SheetFrame::closeOnCancelKeys(this);
+    FormStyle::closeOnCancelKeys(this);
     rebuild();
     connect(lang, &LanguageManager::languageChanged, this, &SettingsWindow::rebuild);
     if (m_auth)

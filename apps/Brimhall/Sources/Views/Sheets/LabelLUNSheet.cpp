@@ -12,6 +12,7 @@
 #include "Views/Components/ActionFailure.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
 #include "Views/Sheets/SheetFrame.h"
 
@@ -53,7 +54,31 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     auto* formColumn = new QVBoxLayout(form);
     formColumn->setContentsMargins(20, 12, 20, 12);
     formColumn->setSpacing(12);
+    formColumn->addWidget(makeBatchFields(form));
+    formColumn->addWidget(makeRowList(form), 1);
+    column->addWidget(form, 1);
+    column->addWidget(Divider::horizontal(this));
+    column->addWidget(makeErrorArea());
+    column->addLayout(makeButtonBar());
 
+    connect(m_prefixField, &QLineEdit::textEdited, this, &LabelLUNSheet::setPrefix);
+    connect(m_autoNumber, &QCheckBox::toggled, this, &LabelLUNSheet::setAutoIncrement);
+    connect(m_thorough, &QCheckBox::toggled, this, &LabelLUNSheet::setThoroughly);
+    connect(m_fill, &QPushButton::clicked, this, &LabelLUNSheet::applyPrefixToIncludedRows);
+    connect(m_frame, &SheetFrame::workingChanged, this, &LabelLUNSheet::updateState);
+    connect(m_frame, &SheetFrame::errorMessageChanged, this, &LabelLUNSheet::showErrorArea);
+    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_store->sheets(), &RadaVuvodSheets::sheetChanged, this, [this](Sheet sheet) {
+        if (sheet == Sheet::labelLUN)
+            updateState();
+    });
+    connect(m_lang, &LanguageManager::languageChanged, this, &LabelLUNSheet::retranslate);
+
+    retranslate();
+}
+
+// The prefix, numbering, Fill and relabel choices.
+QWidget* LabelLUNSheet::makeBatchFields(QWidget* form) {
     m_batch = new QGroupBox(form);
     auto* batch = new QFormLayout(m_batch);
     m_prefixTitle = new QLabel(m_batch);
@@ -77,8 +102,11 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_hint->setFont(TextStyles::font(TextStyles::Style::caption));
     SystemColors::setTextColor(m_hint, SystemColors::secondaryLabel());
     batch->addRow(m_hint);
-    formColumn->addWidget(m_batch);
+    return m_batch;
+}
 
+// One row per LUN, scrolling inside its section.
+QWidget* LabelLUNSheet::makeRowList(QWidget* form) {
     m_rowsBox = new QGroupBox(form);
     auto* rowsBox = new QVBoxLayout(m_rowsBox);
     rowsBox->setContentsMargins(0, 0, 0, 0);
@@ -100,11 +128,11 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_rowsLayout->addWidget(m_none);
     scroll->setWidget(list);
     rowsBox->addWidget(scroll);
-    formColumn->addWidget(m_rowsBox, 1);
-    column->addWidget(form, 1);
-    column->addWidget(Divider::horizontal(this));
+    return m_rowsBox;
+}
 
-    // The error line as every sheet has it, its tool's lines scrolling in an area of their own.
+// The error line as every sheet has it, its tool's lines scrolling in an area of their own.
+QWidget* LabelLUNSheet::makeErrorArea() {
     m_errorArea = new QWidget(this);
     m_errorArea->setObjectName(QStringLiteral("labelSheetErrorArea"));
     auto* errorColumn = new QVBoxLayout(m_errorArea);
@@ -112,32 +140,19 @@ LabelLUNSheet::LabelLUNSheet(RadaVuvod* store, LanguageManager* lang, QWidget* p
     m_error = m_frame->makeErrorLine(m_errorArea, QStringLiteral("labelSheetError"));
     errorColumn->addWidget(m_error);
     m_errorArea->hide();
-    column->addWidget(m_errorArea);
+    return m_errorArea;
+}
 
+QLayout* LabelLUNSheet::makeButtonBar() {
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("labelSheetCancel"));
     m_cancel->setAutoDefault(false);
     m_submit = new QPushButton(this);
     m_submit->setObjectName(QStringLiteral("labelSheetSubmit"));
-    SheetFrame::stylePrimary(m_submit);
+    FormStyle::stylePrimary(m_submit);
     m_frame->setPrimary(m_submit);
     m_frame->setCancelButton(m_cancel);
-    column->addLayout(m_frame->buttonBar({m_cancel}, {m_submit}));
-
-    connect(m_prefixField, &QLineEdit::textEdited, this, &LabelLUNSheet::setPrefix);
-    connect(m_autoNumber, &QCheckBox::toggled, this, &LabelLUNSheet::setAutoIncrement);
-    connect(m_thorough, &QCheckBox::toggled, this, &LabelLUNSheet::setThoroughly);
-    connect(m_fill, &QPushButton::clicked, this, &LabelLUNSheet::applyPrefixToIncludedRows);
-    connect(m_frame, &SheetFrame::workingChanged, this, &LabelLUNSheet::updateState);
-    connect(m_frame, &SheetFrame::errorMessageChanged, this, &LabelLUNSheet::showErrorArea);
-    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
-    connect(m_store->sheets(), &RadaVuvodSheets::sheetChanged, this, [this](Sheet sheet) {
-        if (sheet == Sheet::labelLUN)
-            updateState();
-    });
-    connect(m_lang, &LanguageManager::languageChanged, this, &LabelLUNSheet::retranslate);
-
-    retranslate();
+    return m_frame->buttonBar({m_cancel}, {m_submit});
 }
 
 void LabelLUNSheet::setPrefix(const QString& prefix) {
@@ -287,10 +302,6 @@ void LabelLUNSheet::showEvent(QShowEvent* event) {
         m_rowsBuilt = true;
         rebuildRows();
     }
-}
-
-QLabel* LabelLUNSheet::errorLabel() const {
-    return m_error->label();
 }
 
 void LabelLUNSheet::showErrorArea() {

@@ -19,6 +19,7 @@ class QCheckBox;
 class QGroupBox;
 class DetailsMessage;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -65,14 +66,6 @@ public:
     void applyPrefixToIncludedRows();
     QCoro::Task<> submit();
 
-    QPushButton* submitButton() const { return m_submit; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* fillButton() const { return m_fill; }
-    QLabel* hintLabel() const { return m_hint; }
-    QLabel* errorLabel() const;
-    QWidget* errorArea() const { return m_errorArea; }
-    LabelLUNSheetRow* rowView(int row) const { return m_rowViews.value(row); }
-
 signals:
     // The sheet asked to close (Cancel, or a successful submit).
     void dismissed();
@@ -81,6 +74,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeBatchFields(QWidget* form);
+    QWidget* makeRowList(QWidget* form);
+    QWidget* makeErrorArea();
+    QLayout* makeButtonBar();
     // The error takes room from the form: the rows it is about scroll back into sight.
     void showErrorArea();
     void rebuildRowViews();

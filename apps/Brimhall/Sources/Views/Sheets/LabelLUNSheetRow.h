@@ -16,9 +16,6 @@ public:
     void setValues(bool included, const QString& label);
     void retranslate(const QString& includeHelp, const QString& fieldTitle);
 
-    QCheckBox* includeSwitch() const { return m_include; }
-    QLineEdit* labelField() const { return m_label; }
-
 signals:
     void includedEdited(bool included);
     void labelEdited(const QString& label);

@@ -10,6 +10,7 @@
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FolderPicker.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Sheets/SheetStyle.h"
@@ -105,7 +106,7 @@ void MaintenanceSheet::rebuild() {
     m_frame->setCancelButton(m_cancel);
     m_confirm = new QPushButton(buttons);
     m_confirm->setObjectName(QStringLiteral("sheetConfirm"));
-    SheetFrame::stylePrimary(m_confirm);
+    FormStyle::stylePrimary(m_confirm);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         if (m_resultPath)
             dismiss();
@@ -151,8 +152,8 @@ void MaintenanceSheet::dismiss() {
 }
 
 QLineEdit* MaintenanceSheet::makeTextField(const QString& objectName, QString* value, bool secure) {
-    QLineEdit* field = SheetFrame::textField(this, objectName, *value, {},
-                                             secure ? SheetFrame::Echo::secure : SheetFrame::Echo::normal);
+    QLineEdit* field =
+        FormStyle::textField(this, objectName, *value, {}, secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
     connect(field, &QLineEdit::textChanged, this, [this, value](const QString& text) {
         *value = text;
         updateControls();

@@ -84,15 +84,6 @@ public:
     // optional trailing widget.
     static Header header(QWidget* parent, const QString& symbol, std::function<QColor()> tint, const QString& title,
                          const QString& subtitle, QWidget* trailing = nullptr);
-    enum class Echo { normal, secure };
-    // The one text field of the forms: named, with its text, placeholder and echo.
-    static QLineEdit* textField(QWidget* parent, const QString& objectName, const QString& text = {},
-                                const QString& placeholder = {}, Echo echo = Echo::normal);
-    // The one look of a confirming button: filled with the accent, a visible ring while focused, dimmed while
-    // disabled.
-    static void stylePrimary(QPushButton* button);
-    // Escape and Ctrl+W close `window` (the help and settings windows).
-    static void closeOnCancelKeys(QWidget* window);
     // Lays the sheet out as a column: `header`, a divider, then the returned form column with `margin` on every
     // side and `spacing` between its rows; addButtonBar closes the column.
     QVBoxLayout* layOutForm(QWidget* header, int margin, int spacing);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <array>
+
 SheetPresenter::SheetPresenter(QWidget* owner, LanguageManager* lang, Spec spec)
     : QObject(owner), m_owner(owner), m_lang(lang), m_spec(std::move(spec)) {
     if (!m_spec.titleKey.isEmpty())
@@ -92,7 +94,9 @@ void SheetPresenter::retitle() {
 SheetTable::SheetTable(QWidget* owner, LanguageManager* lang, RadaVuvodSheets* sheets, std::initializer_list<Row> rows)
     : QObject(owner) {
     for (const Row& row : rows) {
-        auto* presenter = new SheetPresenter(owner, lang, row.spec);
+        SheetPresenter::Spec spec = row.spec;
+        spec.objectName = dialogName(row.sheet);
+        auto* presenter = new SheetPresenter(owner, lang, std::move(spec));
         presenter->bind(sheets, row.sheet);
         m_presenters.emplace_back(row.sheet, presenter);
     }
@@ -103,9 +107,10 @@ void SheetTable::update() const {
         presenter->update();
 }
 
-QDialog* SheetTable::dialog(Sheet sheet) const {
-    for (const auto& [each, presenter] : m_presenters)
-        if (each == sheet)
-            return presenter->dialog();
-    return nullptr;
+QString SheetTable::dialogName(Sheet sheet) {
+    static constexpr std::array<const char*, sheetCount> kNames{
+        "createVolumeSheet", "configureSANSheet",        "labelLUNSheet",     "setHostNameSheet", "backupSANSheet",
+        "backupODSheet",     "exportClientProfileSheet", "dirAdminAuthSheet", "createUserSheet",  "createGroupSheet",
+        "editUserSheet",     "editGroupMembersSheet"};
+    return QString::fromLatin1(kNames.at(std::size_t(sheet)));
 }

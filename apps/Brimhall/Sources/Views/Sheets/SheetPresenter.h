@@ -90,8 +90,8 @@ public:
 
     // Brings every sheet in line with the store: the owner has just come on screen.
     void update() const;
-    // The open dialog of that sheet, if any.
-    QDialog* dialog(Sheet sheet) const;
+    // The object name of a sheet's dialog, as a user finds it by its title.
+    static QString dialogName(Sheet sheet);
 
 private:
     std::vector<std::pair<Sheet, SheetPresenter*>> m_presenters;

@@ -48,6 +48,3 @@ struct VolumeRow {
 
     bool operator==(const VolumeRow&) const = default;
 };
-
-// Pools whose name, affinity tag or use mention metadata or the journal (in English or Chinese, any case).
-bool isMetadataPool(const StoragePool& pool);

@@ -46,7 +46,6 @@ public:
     // The context menu for the rows it opens on; null when there is none (pool or LUN rows, no rows).
     QMenu* makeContextMenu(const QList<VolumeTreeSelection>& rows, QWidget* parent);
 
-    QTableView* table() const { return m_table; }
     VolumeTreeModel* model() const { return m_model; }
     VolumeTreeDelegate* delegate() const { return m_delegate; }
 

@@ -1,8 +1,8 @@
 #include "Views/Wizards/ConfigureSANSettingsPage.h"
 
 #include "Localization/LanguageManager.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/GroupedFormSection.h"
-#include "Views/Sheets/SheetFrame.h"
 #include "Views/Wizards/WizardPageParts.h"
 
 #include <QLineEdit>
@@ -31,8 +31,8 @@ GroupedFormSection* ConfigureSANSettingsPage::addSection(const QString& headerKe
 
 void ConfigureSANSettingsPage::addRow(GroupedFormSection* section, const QString& labelKey, const QString& objectName,
                                       Field field, bool secure) {
-    QLineEdit* edit = SheetFrame::textField(nullptr, objectName, m_draft.value(field), {},
-                                            secure ? SheetFrame::Echo::secure : SheetFrame::Echo::normal);
+    QLineEdit* edit = FormStyle::textField(nullptr, objectName, m_draft.value(field), {},
+                                           secure ? FormStyle::Echo::secure : FormStyle::Echo::normal);
     connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) { emit fieldEdited(field, text); });
     section->addLabelledRow(m_lang->t(labelKey), edit);
 }

@@ -7,6 +7,7 @@
 #include "Views/Components/ActionFailure.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Sheets/GroupedFormSection.h"
 #include "Views/Sheets/SheetFrame.h"
@@ -193,7 +194,7 @@ QWidget* ConfigureSANWizard::buildButtonBar(QWidget* parent) {
     connect(m_back, &QPushButton::clicked, this, &ConfigureSANWizard::goBack);
     m_primary = new QPushButton(bar);
     m_primary->setObjectName(QStringLiteral("wizardPrimary"));
-    SheetFrame::stylePrimary(m_primary);
+    FormStyle::stylePrimary(m_primary);
     m_frame->setPrimary(m_primary);
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (!m_frame->isWorking() && m_draft.canContinue())

@@ -50,7 +50,7 @@ void CreateVolumeFailoverPage::refresh() {
         name->setObjectName(QStringLiteral("wizardControllerName"));
         row->addWidget(name);
         row->addStretch(1);
-        row->addWidget(secondaryText(localizedTitle(c.role), TextStyles::Style::body, frame));
+        row->addWidget(secondaryText(title(c.role).render(m_lang->language()), TextStyles::Style::body, frame));
         rows->addLayout(row);
     }
     m_layout->addWidget(frame);

@@ -6,6 +6,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
+#include "Views/Components/FormStyle.h"
 #include "Views/Sheets/SheetFrame.h"
 #include "Views/Wizards/CreateVolumeFailoverPage.h"
 #include "Views/Wizards/CreateVolumeLabelPage.h"
@@ -80,7 +81,7 @@ void CreateVolumeWizard::buildChrome() {
     m_back->setAutoDefault(false);
     m_continue = new QPushButton(this);
     m_continue->setObjectName(QStringLiteral("wizardContinue"));
-    SheetFrame::stylePrimary(m_continue);
+    FormStyle::stylePrimary(m_continue);
     m_frame->setPrimary(m_continue);
     m_frame->setCancelButton(m_cancel);
     QHBoxLayout* buttons = m_frame->buttonBar({m_cancel}, {m_back, m_continue});
