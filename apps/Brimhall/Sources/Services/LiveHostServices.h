@@ -6,32 +6,30 @@
 
 #include <QPointer>
 
-// The session is held weakly: one that has gone is passed on as none, which the functions refuse.
+// The session is held weakly: one that has gone is passed on as none, which the root runs refuse. Each service's
+// operations are defined in the files of the tool it drives (OpenDirectoryService*, FileACLService, QuotaService).
 class LiveDirectoryService : public DirectoryService {
 public:
     explicit LiveDirectoryService(AuthSession* auth) : m_auth(auth) {}
 
-    QCoro::Task<OpenDirectoryService::ListedDirectory> fetchListing(QString nodePath, DirAdminCredentials dirAdmin,
-                                                                    QDeadlineTimer deadline) override;
-    QCoro::Task<QString> authenticateAdmin(DirAdminCredentials credentials, QString odMaster) override;
+    QCoro::Task<OpenDirectoryService::ListedDirectory>
+    fetchListing(DirectorySession directory,
+                 QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) override;
+    QCoro::Task<DirectorySession> authenticateAdmin(DirAdminCredentials credentials, QString odMaster) override;
     QCoro::Task<std::optional<OpenDirectoryService::ACLPrincipals>>
-    fetchACLPrincipals(QString odMaster, QString searchPath, DirAdminCredentials dirAdmin,
-                       std::optional<QString> preferredNode) override;
-    QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(QString nodePath, DirAdminCredentials dirAdmin) override;
-    QCoro::Task<OpenDirectoryService::CreateUserOutcome> createUser(QString nodePath, QString shortName,
+    fetchACLPrincipals(DirectorySession directory, QString odMaster, QString searchPath) override;
+    QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(DirectorySession directory) override;
+    QCoro::Task<OpenDirectoryService::CreateUserOutcome> createUser(DirectorySession directory, QString shortName,
                                                                     QString fullName, QString password, QString home,
-                                                                    QString primaryGroup, qint64 uid,
-                                                                    DirAdminCredentials dirAdmin) override;
-    QCoro::Task<void> createGroup(QString nodePath, QString shortName, QString fullName, qint64 gid,
-                                  DirAdminCredentials dirAdmin) override;
-    QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectoryUser user, OpenDirectoryService::UserEdit edit,
-                                                                QString nodePath,
-                                                                DirAdminCredentials dirAdmin) override;
-    QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, DirAdminCredentials dirAdmin,
-                                     QString nodePath) override;
-    QCoro::Task<OpenDirectoryService::MemberChangeOutcome>
-    setGroupMembers(QString groupShortName, QStringList memberShortNames, QStringList managedShortNames,
-                    DirAdminCredentials dirAdmin, QString nodePath) override;
+                                                                    QString primaryGroup, qint64 uid) override;
+    QCoro::Task<void> createGroup(DirectorySession directory, QString shortName, QString fullName, qint64 gid) override;
+    QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectorySession directory, DirectoryUser user,
+                                                                OpenDirectoryService::UserEdit edit) override;
+    QCoro::Task<void> setUserEnabled(DirectorySession directory, DirectoryUser user, bool enabled) override;
+    QCoro::Task<OpenDirectoryService::MemberChangeOutcome> setGroupMembers(DirectorySession directory,
+                                                                           QString groupShortName,
+                                                                           QStringList memberShortNames,
+                                                                           QStringList managedShortNames) override;
 
 private:
     QPointer<AuthSession> m_auth;

@@ -62,9 +62,9 @@ private:
                              const QString& primaryGroup, const QString& home, bool primaryGroupFellBack);
     QString writeNodePath() const;
     // Present while a directory administrator is signed in with a non-empty password.
-    std::optional<OpenDirectoryService::DirAdminCredentials> dirAdminCredentials() const;
+    std::optional<OpenDirectoryService::DirectorySession> directorySession() const;
     // The signed-in administrator's credentials for a directory write; without them, asks for a sign-in and throws.
-    OpenDirectoryService::DirAdminCredentials requireDirAdminCredentials();
+    OpenDirectoryService::DirectorySession requireDirectorySession();
     void zeroDirAdminPassword();
     void setStatus(const UiText& text) { m_state.status().set(text); }
 
