@@ -4,7 +4,7 @@
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Runner/ProcessTimeout.h"
-#include "Services/DNSService.h"
+#include "Services/LiveDNSService.h"
 #include "Services/LiveHostServices.h"
 #include "Services/LiveXsanBackend.h"
 #include "Store/DNSActions.h"
@@ -308,7 +308,7 @@ BrimhallApp::BrimhallApp(QObject* parent)
     : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
       m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create, .servicesFactory = &LiveHostServices::create},
                             this)),
-      m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new DNSService(this)),
+      m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new LiveDNSService(this)),
       m_dnsActions(new DNSActions(m_store, m_auth, m_dns, m_language, this)),
       m_quotaActions(new QuotaActions(m_store, m_auth, this)),
       m_mainWindow(new MainWindow(m_store, m_auth, {m_dnsActions, m_quotaActions}, m_language)) {

@@ -3,46 +3,10 @@
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
 #include "Runner/TextRules.h"
-#include "Services/FileACLService.h"
-#include "Services/QuotaService.h"
 #include "Services/SystemDiscovery.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-
-// ---- ACLs --------------------------------------------------------------------------------------------------
-
-QCoro::Task<void> LiveACLService::apply(QString path, QList<ACLEntry> entries,
-                                        std::optional<Platform::FileIdentity> expected) {
-    co_await FileACLService::applyACL(path, entries, m_auth.data(), expected);
-}
-
-QCoro::Task<ReadResult<QList<ACLEntry>>> LiveACLService::readEntries(QString path) {
-    // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
-    QFuture<ReadResult<QList<ACLEntry>>> reading =
-        QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
-    co_return co_await reading;
-}
-
-QCoro::Task<UiText> LiveACLService::describeHeld(QString path) {
-    QFuture<UiText> reading = QtConcurrent::run([path] { return FileACLService::describeHeld(path); });
-    co_return co_await reading;
-}
-
-// ---- Quotas ------------------------------------------------------------------------------------------------
-
-QCoro::Task<QList<QuotaEntry>> LiveVolumeQuotaService::list(QString volume) {
-    co_return co_await QuotaService::listQuotas(volume, m_auth);
-}
-
-QCoro::Task<void> LiveVolumeQuotaService::set(QString volume, QuotaEntityKind kind, QString name, QString soft,
-                                              QString hard, QString grace) {
-    co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth);
-}
-
-QCoro::Task<void> LiveVolumeQuotaService::clear(QString volume, QuotaEntityKind kind, QString name) {
-    co_await QuotaService::clearQuota(volume, kind, name, m_auth);
-}
 
 // ---- Discovery ---------------------------------------------------------------------------------------------
 

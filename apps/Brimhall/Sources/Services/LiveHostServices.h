@@ -1,4 +1,4 @@
-// The live services: each wraps its free functions in Services/ with the session it was built with.
+// The live services, built for one session: the store's interfaces as the host's tools answer them.
 #pragma once
 
 #include "Auth/AuthSession.h"
@@ -37,7 +37,7 @@ private:
 
 class LiveACLService : public ACLService {
 public:
-    // `auth` may be null: the write is then tried as the user only.
+    // `auth` may be null: the write is then tried as the user only. Defined in FileACLService.cpp.
     explicit LiveACLService(AuthSession* auth) : m_auth(auth) {}
 
     QCoro::Task<void> apply(QString path, QList<ACLEntry> entries,
@@ -49,6 +49,7 @@ private:
     QPointer<AuthSession> m_auth;
 };
 
+// Defined in QuotaService.cpp.
 class LiveVolumeQuotaService : public VolumeQuotaService {
 public:
     explicit LiveVolumeQuotaService(AuthSession* auth) : m_auth(auth) {}
