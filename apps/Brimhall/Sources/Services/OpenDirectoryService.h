@@ -164,9 +164,7 @@ void requireValidHomePath(const QString& home);
 QStringList configURLHosts(const QStringList& urls);
 
 // Ordered LDAPv3 node paths that may reach the master: loopback, the Xsan configuration's hosts, the master,
-// the search path's pieces, this Mac's host name as given. Reads the configuration file; runs no tool.
-QStringList ldapNodeCandidates(const QString& odMaster, const QString& searchPath, const QString& hostName);
-// The same from values already read.
+// the search path's pieces, this Mac's host name as given.
 QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString& odMaster, const QString& searchPath,
                                    const QString& hostName);
 

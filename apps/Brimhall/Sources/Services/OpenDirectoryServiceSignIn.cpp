@@ -99,22 +99,25 @@ QCoro::Task<QStringList> discoverLDAPNodes(AuthSession* localAuth, QString odMas
                 addCandidate(nodes, name);
     }
 
-    // ifconfig and scutil run off the main thread, which stays free meanwhile.
-    QFuture<std::pair<std::optional<QString>, QString>> probing = QtConcurrent::run([] {
-        const std::optional<QString> address = SystemDiscovery::primaryIPv4Address();
-        return std::make_pair(address, SystemDiscovery::scutilHostName());
+    // ifconfig, scutil and the Xsan configuration are read off the main thread, which stays free meanwhile.
+    struct Probed {
+        std::optional<QString> address;
+        QString hostName;
+        QStringList configHosts;
+    };
+    QFuture<Probed> probing = QtConcurrent::run([] {
+        const std::optional<SystemDiscovery::LocalXsanConfig> config = SystemDiscovery::readLocalXsanConfig();
+        return Probed{SystemDiscovery::primaryIPv4Address(), SystemDiscovery::scutilHostName(),
+                      config ? configURLHosts(config->configURLs) : QStringList()};
     });
-    const auto [address, hostName] = co_await probing;
-    if (address)
-        addCandidate(nodes, *address);
+    const Probed probed = co_await probing;
+    if (probed.address)
+        addCandidate(nodes, *probed.address);
 
     QStringList hints{odMasterHint};
-    if (const auto config = SystemDiscovery::readLocalXsanConfig()) {
-        const QStringList hosts = configURLHosts(config->configURLs);
-        if (!hosts.isEmpty())
-            hints << hosts.first();
-    }
-    hints << hostName;
+    if (!probed.configHosts.isEmpty())
+        hints << probed.configHosts.first();
+    hints << probed.hostName;
     for (const QString& hint : hints) {
         const QString h = hint.trimmed();
         if (h.startsWith(QLatin1String("/LDAPv3/")) ||
@@ -164,9 +167,13 @@ QCoro::Task<std::optional<ACLPrincipals>>
 LiveDirectoryService::fetchACLPrincipals(DirectorySession directory, QString odMaster, QString searchPath) {
     const QPointer<AuthSession> auth = m_auth;
     const QString preferredNode = directory.nodePath;
-    QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
-    const QString hostName = co_await naming;
-    QStringList candidates = ldapNodeCandidates(odMaster, searchPath, hostName);
+    // scutil and the Xsan configuration are read off the main thread.
+    QFuture<QStringList> naming = QtConcurrent::run([odMaster, searchPath] {
+        const std::optional<SystemDiscovery::LocalXsanConfig> config = SystemDiscovery::readLocalXsanConfig();
+        return ldapNodeCandidatesFrom(config ? configURLHosts(config->configURLs) : QStringList(), odMaster,
+                                      searchPath, SystemDiscovery::scutilHostName());
+    });
+    QStringList candidates = co_await naming;
     if (preferredNode.startsWith(QLatin1String("/LDAPv3/"))) {
         candidates.removeAll(preferredNode);
         candidates.prepend(preferredNode);

@@ -141,16 +141,14 @@ void RadaVuvodDirectoryActions::zeroDirAdminPassword() {
 
 // ---- Directory refresh -----------------------------------------------------------------------------------
 
-void RadaVuvodDirectoryActions::resolveDirectoryMaster() {
+void RadaVuvodDirectoryActions::resolveDirectoryMaster(const QStringList& configHosts) {
     SANInfo info = m_store.san();
     const QString fallbackNode = m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath);
     std::optional<QString> configHost;
-    if (const auto config = SystemDiscovery::readLocalXsanConfig()) {
-        for (const QString& host : OpenDirectoryService::configURLHosts(config->configURLs)) {
-            if (!host.isEmpty()) {
-                configHost = host;
-                break;
-            }
+    for (const QString& host : configHosts) {
+        if (!host.isEmpty()) {
+            configHost = host;
+            break;
         }
     }
     if (configHost) {
@@ -170,7 +168,13 @@ void RadaVuvodDirectoryActions::resolveDirectoryMaster() {
 
 QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     RadaVuvod::BusyHold busy(&m_store);
-    resolveDirectoryMaster();
+    // The Xsan configuration is read on a worker thread: no file is read on the main thread.
+    QFuture<QStringList> readingHosts = QtConcurrent::run([] {
+        const std::optional<SystemDiscovery::LocalXsanConfig> config = SystemDiscovery::readLocalXsanConfig();
+        return config ? OpenDirectoryService::configURLHosts(config->configURLs) : QStringList();
+    });
+    const QStringList configHosts = co_await readingHosts;
+    resolveDirectoryMaster(configHosts);
 
     const std::optional<DirectorySession> signedIn = directorySession();
     if (!signedIn) {
@@ -190,7 +194,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     std::optional<OpenDirectoryService::ListedDirectory> listing;
     std::optional<UiText> readFailure;
     if (session && session->sudoReady()) {
-        QStringList candidates = OpenDirectoryService::ldapNodeCandidates(odMaster, searchPath, m_store.hostName());
+        QStringList candidates = OpenDirectoryService::ldapNodeCandidatesFrom(configHosts, odMaster, searchPath,
+                                                                                m_store.hostName());
         if (preferred.startsWith(kLDAPPrefix)) {
             candidates.removeAll(preferred);
             candidates.prepend(preferred);

@@ -56,7 +56,7 @@ private:
     };
 
     // Gives the SAN identity a master and a search path the directory can be read with (in memory only).
-    void resolveDirectoryMaster();
+    void resolveDirectoryMaster(const QStringList& configHosts);
     // Shows the record a create made, selected: the listed one, or the record as created until a refresh lists it.
     void selectCreatedRecord(bool isGroup, const QString& name, const QString& realName, qint64 newID,
                              const QString& primaryGroup, const QString& home, bool primaryGroupFellBack);
