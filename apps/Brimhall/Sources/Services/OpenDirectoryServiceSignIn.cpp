@@ -170,8 +170,8 @@ LiveDirectoryService::fetchACLPrincipals(DirectorySession directory, QString odM
     // scutil and the Xsan configuration are read off the main thread.
     QFuture<QStringList> naming = QtConcurrent::run([odMaster, searchPath] {
         const std::optional<SystemDiscovery::LocalXsanConfig> config = SystemDiscovery::readLocalXsanConfig();
-        return ldapNodeCandidatesFrom(config ? configURLHosts(config->configURLs) : QStringList(), odMaster,
-                                      searchPath, SystemDiscovery::scutilHostName());
+        return ldapNodeCandidatesFrom(config ? configURLHosts(config->configURLs) : QStringList(), odMaster, searchPath,
+                                      SystemDiscovery::scutilHostName());
     });
     QStringList candidates = co_await naming;
     if (preferredNode.startsWith(QLatin1String("/LDAPv3/"))) {

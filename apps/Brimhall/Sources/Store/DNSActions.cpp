@@ -51,10 +51,10 @@ QCoro::Task<> probe(QPointer<DNSService> dns) {
     co_await settle(dns->refreshStatus());
 }
 
-QCoro::Task<> probeThenSeed(QPointer<RadaVuvod> store, QPointer<DNSService> dns, LanguageManager* lang) {
+QCoro::Task<> probeThenSeed(QPointer<DNSActions> actions, QPointer<DNSService> dns) {
     co_await probe(dns);
-    if (dns && store)
-        DNSActions::seedFromSAN(store, dns, lang, false);
+    if (actions)
+        actions->seedFromSAN(false);
 }
 
 // The service's install and start, or its stop, as an operation of the store's path: quitting and signing out wait
@@ -115,7 +115,7 @@ const dns::DNSServiceConfig& DNSActions::config() const {
 }
 
 void DNSActions::appear() {
-    probeThenSeed(m_store, m_dns, m_lang);
+    probeThenSeed(this, m_dns);
 }
 
 void DNSActions::refreshStatus() {
@@ -278,32 +278,11 @@ qsizetype DNSActions::recordCount() const {
 // MARK: seeding
 
 void DNSActions::seedFromSAN(bool force) {
-    if (m_dns && m_store)
-        seedFromSAN(m_store, m_dns, m_lang, force);
-}
-
-QString DNSActions::guessMetadataIP() const {
-    return m_store ? guessMetadataIP(m_store->hostName(), m_store->computers()) : QStringLiteral("127.0.0.1");
-}
-
-QString DNSActions::guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers) {
-    const auto addressOf = [](const XsanComputer& computer) {
-        if (!computer.metadataAddress.isEmpty() && computer.metadataAddress != QStringLiteral("—"))
-            return computer.metadataAddress;
-        return computer.address;
-    };
-    // This Mac's own address first: the zone is served from here. Then the other controllers, in the store's order.
-    for (const XsanComputer& computer : computers)
-        if (isThisHost(computer.name, hostName) && !addressOf(computer).isEmpty())
-            return addressOf(computer);
-    for (const XsanComputer& computer : computers)
-        if ((computer.role == RoleKind::primaryMDC || computer.role == RoleKind::standbyMDC) &&
-            !addressOf(computer).isEmpty())
-            return addressOf(computer);
-    return QStringLiteral("127.0.0.1");
-}
-
-void DNSActions::seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager* lang, bool force) {
+    if (!m_dns || !m_store)
+        return;
+    DNSService* dns = m_dns;
+    RadaVuvod* store = m_store;
+    LanguageManager* lang = m_lang;
     const std::string defaultDomain = dns::DNSServiceConfig::defaultConfig().domain;
     const dns::DNSServiceConfig before = dns->config();
     // Unasked, only a zone still on the default domain is filled, and nothing the administrator made is touched.
@@ -349,4 +328,21 @@ void DNSActions::seedFromSAN(RadaVuvod* store, DNSService* dns, LanguageManager*
     dns->setConfig(withRecords);
     if (force || dns->config() != before)
         dropSaveFailure(dns);
+}
+
+QString DNSActions::guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers) {
+    const auto addressOf = [](const XsanComputer& computer) {
+        if (!computer.metadataAddress.isEmpty() && computer.metadataAddress != QStringLiteral("—"))
+            return computer.metadataAddress;
+        return computer.address;
+    };
+    // This Mac's own address first: the zone is served from here. Then the other controllers, in the store's order.
+    for (const XsanComputer& computer : computers)
+        if (isThisHost(computer.name, hostName) && !addressOf(computer).isEmpty())
+            return addressOf(computer);
+    for (const XsanComputer& computer : computers)
+        if ((computer.role == RoleKind::primaryMDC || computer.role == RoleKind::standbyMDC) &&
+            !addressOf(computer).isEmpty())
+            return addressOf(computer);
+    return QStringLiteral("127.0.0.1");
 }

@@ -194,8 +194,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     std::optional<OpenDirectoryService::ListedDirectory> listing;
     std::optional<UiText> readFailure;
     if (session && session->sudoReady()) {
-        QStringList candidates = OpenDirectoryService::ldapNodeCandidatesFrom(configHosts, odMaster, searchPath,
-                                                                                m_store.hostName());
+        QStringList candidates =
+            OpenDirectoryService::ldapNodeCandidatesFrom(configHosts, odMaster, searchPath, m_store.hostName());
         if (preferred.startsWith(kLDAPPrefix)) {
             candidates.removeAll(preferred);
             candidates.prepend(preferred);

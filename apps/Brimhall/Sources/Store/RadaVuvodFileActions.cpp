@@ -461,7 +461,8 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(RadaVuvod::Operation& opera
         co_return false;
     }
     // Read on a worker thread, as every read of the host is.
-    QFuture<FileNode> reading = QtConcurrent::run([path] { return SystemDiscovery::buildFileNode(path, 0, 0, 0, false); });
+    QFuture<FileNode> reading =
+        QtConcurrent::run([path] { return SystemDiscovery::buildFileNode(path, 0, 0, 0, false); });
     const FileNode now = co_await reading;
     if (onDisk.ok())
         m_readEntries.insert(id, onDisk.value());
