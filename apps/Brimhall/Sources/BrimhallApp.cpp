@@ -4,7 +4,7 @@
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Runner/ProcessTimeout.h"
-#include "Services/DNSService.h"
+#include "Services/LiveDNSService.h"
 #include "Services/LiveHostServices.h"
 #include "Services/LiveXsanBackend.h"
 #include "Store/QuotaActions.h"
@@ -306,7 +306,7 @@ bool BrimhallApp::eventFilter(QObject* watched, QEvent* event) {
 
 BrimhallApp::BrimhallApp(QObject* parent)
     : QObject(parent), m_delegate(new AppDelegate(this)), m_language(&LanguageManager::shared()),
-      m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new DNSService(this)),
+      m_auth(new AuthSession(this, AuthSession::AdminCheck::onRequest)), m_dns(new LiveDNSService(this)),
       m_store(new RadaVuvod({.backendFactory = &LiveXsanBackend::create,
                              .servicesFactory = &LiveHostServices::create,
                              .dns = m_dns,

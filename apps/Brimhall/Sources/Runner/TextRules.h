@@ -27,6 +27,8 @@ ShapedLines readByShape(const QString& output, const std::function<bool(const QS
 
 // The text as one word of a POSIX shell: in single quotes, each quote inside spelt '\''.
 QString shellQuote(const QString& text);
+// The last component of a path, trailing slashes ignored; "/" for the root.
+QString lastPathComponent(const QString& path);
 
 // Tabs and space separators off both ends; line breaks stay.
 QString trimBlanks(const QString& text);

@@ -1,5 +1,6 @@
 // File ACLs as the store drives them: an item's entries read and written, and what it holds described. The live
-// one reads with the host's tools and writes through FileACLService; a fake stands in for it in the store's tests.
+// one reads with the host's tools and writes with chmod by FileACLService's rules; a fake stands in for it in the
+// store's tests.
 #pragma once
 
 #include "Localization/UiText.h"
@@ -17,7 +18,14 @@ class ACLService {
 public:
     virtual ~ACLService() = default;
 
-    // Replaces the item's explicit entries, as FileACLService::applyACL does, and raises what it raises.
+    // Replaces the explicit entries of `path` (a platform path) with the list's non-inherited entries, in list
+    // order, and leaves the entries the item inherits as they are. The whole ACL is written by one chmod run that
+    // reads it from its input, inside the item's folder held from the check on, for the item checked (by device and
+    // inode; `expected`, when given, is the identity the caller found). The run is tried as the user and repeated as
+    // root when that fails and privileges are ready; it never follows a link, and takes all of the list or none.
+    // Raises BackendError, before anything is run, when the path is missing or a symbolic link, is not the expected
+    // item, an entry grants nothing or names a principal chmod would misread, or the item's current ACL cannot be
+    // read or holds entries this system cannot represent; a failed run raises its error, saying nothing was written.
     virtual QCoro::Task<void> apply(QString path, QList<ACLEntry> entries,
                                     std::optional<Platform::FileIdentity> expected = std::nullopt) = 0;
     // The item's entries as read now, or why they cannot be read. Never raises.

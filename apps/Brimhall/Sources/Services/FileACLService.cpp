@@ -9,6 +9,7 @@
 #include "Runner/ProcessTimeout.h"
 #include "Runner/ToolFailure.h"
 #include "Services/BackendError.h"
+#include "Services/LiveHostServices.h"
 #include "Services/SystemDiscovery.h"
 
 #include <QFile>
@@ -72,8 +73,83 @@ QCoro::Task<ReadResult<CurrentACL>> readCurrent(QString path, bool isDirectory) 
 
 } // namespace
 
-QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth,
-                           std::optional<Platform::FileIdentity> expected) {
+QString chmodRights(const QSet<ACLPermission>& permissions, bool isDirectory) {
+    static const std::pair<ACLPermission, const char*> words[] = {
+        {ACLPermission::readData, "read"},
+        {ACLPermission::writeData, "write"},
+        {ACLPermission::execute, "execute"},
+        {ACLPermission::delete_, "delete"},
+        {ACLPermission::appendData, "append"},
+        {ACLPermission::readAttributes, "readattr"},
+        {ACLPermission::writeAttributes, "writeattr"},
+        {ACLPermission::readExtAttributes, "readextattr"},
+        {ACLPermission::writeExtAttributes, "writeextattr"},
+        {ACLPermission::readSecurity, "readsecurity"},
+        {ACLPermission::writeSecurity, "writesecurity"},
+        {ACLPermission::changeOwner, "chown"},
+    };
+    QStringList rights;
+    for (const auto& [permission, word] : words)
+        if (permissions.contains(permission))
+            rights << QString::fromLatin1(word);
+    if (rights.isEmpty())
+        rights << QStringLiteral("read");
+    if (isDirectory)
+        for (const QString& flag : {QStringLiteral("file_inherit"), QStringLiteral("directory_inherit")})
+            if (!rights.contains(flag))
+                rights << flag;
+    return rights.join(QLatin1Char(','));
+}
+
+QString aclSpec(const ACLEntry& entry, bool isDirectory) {
+    QString rights;
+    if (entry.isUnchanged()) {
+        rights = entry.source->rights.join(QLatin1Char(','));
+    } else if (entry.source) {
+        // Only what the user changed changes: the words of rights taken away go, those of rights added come after,
+        // and words that grant nothing the model shows (delete_child, the inheritance words) stay.
+        QStringList words;
+        for (const QString& word : entry.source->rights) {
+            const QSet<ACLPermission> grants = SystemDiscovery::mapRights(word);
+            if (std::all_of(grants.begin(), grants.end(),
+                            [&](ACLPermission p) { return entry.permissions.contains(p); }))
+                words << word;
+        }
+        const QSet<ACLPermission> added = entry.permissions - entry.source->permissions;
+        if (!added.isEmpty())
+            words << chmodRights(added, false).split(QLatin1Char(','));
+        rights = words.join(QLatin1Char(','));
+    } else {
+        rights = chmodRights(entry.permissions, isDirectory);
+    }
+    return rawValue(entry.principalKind) + QLatin1Char(':') + entry.principal + QLatin1Char(' ') +
+           (entry.allow ? QStringLiteral("allow") : QStringLiteral("deny")) + QLatin1Char(' ') + rights;
+}
+
+QList<ACLEntry> entriesForFile(const QList<ACLEntry>& folderEntries) {
+    QList<ACLEntry> entries;
+    for (ACLEntry entry : folderEntries) {
+        if (entry.source) {
+            QStringList& rights = entry.source->rights;
+            if (std::any_of(rights.begin(), rights.end(),
+                            [](const QString& w) { return w.compare(kOnlyInherit, Qt::CaseInsensitive) == 0; }))
+                continue;
+            rights.erase(std::remove_if(rights.begin(), rights.end(), isInheritanceWord), rights.end());
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+} // namespace FileACLService
+
+// ---- The live ACL service ----------------------------------------------------------------------------------------
+
+using namespace FileACLService;
+
+QCoro::Task<void> LiveACLService::apply(QString path, QList<ACLEntry> entries,
+                                        std::optional<Platform::FileIdentity> expected) {
+    const QPointer<AuthSession> auth = m_auth;
     // The item's folder is held from here to the end, and chmod runs inside it on the item's name: no folder
     // renamed or swapped for a link at the path or above it meanwhile can send the write elsewhere.
     const QString onDisk = Platform::systemPath(path);
@@ -155,86 +231,26 @@ QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* a
     }
 }
 
-QString chmodRights(const QSet<ACLPermission>& permissions, bool isDirectory) {
-    static const std::pair<ACLPermission, const char*> words[] = {
-        {ACLPermission::readData, "read"},
-        {ACLPermission::writeData, "write"},
-        {ACLPermission::execute, "execute"},
-        {ACLPermission::delete_, "delete"},
-        {ACLPermission::appendData, "append"},
-        {ACLPermission::readAttributes, "readattr"},
-        {ACLPermission::writeAttributes, "writeattr"},
-        {ACLPermission::readExtAttributes, "readextattr"},
-        {ACLPermission::writeExtAttributes, "writeextattr"},
-        {ACLPermission::readSecurity, "readsecurity"},
-        {ACLPermission::writeSecurity, "writesecurity"},
-        {ACLPermission::changeOwner, "chown"},
-    };
-    QStringList rights;
-    for (const auto& [permission, word] : words)
-        if (permissions.contains(permission))
-            rights << QString::fromLatin1(word);
-    if (rights.isEmpty())
-        rights << QStringLiteral("read");
-    if (isDirectory)
-        for (const QString& flag : {QStringLiteral("file_inherit"), QStringLiteral("directory_inherit")})
-            if (!rights.contains(flag))
-                rights << flag;
-    return rights.join(QLatin1Char(','));
+QCoro::Task<ReadResult<QList<ACLEntry>>> LiveACLService::readEntries(QString path) {
+    // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
+    QFuture<ReadResult<QList<ACLEntry>>> reading =
+        QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
+    co_return co_await reading;
 }
 
-QString aclSpec(const ACLEntry& entry, bool isDirectory) {
-    QString rights;
-    if (entry.isUnchanged()) {
-        rights = entry.source->rights.join(QLatin1Char(','));
-    } else if (entry.source) {
-        // Only what the user changed changes: the words of rights taken away go, those of rights added come after,
-        // and words that grant nothing the model shows (delete_child, the inheritance words) stay.
-        QStringList words;
-        for (const QString& word : entry.source->rights) {
-            const QSet<ACLPermission> grants = SystemDiscovery::mapRights(word);
-            if (std::all_of(grants.begin(), grants.end(),
-                            [&](ACLPermission p) { return entry.permissions.contains(p); }))
-                words << word;
+QCoro::Task<UiText> LiveACLService::describeHeld(QString path) {
+    QFuture<UiText> reading = QtConcurrent::run([path] {
+        const ReadResult<QList<SystemDiscovery::ACLListingLine>> lines = SystemDiscovery::readACLListing(path);
+        if (!lines.ok())
+            return UiText("files.status.holdsUnread");
+        QList<UiText> held;
+        for (const SystemDiscovery::ACLListingLine& line : lines.value()) {
+            if (!line.entry)
+                held << UiText("files.status.holdsUnread");
+            else if (!line.entry->inherited)
+                held << UiText::raw(aclSpec(*line.entry, false));
         }
-        const QSet<ACLPermission> added = entry.permissions - entry.source->permissions;
-        if (!added.isEmpty())
-            words << chmodRights(added, false).split(QLatin1Char(','));
-        rights = words.join(QLatin1Char(','));
-    } else {
-        rights = chmodRights(entry.permissions, isDirectory);
-    }
-    return rawValue(entry.principalKind) + QLatin1Char(':') + entry.principal + QLatin1Char(' ') +
-           (entry.allow ? QStringLiteral("allow") : QStringLiteral("deny")) + QLatin1Char(' ') + rights;
+        return held.isEmpty() ? UiText("files.status.holdsNothing") : UiText::list(held, UiText::Join::entries);
+    });
+    co_return co_await reading;
 }
-
-UiText describeHeld(const QString& path) {
-    const ReadResult<QList<SystemDiscovery::ACLListingLine>> lines = SystemDiscovery::readACLListing(path);
-    if (!lines.ok())
-        return UiText("files.status.holdsUnread");
-    QList<UiText> held;
-    for (const SystemDiscovery::ACLListingLine& line : lines.value()) {
-        if (!line.entry)
-            held << UiText("files.status.holdsUnread");
-        else if (!line.entry->inherited)
-            held << UiText::raw(aclSpec(*line.entry, false));
-    }
-    return held.isEmpty() ? UiText("files.status.holdsNothing") : UiText::list(held, UiText::Join::entries);
-}
-
-QList<ACLEntry> entriesForFile(const QList<ACLEntry>& folderEntries) {
-    QList<ACLEntry> entries;
-    for (ACLEntry entry : folderEntries) {
-        if (entry.source) {
-            QStringList& rights = entry.source->rights;
-            if (std::any_of(rights.begin(), rights.end(),
-                            [](const QString& w) { return w.compare(kOnlyInherit, Qt::CaseInsensitive) == 0; }))
-                continue;
-            rights.erase(std::remove_if(rights.begin(), rights.end(), isInheritanceWord), rights.end());
-        }
-        entries << entry;
-    }
-    return entries;
-}
-
-} // namespace FileACLService

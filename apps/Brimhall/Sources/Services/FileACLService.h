@@ -1,4 +1,5 @@
-// The one writer of file ACLs: replaces an item's explicit entries with a given list through chmod.
+// The rules of the one writer of file ACLs (LiveACLService::apply), which replaces an item's explicit entries
+// with a given list through chmod.
 #pragma once
 
 #include "Localization/UiText.h"
@@ -14,22 +15,6 @@
 class AuthSession;
 
 namespace FileACLService {
-
-// Replaces the explicit entries of `path` (a platform path) with the list's non-inherited entries, in list
-// order, and leaves the entries the item inherits as they are. The whole ACL is written by one chmod run that
-// reads it from its input, inside the item's folder held from the check on, for the item checked (by device and
-// inode; `expected`, when given, is the identity the caller found). The run is tried as the user and repeated as
-// root when that fails and privileges are ready; it never follows a link, and takes all of the list or none.
-// Raises BackendError, before anything is run, when the path is missing or a symbolic link, is not the expected
-// item, an entry grants nothing or names a principal chmod would misread, or the item's current ACL cannot be
-// read or holds entries this system cannot represent; a failed run raises its error, saying nothing was written.
-// `auth` may be null.
-QCoro::Task<void> applyACL(QString path, QList<ACLEntry> entries, AuthSession* auth,
-                           std::optional<Platform::FileIdentity> expected = std::nullopt);
-
-// What the item's explicit ACL holds now, read again, as a line for the status: the entries in chmod's syntax.
-// Blocking.
-UiText describeHeld(const QString& path);
 
 // A folder's entries as a file below it takes them: an entry that applies only to what inherits it is left out
 // (on a file it would apply to the file itself), and the inheritance words of the others are dropped.

@@ -3,99 +3,10 @@
 #include "Platform/SystemRoot.h"
 #include "Runner/ProcessTimeout.h"
 #include "Runner/TextRules.h"
-#include "Services/FileACLService.h"
-#include "Services/QuotaService.h"
 #include "Services/SystemDiscovery.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-
-namespace OD = OpenDirectoryService;
-
-// ---- Directory ---------------------------------------------------------------------------------------------
-
-QCoro::Task<OD::ListedDirectory> LiveDirectoryService::fetchListing(QString nodePath, DirAdminCredentials dirAdmin,
-                                                                    QDeadlineTimer deadline) {
-    co_return co_await OD::fetchViaDscl(nodePath, m_auth.data(), dirAdmin, deadline);
-}
-
-QCoro::Task<QString> LiveDirectoryService::authenticateAdmin(DirAdminCredentials credentials, QString odMaster) {
-    co_return co_await OD::authenticateDirectoryAdmin(credentials, odMaster, m_auth.data());
-}
-
-QCoro::Task<std::optional<OD::ACLPrincipals>>
-LiveDirectoryService::fetchACLPrincipals(QString odMaster, QString searchPath, DirAdminCredentials dirAdmin,
-                                         std::optional<QString> preferredNode) {
-    co_return co_await OD::fetchACLPrincipals(odMaster, searchPath, m_auth.data(), dirAdmin, preferredNode);
-}
-
-QCoro::Task<OD::UsedIDs> LiveDirectoryService::listUsedIDs(QString nodePath, DirAdminCredentials dirAdmin) {
-    co_return co_await OD::listUsedIDs(nodePath, m_auth.data(), dirAdmin);
-}
-
-QCoro::Task<OD::CreateUserOutcome> LiveDirectoryService::createUser(QString nodePath, QString shortName,
-                                                                    QString fullName, QString password, QString home,
-                                                                    QString primaryGroup, qint64 uid,
-                                                                    DirAdminCredentials dirAdmin) {
-    co_return co_await OD::createUserViaDscl(nodePath, shortName, fullName, password, home, primaryGroup, uid,
-                                             m_auth.data(), dirAdmin);
-}
-
-QCoro::Task<void> LiveDirectoryService::createGroup(QString nodePath, QString shortName, QString fullName, qint64 gid,
-                                                    DirAdminCredentials dirAdmin) {
-    co_await OD::createGroupViaDscl(nodePath, shortName, fullName, gid, m_auth.data(), dirAdmin);
-}
-
-QCoro::Task<OD::UserEditOutcome> LiveDirectoryService::editUser(DirectoryUser user, OD::UserEdit edit, QString nodePath,
-                                                                DirAdminCredentials dirAdmin) {
-    co_return co_await OD::editUser(user, std::move(edit), nodePath, m_auth.data(), dirAdmin);
-}
-
-QCoro::Task<void> LiveDirectoryService::setUserEnabled(DirectoryUser user, bool enabled, DirAdminCredentials dirAdmin,
-                                                       QString nodePath) {
-    co_await OD::setUserEnabled(user, enabled, m_auth.data(), dirAdmin, nodePath);
-}
-
-QCoro::Task<OD::MemberChangeOutcome>
-LiveDirectoryService::setGroupMembers(QString groupShortName, QStringList memberShortNames,
-                                      QStringList managedShortNames, DirAdminCredentials dirAdmin, QString nodePath) {
-    co_return co_await OD::setGroupMembers(groupShortName, memberShortNames, managedShortNames, m_auth.data(), dirAdmin,
-                                           nodePath);
-}
-
-// ---- ACLs --------------------------------------------------------------------------------------------------
-
-QCoro::Task<void> LiveACLService::apply(QString path, QList<ACLEntry> entries,
-                                        std::optional<Platform::FileIdentity> expected) {
-    co_await FileACLService::applyACL(path, entries, m_auth.data(), expected);
-}
-
-QCoro::Task<ReadResult<QList<ACLEntry>>> LiveACLService::readEntries(QString path) {
-    // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
-    QFuture<ReadResult<QList<ACLEntry>>> reading =
-        QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
-    co_return co_await reading;
-}
-
-QCoro::Task<UiText> LiveACLService::describeHeld(QString path) {
-    QFuture<UiText> reading = QtConcurrent::run([path] { return FileACLService::describeHeld(path); });
-    co_return co_await reading;
-}
-
-// ---- Quotas ------------------------------------------------------------------------------------------------
-
-QCoro::Task<QList<QuotaEntry>> LiveVolumeQuotaService::list(QString volume) {
-    co_return co_await QuotaService::listQuotas(volume, m_auth);
-}
-
-QCoro::Task<void> LiveVolumeQuotaService::set(QString volume, QuotaEntityKind kind, QString name, QString soft,
-                                              QString hard, QString grace) {
-    co_await QuotaService::setQuota(volume, kind, name, soft, hard, grace, m_auth);
-}
-
-QCoro::Task<void> LiveVolumeQuotaService::clear(QString volume, QuotaEntityKind kind, QString name) {
-    co_await QuotaService::clearQuota(volume, kind, name, m_auth);
-}
 
 // ---- Discovery ---------------------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The live services: each wraps its free functions in Services/ with the session it was built with.
+// The live services, built for one session: the store's interfaces as the host's tools answer them.
 #pragma once
 
 #include "Auth/AuthSession.h"
@@ -6,32 +6,30 @@
 
 #include <QPointer>
 
-// The session is held weakly: one that has gone is passed on as none, which the functions refuse.
+// The session is held weakly: one that has gone is passed on as none, which the root runs refuse. Each service's
+// operations are defined in the files of the tool it drives (OpenDirectoryService*, FileACLService, QuotaService).
 class LiveDirectoryService : public DirectoryService {
 public:
     explicit LiveDirectoryService(AuthSession* auth) : m_auth(auth) {}
 
-    QCoro::Task<OpenDirectoryService::ListedDirectory> fetchListing(QString nodePath, DirAdminCredentials dirAdmin,
-                                                                    QDeadlineTimer deadline) override;
-    QCoro::Task<QString> authenticateAdmin(DirAdminCredentials credentials, QString odMaster) override;
+    QCoro::Task<OpenDirectoryService::ListedDirectory>
+    fetchListing(DirectorySession directory,
+                 QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) override;
+    QCoro::Task<DirectorySession> authenticateAdmin(DirAdminCredentials credentials, QString odMaster) override;
     QCoro::Task<std::optional<OpenDirectoryService::ACLPrincipals>>
-    fetchACLPrincipals(QString odMaster, QString searchPath, DirAdminCredentials dirAdmin,
-                       std::optional<QString> preferredNode) override;
-    QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(QString nodePath, DirAdminCredentials dirAdmin) override;
-    QCoro::Task<OpenDirectoryService::CreateUserOutcome> createUser(QString nodePath, QString shortName,
+    fetchACLPrincipals(DirectorySession directory, QString odMaster, QString searchPath) override;
+    QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(DirectorySession directory) override;
+    QCoro::Task<OpenDirectoryService::CreateUserOutcome> createUser(DirectorySession directory, QString shortName,
                                                                     QString fullName, QString password, QString home,
-                                                                    QString primaryGroup, qint64 uid,
-                                                                    DirAdminCredentials dirAdmin) override;
-    QCoro::Task<void> createGroup(QString nodePath, QString shortName, QString fullName, qint64 gid,
-                                  DirAdminCredentials dirAdmin) override;
-    QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectoryUser user, OpenDirectoryService::UserEdit edit,
-                                                                QString nodePath,
-                                                                DirAdminCredentials dirAdmin) override;
-    QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, DirAdminCredentials dirAdmin,
-                                     QString nodePath) override;
-    QCoro::Task<OpenDirectoryService::MemberChangeOutcome>
-    setGroupMembers(QString groupShortName, QStringList memberShortNames, QStringList managedShortNames,
-                    DirAdminCredentials dirAdmin, QString nodePath) override;
+                                                                    QString primaryGroup, qint64 uid) override;
+    QCoro::Task<void> createGroup(DirectorySession directory, QString shortName, QString fullName, qint64 gid) override;
+    QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectorySession directory, DirectoryUser user,
+                                                                OpenDirectoryService::UserEdit edit) override;
+    QCoro::Task<void> setUserEnabled(DirectorySession directory, DirectoryUser user, bool enabled) override;
+    QCoro::Task<OpenDirectoryService::MemberChangeOutcome> setGroupMembers(DirectorySession directory,
+                                                                           QString groupShortName,
+                                                                           QStringList memberShortNames,
+                                                                           QStringList managedShortNames) override;
 
 private:
     QPointer<AuthSession> m_auth;
@@ -39,7 +37,7 @@ private:
 
 class LiveACLService : public ACLService {
 public:
-    // `auth` may be null: the write is then tried as the user only.
+    // `auth` may be null: the write is then tried as the user only. Defined in FileACLService.cpp.
     explicit LiveACLService(AuthSession* auth) : m_auth(auth) {}
 
     QCoro::Task<void> apply(QString path, QList<ACLEntry> entries,
@@ -51,6 +49,7 @@ private:
     QPointer<AuthSession> m_auth;
 };
 
+// Defined in QuotaService.cpp.
 class LiveVolumeQuotaService : public VolumeQuotaService {
 public:
     explicit LiveVolumeQuotaService(AuthSession* auth) : m_auth(auth) {}

@@ -239,7 +239,7 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
             const QString listing = result->stdoutText;
             // Futures are held in a variable: a capturing lambda inside a co_await expression is destroyed
             // twice by some compilers.
-            QFuture<VolumeListing> parsing = QtConcurrent::run([listing] { return parseVolumes(listing); });
+            QFuture<VolumeListing> parsing = QtConcurrent::run([listing] { return readListedVolumes(listing); });
             const VolumeListing listed = co_await parsing;
             if (!listed.diagnostics.isEmpty()) {
                 failure = ToolFailure::describe(prefixCharacters(listed.diagnostics.join(QLatin1Char('\n')), 800));
@@ -360,7 +360,7 @@ QList<XsanComputer> LiveXsanBackend::applyDeployment(QList<XsanComputer> compute
     return computers;
 }
 
-LiveXsanBackend::VolumeListing LiveXsanBackend::parseVolumes(const QString& listing) {
+LiveXsanBackend::VolumeListing LiveXsanBackend::readListedVolumes(const QString& listing) {
     const QString hostName = SystemDiscovery::scutilHostName();
     std::optional<QStringList> mountTable; // read once, when a volume needs it
     // The shapes xsanctl prints, and nothing else: headers, "NAME - STATE" or "NAME STATE" with a known state

@@ -49,8 +49,9 @@ public:
         QList<XsanVolume> volumes;
         QStringList diagnostics;
     };
-    // Blocking: reads the host name, the mount table and file-system sizes.
-    static VolumeListing parseVolumes(const QString& listing);
+    // The volumes of `xsanctl list`'s output with what the host says of them. Blocking: runs scutil for the host
+    // name, reads the mount table and file-system sizes.
+    static VolumeListing readListedVolumes(const QString& listing);
     static QList<XsanVolume> mergeVolumes(const QList<XsanVolume>& listed, const QList<XsanVolume>& mounted);
     // Each LUN whose label another listed LUN holds too (letter case ignored) gets a note naming the disks: a
     // volume may take either of them.

@@ -95,7 +95,7 @@ QCoro::Task<std::optional<VolumeState>> LiveXsanBackend::listedVolumeState(QStri
     if (result.exitCode != 0)
         co_return std::nullopt;
     const QString listing = result.stdoutText;
-    QFuture<VolumeListing> parsing = QtConcurrent::run([listing] { return parseVolumes(listing); });
+    QFuture<VolumeListing> parsing = QtConcurrent::run([listing] { return readListedVolumes(listing); });
     const VolumeListing listed = co_await parsing;
     if (!listed.diagnostics.isEmpty())
         co_return std::nullopt;

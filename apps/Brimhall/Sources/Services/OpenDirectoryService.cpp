@@ -4,6 +4,7 @@
 #include "Platform/SystemRoot.h"
 #include "Runner/DsclScript.h"
 #include "Runner/TextRules.h"
+#include "Services/LiveHostServices.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 
 #include <QRegularExpression>
@@ -293,11 +294,12 @@ QCoro::Task<T> readWithRule(QString nodePath, QStringList command, QPointer<Auth
 
 } // namespace
 
-QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,
-                                       DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
+QCoro::Task<QStringList> dsclListNames(AuthSession* localAuth, DirectorySession directory, QString path,
+                                       QDeadlineTimer deadline) {
     const QStringList command{QStringLiteral("-list"), path};
     const QPointer<AuthSession> auth(localAuth);
-    co_return co_await readWithRule<QStringList>(nodePath, command, auth, dirAdmin, deadline, kListLimit, path,
+    co_return co_await readWithRule<QStringList>(directory.nodePath, command, auth, directory.credentials, deadline,
+                                                 kListLimit, path,
                                                  [](const QString& out) { return parseDsclNameList(out); });
 }
 
@@ -323,28 +325,28 @@ QCoro::Task<DsclRecord> readRecord(QString nodePath, QString recordPath, DsclRec
 
 } // namespace
 
-QCoro::Task<DirectoryUser> dsclReadUser(QString nodePath, QString shortName, AuthSession* localAuth,
-                                        DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
+QCoro::Task<DirectoryUser> dsclReadUser(AuthSession* localAuth, DirectorySession directory, QString shortName,
+                                        QDeadlineTimer deadline) {
     const DsclRecord record =
-        co_await readRecord(nodePath, QStringLiteral("/Users/") + shortName, DsclRecordType::users,
-                            QPointer<AuthSession>(localAuth), dirAdmin, deadline);
+        co_await readRecord(directory.nodePath, QStringLiteral("/Users/") + shortName, DsclRecordType::users,
+                            QPointer<AuthSession>(localAuth), directory.credentials, deadline);
     co_return userFromRecord(shortName, record);
 }
 
-QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, AuthSession* localAuth,
-                                          DirAdminCredentials dirAdmin, QDeadlineTimer deadline) {
+QCoro::Task<DirectoryGroup> dsclReadGroup(AuthSession* localAuth, DirectorySession directory, QString shortName,
+                                          QDeadlineTimer deadline) {
     const DsclRecord record =
-        co_await readRecord(nodePath, QStringLiteral("/Groups/") + shortName, DsclRecordType::groups,
-                            QPointer<AuthSession>(localAuth), dirAdmin, deadline);
+        co_await readRecord(directory.nodePath, QStringLiteral("/Groups/") + shortName, DsclRecordType::groups,
+                            QPointer<AuthSession>(localAuth), directory.credentials, deadline);
     co_return groupFromRecord(shortName, record);
 }
 
-QCoro::Task<DsclRecord> dsclReadRecord(QString nodePath, QString recordPath, AuthSession* localAuth,
-                                       DirAdminCredentials dirAdmin) {
+QCoro::Task<DsclRecord> dsclReadRecord(AuthSession* localAuth, DirectorySession directory, QString recordPath) {
     const QStringList command{QStringLiteral("-read"), recordPath};
     co_return co_await readWithRule<DsclRecord>(
-        nodePath, command, QPointer<AuthSession>(localAuth), dirAdmin, QDeadlineTimer(QDeadlineTimer::Forever),
-        kListLimit, recordPath, [](const QString& out) { return parseDsclPlistRecord(out); }, DsclOutput::plist);
+        directory.nodePath, command, QPointer<AuthSession>(localAuth), directory.credentials,
+        QDeadlineTimer(QDeadlineTimer::Forever), kListLimit, recordPath,
+        [](const QString& out) { return parseDsclPlistRecord(out); }, DsclOutput::plist);
 }
 
 // One record type's readable records as model values, with the count of the skipped ones and the records that
@@ -378,22 +380,10 @@ QCoro::Task<ListedDirectory> dsclReadAll(QString nodePath, DsclRecordType type, 
         [type](const QString& out) { return listingIn(out, type); }, DsclOutput::plist);
 }
 
-QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin,
-                                          QDeadlineTimer deadline) {
+QCoro::Task<PrivilegedRunner::Result> runDscl(AuthSession* localAuth, DirectorySession directory, QStringList command) {
     QPointer<AuthSession> auth(localAuth);
-    ListedDirectory listed = co_await dsclReadAll(nodePath, DsclRecordType::users, auth, dirAdmin, deadline);
-    const ListedDirectory groups = co_await dsclReadAll(nodePath, DsclRecordType::groups, auth, dirAdmin, deadline);
-    listed.groups = groups.groups;
-    listed.skippedRecords += groups.skippedRecords;
-    listed.duplicateRecords += groups.duplicateRecords;
-    listed.source = nodePath + QStringLiteral(" · ") + dirAdmin.account;
-    co_return listed;
-}
-
-QCoro::Task<PrivilegedRunner::Result> runDscl(QString nodePath, DirAdminCredentials dirAdmin, AuthSession* localAuth,
-                                              QStringList command) {
-    QPointer<AuthSession> auth(localAuth);
-    const std::optional<QByteArray> script = dsclInput(dirAdmin, command);
+    const QString nodePath = directory.nodePath;
+    const std::optional<QByteArray> script = dsclInput(directory.credentials, command);
     const PrivilegedRunner::Result first = toRunnerResult(co_await runDsclUnprivileged(nodePath, script, 12));
     // Root repeats only a command that ended by itself with the user's refusal: a run that was ended (time-out) may
     // have written, and one that failed otherwise would fail as root too.
@@ -403,21 +393,40 @@ QCoro::Task<PrivilegedRunner::Result> runDscl(QString nodePath, DirAdminCredenti
     co_return root ? *root : first;
 }
 
-QCoro::Task<UsedIDs> listUsedIDs(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin) {
-    QPointer<AuthSession> auth(localAuth);
+} // namespace OpenDirectoryService
+
+// ---- The live service's reads ----------------------------------------------------------------------------------
+
+using namespace OpenDirectoryService;
+using namespace OpenDirectoryService::Frame;
+
+QCoro::Task<ListedDirectory> LiveDirectoryService::fetchListing(DirectorySession directory, QDeadlineTimer deadline) {
+    const QPointer<AuthSession> auth = m_auth;
+    const QString nodePath = directory.nodePath;
+    const DirAdminCredentials dirAdmin = directory.credentials;
+    ListedDirectory listed = co_await dsclReadAll(nodePath, DsclRecordType::users, auth, dirAdmin, deadline);
+    const ListedDirectory groups = co_await dsclReadAll(nodePath, DsclRecordType::groups, auth, dirAdmin, deadline);
+    listed.groups = groups.groups;
+    listed.skippedRecords += groups.skippedRecords;
+    listed.duplicateRecords += groups.duplicateRecords;
+    listed.source = nodePath + QStringLiteral(" · ") + dirAdmin.account;
+    co_return listed;
+}
+
+QCoro::Task<UsedIDs> LiveDirectoryService::listUsedIDs(DirectorySession directory) {
+    const QPointer<AuthSession> auth = m_auth;
+    const DirAdminCredentials dirAdmin = directory.credentials;
     UsedIDs used;
     // Lists are built before each co_await: GCC 12 cannot keep a braced list alive across a suspension.
     const QStringList listUsers{QStringLiteral("-list"), QStringLiteral("/Users"), QStringLiteral("UniqueID")};
     const QStringList listGroups{QStringLiteral("-list"), QStringLiteral("/Groups"), QStringLiteral("PrimaryGroupID")};
-    const PrivilegedRunner::Result users = co_await runDscl(nodePath, dirAdmin, auth.data(), listUsers);
+    const PrivilegedRunner::Result users = co_await runDscl(auth.data(), directory, listUsers);
     if (runFailed(users))
         throw ServiceError::createFailed(failedRunMessage(users, secretsOf(dirAdmin, auth.data())));
     used.userIDs = parseDsclIDList(users.stdoutText);
-    const PrivilegedRunner::Result groups = co_await runDscl(nodePath, dirAdmin, auth.data(), listGroups);
+    const PrivilegedRunner::Result groups = co_await runDscl(auth.data(), directory, listGroups);
     if (runFailed(groups))
         throw ServiceError::createFailed(failedRunMessage(groups, secretsOf(dirAdmin, auth.data())));
     used.groupIDs = parseDsclIDList(groups.stdoutText);
     co_return used;
 }
-
-} // namespace OpenDirectoryService

@@ -46,6 +46,18 @@ struct DirAdminCredentials {
     bool operator==(const DirAdminCredentials&) const = default;
 };
 
+// The node the directory administrator signed in to and the credentials it accepted, bound once at sign-in and
+// handed whole to every directory call.
+struct DirectorySession {
+    QString nodePath;
+    DirAdminCredentials credentials;
+
+    // The same credentials on another node (a read that tries several).
+    DirectorySession atNode(const QString& node) const { return {node, credentials}; }
+
+    bool operator==(const DirectorySession&) const = default;
+};
+
 // One node's users and groups, in the order the node listed them.
 struct ListedDirectory {
     QList<DirectoryUser> users;
@@ -152,62 +164,32 @@ void requireValidHomePath(const QString& home);
 QStringList configURLHosts(const QStringList& urls);
 
 // Ordered LDAPv3 node paths that may reach the master: loopback, the Xsan configuration's hosts, the master,
-// the search path's pieces, this Mac's host name as given. Reads the configuration file; runs no tool.
-QStringList ldapNodeCandidates(const QString& odMaster, const QString& searchPath, const QString& hostName);
-// The same from values already read.
+// the search path's pieces, this Mac's host name as given.
 QStringList ldapNodeCandidatesFrom(const QStringList& configHosts, const QString& odMaster, const QString& searchPath,
                                    const QString& hostName);
 
-// ---- Reads ----
-// Each is tried unprivileged and then as root when that did not give an answer. A read whose runs all failed,
-// ran out of time (their own limit or the deadline), reported a failure on a line of dscl's own or printed what no
-// answer holds throws ServiceError::readFailed: no value is ever made up for what was not read. Records are read as
-// property lists.
+// ---- The runs the live service is built from ----
+// Each takes the local session (root runs; a session that has gone is none, which root runs refuse) and the
+// directory session. Reads are tried unprivileged and then as root when that did not give an answer, and throw
+// ServiceError::readFailed when no run gave one. Records are read as property lists.
 
-// Every user, then every group, each type by one "-plist -readall" run; records that cannot be read are skipped and
-// counted, records repeating a listed name or id are reported; neither is listed.
-QCoro::Task<ListedDirectory> fetchViaDscl(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin,
-                                          QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-QCoro::Task<QStringList> dsclListNames(QString nodePath, QString path, AuthSession* localAuth,
-                                       DirAdminCredentials dirAdmin,
+QCoro::Task<QStringList> dsclListNames(AuthSession* localAuth, DirectorySession directory, QString path,
                                        QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 // A user needs its UniqueID and PrimaryGroupID read, a group its PrimaryGroupID.
-QCoro::Task<DirectoryUser> dsclReadUser(QString nodePath, QString shortName, AuthSession* localAuth,
-                                        DirAdminCredentials dirAdmin,
+QCoro::Task<DirectoryUser> dsclReadUser(AuthSession* localAuth, DirectorySession directory, QString shortName,
                                         QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-QCoro::Task<DirectoryGroup> dsclReadGroup(QString nodePath, QString shortName, AuthSession* localAuth,
-                                          DirAdminCredentials dirAdmin,
+QCoro::Task<DirectoryGroup> dsclReadGroup(AuthSession* localAuth, DirectorySession directory, QString shortName,
                                           QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-
 // One record read whole (every attribute), for the state a write starts from.
-QCoro::Task<DsclRecord> dsclReadRecord(QString nodePath, QString recordPath, AuthSession* localAuth,
-                                       DirAdminCredentials dirAdmin);
+QCoro::Task<DsclRecord> dsclReadRecord(AuthSession* localAuth, DirectorySession directory, QString recordPath);
+// One authenticated command, unprivileged first, then as root only when the first run ended with dscl's refusal
+// of the user (never after a time-out: that run may have written). Never throws.
+QCoro::Task<PrivilegedRunner::Result> runDscl(AuthSession* localAuth, DirectorySession directory, QStringList command);
+// The LDAPv3 nodes the sign-in tries, in order.
+QCoro::Task<QStringList> discoverLDAPNodes(AuthSession* localAuth, QString odMasterHint);
 
-// The node's used user and group ids. Throws ServiceError::createFailed when either listing fails.
-QCoro::Task<UsedIDs> listUsedIDs(QString nodePath, AuthSession* localAuth, DirAdminCredentials dirAdmin);
+// ---- What the writes report (LiveDirectoryService runs them) ----
 
-// ---- Node discovery and the directory administrator's sign-in ----
-
-QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* localAuth);
-// The node path that accepted the credentials. Throws BackendError (sudoRequired) or dirAdminAuthFailed.
-QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials, QString odMaster,
-                                                AuthSession* localAuth);
-// Nothing when the nodes that answered listed no names; throws readFailed when no node could be listed.
-QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, QString searchPath,
-                                                             AuthSession* localAuth, DirAdminCredentials dirAdmin,
-                                                             std::optional<QString> preferredNode);
-
-// ---- Writes ----
-
-// Root steps, 8 s each. Every value is checked, and the record is read to be absent, before the first write. A
-// create that fails after its first write (a refused step, a time-out, the local administrator signing out)
-// deletes the record it made, with the directory administrator's credentials, before it throws; the error says
-// whether that worked. Throws the runner's errors, or createFailed.
-QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString shortName, QString fullName,
-                                                 QString password, QString home, QString primaryGroup, qint64 uid,
-                                                 AuthSession* localAuth, DirAdminCredentials dirAdmin);
-QCoro::Task<void> createGroupViaDscl(QString nodePath, QString shortName, QString fullName, qint64 gid,
-                                     AuthSession* localAuth, DirAdminCredentials dirAdmin);
 // The values the Edit User sheet saves; the password only when one was typed.
 struct UserEdit {
     QString fullName;
@@ -223,18 +205,6 @@ struct UserEditOutcome {
     QList<UiText> notWritten;
     std::optional<UiText> failure;
 };
-// Writes what differs between `user` (as listed) and `edit`, one dscl command per attribute and one for the
-// password. Every value is checked before the first write (throws createFailed); a value the listing never read
-// stays untouched. A failed command stops the edit and is the outcome's failure; it does not throw.
-QCoro::Task<UserEditOutcome> editUser(DirectoryUser user, UserEdit edit, QString nodePath, AuthSession* localAuth,
-                                      DirAdminCredentials dirAdmin);
-// One authenticated command, unprivileged first, then as root only when the first run ended with dscl's refusal
-// of the user (never after a time-out: that run may have written). Never throws.
-QCoro::Task<PrivilegedRunner::Result> runDscl(QString nodePath, DirAdminCredentials dirAdmin, AuthSession* localAuth,
-                                              QStringList command);
-// Throws BackendError (sudoRequired) or createFailed; a failed read of the current state fails the operation.
-QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* localAuth, DirAdminCredentials dirAdmin,
-                                 QString nodePath);
 // What a member change did, name by name, and why it stopped, if it did.
 struct MemberChangeOutcome {
     QStringList added;
@@ -243,11 +213,5 @@ struct MemberChangeOutcome {
     QStringList notRemoved; // to be removed, but not removed
     std::optional<UiText> failure;
 };
-// Makes the members equal to memberShortNames, removing only names among managedShortNames (the users the
-// caller lists); other current members are kept. Throws like setUserEnabled before the first write; a command
-// that fails stops the change and is the outcome's failure.
-QCoro::Task<MemberChangeOutcome> setGroupMembers(QString groupShortName, QStringList memberShortNames,
-                                                 QStringList managedShortNames, AuthSession* localAuth,
-                                                 DirAdminCredentials dirAdmin, QString nodePath);
 
 } // namespace OpenDirectoryService

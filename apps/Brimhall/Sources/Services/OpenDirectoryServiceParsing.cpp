@@ -355,11 +355,4 @@ QStringList configURLHosts(const QStringList& urls) {
     return hosts;
 }
 
-QStringList ldapNodeCandidates(const QString& odMaster, const QString& searchPath, const QString& hostName) {
-    QStringList hosts;
-    if (const auto config = SystemDiscovery::readLocalXsanConfig())
-        hosts = configURLHosts(config->configURLs);
-    return ldapNodeCandidatesFrom(hosts, odMaster, searchPath, hostName);
-}
-
 } // namespace OpenDirectoryService

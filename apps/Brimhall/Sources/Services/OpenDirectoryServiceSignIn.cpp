@@ -4,6 +4,7 @@
 #include "Runner/DsclScript.h"
 #include "Runner/TextRules.h"
 #include "Services/BackendError.h"
+#include "Services/LiveHostServices.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 #include "Services/SystemDiscovery.h"
@@ -71,7 +72,7 @@ bool isHiddenPrincipal(const QString& name) {
 
 } // namespace
 
-QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* localAuth) {
+QCoro::Task<QStringList> discoverLDAPNodes(AuthSession* localAuth, QString odMasterHint) {
     QPointer<AuthSession> auth(localAuth);
     QStringList nodes;
     addCandidate(nodes, QStringLiteral("127.0.0.1"));
@@ -98,22 +99,25 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
                 addCandidate(nodes, name);
     }
 
-    // ifconfig and scutil run off the main thread, which stays free meanwhile.
-    QFuture<std::pair<std::optional<QString>, QString>> probing = QtConcurrent::run([] {
-        const std::optional<QString> address = SystemDiscovery::primaryIPv4Address();
-        return std::make_pair(address, SystemDiscovery::scutilHostName());
+    // ifconfig, scutil and the Xsan configuration are read off the main thread, which stays free meanwhile.
+    struct Probed {
+        std::optional<QString> address;
+        QString hostName;
+        QStringList configHosts;
+    };
+    QFuture<Probed> probing = QtConcurrent::run([] {
+        const std::optional<SystemDiscovery::LocalXsanConfig> config = SystemDiscovery::readLocalXsanConfig();
+        return Probed{SystemDiscovery::primaryIPv4Address(), SystemDiscovery::scutilHostName(),
+                      config ? configURLHosts(config->configURLs) : QStringList()};
     });
-    const auto [address, hostName] = co_await probing;
-    if (address)
-        addCandidate(nodes, *address);
+    const Probed probed = co_await probing;
+    if (probed.address)
+        addCandidate(nodes, *probed.address);
 
     QStringList hints{odMasterHint};
-    if (const auto config = SystemDiscovery::readLocalXsanConfig()) {
-        const QStringList hosts = configURLHosts(config->configURLs);
-        if (!hosts.isEmpty())
-            hints << hosts.first();
-    }
-    hints << hostName;
+    if (!probed.configHosts.isEmpty())
+        hints << probed.configHosts.first();
+    hints << probed.hostName;
     for (const QString& hint : hints) {
         const QString h = hint.trimmed();
         if (h.startsWith(QLatin1String("/LDAPv3/")) ||
@@ -123,15 +127,22 @@ QCoro::Task<QStringList> discoverLDAPNodes(QString odMasterHint, AuthSession* lo
     co_return nodes;
 }
 
-QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials, QString odMaster,
-                                                AuthSession* localAuth) {
-    QPointer<AuthSession> auth(localAuth);
+} // namespace OpenDirectoryService
+
+// ---- The live service's sign-in and names ----------------------------------------------------------------------
+
+using namespace OpenDirectoryService;
+using namespace OpenDirectoryService::Frame;
+
+QCoro::Task<DirectorySession> LiveDirectoryService::authenticateAdmin(DirAdminCredentials credentials,
+                                                                      QString odMaster) {
+    const QPointer<AuthSession> auth = m_auth;
     if (!auth || !auth->sudoReady())
         throw BackendError::sudoRequired();
     if (credentials.account.trimmed().isEmpty() || credentials.password.isEmpty())
         throw ServiceError::dirAdminAuthFailed(UiText("directory.error.credentialsMissing"));
 
-    const QStringList nodes = co_await discoverLDAPNodes(odMaster, auth.data());
+    const QStringList nodes = co_await discoverLDAPNodes(auth.data(), odMaster);
     QList<UiText> failures;
     // A node that answered and refused the password says what is wrong, whatever the others said; the tool's lines
     // of every node stay as the details.
@@ -140,7 +151,7 @@ QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials,
     for (const QString& node : nodes) {
         const std::optional<UiText> refusal = co_await tryAuthonly(node, credentials, auth);
         if (!refusal)
-            co_return node;
+            co_return DirectorySession{node, credentials};
         failures << UiText("directory.signIn.nodeFailure", node, *refusal);
         refused = refused || refusal->summary() == UiText("error.reason.wrongPassword");
         for (const QString& lines : refusal->details())
@@ -152,16 +163,20 @@ QCoro::Task<QString> authenticateDirectoryAdmin(DirAdminCredentials credentials,
                                                   UiText::list(failures.mid(0, 6), UiText::Join::lines)));
 }
 
-QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, QString searchPath,
-                                                             AuthSession* localAuth, DirAdminCredentials dirAdmin,
-                                                             std::optional<QString> preferredNode) {
-    QPointer<AuthSession> auth(localAuth);
-    QFuture<QString> naming = QtConcurrent::run([] { return SystemDiscovery::scutilHostName(); });
-    const QString hostName = co_await naming;
-    QStringList candidates = ldapNodeCandidates(odMaster, searchPath, hostName);
-    if (preferredNode && preferredNode->startsWith(QLatin1String("/LDAPv3/"))) {
-        candidates.removeAll(*preferredNode);
-        candidates.prepend(*preferredNode);
+QCoro::Task<std::optional<ACLPrincipals>>
+LiveDirectoryService::fetchACLPrincipals(DirectorySession directory, QString odMaster, QString searchPath) {
+    const QPointer<AuthSession> auth = m_auth;
+    const QString preferredNode = directory.nodePath;
+    // scutil and the Xsan configuration are read off the main thread.
+    QFuture<QStringList> naming = QtConcurrent::run([odMaster, searchPath] {
+        const std::optional<SystemDiscovery::LocalXsanConfig> config = SystemDiscovery::readLocalXsanConfig();
+        return ldapNodeCandidatesFrom(config ? configURLHosts(config->configURLs) : QStringList(), odMaster, searchPath,
+                                      SystemDiscovery::scutilHostName());
+    });
+    QStringList candidates = co_await naming;
+    if (preferredNode.startsWith(QLatin1String("/LDAPv3/"))) {
+        candidates.removeAll(preferredNode);
+        candidates.prepend(preferredNode);
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -177,8 +192,10 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
             continue;
         QStringList users, groups;
         try {
-            users = co_await dsclListNames(node, QStringLiteral("/Users"), auth.data(), dirAdmin);
-            groups = co_await dsclListNames(node, QStringLiteral("/Groups"), auth.data(), dirAdmin);
+            // Named before the await: g++ 12 destroys a temporary of a co_await operand twice.
+            const DirectorySession listed = directory.atNode(node);
+            users = co_await dsclListNames(auth.data(), listed, QStringLiteral("/Users"));
+            groups = co_await dsclListNames(auth.data(), listed, QStringLiteral("/Groups"));
         } catch (const ServiceError& e) {
             // A node that cannot be listed offers no names; its reason stands if no node answers.
             failure = e.message();
@@ -198,5 +215,3 @@ QCoro::Task<std::optional<ACLPrincipals>> fetchACLPrincipals(QString odMaster, Q
         throw ServiceError::readFailed(*failure);
     co_return std::nullopt;
 }
-
-} // namespace OpenDirectoryService

@@ -3,6 +3,7 @@
 #include "Runner/DsclScript.h"
 #include "Runner/TextRules.h"
 #include "Services/BackendError.h"
+#include "Services/LiveHostServices.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/OpenDirectoryServiceFrame.h"
 
@@ -138,7 +139,8 @@ QCoro::Task<void> runCreateSteps(QPointer<AuthSession> auth, QString node, DirAd
     }
     // With the directory administrator's own credentials: the local session may be gone (signed out).
     const QStringList remove{QStringLiteral("-delete"), path};
-    const PrivilegedRunner::Result removed = co_await runDscl(node, dirAdmin, auth.data(), remove);
+    const DirectorySession undoing{node, dirAdmin}; // named: g++ 12 destroys a braced co_await temporary twice
+    const PrivilegedRunner::Result removed = co_await runDscl(auth.data(), undoing, remove);
     const bool nothingThere = runFailed(removed) && reportsStatus(removed, QLatin1String("eDSRecordNotFound"));
     if (nothingThere)
         std::rethrow_exception(failure);
@@ -170,10 +172,19 @@ void requireWritableValue(const UiText& label, const QString& value) {
         throw ServiceError::createFailed(UiText("directory.error.unwritableValue", label));
 }
 
-QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString shortName, QString fullName,
-                                                 QString password, QString home, QString primaryGroup, qint64 uid,
-                                                 AuthSession* localAuth, DirAdminCredentials dirAdmin) {
-    QPointer<AuthSession> auth(localAuth);
+} // namespace OpenDirectoryService
+
+// ---- The live service's writes ---------------------------------------------------------------------------------
+
+using namespace OpenDirectoryService;
+using namespace OpenDirectoryService::Frame;
+
+QCoro::Task<CreateUserOutcome> LiveDirectoryService::createUser(DirectorySession directory, QString shortName,
+                                                                QString fullName, QString password, QString home,
+                                                                QString primaryGroup, qint64 uid) {
+    const QPointer<AuthSession> auth = m_auth;
+    const QString nodePath = directory.nodePath;
+    const DirAdminCredentials dirAdmin = directory.credentials;
     requireValidName(shortName);
     requireWritableValue(UiText("od.fullName"), fullName);
     requireWritableValue(UiText("od.password"), password);
@@ -209,9 +220,11 @@ QCoro::Task<CreateUserOutcome> createUserViaDscl(QString nodePath, QString short
     co_return *outcome;
 }
 
-QCoro::Task<void> createGroupViaDscl(QString nodePath, QString shortName, QString fullName, qint64 gid,
-                                     AuthSession* localAuth, DirAdminCredentials dirAdmin) {
-    QPointer<AuthSession> auth(localAuth);
+QCoro::Task<void> LiveDirectoryService::createGroup(DirectorySession directory, QString shortName, QString fullName,
+                                                    qint64 gid) {
+    const QPointer<AuthSession> auth = m_auth;
+    const QString nodePath = directory.nodePath;
+    const DirAdminCredentials dirAdmin = directory.credentials;
     requireValidName(shortName);
     requireWritableValue(UiText("od.fullName"), fullName);
     requireRootReady(auth);
@@ -231,12 +244,12 @@ QCoro::Task<void> createGroupViaDscl(QString nodePath, QString shortName, QStrin
     co_await runCreateSteps(auth, nodePath, dirAdmin, path, steps, fallback, secrets, noRetry);
 }
 
-QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* localAuth, DirAdminCredentials dirAdmin,
-                                 QString nodePath) {
-    QPointer<AuthSession> auth(localAuth);
+QCoro::Task<void> LiveDirectoryService::setUserEnabled(DirectorySession directory, DirectoryUser user, bool enabled) {
+    const QPointer<AuthSession> auth = m_auth;
     if (!auth || !auth->sudoReady())
         throw BackendError::sudoRequired();
-    const QString node = writeNode(nodePath);
+    const DirAdminCredentials dirAdmin = directory.credentials;
+    const DirectorySession written = directory.atNode(writeNode(directory.nodePath));
     const QString path = QStringLiteral("/Users/") + user.shortName;
     const QString attribute = QStringLiteral("AuthenticationAuthority");
     const QString marker = QStringLiteral(";DisabledUser;");
@@ -246,12 +259,12 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
     const QStringList deleteCommand{QStringLiteral("-delete"), path, attribute, marker};
 
     // The state the write starts from, read whole; a read that fails fails the write before it starts.
-    const bool disabled = saysDisabled(co_await dsclReadRecord(node, path, auth.data(), dirAdmin));
+    const bool disabled = saysDisabled(co_await dsclReadRecord(auth.data(), written, path));
 
     if (!enabled) {
         if (disabled)
             co_return;
-        const PrivilegedRunner::Result append = co_await runDscl(node, dirAdmin, auth.data(), appendCommand);
+        const PrivilegedRunner::Result append = co_await runDscl(auth.data(), written, appendCommand);
         if (runFailed(append))
             throw ServiceError::createFailed(errorOr(append, UiText("directory.error.disableFailed"), secrets));
         co_return;
@@ -259,27 +272,28 @@ QCoro::Task<void> setUserEnabled(DirectoryUser user, bool enabled, AuthSession* 
 
     if (!disabled)
         co_return;
-    const PrivilegedRunner::Result remove = co_await runDscl(node, dirAdmin, auth.data(), deleteCommand);
-    const DsclRecord again = co_await dsclReadRecord(node, path, auth.data(), dirAdmin);
+    const PrivilegedRunner::Result remove = co_await runDscl(auth.data(), written, deleteCommand);
+    const DsclRecord again = co_await dsclReadRecord(auth.data(), written, path);
     if (saysDisabled(again))
         throw ServiceError::createFailed(errorOr(remove, UiText("directory.error.enableFailed"), secrets));
     if (splitValues(again.value(attribute)).isEmpty())
         throw ServiceError::createFailed(UiText("directory.error.authDataLost"));
 }
 
-QCoro::Task<MemberChangeOutcome> setGroupMembers(QString groupShortName, QStringList memberShortNames,
-                                                 QStringList managedShortNames, AuthSession* localAuth,
-                                                 DirAdminCredentials dirAdmin, QString nodePath) {
-    QPointer<AuthSession> auth(localAuth);
+QCoro::Task<MemberChangeOutcome> LiveDirectoryService::setGroupMembers(DirectorySession directory,
+                                                                       QString groupShortName,
+                                                                       QStringList memberShortNames,
+                                                                       QStringList managedShortNames) {
+    const QPointer<AuthSession> auth = m_auth;
     if (!auth || !auth->sudoReady())
         throw BackendError::sudoRequired();
-    const QString node = writeNode(nodePath);
+    const DirAdminCredentials dirAdmin = directory.credentials;
+    const DirectorySession written = directory.atNode(writeNode(directory.nodePath));
     const QString path = QStringLiteral("/Groups/") + groupShortName;
     const QString attribute = QStringLiteral("GroupMembership");
     const SecretMask secrets = secretsOf(dirAdmin, auth.data());
 
-    const QStringList currentList =
-        splitValues((co_await dsclReadRecord(node, path, auth.data(), dirAdmin)).value(attribute));
+    const QStringList currentList = splitValues((co_await dsclReadRecord(auth.data(), written, path)).value(attribute));
     const QSet<QString> current(currentList.begin(), currentList.end());
 
     // Ordered so that the commands run in the order the caller gave the names.
@@ -307,7 +321,7 @@ QCoro::Task<MemberChangeOutcome> setGroupMembers(QString groupShortName, QString
     outcome.notRemoved = removals;
     for (const QString& name : additions) {
         const QStringList command{QStringLiteral("-append"), path, attribute, name};
-        const PrivilegedRunner::Result r = co_await runDscl(node, dirAdmin, auth.data(), command);
+        const PrivilegedRunner::Result r = co_await runDscl(auth.data(), written, command);
         if (runFailed(r)) {
             outcome.failure = errorOr(r, UiText("directory.error.addMemberFailed", name), secrets);
             co_return outcome;
@@ -316,7 +330,7 @@ QCoro::Task<MemberChangeOutcome> setGroupMembers(QString groupShortName, QString
     }
     for (const QString& name : removals) {
         const QStringList command{QStringLiteral("-delete"), path, attribute, name};
-        const PrivilegedRunner::Result r = co_await runDscl(node, dirAdmin, auth.data(), command);
+        const PrivilegedRunner::Result r = co_await runDscl(auth.data(), written, command);
         if (runFailed(r)) {
             outcome.failure = errorOr(r, UiText("directory.error.removeMemberFailed", name), secrets);
             co_return outcome;
@@ -326,11 +340,11 @@ QCoro::Task<MemberChangeOutcome> setGroupMembers(QString groupShortName, QString
     co_return outcome;
 }
 
-QCoro::Task<UserEditOutcome> editUser(DirectoryUser user, UserEdit edit, QString nodePath, AuthSession* localAuth,
-                                      DirAdminCredentials dirAdmin) {
-    QPointer<AuthSession> session(localAuth);
+QCoro::Task<UserEditOutcome> LiveDirectoryService::editUser(DirectorySession directory, DirectoryUser user,
+                                                            UserEdit edit) {
+    const QPointer<AuthSession> session = m_auth;
     const QString recordPath = QStringLiteral("/Users/") + user.shortName;
-    const SecretMask secrets = secretsOf(dirAdmin, localAuth, {edit.newPassword.value_or(QString())});
+    const SecretMask secrets = secretsOf(directory.credentials, session.data(), {edit.newPassword.value_or(QString())});
     const QString newShell = edit.shell.isEmpty() ? QStringLiteral("/bin/zsh") : edit.shell;
     requireWritableValue(UiText("od.fullName"), edit.fullName);
     requireWritableValue(UiText("od.col.home"), edit.home);
@@ -368,7 +382,7 @@ QCoro::Task<UserEditOutcome> editUser(DirectoryUser user, UserEdit edit, QString
         names << UiText("od.password");
     }
     for (qsizetype i = 0; i < commands.size(); ++i) {
-        const PrivilegedRunner::Result result = co_await runDscl(nodePath, dirAdmin, session.data(), commands[i]);
+        const PrivilegedRunner::Result result = co_await runDscl(session.data(), directory, commands[i]);
         if (runFailed(result)) {
             outcome.failure = errorOr(result, UiText("directory.error.updateUserFailed"), secrets);
             outcome.notWritten = names.mid(i);
@@ -378,5 +392,3 @@ QCoro::Task<UserEditOutcome> editUser(DirectoryUser user, UserEdit edit, QString
     }
     co_return outcome;
 }
-
-} // namespace OpenDirectoryService

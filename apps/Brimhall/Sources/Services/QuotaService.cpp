@@ -1,4 +1,5 @@
 #include "Services/QuotaService.h"
+#include "Services/LiveHostServices.h"
 
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
@@ -131,55 +132,6 @@ QStringList setArguments(const QString& volume, QuotaEntityKind kind, const QStr
 
 QStringList clearArguments(const QString& volume, QuotaEntityKind kind, const QString& name) {
     return {QStringLiteral("-F"), volume, QStringLiteral("-S"), QStringLiteral("-z"), kindFlag(kind), name};
-}
-
-// The session is held weakly: it may end while a run is on the way, and each run asks for it again.
-QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, QPointer<AuthSession> auth) {
-    const QString trimmedVolume = volume.trimmed();
-    checkNames(trimmedVolume, nullptr);
-    const QString exe = toolPath();
-
-    QList<QuotaEntry> entries;
-    try {
-        entries = co_await runListJSON(exe, trimmedVolume, auth);
-    } catch (const PrivilegedRunner::RunnerError&) {
-        // The JSON form is only the first of two: the text listing below runs whatever this one came to, and its
-        // own failure or time-out is the one reported, so this one cannot be lost unseen.
-    } catch (const QuotaServiceError&) {
-        // As above: an older snquota without the JSON form refuses it, and the text listing decides.
-    }
-    if (!entries.isEmpty())
-        co_return entries;
-
-    const PrivilegedRunner::Result result =
-        co_await PrivilegedRunner::run(exe, listTextArguments(trimmedVolume), auth.data(), true, kTimeout);
-    throwIfFailed(result);
-    co_return parseListText(result.stdoutText);
-}
-
-QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
-                           QString grace, QPointer<AuthSession> auth) {
-    const QString trimmedVolume = volume.trimmed();
-    const QString trimmedName = name.trimmed();
-    checkNames(trimmedVolume, &trimmedName);
-    if (!isLimitText(normalizeSize(soft)) || !isLimitText(normalizeSize(hard)))
-        throw QuotaServiceError::invalidLimit();
-    if (!isGraceText(normalizeGrace(grace)))
-        throw QuotaServiceError::invalidGrace();
-    const QString exe = toolPath();
-    const PrivilegedRunner::Result result = co_await PrivilegedRunner::run(
-        exe, setArguments(trimmedVolume, kind, trimmedName, soft, hard, grace), auth.data(), true, kTimeout);
-    throwIfFailed(result);
-}
-
-QCoro::Task<void> clearQuota(QString volume, QuotaEntityKind kind, QString name, QPointer<AuthSession> auth) {
-    const QString trimmedVolume = volume.trimmed();
-    const QString trimmedName = name.trimmed();
-    checkNames(trimmedVolume, &trimmedName);
-    const QString exe = toolPath();
-    const PrivilegedRunner::Result result = co_await PrivilegedRunner::run(
-        exe, clearArguments(trimmedVolume, kind, trimmedName), auth.data(), true, kTimeout);
-    throwIfFailed(result);
 }
 
 QList<QuotaEntry> parseListJSON(const QString& text) {
@@ -317,3 +269,59 @@ QString normalizeGrace(const QString& text) {
 }
 
 } // namespace QuotaService
+
+// ---- The live quota service ------------------------------------------------------------------------------------
+
+using namespace QuotaService;
+
+// The session is held weakly: it may end while a run is on the way, and each run asks for it again.
+QCoro::Task<QList<QuotaEntry>> LiveVolumeQuotaService::list(QString volume) {
+    const QPointer<AuthSession> auth = m_auth;
+    const QString trimmedVolume = volume.trimmed();
+    checkNames(trimmedVolume, nullptr);
+    const QString exe = toolPath();
+
+    QList<QuotaEntry> entries;
+    try {
+        entries = co_await runListJSON(exe, trimmedVolume, auth);
+    } catch (const PrivilegedRunner::RunnerError&) {
+        // The JSON form is only the first of two: the text listing below runs whatever this one came to, and its
+        // own failure or time-out is the one reported, so this one cannot be lost unseen.
+    } catch (const QuotaServiceError&) {
+        // As above: an older snquota without the JSON form refuses it, and the text listing decides.
+    }
+    if (!entries.isEmpty())
+        co_return entries;
+
+    const PrivilegedRunner::Result result =
+        co_await PrivilegedRunner::run(exe, listTextArguments(trimmedVolume), auth.data(), true, kTimeout);
+    throwIfFailed(result);
+    co_return parseListText(result.stdoutText);
+}
+
+QCoro::Task<void> LiveVolumeQuotaService::set(QString volume, QuotaEntityKind kind, QString name, QString soft,
+                                              QString hard, QString grace) {
+    const QPointer<AuthSession> auth = m_auth;
+    const QString trimmedVolume = volume.trimmed();
+    const QString trimmedName = name.trimmed();
+    checkNames(trimmedVolume, &trimmedName);
+    if (!isLimitText(normalizeSize(soft)) || !isLimitText(normalizeSize(hard)))
+        throw QuotaServiceError::invalidLimit();
+    if (!isGraceText(normalizeGrace(grace)))
+        throw QuotaServiceError::invalidGrace();
+    const QString exe = toolPath();
+    const PrivilegedRunner::Result result = co_await PrivilegedRunner::run(
+        exe, setArguments(trimmedVolume, kind, trimmedName, soft, hard, grace), auth.data(), true, kTimeout);
+    throwIfFailed(result);
+}
+
+QCoro::Task<void> LiveVolumeQuotaService::clear(QString volume, QuotaEntityKind kind, QString name) {
+    const QPointer<AuthSession> auth = m_auth;
+    const QString trimmedVolume = volume.trimmed();
+    const QString trimmedName = name.trimmed();
+    checkNames(trimmedVolume, &trimmedName);
+    const QString exe = toolPath();
+    const PrivilegedRunner::Result result = co_await PrivilegedRunner::run(
+        exe, clearArguments(trimmedVolume, kind, trimmedName), auth.data(), true, kTimeout);
+    throwIfFailed(result);
+}

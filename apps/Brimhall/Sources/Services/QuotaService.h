@@ -19,15 +19,6 @@ namespace QuotaService {
 // Every tool run is limited to this many seconds.
 inline constexpr double kTimeout = 30.0;
 
-// The volume's quotas in the tool's order: the JSON listing, or the text listing when that gives nothing or fails.
-// Raises QuotaServiceError, or the runner's RunnerError unchanged (of the text listing's run only).
-QCoro::Task<QList<QuotaEntry>> listQuotas(QString volume, QPointer<AuthSession> auth);
-// Limits and grace are sent as typed, normalised: blank sizes become "0", a bare number of hours gets "h"; values
-// the tool would not read as a size or a period are refused before anything runs.
-QCoro::Task<void> setQuota(QString volume, QuotaEntityKind kind, QString name, QString soft, QString hard,
-                           QString grace, QPointer<AuthSession> auth);
-QCoro::Task<void> clearQuota(QString volume, QuotaEntityKind kind, QString name, QPointer<AuthSession> auth);
-
 // The steps of the operations, pure functions over the tool's texts.
 QString kindFlag(QuotaEntityKind kind); // "-u", "-g", "-d"
 QStringList listJSONArguments(const QString& volume);

@@ -1,6 +1,7 @@
 #include "Services/SystemDiscovery.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Services/SystemDiscoverySupport.h"
 
 #include <QCryptographicHash>
@@ -56,15 +57,6 @@ bool isXsanFileSystemType(const QString& type) {
     return lower == QLatin1String("acfs") || lower == QLatin1String("xsan") || lower == QLatin1String("cvfs");
 }
 
-QString lastPathComponent(const QString& path) {
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    if (p == QLatin1String("/"))
-        return p;
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
 QStringList parseXsanMountPaths(const QString& mountOutput) {
@@ -107,7 +99,7 @@ VolumeCapacity volumeCapacity(const QString& path) {
 QList<XsanVolume> discoverMountedXsanVolumes(const ToolRunner& run) {
     QList<XsanVolume> volumes;
     for (const QString& mountPoint : xsanMountPaths(run)) {
-        const QString name = lastPathComponent(mountPoint);
+        const QString name = TextRules::lastPathComponent(mountPoint);
         if (name.isEmpty() || systemVolumeNames().contains(name))
             continue;
         const VolumeCapacity capacity = volumeCapacity(mountPoint);

@@ -1,6 +1,7 @@
 #include "Services/SystemDiscoveryFiles.h"
 
 #include "Platform/SystemRoot.h"
+#include "Runner/TextRules.h"
 #include "Runner/ToolFailure.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/SystemDiscoverySupport.h"
@@ -20,15 +21,6 @@ using namespace detail;
 namespace {
 
 const QString kNoName = QStringLiteral("\u2014");
-
-QString lastComponent(const QString& path) {
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    if (p == QLatin1String("/"))
-        return p;
-    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 QString joinPath(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -70,7 +62,7 @@ FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChil
     const QString onDisk = Platform::systemPath(path);
     FileNode node;
     node.id = stableID(QStringLiteral("file:") + path);
-    node.name = lastComponent(path);
+    node.name = TextRules::lastPathComponent(path);
     node.absolutePath = path;
     struct stat st;
     const bool haveAttributes = ::lstat(QFile::encodeName(onDisk).constData(), &st) == 0;

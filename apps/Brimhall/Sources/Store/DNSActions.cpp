@@ -269,32 +269,9 @@ qsizetype DNSActions::recordCount() const {
 // MARK: seeding
 
 void DNSActions::seedFromSAN(bool force) {
-    seedFromSAN(m_store, m_dns, m_lang, force);
-}
-
-QString DNSActions::guessMetadataIP() const {
-    return guessMetadataIP(m_store.hostName(), m_store.computers());
-}
-
-QString DNSActions::guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers) {
-    const auto addressOf = [](const XsanComputer& computer) {
-        if (!computer.metadataAddress.isEmpty() && computer.metadataAddress != QStringLiteral("—"))
-            return computer.metadataAddress;
-        return computer.address;
-    };
-    // This Mac's own address first: the zone is served from here. Then the other controllers, in the store's order.
-    for (const XsanComputer& computer : computers)
-        if (isThisHost(computer.name, hostName) && !addressOf(computer).isEmpty())
-            return addressOf(computer);
-    for (const XsanComputer& computer : computers)
-        if ((computer.role == RoleKind::primaryMDC || computer.role == RoleKind::standbyMDC) &&
-            !addressOf(computer).isEmpty())
-            return addressOf(computer);
-    return QStringLiteral("127.0.0.1");
-}
-
-void DNSActions::seedFromSAN(const RadaVuvod& store, DNSService& service, LanguageManager& lang, bool force) {
-    DNSService* dns = &service;
+    DNSService* dns = &m_dns;
+    const RadaVuvod& store = m_store;
+    LanguageManager& lang = m_lang;
     const std::string defaultDomain = dns::DNSServiceConfig::defaultConfig().domain;
     const dns::DNSServiceConfig before = dns->config();
     // Unasked, only a zone still on the default domain is filled, and nothing the administrator made is touched.
@@ -340,4 +317,21 @@ void DNSActions::seedFromSAN(const RadaVuvod& store, DNSService& service, Langua
     dns->setConfig(withRecords);
     if (force || dns->config() != before)
         dropSaveFailure(dns);
+}
+
+QString DNSActions::guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers) {
+    const auto addressOf = [](const XsanComputer& computer) {
+        if (!computer.metadataAddress.isEmpty() && computer.metadataAddress != QStringLiteral("—"))
+            return computer.metadataAddress;
+        return computer.address;
+    };
+    // This Mac's own address first: the zone is served from here. Then the other controllers, in the store's order.
+    for (const XsanComputer& computer : computers)
+        if (isThisHost(computer.name, hostName) && !addressOf(computer).isEmpty())
+            return addressOf(computer);
+    for (const XsanComputer& computer : computers)
+        if ((computer.role == RoleKind::primaryMDC || computer.role == RoleKind::standbyMDC) &&
+            !addressOf(computer).isEmpty())
+            return addressOf(computer);
+    return QStringLiteral("127.0.0.1");
 }

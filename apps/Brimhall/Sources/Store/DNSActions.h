@@ -74,9 +74,8 @@ public:
     // Fills a zone still on the default domain (or, forced, replaces the zone) from the host name and the computer
     // list, then saves. Unforced, only the untouched sample record is dropped.
     void seedFromSAN(bool force);
-    QString guessMetadataIP() const;
 
-    static void seedFromSAN(const RadaVuvod& store, DNSService& dns, LanguageManager& lang, bool force);
+    // The address the zone's records point at: this Mac's own, else a controller's, else the loopback.
     static QString guessMetadataIP(const QString& hostName, const QList<XsanComputer>& computers);
     // A whole-text decimal integer within 0...max ("+" allowed, "-" only with zero); none otherwise.
     static std::optional<quint64> parseDecimal(const QString& text, quint64 max);

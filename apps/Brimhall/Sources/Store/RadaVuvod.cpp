@@ -3,7 +3,7 @@
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
 #include "Models/FirstWithID.h"
-#include "Services/DNSService.h"
+#include "Services/LiveDNSService.h"
 #include "Services/LiveHostServices.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
@@ -48,7 +48,7 @@ RadaVuvod::RadaVuvod(Options options, QObject* parent)
           new RadaVuvodDeploymentActions(*this, *m_runner, *m_directoryActions, DeploymentState(this), this)),
       m_fileActions(new RadaVuvodFileActions(*this, *m_runner, FilesState(this), this)),
       m_quotaActions(new QuotaActions(*this, *m_runner, this)),
-      m_dnsActions(new DNSActions(*this, *m_runner, m_options.dns ? *m_options.dns : *new DNSService(this),
+      m_dnsActions(new DNSActions(*this, *m_runner, m_options.dns ? *m_options.dns : *new LiveDNSService(this),
                                   m_options.language ? *m_options.language : LanguageManager::shared(), this)) {
     connect(m_runner, &OperationRunner::isBusyChanged, this, &RadaVuvod::isBusyChanged);
     connect(m_runner, &OperationRunner::writesEnded, this, &RadaVuvod::writesEnded);

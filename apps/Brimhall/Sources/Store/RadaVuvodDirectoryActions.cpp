@@ -19,6 +19,7 @@
 #include <limits>
 
 using OpenDirectoryService::DirAdminCredentials;
+using OpenDirectoryService::DirectorySession;
 using OpenDirectoryService::ServiceError;
 
 namespace {
@@ -111,19 +112,19 @@ void RadaVuvodDirectoryActions::rememberDirectoryAdmin(const QString& account, c
     QSettings().setValue(RadaVuvod::dirAdminAccountKey, trimmedAccount);
 }
 
-DirAdminCredentials RadaVuvodDirectoryActions::requireDirAdminCredentials() {
-    std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    if (!credentials) {
+DirectorySession RadaVuvodDirectoryActions::requireDirectorySession() {
+    std::optional<DirectorySession> signedIn = directorySession();
+    if (!signedIn) {
         m_sheets.present(Sheet::dirAdminAuth);
         throw ServiceError(ServiceError::Kind::dirAdminRequired);
     }
-    return *std::move(credentials);
+    return *std::move(signedIn);
 }
 
-std::optional<DirAdminCredentials> RadaVuvodDirectoryActions::dirAdminCredentials() const {
+std::optional<DirectorySession> RadaVuvodDirectoryActions::directorySession() const {
     if (!m_store.dirAdminAuthenticated() || !m_dirAdminPassword || m_dirAdminPassword->isEmpty())
         return std::nullopt;
-    return DirAdminCredentials{m_store.dirAdminAccount(), *m_dirAdminPassword};
+    return DirectorySession{writeNodePath(), DirAdminCredentials{m_store.dirAdminAccount(), *m_dirAdminPassword}};
 }
 
 QString RadaVuvodDirectoryActions::writeNodePath() const {
@@ -140,16 +141,14 @@ void RadaVuvodDirectoryActions::zeroDirAdminPassword() {
 
 // ---- Directory refresh -----------------------------------------------------------------------------------
 
-void RadaVuvodDirectoryActions::resolveDirectoryMaster() {
+void RadaVuvodDirectoryActions::resolveDirectoryMaster(const QStringList& configHosts) {
     SANInfo info = m_store.san();
     const QString fallbackNode = m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath);
     std::optional<QString> configHost;
-    if (const auto config = SystemDiscovery::readLocalXsanConfig()) {
-        for (const QString& host : OpenDirectoryService::configURLHosts(config->configURLs)) {
-            if (!host.isEmpty()) {
-                configHost = host;
-                break;
-            }
+    for (const QString& host : configHosts) {
+        if (!host.isEmpty()) {
+            configHost = host;
+            break;
         }
     }
     if (configHost) {
@@ -169,15 +168,22 @@ void RadaVuvodDirectoryActions::resolveDirectoryMaster() {
 
 QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     OperationRunner::BusyHold busy(&m_runner);
-    resolveDirectoryMaster();
+    // Numbered as it is asked for: a write that starts while the configuration is read still fences this read off.
+    const quint64 ticket = ++m_readsStarted;
+    // The Xsan configuration is read on a worker thread: no file is read on the main thread.
+    QFuture<QStringList> readingHosts = QtConcurrent::run([] {
+        const std::optional<SystemDiscovery::LocalXsanConfig> config = SystemDiscovery::readLocalXsanConfig();
+        return config ? OpenDirectoryService::configURLHosts(config->configURLs) : QStringList();
+    });
+    const QStringList configHosts = co_await readingHosts;
+    resolveDirectoryMaster(configHosts);
 
-    const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    if (!credentials) {
+    const std::optional<DirectorySession> signedIn = directorySession();
+    if (!signedIn) {
         m_state.setSourceDescription(kSignInNeededCaption);
         setStatus(kSignInNeededStatus);
         co_return;
     }
-    const quint64 ticket = ++m_readsStarted;
     const QString odMaster = m_store.san().odMaster;
     const QString searchPath = m_store.san().odSearchPath;
     const QPointer<SudoCredentials> session = m_runner.session();
@@ -189,7 +195,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     std::optional<OpenDirectoryService::ListedDirectory> listing;
     std::optional<UiText> readFailure;
     if (session && session->sudoReady()) {
-        QStringList candidates = OpenDirectoryService::ldapNodeCandidates(odMaster, searchPath, m_store.hostName());
+        QStringList candidates =
+            OpenDirectoryService::ldapNodeCandidatesFrom(configHosts, odMaster, searchPath, m_store.hostName());
         if (preferred.startsWith(kLDAPPrefix)) {
             candidates.removeAll(preferred);
             candidates.prepend(preferred);
@@ -199,7 +206,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
             if (!node.startsWith(kLDAPPrefix))
                 continue;
             try {
-                listing = co_await directory->fetchListing(node, *credentials, deadline);
+                const DirectorySession reading = signedIn->atNode(node); // named: see authenticateDirectoryAdmin
+                listing = co_await directory->fetchListing(reading, deadline);
                 break;
             } catch (const ServiceError& e) {
                 readFailure = e.message();
@@ -218,8 +226,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
 
     // Signed out (or in again as another account) while the nodes were read: what was read under the old
     // credentials is dropped, and nothing claims them any more.
-    const std::optional<DirAdminCredentials> now = dirAdminCredentials();
-    if (!now || now->account != credentials->account) {
+    const std::optional<DirectorySession> now = directorySession();
+    if (!now || now->credentials.account != signedIn->credentials.account) {
         if (!now) {
             m_state.setSourceDescription(kSignInNeededCaption);
             setStatus(kSignInNeededStatus);
@@ -251,12 +259,12 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     m_state.setSourceDescription(UiText::raw(stripped->source));
     UiText refreshed;
     if (stripped->skippedRecords > 0)
-        refreshed = UiText("status.directory.refreshedSkipped", credentials->account, stripped->source,
+        refreshed = UiText("status.directory.refreshedSkipped", signedIn->credentials.account, stripped->source,
                            stripped->skippedRecords);
     else if (stripped->users.isEmpty() && stripped->groups.isEmpty())
-        refreshed = UiText("status.directory.connectedEmpty", credentials->account, stripped->source);
+        refreshed = UiText("status.directory.connectedEmpty", signedIn->credentials.account, stripped->source);
     else
-        refreshed = UiText("status.directory.refreshed", credentials->account, stripped->source);
+        refreshed = UiText("status.directory.refreshed", signedIn->credentials.account, stripped->source);
     if (!stripped->duplicateRecords.isEmpty())
         refreshed = UiText("status.directory.duplicates", refreshed, stripped->duplicateRecords);
     setStatus(refreshed);
@@ -271,8 +279,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::authenticateDirectoryAdmin(QString acco
     // Named before the await: g++ 12 destroys a braced temporary of a co_await operand twice.
     const DirAdminCredentials typed{account, password};
     const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
-    const QString node = co_await directory->authenticateAdmin(typed, m_store.san().odMaster);
-    rememberDirectoryAdmin(account, password, node);
+    const DirectorySession signedIn = co_await directory->authenticateAdmin(typed, m_store.san().odMaster);
+    rememberDirectoryAdmin(account, password, signedIn.nodePath);
     setStatus(UiText("status.directory.signedIn", m_store.dirAdminAccount()));
     co_await refreshDirectory();
 }
@@ -285,16 +293,15 @@ void RadaVuvodDirectoryActions::clearDirectoryAdminCredentials() {
 }
 
 QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
-    const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
+    const std::optional<DirectorySession> signedIn = directorySession();
     const QPointer<SudoCredentials> session = m_runner.session();
-    if (!credentials || !session) {
+    if (!signedIn || !session) {
         setStatus(UiText("status.directory.principalsNeedSignIn"));
         co_return;
     }
     const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
-    const Outcome<std::optional<OpenDirectoryService::ACLPrincipals>> fetched = co_await settle(
-        directory->fetchACLPrincipals(m_store.san().odMaster, m_store.san().odSearchPath, *credentials,
-                                      m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath)));
+    const Outcome<std::optional<OpenDirectoryService::ACLPrincipals>> fetched =
+        co_await settle(directory->fetchACLPrincipals(*signedIn, m_store.san().odMaster, m_store.san().odSearchPath));
     if (!fetched.ok()) {
         setStatus(UiText("status.directory.principalsUnreadable", *fetched.failure()));
         co_return;
@@ -319,9 +326,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
     const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
-    const DirAdminCredentials credentials = requireDirAdminCredentials();
+    const DirectorySession signedIn = requireDirectorySession();
     OperationRunner::BusyHold busy(&m_runner);
-    const QString node = writeNodePath();
     const QString name = shortName.trimmed();
     if (name.isEmpty())
         throw ServiceError(ServiceError::Kind::missingName);
@@ -342,7 +348,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
         }
     } gateRelease{&m_createGate};
 
-    const OpenDirectoryService::UsedIDs used = co_await directory->listUsedIDs(node, credentials);
+    const OpenDirectoryService::UsedIDs used = co_await directory->listUsedIDs(signedIn);
     // The ids the store lists count too: a node answering with no ids must not hand out one already in use.
     QList<qint64> taken = isGroup ? used.groupIDs : used.userIDs;
     if (isGroup)
@@ -361,10 +367,10 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
                                                         name);
     Outcome<OpenDirectoryService::CreateUserOutcome> created;
     if (isGroup)
-        created = co_await settle(createdAsUser(directory->createGroup(node, name, realName, *newID, credentials)));
+        created = co_await settle(createdAsUser(directory->createGroup(signedIn, name, realName, *newID)));
     else
-        created = co_await settle(
-            directory->createUser(node, name, realName, password, home, primaryGroup, *newID, credentials));
+        created =
+            co_await settle(directory->createUser(signedIn, name, realName, password, home, primaryGroup, *newID));
     if (const std::optional<UiText> failure = created.failure())
         operation->fail(*failure);
     operation.reset();
@@ -446,20 +452,19 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
         setStatus(UiText("status.directory.cannotDisableAdmin", user->shortName));
         co_return;
     }
-    const std::optional<DirAdminCredentials> credentials = dirAdminCredentials();
-    if (!credentials) {
+    const std::optional<DirectorySession> signedIn = directorySession();
+    if (!signedIn) {
         m_sheets.present(Sheet::dirAdminAuth);
         setStatus(ServiceError(ServiceError::Kind::dirAdminRequired).message());
         co_return;
     }
     OperationRunner::BusyHold busy(&m_runner);
-    const QString node = writeNodePath();
     const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     std::optional<UiText> failure;
     {
         // Quitting waits for the write to land.
         OperationRunner::Operation operation(&m_runner, OperationKind::enableDirectoryUser, user->shortName);
-        failure = (co_await settle(directory->setUserEnabled(*user, enabled, *credentials, node))).failure();
+        failure = (co_await settle(directory->setUserEnabled(*signedIn, *user, enabled))).failure();
         if (failure)
             operation.fail(*failure);
     }
@@ -488,9 +493,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
     const std::optional<DirectoryUser> user = m_store.directoryUser(id);
     if (!session || !user)
         refuse(UiText("directory.error.userNotFound"));
-    const DirAdminCredentials credentials = requireDirAdminCredentials();
+    const DirectorySession signedIn = requireDirectorySession();
     OperationRunner::BusyHold busy(&m_runner);
-    const QString node = writeNodePath();
     if (!session->sudoReady())
         throw BackendError::sudoRequired();
 
@@ -501,7 +505,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
     std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::editDirectoryUser,
                                                         user->shortName);
     Outcome<OpenDirectoryService::UserEditOutcome> edited =
-        co_await settle(directory->editUser(*user, std::move(edit), node, credentials));
+        co_await settle(directory->editUser(signedIn, *user, std::move(edit)));
     if (const std::optional<UiText> failure = edited.failure())
         operation->fail(*failure);
     else if (edited.value().failure)
@@ -532,9 +536,8 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
     const std::optional<DirectoryGroup> group = m_store.directoryGroup(id);
     if (!session || !group)
         refuse(UiText("directory.error.groupNotFound"));
-    const DirAdminCredentials credentials = requireDirAdminCredentials();
+    const DirectorySession signedIn = requireDirectorySession();
     OperationRunner::BusyHold busy(&m_runner);
-    const QString node = writeNodePath();
     // Only members the store lists may be removed; stripped system accounts and users of other nodes stay.
     QStringList managed;
     for (const DirectoryUser& user : m_store.directoryUsers())
@@ -544,8 +547,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
     {
         // Quitting waits for every member change to land.
         OperationRunner::Operation operation(&m_runner, OperationKind::setGroupMembers, group->shortName);
-        changed =
-            co_await settle(directory->setGroupMembers(group->shortName, memberShortNames, managed, credentials, node));
+        changed = co_await settle(directory->setGroupMembers(signedIn, group->shortName, memberShortNames, managed));
         if (const std::optional<UiText> failure = changed.failure())
             operation.fail(*failure);
     }

@@ -68,15 +68,15 @@ private:
     QCoro::Task<> createDirectoryRecord(bool isGroup, QString shortName, QString fullName, QString password,
                                         QString home, QString primaryGroup);
     // Gives the SAN identity a master and a search path the directory can be read with (in memory only).
-    void resolveDirectoryMaster();
+    void resolveDirectoryMaster(const QStringList& configHosts);
     // Shows the record a create made, selected: the listed one, or the record as created until a refresh lists it.
     void selectCreatedRecord(bool isGroup, const QString& name, const QString& realName, qint64 newID,
                              const QString& primaryGroup, const QString& home, bool primaryGroupFellBack);
     QString writeNodePath() const;
     // Present while a directory administrator is signed in with a non-empty password.
-    std::optional<OpenDirectoryService::DirAdminCredentials> dirAdminCredentials() const;
+    std::optional<OpenDirectoryService::DirectorySession> directorySession() const;
     // The signed-in administrator's credentials for a directory write; without them, asks for a sign-in and throws.
-    OpenDirectoryService::DirAdminCredentials requireDirAdminCredentials();
+    OpenDirectoryService::DirectorySession requireDirectorySession();
     void zeroDirAdminPassword();
     void setStatus(const UiText& text) { m_state.status().set(text); }
 

@@ -461,7 +461,10 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation&
         forgetVanished(id, path);
         co_return false;
     }
-    const FileNode now = SystemDiscovery::buildFileNode(path, 0, 0, 0, false);
+    // Read on a worker thread, as every read of the host is.
+    QFuture<FileNode> reading =
+        QtConcurrent::run([path] { return SystemDiscovery::buildFileNode(path, 0, 0, 0, false); });
+    const FileNode now = co_await reading;
     if (onDisk.ok())
         m_readEntries.insert(id, onDisk.value());
     else

@@ -16,10 +16,10 @@ template <typename T> const T* byName(const QList<T>& list, const QString& name)
 
 TEST_F(DirectoryTest, EndToEndInTheDemoRoot) {
     // Sign in and list.
-    const QString node = run(authenticateDirectoryAdmin(dirAdmin, QStringLiteral("mdc1.demo.lan"), session.get()));
+    const QString node = run(directory->authenticateAdmin(dirAdmin, QStringLiteral("mdc1.demo.lan"))).nodePath;
     ASSERT_EQ(node, QStringLiteral("/LDAPv3/127.0.0.1"));
     auto listing = [&] {
-        const std::optional<ListedDirectory> listed = run(fetchViaDscl(node, session.get(), dirAdmin));
+        const std::optional<ListedDirectory> listed = run(directory->fetchListing(DirectorySession{node, dirAdmin}));
         EXPECT_TRUE(listed.has_value());
         return stripSystemAccounts(listed.value_or(ListedDirectory{}));
     };
@@ -28,16 +28,16 @@ TEST_F(DirectoryTest, EndToEndInTheDemoRoot) {
     EXPECT_EQ(shown.groups.size(), 4);
 
     // Create a user and a group with fresh ids read right before.
-    const UsedIDs used = run(listUsedIDs(node, session.get(), dirAdmin));
+    const UsedIDs used = run(directory->listUsedIDs(DirectorySession{node, dirAdmin}));
     const qint64 uid = std::max<qint64>(1024, *std::max_element(used.userIDs.begin(), used.userIDs.end())) + 1;
     const qint64 gid = std::max<qint64>(1024, *std::max_element(used.groupIDs.begin(), used.groupIDs.end())) + 1;
     EXPECT_EQ(uid, 1036);
     EXPECT_EQ(gid, 1029);
     const QString firstPassword = QStringLiteral("Nina first pw");
-    run(createUserViaDscl(node, QStringLiteral("nina"), QStringLiteral("Nina R"), firstPassword,
-                          QStringLiteral("/Users/nina"), QStringLiteral("20"), uid, session.get(), dirAdmin));
-    run(createGroupViaDscl(node, QStringLiteral("vfx"), QStringLiteral("Visual Effects"), gid, session.get(),
-                           dirAdmin));
+    run(directory->createUser(DirectorySession{node, dirAdmin}, QStringLiteral("nina"), QStringLiteral("Nina R"),
+                              firstPassword, QStringLiteral("/Users/nina"), QStringLiteral("20"), uid));
+    run(directory->createGroup(DirectorySession{node, dirAdmin}, QStringLiteral("vfx"),
+                               QStringLiteral("Visual Effects"), gid));
     shown = listing();
     ASSERT_NE(byName(shown.users, QStringLiteral("nina")), nullptr);
     EXPECT_EQ(byName(shown.users, QStringLiteral("nina"))->uid, 1036);
@@ -52,29 +52,36 @@ TEST_F(DirectoryTest, EndToEndInTheDemoRoot) {
                             {"-create", "/Users/nina", "UserShell", "/bin/bash"},
                             {"-create", "/Users/nina", "PrimaryGroupID", "1029"},
                             {"-passwd", "/Users/nina", secondPassword}})
-        EXPECT_EQ(run(runDscl(node, dirAdmin, session.get(), command)).exitCode, 0) << command.join(' ').toStdString();
-    DirectoryUser nina = run(dsclReadUser(node, QStringLiteral("nina"), session.get(), dirAdmin));
+        EXPECT_EQ(run(runDscl(session.get(), DirectorySession{node, dirAdmin}, command)).exitCode, 0)
+            << command.join(' ').toStdString();
+    DirectoryUser nina = run(dsclReadUser(session.get(), DirectorySession{node, dirAdmin}, QStringLiteral("nina")));
     EXPECT_EQ(nina.fullName, QStringLiteral("Nina Rossi"));
     EXPECT_EQ(nina.home, QStringLiteral("/Users/nina.rossi"));
     EXPECT_EQ(nina.shell, QStringLiteral("/bin/bash"));
     EXPECT_EQ(nina.primaryGroup, QStringLiteral("1029"));
-    EXPECT_EQ(run(runDscl(node, dirAdmin, session.get(), {"-authonly", "nina", secondPassword})).exitCode, 0);
+    EXPECT_EQ(
+        run(runDscl(session.get(), DirectorySession{node, dirAdmin}, {"-authonly", "nina", secondPassword})).exitCode,
+        0);
 
     // Disable, then enable.
-    run(setUserEnabled(nina, false, session.get(), dirAdmin, node));
-    EXPECT_EQ(run(dsclReadUser(node, QStringLiteral("nina"), session.get(), dirAdmin)).state,
+    run(directory->setUserEnabled(DirectorySession{node, dirAdmin}, nina, false));
+    EXPECT_EQ(run(dsclReadUser(session.get(), DirectorySession{node, dirAdmin}, QStringLiteral("nina"))).state,
               DirectoryAccountState::disabled);
-    EXPECT_NE(run(runDscl(node, dirAdmin, session.get(), {"-authonly", "nina", secondPassword})).exitCode, 0);
-    run(setUserEnabled(nina, true, session.get(), dirAdmin, node));
-    nina = run(dsclReadUser(node, QStringLiteral("nina"), session.get(), dirAdmin));
+    EXPECT_NE(
+        run(runDscl(session.get(), DirectorySession{node, dirAdmin}, {"-authonly", "nina", secondPassword})).exitCode,
+        0);
+    run(directory->setUserEnabled(DirectorySession{node, dirAdmin}, nina, true));
+    nina = run(dsclReadUser(session.get(), DirectorySession{node, dirAdmin}, QStringLiteral("nina")));
     EXPECT_EQ(nina.state, DirectoryAccountState::active);
 
     // Members: the listed users are managed; contractor01 (another directory's user) survives.
     QStringList listedNames;
     for (const DirectoryUser& u : shown.users)
         listedNames << u.shortName;
-    run(setGroupMembers(QStringLiteral("editors"), {"alice", "nina"}, listedNames, session.get(), dirAdmin, node));
-    const DirectoryGroup editors = run(dsclReadGroup(node, QStringLiteral("editors"), session.get(), dirAdmin));
+    run(directory->setGroupMembers(DirectorySession{node, dirAdmin}, QStringLiteral("editors"), {"alice", "nina"},
+                                   listedNames));
+    const DirectoryGroup editors =
+        run(dsclReadGroup(session.get(), DirectorySession{node, dirAdmin}, QStringLiteral("editors")));
     EXPECT_EQ(attribute(QStringLiteral("groups"), QStringLiteral("editors"), QStringLiteral("GroupMembership")),
               (QStringList{"alice", "contractor01", "nina"}));
     EXPECT_EQ(editors.memberUserIDs.size(), 3);
@@ -84,8 +91,8 @@ TEST_F(DirectoryTest, EndToEndInTheDemoRoot) {
     dsclFault({{"contains", "\nread /Groups/vfx"},
                {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"},
                {"exit", 1}});
-    EXPECT_TRUE(errorOf<ServiceError>(
-                    setGroupMembers(QStringLiteral("vfx"), {"nina"}, listedNames, session.get(), dirAdmin, node))
+    EXPECT_TRUE(errorOf<ServiceError>(directory->setGroupMembers(DirectorySession{node, dirAdmin},
+                                                                 QStringLiteral("vfx"), {"nina"}, listedNames))
                     .has_value());
     EXPECT_TRUE(
         attribute(QStringLiteral("groups"), QStringLiteral("vfx"), QStringLiteral("GroupMembership")).isEmpty());

@@ -11,7 +11,8 @@ const QString kNode = QStringLiteral("/LDAPv3/127.0.0.1");
 }
 
 TEST_F(DirectoryTest, ListingThatPrintsNamesDoesNotEscalate) {
-    const QStringList users = run(dsclListNames(kNode, QStringLiteral("/Users"), session.get(), dirAdmin));
+    const QStringList users =
+        run(dsclListNames(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("/Users")));
     EXPECT_EQ(users.size(), 13);
     EXPECT_EQ(users.first(), QStringLiteral("diradmin"));
     ASSERT_EQ(dscl().size(), 1);
@@ -21,7 +22,8 @@ TEST_F(DirectoryTest, ListingThatPrintsNamesDoesNotEscalate) {
     // A run that failed is no listing, whatever it printed: root is asked.
     root.clearJournal();
     dsclFault({{"root", false}, {"stdout", "alice\nbob\n"}, {"exit", 1}});
-    EXPECT_EQ(run(dsclListNames(kNode, QStringLiteral("/Groups"), session.get(), dirAdmin)).size(), 7);
+    EXPECT_EQ(run(dsclListNames(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("/Groups"))).size(),
+              7);
     EXPECT_EQ(dscl().size(), 2);
     EXPECT_TRUE(dscl().last().root);
 }
@@ -29,12 +31,12 @@ TEST_F(DirectoryTest, ListingThatPrintsNamesDoesNotEscalate) {
 // A listing that reports "DS Error" among its names, even with status 0, fails: no user is named after the error.
 TEST_F(DirectoryTest, AListingWithADSErrorLineFails) {
     dsclFault({{"stdout", "alice\n<dscl_cmd> DS Error: -14090 (eDSAuthFailed)\nbob\n"}, {"exit", 0}});
-    const std::optional<QString> error =
-        errorOf<ServiceError>(dsclListNames(kNode, QStringLiteral("/Users"), session.get(), dirAdmin));
+    const std::optional<QString> error = errorOf<ServiceError>(
+        dsclListNames(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("/Users")));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->startsWith(QStringLiteral("读取/Users失败："))) << error->toStdString();
     EXPECT_TRUE(error->contains(QStringLiteral("eDSAuthFailed"))) << error->toStdString();
-    EXPECT_TRUE(errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin)).has_value());
+    EXPECT_TRUE(errorOf<ServiceError>(directory->fetchListing(DirectorySession{kNode, dirAdmin})).has_value());
 }
 
 // A read-all run that fails says what the tool reported, never the record data it printed before.
@@ -57,13 +59,14 @@ TEST_F(DirectoryTest, AFailedReadAllRunReportsTheToolsErrorNotRecordData) {
     for (const Case& c : cases) {
         root.clearFaults();
         dsclFault(c.fault);
-        EXPECT_EQ(errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin)), c.error);
+        EXPECT_EQ(errorOf<ServiceError>(directory->fetchListing(DirectorySession{kNode, dirAdmin})), c.error);
     }
 }
 
 TEST_F(DirectoryTest, ListingEscalatesWhenOnlyRootMayRead) {
     setReadsNeedRoot(true);
-    const QStringList groups = run(dsclListNames(kNode, QStringLiteral("/Groups"), session.get(), dirAdmin));
+    const QStringList groups =
+        run(dsclListNames(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("/Groups")));
     EXPECT_TRUE(groups.contains(QStringLiteral("editors")));
     const QList<JournalEntry> calls = dscl();
     ASSERT_EQ(calls.size(), 2);
@@ -80,27 +83,32 @@ TEST_F(DirectoryTest, ListingEscalatesWhenOnlyRootMayRead) {
     // Root answers with status 0 and no names: an empty listing.
     root.clearJournal();
     dsclFault({{"root", true}, {"exit", 0}});
-    EXPECT_TRUE(run(dsclListNames(kNode, QStringLiteral("/Users"), session.get(), dirAdmin)).isEmpty());
+    EXPECT_TRUE(
+        run(dsclListNames(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("/Users"))).isEmpty());
     EXPECT_EQ(dscl().size(), 2);
 }
 
 TEST_F(DirectoryTest, SignedOutSessionEndsEveryReadAfterItsFirstRun) {
     setReadsNeedRoot(true);
     AuthSession signedOut;
-    EXPECT_TRUE(errorOf<ServiceError>(dsclListNames(kNode, QStringLiteral("/Users"), &signedOut, dirAdmin)));
-    EXPECT_TRUE(errorOf<ServiceError>(dsclReadUser(kNode, QStringLiteral("alice"), &signedOut, dirAdmin)));
-    const PrivilegedRunner::Result r =
-        run(runDscl(kNode, dirAdmin, &signedOut, {QStringLiteral("-read"), QStringLiteral("/Users/alice")}));
+    EXPECT_TRUE(
+        errorOf<ServiceError>(dsclListNames(&signedOut, DirectorySession{kNode, dirAdmin}, QStringLiteral("/Users"))));
+    EXPECT_TRUE(
+        errorOf<ServiceError>(dsclReadUser(&signedOut, DirectorySession{kNode, dirAdmin}, QStringLiteral("alice"))));
+    const PrivilegedRunner::Result r = run(runDscl(&signedOut, DirectorySession{kNode, dirAdmin},
+                                                   {QStringLiteral("-read"), QStringLiteral("/Users/alice")}));
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.stderrText.contains(QStringLiteral("eDSPermissionError")));
     EXPECT_EQ(dscl().size(), 3);
     for (const JournalEntry& e : dscl())
         EXPECT_FALSE(e.root);
-    EXPECT_TRUE(errorOf<ServiceError>(fetchViaDscl(kNode, &signedOut, dirAdmin)).has_value());
+    EXPECT_TRUE(errorOf<ServiceError>(LiveDirectoryService(&signedOut).fetchListing(DirectorySession{kNode, dirAdmin}))
+                    .has_value());
 }
 
 TEST_F(DirectoryTest, RecordReadEscalatesOnBlankOutputOnly) {
-    const DirectoryUser chen = run(dsclReadUser(kNode, QStringLiteral("chen.wei"), session.get(), dirAdmin));
+    const DirectoryUser chen =
+        run(dsclReadUser(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("chen.wei")));
     EXPECT_EQ(chen.fullName, QStringLiteral("陈伟"));
     EXPECT_EQ(chen.uid, 1027);
     EXPECT_EQ(chen.primaryGroup, QStringLiteral("20"));
@@ -110,7 +118,8 @@ TEST_F(DirectoryTest, RecordReadEscalatesOnBlankOutputOnly) {
     // Text without the ids: no answer, so root is asked; the record as root reads it is the user.
     root.clearJournal();
     dsclFault({{"root", false}, {"stdout", "Something: else\n"}, {"exit", 0}});
-    const DirectoryUser odd = run(dsclReadUser(kNode, QStringLiteral("alice"), session.get(), dirAdmin));
+    const DirectoryUser odd =
+        run(dsclReadUser(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("alice")));
     EXPECT_EQ(odd.fullName, QStringLiteral("Alice Chen"));
     EXPECT_EQ(dscl().size(), 2);
 
@@ -119,7 +128,8 @@ TEST_F(DirectoryTest, RecordReadEscalatesOnBlankOutputOnly) {
     root.clearJournal();
     dsclFault({{"root", false}, {"stdout", "\n  \n"}, {"exit", 0}});
     dsclFault({{"root", true}, {"exit", 0}});
-    EXPECT_EQ(errorOf<ServiceError>(dsclReadGroup(kNode, QStringLiteral("editors"), session.get(), dirAdmin)),
+    EXPECT_EQ(errorOf<ServiceError>(
+                  dsclReadGroup(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("editors"))),
               QStringLiteral("读取/Groups/editors失败：输出无法识别"));
     EXPECT_EQ(dscl().size(), 2);
     EXPECT_TRUE(dscl().last().root);
@@ -131,19 +141,20 @@ TEST_F(DirectoryTest, ARecordReadThatTimesOutFails) {
     dsclFault({{"root", true}, {"contains", "/Users/alice"}, {"sleep", 20}, {"exit", 0}});
     // The deadline shortens the run's own limit of 8 seconds.
     const std::optional<QString> error = errorOf<ServiceError>(
-        dsclReadUser(kNode, QStringLiteral("alice"), session.get(), dirAdmin, QDeadlineTimer(1500)));
+        dsclReadUser(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("alice"), QDeadlineTimer(1500)));
     EXPECT_EQ(error, QStringLiteral("读取/Users/alice失败：命令超时：/usr/bin/dscl"));
     // Within a whole read, the deadline shortens every run: the fetch fails rather than wait the runs out.
     dsclFault({{"root", true}, {"contains", "readall /Groups"}, {"sleep", 20}, {"exit", 0}});
     const QDeadlineTimer deadline(std::chrono::seconds(4));
-    const std::optional<QString> fetch = errorOf<ServiceError>(fetchViaDscl(kNode, session.get(), dirAdmin, deadline));
+    const std::optional<QString> fetch =
+        errorOf<ServiceError>(directory->fetchListing(DirectorySession{kNode, dirAdmin}, deadline));
     ASSERT_TRUE(fetch.has_value());
     EXPECT_TRUE(fetch->contains(QStringLiteral("/Groups")) || fetch->contains(QStringLiteral("超出目录读取时限")))
         << fetch->toStdString();
 }
 
 TEST_F(DirectoryTest, FetchReadsEveryRecordOfTheNode) {
-    const std::optional<ListedDirectory> listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    const std::optional<ListedDirectory> listed = run(directory->fetchListing(DirectorySession{kNode, dirAdmin}));
     ASSERT_TRUE(listed.has_value());
     EXPECT_EQ(listed->source, QStringLiteral("/LDAPv3/127.0.0.1 · diradmin"));
     EXPECT_EQ(listed->users.size(), 13);
@@ -179,16 +190,20 @@ TEST_F(DirectoryTest, FetchReadsEveryRecordOfTheNode) {
     EXPECT_EQ(shown.groups.first().memberUserIDs.first(), find(QStringLiteral("alice")).id);
 
     // A node that does not exist cannot be read: the fetch fails and says so.
-    EXPECT_TRUE(errorOf<ServiceError>(fetchViaDscl(QStringLiteral("/LDAPv3/edit01.demo.lan"), session.get(), dirAdmin))
+    EXPECT_TRUE(errorOf<ServiceError>(
+                    directory->fetchListing(DirectorySession{QStringLiteral("/LDAPv3/edit01.demo.lan"), dirAdmin}))
                     .has_value());
 }
 
 TEST_F(DirectoryTest, PasswordWithBlanksAndQuotesCrossesAsOneWordOnStandardInput) {
     const QString odd = QStringLiteral("pa ss 'wo\"rd\\");
-    ASSERT_EQ(run(runDscl(kNode, dirAdmin, session.get(), {"-passwd", "/Users/diradmin", odd})).exitCode, 0);
+    ASSERT_EQ(
+        run(runDscl(session.get(), DirectorySession{kNode, dirAdmin}, {"-passwd", "/Users/diradmin", odd})).exitCode,
+        0);
     const DirAdminCredentials changed{dirAdmin.account, odd};
-    const PrivilegedRunner::Result r = run(
-        runDscl(kNode, changed, session.get(), {QStringLiteral("-read"), QStringLiteral("/Users/alice"), "RealName"}));
+    const PrivilegedRunner::Result r =
+        run(runDscl(session.get(), DirectorySession{kNode, changed},
+                    {QStringLiteral("-read"), QStringLiteral("/Users/alice"), "RealName"}));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stdoutText, QStringLiteral("RealName:\n Alice Chen\n"));
     const QList<QStringList> v = dsclVectors();
@@ -200,7 +215,7 @@ TEST_F(DirectoryTest, PasswordWithBlanksAndQuotesCrossesAsOneWordOnStandardInput
 }
 
 TEST_F(DirectoryTest, UsedIdsOfTheNode) {
-    const UsedIDs used = run(listUsedIDs(kNode, session.get(), dirAdmin));
+    const UsedIDs used = run(directory->listUsedIDs(DirectorySession{kNode, dirAdmin}));
     EXPECT_TRUE(used.userIDs.contains(1000));
     EXPECT_TRUE(used.userIDs.contains(1035));
     EXPECT_EQ(used.userIDs.size(), 13);
@@ -210,12 +225,12 @@ TEST_F(DirectoryTest, UsedIdsOfTheNode) {
 
     // Readable only as root: escalates and still answers.
     setReadsNeedRoot(true);
-    EXPECT_EQ(run(listUsedIDs(kNode, session.get(), dirAdmin)), used);
+    EXPECT_EQ(run(directory->listUsedIDs(DirectorySession{kNode, dirAdmin})), used);
 
     // A listing that fails even as root fails the operation with the reason the tool's message names, the message
     // after it.
     dsclFault({{"contains", "UniqueID"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(listUsedIDs(kNode, session.get(), dirAdmin)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->listUsedIDs(DirectorySession{kNode, dirAdmin})),
               QStringLiteral("无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
 }
 
@@ -243,7 +258,7 @@ TEST_F(DirectoryTest, UnreadableRecordsAreSkippedAndCounted) {
     setRecords(QStringLiteral("users"), users);
     setRecords(QStringLiteral("groups"), groups);
 
-    const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    const ListedDirectory listed = run(directory->fetchListing(DirectorySession{kNode, dirAdmin}));
     EXPECT_EQ(listed.skippedRecords, 4);
     QStringList names;
     for (const DirectoryUser& u : listed.users)
@@ -264,14 +279,15 @@ TEST_F(DirectoryTest, ANameWithTheToolsErrorWordsIsListed) {
                                                QJsonArray{QStringLiteral("Bob (DS Error fan) Martin")});
     setRecords(QStringLiteral("users"), users);
 
-    const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    const ListedDirectory listed = run(directory->fetchListing(DirectorySession{kNode, dirAdmin}));
     EXPECT_EQ(listed.skippedRecords, 0);
     const auto bob = std::find_if(listed.users.begin(), listed.users.end(),
                                   [](const DirectoryUser& u) { return u.shortName == QLatin1String("bob"); });
     ASSERT_NE(bob, listed.users.end());
     EXPECT_EQ(bob->fullName, QStringLiteral("Bob (DS Error fan) Martin"));
     EXPECT_EQ(bob->uid, 1026);
-    const DirectoryUser single = run(dsclReadUser(kNode, QStringLiteral("bob"), session.get(), dirAdmin));
+    const DirectoryUser single =
+        run(dsclReadUser(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("bob")));
     EXPECT_EQ(single.fullName, QStringLiteral("Bob (DS Error fan) Martin"));
 }
 
@@ -284,7 +300,7 @@ TEST_F(DirectoryTest, ALineBreakInAValueCannotPlantARecord) {
                                                QJsonArray{forged});
     setRecords(QStringLiteral("users"), users);
 
-    const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    const ListedDirectory listed = run(directory->fetchListing(DirectorySession{kNode, dirAdmin}));
     EXPECT_EQ(listed.users.size(), 13);
     EXPECT_TRUE(listed.duplicateRecords.isEmpty());
     QList<DirectoryUser> bobs;
@@ -300,7 +316,8 @@ TEST_F(DirectoryTest, ALineBreakInAValueCannotPlantARecord) {
     EXPECT_EQ(bobs.first().uid, 1026);
     EXPECT_EQ(bobs.first().fullName, QStringLiteral("Bob Martin"));
     // The single read of alice gives the same name.
-    EXPECT_EQ(run(dsclReadUser(kNode, QStringLiteral("alice"), session.get(), dirAdmin)).fullName, forged);
+    EXPECT_EQ(run(dsclReadUser(session.get(), DirectorySession{kNode, dirAdmin}, QStringLiteral("alice"))).fullName,
+              forged);
 }
 
 // Two records of one name or one id: the first is listed, the later one is reported, not listed a second time.
@@ -323,7 +340,7 @@ TEST_F(DirectoryTest, RecordsRepeatingANameOrAnIdAreReportedNotListedTwice) {
     setRecords(QStringLiteral("users"), users);
     setRecords(QStringLiteral("groups"), groups);
 
-    const ListedDirectory listed = run(fetchViaDscl(kNode, session.get(), dirAdmin));
+    const ListedDirectory listed = run(directory->fetchListing(DirectorySession{kNode, dirAdmin}));
     EXPECT_EQ(listed.users.size(), 13);
     EXPECT_EQ(listed.groups.size(), 7);
     EXPECT_EQ(listed.duplicateRecords, (QStringList{"bob (0)", "mallory (1025)", "editors2 (1025)"}));

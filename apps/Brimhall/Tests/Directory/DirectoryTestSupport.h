@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ChineseText.h"
+#include "Services/LiveHostServices.h"
 #include "Services/OpenDirectoryService.h"
 #include "SignedInHost.h"
 
@@ -24,6 +25,7 @@ protected:
         dirAdmin = {admin.value(QStringLiteral("account")).toString(),
                     admin.value(QStringLiteral("password")).toString()};
         ASSERT_FALSE(dirAdmin.password.isEmpty());
+        directory = std::make_unique<LiveDirectoryService>(session.get());
         root.clearJournal();
     }
 
@@ -136,6 +138,7 @@ protected:
     }
 
     OpenDirectoryService::DirAdminCredentials dirAdmin;
+    std::unique_ptr<LiveDirectoryService> directory;
 };
 
 // The description of the error of type Error that the task throws, or nothing when it did not throw.

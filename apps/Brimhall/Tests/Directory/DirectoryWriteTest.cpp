@@ -15,9 +15,9 @@ const QString kGroups = QStringLiteral("groups");
 } // namespace
 
 TEST_F(DirectoryTest, CreateUserRunsItsSevenStepsAsRoot) {
-    const CreateUserOutcome outcome =
-        run(createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe Park"), QStringLiteral("s3cret pw"),
-                              QStringLiteral("/Users/zoe"), QStringLiteral("1025"), 1040, session.get(), dirAdmin));
+    const CreateUserOutcome outcome = run(
+        directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("zoe"), QStringLiteral("Zoe Park"),
+                              QStringLiteral("s3cret pw"), QStringLiteral("/Users/zoe"), QStringLiteral("1025"), 1040));
     EXPECT_FALSE(outcome.primaryGroupFellBack);
     const QString p = QStringLiteral("/Users/zoe");
     const QList<QStringList> want{
@@ -37,7 +37,7 @@ TEST_F(DirectoryTest, CreateUserRunsItsSevenStepsAsRoot) {
     EXPECT_EQ(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("RealName")), QStringList{"Zoe Park"});
 
     // The new user's password works on the node.
-    EXPECT_EQ(run(runDscl(kNode, dirAdmin, session.get(),
+    EXPECT_EQ(run(runDscl(session.get(), DirectorySession{kNode, dirAdmin},
                           {QStringLiteral("-authonly"), QStringLiteral("zoe"), QStringLiteral("s3cret pw")}))
                   .exitCode,
               0);
@@ -45,8 +45,8 @@ TEST_F(DirectoryTest, CreateUserRunsItsSevenStepsAsRoot) {
 
 TEST_F(DirectoryTest, RefusedPrimaryGroupFallsBackToTwenty) {
     const CreateUserOutcome outcome =
-        run(createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"), QStringLiteral("pw"),
-                              QStringLiteral("/Users/zoe"), QStringLiteral("staff"), 1040, session.get(), dirAdmin));
+        run(directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("zoe"), QStringLiteral("Zoe"),
+                                  QStringLiteral("pw"), QStringLiteral("/Users/zoe"), QStringLiteral("staff"), 1040));
     EXPECT_TRUE(outcome.primaryGroupFellBack);
     EXPECT_EQ(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("PrimaryGroupID")), QStringList{"20"});
     EXPECT_EQ(dsclVectors()[5], (frame() + QStringList{"create", "/Users/zoe", "PrimaryGroupID", "20"}));
@@ -57,9 +57,9 @@ TEST_F(DirectoryTest, RefusedPrimaryGroupFallsBackToTwenty) {
     root.clearJournal();
     dsclFault({{"contains", "PrimaryGroupID"}, {"stderr", "first refusal"}, {"times", 1}, {"exit", 1}});
     dsclFault({{"contains", "PrimaryGroupID"}, {"stderr", "second refusal"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("yuri"), QStringLiteral("Yuri"),
-                                                      QStringLiteral("pw"), QStringLiteral("/Users/yuri"),
-                                                      QStringLiteral("20"), 1041, session.get(), dirAdmin)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("yuri"),
+                                                          QStringLiteral("Yuri"), QStringLiteral("pw"),
+                                                          QStringLiteral("/Users/yuri"), QStringLiteral("20"), 1041)),
               QStringLiteral("创建用户失败\nfirst refusal；已删除未完成的记录 /Users/yuri"));
     EXPECT_EQ(dscl().size(), 7);
     EXPECT_EQ(dsclVectors().last(), (frame() + QStringList{"delete", "/Users/yuri"}));
@@ -69,9 +69,9 @@ TEST_F(DirectoryTest, RefusedPrimaryGroupFallsBackToTwenty) {
 // A create that fails after its first write removes the record it made: nothing half-made stays listed.
 TEST_F(DirectoryTest, ACreateThatFailsAfterItsFirstWriteRemovesTheRecord) {
     dsclFault({{"contains", "RealName"}, {"stderr", "<dscl_cmd> DS Error: -14120 (eDSPermissionError)"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"),
-                                                      QStringLiteral("pw"), QStringLiteral("/Users/zoe"),
-                                                      QStringLiteral("20"), 1040, session.get(), dirAdmin)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("zoe"),
+                                                          QStringLiteral("Zoe"), QStringLiteral("pw"),
+                                                          QStringLiteral("/Users/zoe"), QStringLiteral("20"), 1040)),
               QStringLiteral(
                   "权限被拒绝。\n<dscl_cmd> DS Error: -14120 (eDSPermissionError)；已删除未完成的记录 /Users/zoe"));
     EXPECT_TRUE(record(kUsers, QStringLiteral("zoe")).isEmpty());
@@ -79,18 +79,18 @@ TEST_F(DirectoryTest, ACreateThatFailsAfterItsFirstWriteRemovesTheRecord) {
     // Without error output: the fixed text; the password step failing leaves no record with the other values.
     root.clearFaults();
     dsclFault({{"contains", "\npasswd"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("yuri"), QStringLiteral("Yuri"),
-                                                      QStringLiteral("pw"), QStringLiteral("/Users/yuri"),
-                                                      QStringLiteral("20"), 1041, session.get(), dirAdmin)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("yuri"),
+                                                          QStringLiteral("Yuri"), QStringLiteral("pw"),
+                                                          QStringLiteral("/Users/yuri"), QStringLiteral("20"), 1041)),
               QStringLiteral("创建用户失败；已删除未完成的记录 /Users/yuri"));
     EXPECT_TRUE(record(kUsers, QStringLiteral("yuri")).isEmpty());
 
     // A name already taken is never written to, and so never removed.
     root.clearFaults();
     root.clearJournal();
-    EXPECT_EQ(errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("alice"), QStringLiteral("Other"),
-                                                      QStringLiteral("pw"), QStringLiteral("/Users/alice"),
-                                                      QStringLiteral("20"), 1042, session.get(), dirAdmin)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("alice"),
+                                                          QStringLiteral("Other"), QStringLiteral("pw"),
+                                                          QStringLiteral("/Users/alice"), QStringLiteral("20"), 1042)),
               QStringLiteral("记录 /Users/alice 已存在，未写入任何内容"));
     EXPECT_EQ(dscl().size(), 1);
     EXPECT_EQ(attribute(kUsers, QStringLiteral("alice"), QStringLiteral("RealName")), QStringList{"Alice Chen"});
@@ -113,14 +113,14 @@ TEST_F(DirectoryTest, EveryValueIsCheckedBeforeTheFirstWrite) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.fullName + QLatin1Char('|') + c.password + QLatin1Char('|') + c.home).toStdString());
         const std::optional<QString> error =
-            errorOf<ServiceError>(createUserViaDscl(kNode, QStringLiteral("zoe"), c.fullName, c.password, c.home,
-                                                    QStringLiteral("20"), 1040, session.get(), dirAdmin));
+            errorOf<ServiceError>(directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("zoe"),
+                                                        c.fullName, c.password, c.home, QStringLiteral("20"), 1040));
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->contains(QStringLiteral("不能包含换行符、控制字符或不可见的格式字符")))
             << error->toStdString();
     }
-    EXPECT_TRUE(errorOf<ServiceError>(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("V\u2028FX"),
-                                                         1029, session.get(), dirAdmin))
+    EXPECT_TRUE(errorOf<ServiceError>(directory->createGroup(DirectorySession{kNode, dirAdmin}, QStringLiteral("vfx"),
+                                                             QStringLiteral("V\u2028FX"), 1029))
                     .has_value());
     EXPECT_TRUE(dscl().isEmpty());
     EXPECT_TRUE(record(kUsers, QStringLiteral("zoe")).isEmpty());
@@ -130,9 +130,9 @@ TEST_F(DirectoryTest, EveryValueIsCheckedBeforeTheFirstWrite) {
 // far is removed with the directory administrator's own credentials.
 TEST_F(DirectoryTest, SigningOutDuringACreateLeavesNoRecord) {
     dsclFault({{"contains", "RealName"}, {"waitForFile", "/release"}, {"times", 1}});
-    auto creating = catchError<ServiceError>(createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"),
-                                                               QStringLiteral("pw"), QStringLiteral("/Users/zoe"),
-                                                               QStringLiteral("20"), 1040, session.get(), dirAdmin));
+    auto creating = catchError<ServiceError>(
+        directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("zoe"), QStringLiteral("Zoe"),
+                              QStringLiteral("pw"), QStringLiteral("/Users/zoe"), QStringLiteral("20"), 1040));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const QList<QStringList> v = dsclVectors();
         return !v.isEmpty() && v.last().contains(QStringLiteral("RealName"));
@@ -152,28 +152,29 @@ TEST_F(DirectoryTest, CreateRefusesBeforeAnyCommand) {
     AuthSession signedOut;
     root.clearJournal();
     const std::optional<QString> notSignedIn = errorOf<PrivilegedRunner::RunnerError>(
-        createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"), QStringLiteral("pw"),
-                          QStringLiteral("/Users/zoe"), QStringLiteral("20"), 1040, &signedOut, dirAdmin));
+        LiveDirectoryService(&signedOut)
+            .createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("zoe"), QStringLiteral("Zoe"),
+                        QStringLiteral("pw"), QStringLiteral("/Users/zoe"), QStringLiteral("20"), 1040));
     EXPECT_EQ(notSignedIn, PrivilegedRunner::RunnerError::notAuthenticated().message().render(AppLanguage::zhHans));
 
     for (const char* bad : {"-rf", ".hidden", "a b", "../Groups/admin", ""}) {
         const QString name = QString::fromUtf8(bad);
         const std::optional<QString> user = errorOf<ServiceError>(
-            createUserViaDscl(kNode, name, QStringLiteral("X"), QStringLiteral("pw"), QStringLiteral("/Users/x"),
-                              QStringLiteral("20"), 1040, session.get(), dirAdmin));
+            directory->createUser(DirectorySession{kNode, dirAdmin}, name, QStringLiteral("X"), QStringLiteral("pw"),
+                                  QStringLiteral("/Users/x"), QStringLiteral("20"), 1040));
         ASSERT_TRUE(user.has_value()) << bad;
         EXPECT_TRUE(user->contains(name)) << bad;
-        EXPECT_TRUE(
-            errorOf<ServiceError>(createGroupViaDscl(kNode, name, QStringLiteral("X"), 1040, session.get(), dirAdmin))
-                .has_value())
+        EXPECT_TRUE(errorOf<ServiceError>(
+                        directory->createGroup(DirectorySession{kNode, dirAdmin}, name, QStringLiteral("X"), 1040))
+                        .has_value())
             << bad;
     }
     EXPECT_TRUE(dscl().isEmpty());
 }
 
 TEST_F(DirectoryTest, CreateGroupRunsThreeStepsAsRoot) {
-    run(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("Visual Effects"), 1029, session.get(),
-                           dirAdmin));
+    run(directory->createGroup(DirectorySession{kNode, dirAdmin}, QStringLiteral("vfx"),
+                               QStringLiteral("Visual Effects"), 1029));
     const QString p = QStringLiteral("/Groups/vfx");
     EXPECT_EQ(dsclVectors(),
               (QList<QStringList>{frame() + QStringList{"read", p, "RecordName"}, frame() + QStringList{"create", p},
@@ -184,8 +185,8 @@ TEST_F(DirectoryTest, CreateGroupRunsThreeStepsAsRoot) {
 
     root.clearJournal();
     dsclFault({{"contains", "PrimaryGroupID"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(createGroupViaDscl(kNode, QStringLiteral("sfx"), QStringLiteral("Sound"), 1030,
-                                                       session.get(), dirAdmin)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->createGroup(DirectorySession{kNode, dirAdmin}, QStringLiteral("sfx"),
+                                                           QStringLiteral("Sound"), 1030)),
               QStringLiteral("创建组失败；已删除未完成的记录 /Groups/sfx"));
     EXPECT_EQ(dscl().size(), 5); // the check, two steps and the removal: no retry
 }
@@ -195,22 +196,22 @@ TEST_F(DirectoryTest, DisableAndEnableReadFirstAndChangeOnlyWhatIsNeeded) {
     const QString p = QStringLiteral("/Users/alice");
     const QStringList read = plistFrame() + QStringList{"read", p};
 
-    run(setUserEnabled(alice, true, session.get(), dirAdmin, kNode)); // already enabled
+    run(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, alice, true)); // already enabled
     EXPECT_EQ(dsclVectors(), QList<QStringList>{read});
 
     root.clearJournal();
-    run(setUserEnabled(alice, false, session.get(), dirAdmin, QStringLiteral("/Search")));
+    run(directory->setUserEnabled(DirectorySession{QStringLiteral("/Search"), dirAdmin}, alice, false));
     EXPECT_EQ(dsclVectors(), (QList<QStringList>{read, frame() + QStringList{"append", p, "AuthenticationAuthority",
                                                                              ";DisabledUser;"}}));
     EXPECT_TRUE(attribute(kUsers, QStringLiteral("alice"), QStringLiteral("AuthenticationAuthority"))
                     .contains(QStringLiteral(";DisabledUser;")));
 
     root.clearJournal();
-    run(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)); // already disabled
+    run(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, alice, false)); // already disabled
     EXPECT_EQ(dsclVectors(), QList<QStringList>{read});
 
     root.clearJournal();
-    run(setUserEnabled(alice, true, session.get(), dirAdmin, QStringLiteral("/Local/Default")));
+    run(directory->setUserEnabled(DirectorySession{QStringLiteral("/Local/Default"), dirAdmin}, alice, true));
     EXPECT_EQ(dsclVectors(),
               (QList<QStringList>{read, frame() + QStringList{"delete", p, "AuthenticationAuthority", ";DisabledUser;"},
                                   read}));
@@ -221,18 +222,18 @@ TEST_F(DirectoryTest, DisableAndEnableReadFirstAndChangeOnlyWhatIsNeeded) {
 
 TEST_F(DirectoryTest, EnablingAnAccountWhoseOnlyAuthorityWasTheMarkerLosesItsPassword) {
     const DirectoryUser zoe = userFromRecord(QStringLiteral("zoe"), {});
-    ASSERT_EQ(run(runDscl(kNode, dirAdmin, session.get(),
+    ASSERT_EQ(run(runDscl(session.get(), DirectorySession{kNode, dirAdmin},
                           {"-create", "/Users/zoe", "AuthenticationAuthority", ";DisabledUser;"}))
                   .exitCode,
               0);
-    EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(zoe, true, session.get(), dirAdmin, kNode)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, zoe, true)),
               QStringLiteral("已去掉停用标记，但认证信息已丢失。请打开「编辑用户」重设密码以恢复登录。"));
     EXPECT_TRUE(attribute(kUsers, QStringLiteral("zoe"), QStringLiteral("AuthenticationAuthority")).isEmpty());
 }
 
 TEST_F(DirectoryTest, AUserNamedForTheMarkIsDisabledAndEnabledByTheMarkAlone) {
     const QString p = QStringLiteral("/Users/disableduser");
-    ASSERT_EQ(run(runDscl(kNode, dirAdmin, session.get(),
+    ASSERT_EQ(run(runDscl(session.get(), DirectorySession{kNode, dirAdmin},
                           {"-create", p, "AuthenticationAuthority",
                            ";Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;"}))
                   .exitCode,
@@ -242,18 +243,18 @@ TEST_F(DirectoryTest, AUserNamedForTheMarkIsDisabledAndEnabledByTheMarkAlone) {
         return attribute(kUsers, QStringLiteral("disableduser"), QStringLiteral("AuthenticationAuthority"));
     };
     root.clearJournal();
-    run(setUserEnabled(user, true, session.get(), dirAdmin, kNode)); // active: nothing to remove
+    run(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, user, true)); // active: nothing to remove
     EXPECT_EQ(dscl().size(), 1);
-    run(setUserEnabled(user, false, session.get(), dirAdmin, kNode));
+    run(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, user, false));
     EXPECT_TRUE(authorities().contains(QStringLiteral(";DisabledUser;")));
-    run(setUserEnabled(user, true, session.get(), dirAdmin, kNode));
+    run(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, user, true));
     EXPECT_EQ(authorities(), QStringList{QStringLiteral(";Kerberosv5;;disableduser@MDC1.DEMO.LAN;MDC1.DEMO.LAN;")});
 }
 
 TEST_F(DirectoryTest, FailedWritesOfEnableAndDisable) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
     dsclFault({{"contains", "\nappend"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, alice, false)),
               QStringLiteral("无法停用账户"));
     // The read, then the write once: a failure that is no refusal of the user is not repeated as root.
     EXPECT_EQ(dscl().size(), 2);
@@ -264,7 +265,7 @@ TEST_F(DirectoryTest, FailedWritesOfEnableAndDisable) {
     root.clearJournal();
     const DirectoryUser gustavo = userFromRecord(QStringLiteral("gustavo"), {});
     dsclFault({{"contains", "\ndelete"}, {"stderr", "cannot delete"}, {"exit", 1}});
-    EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(gustavo, true, session.get(), dirAdmin, kNode)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, gustavo, true)),
               QStringLiteral("无法启用账户\ncannot delete"));
 }
 
@@ -272,11 +273,11 @@ TEST_F(DirectoryTest, AFailedReadOfTheCurrentStateFailsTheOperation) {
     const DirectoryUser alice = userFromRecord(QStringLiteral("alice"), {});
     dsclFault({{"contains", "\nread"}, {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"}, {"exit", 1}});
     EXPECT_EQ(
-        errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
+        errorOf<ServiceError>(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, alice, false)),
         QStringLiteral("读取/Users/alice失败：无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
-    EXPECT_EQ(errorOf<ServiceError>(setGroupMembers(QStringLiteral("editors"), {QStringLiteral("alice")},
-                                                    {QStringLiteral("alice"), QStringLiteral("bob")}, session.get(),
-                                                    dirAdmin, kNode)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->setGroupMembers(DirectorySession{kNode, dirAdmin},
+                                                               QStringLiteral("editors"), {QStringLiteral("alice")},
+                                                               {QStringLiteral("alice"), QStringLiteral("bob")})),
               QStringLiteral(
                   "读取/Groups/editors失败：无法连接目录服务器。\n<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"));
     for (const QStringList& v : dsclVectors())
@@ -288,7 +289,7 @@ TEST_F(DirectoryTest, AFailedReadOfTheCurrentStateFailsTheOperation) {
     // A read that says nothing at all and fails is no state either.
     root.clearFaults();
     dsclFault({{"contains", "\nread"}, {"exit", 2}});
-    EXPECT_EQ(errorOf<ServiceError>(setUserEnabled(alice, false, session.get(), dirAdmin, kNode)),
+    EXPECT_EQ(errorOf<ServiceError>(directory->setUserEnabled(DirectorySession{kNode, dirAdmin}, alice, false)),
               QStringLiteral("读取/Users/alice失败：操作失败（退出码 2）"));
 }
 
@@ -296,10 +297,13 @@ TEST_F(DirectoryTest, PrivilegesNotReadyRefuseEnableAndMembers) {
     AuthSession signedOut;
     root.clearJournal();
     const QString want = BackendError::sudoRequired().message().render(AppLanguage::zhHans);
-    EXPECT_EQ(errorOf<BackendError>(
-                  setUserEnabled(userFromRecord(QStringLiteral("alice"), {}), false, &signedOut, dirAdmin, kNode)),
+    EXPECT_EQ(errorOf<BackendError>(LiveDirectoryService(&signedOut)
+                                        .setUserEnabled(DirectorySession{kNode, dirAdmin},
+                                                        userFromRecord(QStringLiteral("alice"), {}), false)),
               want);
-    EXPECT_EQ(errorOf<BackendError>(setGroupMembers(QStringLiteral("editors"), {}, {}, &signedOut, dirAdmin, kNode)),
+    EXPECT_EQ(errorOf<BackendError>(
+                  LiveDirectoryService(&signedOut)
+                      .setGroupMembers(DirectorySession{kNode, dirAdmin}, QStringLiteral("editors"), {}, {})),
               want);
     EXPECT_TRUE(dscl().isEmpty());
 }
@@ -310,14 +314,14 @@ TEST_F(DirectoryTest, MembersChangeOnlyWhatDiffersAndKeepUnmanagedNames) {
     const QStringList listed{"alice", "bob", "chen.wei", "dana", "emil"};
 
     // The same members: only the read.
-    run(setGroupMembers(QStringLiteral("editors"), {"alice", "bob", "chen.wei", "dana"}, listed, session.get(),
-                        dirAdmin, kNode));
+    run(directory->setGroupMembers(DirectorySession{kNode, dirAdmin}, QStringLiteral("editors"),
+                                   {"alice", "bob", "chen.wei", "dana"}, listed));
     EXPECT_EQ(dsclVectors(), QList<QStringList>{read});
 
     // Trimmed names, empty names ignored; additions before removals; contractor01 is not listed and stays.
     root.clearJournal();
-    run(setGroupMembers(QStringLiteral("editors"), {" alice ", "", "emil\n"}, listed, session.get(), dirAdmin,
-                        QStringLiteral("/Search")));
+    run(directory->setGroupMembers(DirectorySession{QStringLiteral("/Search"), dirAdmin}, QStringLiteral("editors"),
+                                   {" alice ", "", "emil\n"}, listed));
     const QList<QStringList> v = dsclVectors();
     ASSERT_EQ(v.size(), 5);
     EXPECT_EQ(v[0], read);
@@ -334,9 +338,10 @@ TEST_F(DirectoryTest, MembersChangeOnlyWhatDiffersAndKeepUnmanagedNames) {
 }
 
 TEST_F(DirectoryTest, MembersOfAnEmptyGroupAreAllAdded) {
-    run(createGroupViaDscl(kNode, QStringLiteral("vfx"), QStringLiteral("VFX"), 1029, session.get(), dirAdmin));
+    run(directory->createGroup(DirectorySession{kNode, dirAdmin}, QStringLiteral("vfx"), QStringLiteral("VFX"), 1029));
     root.clearJournal();
-    run(setGroupMembers(QStringLiteral("vfx"), {"alice", "bob"}, {"alice", "bob"}, session.get(), dirAdmin, kNode));
+    run(directory->setGroupMembers(DirectorySession{kNode, dirAdmin}, QStringLiteral("vfx"), {"alice", "bob"},
+                                   {"alice", "bob"}));
     // The record read whole holds no GroupMembership: that is an empty group.
     const QList<QStringList> v = dsclVectors();
     ASSERT_EQ(v.size(), 3);
@@ -351,8 +356,8 @@ TEST_F(DirectoryTest, AMemberChangeThatStopsHalfWaySaysWhatItDid) {
     // alice is added, removing farah is refused.
     dsclFault(
         {{"contains", "\ndelete"}, {"stderr", "<dscl_cmd> DS Error: -14120 (eDSPermissionError)\n"}, {"exit", 1}});
-    const MemberChangeOutcome half = run(setGroupMembers(QStringLiteral("colorists"), {"emil", "alice"},
-                                                         {"emil", "farah", "alice"}, session.get(), dirAdmin, kNode));
+    const MemberChangeOutcome half = run(directory->setGroupMembers(
+        DirectorySession{kNode, dirAdmin}, QStringLiteral("colorists"), {"emil", "alice"}, {"emil", "farah", "alice"}));
     EXPECT_EQ(half.added, QStringList{"alice"});
     EXPECT_TRUE(half.removed.isEmpty());
     EXPECT_TRUE(half.notAdded.isEmpty());
@@ -366,8 +371,8 @@ TEST_F(DirectoryTest, AMemberChangeThatStopsHalfWaySaysWhatItDid) {
     root.clearFaults();
     dsclFault({{"contains", "\nappend"}, {"exit", 1}});
     const MemberChangeOutcome none =
-        run(setGroupMembers(QStringLiteral("producers"), {"hana", "kai", "bob"}, {"hana", "ivan", "jun", "kai", "bob"},
-                            session.get(), dirAdmin, kNode));
+        run(directory->setGroupMembers(DirectorySession{kNode, dirAdmin}, QStringLiteral("producers"),
+                                       {"hana", "kai", "bob"}, {"hana", "ivan", "jun", "kai", "bob"}));
     EXPECT_TRUE(none.added.isEmpty());
     EXPECT_EQ(none.notAdded, (QStringList{"kai", "bob"}));
     EXPECT_EQ(none.notRemoved.size(), 2);
@@ -375,8 +380,8 @@ TEST_F(DirectoryTest, AMemberChangeThatStopsHalfWaySaysWhatItDid) {
 
     root.clearFaults();
     root.clearJournal();
-    const std::optional<QString> odd = errorOf<ServiceError>(
-        setGroupMembers(QStringLiteral("colorists"), {"emil", "-bad"}, {}, session.get(), dirAdmin, kNode));
+    const std::optional<QString> odd = errorOf<ServiceError>(directory->setGroupMembers(
+        DirectorySession{kNode, dirAdmin}, QStringLiteral("colorists"), {"emil", "-bad"}, {}));
     ASSERT_TRUE(odd.has_value());
     EXPECT_TRUE(odd->contains(QStringLiteral("-bad")));
     EXPECT_EQ(dscl().size(), 1); // the read only
@@ -387,8 +392,8 @@ TEST_F(DirectoryTest, AMemberChangeThatStopsHalfWaySaysWhatItDid) {
 TEST_F(DirectoryTest, AWriteThatTimesOutIsNotRetriedAsRoot) {
     dsclFault({{"root", false}, {"contains", "\nappend"}, {"sleep", 60}, {"exit", 0}});
     const MemberChangeOutcome timedOut =
-        run(setGroupMembers(QStringLiteral("colorists"), {"emil", "farah", "hana"}, {"emil", "farah", "hana"},
-                            session.get(), dirAdmin, kNode));
+        run(directory->setGroupMembers(DirectorySession{kNode, dirAdmin}, QStringLiteral("colorists"),
+                                       {"emil", "farah", "hana"}, {"emil", "farah", "hana"}));
     EXPECT_EQ(zh(timedOut.failure), QStringLiteral("命令超时：/usr/bin/dscl"));
     EXPECT_EQ(timedOut.notAdded, QStringList{"hana"});
     ASSERT_EQ(dscl().size(), 2); // the read and the one append
@@ -404,8 +409,9 @@ TEST_F(DirectoryTest, AWriteThatTimesOutIsNotRetriedAsRoot) {
                {"stderr", "<main> attribute status: eDSPermissionError\n<dscl_cmd> DS Error: -14120 "
                           "(eDSPermissionError)\n"},
                {"exit", 1}});
-    const MemberChangeOutcome refused = run(setGroupMembers(QStringLiteral("colorists"), {"emil", "farah", "hana"},
-                                                            {"emil", "farah", "hana"}, session.get(), dirAdmin, kNode));
+    const MemberChangeOutcome refused =
+        run(directory->setGroupMembers(DirectorySession{kNode, dirAdmin}, QStringLiteral("colorists"),
+                                       {"emil", "farah", "hana"}, {"emil", "farah", "hana"}));
     EXPECT_FALSE(refused.failure.has_value());
     EXPECT_EQ(refused.added, QStringList{"hana"});
     ASSERT_EQ(dscl().size(), 3);
@@ -421,8 +427,8 @@ TEST_F(DirectoryTest, ACreateLeftBehindSaysWhatItWrote) {
                {"stderr", "<dscl_cmd> DS Error: -14002 (eDSServerTimeout)"},
                {"exit", 1}});
     const std::optional<QString> error = errorOf<ServiceError>(
-        createUserViaDscl(kNode, QStringLiteral("zoe"), QStringLiteral("Zoe"), QStringLiteral("pw"),
-                          QStringLiteral("/Users/zoe"), QStringLiteral("20"), 1040, session.get(), dirAdmin));
+        directory->createUser(DirectorySession{kNode, dirAdmin}, QStringLiteral("zoe"), QStringLiteral("Zoe"),
+                              QStringLiteral("pw"), QStringLiteral("/Users/zoe"), QStringLiteral("20"), 1040));
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(
         error->startsWith(QStringLiteral("权限被拒绝。\n<dscl_cmd> DS Error: -14120 (eDSPermissionError)；"

@@ -5,7 +5,7 @@
 
 #include "Auth/AuthSession.h"
 #include "Localization/LanguageManager.h"
-#include "Services/DNSService.h"
+#include "Services/LiveDNSService.h"
 #include "SimRoot.h"
 #include "Store/DNSActions.h"
 #include "Store/OperationRunner.h"
@@ -59,7 +59,7 @@ protected:
         QDir(userFolder()).removeRecursively();
         ASSERT_NO_FATAL_FAILURE(Base::SetUp());
         this->auth = std::make_unique<AuthSession>();
-        service = std::make_unique<DNSService>();
+        service = std::make_unique<LiveDNSService>();
     }
 
     void TearDown() override {
@@ -112,7 +112,7 @@ protected:
     bool savedFileExists() const { return QFile::exists(service->userConfigURL()); }
     dns::DNSServiceConfig savedConfig() const { return dns::DNSConfigIO::load(service->userConfigURL().toStdString()); }
 
-    std::unique_ptr<DNSService> service;
+    std::unique_ptr<LiveDNSService> service;
 };
 
 } // namespace DNSScreenTest

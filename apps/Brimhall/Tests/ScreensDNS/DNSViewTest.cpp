@@ -71,7 +71,7 @@ TEST_F(DNSSeedingTest, ZoneAndRecordsFromTheHostNameAndComputers) {
             if (c.force)
                 config.records.push_back(record(Type::cname, "www", "mdc1"));
         });
-        DNSActions::seedFromSAN(*store, *service, lang(), c.force);
+        makeActions()->seedFromSAN(c.force);
         const dns::DNSServiceConfig& after = service->config();
         EXPECT_EQ(after.domain, c.domainAfter);
         using P = std::pair<std::string, std::string>;
@@ -105,7 +105,7 @@ TEST_F(DNSSeedingTest, UnforcedSeedingKeepsTheAdministratorsRecords) {
         c.records.push_back(record(Type::a, "lo", "127.0.0.1"));
     });
     const dns::DNSRecord loopback = service->config().records.back();
-    DNSActions::seedFromSAN(*store, *service, lang(), false);
+    makeActions()->seedFromSAN(false);
     // Only the untouched sample goes; the administrator's records stay, their own loopback one included.
     EXPECT_EQ(service->config().domain, "demo.lan");
     EXPECT_EQ(service->config().records, (std::vector<dns::DNSRecord>{own, loopback}));
@@ -117,14 +117,14 @@ TEST_F(DNSSeedingTest, UnforcedSeedingKeepsTheAdministratorsRecords) {
         c.records.front().note = "apex";
     });
     const dns::DNSServiceConfig edited = service->config();
-    DNSActions::seedFromSAN(*store, *service, lang(), false);
+    makeActions()->seedFromSAN(false);
     EXPECT_EQ(service->config().records, edited.records);
 
     // Own zone and records: nothing more happens, nothing is written.
     QFile::remove(service->userConfigURL());
     const dns::DNSServiceConfig before = service->config();
     seed(store).setHostNameValue(QStringLiteral("other.example.net"));
-    DNSActions::seedFromSAN(*store, *service, lang(), false);
+    makeActions()->seedFromSAN(false);
     EXPECT_EQ(service->config(), before);
     EXPECT_FALSE(savedFileExists());
 }

@@ -3,7 +3,7 @@
 // another process holds is reported as a failed start that leaves no job loaded. Also the supervisor's own rules:
 // restarts with a back-off, last exit status, and KILL for a program that ignores TERM.
 #include "ChineseText.h"
-#include "Services/DNSService.h"
+#include "Services/LiveDNSService.h"
 #include "Services/DNSServiceProbe.h"
 #include "ServicesTestSupport.h"
 #include "TryWait.h"
@@ -100,7 +100,7 @@ class DNSServiceEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         host = std::make_unique<ServicesHost>(QStringLiteral("demo"));
-        service = std::make_unique<DNSService>();
+        service = std::make_unique<LiveDNSService>();
     }
     void TearDown() override {
         service.reset();
@@ -147,7 +147,7 @@ protected:
     }
 
     std::unique_ptr<ServicesHost> host;
-    std::unique_ptr<DNSService> service;
+    std::unique_ptr<LiveDNSService> service;
 };
 
 TEST_F(DNSServiceEndToEnd, StartedServiceAnswersDigAndStopSilencesIt) {

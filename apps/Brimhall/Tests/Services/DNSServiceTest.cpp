@@ -1,4 +1,4 @@
-#include "Services/DNSService.h"
+#include "Services/LiveDNSService.h"
 #include "ChineseText.h"
 #include "Platform/SystemRoot.h"
 #include "ServicesTestSupport.h"
@@ -93,7 +93,7 @@ QStringList stagingFolders() {
 
 // The program a start installs when nothing is replaced: the first executable built-in candidate.
 QString builtProgram() {
-    for (const QString& c : DNSService::bundledBinaryCandidates(QCoreApplication::applicationDirPath()))
+    for (const QString& c : LiveDNSService::bundledBinaryCandidates(QCoreApplication::applicationDirPath()))
         if (QFileInfo(c).isExecutable() && QFileInfo(c).isFile())
             return c;
     return {};
@@ -109,7 +109,7 @@ protected:
     void TearDown() override { QDir(userFolder()).removeRecursively(); }
 
     std::unique_ptr<ServicesHost> host;
-    std::unique_ptr<DNSService> service;
+    std::unique_ptr<LiveDNSService> service;
     quint16 port = 0;
 
     // A started service binds its port for real: each host gets a free one.
@@ -118,7 +118,7 @@ protected:
         service.reset();
         host.reset();
         host = std::make_unique<ServicesHost>(QStringLiteral("demo"), privileges);
-        service = std::make_unique<DNSService>();
+        service = std::make_unique<LiveDNSService>();
         port = dnstest::freeUdpPort();
         service->setConfig(sampleConfig(port));
     }
@@ -143,7 +143,7 @@ protected:
 TEST_F(DNSServiceTest, ConstructionLoadsUserThenSystemCopyThenDefault) {
     SimRoot root({QStringLiteral("--profile"), QStringLiteral("bare")});
     {
-        DNSService service;
+        LiveDNSService service;
         EXPECT_EQ(withoutIds(service.config()), withoutIds(dns::DNSServiceConfig::defaultConfig()));
         EXPECT_EQ(service.config().records.size(), 1u);
         EXPECT_TRUE(QFileInfo(userFolder()).isDir());
@@ -163,16 +163,16 @@ TEST_F(DNSServiceTest, ConstructionLoadsUserThenSystemCopyThenDefault) {
     ASSERT_TRUE(invalid.open(QIODevice::WriteOnly));
     invalid.write("{\"listenPort\": 53}");
     invalid.close();
-    EXPECT_EQ(DNSService().config(), system);
+    EXPECT_EQ(LiveDNSService().config(), system);
 
     const dns::DNSServiceConfig user = sampleConfig(5400);
     writeConfig(userFolder() + QStringLiteral("/config.json"), user);
-    EXPECT_EQ(DNSService().config(), user);
+    EXPECT_EQ(LiveDNSService().config(), user);
 }
 
 TEST_F(DNSServiceTest, SaveWritesOnlyTheUsersCopy) {
     SimRoot root({QStringLiteral("--profile"), QStringLiteral("bare")});
-    DNSService service;
+    LiveDNSService service;
     QSignalSpy configChanges(&service, &DNSService::configChanged);
     service.setConfig(sampleConfig(5353));
     service.setConfig(dns::DNSServiceConfig(service.config()));
@@ -183,7 +183,7 @@ TEST_F(DNSServiceTest, SaveWritesOnlyTheUsersCopy) {
     EXPECT_FALSE(QFileInfo::exists(root.file(kConfig)));
 
     // A folder where the file should be: the error goes to the caller, the message stays.
-    DNSService failing;
+    LiveDNSService failing;
     QFile::remove(failing.userConfigURL());
     QDir().mkpath(failing.userConfigURL() + QStringLiteral("/blocked"));
     try {
@@ -670,7 +670,7 @@ TEST(DNSServicePlist, ExactTextAndPathsUnderTheRoot) {
     const QByteArray previous = qgetenv("TOLVANE_SYSROOT");
     const bool hadRoot = qEnvironmentVariableIsSet("TOLVANE_SYSROOT");
     qunsetenv("TOLVANE_SYSROOT");
-    DNSService service;
+    LiveDNSService service;
     EXPECT_EQ(service.plistXML(), QString::fromUtf8(kPlistText));
     EXPECT_EQ(service.plistXML(), service.plistXML());
     EXPECT_FALSE(service.plistXML().endsWith(QLatin1Char('\n')));
@@ -699,14 +699,14 @@ TEST(DNSServiceProgram, CandidateLocations) {
 #if defined(TOLVANE_DNS_BUILD_BINARY) && !defined(NDEBUG)
     built << QStringLiteral(TOLVANE_DNS_BUILD_BINARY);
 #endif
-    EXPECT_EQ(DNSService::bundledBinaryCandidates(QStringLiteral("/opt/tolvane/bin")),
+    EXPECT_EQ(LiveDNSService::bundledBinaryCandidates(QStringLiteral("/opt/tolvane/bin")),
               strings({"/opt/tolvane/bin/TolvaneDNS", "/opt/tolvane/libexec/TolvaneDNS"}) + built);
-    EXPECT_EQ(DNSService::bundledBinaryCandidates(QStringLiteral("/Applications/Tolvane.app/Contents/MacOS")),
+    EXPECT_EQ(LiveDNSService::bundledBinaryCandidates(QStringLiteral("/Applications/Tolvane.app/Contents/MacOS")),
               strings({"/Applications/Tolvane.app/Contents/MacOS/TolvaneDNS",
                        "/Applications/Tolvane.app/Contents/libexec/TolvaneDNS",
                        "/Applications/Tolvane.app/Contents/Resources/TolvaneDNS"}) +
                   built);
-    EXPECT_EQ(DNSService::bundledBinaryCandidates(std::nullopt), built);
+    EXPECT_EQ(LiveDNSService::bundledBinaryCandidates(std::nullopt), built);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Services/QuotaService.h"
+#include "Services/LiveHostServices.h"
 #include "Services/XsanCLI.h"
 #include "ServicesTestSupport.h"
 
@@ -41,7 +42,7 @@ protected:
     LanguageScope english{AppLanguage::english};
 
     Outcome<QList<QuotaEntry>> list(const QString& volume) {
-        return outcomeOf(QuotaService::listQuotas(volume, host.session.get()));
+        return outcomeOf(LiveVolumeQuotaService(host.session.get()).list(volume));
     }
 };
 
@@ -125,12 +126,13 @@ TEST_F(QuotaServiceTest, ReportsOnlyTheTextListingsFailure) {
 
 TEST_F(QuotaServiceTest, SetAndClearRunTheirCommandLines) {
     QDir().mkpath(host.root.file(QStringLiteral("/Volumes/Media/Projects/Client Reviews")));
-    auto done = outcomeOf(QuotaService::setQuota(QStringLiteral(" Media "), QuotaEntityKind::directory,
-                                                 QStringLiteral(" /Projects/Client Reviews\n"), QStringLiteral("  "),
-                                                 QStringLiteral("1T"), QStringLiteral("48"), host.session.get()));
+    auto done = outcomeOf(LiveVolumeQuotaService(host.session.get())
+                              .set(QStringLiteral(" Media "), QuotaEntityKind::directory,
+                                   QStringLiteral(" /Projects/Client Reviews\n"), QStringLiteral(" "),
+                                   QStringLiteral("1T"), QStringLiteral("48")));
     ASSERT_TRUE(done.value) << done.error->toStdString();
-    done = outcomeOf(QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob"),
-                                              host.session.get()));
+    done = outcomeOf(LiveVolumeQuotaService(host.session.get())
+                         .clear(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob")));
     ASSERT_TRUE(done.value);
     EXPECT_EQ(host.rootCommands(), (QList<QStringList>{snquota({"-F", "Media", "-S", "-d", "/Projects/Client Reviews",
                                                                 "-s", "0", "-h", "1T", "-t", "48h"}),
@@ -147,9 +149,9 @@ TEST_F(QuotaServiceTest, SetAndClearRunTheirCommandLines) {
 }
 
 TEST_F(QuotaServiceTest, ToolFailuresBecomeReadableMessages) {
-    auto done = outcomeOf(QuotaService::setQuota(QStringLiteral("Media"), QuotaEntityKind::user,
-                                                 QStringLiteral("nobody_here"), QStringLiteral("1G"),
-                                                 QStringLiteral("2G"), QStringLiteral("1d"), host.session.get()));
+    auto done = outcomeOf(LiveVolumeQuotaService(host.session.get())
+                              .set(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("nobody_here"),
+                                   QStringLiteral("1G"), QStringLiteral("2G"), QStringLiteral("1d")));
     EXPECT_EQ(done.quotaError, QuotaServiceError::Kind::failed);
     // The reason the tool names, then its words.
     EXPECT_EQ(done.error, QStringLiteral("No user or group of that name exists.\nunknown user 'nobody_here'"));
@@ -161,12 +163,12 @@ TEST_F(QuotaServiceTest, ToolFailuresBecomeReadableMessages) {
                {{QStringLiteral("stdout"), QStringLiteral("snquota: quota for 'bob' is locked\n")},
                 {QStringLiteral("exit"), 3},
                 {QStringLiteral("times"), 1}});
-    done = outcomeOf(QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob"),
-                                              host.session.get()));
+    done = outcomeOf(LiveVolumeQuotaService(host.session.get())
+                         .clear(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob")));
     EXPECT_EQ(done.error, QStringLiteral("Quota operation failed\nquota for 'bob' is locked"));
     host.fault(QStringLiteral("snquota"), {{QStringLiteral("contains"), QStringLiteral("-z")}}, exitWith(3));
-    done = outcomeOf(QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob"),
-                                              host.session.get()));
+    done = outcomeOf(LiveVolumeQuotaService(host.session.get())
+                         .clear(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("bob")));
     EXPECT_EQ(done.error, QStringLiteral("Quota operation failed"));
 }
 
@@ -181,24 +183,25 @@ TEST(QuotaServiceRefusals, CheckedInOrderBeforeAnythingRuns) {
     };
     const Case cases[] = {
         {"set, empty volume wins",
-         outcomeOf(QuotaService::setQuota(QStringLiteral(" \n"), QuotaEntityKind::user, QString(), QString(), QString(),
-                                          QString(), auth)),
+         outcomeOf(LiveVolumeQuotaService(auth).set(QStringLiteral(" \n"), QuotaEntityKind::user, QString(), QString(),
+                                                    QString(), QString())),
          QuotaServiceError::Kind::volumeRequired},
         {"clear, empty name before the missing tool",
          outcomeOf(
-             QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::group, QStringLiteral("\t"), auth)),
+             LiveVolumeQuotaService(auth).clear(QStringLiteral("Media"), QuotaEntityKind::group, QStringLiteral("\t"))),
          QuotaServiceError::Kind::emptyName},
         {"set, missing tool",
-         outcomeOf(QuotaService::setQuota(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("a"),
-                                          QStringLiteral("1G"), QStringLiteral("1G"), QStringLiteral("1"), auth)),
+         outcomeOf(LiveVolumeQuotaService(auth).set(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("a"),
+                                                    QStringLiteral("1G"), QStringLiteral("1G"), QStringLiteral("1"))),
          QuotaServiceError::Kind::snquotaMissing},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.outcome.quotaError, c.kind) << c.name;
-    const auto listed = outcomeOf(QuotaService::listQuotas(QStringLiteral("Media"), auth));
+    const auto listed = outcomeOf(LiveVolumeQuotaService(auth).list(QStringLiteral("Media")));
     EXPECT_EQ(listed.quotaError, QuotaServiceError::Kind::snquotaMissing);
     EXPECT_EQ(listed.error, QStringLiteral("Quota management component not found. Confirm Xsan is installed."));
-    EXPECT_EQ(outcomeOf(QuotaService::listQuotas(QString(), auth)).quotaError, QuotaServiceError::Kind::volumeRequired);
+    EXPECT_EQ(outcomeOf(LiveVolumeQuotaService(auth).list(QString())).quotaError,
+              QuotaServiceError::Kind::volumeRequired);
     EXPECT_TRUE(host.root.journal().isEmpty());
 }
 
@@ -208,9 +211,9 @@ TEST(QuotaServiceRefusals, OptionLikeAndMalformedValuesNeverReachTheTool) {
     AuthSession* auth = host.session.get();
     const auto set = [auth](const char* volume, const char* name, const char* soft, const char* hard,
                             const char* grace) {
-        return outcomeOf(QuotaService::setQuota(QString::fromUtf8(volume), QuotaEntityKind::user,
-                                                QString::fromUtf8(name), QString::fromUtf8(soft),
-                                                QString::fromUtf8(hard), QString::fromUtf8(grace), auth));
+        return outcomeOf(LiveVolumeQuotaService(auth).set(QString::fromUtf8(volume), QuotaEntityKind::user,
+                                                          QString::fromUtf8(name), QString::fromUtf8(soft),
+                                                          QString::fromUtf8(hard), QString::fromUtf8(grace)));
     };
     struct Case {
         const char* name;
@@ -222,7 +225,7 @@ TEST(QuotaServiceRefusals, OptionLikeAndMalformedValuesNeverReachTheTool) {
         {"set, a volume that is an option", set("-L", "alice", "1G", "2G", "1d"), QuotaServiceError::Kind::optionLike},
         {"clear, a name that is an option",
          outcomeOf(
-             QuotaService::clearQuota(QStringLiteral("Media"), QuotaEntityKind::group, QStringLiteral("-u"), auth)),
+             LiveVolumeQuotaService(auth).clear(QStringLiteral("Media"), QuotaEntityKind::group, QStringLiteral("-u"))),
          QuotaServiceError::Kind::optionLike},
         {"soft limit with a second word", set("Media", "alice", "1G -z", "2G", "1d"),
          QuotaServiceError::Kind::invalidLimit},
@@ -234,7 +237,7 @@ TEST(QuotaServiceRefusals, OptionLikeAndMalformedValuesNeverReachTheTool) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.outcome.quotaError, c.kind) << c.name;
-    const auto listed = outcomeOf(QuotaService::listQuotas(QStringLiteral("-o"), auth));
+    const auto listed = outcomeOf(LiveVolumeQuotaService(auth).list(QStringLiteral("-o")));
     EXPECT_EQ(listed.quotaError, QuotaServiceError::Kind::optionLike);
     EXPECT_EQ(listed.error, QStringLiteral("Volume and quota names may not begin with “-”."));
     EXPECT_TRUE(host.root.journalFor(kSnquota).isEmpty());
@@ -254,7 +257,7 @@ TEST(QuotaServiceRefusals, OptionLikeAndMalformedValuesNeverReachTheTool) {
             QCoro::waitFor(PrivilegedRunner::run(tool, arguments, auth, true, QuotaService::kTimeout));
         EXPECT_NE(r.exitCode, 0) << arguments.join(' ').toStdString();
     }
-    const auto after = outcomeOf(QuotaService::listQuotas(QStringLiteral("Media"), auth));
+    const auto after = outcomeOf(LiveVolumeQuotaService(auth).list(QStringLiteral("Media")));
     ASSERT_TRUE(after.value);
     EXPECT_EQ(names(*after.value),
               strings({"user:alice", "user:bob", "group:editors", "directory:/Projects/Feature_Film"}));
@@ -262,14 +265,14 @@ TEST(QuotaServiceRefusals, OptionLikeAndMalformedValuesNeverReachTheTool) {
 
 TEST(QuotaServiceRefusals, RunnerErrorsPassUnchanged) {
     ServicesHost signedOut(QStringLiteral("demo"), ServicesHost::Privileges::signedOut);
-    auto listed = outcomeOf(QuotaService::listQuotas(QStringLiteral("Media"), signedOut.session.get()));
+    auto listed = outcomeOf(LiveVolumeQuotaService(signedOut.session.get()).list(QStringLiteral("Media")));
     EXPECT_EQ(listed.runnerError, RunnerError::Kind::notAuthenticated);
     EXPECT_EQ(listed.error, QStringLiteral("尚未登录管理员账户"));
 
     ServicesHost notReady(QStringLiteral("demo"), ServicesHost::Privileges::notReady);
-    const auto done = outcomeOf(QuotaService::setQuota(
-        QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("alice"), QStringLiteral("1G"),
-        QStringLiteral("2G"), QStringLiteral("1"), notReady.session.get()));
+    const auto done = outcomeOf(LiveVolumeQuotaService(notReady.session.get())
+                                    .set(QStringLiteral("Media"), QuotaEntityKind::user, QStringLiteral("alice"),
+                                         QStringLiteral("1G"), QStringLiteral("2G"), QStringLiteral("1")));
     EXPECT_EQ(done.runnerError, RunnerError::Kind::sudoNotReady);
     EXPECT_TRUE(notReady.root.journalFor(kSnquota).isEmpty());
 }

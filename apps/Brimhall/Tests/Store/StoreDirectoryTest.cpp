@@ -112,8 +112,10 @@ TEST_F(StoreDirectoryTest, ARefreshEndingAfterSignOutDropsItsListingAndClaimsNoA
     signInDirectoryAdmin();
     seed(store).setDirectoryUsers({});
     seed(store).setDirectoryGroups({});
-    // Suspended at its first directory command when the call returns; the sign-out comes in between.
+    // The sign-out comes while the directory is being read: the Xsan configuration is read first, off the main
+    // thread, so the first directory command is waited for.
     QCoro::Task<> refreshing = store->directoryActions()->refreshDirectory();
+    TRY_VERIFY(!root->journalFor(QStringLiteral("/usr/bin/dscl")).isEmpty());
     store->directoryActions()->clearDirectoryAdminCredentials();
     QCoro::waitFor(std::move(refreshing));
     EXPECT_FALSE(root->journal().isEmpty()); // the directory was being read

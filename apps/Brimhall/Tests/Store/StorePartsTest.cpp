@@ -4,6 +4,7 @@
 #include "FakeXsanBackend.h"
 #include "QtText.h"
 #include "RadaVuvodTestSeed.h"
+#include "TryWait.h"
 #include "Services/OpenDirectoryService.h"
 #include "Store/Outcome.h"
 #include "Store/QuotaActions.h"
@@ -97,7 +98,10 @@ TEST_F(StorePartsTest, ADirectoryReadOvertakenByANewerReadOrAWriteIsDropped) {
     fakes.directory->listings = {listingOf({user("alice", "Alice Older", 1025)}),
                                  listingOf({user("alice", "Alice Newer", 1025)})};
     fakes.directory->holds[QStringLiteral("fetchListing")] = {&releaseFirst};
+    const auto listingsAsked = [&] { return fakes.directory->calls.filter(QStringLiteral("fetchListing")).size(); };
     QCoro::Task<> older = store->directoryActions()->refreshDirectory();
+    // The configuration is read off the main thread first: the older read is under way once it asks for the listing.
+    TRY_COMPARE(listingsAsked(), 1);
     QCoro::waitFor(store->directoryActions()->refreshDirectory());
     EXPECT_EQ(fullNames(store->directoryUsers()), QStringList{QStringLiteral("alice=Alice Newer")});
     releaseFirst = true;
@@ -113,6 +117,7 @@ TEST_F(StorePartsTest, ADirectoryReadOvertakenByANewerReadOrAWriteIsDropped) {
                                  listingOf({user("alice", "Alice Read Back", 1025)})};
     fakes.directory->holds[QStringLiteral("fetchListing")] = {&releaseBeforeWrite, &releaseReadBack};
     QCoro::Task<> beforeWrite = store->directoryActions()->refreshDirectory();
+    TRY_COMPARE(listingsAsked(), 3);
     QCoro::Task<> write = store->directoryActions()->setDirectoryUserEnabled(alice, false);
     const std::optional<UiText> statusOfWrite = store->lastOperationMessage();
     releaseBeforeWrite = true;

@@ -60,50 +60,49 @@ public:
     OpenDirectoryService::UsedIDs usedIDs;
     QString acceptedNode = QStringLiteral("/LDAPv3/127.0.0.1");
 
-    QCoro::Task<OpenDirectoryService::ListedDirectory> fetchListing(QString nodePath, DirAdminCredentials,
+    QCoro::Task<OpenDirectoryService::ListedDirectory> fetchListing(DirectorySession directory,
                                                                     QDeadlineTimer) override {
         OpenDirectoryService::ListedDirectory answer = listing;
         if (!listings.empty()) {
             answer = listings.front();
             listings.pop_front();
         }
-        co_await record(QStringLiteral("fetchListing"), nodePath);
+        co_await record(QStringLiteral("fetchListing"), directory.nodePath);
         co_return answer;
     }
-    QCoro::Task<QString> authenticateAdmin(DirAdminCredentials credentials, QString) override {
+    QCoro::Task<DirectorySession> authenticateAdmin(DirAdminCredentials credentials, QString) override {
         co_await record(QStringLiteral("authenticateAdmin"), credentials.account);
-        co_return QString(acceptedNode); // a copy: g++ 12 moves a member named in co_return
+        co_return DirectorySession{QString(acceptedNode), credentials};
     }
-    QCoro::Task<std::optional<OpenDirectoryService::ACLPrincipals>>
-    fetchACLPrincipals(QString, QString, DirAdminCredentials, std::optional<QString>) override {
+    QCoro::Task<std::optional<OpenDirectoryService::ACLPrincipals>> fetchACLPrincipals(DirectorySession, QString,
+                                                                                       QString) override {
         co_await record(QStringLiteral("fetchACLPrincipals"));
         co_return std::nullopt;
     }
-    QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(QString nodePath, DirAdminCredentials) override {
-        co_await record(QStringLiteral("listUsedIDs"), nodePath);
+    QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(DirectorySession directory) override {
+        co_await record(QStringLiteral("listUsedIDs"), directory.nodePath);
         co_return OpenDirectoryService::UsedIDs(usedIDs);
     }
-    QCoro::Task<OpenDirectoryService::CreateUserOutcome> createUser(QString, QString shortName, QString, QString,
-                                                                    QString, QString, qint64 uid,
-                                                                    DirAdminCredentials) override {
+    QCoro::Task<OpenDirectoryService::CreateUserOutcome> createUser(DirectorySession, QString shortName, QString,
+                                                                    QString, QString, QString, qint64 uid) override {
         co_await record(QStringLiteral("createUser"), shortName + QLatin1Char(' ') + QString::number(uid));
         co_return OpenDirectoryService::CreateUserOutcome{};
     }
-    QCoro::Task<void> createGroup(QString, QString shortName, QString, qint64 gid, DirAdminCredentials) override {
+    QCoro::Task<void> createGroup(DirectorySession, QString shortName, QString, qint64 gid) override {
         co_await record(QStringLiteral("createGroup"), shortName + QLatin1Char(' ') + QString::number(gid));
     }
-    QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectoryUser user, OpenDirectoryService::UserEdit,
-                                                                QString, DirAdminCredentials) override {
+    QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectorySession, DirectoryUser user,
+                                                                OpenDirectoryService::UserEdit) override {
         co_await record(QStringLiteral("editUser"), user.shortName);
         co_return OpenDirectoryService::UserEditOutcome{};
     }
-    QCoro::Task<void> setUserEnabled(DirectoryUser user, bool, DirAdminCredentials, QString) override {
+    QCoro::Task<void> setUserEnabled(DirectorySession, DirectoryUser user, bool) override {
         co_await record(QStringLiteral("setUserEnabled"), user.shortName);
     }
     // Answers every member change; by default one that made every change.
     OpenDirectoryService::MemberChangeOutcome memberChange;
-    QCoro::Task<OpenDirectoryService::MemberChangeOutcome>
-    setGroupMembers(QString groupShortName, QStringList, QStringList, DirAdminCredentials, QString) override {
+    QCoro::Task<OpenDirectoryService::MemberChangeOutcome> setGroupMembers(DirectorySession, QString groupShortName,
+                                                                           QStringList, QStringList) override {
         co_await record(QStringLiteral("setGroupMembers"), groupShortName);
         co_return memberChange;
     }

@@ -156,7 +156,7 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
     // A plain folder is no mount point: it must not lend the volume the size of the disk it sits on.
     ASSERT_TRUE(QDir().mkpath(host.root.file(QStringLiteral("/Volumes/Archive"))));
     const LiveXsanBackend::VolumeListing listing =
-        LiveXsanBackend::parseVolumes(QStringLiteral("# volumes\n"
+        LiveXsanBackend::readListedVolumes(QStringLiteral("# volumes\n"
                                                      "Volume list:\n"
                                                      "Name  State\n"
                                                      "Media - mounted\n"
@@ -212,19 +212,19 @@ TEST(SnapshotRefresh, EveryLineOfAnotherShapeIsADiagnosticNeverAVolume) {
         QStringLiteral("Media - mounted somewhere"),
     };
     for (const QString& line : lines) {
-        const auto listing = LiveXsanBackend::parseVolumes(QStringLiteral("Volumes:\nMedia - mounted\n") + line);
+        const auto listing = LiveXsanBackend::readListedVolumes(QStringLiteral("Volumes:\nMedia - mounted\n") + line);
         EXPECT_EQ(listing.diagnostics, QStringList{line});
         EXPECT_EQ(listing.volumes.size(), 1) << line.toStdString();
     }
     // An empty SAN says so in a line of its own shape.
-    const auto empty = LiveXsanBackend::parseVolumes(QStringLiteral("No volumes are configured\n"));
+    const auto empty = LiveXsanBackend::readListedVolumes(QStringLiteral("No volumes are configured\n"));
     EXPECT_TRUE(empty.volumes.isEmpty());
     EXPECT_TRUE(empty.diagnostics.isEmpty());
 }
 
 // A listing that disagrees with itself is shown with a warning on the items concerned, never a silent pick.
 TEST(SnapshotRefresh, AVolumeListedTwiceIsOneRowWithAWarning) {
-    const auto listing = LiveXsanBackend::parseVolumes(
+    const auto listing = LiveXsanBackend::readListedVolumes(
         QStringLiteral("Volumes:\nMedia - stopped\nArchive - stopped\nmedia - started\n"));
     EXPECT_TRUE(listing.diagnostics.isEmpty());
     ASSERT_EQ(listing.volumes.size(), 2);

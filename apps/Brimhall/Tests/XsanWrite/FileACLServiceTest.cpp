@@ -1,5 +1,6 @@
 // The ACL writer against the demo volume: entry texts, the one whole-list run, escalation and held folders.
 #include "Services/FileACLService.h"
+#include "Services/LiveHostServices.h"
 
 #include "ACLOnDisk.h"
 #include "ChineseText.h"
@@ -77,7 +78,7 @@ protected:
     const QString projects = QStringLiteral("/Volumes/Media/Projects");
 
     QCoro::Task<void> apply(const QString& path, const QList<ACLEntry>& entries, AuthSession* auth) {
-        return FileACLService::applyACL(path, entries, auth);
+        return LiveACLService(auth).apply(path, entries);
     }
     QList<JournalEntry> chmods() const { return host.root.journalFor(QStringLiteral("/bin/chmod")); }
     // The writer's runs, each checked to act on a link itself, never on where it points; "-h" is left out.
@@ -215,8 +216,8 @@ TEST_F(ACLWriter, AnItemOfAnotherOwnerNeedsRoot) {
     // The reason in the interface's words, the tool's line after it (behind Details where it is shown).
     const QString refusal = QStringLiteral(
         "权限被拒绝。\nchmod: Failed to set ACL on file './Feature_Film': Operation not permitted 未写入任何内容。");
-    EXPECT_EQ(errorOf(FileACLService::applyACL(film, {entry(QStringLiteral("alice"), kRead)}, nullptr)), refusal);
-    EXPECT_EQ(errorOf(FileACLService::applyACL(film, {entry(QStringLiteral("alice"), kRead)}, notReady.session.get())),
+    EXPECT_EQ(errorOf(LiveACLService(nullptr).apply(film, {entry(QStringLiteral("alice"), kRead)})), refusal);
+    EXPECT_EQ(errorOf(LiveACLService(notReady.session.get()).apply(film, {entry(QStringLiteral("alice"), kRead)})),
               refusal);
     for (const JournalEntry& e : notReady.root.journalFor(QStringLiteral("/bin/chmod")))
         EXPECT_FALSE(e.root);
@@ -226,7 +227,7 @@ TEST_F(ACLWriter, WithoutRootTheUserRunDecidesAndAnEmptyErrorGetsTheFixedText) {
     fault(host.root, QStringLiteral("chmod"),
           {{QStringLiteral("argsPrefix"), QJsonArray{QStringLiteral("-h"), QStringLiteral("-E")}}}, exits(1));
     LanguageScope english(AppLanguage::english);
-    EXPECT_EQ(errorOf(FileACLService::applyACL(readme, {entry(QStringLiteral("alice"), kRead)}, nullptr)),
+    EXPECT_EQ(errorOf(LiveACLService(nullptr).apply(readme, {entry(QStringLiteral("alice"), kRead)})),
               QStringLiteral("Unable to write access control rule Nothing was written."));
     for (const JournalEntry& e : chmods())
         EXPECT_FALSE(e.root);

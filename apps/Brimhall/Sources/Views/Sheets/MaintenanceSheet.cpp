@@ -3,6 +3,7 @@
 #include "Localization/LanguageManager.h"
 #include "Localization/LocalizedError.h"
 #include "Localization/UiText.h"
+#include "Runner/TextRules.h"
 #include "Store/RadaVuvod.h"
 #include "Theme/TextStyles.h"
 #include "Views/Components/ActionFailure.h"
@@ -241,7 +242,7 @@ void MaintenanceSheet::addResultSection(QVBoxLayout* form) {
     column->setContentsMargins(0, 5, 0, 5);
     column->setSpacing(4);
     column->addWidget(new QLabel(t(QStringLiteral("wiz.savedTo")), box));
-    QLabel* name = SheetStyle::makeCaption(SheetStyle::lastPathComponent(*m_resultPath), box);
+    QLabel* name = SheetStyle::makeCaption(TextRules::lastPathComponent(*m_resultPath), box);
     name->setObjectName(QStringLiteral("sheetResultName"));
     column->addWidget(name);
     QPushButton* reveal =

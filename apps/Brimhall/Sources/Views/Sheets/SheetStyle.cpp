@@ -1,5 +1,6 @@
 #include "Views/Sheets/SheetStyle.h"
 
+#include "Runner/TextRules.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
@@ -36,15 +37,6 @@ QLabel* makeErrorText(const QString& text, bool selectable, QWidget* parent) {
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
-}
-
-QString lastPathComponent(const QString& path) {
-    QString p = path;
-    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    if (p == QStringLiteral("/"))
-        return p;
-    return p.section(QLatin1Char('/'), -1);
 }
 
 } // namespace SheetStyle

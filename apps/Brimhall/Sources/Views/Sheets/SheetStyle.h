@@ -19,7 +19,5 @@ QPushButton* makePushButton(const QString& text, const QString& objectName, QWid
 QLabel* makeCaption(const QString& text, QWidget* parent);
 // Wrapping caption text in red; `selectable` lets it be copied.
 QLabel* makeErrorText(const QString& text, bool selectable, QWidget* parent);
-// The last component of a path, as a file manager names the item ("/a/b/" gives "b").
-QString lastPathComponent(const QString& path);
 
 } // namespace SheetStyle
