@@ -23,7 +23,7 @@
 #include "Views/Main/MainToolbar.h"
 #include "Views/Main/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/SheetKit/SheetFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 // The keyboard every sheet shares: where focus starts, which keys cancel or confirm, and that a working sheet
 // stays open.
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/SheetKit/SheetFrame.h"
 #include "ChineseText.h"
 #include "Localization/LanguageManager.h"
 #include "SimRoot.h"

@@ -1,7 +1,7 @@
 // A sheet bound to the store's sheet state: up while its sheet is shown and its owner on screen, framed as a sheet of
 // the owner's window, titled and sized as asked, and dismissed however the sheet goes. An unbound editor that is its
 // own dialog goes through the same presenter and the same lifetime.
-#include "Views/Sheets/SheetPresenter.h"
+#include "Views/SheetKit/SheetPresenter.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
 #include "ViewTestSupport.h"

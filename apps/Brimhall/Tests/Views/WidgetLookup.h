@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Store/RadaVuvodSheets.h"
-#include "Views/Sheets/SheetPresenter.h"
+#include "Views/SheetKit/SheetPresenter.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>

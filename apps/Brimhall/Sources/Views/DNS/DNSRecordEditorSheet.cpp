@@ -7,8 +7,8 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/FormStyle.h"
 #include "Views/Components/LiveText.h"
-#include "Views/Sheets/GroupedFormSection.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/SheetKit/GroupedFormSection.h"
+#include "Views/SheetKit/SheetFrame.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

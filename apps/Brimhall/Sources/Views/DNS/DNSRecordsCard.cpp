@@ -9,8 +9,8 @@
 #include "Views/Components/ColumnSpec.h"
 #include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
-#include "Views/Sheets/SheetFrame.h"
-#include "Views/Sheets/SheetPresenter.h"
+#include "Views/SheetKit/SheetFrame.h"
+#include "Views/SheetKit/SheetPresenter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -95,7 +95,8 @@ DNSRecordsCard::DNSRecordsCard(DNSActions* actions, LanguageManager* lang, QWidg
     m_table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ColumnSpecs::attach(m_table, DNSRecordsTableModel::kColumns);
     column->addWidget(m_table);
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DNSRecordsCard::tableSelectionChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DNSRecordsCard::tableSelectionChanged);
 
     auto* footer = new QHBoxLayout;
     m_editSelected = new QPushButton(card);

@@ -12,11 +12,11 @@
 #include "Views/Components/BusySpinner.h"
 #include "Views/Components/ControlText.h"
 #include "Views/Components/FormStyle.h"
+#include "Views/SheetKit/GroupedFormSection.h"
+#include "Views/SheetKit/SheetFrame.h"
+#include "Views/SheetKit/SheetPresenter.h"
+#include "Views/SheetKit/SheetStyle.h"
 #include "Views/Sheets/DirAdminAuthSheet.h"
-#include "Views/Sheets/GroupedFormSection.h"
-#include "Views/Sheets/SheetFrame.h"
-#include "Views/Sheets/SheetPresenter.h"
-#include "Views/Sheets/SheetStyle.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -9,8 +9,8 @@
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodFileActions.h"
 #include "Theme/EmptyStateView.h"
-#include "Views/Sheets/SheetFrame.h"
-#include "Views/Sheets/SheetPresenter.h"
+#include "Views/SheetKit/SheetFrame.h"
+#include "Views/SheetKit/SheetPresenter.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "Store/RadaVuvod.h"
 
 #include "Store/RadaVuvodDirectoryActions.h"
-#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/SheetKit/GroupedFormSection.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,8 +7,8 @@
 #include "Views/OpenDirectory/PrimaryGroupChoice.h"
 
 #include "Store/RadaVuvodDirectoryActions.h"
-#include "Views/Sheets/GroupedFormSection.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/SheetKit/GroupedFormSection.h"
+#include "Views/SheetKit/SheetFrame.h"
 
 #include <QComboBox>
 #include <QLabel>

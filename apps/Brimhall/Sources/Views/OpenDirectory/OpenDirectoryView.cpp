@@ -16,7 +16,7 @@
 #include "Views/OpenDirectory/DirectoryUserTableModel.h"
 #include "Views/OpenDirectory/EditDirectoryUserSheet.h"
 #include "Views/OpenDirectory/EditGroupMembersSheet.h"
-#include "Views/Sheets/SheetPresenter.h"
+#include "Views/SheetKit/SheetPresenter.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -18,7 +18,7 @@
 #include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
 #include "Views/Quotas/QuotaUsageMeter.h"
-#include "Views/Sheets/SheetPresenter.h"
+#include "Views/SheetKit/SheetPresenter.h"
 
 #include <QApplication>
 #include <QComboBox>

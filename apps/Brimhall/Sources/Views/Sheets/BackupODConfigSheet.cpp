@@ -5,7 +5,7 @@
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodDeploymentActions.h"
 #include "Views/Components/FolderPicker.h"
-#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/SheetKit/GroupedFormSection.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Theme/TextStyles.h"
-#include "Views/Sheets/GroupedFormSection.h"
-#include "Views/Sheets/SheetStyle.h"
+#include "Views/SheetKit/GroupedFormSection.h"
+#include "Views/SheetKit/SheetStyle.h"
 
 #include <QLabel>
 #include <QLineEdit>

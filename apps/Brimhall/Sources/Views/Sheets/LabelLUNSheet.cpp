@@ -13,8 +13,8 @@
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FormStyle.h"
+#include "Views/SheetKit/SheetFrame.h"
 #include "Views/Sheets/LabelLUNSheetRow.h"
-#include "Views/Sheets/SheetFrame.h"
 
 #include <algorithm>
 

@@ -12,9 +12,9 @@
 #include "Views/Components/Divider.h"
 #include "Views/Components/FolderPicker.h"
 #include "Views/Components/FormStyle.h"
-#include "Views/Sheets/GroupedFormSection.h"
-#include "Views/Sheets/SheetFrame.h"
-#include "Views/Sheets/SheetStyle.h"
+#include "Views/SheetKit/GroupedFormSection.h"
+#include "Views/SheetKit/SheetFrame.h"
+#include "Views/SheetKit/SheetStyle.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

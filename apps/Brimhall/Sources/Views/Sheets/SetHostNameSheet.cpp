@@ -4,7 +4,7 @@
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodDeploymentActions.h"
 #include "Theme/XsanTheme.h"
-#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/SheetKit/GroupedFormSection.h"
 
 #include <QLabel>
 #include <QLineEdit>

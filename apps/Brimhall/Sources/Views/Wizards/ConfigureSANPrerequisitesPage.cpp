@@ -3,8 +3,8 @@
 #include "Localization/LanguageManager.h"
 #include "Store/ConfigureSANDraft.h"
 #include "Views/Components/Dash.h"
-#include "Views/Sheets/GroupedFormSection.h"
-#include "Views/Sheets/SheetStyle.h"
+#include "Views/SheetKit/GroupedFormSection.h"
+#include "Views/SheetKit/SheetStyle.h"
 #include "Views/Wizards/WizardPageParts.h"
 
 #include <QLabel>

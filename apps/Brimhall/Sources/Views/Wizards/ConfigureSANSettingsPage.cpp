@@ -2,7 +2,7 @@
 
 #include "Localization/LanguageManager.h"
 #include "Views/Components/FormStyle.h"
-#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/SheetKit/GroupedFormSection.h"
 #include "Views/Wizards/WizardPageParts.h"
 
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
 #include "Views/Components/FormStyle.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/SheetKit/SheetFrame.h"
 #include "Views/Wizards/CreateVolumeFailoverPage.h"
 #include "Views/Wizards/CreateVolumeLabelPage.h"
 #include "Views/Wizards/CreateVolumeNamePage.h"

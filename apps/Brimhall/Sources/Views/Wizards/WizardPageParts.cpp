@@ -2,7 +2,7 @@
 
 #include "Theme/SystemColors.h"
 #include "Theme/ThemedLabel.h"
-#include "Views/Sheets/SheetStyle.h"
+#include "Views/SheetKit/SheetStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

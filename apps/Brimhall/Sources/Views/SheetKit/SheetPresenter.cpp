@@ -1,7 +1,7 @@
-#include "Views/Sheets/SheetPresenter.h"
+#include "Views/SheetKit/SheetPresenter.h"
 
 #include "Localization/LanguageManager.h"
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/SheetKit/SheetFrame.h"
 
 #include <QDialog>
 #include <QLabel>

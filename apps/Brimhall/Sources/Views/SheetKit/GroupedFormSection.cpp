@@ -1,10 +1,10 @@
-#include "Views/Sheets/GroupedFormSection.h"
+#include "Views/SheetKit/GroupedFormSection.h"
 
 #include "Theme/Drawing.h"
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/ThemedLabel.h"
-#include "Views/Sheets/SheetStyle.h"
+#include "Views/SheetKit/SheetStyle.h"
 
 #include <QComboBox>
 #include <QGridLayout>

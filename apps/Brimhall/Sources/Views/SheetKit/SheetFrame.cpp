@@ -1,4 +1,4 @@
-#include "Views/Sheets/SheetFrame.h"
+#include "Views/SheetKit/SheetFrame.h"
 
 #include "Localization/LanguageManager.h"
 #include "Localization/UiText.h"
@@ -9,7 +9,7 @@
 #include "Theme/XsanTheme.h"
 #include "Views/Components/DetailsMessage.h"
 #include "Views/Components/Divider.h"
-#include "Views/Sheets/SheetStyle.h"
+#include "Views/SheetKit/SheetStyle.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "Views/Sheets/SheetStyle.h"
+#include "Views/SheetKit/SheetStyle.h"
 
 #include "Runner/TextRules.h"
 #include "Theme/SystemColors.h"
