@@ -4,7 +4,6 @@
 #include "FakeXsanBackend.h"
 #include "QtText.h"
 #include "RadaVuvodTestSeed.h"
-#include "TryWait.h"
 #include "Services/OpenDirectoryService.h"
 #include "Store/Outcome.h"
 #include "Store/QuotaActions.h"
@@ -12,6 +11,7 @@
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/RadaVuvodFileActions.h"
 #include "Store/UnfinishedWrites.h"
+#include "TryWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -378,6 +378,39 @@ TEST_F(StorePartsTest, AFailedQuotaChangeNamesItsVolume) {
         }
         fakes.quotas->failures.clear();
     }
+}
+
+// The ACL picker's names land only from the newest load, and only while the administrator who asked is signed in:
+// an older load arriving late, or one arriving after sign-out, shows nothing.
+TEST_F(StorePartsTest, ACLPrincipalsOvertakenOrReadBeforeSignOutAreNotShown) {
+    signInDirectoryAdmin();
+    const auto principalsAsked = [&] {
+        return fakes.directory->calls.filter(QStringLiteral("fetchACLPrincipals")).size();
+    };
+    bool releaseOlder = false;
+    fakes.directory->principals =
+        OpenDirectoryService::ACLPrincipals{{QStringLiteral("older")}, {QStringLiteral("staff")}};
+    fakes.directory->holds[QStringLiteral("fetchACLPrincipals")] = {&releaseOlder};
+    QCoro::Task<> older = store->directoryActions()->loadACLPrincipals();
+    TRY_COMPARE(principalsAsked(), 1);
+    fakes.directory->principals =
+        OpenDirectoryService::ACLPrincipals{{QStringLiteral("newer")}, {QStringLiteral("staff")}};
+    QCoro::waitFor(store->directoryActions()->loadACLPrincipals());
+    EXPECT_EQ(store->aclPickerUsers(), QStringList{QStringLiteral("newer")});
+    releaseOlder = true;
+    QCoro::waitFor(std::move(older));
+    EXPECT_EQ(store->aclPickerUsers(), QStringList{QStringLiteral("newer")});
+
+    bool releaseSignedOut = false;
+    fakes.directory->principals = OpenDirectoryService::ACLPrincipals{{QStringLiteral("before sign-out")}, {}};
+    fakes.directory->holds[QStringLiteral("fetchACLPrincipals")] = {&releaseSignedOut};
+    QCoro::Task<> signedOut = store->directoryActions()->loadACLPrincipals();
+    TRY_COMPARE(principalsAsked(), 3);
+    store->directoryActions()->clearDirectoryAdminCredentials();
+    releaseSignedOut = true;
+    QCoro::waitFor(std::move(signedOut));
+    EXPECT_EQ(store->aclPickerUsers(), QStringList{QStringLiteral("newer")});
+    EXPECT_EQ(english(store->lastOperationMessage()), english(UiText("status.directory.principalsNeedSignIn")));
 }
 
 // ---- File ACLs -------------------------------------------------------------------------------------------

@@ -74,10 +74,13 @@ public:
         co_await record(QStringLiteral("authenticateAdmin"), credentials.account);
         co_return DirectorySession{QString(acceptedNode), credentials};
     }
+    // Answers fetchACLPrincipals with what it holds when the call is made.
+    std::optional<OpenDirectoryService::ACLPrincipals> principals;
     QCoro::Task<std::optional<OpenDirectoryService::ACLPrincipals>> fetchACLPrincipals(DirectorySession, QString,
                                                                                        QString) override {
+        std::optional<OpenDirectoryService::ACLPrincipals> answer = principals;
         co_await record(QStringLiteral("fetchACLPrincipals"));
-        co_return std::nullopt;
+        co_return answer;
     }
     QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(DirectorySession directory) override {
         co_await record(QStringLiteral("listUsedIDs"), directory.nodePath);
