@@ -216,6 +216,7 @@ void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
     const QString group = info.group();
     m_readEntries.insert(id, entries);
     m_editedEntries.remove(id);
+    ++m_readsShown[id];
     replaceFileNode(id, [&](FileNode& changed) {
         changed.aclEntries = entries;
         changed.aclReadFailure.reset();
@@ -315,6 +316,7 @@ void RadaVuvodFileActions::forgetVanished(const QUuid& id, const QString& path) 
 void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entries) {
     m_readEntries.insert(id, entries);
     m_editedEntries.remove(id);
+    ++m_readsShown[id];
     replaceFileNode(id, [&](FileNode& changed) {
         changed.aclEntries = entries;
         changed.aclReadFailure.reset();
@@ -324,6 +326,7 @@ void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entr
 void RadaVuvodFileActions::showReadFailure(const QUuid& id, const UiText& reason) {
     // Nothing read is known to be current: no write may take it as what the item holds.
     m_readEntries.remove(id);
+    ++m_readsShown[id];
     replaceFileNode(id, [&](FileNode& changed) { changed.aclReadFailure = reason; });
     const std::optional<FileNode> node = fileNode(id);
     m_state.status().fail(UiText("files.status.readFailed", node ? node->absolutePath : QString(), reason));
@@ -461,23 +464,28 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation&
         forgetVanished(id, path);
         co_return false;
     }
-    // Read on a worker thread, as every read of the host is.
+    // Read on a worker thread, as every read of the host is. A read of the item shown meanwhile is newer than
+    // this one, and stays.
+    const quint64 shownBefore = m_readsShown.value(id);
     QFuture<FileNode> reading =
         QtConcurrent::run([path] { return SystemDiscovery::buildFileNode(path, 0, 0, 0, false); });
     const FileNode now = co_await reading;
-    if (onDisk.ok())
-        m_readEntries.insert(id, onDisk.value());
-    else
-        m_readEntries.remove(id);
-    m_editedEntries.remove(id);
-    replaceFileNode(id, [&](FileNode& changed) {
+    if (m_readsShown.value(id) == shownBefore) {
         if (onDisk.ok())
-            changed.aclEntries = onDisk.value();
-        changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
-        changed.posixMode = now.posixMode;
-        changed.owner = now.owner;
-        changed.group = now.group;
-    });
+            m_readEntries.insert(id, onDisk.value());
+        else
+            m_readEntries.remove(id);
+        m_editedEntries.remove(id);
+        ++m_readsShown[id];
+        replaceFileNode(id, [&](FileNode& changed) {
+            if (onDisk.ok())
+                changed.aclEntries = onDisk.value();
+            changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
+            changed.posixMode = now.posixMode;
+            changed.owner = now.owner;
+            changed.group = now.group;
+        });
+    }
     const UiText status = co_await withWhatItHolds(acls, *failure, path);
     setStatus(status);
     co_return false;

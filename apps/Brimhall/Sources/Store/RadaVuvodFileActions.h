@@ -85,4 +85,5 @@ private:
     QSet<Platform::FileIdentity> m_fileACLWrites;  // the items whose ACL is being written, by device and inode
     QHash<QUuid, QList<ACLEntry>> m_readEntries;   // per node: the entries last read from its item
     QHash<QUuid, QList<ACLEntry>> m_editedEntries; // per node: the list the user's edits made since that read
+    QHash<QUuid, quint64> m_readsShown;            // per node: how many reads it has shown, so a late one is known
 };

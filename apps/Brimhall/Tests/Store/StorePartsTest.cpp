@@ -13,6 +13,7 @@
 #include "Store/UnfinishedWrites.h"
 #include "TryWait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -479,6 +480,32 @@ TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) 
     ASSERT_TRUE(plan().has_value());
     EXPECT_TRUE(plan()->aclEntries.isEmpty());
     EXPECT_FALSE(store->fileActions()->isWritingFileACL(planID));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// After a failed write the item is read again, partly on a worker thread; a read of the item shown while that runs
+// is newer, and the late result does not replace it.
+TEST_F(StoreACLTest, AFailedWritesLateReadDoesNotReplaceANewerReload) {
+    const QString path = QStringLiteral("/Volumes/Media/plan.txt");
+    store->fileActions()->updateFileACL(planID, {entry});
+    fakes.acls->failures.insert(QStringLiteral("apply"), FakeServices::failure(QStringLiteral("chmod: refused")));
+    int reads = 0;
+    // The read after the failure finds an entry someone else wrote; the user reloads the item before the rest of
+    // that read lands, and by then the entry is gone again (the item's listing holds none).
+    fakes.acls->onRead = [&](const QString& read) {
+        if (++reads != 2)
+            return;
+        fakes.acls->onDisk.insert(read, {entry});
+        QMetaObject::invokeMethod(
+            qApp, [&] { store->fileActions()->reloadFileACL(planID); }, Qt::QueuedConnection);
+    };
+
+    QCoro::waitFor(store->fileActions()->applyFileACL(planID));
+    ASSERT_GE(reads, 2);
+    EXPECT_EQ(fakes.acls->calls.filter(QStringLiteral("apply")), QStringList{QStringLiteral("apply ") + path});
+    ASSERT_TRUE(plan().has_value());
+    EXPECT_TRUE(plan()->aclEntries.isEmpty());
+    EXPECT_TRUE(store->fileActions()->isFileACLShownAsRead(planID));
     EXPECT_FALSE(store->isBusy());
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotimer.h>
 
@@ -123,8 +124,13 @@ public:
     // Paths whose entries cannot be read, with the reason.
     QHash<QString, UiText> unreadable;
 
+    // Called as each read starts, before it answers.
+    std::function<void(const QString&)> onRead;
+
     QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) override {
         calls.append(QStringLiteral("readEntries ") + path);
+        if (onRead)
+            onRead(path);
         if (unreadable.contains(path))
             co_return ReadResult<QList<ACLEntry>>::failed(unreadable.value(path));
         co_return ReadResult<QList<ACLEntry>>::read(onDisk.value(path));
