@@ -345,21 +345,27 @@ bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
     return false;
 }
 
-QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(QUuid id, QString path) {
+QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(OperationRunner::Operation& operation, QUuid id,
+                                                             QString path) {
     const std::shared_ptr<ACLService> acls = m_runner.services().acls;
     const ReadResult<QList<ACLEntry>> now = co_await acls->readEntries(path);
+    // Each way out but the last writes nothing: the operation did not succeed.
     if (!exists(path)) {
         forgetVanished(id, path);
+        operation.fail(UiText("files.error.vanished", path));
         co_return false;
     }
     if (!now.ok()) {
         showReadFailure(id, now.failure());
+        operation.fail(now.failure());
         co_return false;
     }
     if (now.value() == m_readEntries.value(id))
         co_return true;
     showRead(id, now.value());
-    setStatus(refusalText("files.error.changedOnDisk", path));
+    const UiText changed = refusalText("files.error.changedOnDisk", path);
+    setStatus(changed);
+    operation.fail(changed);
     co_return false;
 }
 
@@ -399,7 +405,7 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
-    if (!co_await checkUnchangedOnDisk(id, path))
+    if (!co_await checkUnchangedOnDisk(operation, id, path))
         co_return;
     if (!co_await writeFileACL(operation, id, path, node->aclEntries))
         co_return;
@@ -433,7 +439,7 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
     entries.append(entry);
     m_editedEntries.insert(id, entries);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
-    if (!co_await checkUnchangedOnDisk(id, path))
+    if (!co_await checkUnchangedOnDisk(operation, id, path))
         co_return;
 
     if (!co_await writeFileACL(operation, id, path, entries))
@@ -546,7 +552,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfir
     const auto hold = holdFileACLWrite(folderPath);
     if (!hold)
         co_return;
-    if (!co_await checkUnchangedOnDisk(id, folderPath) || !self)
+    if (!co_await checkUnchangedOnDisk(operation, id, folderPath) || !self)
         co_return;
     PropagationProgress progress(m_state.status(), total);
     std::optional<UiText> failure = (co_await settle(acls->apply(folderPath, entries))).failure();

@@ -509,4 +509,36 @@ TEST_F(StoreACLTest, AFailedWritesLateReadDoesNotReplaceANewerReload) {
     EXPECT_FALSE(store->isBusy());
 }
 
+// A write refused by its last look at the item (gone, unreadable, changed since it was read) wrote nothing: the
+// operation does not end as a success, which would clear the failure it showed.
+TEST_F(StoreACLTest, AWriteRefusedByItsLastReadIsNoSuccess) {
+    const QString path = QStringLiteral("/Volumes/Media/plan.txt");
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        bool failureShown;
+    };
+    const QList<Case> cases{
+        {"unreadable",
+         [&] { fakes.acls->unreadable.insert(path, UiText::raw(QStringLiteral("ls: Permission denied"))); }, true},
+        {"changed", [&] { fakes.acls->onDisk.insert(path, {entry}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.acls->unreadable.clear();
+        fakes.acls->onDisk.clear();
+        store->fileActions()->reloadFileACL(planID);
+        ACLEntry other = entry;
+        other.principal = QStringLiteral("bob");
+        store->fileActions()->updateFileACL(planID, {other});
+        c.plant();
+        QSignalSpy succeeded(store.get(), &RadaVuvod::operationSucceeded);
+        QCoro::waitFor(store->fileActions()->applyFileACL(planID));
+        EXPECT_TRUE(fakes.acls->calls.filter(QStringLiteral("apply")).isEmpty());
+        EXPECT_EQ(succeeded.size(), 0);
+        EXPECT_EQ(store->lastOperationFailed(), c.failureShown);
+        EXPECT_FALSE(store->isBusy());
+    }
+}
+
 } // namespace
