@@ -176,7 +176,10 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
         return config ? OpenDirectoryService::configURLHosts(config->configURLs) : QStringList();
     });
     const QStringList configHosts = co_await readingHosts;
-    resolveDirectoryMaster(configHosts);
+    if (ticket > m_newestMasterResolved) {
+        m_newestMasterResolved = ticket;
+        resolveDirectoryMaster(configHosts);
+    }
 
     const std::optional<DirectorySession> signedIn = directorySession();
     if (!signedIn) {

@@ -22,6 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using OpenDirectoryService::ListedDirectory;
@@ -412,6 +416,43 @@ TEST_F(StorePartsTest, ACLPrincipalsOvertakenOrReadBeforeSignOutAreNotShown) {
     QCoro::waitFor(std::move(signedOut));
     EXPECT_EQ(store->aclPickerUsers(), QStringList{QStringLiteral("newer")});
     EXPECT_EQ(english(store->lastOperationMessage()), english(UiText("status.directory.principalsNeedSignIn")));
+}
+
+// The directory master is named by the newest read of the Xsan configuration: an older read held up (here by a
+// configuration that is a pipe nobody writes yet) and landing after a newer one names nothing.
+TEST_F(StorePartsTest, AnOlderConfigurationReadLandingLateDoesNotNameTheMaster) {
+    const QString folder = root.path() + QStringLiteral("/Library/Preferences/Xsan");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString config = folder + QStringLiteral("/config.plist");
+    const QString pipe = folder + QStringLiteral("/held");
+    const auto plist = [](const char* url) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>sanName</key><string>DemoSAN</string><key>sanConfigURLs</key><array>"
+                              "<string>%1</string></array></dict></plist>\n")
+            .arg(QLatin1String(url))
+            .toUtf8();
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(::link(QFile::encodeName(pipe).constData(), QFile::encodeName(config).constData()), 0);
+
+    QCoro::Task<> older = store->directoryActions()->refreshDirectory();
+    // A writer can open the pipe once the older read waits on it.
+    int writer = -1;
+    TRY_VERIFY((writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK)) >= 0);
+    QFile newer(folder + QStringLiteral("/newer.plist"));
+    ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
+    newer.write(plist("ldap://newer.demo.lan"));
+    newer.close();
+    ASSERT_TRUE(QFile::remove(config));
+    ASSERT_TRUE(newer.rename(config));
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
+    EXPECT_EQ(store->san().odMaster, QStringLiteral("newer.demo.lan"));
+
+    const QByteArray stale = plist("ldap://older.demo.lan");
+    ASSERT_EQ(::write(writer, stale.constData(), size_t(stale.size())), stale.size());
+    ::close(writer);
+    QCoro::waitFor(std::move(older));
+    EXPECT_EQ(store->san().odMaster, QStringLiteral("newer.demo.lan"));
 }
 
 // ---- File ACLs -------------------------------------------------------------------------------------------
