@@ -176,7 +176,10 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
         return config ? OpenDirectoryService::configURLHosts(config->configURLs) : QStringList();
     });
     const QStringList configHosts = co_await readingHosts;
-    resolveDirectoryMaster(configHosts);
+    if (ticket > m_newestMasterResolved) {
+        m_newestMasterResolved = ticket;
+        resolveDirectoryMaster(configHosts);
+    }
 
     const std::optional<DirectorySession> signedIn = directorySession();
     if (!signedIn) {
@@ -300,8 +303,18 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
         co_return;
     }
     const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
+    const quint64 load = ++m_principalLoadsStarted;
     const Outcome<std::optional<OpenDirectoryService::ACLPrincipals>> fetched =
         co_await settle(directory->fetchACLPrincipals(*signedIn, m_store.san().odMaster, m_store.san().odSearchPath));
+    // Overtaken by a newer load, or signed out (or in as another account) meanwhile: what was read is not shown.
+    if (load != m_principalLoadsStarted)
+        co_return;
+    const std::optional<DirectorySession> now = directorySession();
+    if (!now || now->credentials.account != signedIn->credentials.account) {
+        if (!now)
+            setStatus(UiText("status.directory.principalsNeedSignIn"));
+        co_return;
+    }
     if (!fetched.ok()) {
         setStatus(UiText("status.directory.principalsUnreadable", *fetched.failure()));
         co_return;

@@ -92,6 +92,10 @@ private:
     quint64 m_readsStarted = 0;
     quint64 m_newestApplied = 0;
     std::optional<quint64> m_writeFence;
+    // The newest read whose configuration named the directory master: an older one landing later names none.
+    quint64 m_newestMasterResolved = 0;
+    // Each load of the ACL picker's names takes a number: only the newest is shown.
+    quint64 m_principalLoadsStarted = 0;
     std::optional<QString> m_dirAdminPassword; // memory only
     CreateGate m_createGate;
 };

@@ -216,6 +216,7 @@ void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
     const QString group = info.group();
     m_readEntries.insert(id, entries);
     m_editedEntries.remove(id);
+    ++m_readsShown[id];
     replaceFileNode(id, [&](FileNode& changed) {
         changed.aclEntries = entries;
         changed.aclReadFailure.reset();
@@ -315,6 +316,7 @@ void RadaVuvodFileActions::forgetVanished(const QUuid& id, const QString& path) 
 void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entries) {
     m_readEntries.insert(id, entries);
     m_editedEntries.remove(id);
+    ++m_readsShown[id];
     replaceFileNode(id, [&](FileNode& changed) {
         changed.aclEntries = entries;
         changed.aclReadFailure.reset();
@@ -324,6 +326,7 @@ void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entr
 void RadaVuvodFileActions::showReadFailure(const QUuid& id, const UiText& reason) {
     // Nothing read is known to be current: no write may take it as what the item holds.
     m_readEntries.remove(id);
+    ++m_readsShown[id];
     replaceFileNode(id, [&](FileNode& changed) { changed.aclReadFailure = reason; });
     const std::optional<FileNode> node = fileNode(id);
     m_state.status().fail(UiText("files.status.readFailed", node ? node->absolutePath : QString(), reason));
@@ -342,21 +345,27 @@ bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
     return false;
 }
 
-QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(QUuid id, QString path) {
+QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(OperationRunner::Operation& operation, QUuid id,
+                                                             QString path) {
     const std::shared_ptr<ACLService> acls = m_runner.services().acls;
     const ReadResult<QList<ACLEntry>> now = co_await acls->readEntries(path);
+    // Each way out but the last writes nothing: the operation did not succeed.
     if (!exists(path)) {
         forgetVanished(id, path);
+        operation.fail(UiText("files.error.vanished", path));
         co_return false;
     }
     if (!now.ok()) {
         showReadFailure(id, now.failure());
+        operation.fail(now.failure());
         co_return false;
     }
     if (now.value() == m_readEntries.value(id))
         co_return true;
     showRead(id, now.value());
-    setStatus(refusalText("files.error.changedOnDisk", path));
+    const UiText changed = refusalText("files.error.changedOnDisk", path);
+    setStatus(changed);
+    operation.fail(changed);
     co_return false;
 }
 
@@ -396,7 +405,7 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
-    if (!co_await checkUnchangedOnDisk(id, path))
+    if (!co_await checkUnchangedOnDisk(operation, id, path))
         co_return;
     if (!co_await writeFileACL(operation, id, path, node->aclEntries))
         co_return;
@@ -430,7 +439,7 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
     entries.append(entry);
     m_editedEntries.insert(id, entries);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
-    if (!co_await checkUnchangedOnDisk(id, path))
+    if (!co_await checkUnchangedOnDisk(operation, id, path))
         co_return;
 
     if (!co_await writeFileACL(operation, id, path, entries))
@@ -461,23 +470,28 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation&
         forgetVanished(id, path);
         co_return false;
     }
-    // Read on a worker thread, as every read of the host is.
+    // Read on a worker thread, as every read of the host is. A read of the item shown meanwhile is newer than
+    // this one, and stays.
+    const quint64 shownBefore = m_readsShown.value(id);
     QFuture<FileNode> reading =
         QtConcurrent::run([path] { return SystemDiscovery::buildFileNode(path, 0, 0, 0, false); });
     const FileNode now = co_await reading;
-    if (onDisk.ok())
-        m_readEntries.insert(id, onDisk.value());
-    else
-        m_readEntries.remove(id);
-    m_editedEntries.remove(id);
-    replaceFileNode(id, [&](FileNode& changed) {
+    if (m_readsShown.value(id) == shownBefore) {
         if (onDisk.ok())
-            changed.aclEntries = onDisk.value();
-        changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
-        changed.posixMode = now.posixMode;
-        changed.owner = now.owner;
-        changed.group = now.group;
-    });
+            m_readEntries.insert(id, onDisk.value());
+        else
+            m_readEntries.remove(id);
+        m_editedEntries.remove(id);
+        ++m_readsShown[id];
+        replaceFileNode(id, [&](FileNode& changed) {
+            if (onDisk.ok())
+                changed.aclEntries = onDisk.value();
+            changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
+            changed.posixMode = now.posixMode;
+            changed.owner = now.owner;
+            changed.group = now.group;
+        });
+    }
     const UiText status = co_await withWhatItHolds(acls, *failure, path);
     setStatus(status);
     co_return false;
@@ -538,7 +552,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfir
     const auto hold = holdFileACLWrite(folderPath);
     if (!hold)
         co_return;
-    if (!co_await checkUnchangedOnDisk(id, folderPath) || !self)
+    if (!co_await checkUnchangedOnDisk(operation, id, folderPath) || !self)
         co_return;
     PropagationProgress progress(m_state.status(), total);
     std::optional<UiText> failure = (co_await settle(acls->apply(folderPath, entries))).failure();

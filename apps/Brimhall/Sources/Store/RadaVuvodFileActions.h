@@ -63,7 +63,7 @@ private:
     // is read again and refused), and the item must still hold what was read (else the list shows what it holds
     // now and nothing is written). False, with the refusal shown, when the write must not go ahead.
     bool checkShownList(const FileNode& node);
-    QCoro::Task<bool> checkUnchangedOnDisk(QUuid id, QString path);
+    QCoro::Task<bool> checkUnchangedOnDisk(OperationRunner::Operation& operation, QUuid id, QString path);
     // The item is gone: its node leaves the tree and the status line says nothing was written.
     void forgetVanished(const QUuid& id, const QString& path);
     // The node now shows `entries`, read from its item.
@@ -85,4 +85,5 @@ private:
     QSet<Platform::FileIdentity> m_fileACLWrites;  // the items whose ACL is being written, by device and inode
     QHash<QUuid, QList<ACLEntry>> m_readEntries;   // per node: the entries last read from its item
     QHash<QUuid, QList<ACLEntry>> m_editedEntries; // per node: the list the user's edits made since that read
+    QHash<QUuid, quint64> m_readsShown;            // per node: how many reads it has shown, so a late one is known
 };

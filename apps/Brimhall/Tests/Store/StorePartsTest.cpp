@@ -4,7 +4,6 @@
 #include "FakeXsanBackend.h"
 #include "QtText.h"
 #include "RadaVuvodTestSeed.h"
-#include "TryWait.h"
 #include "Services/OpenDirectoryService.h"
 #include "Store/Outcome.h"
 #include "Store/QuotaActions.h"
@@ -12,7 +11,9 @@
 #include "Store/RadaVuvodDirectoryActions.h"
 #include "Store/RadaVuvodFileActions.h"
 #include "Store/UnfinishedWrites.h"
+#include "TryWait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -20,6 +21,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -380,6 +385,76 @@ TEST_F(StorePartsTest, AFailedQuotaChangeNamesItsVolume) {
     }
 }
 
+// The ACL picker's names land only from the newest load, and only while the administrator who asked is signed in:
+// an older load arriving late, or one arriving after sign-out, shows nothing.
+TEST_F(StorePartsTest, ACLPrincipalsOvertakenOrReadBeforeSignOutAreNotShown) {
+    signInDirectoryAdmin();
+    const auto principalsAsked = [&] {
+        return fakes.directory->calls.filter(QStringLiteral("fetchACLPrincipals")).size();
+    };
+    bool releaseOlder = false;
+    fakes.directory->principals =
+        OpenDirectoryService::ACLPrincipals{{QStringLiteral("older")}, {QStringLiteral("staff")}};
+    fakes.directory->holds[QStringLiteral("fetchACLPrincipals")] = {&releaseOlder};
+    QCoro::Task<> older = store->directoryActions()->loadACLPrincipals();
+    TRY_COMPARE(principalsAsked(), 1);
+    fakes.directory->principals =
+        OpenDirectoryService::ACLPrincipals{{QStringLiteral("newer")}, {QStringLiteral("staff")}};
+    QCoro::waitFor(store->directoryActions()->loadACLPrincipals());
+    EXPECT_EQ(store->aclPickerUsers(), QStringList{QStringLiteral("newer")});
+    releaseOlder = true;
+    QCoro::waitFor(std::move(older));
+    EXPECT_EQ(store->aclPickerUsers(), QStringList{QStringLiteral("newer")});
+
+    bool releaseSignedOut = false;
+    fakes.directory->principals = OpenDirectoryService::ACLPrincipals{{QStringLiteral("before sign-out")}, {}};
+    fakes.directory->holds[QStringLiteral("fetchACLPrincipals")] = {&releaseSignedOut};
+    QCoro::Task<> signedOut = store->directoryActions()->loadACLPrincipals();
+    TRY_COMPARE(principalsAsked(), 3);
+    store->directoryActions()->clearDirectoryAdminCredentials();
+    releaseSignedOut = true;
+    QCoro::waitFor(std::move(signedOut));
+    EXPECT_EQ(store->aclPickerUsers(), QStringList{QStringLiteral("newer")});
+    EXPECT_EQ(english(store->lastOperationMessage()), english(UiText("status.directory.principalsNeedSignIn")));
+}
+
+// The directory master is named by the newest read of the Xsan configuration: an older read held up (here by a
+// configuration that is a pipe nobody writes yet) and landing after a newer one names nothing.
+TEST_F(StorePartsTest, AnOlderConfigurationReadLandingLateDoesNotNameTheMaster) {
+    const QString folder = root.path() + QStringLiteral("/Library/Preferences/Xsan");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString config = folder + QStringLiteral("/config.plist");
+    const QString pipe = folder + QStringLiteral("/held");
+    const auto plist = [](const char* url) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>sanName</key><string>DemoSAN</string><key>sanConfigURLs</key><array>"
+                              "<string>%1</string></array></dict></plist>\n")
+            .arg(QLatin1String(url))
+            .toUtf8();
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_EQ(::link(QFile::encodeName(pipe).constData(), QFile::encodeName(config).constData()), 0);
+
+    QCoro::Task<> older = store->directoryActions()->refreshDirectory();
+    // A writer can open the pipe once the older read waits on it.
+    int writer = -1;
+    TRY_VERIFY((writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK)) >= 0);
+    QFile newer(folder + QStringLiteral("/newer.plist"));
+    ASSERT_TRUE(newer.open(QIODevice::WriteOnly));
+    newer.write(plist("ldap://newer.demo.lan"));
+    newer.close();
+    ASSERT_TRUE(QFile::remove(config));
+    ASSERT_TRUE(newer.rename(config));
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
+    EXPECT_EQ(store->san().odMaster, QStringLiteral("newer.demo.lan"));
+
+    const QByteArray stale = plist("ldap://older.demo.lan");
+    ASSERT_EQ(::write(writer, stale.constData(), size_t(stale.size())), stale.size());
+    ::close(writer);
+    QCoro::waitFor(std::move(older));
+    EXPECT_EQ(store->san().odMaster, QStringLiteral("newer.demo.lan"));
+}
+
 // ---- File ACLs -------------------------------------------------------------------------------------------
 
 class StoreACLTest : public StorePartsTest {
@@ -447,6 +522,64 @@ TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) 
     EXPECT_TRUE(plan()->aclEntries.isEmpty());
     EXPECT_FALSE(store->fileActions()->isWritingFileACL(planID));
     EXPECT_FALSE(store->isBusy());
+}
+
+// After a failed write the item is read again, partly on a worker thread; a read of the item shown while that runs
+// is newer, and the late result does not replace it.
+TEST_F(StoreACLTest, AFailedWritesLateReadDoesNotReplaceANewerReload) {
+    const QString path = QStringLiteral("/Volumes/Media/plan.txt");
+    store->fileActions()->updateFileACL(planID, {entry});
+    fakes.acls->failures.insert(QStringLiteral("apply"), FakeServices::failure(QStringLiteral("chmod: refused")));
+    int reads = 0;
+    // The read after the failure finds an entry someone else wrote; the user reloads the item before the rest of
+    // that read lands, and by then the entry is gone again (the item's listing holds none).
+    fakes.acls->onRead = [&](const QString& read) {
+        if (++reads != 2)
+            return;
+        fakes.acls->onDisk.insert(read, {entry});
+        QMetaObject::invokeMethod(
+            qApp, [&] { store->fileActions()->reloadFileACL(planID); }, Qt::QueuedConnection);
+    };
+
+    QCoro::waitFor(store->fileActions()->applyFileACL(planID));
+    ASSERT_GE(reads, 2);
+    EXPECT_EQ(fakes.acls->calls.filter(QStringLiteral("apply")), QStringList{QStringLiteral("apply ") + path});
+    ASSERT_TRUE(plan().has_value());
+    EXPECT_TRUE(plan()->aclEntries.isEmpty());
+    EXPECT_TRUE(store->fileActions()->isFileACLShownAsRead(planID));
+    EXPECT_FALSE(store->isBusy());
+}
+
+// A write refused by its last look at the item (gone, unreadable, changed since it was read) wrote nothing: the
+// operation does not end as a success, which would clear the failure it showed.
+TEST_F(StoreACLTest, AWriteRefusedByItsLastReadIsNoSuccess) {
+    const QString path = QStringLiteral("/Volumes/Media/plan.txt");
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        bool failureShown;
+    };
+    const QList<Case> cases{
+        {"unreadable",
+         [&] { fakes.acls->unreadable.insert(path, UiText::raw(QStringLiteral("ls: Permission denied"))); }, true},
+        {"changed", [&] { fakes.acls->onDisk.insert(path, {entry}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.acls->unreadable.clear();
+        fakes.acls->onDisk.clear();
+        store->fileActions()->reloadFileACL(planID);
+        ACLEntry other = entry;
+        other.principal = QStringLiteral("bob");
+        store->fileActions()->updateFileACL(planID, {other});
+        c.plant();
+        QSignalSpy succeeded(store.get(), &RadaVuvod::operationSucceeded);
+        QCoro::waitFor(store->fileActions()->applyFileACL(planID));
+        EXPECT_TRUE(fakes.acls->calls.filter(QStringLiteral("apply")).isEmpty());
+        EXPECT_EQ(succeeded.size(), 0);
+        EXPECT_EQ(store->lastOperationFailed(), c.failureShown);
+        EXPECT_FALSE(store->isBusy());
+    }
 }
 
 } // namespace

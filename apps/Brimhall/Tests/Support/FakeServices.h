@@ -12,6 +12,7 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotimer.h>
 
@@ -74,10 +75,13 @@ public:
         co_await record(QStringLiteral("authenticateAdmin"), credentials.account);
         co_return DirectorySession{QString(acceptedNode), credentials};
     }
+    // Answers fetchACLPrincipals with what it holds when the call is made.
+    std::optional<OpenDirectoryService::ACLPrincipals> principals;
     QCoro::Task<std::optional<OpenDirectoryService::ACLPrincipals>> fetchACLPrincipals(DirectorySession, QString,
                                                                                        QString) override {
+        std::optional<OpenDirectoryService::ACLPrincipals> answer = principals;
         co_await record(QStringLiteral("fetchACLPrincipals"));
-        co_return std::nullopt;
+        co_return answer;
     }
     QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(DirectorySession directory) override {
         co_await record(QStringLiteral("listUsedIDs"), directory.nodePath);
@@ -120,8 +124,13 @@ public:
     // Paths whose entries cannot be read, with the reason.
     QHash<QString, UiText> unreadable;
 
+    // Called as each read starts, before it answers.
+    std::function<void(const QString&)> onRead;
+
     QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) override {
         calls.append(QStringLiteral("readEntries ") + path);
+        if (onRead)
+            onRead(path);
         if (unreadable.contains(path))
             co_return ReadResult<QList<ACLEntry>>::failed(unreadable.value(path));
         co_return ReadResult<QList<ACLEntry>>::read(onDisk.value(path));
