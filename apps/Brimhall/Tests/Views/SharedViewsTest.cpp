@@ -31,6 +31,7 @@
 #include <QStyleFactory>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <cmath>
 #include <numeric>
@@ -264,6 +265,40 @@ TEST(CachedTextPainter, ClampedLinesBreakAsTheLayoutDoesAndElideTheLast) {
               QStringList{QStringLiteral("Unusable")});
     EXPECT_EQ(cached.clampedLines(note, font, 4000, 2), QStringList{note});
     EXPECT_EQ(cached.clampedLines(note, font, width, 1).size(), 1);
+}
+
+// The least width that holds a text in so many lines: at it the layout breaks the text into no more, one pixel less
+// breaks it into more, and the cache gives the same answer again.
+TEST(CachedTextPainter, NarrowestWidthIsTheLeastThatHoldsTheLines) {
+    QFont small;
+    small.setPointSizeF(8.5);
+    const auto lineCount = [](const QString& text, const QFont& font, int width) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        return lines;
+    };
+    const struct {
+        QFont font;
+        QString text;
+        int lines;
+    } cases[] = {
+        {small, QStringLiteral("Volume configuration expects label Archive_D1 but the disk carries Archive_D1_old"), 2},
+        {small, QStringLiteral("Volume configuration expects label Archive_D1 but the disk carries Archive_D1_old"), 3},
+        {QFont(), QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old"), 2},
+    };
+    CachedTextPainter cached;
+    for (const auto& c : cases) {
+        const int width = cached.narrowestWidth(c.text, c.font, c.lines);
+        EXPECT_LE(lineCount(c.text, c.font, width), c.lines) << c.text.toStdString();
+        EXPECT_GT(lineCount(c.text, c.font, width - 1), c.lines) << c.text.toStdString();
+        EXPECT_EQ(cached.narrowestWidth(c.text, c.font, c.lines), width);
+    }
 }
 
 TEST(ToolbarSANStatusCard, StatusWordAndHostFallbacks) {
