@@ -413,14 +413,17 @@ QPixmap tinted(const QString& symbol, int pixelSize, const QColor& color, qreal 
     return result;
 }
 
-QIcon tintedIcon(const QString& symbol, int pixelSize, const QColor& color) {
+QIcon tintedIcon(const QString& symbol, int pixelSize, const QColor& color, const QColor& disabledColor) {
     QIcon out;
     const QPixmap normal = tinted(symbol, pixelSize, color, 1.0);
     if (normal.isNull())
         return out;
     out.addPixmap(normal, QIcon::Normal);
-    QColor dim = color;
-    dim.setAlphaF(color.alphaF() * 0.35f);
+    QColor dim = disabledColor;
+    if (!dim.isValid()) {
+        dim = color;
+        dim.setAlphaF(color.alphaF() * 0.35f);
+    }
     out.addPixmap(tinted(symbol, pixelSize, dim, 1.0), QIcon::Disabled);
     const QPixmap hi = tinted(symbol, pixelSize * 2, color, 2.0);
     if (!hi.isNull())

@@ -23,7 +23,7 @@ QStringList missingSymbols();
 QIcon icon(const QString& symbol);
 // The symbol as a square pixmap of `pixelSize`, every opaque pixel painted in `color`; null when missing.
 QPixmap tinted(const QString& symbol, int pixelSize, const QColor& color, qreal devicePixelRatio = 1.0);
-// The same, as an icon with normal and disabled modes.
-QIcon tintedIcon(const QString& symbol, int pixelSize, const QColor& color);
+// The same, as an icon with normal and disabled modes; disabled in `disabledColor`, or without one in `color` faded.
+QIcon tintedIcon(const QString& symbol, int pixelSize, const QColor& color, const QColor& disabledColor = QColor());
 
 } // namespace SymbolIcons

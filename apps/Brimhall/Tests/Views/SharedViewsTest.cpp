@@ -3,6 +3,7 @@
 #include "Theme/SectionHeaderBar.h"
 #include "Theme/StatusLight.h"
 #include "Theme/SymbolIcons.h"
+#include "Theme/SystemColors.h"
 #include "Theme/ThemeStyle.h"
 #include "Theme/XsanTheme.h"
 #include "ViewTestSupport.h"
@@ -16,6 +17,7 @@
 #include "Views/Components/TolvaneLogo.h"
 #include "Views/Components/ToolbarSANStatusCard.h"
 #include "Views/Help/HelpTopic.h"
+#include "Views/Inspector/AccentButton.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,7 @@
 #include <QStyleFactory>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <cmath>
 #include <numeric>
@@ -266,6 +269,40 @@ TEST(CachedTextPainter, ClampedLinesBreakAsTheLayoutDoesAndElideTheLast) {
     EXPECT_EQ(cached.clampedLines(note, font, width, 1).size(), 1);
 }
 
+// The least width that holds a text in so many lines: at it the layout breaks the text into no more, one pixel less
+// breaks it into more, and the cache gives the same answer again.
+TEST(CachedTextPainter, NarrowestWidthIsTheLeastThatHoldsTheLines) {
+    QFont small;
+    small.setPointSizeF(8.5);
+    const auto lineCount = [](const QString& text, const QFont& font, int width) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        return lines;
+    };
+    const struct {
+        QFont font;
+        QString text;
+        int lines;
+    } cases[] = {
+        {small, QStringLiteral("Volume configuration expects label Archive_D1 but the disk carries Archive_D1_old"), 2},
+        {small, QStringLiteral("Volume configuration expects label Archive_D1 but the disk carries Archive_D1_old"), 3},
+        {QFont(), QStringLiteral("配置期望标签 Archive_D1，磁盘实际为 Archive_D1_old"), 2},
+    };
+    CachedTextPainter cached;
+    for (const auto& c : cases) {
+        const int width = cached.narrowestWidth(c.text, c.font, c.lines);
+        EXPECT_LE(lineCount(c.text, c.font, width), c.lines) << c.text.toStdString();
+        EXPECT_GT(lineCount(c.text, c.font, width - 1), c.lines) << c.text.toStdString();
+        EXPECT_EQ(cached.narrowestWidth(c.text, c.font, c.lines), width);
+    }
+}
+
 TEST(ToolbarSANStatusCard, StatusWordAndHostFallbacks) {
     using K = StatusLight::Kind;
     EXPECT_EQ(ToolbarSANStatusCard::statusWord(K::online, std::nullopt), QStringLiteral("已连接"));
@@ -337,6 +374,32 @@ TEST(SymbolIcons, EverySectionAndTopicSymbolHasAThemeIcon) {
         EXPECT_FALSE(SymbolIcons::tinted(s, 16, Qt::black).isNull()) << s.toStdString();
     // A symbol outside the table draws nothing rather than failing.
     EXPECT_TRUE(SymbolIcons::tinted(QStringLiteral("no.such.symbol"), 16, Qt::black).isNull());
+}
+
+// A prominent inspector button's mark, white on the accent, is drawn disabled in the disabled text's colour: white
+// on the grey a disabled prominent button takes, it would all but vanish. Enabled it stays white.
+TEST(AccentButton, DisabledProminentMarkTakesTheDisabledTextColour) {
+    // The colour of the mark's most opaque pixel: the inside of a stroke, which antialiasing leaves whole.
+    const auto markColour = [](const QIcon& icon, QIcon::Mode mode) {
+        const QImage image = icon.pixmap(QSize(12, 12), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor most(0, 0, 0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > most.alpha())
+                    most = c;
+        return most;
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3 &&
+               qAbs(a.alpha() - b.alpha()) <= 3;
+    };
+    AccentButton prominent(QStringLiteral("Relabel…"), QStringLiteral("tag.fill"), true);
+    ASSERT_FALSE(prominent.icon().isNull());
+    EXPECT_TRUE(near(markColour(prominent.icon(), QIcon::Normal), QColor(Qt::white)));
+    const QColor disabled = markColour(prominent.icon(), QIcon::Disabled);
+    EXPECT_TRUE(near(disabled, SystemColors::tertiaryLabel()))
+        << disabled.name(QColor::HexArgb).toStdString() << " for "
+        << SystemColors::tertiaryLabel().name(QColor::HexArgb).toStdString();
 }
 
 TEST(NeuralNetworkBackground, LetsClicksThroughAndIsAPureFunctionOfTime) {

@@ -13,7 +13,7 @@ struct CachedTextPainter::Laid {
 };
 
 CachedTextPainter::CachedTextPainter(int maxEntries)
-    : m_layouts(maxEntries), m_elided(maxEntries), m_heights(maxEntries), m_lines(maxEntries) {}
+    : m_layouts(maxEntries), m_elided(maxEntries), m_heights(maxEntries), m_lines(maxEntries), m_widths(maxEntries) {}
 
 CachedTextPainter::~CachedTextPainter() = default;
 
@@ -22,6 +22,7 @@ void CachedTextPainter::clear() {
     m_elided.clear();
     m_heights.clear();
     m_lines.clear();
+    m_widths.clear();
 }
 
 void CachedTextPainter::draw(QPainter* painter, const QRect& rect, int flags, const QString& text) {
@@ -141,4 +142,33 @@ QStringList CachedTextPainter::clampedLines(const QString& text, const QFont& fo
     layout.endLayout();
     m_lines.insert(key, new QStringList(lines));
     return lines;
+}
+
+int CachedTextPainter::narrowestWidth(const QString& text, const QFont& font, int maxLines) {
+    const Key key{text, font, -1, maxLines};
+    if (const int* hit = m_widths.object(key))
+        return *hit;
+    const auto fits = [&](int width) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid() && lines <= maxLines; line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        return lines <= maxLines;
+    };
+    // Fewer lines never need more width, so the least that fits is found by halving.
+    int low = 1;
+    int high = QFontMetrics(font).horizontalAdvance(text) + 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (fits(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    m_widths.insert(key, new int(high));
+    return high;
 }

@@ -27,6 +27,8 @@ public:
     // The text word-wrapped at `width` in at most `maxLines` lines, as QTextLayout breaks it: each line but the last
     // trimmed, the last holding the rest of the text elided at the right.
     QStringList clampedLines(const QString& text, const QFont& font, int width, int maxLines);
+    // The least width at which QTextLayout breaks the text into at most `maxLines` lines.
+    int narrowestWidth(const QString& text, const QFont& font, int maxLines);
     void clear();
 
     // A text in a font at a width (or -1) under drawing flags; cheaper to hash and compare than QFont::key().
@@ -49,4 +51,5 @@ private:
     QCache<Key, QString> m_elided;
     QCache<Key, int> m_heights;
     QCache<Key, QStringList> m_lines;
+    QCache<Key, int> m_widths;
 };

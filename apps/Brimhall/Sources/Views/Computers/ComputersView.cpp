@@ -8,6 +8,7 @@
 #include "Theme/SystemColors.h"
 #include "Theme/TextStyles.h"
 #include "Theme/XsanTheme.h"
+#include "Views/Components/CachedTextPainter.h"
 #include "Views/Components/ColumnSpec.h"
 #include "Views/Components/CutCellToolTip.h"
 #include "Views/Components/Divider.h"
@@ -75,16 +76,16 @@ public:
             int y = cell.center().y() - total / 2;
             p->setFont(nameFont);
             p->setPen(SelectedRow::tone(option, option.palette.text().color()));
-            p->drawText(QRect(cell.left(), y, cell.width(), nameHeight),
+            m_text.draw(p, QRect(cell.left(), y, cell.width(), nameHeight),
                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                        QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+                        m_text.elided(index.data().toString(), nameFont, cell.width()));
             if (note.isValid()) {
                 y += nameHeight + 2;
                 p->setFont(noteFont);
                 p->setPen(SelectedRow::tone(option, XsanTheme::statusWarning()));
-                p->drawText(QRect(cell.left(), y, cell.width(), QFontMetrics(noteFont).height()),
+                m_text.draw(p, QRect(cell.left(), y, cell.width(), QFontMetrics(noteFont).height()),
                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                            QFontMetrics(noteFont).elidedText(note.toString(), Qt::ElideRight, cell.width()));
+                            m_text.elided(note.toString(), noteFont, cell.width()));
             }
             break;
         }
@@ -93,8 +94,8 @@ public:
             const QFont font = index.data(Qt::FontRole).value<QFont>();
             p->setFont(font);
             p->setPen(SelectedRow::tone(option, option.palette.text().color()));
-            p->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, cell.width()));
+            m_text.draw(p, cell, Qt::AlignLeft | Qt::AlignVCenter,
+                        m_text.elided(index.data().toString(), font, cell.width()));
             break;
         }
         case Column::role:
@@ -145,6 +146,10 @@ public:
         }
         return size;
     }
+
+private:
+    // The table repaints its cells at every scroll and selection: their texts are shaped and elided once.
+    mutable CachedTextPainter m_text;
 };
 
 } // namespace

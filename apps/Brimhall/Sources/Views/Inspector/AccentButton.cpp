@@ -8,13 +8,11 @@
 #include <QEvent>
 
 AccentButton::AccentButton(const QString& text, const QString& symbol, bool prominent, QWidget* parent)
-    : QPushButton(text, parent), m_prominent(prominent) {
+    : QPushButton(text, parent), m_symbol(symbol), m_prominent(prominent) {
     setFont(TextStyles::font(TextStyles::Style::callout));
     setCursor(Qt::PointingHandCursor);
-    if (!symbol.isEmpty()) {
-        setIcon(SymbolIcons::tintedIcon(symbol, 14, prominent ? QColor(Qt::white) : SystemColors::label()));
+    if (!symbol.isEmpty())
         setIconSize(QSize(12, 12));
-    }
     applyStyle();
 }
 
@@ -25,7 +23,12 @@ bool AccentButton::event(QEvent* event) {
 }
 
 void AccentButton::applyStyle() {
-    if (!m_prominent)
-        return;
-    FormStyle::stylePrimary(this);
+    if (!m_symbol.isEmpty()) {
+        // Disabled, the prominent fill goes grey: the white mark on it would all but vanish, so it takes the
+        // disabled text's colour.
+        setIcon(m_prominent ? SymbolIcons::tintedIcon(m_symbol, 14, QColor(Qt::white), SystemColors::tertiaryLabel())
+                            : SymbolIcons::tintedIcon(m_symbol, 14, SystemColors::label()));
+    }
+    if (m_prominent)
+        FormStyle::stylePrimary(this);
 }

@@ -12,6 +12,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The symbol's tints and the prominent look, in the current appearance.
     void applyStyle();
+    QString m_symbol;
     bool m_prominent;
 };

@@ -9,42 +9,9 @@
 #include "Views/Components/StatusLights.h"
 #include "Views/LUNs/LUNTableModel.h"
 
-#include <QHash>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace {
-
-// The narrowest width at which `text` lays out in at most two lines. A note asks its column for that much, so that
-// where the table has the room it reads whole on two lines rather than cut on the second.
-int twoLineWidth(const QString& text, const QFont& font) {
-    static QHash<QString, int> known;
-    const QString key = font.key() + QLatin1Char('\n') + text;
-    if (const auto hit = known.constFind(key); hit != known.constEnd())
-        return hit.value();
-    const auto lineCount = [&](int width) {
-        QTextLayout layout(text, font);
-        layout.beginLayout();
-        int lines = 0;
-        for (QTextLine line = layout.createLine(); line.isValid() && lines <= 2; line = layout.createLine()) {
-            line.setLineWidth(width);
-            ++lines;
-        }
-        layout.endLayout();
-        return lines;
-    };
-    int low = 1;
-    int high = QFontMetrics(font).horizontalAdvance(text) + 1;
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (lineCount(middle) <= 2)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    known.insert(key, high);
-    return high;
-}
 
 // A note this long in lines at the narrowest column is cut at its last line all the same.
 constexpr int kMostNoteLines = 8;
@@ -171,9 +138,10 @@ QSize LUNCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         font.setItalic(lun.label.isEmpty());
         const QString text = lun.label.isEmpty() ? m_lang->t(QStringLiteral("luns.unlabeledDash")) : lun.label;
         int width = QFontMetrics(font).horizontalAdvance(text);
-        // The note asks for the width it reads whole in on two lines; where the table has less, the second is cut.
+        // The note asks for the width it reads whole in on two lines; where the table has less, it wraps to more.
         if (lun.note)
-            width = qMax(width, twoLineWidth(lun.note->render(), TextStyles::font(TextStyles::Style::caption2)));
+            width = qMax(width,
+                         m_text.narrowestWidth(lun.note->render(), TextStyles::font(TextStyles::Style::caption2), 2));
         size.setWidth(kInsets + width + 1);
         // Given its column's width, the cell is as tall as its note wrapped there.
         if (option.rect.width() > 0)

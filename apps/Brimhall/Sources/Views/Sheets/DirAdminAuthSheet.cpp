@@ -47,8 +47,9 @@ void DirAdminAuthSheet::buildForm(QVBoxLayout* form) {
     service->setFont(TextStyles::font(TextStyles::Style::caption));
     section->addLabelledRow(t(QStringLiteral("wiz.dirAuth.account")),
                             makeTextField(QStringLiteral("dirAuthAccount"), &m_account));
-    section->addLabelledRow(t(QStringLiteral("wiz.dirAuth.password")),
-                            makeTextField(QStringLiteral("dirAuthPassword"), &m_password, true));
+    // The field of the form built last: a rebuild puts the one before aside until it is deleted.
+    m_passwordField = makeTextField(QStringLiteral("dirAuthPassword"), &m_password, true);
+    section->addLabelledRow(t(QStringLiteral("wiz.dirAuth.password")), m_passwordField);
     section->footer()->setText(t(QStringLiteral("wiz.dirAuth.hint")));
     form->addWidget(section);
     addErrorSection(form);
@@ -60,20 +61,10 @@ QString DirAdminAuthSheet::confirmText() const {
 
 void DirAdminAuthSheet::workEnded(bool failed) {
     // A refused password is selected, so what is typed next replaces it.
-    if (!failed)
+    if (!failed || !m_passwordField)
         return;
-    // The field of the form just built: the one put aside waits for its deletion, hidden.
-    const QList<QLineEdit*> fields = findChildren<QLineEdit*>(QStringLiteral("dirAuthPassword"));
-    for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
-        bool putAside = false;
-        for (QWidget* up = *it; up && up != this; up = up->parentWidget())
-            putAside = putAside || (up->isHidden() && up->testAttribute(Qt::WA_WState_ExplicitShowHide));
-        if (putAside || !(*it)->isEnabled())
-            continue;
-        (*it)->setFocus(Qt::OtherFocusReason);
-        (*it)->selectAll();
-        return;
-    }
+    m_passwordField->setFocus(Qt::OtherFocusReason);
+    m_passwordField->selectAll();
 }
 
 bool DirAdminAuthSheet::confirmEnabled() const {

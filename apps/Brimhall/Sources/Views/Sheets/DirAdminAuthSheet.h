@@ -4,7 +4,11 @@
 
 #include "Views/Sheets/MaintenanceSheet.h"
 
+#include <QPointer>
+
 #include <qcoro/qcorotask.h>
+
+class QLineEdit;
 
 class DirAdminAuthSheet : public MaintenanceSheet {
     Q_OBJECT
@@ -27,4 +31,5 @@ protected:
 private:
     QString m_account = QStringLiteral("diradmin");
     QString m_password;
+    QPointer<QLineEdit> m_passwordField;
 };
