@@ -97,6 +97,17 @@ bool exists(const QString& path) {
     return ::lstat(QFile::encodeName(Platform::systemPath(path)).constData(), &info) == 0;
 }
 
+// The item's mode and owners as they are now, read on a worker thread; none when it is gone.
+QCoro::Task<std::optional<FileNode>> readAttributes(QString path) {
+    // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
+    QFuture<std::optional<FileNode>> reading = QtConcurrent::run([path]() -> std::optional<FileNode> {
+        if (!exists(path))
+            return std::nullopt;
+        return SystemDiscovery::buildFileNode(path, 0, 0, 0, false);
+    });
+    co_return co_await reading;
+}
+
 UiText refusalText(const char* key, const QString& path) {
     return UiText(key, path);
 }
@@ -196,39 +207,37 @@ QCoro::Task<> RadaVuvodFileActions::refreshFileRoots() {
         setStatus(UiText("files.status.refreshed", shown));
 }
 
-void RadaVuvodFileActions::reloadFileACL(const QUuid& id) {
+QCoro::Task<> RadaVuvodFileActions::reloadFileACL(QUuid id) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
-        return;
+        co_return;
     if (TextRules::containsLineBreak(node->absolutePath)) {
         setStatus(kLineBreakRefusal);
-        return;
+        co_return;
     }
-    const ReadResult<QList<ACLEntry>> read = SystemDiscovery::readACLEntries(node->absolutePath);
-    if (!read.ok()) {
-        showReadFailure(id, read.failure());
-        return;
+    const QPointer<RadaVuvodFileActions> self(this);
+    const std::shared_ptr<ACLService> acls = m_runner.services().acls;
+    const QString path = node->absolutePath;
+    const quint64 read = startRead();
+    const ReadResult<QList<ACLEntry>> entries = co_await acls->readEntries(path);
+    const std::optional<FileNode> now = co_await readAttributes(path);
+    if (!self)
+        co_return;
+    if (!entries.ok()) {
+        showReadFailure(id, read, entries.failure());
+        co_return;
     }
-    const QList<ACLEntry>& entries = read.value();
-    const QFileInfo info(Platform::systemPath(node->absolutePath));
-    const bool exists = info.exists() || info.isSymLink();
-    const QString owner = info.owner();
-    const QString group = info.group();
-    m_readEntries.insert(id, entries);
-    m_editedEntries.remove(id);
-    ++m_readsShown[id];
-    replaceFileNode(id, [&](FileNode& changed) {
-        changed.aclEntries = entries;
-        changed.aclReadFailure.reset();
-        if (exists && !owner.isEmpty())
-            changed.owner = owner;
-        if (exists && !group.isEmpty())
-            changed.group = group;
-    });
-    if (entries.isEmpty())
+    if (!showRead(id, read, entries.value()))
+        co_return;
+    if (now)
+        replaceFileNode(id, [&](FileNode& changed) {
+            changed.owner = now->owner;
+            changed.group = now->group;
+        });
+    if (entries.value().isEmpty())
         setStatus(UiText("files.status.readEmpty", node->name));
     else
-        setStatus(UiText("files.status.readCount", node->name, entries.size()));
+        setStatus(UiText("files.status.readCount", node->name, entries.value().size()));
 }
 
 std::optional<RadaVuvodFileActions::FileACLWriteHold>
@@ -269,32 +278,41 @@ bool RadaVuvodFileActions::isWritingFileACL(const QUuid& id) const {
     return key && m_fileACLWrites.contains(*key);
 }
 
-void RadaVuvodFileActions::updateFileACL(const QUuid& id, const QList<ACLEntry>& entries) {
+QCoro::Task<> RadaVuvodFileActions::updateFileACL(QUuid id, QList<ACLEntry> entries) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
-        return;
+        co_return;
     // The list is replaced by what the item holds when the write ends; an edit now would be lost unseen.
     if (isWritingFileACL(id)) {
         setStatus(refusalText("files.error.writeInProgress", node->absolutePath));
-        return;
+        co_return;
     }
-    // The edit begins from what the item held: what was read, or, when nothing was, what it holds now.
-    if (!TextRules::containsLineBreak(node->absolutePath))
-        readEntriesOf(*node);
+    // A read started before the edit would show the item over it.
+    fenceReads(id);
     m_editedEntries.insert(id, entries);
     replaceFileNode(id, [&](FileNode& changed) { changed.aclEntries = entries; });
+    // The edit begins from what the item held: what was read, or, when nothing was, what it holds now.
+    if (!TextRules::containsLineBreak(node->absolutePath))
+        co_await readEntriesOf(*node);
 }
 
-std::optional<QList<ACLEntry>> RadaVuvodFileActions::readEntriesOf(const FileNode& node) {
+QCoro::Task<std::optional<QList<ACLEntry>>> RadaVuvodFileActions::readEntriesOf(FileNode node) {
     if (!m_readEntries.contains(node.id)) {
-        const ReadResult<QList<ACLEntry>> read = SystemDiscovery::readACLEntries(node.absolutePath);
-        if (!read.ok()) {
-            showReadFailure(node.id, read.failure());
-            return std::nullopt;
-        }
-        m_readEntries.insert(node.id, read.value());
+        const QPointer<RadaVuvodFileActions> self(this);
+        const std::shared_ptr<ACLService> acls = m_runner.services().acls;
+        const quint64 read = startRead();
+        const ReadResult<QList<ACLEntry>> entries = co_await acls->readEntries(node.absolutePath);
+        if (!self)
+            co_return std::nullopt;
+        if (!entries.ok())
+            showReadFailure(node.id, read, entries.failure());
+        else if (lands(node.id, read))
+            m_readEntries.insert(node.id, entries.value());
     }
-    return m_readEntries.value(node.id);
+    // A newer read may have landed meanwhile: what it read is the base.
+    if (!m_readEntries.contains(node.id))
+        co_return std::nullopt;
+    co_return m_readEntries.value(node.id);
 }
 
 bool RadaVuvodFileActions::isFileACLShownAsRead(const QUuid& id) const {
@@ -313,88 +331,108 @@ void RadaVuvodFileActions::forgetVanished(const QUuid& id, const QString& path) 
     setStatus(UiText("files.error.vanished", path));
 }
 
-void RadaVuvodFileActions::showRead(const QUuid& id, const QList<ACLEntry>& entries) {
+bool RadaVuvodFileActions::lands(const QUuid& id, quint64 read) {
+    if (read <= m_newest.value(id))
+        return false;
+    m_newest.insert(id, read);
+    return true;
+}
+
+bool RadaVuvodFileActions::showRead(const QUuid& id, quint64 read, const QList<ACLEntry>& entries) {
+    if (!lands(id, read))
+        return false;
     m_readEntries.insert(id, entries);
     m_editedEntries.remove(id);
-    ++m_readsShown[id];
     replaceFileNode(id, [&](FileNode& changed) {
         changed.aclEntries = entries;
         changed.aclReadFailure.reset();
     });
+    return true;
 }
 
-void RadaVuvodFileActions::showReadFailure(const QUuid& id, const UiText& reason) {
+void RadaVuvodFileActions::showReadFailure(const QUuid& id, quint64 read, const UiText& reason) {
+    if (!lands(id, read))
+        return;
     // Nothing read is known to be current: no write may take it as what the item holds.
     m_readEntries.remove(id);
-    ++m_readsShown[id];
     replaceFileNode(id, [&](FileNode& changed) { changed.aclReadFailure = reason; });
     const std::optional<FileNode> node = fileNode(id);
     m_state.status().fail(UiText("files.status.readFailed", node ? node->absolutePath : QString(), reason));
 }
 
-bool RadaVuvodFileActions::checkShownList(const FileNode& node) {
+QCoro::Task<bool> RadaVuvodFileActions::checkShownList(FileNode node) {
     // A write replaces the whole list: without a read of what the item holds, the user's change cannot be told
     // from the entries it would drop.
-    if (!readEntriesOf(node))
-        return false;
+    const std::optional<QList<ACLEntry>> base = co_await readEntriesOf(node);
+    if (!base)
+        co_return false;
     if (isFileACLShownAsRead(node.id))
-        return true;
+        co_return true;
     // A list that is neither (emptied or left stale by a refresh) would overwrite what the item holds.
-    reloadFileACL(node.id);
+    co_await reloadFileACL(node.id);
     setStatus(refusalText("files.error.staleList", node.absolutePath));
-    return false;
+    co_return false;
 }
 
 QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(OperationRunner::Operation& operation, QUuid id,
                                                              QString path) {
     const std::shared_ptr<ACLService> acls = m_runner.services().acls;
+    const quint64 read = startRead();
     const ReadResult<QList<ACLEntry>> now = co_await acls->readEntries(path);
+    const bool present = (co_await readAttributes(path)).has_value();
     // Each way out but the last writes nothing: the operation did not succeed.
-    if (!exists(path)) {
+    if (!present) {
         forgetVanished(id, path);
         operation.fail(UiText("files.error.vanished", path));
         co_return false;
     }
     if (!now.ok()) {
-        showReadFailure(id, now.failure());
+        showReadFailure(id, read, now.failure());
         operation.fail(now.failure());
         co_return false;
     }
     if (now.value() == m_readEntries.value(id))
         co_return true;
-    showRead(id, now.value());
+    showRead(id, read, now.value());
     const UiText changed = refusalText("files.error.changedOnDisk", path);
     setStatus(changed);
     operation.fail(changed);
     co_return false;
 }
 
-std::optional<UiText> RadaVuvodFileActions::fileWriteRefusal(const FileNode& node) const {
+QCoro::Task<std::optional<UiText>> RadaVuvodFileActions::fileWriteRefusal(FileNode node) const {
     if (TextRules::containsLineBreak(node.absolutePath))
-        return kLineBreakRefusal;
-    // A missing item is the writer's to report.
-    if (!exists(node.absolutePath))
-        return std::nullopt;
-    if (node.isSymbolicLink || isSymbolicLink(node.absolutePath))
-        return refusalText("files.error.symlink", node.absolutePath);
+        co_return kLineBreakRefusal;
+    std::optional<QString> volume;
     for (const FileNode& root : m_store.fileRoots())
         if (findFileNode(node.id, {root}))
-            return staysOnVolume(node.absolutePath, canonicalPath(root.absolutePath))
-                       ? std::nullopt
-                       : std::optional<UiText>(refusalText("files.error.outsideVolume", node.absolutePath));
-    return refusalText("files.error.outsideVolume", node.absolutePath);
+            volume = root.absolutePath;
+    // The item is looked at on a worker thread, as every read of the host is.
+    QFuture<std::optional<UiText>> checking = QtConcurrent::run([node, volume]() -> std::optional<UiText> {
+        // A missing item is the writer's to report.
+        if (!exists(node.absolutePath))
+            return std::nullopt;
+        if (node.isSymbolicLink || isSymbolicLink(node.absolutePath))
+            return refusalText("files.error.symlink", node.absolutePath);
+        if (volume && staysOnVolume(node.absolutePath, canonicalPath(*volume)))
+            return std::nullopt;
+        return refusalText("files.error.outsideVolume", node.absolutePath);
+    });
+    co_return co_await checking;
 }
 
 QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
-    if (const std::optional<UiText> refused = fileWriteRefusal(*node)) {
+    const std::optional<UiText> refused = co_await fileWriteRefusal(*node);
+    if (refused) {
         setStatus(*refused);
         co_return;
     }
     const QString path = node->absolutePath;
-    if (!checkShownList(*node))
+    const bool shownAsRead = co_await checkShownList(*node);
+    if (!shownAsRead)
         co_return;
     if (node->aclEntries == m_readEntries.value(id)) {
         m_editedEntries.remove(id);
@@ -405,6 +443,7 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
+    fenceReads(id);
     if (!co_await checkUnchangedOnDisk(operation, id, path))
         co_return;
     if (!co_await writeFileACL(operation, id, path, node->aclEntries))
@@ -418,7 +457,8 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
-    if (const std::optional<UiText> refused = fileWriteRefusal(*node)) {
+    const std::optional<UiText> refused = co_await fileWriteRefusal(*node);
+    if (refused) {
         setStatus(*refused);
         co_return;
     }
@@ -427,13 +467,15 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
     const auto hold = holdFileACLWrite(path);
     if (!hold)
         co_return;
+    fenceReads(id);
     // Refused before the entry joins the list, so the next Apply is not held up by it.
     const QString principal = entry.principal.trimmed();
     if (!principal.isEmpty() && !ACLEntry::isWritablePrincipal(principal)) {
         setStatus(refusalText("files.error.badPrincipal", principal));
         co_return;
     }
-    if (!checkShownList(*node))
+    const bool shownAsRead = co_await checkShownList(*node);
+    if (!shownAsRead)
         co_return;
     QList<ACLEntry> entries = node->aclEntries;
     entries.append(entry);
@@ -456,40 +498,35 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation&
     if (failure)
         operation.fail(*failure);
     // Read again whatever the outcome: a failed write may have changed the item too.
+    const quint64 read = startRead();
     const ReadResult<QList<ACLEntry>> onDisk = co_await acls->readEntries(path);
     if (!failure) {
         if (onDisk.ok())
-            showRead(id, onDisk.value());
+            showRead(id, read, onDisk.value());
         else
-            showReadFailure(id, onDisk.failure());
+            showReadFailure(id, read, onDisk.failure());
         co_return true;
     }
     // After a failure the tree shows the item as it is now: gone from it when it no longer exists, else with the
-    // entries, mode and owners it holds.
-    if (!exists(path)) {
+    // entries, mode and owners it holds, unless a newer read of it was shown meanwhile.
+    const std::optional<FileNode> now = co_await readAttributes(path);
+    if (!now) {
         forgetVanished(id, path);
         co_return false;
     }
-    // Read on a worker thread, as every read of the host is. A read of the item shown meanwhile is newer than
-    // this one, and stays.
-    const quint64 shownBefore = m_readsShown.value(id);
-    QFuture<FileNode> reading =
-        QtConcurrent::run([path] { return SystemDiscovery::buildFileNode(path, 0, 0, 0, false); });
-    const FileNode now = co_await reading;
-    if (m_readsShown.value(id) == shownBefore) {
+    if (lands(id, read)) {
         if (onDisk.ok())
             m_readEntries.insert(id, onDisk.value());
         else
             m_readEntries.remove(id);
         m_editedEntries.remove(id);
-        ++m_readsShown[id];
         replaceFileNode(id, [&](FileNode& changed) {
             if (onDisk.ok())
                 changed.aclEntries = onDisk.value();
             changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
-            changed.posixMode = now.posixMode;
-            changed.owner = now.owner;
-            changed.group = now.group;
+            changed.posixMode = now->posixMode;
+            changed.owner = now->owner;
+            changed.group = now->group;
         });
     }
     const UiText status = co_await withWhatItHolds(acls, *failure, path);
@@ -501,23 +538,26 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfir
     const std::optional<FileNode> folder = fileNode(id);
     if (!folder || !folder->isDirectory || m_propagating)
         co_return;
-    if (const std::optional<UiText> refused = fileWriteRefusal(*folder)) {
-        setStatus(*refused);
-        co_return;
-    }
-    if (!checkShownList(*folder))
-        co_return;
-    const QString folderPath = folder->absolutePath;
-    if (writingItem(folderPath)) {
-        setStatus(refusalText("files.error.writeInProgress", folderPath));
-        co_return;
-    }
+    // Taken before the first await, so a second request meanwhile finds it.
     QPointer<RadaVuvodFileActions> self(this);
     m_propagating = true;
     const auto done = qScopeGuard([self, this] {
         if (self)
             m_propagating = false;
     });
+    const std::optional<UiText> refused = co_await fileWriteRefusal(*folder);
+    if (refused) {
+        setStatus(*refused);
+        co_return;
+    }
+    const bool shownAsRead = co_await checkShownList(*folder);
+    if (!shownAsRead || !self)
+        co_return;
+    const QString folderPath = folder->absolutePath;
+    if (writingItem(folderPath)) {
+        setStatus(refusalText("files.error.writeInProgress", folderPath));
+        co_return;
+    }
     std::optional<OperationRunner::BusyHold> busy(std::in_place, &m_runner);
     const QList<ACLEntry> entries = folder->aclEntries;
     const std::shared_ptr<ACLService> acls = m_runner.services().acls;
@@ -552,6 +592,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfir
     const auto hold = holdFileACLWrite(folderPath);
     if (!hold)
         co_return;
+    fenceReads(id);
     if (!co_await checkUnchangedOnDisk(operation, id, folderPath) || !self)
         co_return;
     PropagationProgress progress(m_state.status(), total);
@@ -602,6 +643,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfir
         ++written;
         progress.written(written + 1);
     }
-    reloadFileACL(id);
-    setStatus(UiText("files.status.propagated", written));
+    co_await reloadFileACL(id);
+    if (self)
+        setStatus(UiText("files.status.propagated", written));
 }

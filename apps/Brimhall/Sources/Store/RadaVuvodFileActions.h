@@ -13,8 +13,11 @@ public:
 
     QCoro::Task<> refreshFileRoots();
     std::optional<FileNode> fileNode(const QUuid& id) const;
-    void reloadFileACL(const QUuid& id);
-    void updateFileACL(const QUuid& id, const QList<ACLEntry>& entries);
+    // Reads the item's entries and owners again, off the GUI thread; a read that lands after a newer read, or after
+    // an edit or a write began on the node, shows nothing.
+    QCoro::Task<> reloadFileACL(QUuid id);
+    // The node shows the edit at once; what the item held is read meanwhile when nothing was read before.
+    QCoro::Task<> updateFileACL(QUuid id, QList<ACLEntry> entries);
     QCoro::Task<> applyFileACL(QUuid id);
     QCoro::Task<> addFileACLEntry(QUuid id, ACLEntry entry);
     // Whether the item's ACL is being written now: one write per item at a time, a second one is refused.
@@ -49,7 +52,7 @@ private:
                                                      std::optional<Platform::FileIdentity> item = std::nullopt);
     void replaceFileNode(const QUuid& id, const std::function<void(FileNode&)>& change);
     // Why the ACL of this node must not be written, if it must not.
-    std::optional<UiText> fileWriteRefusal(const FileNode& node) const;
+    QCoro::Task<std::optional<UiText>> fileWriteRefusal(FileNode node) const;
     // Writes the entries to the item and shows what it then holds; false, with the failure shown and given to
     // `operation`, when it failed.
     QCoro::Task<bool> writeFileACL(OperationRunner::Operation& operation, QUuid id, QString path,
@@ -58,19 +61,24 @@ private:
     bool writingItem(const QString& path) const;
     // What was read from the node's item, read now when nothing was read since the node was last changed by a read;
     // nothing, with the failure shown, when it cannot be read.
-    std::optional<QList<ACLEntry>> readEntriesOf(const FileNode& node);
+    QCoro::Task<std::optional<QList<ACLEntry>>> readEntriesOf(FileNode node);
     // Only the user's changes are written: the list shown must be what was read or the user's edit of it (else it
     // is read again and refused), and the item must still hold what was read (else the list shows what it holds
     // now and nothing is written). False, with the refusal shown, when the write must not go ahead.
-    bool checkShownList(const FileNode& node);
+    QCoro::Task<bool> checkShownList(FileNode node);
     QCoro::Task<bool> checkUnchangedOnDisk(OperationRunner::Operation& operation, QUuid id, QString path);
     // The item is gone: its node leaves the tree and the status line says nothing was written.
     void forgetVanished(const QUuid& id, const QString& path);
-    // The node now shows `entries`, read from its item.
-    void showRead(const QUuid& id, const QList<ACLEntry>& entries);
+    // Each read of an item's ACL takes a number as it starts (`startRead`), and so does each edit or write begun on
+    // a node (`fenceReads`): a read lands on its node only when nothing numbered after it has (`lands`).
+    quint64 startRead() { return ++m_numbered; }
+    void fenceReads(const QUuid& id) { m_newest.insert(id, ++m_numbered); }
+    bool lands(const QUuid& id, quint64 read);
+    // The node now shows `entries`, read from its item, unless something newer landed; false then.
+    bool showRead(const QUuid& id, quint64 read, const QList<ACLEntry>& entries);
     // The item's entries could not be read: the node keeps what it showed, marked with the reason, and no write
-    // takes it for what the item holds.
-    void showReadFailure(const QUuid& id, const UiText& reason);
+    // takes it for what the item holds. Nothing, when something newer landed.
+    void showReadFailure(const QUuid& id, quint64 read, const UiText& reason);
     void setStatus(const UiText& text) { m_state.status().set(text); }
 
     static std::optional<FileNode> findFileNode(const QUuid& id, const QList<FileNode>& nodes);
@@ -85,5 +93,6 @@ private:
     QSet<Platform::FileIdentity> m_fileACLWrites;  // the items whose ACL is being written, by device and inode
     QHash<QUuid, QList<ACLEntry>> m_readEntries;   // per node: the entries last read from its item
     QHash<QUuid, QList<ACLEntry>> m_editedEntries; // per node: the list the user's edits made since that read
-    QHash<QUuid, quint64> m_readsShown;            // per node: how many reads it has shown, so a late one is known
+    quint64 m_numbered = 0;
+    QHash<QUuid, quint64> m_newest; // per node: the number of the newest read shown, or edit or write begun
 };

@@ -585,7 +585,7 @@ int main(int argc, char** argv) {
             printf("propagate: %s is not in the file tree\n", qPrintable(propagateFolder));
         } else {
             items = 1 + countBelow(root + propagateFolder);
-            store.fileActions()->reloadFileACL(folder->id);
+            QCoro::waitFor(store.fileActions()->reloadFileACL(folder->id));
             const qint64 offset = fileSize(journal);
             stall.start();
             clock.restart();

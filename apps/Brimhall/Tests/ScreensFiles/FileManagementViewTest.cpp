@@ -418,7 +418,7 @@ TEST_F(FileManagementViewTest, PropagateWaitsWhileTheStoreIsBusyInToolbarAndMenu
     ACLEntry added;
     added.principal = root->adminUser();
     added.permissions = {ACLPermission::readData};
-    store->fileActions()->updateFileACL(fileID(kShared), {added});
+    QCoro::waitFor(store->fileActions()->updateFileACL(fileID(kShared), {added}));
     button(QStringLiteral("files.apply"))->click();
     ASSERT_TRUE(waitUntil([&] { return store->isBusy(); }));
     EXPECT_FALSE(button(QStringLiteral("files.propagateChildren"))->isEnabled());

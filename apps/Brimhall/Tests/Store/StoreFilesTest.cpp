@@ -107,18 +107,18 @@ TEST_F(NoXsanStoreFilesTest, NothingMountedEmptiesTheTree) {
 
 TEST_F(StoreFilesTest, ReloadReadsEntriesAndOwnership) {
     const QUuid media = fileID(QStringLiteral("/Volumes/Media"));
-    store->fileActions()->updateFileACL(media, {});
-    store->fileActions()->reloadFileACL(media);
+    QCoro::waitFor(store->fileActions()->updateFileACL(media, {}));
+    QCoro::waitFor(store->fileActions()->reloadFileACL(media));
     EXPECT_EQ(store->fileActions()->fileNode(media)->aclEntries.size(), 1);
     EXPECT_EQ(status(), QStringLiteral("已读取 Media：1 条 ACL"));
     EXPECT_FALSE(store->fileActions()->fileNode(media)->owner.isEmpty());
 
     const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
-    store->fileActions()->reloadFileACL(shared);
+    QCoro::waitFor(store->fileActions()->reloadFileACL(shared));
     EXPECT_EQ(status(), QStringLiteral("已读取 Shared：无 ACL 条目"));
 
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    store->fileActions()->reloadFileACL(QUuid::createUuid());
+    QCoro::waitFor(store->fileActions()->reloadFileACL(QUuid::createUuid()));
     EXPECT_EQ(status(), QStringLiteral("earlier"));
 }
 
@@ -127,20 +127,20 @@ TEST_F(StoreFilesTest, InMemoryEditsTouchOnlyTheNode) {
     const QList<FileNode> before = store->fileRoots();
     QSignalSpy busy(store.get(), &RadaVuvod::isBusyChanged);
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));
-    store->fileActions()->updateFileACL(shared, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(shared, {entry(admin())}));
     EXPECT_EQ(store->fileActions()->fileNode(shared)->aclEntries.size(), 1);
     EXPECT_EQ(status(), QStringLiteral("earlier"));
     EXPECT_EQ(busy.count(), 0);
     EXPECT_EQ(aclWrites(), 0);
-    store->fileActions()->updateFileACL(shared, {});
+    QCoro::waitFor(store->fileActions()->updateFileACL(shared, {}));
     EXPECT_EQ(store->fileRoots(), before);
-    store->fileActions()->updateFileACL(QUuid::createUuid(), {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(QUuid::createUuid(), {entry(admin())}));
     EXPECT_EQ(store->fileRoots(), before);
 }
 
 TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
     const QUuid shared = fileID(QStringLiteral("/Volumes/Media/Shared"));
-    store->fileActions()->updateFileACL(shared, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(shared, {entry(admin())}));
     QCoro::waitFor(store->fileActions()->applyFileACL(shared));
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 写入 /Volumes/Media/Shared 现有：user:%1 allow "
                                        "list,readattr,file_inherit,directory_inherit")
@@ -152,7 +152,7 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
 
     // A failed write is read again: the list shows what the item holds, and so does the status line.
     const QList<ACLEntry> before = store->fileActions()->fileNode(shared)->aclEntries;
-    store->fileActions()->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))});
+    QCoro::waitFor(store->fileActions()->updateFileACL(shared, {entry(QStringLiteral("no_such_user_x"))}));
     QCoro::waitFor(store->fileActions()->applyFileACL(shared));
     // The reason first in the interface's words; the tool's line only after it, for the Details disclosure.
     EXPECT_TRUE(
@@ -173,7 +173,7 @@ TEST_F(StoreFilesTest, ApplyWritesAndRereadsOrReportsTheFailure) {
 TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
     const QString path = QStringLiteral("/Volumes/Media/Projects");
     const QUuid projects = fileID(path);
-    store->fileActions()->reloadFileACL(projects);
+    QCoro::waitFor(store->fileActions()->reloadFileACL(projects));
     const QList<ACLEntry> read = store->fileActions()->fileNode(projects)->aclEntries;
     ASSERT_EQ(read.size(), 2);
     const QStringList before = listed(path);
@@ -183,13 +183,13 @@ TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
                     {QStringLiteral("stderr"), QStringLiteral("ls: /Volumes/Media/Projects: Permission denied")},
                     {QStringLiteral("exit"), 1}});
 
-    store->fileActions()->reloadFileACL(projects);
+    QCoro::waitFor(store->fileActions()->reloadFileACL(projects));
     EXPECT_EQ(store->fileActions()->fileNode(projects)->aclEntries, read);
     ASSERT_TRUE(store->fileActions()->fileNode(projects)->aclReadFailure.has_value());
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法读取 /Volumes/Media/Projects 的 ACL：权限被拒绝。")))
         << status().toStdString();
 
-    store->fileActions()->updateFileACL(projects, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(projects, {entry(admin())}));
     QCoro::waitFor(store->fileActions()->applyFileACL(projects));
     QCoro::waitFor(store->fileActions()->addFileACLEntry(projects, entry(QStringLiteral("guest"))));
     EXPECT_EQ(aclWrites(), 0);
@@ -199,7 +199,7 @@ TEST_F(StoreFilesTest, AnACLThatCannotBeReadIsNeverShownEmptyNorReplaced) {
     // Readable again: the item holds what it held, the pane shows it, and the mark goes.
     root->clearFaults();
     EXPECT_EQ(listed(path), before);
-    store->fileActions()->reloadFileACL(projects);
+    QCoro::waitFor(store->fileActions()->reloadFileACL(projects));
     EXPECT_FALSE(store->fileActions()->fileNode(projects)->aclReadFailure.has_value());
     EXPECT_EQ(store->fileActions()->fileNode(projects)->aclEntries.size(), 2);
 }
@@ -214,7 +214,7 @@ TEST_F(StoreFilesTest, ALongACLFailureIsCutTo800Characters) {
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")},
                                {QStringLiteral("exit"), 1},
                                {QStringLiteral("stderr"), QStringLiteral("chmod: ") + pages}});
-    store->fileActions()->updateFileACL(shared, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(shared, {entry(admin())}));
     QCoro::waitFor(store->fileActions()->applyFileACL(shared));
     // The failure in the interface's words first; the tool's pages follow it, for the Details disclosure.
     EXPECT_TRUE(status().startsWith(QStringLiteral("无法写入访问控制规则\nchmod: ")))
@@ -243,7 +243,7 @@ TEST_F(StoreFilesTest, AddWritesAtOnceAndAFailedEntryLeavesWhatTheItemHolds) {
 TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
     const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
     const QUuid readme = fileID(path);
-    store->fileActions()->updateFileACL(readme, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(readme, {entry(admin())}));
     holdNextChmod();
     auto applying = store->fileActions()->applyFileACL(readme);
     TRY_VERIFY(aclWrites() == 1);
@@ -253,7 +253,7 @@ TEST_F(StoreFilesTest, AnAddDuringASlowApplyIsRefused) {
     deny.allow = false;
     QCoro::waitFor(store->fileActions()->addFileACLEntry(readme, deny));
     EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(path));
-    store->fileActions()->updateFileACL(readme, {});
+    QCoro::waitFor(store->fileActions()->updateFileACL(readme, {}));
     QCoro::waitFor(store->fileActions()->applyFileACL(readme));
     EXPECT_EQ(status(), QStringLiteral("正在写入 %1 的 ACL，请等这次写入结束").arg(path));
     EXPECT_EQ(aclWrites(), 1);
@@ -277,7 +277,7 @@ TEST_F(StoreFilesTest, AFileWrittenThroughTwoNamesAtOnceIsWrittenOnce) {
     const QUuid readme = fileID(path);
     const QUuid linked = fileID(other);
     ASSERT_TRUE(store->fileActions()->fileNode(linked).has_value());
-    store->fileActions()->updateFileACL(linked, {entry(QStringLiteral("nobody"))});
+    QCoro::waitFor(store->fileActions()->updateFileACL(linked, {entry(QStringLiteral("nobody"))}));
     root->clearJournal();
     holdNextChmod();
     auto adding = store->fileActions()->addFileACLEntry(readme, entry(admin()));
@@ -303,7 +303,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     const QStringList before = listed(path);
     ASSERT_FALSE(before.isEmpty());
 
-    store->fileActions()->reloadFileACL(brief);
+    QCoro::waitFor(store->fileActions()->reloadFileACL(brief));
     QCoro::waitFor(store->fileActions()->applyFileACL(brief));
     EXPECT_EQ(status(), path + QStringLiteral(" 的 ACL 未改动，未写入任何内容"));
 
@@ -316,7 +316,7 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
     EXPECT_EQ(aclWrites(), 0);
 
     // Someone else changes the item after the edit began.
-    store->fileActions()->updateFileACL(brief, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(brief, {entry(admin())}));
     const ProcessTimeout::Result other = ProcessTimeout::run(
         Platform::systemPath(QStringLiteral("/bin/chmod")),
         {QStringLiteral("+a"), QStringLiteral("user:nobody allow read"), Platform::systemPath(path)}, 5);
@@ -336,8 +336,8 @@ TEST_F(StoreFilesTest, ApplyWritesOnlyWhatTheUserChanged) {
 TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
     const QString path = QStringLiteral("/Volumes/Media/Shared/README.txt");
     const QUuid readme = fileID(path);
-    store->fileActions()->reloadFileACL(readme);
-    store->fileActions()->updateFileACL(readme, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->reloadFileACL(readme));
+    QCoro::waitFor(store->fileActions()->updateFileACL(readme, {entry(admin())}));
     holdNextChmod();
     auto applying = store->fileActions()->applyFileACL(readme);
     TRY_VERIFY(aclWrites() == 1);
@@ -354,7 +354,7 @@ TEST_F(StoreFilesTest, AFileThatVanishesDuringItsWriteLeavesTheTree) {
 TEST_F(StoreFilesTest, APropagationStopsBetweenItemsWhenTheApplicationEnds) {
     const QString projects = QStringLiteral("/Volumes/Media/Projects");
     const QUuid id = fileID(projects);
-    store->fileActions()->updateFileACL(id, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(id, {entry(admin())}));
     UnfinishedWrites::shared().setEnding(true);
     QCoro::waitFor(store->fileActions()->propagateFileACL(id));
     UnfinishedWrites::shared().setEnding(false);
@@ -372,7 +372,7 @@ TEST_F(StoreFilesTest, PropagationWalksTheWholeFolderOnDisk) {
     QCoro::waitFor(store->fileActions()->refreshFileRoots());
 
     const QUuid id = fileID(projects);
-    store->fileActions()->updateFileACL(id, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(id, {entry(admin())}));
     QCoro::waitFor(store->fileActions()->propagateFileACL(id));
     // Feature_Film, Promo_2025, Promo_2025/edit_notes.txt (below the loaded levels) and brief.pdf.
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 传播到 4 个子项"));
@@ -392,7 +392,7 @@ TEST_F(StoreFilesTest, PropagationStopsAtTheFirstFailure) {
                                {QStringLiteral("stderr"), QStringLiteral("chmod: Failed to set ACL")},
                                {QStringLiteral("exit"), 1}});
     const QUuid id = fileID(projects);
-    store->fileActions()->updateFileACL(id, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(id, {entry(admin())}));
     QCoro::waitFor(store->fileActions()->propagateFileACL(id));
     EXPECT_TRUE(status().contains(QStringLiteral("chmod: Failed to set ACL"))) << status().toStdString();
     EXPECT_EQ(principalsOnDisk(projects), QStringList{admin()});
@@ -405,7 +405,7 @@ TEST_F(StoreFilesTest, PropagationStopsAtTheFirstFailure) {
 TEST_F(StoreFilesTest, PropagationOfAnEmptyFolderOrAFile) {
     const QString film = QStringLiteral("/Volumes/Media/Projects/Feature_Film");
     const QUuid folder = fileID(film);
-    store->fileActions()->updateFileACL(folder, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(folder, {entry(admin())}));
     QCoro::waitFor(store->fileActions()->propagateFileACL(folder));
     EXPECT_EQ(status(), QStringLiteral("已将 ACL 传播到 0 个子项"));
 
@@ -426,7 +426,7 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
     ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
     odd.close();
     const QUuid deliveries = fileID(QStringLiteral("/Volumes/Media/Deliveries"));
-    store->fileActions()->updateFileACL(deliveries, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(deliveries, {entry(admin())}));
     QCoro::waitFor(store->fileActions()->propagateFileACL(deliveries));
     EXPECT_EQ(status(), refusal);
     EXPECT_EQ(aclWrites(), 0);
@@ -453,7 +453,7 @@ TEST_F(StoreFilesTest, PathsWithALineBreakAreRefusedByEveryACLAction) {
                 QCoro::waitFor(store->fileActions()->propagateFileACL(bad.id));
                 break;
             case 3:
-                store->fileActions()->reloadFileACL(bad.id);
+                QCoro::waitFor(store->fileActions()->reloadFileACL(bad.id));
                 break;
             }
             EXPECT_EQ(status(), refusal) << action << " " << int(name[1].unicode());
@@ -468,7 +468,7 @@ TEST_F(StoreFilesTest, ApplyAddAndDeleteKeepInheritedEntries) {
     const QUuid id = fileID(promo);
     const QStringList inherited = listed(promo);
     ASSERT_EQ(inherited.size(), 1);
-    store->fileActions()->reloadFileACL(id);
+    QCoro::waitFor(store->fileActions()->reloadFileACL(id));
 
     QCoro::waitFor(store->fileActions()->addFileACLEntry(id, entry(admin())));
     EXPECT_EQ(listed(promo),
@@ -478,7 +478,7 @@ TEST_F(StoreFilesTest, ApplyAddAndDeleteKeepInheritedEntries) {
     QList<ACLEntry> entries = store->fileActions()->fileNode(id)->aclEntries;
     ASSERT_EQ(entries.size(), 2);
     entries[0].allow = false;
-    store->fileActions()->updateFileACL(id, entries);
+    QCoro::waitFor(store->fileActions()->updateFileACL(id, entries));
     QCoro::waitFor(store->fileActions()->applyFileACL(id));
     EXPECT_TRUE(status().startsWith(QStringLiteral("已将 ACL 写入 ") + promo + QStringLiteral(" 现有：user:") +
                                     admin() + QStringLiteral(" deny ")))
@@ -489,7 +489,7 @@ TEST_F(StoreFilesTest, ApplyAddAndDeleteKeepInheritedEntries) {
     // Delete, as the screen does it: the list without the entry, then Apply.
     entries = store->fileActions()->fileNode(id)->aclEntries;
     entries.removeFirst();
-    store->fileActions()->updateFileACL(id, entries);
+    QCoro::waitFor(store->fileActions()->updateFileACL(id, entries));
     QCoro::waitFor(store->fileActions()->applyFileACL(id));
     EXPECT_EQ(listed(promo), inherited);
     EXPECT_EQ(store->fileActions()->fileNode(id)->aclEntries.size(), 1);
@@ -510,7 +510,7 @@ TEST_F(StoreFilesTest, LinksAreShownAsLinksAndNoWriteLeavesTheVolume) {
     root->clearJournal();
 
     const QString refusal = QStringLiteral("/Volumes/Media/Shared/elsewhere 是符号链接，不修改其 ACL");
-    store->fileActions()->updateFileACL(link, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(link, {entry(admin())}));
     QCoro::waitFor(store->fileActions()->applyFileACL(link));
     EXPECT_EQ(status(), refusal);
     QCoro::waitFor(store->fileActions()->addFileACLEntry(link, entry(admin())));
@@ -552,7 +552,7 @@ TEST_F(StoreFilesTest, PropagationAsksWithTheCountWritesEachItemOnceAndShowsProg
                      QFile::encodeName(root->file(projects + QStringLiteral("/brief_copy.pdf"))).constData()),
               0);
     const QUuid id = fileID(projects);
-    store->fileActions()->updateFileACL(id, {entry(admin())});
+    QCoro::waitFor(store->fileActions()->updateFileACL(id, {entry(admin())}));
 
     int asked = 0;
     seed(store).setLastOperationMessage(UiText::raw(QStringLiteral("earlier")));

@@ -506,7 +506,7 @@ TEST_F(StoreACLTest, AnUnchangedListWritesNothing) {
 // edit is not shown as if it had landed.
 TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) {
     const QString path = QStringLiteral("/Volumes/Media/plan.txt");
-    store->fileActions()->updateFileACL(planID, {entry});
+    QCoro::waitFor(store->fileActions()->updateFileACL(planID, {entry}));
     const UiText refused("files.error.nothingWritten", UiText::raw(QStringLiteral("chmod: Operation not permitted")));
     fakes.acls->failures.insert(QStringLiteral("apply"),
                                 std::make_exception_ptr(BackendError::operationFailed(refused)));
@@ -528,7 +528,7 @@ TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) 
 // is newer, and the late result does not replace it.
 TEST_F(StoreACLTest, AFailedWritesLateReadDoesNotReplaceANewerReload) {
     const QString path = QStringLiteral("/Volumes/Media/plan.txt");
-    store->fileActions()->updateFileACL(planID, {entry});
+    QCoro::waitFor(store->fileActions()->updateFileACL(planID, {entry}));
     fakes.acls->failures.insert(QStringLiteral("apply"), FakeServices::failure(QStringLiteral("chmod: refused")));
     int reads = 0;
     // The read after the failure finds an entry someone else wrote; the user reloads the item before the rest of
@@ -568,10 +568,10 @@ TEST_F(StoreACLTest, AWriteRefusedByItsLastReadIsNoSuccess) {
         SCOPED_TRACE(c.name);
         fakes.acls->unreadable.clear();
         fakes.acls->onDisk.clear();
-        store->fileActions()->reloadFileACL(planID);
+        QCoro::waitFor(store->fileActions()->reloadFileACL(planID));
         ACLEntry other = entry;
         other.principal = QStringLiteral("bob");
-        store->fileActions()->updateFileACL(planID, {other});
+        QCoro::waitFor(store->fileActions()->updateFileACL(planID, {other}));
         c.plant();
         QSignalSpy succeeded(store.get(), &RadaVuvod::operationSucceeded);
         QCoro::waitFor(store->fileActions()->applyFileACL(planID));

@@ -293,16 +293,16 @@ TEST_F(OperationPathTest, EveryKindIsWaitedForByQuitAndRefreshAndReportsItsFailu
          releaseFlag,
          [&] {
              const QUuid id = fileOnVolume(readme);
-             store->fileActions()->reloadFileACL(id);
-             store->fileActions()->updateFileACL(id, {entry});
+             QCoro::waitFor(store->fileActions()->reloadFileACL(id));
+             QCoro::waitFor(store->fileActions()->updateFileACL(id, {entry}));
              return store->fileActions()->applyFileACL(id);
          }},
         {OperationKind::propagateFileACL, QStringLiteral("Propagating the ACL of ") + shared,
          script(*fakes.acls, "apply"), releaseFlag,
          [&] {
              const QUuid id = fileOnVolume(shared);
-             store->fileActions()->reloadFileACL(id);
-             store->fileActions()->updateFileACL(id, {entry});
+             QCoro::waitFor(store->fileActions()->reloadFileACL(id));
+             QCoro::waitFor(store->fileActions()->updateFileACL(id, {entry}));
              return store->fileActions()->propagateFileACL(id, [](int) -> QCoro::Task<bool> { co_return true; });
          }},
     };
@@ -451,8 +451,8 @@ TEST_F(OperationPathTest, ThePropagationQuestionHoldsNothing) {
     ACLEntry entry;
     entry.principal = root.adminUser();
     entry.permissions = {ACLPermission::readData};
-    store->fileActions()->reloadFileACL(id);
-    store->fileActions()->updateFileACL(id, {entry});
+    QCoro::waitFor(store->fileActions()->reloadFileACL(id));
+    QCoro::waitFor(store->fileActions()->updateFileACL(id, {entry}));
     int writesWhileAsked = -1;
     bool busyWhileAsked = true;
     QCoro::waitFor(store->fileActions()->propagateFileACL(id, [&](int) -> QCoro::Task<bool> {

@@ -84,11 +84,11 @@ protected:
     // Starts the ACL write of README.txt; its chmod waits for `releaseFile`.
     QCoro::Task<> writeReadmeACL(const QString& releaseFile) {
         const QUuid readmeID = SystemDiscovery::stableID(QStringLiteral("file:") + readme);
-        store->fileActions()->reloadFileACL(readmeID);
+        QCoro::waitFor(store->fileActions()->reloadFileACL(readmeID));
         ACLEntry entry;
         entry.principal = root.adminUser();
         entry.permissions = {ACLPermission::readData, ACLPermission::writeData};
-        store->fileActions()->updateFileACL(readmeID, {entry});
+        QCoro::waitFor(store->fileActions()->updateFileACL(readmeID, {entry}));
         root.addFault({{"tool", "chmod"}, {"waitForFile", releaseFile}, {"times", 1}});
         return store->fileActions()->applyFileACL(readmeID);
     }
