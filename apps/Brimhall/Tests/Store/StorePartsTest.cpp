@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -465,13 +466,6 @@ protected:
         QFile file(root.path() + QStringLiteral("/Volumes/Media/plan.txt"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
-        // The store reads an item's entries itself when a list is first shown: a listing of the item with none.
-        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin")));
-        QFile ls(root.path() + QStringLiteral("/bin/ls"));
-        ASSERT_TRUE(ls.open(QIODevice::WriteOnly));
-        ls.write("#!/bin/sh\nprintf -- '-rw-r--r--  1 admin  staff  0 Jun  2 10:15 %s\\n' \"$2\"\n");
-        ls.close();
-        ASSERT_TRUE(ls.setPermissions(ls.permissions() | QFileDevice::ExeOwner));
         FileNode plan;
         plan.id = QUuid::createUuid();
         plan.name = QStringLiteral("plan.txt");
@@ -499,7 +493,7 @@ TEST_F(StoreACLTest, AnUnchangedListWritesNothing) {
     QCoro::waitFor(store->fileActions()->applyFileACL(planID));
     EXPECT_EQ(english(store->lastOperationMessage()),
               english(UiText("files.status.unchanged", QStringLiteral("/Volumes/Media/plan.txt"))));
-    EXPECT_TRUE(fakes.acls->calls.isEmpty()) << fakes.acls->calls.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(fakes.acls->calls, QStringList{QStringLiteral("readEntries /Volumes/Media/plan.txt")});
 }
 
 // A write that fails says so with the writer's words, and shows what the item holds now, read again; the
@@ -513,8 +507,10 @@ TEST_F(StoreACLTest, AFailedWriteSaysNothingWasWrittenAndShowsWhatTheItemHolds) 
     fakes.acls->held = UiText::raw(QStringLiteral("no explicit entries"));
 
     QCoro::waitFor(store->fileActions()->applyFileACL(planID));
-    EXPECT_EQ(fakes.acls->calls, (QStringList{QStringLiteral("readEntries ") + path, QStringLiteral("apply ") + path,
-                                              QStringLiteral("readEntries ") + path}));
+    // What the item held when the edit began, what it holds just before the write, and after it.
+    EXPECT_EQ(fakes.acls->calls,
+              (QStringList{QStringLiteral("readEntries ") + path, QStringLiteral("readEntries ") + path,
+                           QStringLiteral("apply ") + path, QStringLiteral("readEntries ") + path}));
     const QString status = english(store->lastOperationMessage());
     EXPECT_EQ(status, english(UiText("files.status.nowHolds", refused, fakes.acls->held)));
     EXPECT_TRUE(status.contains(QStringLiteral("Nothing was written"))) << status.toStdString();
@@ -530,24 +526,91 @@ TEST_F(StoreACLTest, AFailedWritesLateReadDoesNotReplaceANewerReload) {
     const QString path = QStringLiteral("/Volumes/Media/plan.txt");
     QCoro::waitFor(store->fileActions()->updateFileACL(planID, {entry}));
     fakes.acls->failures.insert(QStringLiteral("apply"), FakeServices::failure(QStringLiteral("chmod: refused")));
-    int reads = 0;
     // The read after the failure finds an entry someone else wrote; the user reloads the item before the rest of
-    // that read lands, and by then the entry is gone again (the item's listing holds none).
+    // that read lands, and by then the entry is gone again.
+    std::optional<QCoro::Task<>> reload;
+    bool reloadAsked = false;
     fakes.acls->onRead = [&](const QString& read) {
-        if (++reads != 2)
+        if (!fakes.acls->calls.contains(QStringLiteral("apply ") + path))
             return;
-        fakes.acls->onDisk.insert(read, {entry});
-        QMetaObject::invokeMethod(
-            qApp, [&] { store->fileActions()->reloadFileACL(planID); }, Qt::QueuedConnection);
+        if (!std::exchange(reloadAsked, true)) {
+            fakes.acls->onDisk.insert(read, {entry});
+            QMetaObject::invokeMethod(
+                qApp, [&] { reload.emplace(store->fileActions()->reloadFileACL(planID)); }, Qt::QueuedConnection);
+        } else {
+            fakes.acls->onDisk.remove(read);
+        }
     };
 
     QCoro::waitFor(store->fileActions()->applyFileACL(planID));
-    ASSERT_GE(reads, 2);
+    TRY_VERIFY(reload.has_value());
+    QCoro::waitFor(std::move(*reload));
     EXPECT_EQ(fakes.acls->calls.filter(QStringLiteral("apply")), QStringList{QStringLiteral("apply ") + path});
     ASSERT_TRUE(plan().has_value());
     EXPECT_TRUE(plan()->aclEntries.isEmpty());
     EXPECT_TRUE(store->fileActions()->isFileACLShownAsRead(planID));
     EXPECT_FALSE(store->isBusy());
+}
+
+// A slow read of an item's ACL runs off the GUI thread: the event loop turns while it waits, and the node shows
+// what it read once it lands.
+TEST_F(StoreACLTest, ASlowACLReadLeavesTheEventLoopTurning) {
+    fakes.acls->onDisk.insert(plan()->absolutePath, {entry});
+    bool released = false;
+    fakes.acls->holds[QStringLiteral("readEntries")] = {&released};
+    QCoro::Task<> reading = store->fileActions()->reloadFileACL(planID);
+    bool turned = false;
+    QTimer::singleShot(0, qApp, [&] { turned = true; });
+    TRY_VERIFY(turned);
+    EXPECT_FALSE(reading.isReady());
+    EXPECT_TRUE(plan()->aclEntries.isEmpty());
+
+    released = true;
+    QCoro::waitFor(std::move(reading));
+    EXPECT_EQ(plan()->aclEntries, QList<ACLEntry>{entry});
+    EXPECT_TRUE(store->fileActions()->isFileACLShownAsRead(planID));
+}
+
+// A reload that lands after a newer reload, an edit or a write on the item shows nothing: the node keeps the
+// newest.
+TEST_F(StoreACLTest, AReloadOvertakenByANewerReadEditOrWriteShowsOnlyTheNewest) {
+    const QString path = plan()->absolutePath;
+    ACLEntry other = entry;
+    other.id = QUuid::createUuid();
+    other.principal = QStringLiteral("bob");
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        QList<ACLEntry> newest;
+    };
+    const QList<Case> cases{
+        {"newer reload",
+         [&] {
+             fakes.acls->onDisk.insert(path, {other});
+             QCoro::waitFor(store->fileActions()->reloadFileACL(planID));
+         },
+         {other}},
+        {"edit", [&] { QCoro::waitFor(store->fileActions()->updateFileACL(planID, {other})); }, {other}},
+        {"write", [&] { QCoro::waitFor(store->fileActions()->addFileACLEntry(planID, other)); }, {other}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.acls->onDisk.insert(path, {});
+        QCoro::waitFor(store->fileActions()->reloadFileACL(planID));
+        // The late read saw the item holding `entry`, which has gone by the time the newer act runs.
+        fakes.acls->onDisk.insert(path, {entry});
+        bool released = false;
+        fakes.acls->holds[QStringLiteral("readEntries")] = {&released};
+        QCoro::Task<> late = store->fileActions()->reloadFileACL(planID);
+        fakes.acls->onDisk.insert(path, {});
+        c.meanwhile();
+        ASSERT_EQ(plan()->aclEntries, c.newest);
+
+        released = true;
+        QCoro::waitFor(std::move(late));
+        EXPECT_EQ(plan()->aclEntries, c.newest);
+        EXPECT_TRUE(store->fileActions()->isFileACLShownAsRead(planID));
+    }
 }
 
 // A write refused by its last look at the item (gone, unreadable, changed since it was read) wrote nothing: the

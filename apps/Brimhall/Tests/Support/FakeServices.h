@@ -43,13 +43,17 @@ public:
 protected:
     QCoro::Task<void> record(QString operation, QString argument = {}) {
         calls.append(argument.isNull() ? operation : operation + QLatin1Char(' ') + argument);
+        co_await heldWhileAsked(operation);
+        if (const auto it = failures.constFind(operation); it != failures.cend())
+            std::rethrow_exception(*it);
+    }
+    // Waits, the event loop turning, while the next hold on `operation` is not released.
+    QCoro::Task<void> heldWhileAsked(QString operation) {
         if (QList<const bool*>& queued = holds[operation]; !queued.isEmpty()) {
             const bool* release = queued.takeFirst();
             while (!*release)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         }
-        if (const auto it = failures.constFind(operation); it != failures.cend())
-            std::rethrow_exception(*it);
     }
 };
 
@@ -118,8 +122,10 @@ public:
     QHash<QString, QList<ACLEntry>> onDisk;
     UiText held = UiText::raw(QStringLiteral("<held>"));
 
-    QCoro::Task<void> apply(QString path, QList<ACLEntry>, std::optional<Platform::FileIdentity>) override {
+    // A write that does not fail leaves the item holding the list.
+    QCoro::Task<void> apply(QString path, QList<ACLEntry> entries, std::optional<Platform::FileIdentity>) override {
         co_await record(QStringLiteral("apply"), path);
+        onDisk.insert(path, entries);
     }
     // Paths whose entries cannot be read, with the reason.
     QHash<QString, UiText> unreadable;
@@ -127,13 +133,17 @@ public:
     // Called as each read starts, before it answers.
     std::function<void(const QString&)> onRead;
 
+    // Answers what the item held when the read started, however long a hold keeps it.
     QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) override {
-        calls.append(QStringLiteral("readEntries ") + path);
+        const QString operation = QStringLiteral("readEntries");
+        calls.append(operation + QLatin1Char(' ') + path);
         if (onRead)
             onRead(path);
-        if (unreadable.contains(path))
-            co_return ReadResult<QList<ACLEntry>>::failed(unreadable.value(path));
-        co_return ReadResult<QList<ACLEntry>>::read(onDisk.value(path));
+        ReadResult<QList<ACLEntry>> answer = unreadable.contains(path)
+                                                 ? ReadResult<QList<ACLEntry>>::failed(unreadable.value(path))
+                                                 : ReadResult<QList<ACLEntry>>::read(onDisk.value(path));
+        co_await heldWhileAsked(operation);
+        co_return answer;
     }
     QCoro::Task<UiText> describeHeld(QString) override { co_return UiText(held); }
 };
