@@ -425,6 +425,7 @@ QCoro::Task<> RadaVuvodFileActions::applyFileACL(QUuid id) {
     const std::optional<FileNode> node = fileNode(id);
     if (!node)
         co_return;
+    // Awaited apart from the condition: g++ 12 resumes a co_await in an if's declaration into a freed frame.
     const std::optional<UiText> refused = co_await fileWriteRefusal(*node);
     if (refused) {
         setStatus(*refused);

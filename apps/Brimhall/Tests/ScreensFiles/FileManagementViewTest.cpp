@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace FilesScreenTest;
@@ -63,6 +64,32 @@ protected:
     bool shown(const QString& name) const {
         auto* w = ViewTest::child<QWidget>(view.get(), name);
         return w && w->isVisible();
+    }
+
+    // Picks the item in the tree as a user does, and waits until its entries, read again, are shown.
+    void select(const QString& path) {
+        seed(store).setLastOperationMessage(std::nullopt);
+        const QModelIndex index = qobject_cast<FileTreeModel*>(tree->model())->indexOf(fileID(path));
+        ASSERT_TRUE(index.isValid()) << path.toStdString();
+        tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        ASSERT_TRUE(waitUntil([&] { return store->lastOperationMessage().has_value(); }));
+    }
+    // Refreshes the tree from its button and waits until the rescan and the reread of the selection are done.
+    void refreshTree(const std::function<bool()>& settled) {
+        seed(store).setLastOperationMessage(std::nullopt);
+        ViewTest::child<QToolButton>(view.get(), QStringLiteral("files.refresh"))->click();
+        ASSERT_TRUE(waitUntil([&] { return !store->isBusy() && store->lastOperationMessage() && settled(); }));
+    }
+    bool messageStartsWith(const QString& start) const {
+        const std::optional<UiText> message = store->lastOperationMessage();
+        return message && message->summary().render().startsWith(start);
+    }
+    // The entry the table has selected.
+    std::optional<QUuid> selectedEntry() const {
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return std::nullopt;
+        return qobject_cast<ACLEntryTableModel*>(table->model())->entries().value(rows.first().row()).id;
     }
 
     void clickRow(int row) {
@@ -109,9 +136,7 @@ TEST_F(FileManagementViewTest, NoMountedVolumeShowsAnEmptyStateThatSaysSo) {
 }
 
 TEST_F(FileManagementViewTest, SelectingANodeRereadsItAndShowsItsPane) {
-    auto* model = qobject_cast<FileTreeModel*>(tree->model());
-    tree->selectionModel()->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(view->selectedFileID(), fileID(kMedia));
+    ASSERT_NO_FATAL_FAILURE(select(kMedia));
     EXPECT_TRUE(shown(QStringLiteral("files.aclContent")));
     EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("Media · Volume"));
     EXPECT_EQ(text(QStringLiteral("files.path")), kMedia);
@@ -123,14 +148,14 @@ TEST_F(FileManagementViewTest, SelectingANodeRereadsItAndShowsItsPane) {
     EXPECT_FALSE(button(QStringLiteral("files.delete"))->isEnabled());
 
     // A folder without entries: the empty text, no table.
-    view->selectFile(fileID(kShared));
+    ASSERT_NO_FATAL_FAILURE(select(kShared));
     EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("Shared · Folder"));
     EXPECT_EQ(text(QStringLiteral("files.entryCount")), QStringLiteral("0 entries"));
     EXPECT_TRUE(shown(QStringLiteral("files.noEntries")));
     EXPECT_FALSE(table->isVisible());
 
     // A file cannot be propagated from, in the toolbar or the menu.
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("brief.pdf · File"));
     EXPECT_FALSE(button(QStringLiteral("files.propagateChildren"))->isEnabled());
     EXPECT_FALSE(ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"))->isEnabled());
@@ -172,12 +197,12 @@ TEST_F(FileManagementViewTest, FitsTheNarrowestWindow) {
 }
 
 TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     ASSERT_GE(table->model()->rowCount(), 1);
     const QStringList before = principalsOnDisk(kBrief);
     clickRow(0);
     const ACLEntry first = store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first();
-    EXPECT_EQ(view->selectedACLID(), first.id);
+    EXPECT_EQ(selectedEntry(), first.id);
     ASSERT_TRUE(shown(QStringLiteral("files.editor")));
 
     auto* changeOwner = ViewTest::child<QCheckBox>(view.get(), QStringLiteral("files.perm.changeOwner"));
@@ -187,7 +212,7 @@ TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
     EXPECT_TRUE(edited.permissions.contains(ACLPermission::changeOwner));
     EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::perms).data().toString(),
               edited.permissionSummary(lang->language()));
-    EXPECT_EQ(view->selectedACLID(), first.id); // the editor stays on the entry
+    EXPECT_EQ(selectedEntry(), first.id); // the editor stays on the entry
     ViewTest::child<QPushButton>(view.get(), QStringLiteral("files.editDeny"))->click();
     EXPECT_FALSE(store->fileActions()->fileNode(fileID(kBrief))->aclEntries.first().allow);
     EXPECT_EQ(table->model()->index(0, ACLEntryTableModel::type).data().toString(), QStringLiteral("Deny"));
@@ -205,8 +230,9 @@ TEST_F(FileManagementViewTest, EditorChangesMemoryOnlyUntilApply) {
 }
 
 TEST_F(FileManagementViewTest, AnInheritedEntryIsReadOnlyAndTheEditorSaysWhy) {
-    const QUuid promo = fileID(QStringLiteral("/Volumes/Media/Projects/Promo_2025"));
-    view->selectFile(promo);
+    const QString promoPath = QStringLiteral("/Volumes/Media/Projects/Promo_2025");
+    const QUuid promo = fileID(promoPath);
+    ASSERT_NO_FATAL_FAILURE(select(promoPath));
     ASSERT_EQ(table->model()->rowCount(), 1);
     clickRow(0);
     const ACLEntry inherited = store->fileActions()->fileNode(promo)->aclEntries.first();
@@ -226,7 +252,7 @@ TEST_F(FileManagementViewTest, AnInheritedEntryIsReadOnlyAndTheEditorSaysWhy) {
     EXPECT_EQ(store->fileActions()->fileNode(promo)->aclEntries.first(), inherited);
 
     // An entry of the item itself is edited as before.
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     clickRow(0);
     EXPECT_FALSE(shown(QStringLiteral("files.inheritedReadOnly")));
     EXPECT_TRUE(read->isEnabled());
@@ -236,7 +262,7 @@ TEST_F(FileManagementViewTest, AnInheritedEntryIsReadOnlyAndTheEditorSaysWhy) {
 // The writer leaves inherited entries out, so the mark is never offered on an entry of the item itself: ticking it
 // there and applying would have deleted the entry while the footer said the ACL was written.
 TEST_F(FileManagementViewTest, TheInheritedMarkIsNotOfferedOnTheItemsOwnEntries) {
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     const QStringList before = root->listedACL(kBrief);
     ASSERT_FALSE(before.isEmpty());
     clickRow(0);
@@ -259,8 +285,9 @@ TEST_F(FileManagementViewTest, TheInheritedMarkIsNotOfferedOnTheItemsOwnEntries)
     EXPECT_EQ(root->listedACL(kBrief), before);
 
     // An inherited entry shows the mark, ticked and read-only.
-    const QUuid promo = fileID(QStringLiteral("/Volumes/Media/Projects/Promo_2025"));
-    view->selectFile(promo);
+    const QString promoPath = QStringLiteral("/Volumes/Media/Projects/Promo_2025");
+    const QUuid promo = fileID(promoPath);
+    ASSERT_NO_FATAL_FAILURE(select(promoPath));
     clickRow(0);
     EXPECT_TRUE(inherited->isVisible());
     EXPECT_TRUE(inherited->isChecked());
@@ -268,12 +295,12 @@ TEST_F(FileManagementViewTest, TheInheritedMarkIsNotOfferedOnTheItemsOwnEntries)
 }
 
 TEST_F(FileManagementViewTest, ReselectingDiscardsUnappliedEdits) {
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     clickRow(0);
     ViewTest::child<QCheckBox>(view.get(), QStringLiteral("files.perm.changeOwner"))->click();
-    view->selectFile(fileID(kShared));
-    EXPECT_FALSE(view->selectedACLID().has_value());
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kShared));
+    EXPECT_FALSE(selectedEntry().has_value());
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     EXPECT_FALSE(store->fileActions()
                      ->fileNode(fileID(kBrief))
                      ->aclEntries.first()
@@ -282,13 +309,13 @@ TEST_F(FileManagementViewTest, ReselectingDiscardsUnappliedEdits) {
 }
 
 TEST_F(FileManagementViewTest, DeleteRemovesTheEntryAndWritesAtOnce) {
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     const int count = table->model()->rowCount();
     ASSERT_GE(count, 1);
     clickRow(0);
     ASSERT_TRUE(button(QStringLiteral("files.delete"))->isEnabled());
     button(QStringLiteral("files.delete"))->click();
-    EXPECT_FALSE(view->selectedACLID().has_value());
+    EXPECT_FALSE(selectedEntry().has_value());
     EXPECT_FALSE(shown(QStringLiteral("files.editor")));
     ASSERT_TRUE(
         waitUntil([&] { return text(QStringLiteral("files.message")).startsWith(QStringLiteral("Wrote ACL")); }));
@@ -297,19 +324,19 @@ TEST_F(FileManagementViewTest, DeleteRemovesTheEntryAndWritesAtOnce) {
 }
 
 TEST_F(FileManagementViewTest, AddThroughTheSheetWritesAndSelectsTheEntry) {
-    view->selectFile(fileID(kShared));
+    ASSERT_NO_FATAL_FAILURE(select(kShared));
     button(QStringLiteral("files.addEntry"))->click();
     ASSERT_TRUE(waitUntil([&] { return addSheet() && addSheet()->isVisible(); }));
     QDialog* dialog = addSheet();
-    EXPECT_EQ(view->addACLTarget(), fileID(kShared));
+    EXPECT_EQ(ViewTest::child<QLabel>(dialog, QStringLiteral("aclSheet.target"))->text(),
+              QStringLiteral("Target: ") + kShared);
     auto* field = ViewTest::child<QLineEdit>(dialog, QStringLiteral("aclSheet.principal"));
     ASSERT_TRUE(field);
     field->clear();
     QTest::keyClicks(field, root->adminUser());
     ViewTest::child<QPushButton>(dialog, QStringLiteral("aclSheet.add"))->click();
     ASSERT_TRUE(waitUntil([&] { return !addSheet(); }));
-    EXPECT_FALSE(view->addACLTarget().has_value());
-    ASSERT_TRUE(waitUntil([&] { return view->selectedACLID().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return selectedEntry().has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return !store->isBusy(); }));
     EXPECT_EQ(principalsOnDisk(kShared), QStringList{root->adminUser()});
     // The status line also says what the item holds, read again after the write.
@@ -317,7 +344,7 @@ TEST_F(FileManagementViewTest, AddThroughTheSheetWritesAndSelectsTheEntry) {
         text(QStringLiteral("files.message"))
             .startsWith(QStringLiteral("Added and wrote ACL: %1 It now holds: user:%1 allow ").arg(root->adminUser())))
         << text(QStringLiteral("files.message")).toStdString();
-    EXPECT_EQ(view->selectedACLID(), store->fileActions()->fileNode(fileID(kShared))->aclEntries.first().id);
+    EXPECT_EQ(selectedEntry(), store->fileActions()->fileNode(fileID(kShared))->aclEntries.first().id);
     EXPECT_TRUE(shown(QStringLiteral("files.editor")));
 }
 
@@ -326,7 +353,7 @@ TEST_F(FileManagementViewTest, GearMenuFollowsTheSelection) {
     auto* propagate = ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"));
     EXPECT_FALSE(add->isEnabled());
     EXPECT_FALSE(propagate->isEnabled());
-    view->selectFile(fileID(kShared));
+    ASSERT_NO_FATAL_FAILURE(select(kShared));
     EXPECT_TRUE(add->isEnabled());
     EXPECT_TRUE(propagate->isEnabled());
     // A selection the store no longer resolves shows the placeholder.
@@ -336,24 +363,23 @@ TEST_F(FileManagementViewTest, GearMenuFollowsTheSelection) {
 }
 
 TEST_F(FileManagementViewTest, RefreshKeepsOrDropsTheSelection) {
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     clickRow(0);
-    const std::optional<QUuid> entry = view->selectedACLID();
-    QCoro::waitFor(view->refreshDirectoryTree());
-    EXPECT_EQ(view->selectedFileID(), fileID(kBrief));
-    EXPECT_EQ(view->selectedACLID(), entry);
+    const std::optional<QUuid> entry = selectedEntry();
+    ASSERT_NO_FATAL_FAILURE(refreshTree([&] { return messageStartsWith(QStringLiteral("Read brief.pdf")); }));
+    EXPECT_EQ(text(QStringLiteral("files.path")), kBrief);
+    EXPECT_EQ(selectedEntry(), entry);
     EXPECT_TRUE(text(QStringLiteral("files.message")).startsWith(QStringLiteral("Read brief.pdf")));
 
     ASSERT_TRUE(QFile::remove(Platform::systemPath(kBrief)));
-    QCoro::waitFor(view->refreshDirectoryTree());
-    EXPECT_FALSE(view->selectedFileID().has_value());
-    EXPECT_FALSE(view->selectedACLID().has_value());
+    ASSERT_NO_FATAL_FAILURE(refreshTree([&] { return shown(QStringLiteral("files.placeholder")); }));
+    EXPECT_FALSE(selectedEntry().has_value());
     EXPECT_TRUE(shown(QStringLiteral("files.placeholder")));
     EXPECT_TRUE(tree->selectionModel()->selectedRows().isEmpty());
 }
 
 TEST_F(FileManagementViewTest, FooterShowsTheHintWithoutAMessageAndFollowsTheLanguage) {
-    view->selectFile(fileID(kShared));
+    ASSERT_NO_FATAL_FAILURE(select(kShared));
     seed(store).setLastOperationMessage(std::nullopt);
     EXPECT_EQ(text(QStringLiteral("files.message")),
               QStringLiteral("Adding an entry writes to disk immediately; click “Apply” after editing permissions"));
@@ -366,13 +392,13 @@ TEST_F(FileManagementViewTest, FooterShowsTheHintWithoutAMessageAndFollowsTheLan
 // A language switch starts a refresh that replaces the tree with lists never read; the selected file's entries are
 // read again, and Apply, with nothing changed, writes nothing.
 TEST_F(FileManagementViewTest, ALanguageSwitchWithAFileSelectedKeepsItsEntriesAndApplyWritesNothing) {
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     const QStringList before = root->listedACL(kBrief);
     ASSERT_FALSE(before.isEmpty());
     ASSERT_EQ(table->model()->rowCount(), before.size());
     lang->setLanguage(AppLanguage::zhHans);
     seed(store).setFileRoots(SystemDiscovery::discoverMountedVolumeRoots(2, 30));
-    EXPECT_EQ(table->model()->rowCount(), before.size());
+    ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == before.size(); }));
     root->clearJournal();
     button(QStringLiteral("files.apply"))->click();
     ASSERT_TRUE(waitUntil([&] {
@@ -386,7 +412,7 @@ TEST_F(FileManagementViewTest, ALanguageSwitchWithAFileSelectedKeepsItsEntriesAn
 
 TEST_F(FileManagementViewTest, PropagateAsksWithTheCountAndACancelWritesNothing) {
     const QString projects = QStringLiteral("/Volumes/Media/Projects");
-    view->selectFile(fileID(projects));
+    ASSERT_NO_FATAL_FAILURE(select(projects));
     root->clearJournal();
     button(QStringLiteral("files.propagateChildren"))->click();
     ASSERT_TRUE(waitUntil([&] { return propagateBox() && propagateBox()->isVisible(); }));
@@ -411,7 +437,7 @@ TEST_F(FileManagementViewTest, PropagateAsksWithTheCountAndACancelWritesNothing)
 }
 
 TEST_F(FileManagementViewTest, PropagateWaitsWhileTheStoreIsBusyInToolbarAndMenu) {
-    view->selectFile(fileID(kShared));
+    ASSERT_NO_FATAL_FAILURE(select(kShared));
     auto* menuPropagate = ViewTest::child<QAction>(view.get(), QStringLiteral("files.propagate"));
     ASSERT_TRUE(menuPropagate->isEnabled());
     root->addFault(QJsonObject{{QStringLiteral("tool"), QStringLiteral("chmod")}, {QStringLiteral("sleep"), 1.0}});
@@ -429,14 +455,14 @@ TEST_F(FileManagementViewTest, PropagateWaitsWhileTheStoreIsBusyInToolbarAndMenu
 }
 
 TEST_F(FileManagementViewTest, AnEntryGoneAfterARereadIsNoLongerSelectedOrDeletable) {
-    view->selectFile(fileID(kBrief));
+    ASSERT_NO_FATAL_FAILURE(select(kBrief));
     clickRow(0);
     ASSERT_TRUE(button(QStringLiteral("files.delete"))->isEnabled());
     // Another administrator clears the item's ACL; the next reread finds no entry.
     ProcessTimeout::run(Platform::systemPath(QStringLiteral("/bin/chmod")),
                         {QStringLiteral("-N"), Platform::systemPath(kBrief)}, 5);
-    QCoro::waitFor(view->refreshDirectoryTree());
-    EXPECT_FALSE(view->selectedACLID().has_value());
+    ASSERT_NO_FATAL_FAILURE(refreshTree([&] { return messageStartsWith(QStringLiteral("Read brief.pdf")); }));
+    EXPECT_FALSE(selectedEntry().has_value());
     EXPECT_FALSE(button(QStringLiteral("files.delete"))->isEnabled());
     EXPECT_FALSE(shown(QStringLiteral("files.editor")));
 }
@@ -450,21 +476,21 @@ TEST_F(FileManagementViewTest, OddNamesAndLinksAreShownForWhatTheyAre) {
     ASSERT_TRUE(QDir().mkpath(outside));
     const QString link = kShared + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QFile::link(outside, Platform::systemPath(link)));
-    QCoro::waitFor(view->refreshDirectoryTree());
+    ASSERT_NO_FATAL_FAILURE(refreshTree([] { return true; }));
 
     auto* model = qobject_cast<FileTreeModel*>(tree->model());
     const QModelIndex oddRow = model->indexOf(fileID(odd));
     ASSERT_TRUE(oddRow.isValid());
     EXPECT_EQ(oddRow.data().toString(), QStringLiteral("two\u23CElines\u21E5name"));
     EXPECT_EQ(oddRow.data(Qt::ToolTipRole).toString(), QStringLiteral("two\u23CElines\u21E5name"));
-    view->selectFile(fileID(odd));
+    ASSERT_NO_FATAL_FAILURE(select(odd));
     EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("two\u23CElines\u21E5name · File"));
     EXPECT_EQ(text(QStringLiteral("files.path")), kShared + QStringLiteral("/two\u23CElines\u21E5name"));
 
     const QModelIndex linkRow = model->indexOf(fileID(link));
     ASSERT_TRUE(linkRow.isValid());
     EXPECT_FALSE(model->hasChildren(linkRow));
-    view->selectFile(fileID(link));
+    ASSERT_NO_FATAL_FAILURE(select(link));
     EXPECT_EQ(text(QStringLiteral("files.nodeLine")), QStringLiteral("elsewhere · Symbolic Link"));
     for (const QString& name : {QStringLiteral("files.addEntry"), QStringLiteral("files.delete"),
                                 QStringLiteral("files.propagateChildren"), QStringLiteral("files.apply")})

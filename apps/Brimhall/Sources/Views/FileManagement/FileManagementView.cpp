@@ -161,21 +161,17 @@ QCoro::Task<> FileManagementView::refreshDirectoryTree() {
         co_return;
     ++m_treeRefreshes;
     co_await store->fileActions()->refreshFileRoots();
+    // The entry selection waits for the reread of the selected node, which decides whether it stays.
+    if (self && store && m_selectedFileID && store->fileActions()->fileNode(*m_selectedFileID))
+        co_await store->fileActions()->reloadFileACL(*m_selectedFileID);
     if (!self)
         co_return;
     --m_treeRefreshes;
-    if (!store || !m_selectedFileID) {
-        updatePane();
-        co_return;
-    }
-    if (!store->fileActions()->fileNode(*m_selectedFileID)) {
+    if (store && m_selectedFileID && !store->fileActions()->fileNode(*m_selectedFileID)) {
         m_selectedFileID.reset();
         m_selectedACLID.reset();
         m_browser->showSelection(m_selectedFileID);
-        updatePane();
-        co_return;
     }
-    store->fileActions()->reloadFileACL(*m_selectedFileID);
     updatePane();
 }
 

@@ -27,9 +27,11 @@ public:
     FileManagementView(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
     ~FileManagementView() override;
 
-    std::optional<QUuid> selectedFileID() const { return m_selectedFileID; }
-    std::optional<QUuid> selectedACLID() const { return m_selectedACLID; }
-    std::optional<QUuid> addACLTarget() const { return m_addACLTarget; }
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     // The selected node as the store holds it now.
     std::optional<FileNode> selectedNode() const;
     bool isVolumeRoot(const FileNode& node) const;
@@ -42,11 +44,6 @@ public:
     // Rescans the trees and settles the selection; never throws.
     QCoro::Task<> refreshDirectoryTree();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void retranslate();
     void rootsChanged();
     // Gives the panes what the selection and the store show now.
