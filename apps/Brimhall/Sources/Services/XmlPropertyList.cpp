@@ -1,0 +1,226 @@
+#include "Services/XmlPropertyList.h"
+
+#include <QDateTime>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QXmlStreamReader>
+
+namespace XmlPropertyList {
+
+namespace {
+
+// The text reaches the reader in pieces: a copy of the whole document in its encoding is never made.
+constexpr qsizetype kPiece = 256 * 1024;
+// Deeper than any property list a tool prints; a bound keeps the reading's recursion finite.
+constexpr int kDeepest = 64;
+
+class Reader {
+public:
+    explicit Reader(QStringView text) : m_text(text) {
+        // Blanks before the declaration are no XML, but tools print them.
+        while (!m_text.isEmpty() && m_text.front().isSpace())
+            m_text = m_text.sliced(1);
+    }
+
+    // Past the prologue, into <plist>: whether it is there.
+    bool openDocument() {
+        for (;;) {
+            switch (next()) {
+            case QXmlStreamReader::StartDocument:
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                continue;
+            case QXmlStreamReader::Characters:
+                if (m_xml.isWhitespace())
+                    continue;
+                return false;
+            case QXmlStreamReader::StartElement:
+                return m_xml.name() == QLatin1String("plist");
+            default:
+                return false;
+            }
+        }
+    }
+
+    // The start of the next element inside the open one: true at a start, false at the open one's end (or a
+    // fault, which `failed` then tells).
+    bool nextChild() {
+        for (;;) {
+            switch (next()) {
+            case QXmlStreamReader::StartElement:
+                return true;
+            case QXmlStreamReader::EndElement:
+                return false;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                continue;
+            case QXmlStreamReader::Characters:
+                if (m_xml.isWhitespace())
+                    continue;
+                m_failed = true;
+                return false;
+            default:
+                m_failed = true;
+                return false;
+            }
+        }
+    }
+
+    // The value whose start element was just read, up to and with its end element.
+    std::optional<QVariant> value(int depth = 0) {
+        if (depth > kDeepest)
+            return std::nullopt;
+        const QStringView name = m_xml.name();
+        if (name == QLatin1String("array")) {
+            QVariantList list;
+            while (nextChild()) {
+                std::optional<QVariant> element = value(depth + 1);
+                if (!element)
+                    return std::nullopt;
+                list.append(*std::move(element));
+            }
+            return m_failed ? std::nullopt : std::optional<QVariant>(list);
+        }
+        if (name == QLatin1String("dict")) {
+            QVariantMap map;
+            while (nextChild()) {
+                if (m_xml.name() != QLatin1String("key"))
+                    return std::nullopt;
+                const std::optional<QString> key = text();
+                if (!key || !nextChild())
+                    return std::nullopt;
+                std::optional<QVariant> element = value(depth + 1);
+                if (!element)
+                    return std::nullopt;
+                map.insert(*key, *std::move(element));
+            }
+            return m_failed ? std::nullopt : std::optional<QVariant>(map);
+        }
+        const bool isTrue = name == QLatin1String("true");
+        if (isTrue || name == QLatin1String("false")) {
+            const std::optional<QString> inside = text();
+            return inside && inside->isEmpty() ? std::optional<QVariant>(isTrue) : std::nullopt;
+        }
+        const QString kind = name.toString();
+        const std::optional<QString> inside = text();
+        if (!inside)
+            return std::nullopt;
+        if (kind == QLatin1String("string"))
+            return QVariant(*inside);
+        if (kind == QLatin1String("integer")) {
+            bool ok = false;
+            const qint64 n = inside->trimmed().toLongLong(&ok);
+            return ok ? std::optional<QVariant>(n) : std::nullopt;
+        }
+        if (kind == QLatin1String("real")) {
+            bool ok = false;
+            const double d = inside->trimmed().toDouble(&ok);
+            return ok ? std::optional<QVariant>(d) : std::nullopt;
+        }
+        if (kind == QLatin1String("date")) {
+            const QDateTime at = QDateTime::fromString(inside->trimmed(), Qt::ISODate);
+            return at.isValid() ? std::optional<QVariant>(at) : std::nullopt;
+        }
+        if (kind == QLatin1String("data"))
+            return QVariant(QByteArray::fromBase64(inside->toLatin1()));
+        return std::nullopt;
+    }
+
+    // Whether the open element and the document end here.
+    bool closeDocument() {
+        if (nextChild() || m_failed)
+            return false;
+        for (;;) {
+            switch (next()) {
+            case QXmlStreamReader::EndDocument:
+                return true;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                continue;
+            case QXmlStreamReader::Characters:
+                if (m_xml.isWhitespace())
+                    continue;
+                return false;
+            default:
+                return false;
+            }
+        }
+    }
+
+    bool failed() const { return m_failed; }
+    // Whether the element just started is named `name`.
+    bool isAt(QLatin1String name) const { return m_xml.name() == name; }
+
+private:
+    QXmlStreamReader::TokenType next() {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError ||
+                m_fed == m_text.size())
+                return token;
+            feed();
+        }
+    }
+
+    void feed() {
+        qsizetype size = std::min(kPiece, m_text.size() - m_fed);
+        // A surrogate pair stays in one piece.
+        if (m_fed + size < m_text.size() && m_text[m_fed + size - 1].isHighSurrogate())
+            ++size;
+        m_xml.addData(m_text.sliced(m_fed, size).toUtf8());
+        m_fed += size;
+    }
+
+    // The text of an element that holds text only, up to its end.
+    std::optional<QString> text() {
+        QString out;
+        for (;;) {
+            switch (next()) {
+            case QXmlStreamReader::Characters:
+                out += m_xml.text();
+                continue;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                continue;
+            case QXmlStreamReader::EndElement:
+                return out;
+            default:
+                m_failed = true;
+                return std::nullopt;
+            }
+        }
+    }
+
+    QStringView m_text;
+    qsizetype m_fed = 0;
+    QXmlStreamReader m_xml;
+    bool m_failed = false;
+};
+
+} // namespace
+
+std::optional<QVariant> read(QStringView text) {
+    Reader reader(text);
+    if (!reader.openDocument() || !reader.nextChild())
+        return std::nullopt;
+    std::optional<QVariant> root = reader.value();
+    if (!root || !reader.closeDocument())
+        return std::nullopt;
+    return root;
+}
+
+bool forEachElement(QStringView text, const std::function<void(const QVariant&)>& take) {
+    Reader reader(text);
+    if (!reader.openDocument() || !reader.nextChild() || !reader.isAt(QLatin1String("array")))
+        return false;
+    while (reader.nextChild()) {
+        const std::optional<QVariant> element = reader.value(1);
+        if (!element)
+            return false;
+        take(*element);
+    }
+    return !reader.failed() && reader.closeDocument();
+}
+
+} // namespace XmlPropertyList
