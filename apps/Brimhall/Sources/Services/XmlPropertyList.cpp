@@ -109,9 +109,14 @@ public:
         if (kind == QLatin1String("string"))
             return QVariant(*inside);
         if (kind == QLatin1String("integer")) {
+            // 64 bits without a sign, as the library keeps them: past 2^63 - 1 a pattern reads as a negative number.
+            const QString digits = inside->trimmed();
             bool ok = false;
-            const qint64 n = inside->trimmed().toLongLong(&ok);
-            return ok ? std::optional<QVariant>(n) : std::nullopt;
+            const qint64 n = digits.toLongLong(&ok);
+            if (ok)
+                return QVariant(n);
+            const quint64 u = digits.toULongLong(&ok);
+            return ok ? std::optional<QVariant>(qint64(u)) : std::nullopt;
         }
         if (kind == QLatin1String("real")) {
             bool ok = false;
@@ -168,7 +173,8 @@ private:
         // A surrogate pair stays in one piece.
         if (m_fed + size < m_text.size() && m_text[m_fed + size - 1].isHighSurrogate())
             ++size;
-        m_xml.addData(m_text.sliced(m_fed, size).toUtf8());
+        // As text: the reader then keeps to it whatever encoding the declaration names.
+        m_xml.addData(m_text.sliced(m_fed, size).toString());
         m_fed += size;
     }
 

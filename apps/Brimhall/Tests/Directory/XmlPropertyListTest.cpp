@@ -25,6 +25,7 @@ TEST(XmlPropertyList, ReadsWhatThePropertyListLibraryReads) {
         QStringLiteral("<array><string><![CDATA[a <b> c]]></string><string>  two  blanks\nand a line  </string>"
                        "<string>😀 beyond the first plane</string></array>"),
         QStringLiteral("<dict><key>n</key><integer>-5</integer><key>big</key><integer>9223372036854775807</integer>"
+                       "<key>bigger</key><integer>18446744073709551615</integer>"
                        "<key>r</key><real>2.5</real><key>t</key><true/><key>f</key><false/>"
                        "<key>when</key><date>2024-03-01T12:30:05Z</date><key>bytes</key><data>aGVsbG8=</data>"
                        "<key>empty</key><dict/><key>nested</key><array><array><string>x</string></array></array>"
@@ -40,6 +41,10 @@ TEST(XmlPropertyList, ReadsWhatThePropertyListLibraryReads) {
         // Leading blanks are read past, as the tools' output has them.
         EXPECT_EQ(XmlPropertyList::read(QStringLiteral("\n  ") + xml), library) << body.toStdString();
     }
+    // The text is read as it was decoded, whatever encoding its declaration names.
+    const QString latin = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist version=\"1.0\">"
+                                         "<string>陈伟 Zoë</string></plist>");
+    EXPECT_EQ(XmlPropertyList::read(latin), QVariant(QStringLiteral("陈伟 Zoë")));
 }
 
 // A list at the root is handed over element by element, each as the whole document's read holds it.
