@@ -24,47 +24,20 @@ public:
 
     // Past the prologue, into <plist>: whether it is there.
     bool openDocument() {
-        for (;;) {
-            switch (next()) {
-            case QXmlStreamReader::StartDocument:
-            case QXmlStreamReader::DTD:
-            case QXmlStreamReader::Comment:
-            case QXmlStreamReader::ProcessingInstruction:
-                continue;
-            case QXmlStreamReader::Characters:
-                if (m_xml.isWhitespace())
-                    continue;
-                return false;
-            case QXmlStreamReader::StartElement:
-                return m_xml.name() == QLatin1String("plist");
-            default:
-                return false;
-            }
-        }
+        QXmlStreamReader::TokenType token = marked();
+        while (token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::DTD)
+            token = marked();
+        return token == QXmlStreamReader::StartElement && isAt(QLatin1String("plist"));
     }
 
     // The start of the next element inside the open one: true at a start, false at the open one's end (or a
     // fault, which `failed` then tells).
     bool nextChild() {
-        for (;;) {
-            switch (next()) {
-            case QXmlStreamReader::StartElement:
-                return true;
-            case QXmlStreamReader::EndElement:
-                return false;
-            case QXmlStreamReader::Comment:
-            case QXmlStreamReader::ProcessingInstruction:
-                continue;
-            case QXmlStreamReader::Characters:
-                if (m_xml.isWhitespace())
-                    continue;
-                m_failed = true;
-                return false;
-            default:
-                m_failed = true;
-                return false;
-            }
-        }
+        const QXmlStreamReader::TokenType token = marked();
+        if (token == QXmlStreamReader::StartElement)
+            return true;
+        m_failed = m_failed || token != QXmlStreamReader::EndElement;
+        return false;
     }
 
     // The value whose start element was just read, up to and with its end element.
@@ -136,21 +109,7 @@ public:
     bool closeDocument() {
         if (nextChild() || m_failed)
             return false;
-        for (;;) {
-            switch (next()) {
-            case QXmlStreamReader::EndDocument:
-                return true;
-            case QXmlStreamReader::Comment:
-            case QXmlStreamReader::ProcessingInstruction:
-                continue;
-            case QXmlStreamReader::Characters:
-                if (m_xml.isWhitespace())
-                    continue;
-                return false;
-            default:
-                return false;
-            }
-        }
+        return marked() == QXmlStreamReader::EndDocument;
     }
 
     bool failed() const { return m_failed; }
@@ -158,6 +117,17 @@ public:
     bool isAt(QLatin1String name) const { return m_xml.name() == name; }
 
 private:
+    // The next token that marks the document's structure: comments, processing instructions and blanks between
+    // elements are passed over.
+    QXmlStreamReader::TokenType marked() {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token != QXmlStreamReader::Comment && token != QXmlStreamReader::ProcessingInstruction &&
+                !(token == QXmlStreamReader::Characters && m_xml.isWhitespace()))
+                return token;
+        }
+    }
+
     QXmlStreamReader::TokenType next() {
         for (;;) {
             const QXmlStreamReader::TokenType token = m_xml.readNext();
