@@ -69,6 +69,12 @@ TEST(XmlPropertyList, RootListElementsOneByOne) {
     EXPECT_EQ(count, 40000);
     EXPECT_TRUE(inOrder);
 
+    // Each element is handed over as it is read, before the rest of the text is: a document cut short has given
+    // its first elements by the time it is found to be none.
+    int beforeTheCut = 0;
+    EXPECT_FALSE(XmlPropertyList::forEachElement(large.chopped(20), [&](const QVariant&) { ++beforeTheCut; }));
+    EXPECT_GE(beforeTheCut, 39000);
+
     int none = 0;
     EXPECT_FALSE(
         XmlPropertyList::forEachElement(document(QStringLiteral("<dict/>")), [&](const QVariant&) { ++none; }));
