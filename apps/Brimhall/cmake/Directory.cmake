@@ -9,6 +9,7 @@ tolvane_add_test(NAME test_directory
         ${BRIMHALL_TESTS}/Directory/DirectorySignInTest.cpp
         ${BRIMHALL_TESTS}/Directory/DirectoryWriteTest.cpp
         ${BRIMHALL_TESTS}/Directory/DirectoryEndToEndTest.cpp
+        ${BRIMHALL_TESTS}/Directory/XmlPropertyListTest.cpp
     LIBS BrimhallServices)
 # The directory refresh through the store: a site-sized node and unreadable records.
 tolvane_add_test(NAME test_directory_refresh

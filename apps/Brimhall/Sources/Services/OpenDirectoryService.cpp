@@ -352,21 +352,18 @@ QCoro::Task<DsclRecord> dsclReadRecord(AuthSession* localAuth, DirectorySession 
 // One record type's readable records as model values, with the count of the skipped ones and the records that
 // repeat a listed name or id; nothing when the output is no property list of records.
 std::optional<ListedDirectory> listingIn(const QString& out, DsclRecordType type) {
-    const std::optional<DsclReadAll> read = parseDsclReadAll(out, type);
+    ListedDirectory listed;
+    // Each record becomes its model value as it is read: the records are never all held at once.
+    const std::optional<DsclReadAll> read = parseDsclReadAll(out, type, [&listed, type](DsclRecord&& record) {
+        if (type == DsclRecordType::users)
+            listed.users << userFromRecord(recordShortName(record), record);
+        else
+            listed.groups << groupFromRecord(recordShortName(record), record);
+    });
     if (!read)
         return std::nullopt;
-    ListedDirectory listed;
     listed.skippedRecords = read->skipped;
     listed.duplicateRecords = read->duplicates;
-    if (type == DsclRecordType::users) {
-        listed.users.reserve(read->records.size());
-        for (const DsclRecord& record : read->records)
-            listed.users << userFromRecord(recordShortName(record), record);
-    } else {
-        listed.groups.reserve(read->records.size());
-        for (const DsclRecord& record : read->records)
-            listed.groups << groupFromRecord(recordShortName(record), record);
-    }
     return listed;
 }
 

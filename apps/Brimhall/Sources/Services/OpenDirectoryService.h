@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -131,6 +132,10 @@ struct DsclReadAll {
 };
 // Nothing when the output is no property list of records (an empty output included): then the run gave no answer.
 std::optional<DsclReadAll> parseDsclReadAll(const QString& output, DsclRecordType type);
+// The same, each listed record handed to `take` as it is read rather than kept in `records`: a large listing is
+// never held as records and as what they become at once.
+std::optional<DsclReadAll> parseDsclReadAll(const QString& output, DsclRecordType type,
+                                            const std::function<void(DsclRecord&&)>& take);
 // The record's short name: the first value of its RecordName.
 QString recordShortName(const DsclRecord& record);
 // The numeric values of "-list PATH ATTRIBUTE" output ("name   value" lines); other lines are skipped.
@@ -144,7 +149,7 @@ DirectoryGroup groupFromRecord(const QString& shortName, const DsclRecord& recor
 QString placeholderEmail(const QString& shortName);
 
 const QSet<QString>& systemGroupNames();
-ListedDirectory stripSystemAccounts(const ListedDirectory& listed);
+ListedDirectory stripSystemAccounts(ListedDirectory listed);
 
 // Short names and member names the client writes: ^[A-Za-z_][A-Za-z0-9_.-]*$.
 bool isValidRecordName(const QString& name);

@@ -3,7 +3,7 @@
 #include "Runner/TextRules.h"
 #include "Services/OpenDirectoryService.h"
 #include "Services/SystemDiscovery.h"
-#include "Services/SystemDiscoveryVolumeConfig.h"
+#include "Services/XmlPropertyList.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -63,10 +63,6 @@ std::optional<DsclRecord> recordFromDict(const QVariant& value) {
     return record;
 }
 
-std::optional<QVariant> plistOf(const QString& output) {
-    return SystemDiscovery::readPropertyList(output.trimmed().toUtf8());
-}
-
 } // namespace
 
 UiText ServiceError::message() const {
@@ -112,7 +108,7 @@ QStringList readAllAttributes(DsclRecordType type) {
 }
 
 std::optional<DsclRecord> parseDsclPlistRecord(const QString& output) {
-    const std::optional<QVariant> plist = plistOf(output);
+    const std::optional<QVariant> plist = XmlPropertyList::read(output);
     return plist ? recordFromDict(*plist) : std::nullopt;
 }
 
@@ -125,33 +121,42 @@ bool isReadableRecord(const DsclRecord& record, DsclRecordType type) {
     return oneNumber("PrimaryGroupID") && (type == DsclRecordType::groups || oneNumber("UniqueID"));
 }
 
-std::optional<DsclReadAll> parseDsclReadAll(const QString& output, DsclRecordType type) {
+std::optional<DsclReadAll> parseDsclReadAll(const QString& output, DsclRecordType type,
+                                            const std::function<void(DsclRecord&&)>& take) {
     // With "-plist" dscl always prints a document, an empty list for no records: no output is no answer.
-    const std::optional<QVariant> plist = plistOf(output);
-    if (!plist || plist->typeId() != QMetaType::QVariantList)
-        return std::nullopt;
     const QString idKey = type == DsclRecordType::users ? QStringLiteral("UniqueID") : QStringLiteral("PrimaryGroupID");
     DsclReadAll out;
     QSet<QString> names;
     QSet<qint64> ids;
-    for (const QVariant& element : plist->toList()) {
-        const std::optional<DsclRecord> record = recordFromDict(element);
+    const bool whole = XmlPropertyList::forEachElement(output, [&](const QVariant& element) {
+        std::optional<DsclRecord> record = recordFromDict(element);
         if (!record || !isReadableRecord(*record, type)) {
             ++out.skipped;
-            continue;
+            return;
         }
         // A second record of a listed name or id is not listed: an action on its row would reach another record.
         const QString name = recordShortName(*record);
         const qint64 id = *parseSignedDecimal(record->value(idKey));
         if (names.contains(name) || ids.contains(id)) {
             out.duplicates << QStringLiteral("%1 (%2)").arg(name).arg(id);
-            continue;
+            return;
         }
         names.insert(name);
         ids.insert(id);
-        out.records << *record;
-    }
+        take(*std::move(record));
+    });
+    if (!whole)
+        return std::nullopt;
     return out;
+}
+
+std::optional<DsclReadAll> parseDsclReadAll(const QString& output, DsclRecordType type) {
+    QList<DsclRecord> records;
+    std::optional<DsclReadAll> read =
+        parseDsclReadAll(output, type, [&records](DsclRecord&& record) { records.append(std::move(record)); });
+    if (read)
+        read->records = std::move(records);
+    return read;
 }
 
 QString recordShortName(const DsclRecord& record) {
@@ -274,28 +279,21 @@ const QSet<QString>& systemGroupNames() {
     return names;
 }
 
-ListedDirectory stripSystemAccounts(const ListedDirectory& listed) {
+ListedDirectory stripSystemAccounts(ListedDirectory listed) {
     auto hiddenPrefix = [](const QString& name) {
         return name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1String("com.apple"));
     };
-    ListedDirectory out;
-    out.source = listed.source;
-    out.skippedRecords = listed.skippedRecords;
-    out.duplicateRecords = listed.duplicateRecords;
-    for (const DirectoryUser& user : listed.users) {
+    // In place: a large listing is not copied to be sifted.
+    listed.users.removeIf([&](const DirectoryUser& user) {
         const QString& n = user.shortName;
-        if (n == QLatin1String("root") || n == QLatin1String("nobody") || n == QLatin1String("daemon") ||
-            hiddenPrefix(n))
-            continue;
-        out.users << user;
-    }
-    for (const DirectoryGroup& group : listed.groups) {
-        if (hiddenPrefix(group.shortName) || systemGroupNames().contains(group.shortName) ||
-            (group.gid >= 1 && group.gid <= 99))
-            continue;
-        out.groups << group;
-    }
-    return out;
+        return n == QLatin1String("root") || n == QLatin1String("nobody") || n == QLatin1String("daemon") ||
+               hiddenPrefix(n);
+    });
+    listed.groups.removeIf([&](const DirectoryGroup& group) {
+        return hiddenPrefix(group.shortName) || systemGroupNames().contains(group.shortName) ||
+               (group.gid >= 1 && group.gid <= 99);
+    });
+    return listed;
 }
 
 bool isValidRecordName(const QString& name) {

@@ -223,7 +223,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     std::optional<OpenDirectoryService::ListedDirectory> stripped;
     if (listing) {
         QFuture<OpenDirectoryService::ListedDirectory> sifting =
-            QtConcurrent::run([read = *std::move(listing)] { return OpenDirectoryService::stripSystemAccounts(read); });
+            QtConcurrent::run([read = *std::move(listing)]() mutable {
+                return OpenDirectoryService::stripSystemAccounts(std::move(read));
+            });
         stripped = co_await sifting;
     }
 

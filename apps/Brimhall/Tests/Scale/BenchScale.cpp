@@ -418,7 +418,7 @@ int main(int argc, char** argv) {
         fflush(stdout);
     }
     if (directoryOnly) {
-        printf("peak resident memory: %ld MB (target < 300 at 5,000 users)\n", peakRssMB());
+        printf("peak resident memory: %ld MB (target < 300 at 5,000 users, < 370 at 50,000)\n", peakRssMB());
         return 0;
     }
 
