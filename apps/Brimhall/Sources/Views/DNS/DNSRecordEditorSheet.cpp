@@ -36,7 +36,8 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     : QWidget(parent), m_record(std::move(record)), m_onSave(std::move(onSave)), m_lang(lang),
       m_frame(new SheetFrame(this)) {
     setObjectName(QStringLiteral("dnsRecordEditorSheet"));
-    setFixedWidth(420);
+    // 420 with the frame's edge.
+    setFixedWidth(420 - 2);
     // Every text follows the language, which the sheet's own switch may change while it is up.
     const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
     LiveText::label(lang, header.title, m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle"));

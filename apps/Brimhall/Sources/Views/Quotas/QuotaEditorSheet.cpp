@@ -26,8 +26,8 @@ QuotaEditorSheet::QuotaEditorSheet(LanguageManager* lang, const QString& volumeN
     : QWidget(parent), m_lang(lang), m_volumeName(volumeName), m_draft(entry, directoryUsers, directoryGroups),
       m_onSave(std::move(onSave)) {
     setObjectName(QStringLiteral("quotaEditorSheet"));
-    // The width stays fixed; the height follows the content (see fitHeight).
-    setFixedWidth(460);
+    // The width stays fixed, 460 with the frame's edge; the height follows the content (see fitHeight).
+    setFixedWidth(460 - 2);
     m_frame = new SheetFrame(this);
     // The sheets' one header: the title over the volume line.
     const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
