@@ -103,6 +103,8 @@ TEST_F(QuotaEditorSheetTest, EveryFieldSitsOnALabelledRow) {
         return out;
     }();
     EXPECT_FALSE(shown.contains(QStringLiteral("Pick OD user")));
+    // The hidden row leaves no blank band: the form is shorter by about a row.
+    EXPECT_LT(plain->height(), sheet->height() - 20);
 }
 
 TEST_F(QuotaEditorSheetTest, PickerFollowsTheKindAndAKindChangeClearsTheName) {
