@@ -124,6 +124,13 @@ UiText UiText::asMessage() const {
     return message;
 }
 
+UiText UiText::leadingCharacters(int count) const {
+    UiText cut = *this;
+    if (m_kind == Kind::raw || m_kind == Kind::tool)
+        cut.m_text = prefixCharacters(m_text, count);
+    return cut;
+}
+
 QString UiText::render(AppLanguage language) const {
     const QString whole = renderWhole(language);
     if (m_characterLimit <= 0 || whole.size() <= m_characterLimit)

@@ -41,7 +41,6 @@ public:
     bool isEmpty() const {
         return m_kind == Kind::none || (m_kind != Kind::key && m_text.isEmpty() && m_args.isEmpty());
     }
-    bool isRaw() const { return m_kind == Kind::raw || m_kind == Kind::tool; }
     bool isToolOutput() const { return m_kind == Kind::tool; }
     // The table key; empty for a raw value or a list.
     QString key() const { return m_kind == Kind::key ? m_text : QString(); }
@@ -63,6 +62,9 @@ public:
     static constexpr int messageCharacters = 800;
     // This text as a message: rendered, at most `messageCharacters` characters, the last an ellipsis when cut.
     UiText asMessage() const;
+    // The same text with a raw value or a tool's lines cut to their first `count` characters, as data; a key or a list
+    // stays whole, its length being the language's.
+    UiText leadingCharacters(int count) const;
     // The first `count` characters (grapheme clusters) of `text`: the one rule every cut follows.
     static QString prefixCharacters(const QString& text, int count);
 

@@ -50,6 +50,12 @@ QString unixTimeText() {
     return QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'g', QLocale::FloatingPointShortest);
 }
 
+// A text as part of an entry's id: its data (keys, parameters, raw values) hashed, never a rendering, where two texts
+// may read alike in one language.
+QString idText(const UiText& text) {
+    return QString::number(qHash(text, 0), 16);
+}
+
 SANLogEntry makeEntry(const QString& idKey, SANLogSeverity severity, const UiText& source, const UiText& title,
                       const UiText& detail, SANAsset asset) {
     SANLogEntry entry;
@@ -256,7 +262,7 @@ QCoro::Task<SnapshotData> LiveXsanBackend::refreshSnapshot() {
             }
         }
         if (failure) {
-            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-err:") + failure->render(AppLanguage::zhHans),
+            snapshot.logs.prepend(makeEntry(QStringLiteral("op:xsanctl-err:") + idText(*failure),
                                             SANLogSeverity::warning, t("log.source.volume"),
                                             t("log.volumes.refreshFailed"), *failure, SANAsset::volumes));
             snapshot.volumeListingFailure = failure;
@@ -480,8 +486,8 @@ QList<XsanLUN> recordLUNScan(SnapshotData& snapshot, const QList<XsanLUN>& luns,
     }
     const UiText message = lastError.isEmpty() ? t("log.luns.noOutput") : lastError;
     snapshot.lunQueryStatus = LUNQueryStatus::failed(message);
-    snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-fail:") + lastError.render(AppLanguage::zhHans),
-                                   SANLogSeverity::warning, t("log.luns.scanFailed"), message));
+    snapshot.logs.prepend(lunEntry(QStringLiteral("op:cvlabel-fail:") + idText(lastError), SANLogSeverity::warning,
+                                   t("log.luns.scanFailed"), message));
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "Services/XsanCLI.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace SystemDiscovery {
@@ -22,6 +23,19 @@ const QString kLDAPv3Folder = QStringLiteral("/Library/Preferences/OpenDirectory
 bool hasLDAPURL(const QStringList& urls) {
     return std::any_of(urls.begin(), urls.end(),
                        [](const QString& u) { return u.toLower().contains(QLatin1String("ldap")); });
+}
+
+// The configuration's role and state are words of state, not names: a known one reads in the interface language,
+// any other as the file has it.
+UiText configurationWord(const QString& word) {
+    static const QHash<QString, const char*> words = {
+        {QStringLiteral("CONTROLLER"), "deploy.word.controller"}, {QStringLiteral("CLIENT"), "deploy.word.client"},
+        {QStringLiteral("RUNNING"), "deploy.word.running"},       {QStringLiteral("STOPPED"), "deploy.word.stopped"},
+        {QStringLiteral("STARTING"), "deploy.word.starting"},     {QStringLiteral("STOPPING"), "deploy.word.stopping"},
+    };
+    if (const auto key = words.constFind(word.trimmed().toUpper()); key != words.constEnd())
+        return tr(key.value());
+    return UiText::raw(word);
 }
 
 } // namespace
@@ -124,8 +138,8 @@ HostDeploymentStatus probeDeployment(const std::optional<QString>& privilegedODS
     bool evidence = false;
     if (config && (config->role.toUpper().contains(QLatin1String("CONTROLLER")) || !config->sanName.isEmpty())) {
         status.mds = MDS::controller;
-        const UiText state = config->state.isEmpty() ? tr("deploy.unknownState") : UiText::raw(config->state);
-        status.mdsDetail = UiText("deploy.roleState", config->role, state);
+        const UiText state = config->state.isEmpty() ? tr("deploy.unknownState") : configurationWord(config->state);
+        status.mdsDetail = UiText("deploy.roleState", configurationWord(config->role), state);
         evidence = true;
     } else if (isXsandRunning(run)) {
         status.mds = MDS::controller;

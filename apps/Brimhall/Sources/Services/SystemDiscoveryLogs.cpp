@@ -7,9 +7,9 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace SystemDiscovery {
 
@@ -218,8 +218,8 @@ QList<SANLogEntry> parseXsanLogLines(const QString& source, const QString& outpu
 
 QList<SANLogEntry> parseUnifiedLogLines(const QString& output, int limit, const QDateTime& now) {
     // The compact style's stamp and type column: "2025-06-02 10:00:00.123 Df ".
-    static const QRegularExpression stamp(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})\s+(\d{2}:\d{2}:\d{2})(?:\.(\d{1,6}))?(?:[+-]\d{4})?\s+(?:[A-Z][a-z]?\s+)?)"));
+    static const QRegularExpression stamp(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})\s+(\d{2}:\d{2}:\d{2})(?:\.(\d{1,6}))?(?:[+-]\d{4})?\s+(?:[A-Z][a-z]?\s+)?)"));
     QList<SANLogEntry> entries;
     const UiText source = tr("log.source.unified");
     for (const QString& line : splitLines(output).mid(0, std::max(limit, 0))) {
@@ -235,18 +235,19 @@ QList<SANLogEntry> parseUnifiedLogLines(const QString& output, int limit, const 
         QDateTime at = now;
         QString message = trimmedText(line);
         if (const QRegularExpressionMatch m = stamp.match(line); m.hasMatch()) {
-            if (auto read = localDateTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                          m.captured(4))) {
+            if (auto read =
+                    localDateTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4))) {
                 const QString fraction = m.captured(5);
                 if (!fraction.isEmpty())
-                    read = read->addMSecs(QStringView(fraction).left(3).toInt() *
-                                          (fraction.size() == 1 ? 100 : fraction.size() == 2 ? 10 : 1));
+                    read = read->addMSecs(QStringView(fraction).left(3).toInt() * (fraction.size() == 1   ? 100
+                                                                                   : fraction.size() == 2 ? 10
+                                                                                                          : 1));
                 at = *read;
                 message = trimmedText(line.mid(m.capturedEnd(0)));
             }
         }
-        entries << entry(QStringLiteral("unified:") + line, at, severity, source,
-                         UiText::raw(logTitle(message, 80)), UiText::raw(line), relatedAssetForXsanLog(line));
+        entries << entry(QStringLiteral("unified:") + line, at, severity, source, UiText::raw(logTitle(message, 80)),
+                         UiText::raw(line), relatedAssetForXsanLog(line));
     }
     return entries;
 }
@@ -261,6 +262,25 @@ QString logTitle(const QString& message, int limit) {
     return trimmedText(cut) + QChar(0x2026);
 }
 
+QList<SANLogEntry> withoutRepeats(const QList<SANLogEntry>& newestFirst, int limit) {
+    struct Key {
+        UiText source, title, detailStart;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHashMulti(0, k.source, k.title, k.detailStart); }
+    };
+    QList<SANLogEntry> kept;
+    std::unordered_set<Key, KeyHash> seen;
+    for (const SANLogEntry& e : newestFirst) {
+        if (kept.size() >= limit)
+            break;
+        if (seen.insert(Key{e.source, e.title, e.detail.leadingCharacters(120)}).second)
+            kept << e;
+    }
+    return kept;
+}
+
 QList<SANLogEntry> discoverXsanLogs(int limit, const ToolRunner& run) {
     // One clock reading for every undated line, so equal times keep the order they were read in.
     const QDateTime now = QDateTime::currentDateTime();
@@ -271,19 +291,7 @@ QList<SANLogEntry> discoverXsanLogs(int limit, const ToolRunner& run) {
 
     std::stable_sort(collected.begin(), collected.end(),
                      [](const SANLogEntry& a, const SANLogEntry& b) { return a.timestamp > b.timestamp; });
-    QList<SANLogEntry> kept;
-    QSet<QString> seen;
-    for (const SANLogEntry& e : std::as_const(collected)) {
-        if (kept.size() >= limit)
-            break;
-        const QString key = e.source.render(AppLanguage::zhHans) + QLatin1Char('|') +
-                            e.title.render(AppLanguage::zhHans) + QLatin1Char('|') +
-                            prefixCharacters(e.detail.render(AppLanguage::zhHans), 120);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept << e;
-    }
+    QList<SANLogEntry> kept = withoutRepeats(collected, limit);
     if (kept.isEmpty()) {
         const UiText detail =
             XsanCLI::isToolchainAvailable() ? tr("log.xsan.notFoundDetail") : tr("log.xsan.notFoundNoTools");

@@ -16,6 +16,10 @@ namespace SystemDiscovery {
 // At most `limit` entries, newest first, repeats dropped; one placeholder entry when nothing is found.
 QList<SANLogEntry> discoverXsanLogs(int limit, const ToolRunner& run = hostToolRunner());
 
+// `newestFirst` without repeats, at most `limit` entries: an entry goes when one kept before it has the same source,
+// title and first 120 characters of detail, compared as data (texts that differ may read alike in one language).
+QList<SANLogEntry> withoutRepeats(const QList<SANLogEntry>& newestFirst, int limit);
+
 // The Xsan log files in reading order, as platform paths.
 QStringList xsanLogFilePaths();
 // "cvlog/<volume>", "ras/<file>" or "Xsan/<file>" for a platform path.

@@ -198,8 +198,12 @@ void RadaVuvod::setFailedOperationMessage(const UiText& value) {
     m_lastOperationFailed = true;
     emit lastOperationMessageChanged();
 }
-void RadaVuvod::setDirectorySourceDescription(const UiText& value) {
-    assign(this, m_directorySourceDescription, value, &RadaVuvod::directorySourceDescriptionChanged);
+void RadaVuvod::setDirectorySourceDescription(const UiText& value, bool listed) {
+    if (m_directorySourceDescription == value && m_directoryListed == listed)
+        return;
+    m_directorySourceDescription = value;
+    m_directoryListed = listed;
+    emit directorySourceDescriptionChanged();
 }
 void RadaVuvod::setLunQueryStatus(const LUNQueryStatus& value) {
     assign(this, m_lunQueryStatus, value, &RadaVuvod::lunQueryStatusChanged);

@@ -117,6 +117,9 @@ public:
     bool isBusy() const { return m_runner->isBusy(); }
     std::optional<UiText> lastOperationMessage() const { return m_lastOperationMessage; }
     UiText directorySourceDescription() const { return m_directorySourceDescription; }
+    // The lists come from a read of the directory: the last one, or the one kept after a read that failed. Changes
+    // with the source description.
+    bool directoryListed() const { return m_directoryListed; }
     LUNQueryStatus lunQueryStatus() const { return m_lunQueryStatus; }
     QString dirAdminAccount() const { return m_dirAdminAccount; }
     bool dirAdminAuthenticated() const { return m_dirAdminAuthenticated; }
@@ -165,7 +168,10 @@ public:
     public:
         void setUsers(const QList<DirectoryUser>& value) const { m_store->setDirectoryUsers(value); }
         void setGroups(const QList<DirectoryGroup>& value) const { m_store->setDirectoryGroups(value); }
-        void setSourceDescription(const UiText& value) const { m_store->setDirectorySourceDescription(value); }
+        // The lists' caption, and whether they come from a read of the directory.
+        void setSource(const UiText& caption, bool listed) const {
+            m_store->setDirectorySourceDescription(caption, listed);
+        }
         void setAdminAccount(const QString& value) const { m_store->setDirAdminAccount(value); }
         void setAdminAuthenticated(bool value) const { m_store->setDirAdminAuthenticated(value); }
         void setResolvedNodePath(const std::optional<QString>& value) const { m_store->setResolvedLDAPNodePath(value); }
@@ -317,7 +323,7 @@ private:
     void setToolchainAvailable(bool value);
     void setLastOperationMessage(const std::optional<UiText>& value);
     void setFailedOperationMessage(const UiText& value);
-    void setDirectorySourceDescription(const UiText& value);
+    void setDirectorySourceDescription(const UiText& value, bool listed);
     void setLunQueryStatus(const LUNQueryStatus& value);
     void setDirAdminAccount(const QString& value);
     void setDirAdminAuthenticated(bool value);
@@ -363,6 +369,7 @@ private:
     std::optional<UiText> m_lastOperationMessage;
     bool m_lastOperationFailed = false;
     UiText m_directorySourceDescription;
+    bool m_directoryListed = false;
     LUNQueryStatus m_lunQueryStatus;
     QString m_dirAdminAccount;
     bool m_dirAdminAuthenticated = false;

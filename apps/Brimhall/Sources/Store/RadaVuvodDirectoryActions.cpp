@@ -183,7 +183,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
 
     const std::optional<DirectorySession> signedIn = directorySession();
     if (!signedIn) {
-        m_state.setSourceDescription(kSignInNeededCaption);
+        m_state.setSource(kSignInNeededCaption, false);
         setStatus(kSignInNeededStatus);
         co_return;
     }
@@ -234,7 +234,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     const std::optional<DirectorySession> now = directorySession();
     if (!now || now->credentials.account != signedIn->credentials.account) {
         if (!now) {
-            m_state.setSourceDescription(kSignInNeededCaption);
+            m_state.setSource(kSignInNeededCaption, false);
             setStatus(kSignInNeededStatus);
         }
         co_return;
@@ -248,9 +248,9 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
         const bool nothingListed = m_store.directoryUsers().isEmpty() && m_store.directoryGroups().isEmpty();
         const UiText shownSource = m_store.directorySourceDescription();
         if (nothingListed)
-            m_state.setSourceDescription(UiText("directory.source.readFailed"));
+            m_state.setSource(UiText("directory.source.readFailed"), false);
         else if (shownSource.key() != QLatin1String("directory.source.stale"))
-            m_state.setSourceDescription(UiText("directory.source.stale", shownSource));
+            m_state.setSource(UiText("directory.source.stale", shownSource), true);
         if (!readFailure)
             setStatus(UiText("status.directory.unreadable"));
         else
@@ -261,7 +261,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     }
     m_state.setUsers(stripped->users);
     m_state.setGroups(stripped->groups);
-    m_state.setSourceDescription(UiText::raw(stripped->source));
+    m_state.setSource(UiText::raw(stripped->source), true);
     UiText refreshed;
     if (stripped->skippedRecords > 0)
         refreshed = UiText("status.directory.refreshedSkipped", signedIn->credentials.account, stripped->source,

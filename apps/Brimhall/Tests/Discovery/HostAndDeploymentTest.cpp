@@ -511,6 +511,9 @@ TEST(Deployment, DecisionRows) {
         s = probeDeployment(std::nullopt, ran(QString(), 1));
         EXPECT_EQ(s.mds, MDS::controller);
         EXPECT_EQ(s.mdsDetail, QStringLiteral("Role client, state OK"));
+        // A word of state is a key, whatever its case; any other word stays as the file has it.
+        EXPECT_EQ(s.mdsDetail,
+                  UiText("deploy.roleState", UiText("deploy.word.client"), UiText::raw(QStringLiteral("OK"))));
         EXPECT_EQ(s.listedSanName, QStringLiteral("S"));
         EXPECT_EQ(detectLocalRole(), RoleKind::undeployed) << "only a controller role or the running job count";
     }
@@ -531,12 +534,13 @@ TEST(Deployment, DemoIsAControllerAndMasterInBothLanguages) {
     ASSERT_TRUE(root.ok());
     LanguageManager::shared().setLanguage(AppLanguage::zhHans);
     HostDeploymentStatus s = probeDeployment();
-    EXPECT_EQ(s.mdsDetail, QStringLiteral("角色 CONTROLLER，状态 RUNNING"));
+    // The configuration's words of state read in the interface language.
+    EXPECT_EQ(s.mdsDetail, QStringLiteral("角色 控制器，状态 运行中"));
     EXPECT_EQ(s.odDetail, QStringLiteral("Open Directory 与 SAN 目录服务均已配置"));
     English english;
     s = probeDeployment();
     EXPECT_EQ(s.mds, MDS::controller);
     EXPECT_EQ(s.od, OD::master);
     EXPECT_EQ(s.listedSanName, QStringLiteral("DemoSAN"));
-    EXPECT_EQ(s.mdsDetail, QStringLiteral("Role CONTROLLER, state RUNNING"));
+    EXPECT_EQ(s.mdsDetail, QStringLiteral("Role controller, state running"));
 }

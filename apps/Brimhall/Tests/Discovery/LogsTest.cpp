@@ -213,7 +213,8 @@ TEST(UnifiedLog, LinesToEntries) {
     EXPECT_EQ(parseUnifiedLogLines(output, 1, kNow).first().source, QStringLiteral("统一日志"));
     // The milliseconds order events of one second; a line without a stamp is dated when it was read.
     const QList<SANLogEntry> more = parseUnifiedLogLines(
-        QStringLiteral("2025-06-02 10:00:00.250 Df fsm[1:2] a\nTimestamp               Ty Process[PID:TID]\n"), 5, kNow);
+        QStringLiteral("2025-06-02 10:00:00.250 Df fsm[1:2] a\nTimestamp               Ty Process[PID:TID]\n"), 5,
+        kNow);
     ASSERT_EQ(more.size(), 2);
     EXPECT_EQ(more[0].timestamp, local(2025, 6, 2, 10, 0, 0).addMSecs(250));
     EXPECT_EQ(more[1].timestamp, kNow);
@@ -238,6 +239,37 @@ TEST(XsanLogs, MergedNewestFirstWithoutRepeats) {
     EXPECT_EQ(queries.first().argv, (QStringList{QStringLiteral("show"), QStringLiteral("--predicate"),
                                                  unifiedLogPredicate(), QStringLiteral("--last"), QStringLiteral("30m"),
                                                  QStringLiteral("--style"), QStringLiteral("compact")}));
+}
+
+// Repeats are told by their data: entries equal in source, title and the start of their detail fold into the first;
+// texts that differ as data stay apart, however alike they read in one language.
+TEST(XsanLogs, RepeatsAreToldByTheirDataNotByARendering) {
+    const auto at = [](const UiText& source, const QString& title, const QString& detail) {
+        SANLogEntry e;
+        e.id = QUuid::createUuid();
+        e.source = source;
+        e.title = UiText::raw(title);
+        e.detail = UiText::raw(detail);
+        return e;
+    };
+    const UiText unified("log.source.unified");
+    const QString start(120, QLatin1Char('x'));
+    const QList<SANLogEntry> entries = {
+        at(unified, QStringLiteral("fsm started"), start + QStringLiteral(" first")),
+        // The same data up to the detail's 120th character: a repeat.
+        at(unified, QStringLiteral("fsm started"), start + QStringLiteral(" second")),
+        // The source's Chinese words, as a file's source would give them: another source.
+        at(UiText::raw(unified.render(AppLanguage::zhHans)), QStringLiteral("fsm started"), start),
+        at(UiText::raw(unified.render(AppLanguage::english)), QStringLiteral("fsm started"), start),
+        at(unified, QStringLiteral("fsm started"), start.left(119) + QStringLiteral("y")),
+    };
+    const QList<SANLogEntry> kept = withoutRepeats(entries, 80);
+    QList<QUuid> ids;
+    for (const SANLogEntry& e : kept)
+        ids << e.id;
+    EXPECT_EQ(ids, (QList<QUuid>{entries[0].id, entries[2].id, entries[3].id, entries[4].id}));
+    EXPECT_EQ(withoutRepeats(entries, 2).size(), 2);
+    EXPECT_EQ(withoutRepeats(entries, 2).last().id, entries[2].id) << "a repeat takes no place under the limit";
 }
 
 TEST(XsanLogs, PlaceholderDependsOnTheToolChain) {

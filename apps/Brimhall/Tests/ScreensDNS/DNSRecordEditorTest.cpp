@@ -28,6 +28,10 @@ struct Editor {
     QLineEdit* field(const char* name) const {
         return ViewTest::child<QLineEdit>(sheet.get(), QString::fromLatin1(name));
     }
+    // The type whose segment is checked.
+    bool typeChosen(const char* segment) const {
+        return ViewTest::child<QAbstractButton>(sheet.get(), QStringLiteral("dnsRecordType.") + segment)->isChecked();
+    }
     std::vector<dns::DNSRecord> saved;
     std::unique_ptr<DNSRecordEditorSheet> sheet;
 };
@@ -41,7 +45,7 @@ protected:
 
 TEST_F(DNSRecordEditorTest, AddingNeedsNameAndValueAndTrims) {
     Editor e;
-    EXPECT_EQ(e.sheet->type(), Type::a);
+    EXPECT_TRUE(e.typeChosen("A"));
     EXPECT_FALSE(e.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->isEnabled());
     // Return does nothing while Save is disabled.
     QTest::keyClick(e.field("dnsRecordName"), Qt::Key_Return);
@@ -83,7 +87,8 @@ TEST_F(DNSRecordEditorTest, AddingNeedsNameAndValueAndTrims) {
 TEST_F(DNSRecordEditorTest, EditingKeepsTheIdAndEscapeCancels) {
     const dns::DNSRecord original{dns::Uuid::random(), Type::ptr, " 10.0.10.10 ", "mdc1.demo.lan", "reverse "};
     Editor e(original);
-    EXPECT_EQ(e.sheet->type(), Type::ptr);
+    EXPECT_TRUE(e.typeChosen("PTR"));
+    EXPECT_FALSE(e.typeChosen("A"));
     EXPECT_EQ(e.field("dnsRecordName")->text(), QStringLiteral(" 10.0.10.10 "));
     e.sheet->findChild<QPushButton*>(QStringLiteral("dnsRecordSave"))->click();
     ASSERT_EQ(e.saved.size(), 1u);
@@ -94,7 +99,6 @@ TEST_F(DNSRecordEditorTest, EditingKeepsTheIdAndEscapeCancels) {
     QTest::keyClick(cancelled.sheet.get(), Qt::Key_Escape);
     EXPECT_TRUE(cancelled.saved.empty());
     EXPECT_FALSE(cancelled.sheet->isVisible());
-    EXPECT_EQ(cancelled.sheet->result(), QDialog::Rejected);
 }
 
 TEST_F(DNSRecordEditorTest, PlaceholdersFollowTheType) {
@@ -137,6 +141,24 @@ TEST_F(DNSRecordEditorTest, EveryFieldSitsOnALabelledRow) {
                 << row.key;
     }
     LanguageManager::shared().setLanguage(AppLanguage::english);
+}
+
+// The sheet's own language switch may change the language while it is up: every text follows, what was typed stays.
+TEST_F(DNSRecordEditorTest, FollowsTheLanguageWhileUp) {
+    Editor e;
+    QTest::keyClicks(e.field("dnsRecordName"), QStringLiteral("mds1"));
+    LanguageManager& lang = LanguageManager::shared();
+    lang.setLanguage(AppLanguage::zhHans);
+    const auto t = [&](const char* key) { return lang.t(QString::fromLatin1(key)); };
+    EXPECT_EQ(ViewTest::child<QLabel>(e.sheet.get(), QStringLiteral("sheetTitle"))->text(), t("dns.addTitle"));
+    EXPECT_EQ(ViewTest::child<QPushButton>(e.sheet.get(), QStringLiteral("dnsRecordSave"))->text(), t("action.save"));
+    EXPECT_EQ(ViewTest::child<QPushButton>(e.sheet.get(), QStringLiteral("dnsRecordCancel"))->text(),
+              t("action.cancel"));
+    EXPECT_EQ(e.field("dnsRecordName")->placeholderText(), t("dns.namePlaceholder"));
+    EXPECT_EQ(e.field("dnsRecordValue")->placeholderText(), t("dns.ipPlaceholder"));
+    EXPECT_EQ(e.field("dnsRecordNote")->placeholderText(), t("dns.notePlaceholder"));
+    EXPECT_EQ(e.field("dnsRecordName")->text(), QStringLiteral("mds1"));
+    lang.setLanguage(AppLanguage::english);
 }
 
 TEST(DNSControlButtonTest, DisabledIsDimmedAndDoesNotGrow) {

@@ -5,7 +5,6 @@
 #include "DNSManagerFixture.h"
 #include "ScreenFixture.h"
 #include "Store/DNSActions.h"
-#include "Views/DNS/DNSRecordsCard.h"
 #include "Views/DNS/DNSView.h"
 
 #include <TestSupport.h>

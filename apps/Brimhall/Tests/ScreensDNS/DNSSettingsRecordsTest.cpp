@@ -1,10 +1,10 @@
 #include "ChineseText.h"
 #include "DNSScreenTestSupport.h"
 #include "RadaVuvodTestSeed.h"
-#include "Views/DNS/DNSRecordEditorSheet.h"
 #include "Views/DNS/DNSRecordsTableModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,7 +39,22 @@ protected:
         const QRect cell = table->visualRect(table->model()->index(row, 1));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    DNSRecordEditorSheet* sheet() const { return view->findChild<DNSRecordEditorSheet*>(); }
+    QTableView* table() const { return view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable")); }
+    // The table's selected row; -1 for none.
+    int selectedRow() const {
+        const QModelIndexList rows = table()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+    // The record editor while it is up.
+    QDialog* sheet() const {
+        for (QDialog* dialog : view->findChildren<QDialog*>(QStringLiteral("dnsRecordEditorDialog")))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    QString sheetField(const char* name) const {
+        return ViewTest::child<QLineEdit>(sheet(), QString::fromLatin1(name))->text();
+    }
 };
 
 } // namespace
@@ -128,36 +143,33 @@ TEST_F(DNSRecordsTest, SelectionDrivesEditAndDelete) {
     EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
 
     clickRow(1);
-    ASSERT_EQ(view->records()->selectedRecordID(), b.id);
+    ASSERT_EQ(selectedRow(), 1);
     EXPECT_TRUE(button("dnsEditSelected")->isEnabled());
 
-    // Edit: the record keeps its place and its selection.
+    // Edit: the sheet opens on the selected record, which keeps its place and its selection.
     button("dnsEditSelected")->click();
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(view->records()->editingRecord(), b);
+    EXPECT_TRUE(ViewTest::child<QAbstractButton>(sheet(), QStringLiteral("dnsRecordType.CNAME"))->isChecked());
+    EXPECT_EQ(sheetField("dnsRecordName"), QStringLiteral("www"));
+    EXPECT_EQ(sheetField("dnsRecordValue"), QStringLiteral("mdc1"));
     auto* value = ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordValue"));
     value->clear();
     QTest::keyClicks(value, QStringLiteral(" mdc2 "));
     ViewTest::child<QPushButton>(sheet(), QStringLiteral("dnsRecordSave"))->click();
     ViewTest::settle();
-    EXPECT_FALSE(view->records()->editingRecord().has_value());
+    EXPECT_FALSE(sheet());
     ASSERT_EQ(service->config().records.size(), 2u);
     EXPECT_EQ(service->config().records[1].id, b.id);
     EXPECT_EQ(service->config().records[1].value, "mdc2");
     EXPECT_EQ(savedConfig(), service->config());
-    EXPECT_EQ(view->records()->selectedRecordID(), b.id);
-    EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))
-                  ->selectionModel()
-                  ->selectedRows()
-                  .value(0)
-                  .row(),
-              1);
+    EXPECT_EQ(selectedRow(), 1);
 
     // Delete, with settings edits pending: they are written too.
     setConfig([](dns::DNSServiceConfig& c) { c.ttl = 77; });
     button("dnsDeleteSelected")->click();
     EXPECT_EQ(service->config().records, std::vector<dns::DNSRecord>{a});
-    EXPECT_FALSE(view->records()->selectedRecordID().has_value());
+    EXPECT_EQ(selectedRow(), -1);
+    EXPECT_FALSE(button("dnsEditSelected")->isEnabled());
     EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
     EXPECT_EQ(savedConfig().ttl, 77u);
     EXPECT_EQ(savedConfig().records, std::vector<dns::DNSRecord>{a});
@@ -207,10 +219,11 @@ TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     });
     makeView()->show();
     clickRow(2);
-    ASSERT_EQ(view->records()->selectedRecordID(), first.id);
-    view->records()->editSelected();
+    ASSERT_EQ(selectedRow(), 2);
+    // The selection is kept by id, which names the first record that has it.
+    button("dnsEditSelected")->click();
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(view->records()->editingRecord(), first);
+    EXPECT_EQ(sheetField("dnsRecordName"), QStringLiteral("one"));
     auto* name = ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordName"));
     QTest::keyClicks(name, QStringLiteral("x"));
     QTest::keyClick(name, Qt::Key_Return);
@@ -223,7 +236,7 @@ TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     // After Fill from SAN the selection names no record.
     seed(store).setHostNameValue(QStringLiteral("mdc1.demo.lan"));
     clickRow(0);
-    ASSERT_EQ(view->records()->selectedRecordID(), other.id);
+    ASSERT_EQ(selectedRow(), 0);
     // The administrator's record is replaced only once they confirm.
     button("dnsFillFromSAN")->click();
     auto* confirm = ViewTest::child<QMessageBox>(view.get(), QStringLiteral("dnsFromSANConfirm"));
@@ -237,14 +250,16 @@ TEST_F(DNSRecordsTest, SharedIdsAndAStaleSelection) {
     ViewTest::child<QPushButton>(confirm, QStringLiteral("dnsFromSANReplace"))->click();
     ViewTest::settle();
     EXPECT_EQ(service->config().records.size(), 4u);
-    EXPECT_EQ(view->records()->selectedRecordID(), other.id);
-    view->records()->editSelected();
+    // The kept id names no record now: no row shows selected, and Edit opens nothing.
+    EXPECT_EQ(selectedRow(), -1);
+    ASSERT_TRUE(button("dnsEditSelected")->isEnabled());
+    button("dnsEditSelected")->click();
     EXPECT_FALSE(sheet());
     QFile::remove(service->userConfigURL());
     const auto records = service->config().records;
     button("dnsDeleteSelected")->click();
     EXPECT_EQ(service->config().records, records);
-    EXPECT_FALSE(view->records()->selectedRecordID().has_value());
+    EXPECT_FALSE(button("dnsDeleteSelected")->isEnabled());
     EXPECT_TRUE(savedFileExists());
 }
 
@@ -257,10 +272,12 @@ TEST_F(DNSRecordsTest, AddAppendsAndSavesAndCancelChangesNothing) {
     EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->rowCount(), 0);
     button("dnsAddRecord")->click();
     ASSERT_TRUE(sheet());
-    EXPECT_TRUE(view->records()->showAddSheet());
-    QTest::keyClick(sheet(), Qt::Key_Escape);
+    EXPECT_EQ(ViewTest::child<QLabel>(sheet(), QStringLiteral("sheetTitle"))->text(),
+              lang().t(QStringLiteral("dns.addTitle")));
+    EXPECT_EQ(sheetField("dnsRecordName"), QString());
+    QTest::keyClick(ViewTest::child<QLineEdit>(sheet(), QStringLiteral("dnsRecordName")), Qt::Key_Escape);
     ViewTest::settle();
-    EXPECT_FALSE(view->records()->showAddSheet());
+    EXPECT_FALSE(sheet());
     EXPECT_TRUE(service->config().records.empty());
 
     button("dnsAddRecord")->click();
@@ -277,7 +294,7 @@ TEST_F(DNSRecordsTest, AddAppendsAndSavesAndCancelChangesNothing) {
     EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->rowCount(), 1);
     EXPECT_EQ(view->findChild<QTableView*>(QStringLiteral("dnsRecordsTable"))->model()->index(0, 0).data().toString(),
               QStringLiteral("AAAA"));
-    EXPECT_FALSE(view->records()->showAddSheet());
+    EXPECT_FALSE(sheet());
 }
 
 TEST_F(DNSRecordsTest, CardsFollowTheLanguage) {

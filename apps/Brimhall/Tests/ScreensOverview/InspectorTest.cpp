@@ -138,40 +138,31 @@ TEST_F(SANSummaryTest, ShowsTheProbingStateAndCountsBeforeTheFirstRefresh) {
                                                     QStringLiteral("Resource Summary")}));
 }
 
-TEST_F(SANSummaryTest, DetailsFollowTheLanguageAndToolWordsStayAsTheyAre) {
+// A detail reads in the interface language as the probe gave it (its words of state already keys); none is a dash.
+TEST_F(SANSummaryTest, DetailsFollowTheLanguage) {
     const struct {
         UiText stored;
         const char* english;
         const char* chinese;
     } cases[] = {
         {UiText(), "—", "—"},
-        {UiText("deploy.probing"), "Not probed yet", "尚未探测"},
         {UiText("deploy.odLinked"), "SAN linked to directory service", "SAN 已关联目录服务"},
-        // The configuration's role and state are words of state: each reads in the interface language.
-        {UiText("deploy.roleState", QStringLiteral("CONTROLLER"), UiText("deploy.unknownState")),
-         "Role controller, state unknown", "角色 控制器，状态 未知"},
-        {UiText("deploy.roleState", QStringLiteral("CONTROLLER"), UiText::raw(QStringLiteral("RUNNING"))),
-         "Role controller, state running", "角色 控制器，状态 运行中"},
-        // A word the table does not know is shown as the file has it.
-        {UiText("deploy.roleState", QStringLiteral("GATEWAY"), UiText::raw(QStringLiteral("DEGRADED"))),
-         "Role GATEWAY, state DEGRADED", "角色 GATEWAY，状态 DEGRADED"},
-        {UiText::raw(QStringLiteral("主元数据控制器 · 运行中")), "主元数据控制器 · 运行中", "主元数据控制器 · 运行中"},
+        {UiText("deploy.roleState", UiText("deploy.word.controller"), UiText::raw(QStringLiteral("DEGRADED"))),
+         "Role controller, state DEGRADED", "角色 控制器，状态 DEGRADED"},
         {UiText::raw(QStringLiteral("Open Directory Master")), "Open Directory Master", "Open Directory Master"},
     };
     for (const auto& c : cases) {
-        lang().setLanguage(AppLanguage::english);
-        const QString english = SANSummaryInspector::localizedDeploymentDetail(c.stored, lang());
-        lang().setLanguage(AppLanguage::zhHans);
-        const QString chinese = SANSummaryInspector::localizedDeploymentDetail(c.stored, lang());
-        if (c.english) {
-            EXPECT_EQ(english, QString::fromUtf8(c.english));
-            EXPECT_EQ(chinese, QString::fromUtf8(c.chinese));
-        } else {
-            EXPECT_EQ(english, en(c.stored));
-            EXPECT_EQ(chinese, zh(c.stored));
-            EXPECT_NE(english, chinese);
+        HostDeploymentStatus deployment = HostDeploymentStatus::probing();
+        deployment.mdsDetail = c.stored;
+        seed(store).setDeployment(deployment);
+        for (const auto& [language, expected] :
+             {std::pair{AppLanguage::english, c.english}, std::pair{AppLanguage::zhHans, c.chinese}}) {
+            lang().setLanguage(language);
+            SANSummaryInspector summary(store.get(), &lang());
+            EXPECT_EQ(rowValue(&summary, lang().t(QStringLiteral("inspector.mdsDetail"))), QString::fromUtf8(expected));
         }
     }
+    lang().setLanguage(AppLanguage::english);
 }
 
 // --- Volume inspector ----------------------------------------------------------------------------------------

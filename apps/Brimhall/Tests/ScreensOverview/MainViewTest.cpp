@@ -20,6 +20,7 @@
 #include "Store/RadaVuvodVolumeActions.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -339,8 +340,9 @@ TEST_F(MainViewTest, TheQuotasScreenWorksOnTheStoresQuotaPart) {
     store->input().setSelectedAsset(SANAsset::quotas);
     ViewTest::settle();
     ASSERT_NE(screen(), nullptr);
-    EXPECT_EQ(screen()->actions(), &quotas);
-    screen()->setSelectedVolumeName(QStringLiteral("Scratch"));
+    const auto picker = [&] { return ViewTest::child<QComboBox>(screen(), QStringLiteral("quotasVolumePicker")); };
+    picker()->setCurrentIndex(picker()->findText(QStringLiteral("Scratch")));
+    EXPECT_EQ(quotas.selectedVolumeName(), QStringLiteral("Scratch"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !quotas.isLoading(); }, 10000));
 
     store->input().setSelectedAsset(SANAsset::overview);
@@ -348,8 +350,7 @@ TEST_F(MainViewTest, TheQuotasScreenWorksOnTheStoresQuotaPart) {
     store->input().setSelectedAsset(SANAsset::quotas);
     ViewTest::settle();
     ASSERT_NE(screen(), nullptr);
-    EXPECT_EQ(screen()->actions(), &quotas);
-    EXPECT_EQ(screen()->selectedVolumeName(), QStringLiteral("Scratch"));
+    EXPECT_EQ(picker()->currentText(), QStringLiteral("Scratch"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !quotas.isLoading(); }, 10000));
 }
 

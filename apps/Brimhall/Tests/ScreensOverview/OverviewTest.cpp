@@ -293,7 +293,7 @@ TEST_F(OverviewTest, TilesCountAndNavigate) {
         EXPECT_EQ(store->selectedAsset(), c.target) << c.tile;
     }
     // Once read, even an empty directory counts.
-    seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("/LDAPv3/127.0.0.1")));
+    seed(store).setDirectorySource(UiText::raw(QStringLiteral("/LDAPv3/127.0.0.1")), true);
     ViewTest::settle();
     StatTile* directory = tile(view.get(), "directory");
     ASSERT_NE(directory, nullptr);
@@ -315,14 +315,14 @@ TEST_F(OverviewTest, TilesShowACountOnlyOnceItIsKnown) {
         {"luns", [this] { seed(store).setLunQueryStatus(LUNQueryStatus::ok(0, QStringLiteral("cvlabel -l"))); }, "0",
          "0 labeled · 0 issues"},
         {"directory", [] {}, "—", "Directory not read yet"},
-        {"directory", [this] { seed(store).setDirectorySourceDescription(UiText("directory.source.readFailed")); }, "—",
+        {"directory", [this] { seed(store).setDirectorySource(UiText("directory.source.readFailed"), false); }, "—",
          "Directory not read yet"},
-        {"directory", [this] { seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("/LDAPv3/od"))); },
-         "0", "0 groups"},
+        {"directory", [this] { seed(store).setDirectorySource(UiText::raw(QStringLiteral("/LDAPv3/od")), true); }, "0",
+         "0 groups"},
         {"directory",
          [this] {
-             seed(store).setDirectorySourceDescription(
-                 UiText("directory.source.stale", UiText::raw(QStringLiteral("/LDAPv3/od"))));
+             seed(store).setDirectorySource(UiText("directory.source.stale", UiText::raw(QStringLiteral("/LDAPv3/od"))),
+                                            true);
          },
          "0", "0 groups"},
     };

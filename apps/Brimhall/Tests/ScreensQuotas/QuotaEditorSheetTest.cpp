@@ -47,7 +47,7 @@ QuotaEntry bob() {
 
 TEST_F(QuotaEditorSheetTest, CreatingHandsOverTheTrimmedNameAndLimitsAsTyped) {
     auto sheet = make(std::nullopt);
-    EXPECT_EQ(child<QLabel>(sheet.get(), QStringLiteral("quotaSheetTitle"))->text(), QStringLiteral("Set Quota"));
+    EXPECT_EQ(child<QLabel>(sheet.get(), QStringLiteral("sheetTitle"))->text(), QStringLiteral("Set Quota"));
     EXPECT_EQ(child<QLabel>(sheet.get(), QStringLiteral("quotaSheetVolume"))->text(), QStringLiteral("Volume: Media"));
     auto* save = child<QPushButton>(sheet.get(), QStringLiteral("quotaSheetSave"));
     auto* name = child<QLineEdit>(sheet.get(), QStringLiteral("quotaSheetName"));
@@ -103,6 +103,8 @@ TEST_F(QuotaEditorSheetTest, EveryFieldSitsOnALabelledRow) {
         return out;
     }();
     EXPECT_FALSE(shown.contains(QStringLiteral("Pick OD user")));
+    // The hidden row leaves no blank band: the form is shorter by about a row.
+    EXPECT_LT(plain->height(), sheet->height() - 20);
 }
 
 TEST_F(QuotaEditorSheetTest, PickerFollowsTheKindAndAKindChangeClearsTheName) {
@@ -140,7 +142,7 @@ TEST_F(QuotaEditorSheetTest, PickerFollowsTheKindAndAKindChangeClearsTheName) {
 
 TEST_F(QuotaEditorSheetTest, EditingFixesKindAndNameAndFillsEmptyLimits) {
     auto sheet = make(bob(), {QStringLiteral("alice")}, {QStringLiteral("editors")});
-    EXPECT_EQ(child<QLabel>(sheet.get(), QStringLiteral("quotaSheetTitle"))->text(), QStringLiteral("Edit Quota"));
+    EXPECT_EQ(child<QLabel>(sheet.get(), QStringLiteral("sheetTitle"))->text(), QStringLiteral("Edit Quota"));
     EXPECT_EQ(child<QLabel>(sheet.get(), QStringLiteral("quotaSheetFixedName"))->text(), QStringLiteral("editors"));
     EXPECT_EQ(child<QLineEdit>(sheet.get(), QStringLiteral("quotaSheetName")), nullptr);
     auto* group = child<QToolButton>(sheet.get(), QStringLiteral("quotaKind.group"));

@@ -2,12 +2,12 @@
 #include "QuotaTestSupport.h"
 #include "RadaVuvodTestSeed.h"
 #include "Store/QuotaActions.h"
-#include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotaTableModel.h"
 #include "Views/ViewTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,12 +36,15 @@ class QuotasViewTest : public SignedInFixture {
 protected:
     void TearDown() override {
         if (view) {
-            EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+            EXPECT_TRUE(waitUntil([&] { return !actions->isLoading(); }));
         }
         view.reset();
         ViewTest::settle();
         SignedInFixture::TearDown();
     }
+
+    // The quota editor while it is up.
+    QDialog* sheet() const { return ViewTest::shownDialog(view.get(), QStringLiteral("quotaEditorDialog")); }
 
     // Shows the screen and waits for the one listing its appearance starts.
     void show() {
@@ -57,9 +60,9 @@ protected:
     }
 
     void settleListing() {
-        ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !actions->isLoading(); }));
         ViewTest::settle();
-        ASSERT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !actions->isLoading(); }));
     }
 
     QString status() const { return child<QLabel>(view.get(), QStringLiteral("quotasStatus"))->text(); }
@@ -70,7 +73,7 @@ protected:
     QPushButton* button(const char* name) const { return child<QPushButton>(view.get(), QString::fromLatin1(name)); }
     QStringList names() const {
         QStringList out;
-        for (const QuotaEntry& e : view->entries())
+        for (const QuotaEntry& e : actions->entries())
             out << e.name;
         return out;
     }
@@ -112,13 +115,14 @@ TEST_F(QuotasViewTest, ChoosesTheVolumeToShow) {
     };
     for (const Case& c : cases) {
         seed(store).setVolumes(c.volumes);
-        EXPECT_EQ(makeView()->preferredVolumeName(), c.preferred);
+        makeView();
+        EXPECT_EQ(actions->preferredVolumeName(), c.preferred);
     }
     seed(store).setVolumes({volume("media", VolumeState::started), volume("Zeta", VolumeState::started),
                             volume("Archive", VolumeState::stopped)});
     const std::unique_ptr<QuotasView> made = makeView();
     QuotasView& screen = *made;
-    EXPECT_EQ(screen.volumeNames(), (QStringList{"Archive", "Zeta", "media"}));
+    EXPECT_EQ(actions->volumeNames(), (QStringList{"Archive", "Zeta", "media"}));
     auto* picker = child<QComboBox>(&screen, QStringLiteral("quotasVolumePicker"));
     ASSERT_EQ(picker->count(), 4);
     EXPECT_EQ(picker->itemText(0), QStringLiteral("Select volume"));
@@ -128,7 +132,7 @@ TEST_F(QuotasViewTest, ChoosesTheVolumeToShow) {
 TEST_F(QuotasViewTest, ListsThePreferredVolumeWhenShownAndBackToNoVolume) {
     seed(store).setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
     show();
-    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(actions->selectedVolumeName(), QStringLiteral("Media"));
     EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
     EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
     EXPECT_TRUE(view->findChild<QTableView*>()->isVisibleTo(view.get()));
@@ -143,11 +147,11 @@ TEST_F(QuotasViewTest, ListsThePreferredVolumeWhenShownAndBackToNoVolume) {
     // are no quotas; the reason in the status line too.
     child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"))->setCurrentIndex(1);
     settleListing();
-    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Archive"));
+    EXPECT_EQ(actions->selectedVolumeName(), QStringLiteral("Archive"));
     EXPECT_EQ(pane(), QStringLiteral("The quotas could not be read"));
-    ASSERT_TRUE(view->actions()->listingFailure().has_value());
+    ASSERT_TRUE(actions->listingFailure().has_value());
     EXPECT_EQ(child<QLabel>(view.get(), QStringLiteral("quotasPaneDetail"))->text(),
-              view->actions()->listingFailure()->summary().render());
+              actions->listingFailure()->summary().render());
     const QString failure = status();
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(failure.startsWith(QStringLiteral("Loaded")));
@@ -167,7 +171,7 @@ TEST_F(QuotasViewTest, PanesForAMissingToolAndNoVolumes) {
     show();
     EXPECT_EQ(pane(), QStringLiteral("No volumes"));
     EXPECT_EQ(child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"))->count(), 1);
-    EXPECT_TRUE(view->entries().isEmpty());
+    EXPECT_TRUE(actions->entries().isEmpty());
 
     // A store refresh brings volumes: the picker follows, no listing starts.
     seed(store).setVolumes({volume("Media", VolumeState::started)});
@@ -177,7 +181,7 @@ TEST_F(QuotasViewTest, PanesForAMissingToolAndNoVolumes) {
     EXPECT_EQ(listings(), 0);
 
     ASSERT_TRUE(QFile::remove(root->file(kSnquota)));
-    view->setSelectedVolumeName(QStringLiteral("Media"));
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
     settleListing();
     EXPECT_EQ(pane(), QStringLiteral("Quota tool not found"));
     EXPECT_FALSE(button("quotasSet")->isEnabled());
@@ -188,11 +192,11 @@ TEST_F(QuotasViewTest, PanesForAMissingToolAndNoVolumes) {
 TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
     seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
-    ASSERT_EQ(view->entries().size(), 4);
+    ASSERT_EQ(actions->entries().size(), 4);
     root->addFault({{"tool", "snquota"}, {"contains", "-L"}, {"exit", 1}, {"stderr", "volume offline\n"}});
     QTest::mouseClick(button("quotasRefresh"), Qt::LeftButton);
     settleListing();
-    EXPECT_TRUE(view->entries().isEmpty());
+    EXPECT_TRUE(actions->entries().isEmpty());
     // Nothing is known of the quotas: the pane does not claim there are none.
     EXPECT_EQ(pane(), QStringLiteral("The quotas could not be read"));
     EXPECT_EQ(child<QLabel>(view.get(), QStringLiteral("quotasPaneDetail"))->text(),
@@ -215,7 +219,7 @@ TEST_F(QuotasViewTest, AFailedListingEmptiesTheTableAndReports) {
     root->clearFaults();
     QTest::mouseClick(button("quotasRefresh"), Qt::LeftButton);
     settleListing();
-    EXPECT_EQ(view->entries().size(), 4);
+    EXPECT_EQ(actions->entries().size(), 4);
     EXPECT_EQ(pane(), QString());
 }
 
@@ -242,7 +246,7 @@ TEST_F(QuotasViewTest, ClearActsOnOneSelectedRowAtOnce) {
         a->trigger();
     }
     ViewTest::settle();
-    EXPECT_EQ(view->sheet(), nullptr);
+    EXPECT_EQ(sheet(), nullptr);
     EXPECT_EQ(names().size(), 3);
 }
 
@@ -250,7 +254,7 @@ TEST_F(QuotasViewTest, RowsActOnlyOnTheVolumeTheyWereListedFrom) {
     seed(store).setVolumes({volume("Archive", VolumeState::stopped), volume("Media", VolumeState::started)});
     show();
     auto* picker = child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"));
-    const QuotaEntry bob = view->entries().at(1);
+    const QuotaEntry bob = actions->entries().at(1);
     selectRow(1);
     std::unique_ptr<QMenu> menu(view->makeContextMenu({bob.id}, nullptr));
     root->clearJournal();
@@ -258,24 +262,24 @@ TEST_F(QuotasViewTest, RowsActOnlyOnTheVolumeTheyWereListedFrom) {
 
     // Another volume: Media's rows leave at once, and nothing can act on a row while the listing runs.
     picker->setCurrentIndex(picker->findText(QStringLiteral("Archive")));
-    EXPECT_TRUE(view->entries().isEmpty());
-    EXPECT_TRUE(view->isLoading());
+    EXPECT_TRUE(actions->entries().isEmpty());
+    EXPECT_TRUE(actions->isLoading());
     EXPECT_FALSE(button("quotasClear")->isEnabled());
     EXPECT_FALSE(button("quotasEdit")->isEnabled());
     std::unique_ptr<QMenu> during(view->makeContextMenu({bob.id}, nullptr));
     for (QAction* a : during->actions())
         EXPECT_FALSE(a->isEnabled());
-    // A menu opened on Media's row before the change, and a direct request, both find no row to clear.
+    // A menu opened on Media's row before the change finds no row to edit or clear, and nor does a direct request.
+    menu->actions().at(0)->trigger();
     menu->actions().at(1)->trigger();
-    view->clear(bob);
-    view->openEditor({bob.id});
-    EXPECT_EQ(view->sheet(), nullptr);
+    actions->clear(bob);
+    EXPECT_EQ(sheet(), nullptr);
 
     // Back to Media before Archive's listing ends: the late listing of Archive is dropped.
     picker->setCurrentIndex(picker->findText(QStringLiteral("Media")));
     // The loading state lasts until both listings have ended.
     settleListing();
-    EXPECT_EQ(view->listedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(actions->listedVolumeName(), QStringLiteral("Media"));
     EXPECT_EQ(names(), (QStringList{"alice", "bob", "editors", "/Projects/Feature_Film"}));
     EXPECT_EQ(status(), QStringLiteral("Loaded 4 quotas · volume Media"));
     for (const auto& j : root->journalFor(kSnquota))
@@ -296,7 +300,7 @@ TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
     seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
     QTest::mouseClick(button("quotasSet"), Qt::LeftButton);
-    QPointer<QuotaEditorSheet> sheet = view->sheet();
+    QPointer<QDialog> sheet = this->sheet();
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
     child<QLineEdit>(sheet, QStringLiteral("quotaSheetName"))->setText(QStringLiteral(" root "));
@@ -330,7 +334,7 @@ TEST_F(QuotasViewTest, SavingClosesTheSheetOnlyWhenTheQuotaWasSet) {
     settleListing();
     ViewTest::settle();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
-    EXPECT_EQ(view->sheet(), nullptr);
+    EXPECT_EQ(this->sheet(), nullptr);
     EXPECT_EQ(status(), QStringLiteral("Updated quota for User “root” on Media"));
     EXPECT_TRUE(names().contains(QStringLiteral("root"))) << names().join(',').toStdString();
 }
@@ -342,9 +346,9 @@ TEST_F(QuotasViewTest, ASaveRunsOnceHoldsTheStoreAndOwnsTheStatusLine) {
     view = makeView();
     view->resize(1100, 600);
     view->show();
-    ASSERT_TRUE(view->isLoading());
+    ASSERT_TRUE(actions->isLoading());
     QTest::mouseClick(button("quotasSet"), Qt::LeftButton);
-    QPointer<QuotaEditorSheet> sheet = view->sheet();
+    QPointer<QDialog> sheet = this->sheet();
     ASSERT_TRUE(sheet);
     child<QLineEdit>(sheet, QStringLiteral("quotaSheetName"))->setText(QStringLiteral("root"));
     auto* save = child<QPushButton>(sheet, QStringLiteral("quotaSheetSave"));
@@ -371,7 +375,7 @@ TEST_F(QuotasViewTest, ASaveRunsOnceHoldsTheStoreAndOwnsTheStatusLine) {
 TEST_F(QuotasViewTest, ThePickerWaitsWhileAWriteRuns) {
     seed(store).setVolumes({volume("Media", VolumeState::started), volume("Archive", VolumeState::stopped)});
     show();
-    ASSERT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
+    ASSERT_EQ(actions->selectedVolumeName(), QStringLiteral("Media"));
     auto* picker = child<QComboBox>(view.get(), QStringLiteral("quotasVolumePicker"));
     ASSERT_TRUE(picker->isEnabled());
     root->addFault({{"tool", "snquota"},
@@ -381,7 +385,7 @@ TEST_F(QuotasViewTest, ThePickerWaitsWhileAWriteRuns) {
                     {"stderr", "quota rejected\n"},
                     {"times", 1}});
     QTest::mouseClick(button("quotasSet"), Qt::LeftButton);
-    QPointer<QuotaEditorSheet> sheet = view->sheet();
+    QPointer<QDialog> sheet = this->sheet();
     ASSERT_TRUE(sheet);
     child<QLineEdit>(sheet, QStringLiteral("quotaSheetName"))->setText(QStringLiteral("root"));
     QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetSave")), Qt::LeftButton);
@@ -398,7 +402,7 @@ TEST_F(QuotasViewTest, ThePickerWaitsWhileAWriteRuns) {
         sheet->reject();
     picker->setCurrentIndex(picker->findData(QStringLiteral("Archive")));
     settleListing();
-    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Archive"));
+    EXPECT_EQ(actions->selectedVolumeName(), QStringLiteral("Archive"));
     EXPECT_EQ(pane(), QStringLiteral("The quotas could not be read"));
     EXPECT_EQ(status(), failed);
 }
@@ -406,10 +410,10 @@ TEST_F(QuotasViewTest, ThePickerWaitsWhileAWriteRuns) {
 TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
     seed(store).setVolumes({volume("Media", VolumeState::started)});
     show();
-    const QuotaEntry editors = view->entries().at(2);
+    const QuotaEntry editors = actions->entries().at(2);
     std::unique_ptr<QMenu> menu(view->makeContextMenu({editors.id}, nullptr));
     menu->actions().at(0)->trigger();
-    QPointer<QuotaEditorSheet> sheet = view->sheet();
+    QPointer<QDialog> sheet = this->sheet();
     ASSERT_TRUE(sheet);
     // The row's kind and name, fixed.
     EXPECT_FALSE(child<QWidget>(sheet, QStringLiteral("quotaKind.group"))->isEnabled());
@@ -417,13 +421,13 @@ TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("quotaSheetFixedName"))->text(), QStringLiteral("editors"));
     QTest::mouseClick(child<QPushButton>(sheet, QStringLiteral("quotaSheetCancel")), Qt::LeftButton);
     ViewTest::settle();
-    EXPECT_EQ(view->sheet(), nullptr);
+    EXPECT_EQ(this->sheet(), nullptr);
 
     selectRow(0);
     ASSERT_TRUE(button("quotasEdit")->isEnabled());
     QTest::mouseClick(button("quotasEdit"), Qt::LeftButton);
-    ASSERT_TRUE(view->sheet());
-    EXPECT_EQ(child<QLabel>(view->sheet(), QStringLiteral("quotaSheetFixedName"))->text(), QStringLiteral("alice"));
+    ASSERT_TRUE(this->sheet());
+    EXPECT_EQ(child<QLabel>(this->sheet(), QStringLiteral("quotaSheetFixedName"))->text(), QStringLiteral("alice"));
 }
 
 // The actions outlive the screen: back on it, the volume chosen before is still chosen, its rows show at once, and
@@ -431,8 +435,8 @@ TEST_F(QuotasViewTest, EditOpensTheSheetForTheChosenRow) {
 TEST_F(QuotasViewTest, TheChosenVolumeAndItsRowsOutlastAChangeOfScreen) {
     seed(store).setVolumes({volume("Media", VolumeState::stopped), volume("Scratch", VolumeState::online)});
     show();
-    ASSERT_EQ(view->selectedVolumeName(), QStringLiteral("Scratch"));
-    view->setSelectedVolumeName(QStringLiteral("Media"));
+    ASSERT_EQ(actions->selectedVolumeName(), QStringLiteral("Scratch"));
+    actions->setSelectedVolumeName(QStringLiteral("Media"));
     settleListing();
     const QStringList rows = names();
     ASSERT_FALSE(rows.isEmpty());
@@ -441,12 +445,12 @@ TEST_F(QuotasViewTest, TheChosenVolumeAndItsRowsOutlastAChangeOfScreen) {
     view.reset();
     root->clearJournal();
     view = makeView();
-    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(actions->selectedVolumeName(), QStringLiteral("Media"));
     EXPECT_EQ(view->findChild<QTableView*>()->model()->rowCount(), rows.size());
     view->resize(1100, 600);
     view->show();
     settleListing();
-    EXPECT_EQ(view->selectedVolumeName(), QStringLiteral("Media"));
+    EXPECT_EQ(actions->selectedVolumeName(), QStringLiteral("Media"));
     EXPECT_EQ(names(), rows);
     EXPECT_EQ(listings(), 1);
 }

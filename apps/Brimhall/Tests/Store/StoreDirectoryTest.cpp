@@ -101,7 +101,7 @@ TEST_F(StoreDirectoryTest, RefreshWithoutPrivilegesRunsNothingAndKeepsTheLists) 
     DirectoryUser kept;
     kept.shortName = QStringLiteral("earlier");
     seed(store).setDirectoryUsers({kept});
-    seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("caption")));
+    seed(store).setDirectorySource(UiText::raw(QStringLiteral("caption")), true);
     QCoro::waitFor(store->directoryActions()->refreshDirectory());
     // The lists stay, their caption marked as the last read.
     EXPECT_EQ(zh(store->directorySourceDescription()), QStringLiteral("caption（上次读取的结果，目前无法读取目录）"));

@@ -149,22 +149,25 @@ TEST_F(StorePartsTest, AFailedDirectoryReadKeepsTheLastListing) {
         QList<DirectoryUser> listedBefore;
         UiText status;
         std::optional<UiText> caption; // none: the caption of the last listing stays
+        bool listed;                   // the lists shown still come from a read
     };
     const QList<Case> cases = {
         {"listed before",
          {user("bob", "Bob Martin", 1026)},
          UiText("status.directory.unreadableKeptLast", why),
-         UiText("directory.source.stale", UiText::raw(QStringLiteral("last listing")))},
+         UiText("directory.source.stale", UiText::raw(QStringLiteral("last listing"))),
+         true},
         {"nothing listed",
          {},
          UiText("status.directory.unreadableBecause", why),
-         UiText("directory.source.readFailed")},
+         UiText("directory.source.readFailed"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         signInDirectoryAdmin();
         seed(store).setDirectoryUsers(c.listedBefore);
-        seed(store).setDirectorySourceDescription(UiText::raw(QStringLiteral("last listing")));
+        seed(store).setDirectorySource(UiText::raw(QStringLiteral("last listing")), true);
         fakes.directory->failures.insert(QStringLiteral("fetchListing"),
                                          std::make_exception_ptr(ServiceError::readFailed(why)));
         QCoro::waitFor(store->directoryActions()->refreshDirectory());
@@ -172,8 +175,15 @@ TEST_F(StorePartsTest, AFailedDirectoryReadKeepsTheLastListing) {
         EXPECT_EQ(store->directoryUsers(), c.listedBefore);
         EXPECT_EQ(english(store->directorySourceDescription()),
                   english(c.caption.value_or(UiText::raw(QStringLiteral("last listing")))));
+        EXPECT_EQ(store->directoryListed(), c.listed);
         EXPECT_FALSE(store->isBusy());
     }
+    // A read that lists nothing is a read all the same: the lists are known to be empty.
+    fakes.directory->failures.remove(QStringLiteral("fetchListing"));
+    fakes.directory->listings = {listingOf({})};
+    QCoro::waitFor(store->directoryActions()->refreshDirectory());
+    EXPECT_TRUE(store->directoryUsers().isEmpty());
+    EXPECT_TRUE(store->directoryListed());
 }
 
 // A create the service fails is reported to whoever asked, the node is read again (the create may have left a

@@ -44,13 +44,17 @@ STORE_SETTER_CHECK(setToolchainAvailable, bool, false)
 STORE_SETTER_CHECK(setLastOperationMessage, std::optional<UiText>, false)
 STORE_SETTER_CHECK(setDirectoryUsers, QList<DirectoryUser>, false)
 STORE_SETTER_CHECK(setDirectoryGroups, QList<DirectoryGroup>, false)
-STORE_SETTER_CHECK(setDirectorySourceDescription, UiText, false)
 STORE_SETTER_CHECK(setDirAdminAccount, QString, false)
 STORE_SETTER_CHECK(setDirAdminAuthenticated, bool, false)
 STORE_SETTER_CHECK(setResolvedLDAPNodePath, std::optional<QString>, false)
 STORE_SETTER_CHECK(setAclPickerUsers, QStringList, false)
 STORE_SETTER_CHECK(setAclPickerGroups, QStringList, false)
 #undef STORE_SETTER_CHECK
+template <typename S>
+concept ReachesDirectorySource = requires(S& store, const UiText& caption) {
+    store.setDirectorySourceDescription(caption, true);
+};
+static_assert(!ReachesDirectorySource<RadaVuvod>);
 static_assert(!std::is_constructible_v<RadaVuvod::StatusLine, RadaVuvod*>);
 static_assert(!std::is_constructible_v<RadaVuvod::DirectoryState, RadaVuvod*>);
 static_assert(!std::is_constructible_v<RadaVuvod::FilesState, RadaVuvod*>);

@@ -22,7 +22,9 @@ public:
     void setToolchainAvailable(bool v) const { m_store->setToolchainAvailable(v); }
     void setLastOperationMessage(const std::optional<UiText>& v) const { m_store->setLastOperationMessage(v); }
     void setFailedOperationMessage(const UiText& v) const { m_store->setFailedOperationMessage(v); }
-    void setDirectorySourceDescription(const UiText& v) const { m_store->setDirectorySourceDescription(v); }
+    void setDirectorySource(const UiText& caption, bool listed) const {
+        m_store->setDirectorySourceDescription(caption, listed);
+    }
     void setLunQueryStatus(const LUNQueryStatus& v) const { m_store->setLunQueryStatus(v); }
     void setDirAdminAccount(const QString& v) const { m_store->setDirAdminAccount(v); }
     void setDirAdminAuthenticated(bool v) const { m_store->setDirAdminAuthenticated(v); }

@@ -358,11 +358,17 @@ TEST_F(StoreViewTest, SidebarBadgesFollowTheStore) {
          {SANAsset::overview, SANAsset::quotas, SANAsset::openDirectory, SANAsset::fileManagement, SANAsset::dns})
         EXPECT_EQ(badge(a), std::nullopt) << rawValue(a).toStdString();
 
-    // Clicking a row selects its section.
-    QTest::mouseClick(sidebar.row(SANAsset::luns), Qt::LeftButton);
+    // Clicking a row selects its section: the row becomes the list's Tab stop, and the row that was selected is
+    // drawn plain again.
+    sidebar.resize(sidebar.sizeHint());
+    auto* luns = ViewTest::child<SidebarRow>(&sidebar, QStringLiteral("sidebarRow.luns"));
+    auto* overview = ViewTest::child<SidebarRow>(&sidebar, QStringLiteral("sidebarRow.overview"));
+    const QImage overviewSelected = overview->grab().toImage();
+    QTest::mouseClick(luns, Qt::LeftButton);
     EXPECT_EQ(store->selectedAsset(), SANAsset::luns);
-    EXPECT_TRUE(sidebar.row(SANAsset::luns)->isSelectedRow());
-    EXPECT_FALSE(sidebar.row(SANAsset::overview)->isSelectedRow());
+    EXPECT_TRUE(luns->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(overview->focusPolicy() & Qt::TabFocus);
+    EXPECT_NE(overview->grab().toImage(), overviewSelected);
 }
 
 TEST_F(StoreViewTest, SidebarIsOneTabStopThatTheArrowKeysMove) {

@@ -10,6 +10,7 @@
 #include "ScreenWalker.h"
 #include "Services/DNSService.h"
 #include "SimRoot.h"
+#include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodVolumeActions.h"
 #include "TestSupport.h"
@@ -20,7 +21,6 @@
 #include "Views/Login/LoginView.h"
 #include "Views/Main/ContentView.h"
 #include "Views/Main/MainWindow.h"
-#include "Views/Quotas/QuotaEditorSheet.h"
 #include "Views/Quotas/QuotasView.h"
 
 #include <QAbstractButton>
@@ -277,17 +277,21 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     goTo(SANAsset::quotas);
     auto* quotas = qobject_cast<QuotasView*>(ViewTest::sectionScreen(content()));
     ASSERT_NE(quotas, nullptr);
-    quotas->setSelectedVolumeName(QStringLiteral("Media"));
-    ScreenWalker::waitFor([&] { return !quotas->isLoading(); }, kRunTimeout);
+    store()->quotaActions()->setSelectedVolumeName(QStringLiteral("Media"));
+    ScreenWalker::waitFor([&] { return !store()->quotaActions()->isLoading(); }, kRunTimeout);
     QTest::mouseClick(child<QAbstractButton>(quotas, "quotasSet"), Qt::LeftButton);
-    ScreenWalker::waitFor([&] { return quotas->sheet() && quotas->sheet()->isVisible(); }, 5000);
-    QuotaEditorSheet* quotaSheet = quotas->sheet();
+    ScreenWalker::waitFor([&] { return ViewTest::shownDialog(quotas, QStringLiteral("quotaEditorDialog")) != nullptr; },
+                          5000);
+    QDialog* quotaSheet = ViewTest::shownDialog(quotas, QStringLiteral("quotaEditorDialog"));
     ASSERT_NE(quotaSheet, nullptr);
     type(quotaSheet, "quotaSheetName", QStringLiteral("root"));
     type(quotaSheet, "quotaSheetSoft", QStringLiteral("lots"));
     QTest::mouseClick(child<QAbstractButton>(quotaSheet, "quotaSheetSave"), Qt::LeftButton);
     ScreenWalker::waitFor(
-        [&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); },
+        [&] {
+            return !store()->quotaActions()->isLoading() &&
+                   child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled();
+        },
         kRunTimeout);
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("quota refusal"), child<QLabel>(quotaSheet, "quotaSheetError"), quotaSheet);
@@ -296,7 +300,10 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     type(quotaSheet, "quotaSheetSoft", QStringLiteral("1G"));
     QTest::mouseClick(child<QAbstractButton>(quotaSheet, "quotaSheetSave"), Qt::LeftButton);
     ScreenWalker::waitFor(
-        [&] { return !quotas->isLoading() && child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled(); },
+        [&] {
+            return !store()->quotaActions()->isLoading() &&
+                   child<QAbstractButton>(quotaSheet, "quotaSheetSave")->isEnabled();
+        },
         kRunTimeout);
     ScreenWalker::pause(200);
     expectShown(QStringLiteral("quota write"), child<QLabel>(quotaSheet, "quotaSheetError"), quotaSheet,
@@ -309,14 +316,14 @@ TEST_P(FailureWalkTest, EveryFailureShowsWhereItStartedInTheInterfaceLanguage) {
     quotas->findChild<QTableView*>()->selectRow(0);
     QTest::mouseClick(child<QAbstractButton>(quotas, "quotasClear"), Qt::LeftButton);
     ScreenWalker::pause(200);
-    ScreenWalker::waitFor([&] { return !quotas->isLoading(); }, kRunTimeout);
+    ScreenWalker::waitFor([&] { return !store()->quotaActions()->isLoading(); }, kRunTimeout);
     expectShown(QStringLiteral("quota clear"), child<QLabel>(quotas, "quotasStatus"), window,
                 QStringLiteral("is locked"));
     root.clearFaults();
     // Archive runs but is not mounted: its quotas cannot be read.
-    quotas->setSelectedVolumeName(QStringLiteral("Archive"));
+    store()->quotaActions()->setSelectedVolumeName(QStringLiteral("Archive"));
     ScreenWalker::pause(200);
-    ScreenWalker::waitFor([&] { return !quotas->isLoading(); }, kRunTimeout);
+    ScreenWalker::waitFor([&] { return !store()->quotaActions()->isLoading(); }, kRunTimeout);
     expectShown(QStringLiteral("quota listing"), child<QLabel>(quotas, "quotasPaneDetail"), window,
                 QStringLiteral("mount point for"));
 

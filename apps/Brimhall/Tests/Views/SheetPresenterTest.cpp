@@ -1,6 +1,6 @@
 // A sheet bound to the store's sheet state: up while its sheet is shown and its owner on screen, framed as a sheet of
-// the owner's window, titled and sized as asked, and dismissed however the sheet goes. An unbound editor that is its
-// own dialog goes through the same presenter and the same lifetime.
+// the owner's window, titled and sized as asked, and dismissed however the sheet goes. An unbound editor goes through
+// the same presenter and the same lifetime.
 #include "Views/SheetKit/SheetPresenter.h"
 #include "Localization/LanguageManager.h"
 #include "Store/RadaVuvod.h"
@@ -92,32 +92,59 @@ TEST_F(SheetPresenterTest, TakesItsHeaderTitleAndStaysShownInTheStoreWhenItsOwne
     EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
 
-// An editor whose subject is its screen's own is its own dialog: presented as it was built, one at a time, deleted
-// when it ends, and gone with its owner.
-TEST_F(SheetPresenterTest, PresentsAnEditorDialogAsBuiltUnderTheSameLifetime) {
+// An editor whose subject is its screen's own is presented unbound: one at a time, framed like any sheet, titled by
+// its header in the language of the moment, as tall as its content, deleted when it ends, and gone with its owner.
+TEST_F(SheetPresenterTest, PresentsAnUnboundEditorUnderTheSameLifetime) {
     window.show();
     int made = 0;
-    auto* presenter = new SheetPresenter(owner, lang, {{}, {}, [&]() -> QWidget* {
-                                                           ++made;
-                                                           auto* editor = new QDialog(owner);
-                                                           editor->setWindowTitle(QStringLiteral("Editor"));
-                                                           return editor;
-                                                       }});
+    QPointer<QWidget> editor;
+    auto* presenter = new SheetPresenter(owner, lang,
+                                         {{},
+                                          {},
+                                          [&]() -> QWidget* {
+                                              ++made;
+                                              editor = content();
+                                              auto* title = editor->findChild<QLabel*>(QStringLiteral("sheetTitle"));
+                                              const auto retitle = [this, title] {
+                                                  title->setText(lang->t(QStringLiteral("quotas.sheet.create")));
+                                              };
+                                              retitle();
+                                              QObject::connect(lang, &LanguageManager::languageChanged, title, retitle);
+                                              editor->setFixedSize(300, 200);
+                                              return editor;
+                                          },
+                                          QStringLiteral("editorDialog")});
     QSignalSpy finished(presenter, &SheetPresenter::finished);
     presenter->present();
     presenter->present();
     EXPECT_EQ(made, 1);
     QPointer<QDialog> dialog = presenter->dialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->parentWidget(), owner);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Editor"));
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("editorDialog"));
+    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(dialog->isAncestorOf(editor));
+    EXPECT_EQ(dialog->windowTitle(), lang->t(QStringLiteral("quotas.sheet.create")));
+    lang->setLanguage(AppLanguage::zhHans);
+    EXPECT_EQ(dialog->windowTitle(), lang->t(QStringLiteral("quotas.sheet.create")));
+    // The dialog follows its content's height both ways, inside the frame's edge.
+    const QMargins edge = dialog->contentsMargins();
+    const auto settled = [&] {
+        ViewTest::settle();
+        return dialog->size().shrunkBy(edge);
+    };
+    EXPECT_EQ(settled(), QSize(300, 200));
+    editor->setFixedHeight(260);
+    EXPECT_EQ(settled(), QSize(300, 260));
+    editor->setFixedHeight(180);
+    EXPECT_EQ(settled(), QSize(300, 180));
 
     presenter->finish();
     EXPECT_EQ(presenter->dialog(), nullptr);
     EXPECT_EQ(finished.count(), 1);
     ViewTest::settle();
     EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(editor.isNull());
 
     presenter->present();
     dialog = presenter->dialog();

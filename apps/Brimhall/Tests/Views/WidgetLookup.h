@@ -35,13 +35,18 @@ inline qreal opacity(const QWidget* widget) {
     return effect ? effect->opacity() : 1.0;
 }
 
-// The dialog of `sheet` that `owner` presents, while it is up; a closed one may wait for its deletion.
-inline QDialog* presentedSheet(const QWidget* owner, Sheet sheet) {
-    const QList<QDialog*> dialogs = owner->window()->findChildren<QDialog*>(SheetTable::dialogName(sheet));
+// The dialog named `name` on `owner`'s window, while it is up; a closed one may wait for its deletion.
+inline QDialog* shownDialog(const QWidget* owner, const QString& name) {
+    const QList<QDialog*> dialogs = owner->window()->findChildren<QDialog*>(name);
     for (QDialog* dialog : dialogs)
         if (!dialog->isHidden())
             return dialog;
     return nullptr;
+}
+
+// The dialog of `sheet` that `owner` presents, while it is up.
+inline QDialog* presentedSheet(const QWidget* owner, Sheet sheet) {
+    return shownDialog(owner, SheetTable::dialogName(sheet));
 }
 
 } // namespace ViewTest

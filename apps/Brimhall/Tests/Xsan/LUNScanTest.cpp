@@ -118,6 +118,7 @@ TEST(LUNScan, MovesOnPastComplaintsFailuresAndUnusableJson) {
 }
 
 TEST(LUNScan, AllListingFormsFailingTakesSixRuns) {
+    QList<QUuid> failureIDs;
     {
         XsanHost host;
         for (const QStringList& form : kListingForms)
@@ -140,8 +141,9 @@ TEST(LUNScan, AllListingFormsFailingTakesSixRuns) {
         const Scan s = scan(host);
         EXPECT_EQ(s.snapshot.lunQueryStatus.text().details(), QStringList{QStringLiteral("no devices 5")});
         EXPECT_EQ(s.snapshot.lunQueryStatus.text().summary(), UiText("error.toolFailed"));
-        EXPECT_EQ(s.snapshot.logs[0].id, SystemDiscovery::stableID(QStringLiteral("op:cvlabel-fail:no devices 5")));
+        EXPECT_EQ(s.snapshot.logs[0].title, UiText("log.luns.scanFailed"));
         EXPECT_EQ(s.snapshot.logs[0].detail, s.snapshot.lunQueryStatus.text());
+        failureIDs << s.snapshot.logs[0].id;
     }
     {
         LanguageScope english(AppLanguage::english);
@@ -153,11 +155,14 @@ TEST(LUNScan, AllListingFormsFailingTakesSixRuns) {
         EXPECT_EQ(s.snapshot.lunQueryStatus.kind(), LUNQueryStatus::Kind::failed);
         EXPECT_EQ(s.snapshot.lunQueryStatus.text().render(), QStringLiteral("No output"));
         const SANLogEntry& e = s.snapshot.logs[0];
-        EXPECT_EQ(e.id, SystemDiscovery::stableID(QStringLiteral("op:cvlabel-fail:")));
         EXPECT_EQ(e.severity, SANLogSeverity::warning);
         EXPECT_EQ(e.title, QStringLiteral("LUN scan failed"));
         EXPECT_EQ(e.detail, QStringLiteral("No output"));
+        failureIDs << e.id;
     }
+    // A failure's entry is named by what failed: another failure is another entry.
+    ASSERT_EQ(failureIDs.size(), 2);
+    EXPECT_NE(failureIDs[0], failureIDs[1]);
 }
 
 TEST(LUNScan, AFailedScanSaysSoInItsOwnWordsWithTheToolsLinesAsDetails) {

@@ -27,10 +27,10 @@ const XsanVolume* volumeNamed(const SnapshotData& s, const QString& name) {
     return nullptr;
 }
 
-const SANLogEntry* entryWithID(const SnapshotData& s, const QString& key) {
-    const QUuid id = SystemDiscovery::stableID(key);
+// The entry that says the volume listing failed.
+const SANLogEntry* failedListingEntry(const SnapshotData& s) {
     for (const SANLogEntry& e : s.logs)
-        if (e.id == id)
+        if (e.title == UiText("log.volumes.refreshFailed"))
             return &e;
     return nullptr;
 }
@@ -112,7 +112,7 @@ TEST(SnapshotRefresh, WithoutPrivilegesListsAsTheUserAndSkipsTheRootProbes) {
 TEST(SnapshotRefresh, SignedOutRecordsTheRunnersRefusal) {
     XsanHost host(QStringLiteral("demo"), XsanHost::Privileges::signedOut);
     const SnapshotData s = host.refresh();
-    const SANLogEntry* e = entryWithID(s, QStringLiteral("op:xsanctl-err:尚未登录管理员账户"));
+    const SANLogEntry* e = failedListingEntry(s);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->severity, SANLogSeverity::warning);
     EXPECT_EQ(e->detail, QStringLiteral("尚未登录管理员账户"));
@@ -134,7 +134,7 @@ TEST(SnapshotRefresh, AnEmptyListingIsAFailedRead) {
     ASSERT_TRUE(s.volumeListingFailure.has_value());
     EXPECT_EQ(zh(*s.volumeListingFailure),
               QStringLiteral("xsanctl list 没有任何输出（连它总会输出的表头也没有），未读取到任何内容"));
-    const SANLogEntry* e = entryWithID(s, QStringLiteral("op:xsanctl-err:") + zh(*s.volumeListingFailure));
+    const SANLogEntry* e = failedListingEntry(s);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshFailed")));
     // Archive stays as its configuration left it; the store shows its last known state, marked.
@@ -157,16 +157,16 @@ TEST(SnapshotRefresh, ParsesTheVolumeListing) {
     ASSERT_TRUE(QDir().mkpath(host.root.file(QStringLiteral("/Volumes/Archive"))));
     const LiveXsanBackend::VolumeListing listing =
         LiveXsanBackend::readListedVolumes(QStringLiteral("# volumes\n"
-                                                     "Volume list:\n"
-                                                     "Name  State\n"
-                                                     "Media - mounted\n"
-                                                     "  Archive - started, not mounted  \r\n"
-                                                     "Proj1 - NOT MOUNTED\n"
-                                                     "Proj2 stopped, unmounted\n"
-                                                     "Alias /Volumes/Media\n"
-                                                     // A mount path is read whole: this is not Media's mount.
-                                                     "Other - /Volumes/Media Archive\n"
-                                                     "Media - mounted\n"));
+                                                          "Volume list:\n"
+                                                          "Name  State\n"
+                                                          "Media - mounted\n"
+                                                          "  Archive - started, not mounted  \r\n"
+                                                          "Proj1 - NOT MOUNTED\n"
+                                                          "Proj2 stopped, unmounted\n"
+                                                          "Alias /Volumes/Media\n"
+                                                          // A mount path is read whole: this is not Media's mount.
+                                                          "Other - /Volumes/Media Archive\n"
+                                                          "Media - mounted\n"));
     EXPECT_EQ(listing.diagnostics, QStringList());
     const struct {
         const char* name;
@@ -303,7 +303,7 @@ TEST(SnapshotRefresh, AListingThatFailsLeavesTheVolumesUnknownAndSaysWhy) {
             EXPECT_EQ(s.volumeListingFailure->details(), QStringList{c.failure});
             EXPECT_EQ(s.volumeListingFailure->summary(), UiText("error.toolFailed"));
         }
-        const SANLogEntry* e = entryWithID(s, QStringLiteral("op:xsanctl-err:") + zh(*s.volumeListingFailure));
+        const SANLogEntry* e = failedListingEntry(s);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->title, LanguageManager::shared().t(QStringLiteral("log.volumes.refreshFailed")));
         for (const char* notAVolume : {"No", "Unable", "xsanctl:"})

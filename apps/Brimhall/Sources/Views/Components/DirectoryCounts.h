@@ -11,9 +11,7 @@ namespace DirectoryCounts {
 
 // A read that fails after one that worked keeps that one's lists, marked as the last read: they still count.
 inline bool known(const RadaVuvod& store) {
-    const UiText source = store.directorySourceDescription();
-    return source.isRaw() || source.key() == QLatin1String("directory.source.stale") ||
-           !store.directoryUsers().isEmpty() || !store.directoryGroups().isEmpty();
+    return store.directoryListed() || !store.directoryUsers().isEmpty() || !store.directoryGroups().isEmpty();
 }
 
 // The count written out, or the dash while it is not known.

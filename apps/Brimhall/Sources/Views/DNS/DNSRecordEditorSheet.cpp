@@ -33,17 +33,15 @@ std::string trimmed(const QString& text) {
 
 DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record, SaveAction onSave,
                                            LanguageManager* lang, QWidget* parent)
-    : QDialog(parent), m_record(std::move(record)), m_onSave(std::move(onSave)), m_lang(lang) {
+    : QWidget(parent), m_record(std::move(record)), m_onSave(std::move(onSave)), m_lang(lang),
+      m_frame(new SheetFrame(this)) {
     setObjectName(QStringLiteral("dnsRecordEditorSheet"));
-    SheetFrame::frameDialog(this);
-    setFixedWidth(420);
-    auto* frame = new SheetFrame(this, [this] { reject(); });
-    const SheetFrame::Header header = SheetFrame::header(
-        this, QString(), {}, lang->t(m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle")),
-        QString());
-    header.title->setObjectName(QStringLiteral("dnsRecordTitle"));
-    setWindowTitle(header.title->text());
-    QVBoxLayout* column = frame->layOutForm(header.widget, 22, 16);
+    // 420 with the frame's edge.
+    setFixedWidth(420 - 2);
+    // Every text follows the language, which the sheet's own switch may change while it is up.
+    const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
+    LiveText::label(lang, header.title, m_record ? QStringLiteral("dns.editTitle") : QStringLiteral("dns.addTitle"));
+    QVBoxLayout* column = m_frame->layOutForm(header.widget, 22, 16);
 
     // The sheets' one form: labelled rows in a group; the placeholders only hint at what a field takes.
     auto* form = new GroupedFormSection(QString(), this);
@@ -73,7 +71,7 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     m_value->setObjectName(QStringLiteral("dnsRecordValue"));
     m_note = new QLineEdit;
     m_note->setObjectName(QStringLiteral("dnsRecordNote"));
-    m_note->setPlaceholderText(lang->t(QStringLiteral("dns.notePlaceholder")));
+    LiveText::placeholder(lang, m_note, QStringLiteral("dns.notePlaceholder"));
     const struct {
         QWidget* value;
         const char* key;
@@ -92,15 +90,17 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
     m_problem->hide();
     column->addWidget(m_problem);
 
-    auto* cancel = new QPushButton(lang->t(QStringLiteral("action.cancel")), this);
+    auto* cancel = new QPushButton(this);
+    LiveText::button(lang, cancel, QStringLiteral("action.cancel"));
     cancel->setObjectName(QStringLiteral("dnsRecordCancel"));
     cancel->setAutoDefault(false);
-    frame->setCancelButton(cancel);
-    m_save = new QPushButton(lang->t(QStringLiteral("action.save")), this);
+    m_frame->setCancelButton(cancel);
+    m_save = new QPushButton(this);
+    LiveText::button(lang, m_save, QStringLiteral("action.save"));
     m_save->setObjectName(QStringLiteral("dnsRecordSave"));
     FormStyle::stylePrimary(m_save);
-    frame->setPrimary(m_save);
-    frame->addButtonBar({}, {cancel, m_save});
+    m_frame->setPrimary(m_save);
+    m_frame->addButtonBar({}, {cancel, m_save});
     connect(m_save, &QPushButton::clicked, this, &DNSRecordEditorSheet::save);
     connect(m_name, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);
     connect(m_value, &QLineEdit::textChanged, this, &DNSRecordEditorSheet::updateSaveEnabled);
@@ -111,8 +111,10 @@ DNSRecordEditorSheet::DNSRecordEditorSheet(std::optional<dns::DNSRecord> record,
         m_value->setText(qText(m_record->value));
         m_note->setText(qText(m_record->note));
     }
-    updatePlaceholders();
-    updateSaveEnabled();
+    LiveText::follow(lang, this, [this] {
+        updatePlaceholders();
+        updateSaveEnabled();
+    });
 }
 
 void DNSRecordEditorSheet::setType(dns::DNSRecordType type) {
@@ -158,5 +160,5 @@ void DNSRecordEditorSheet::save() {
     built.note = trimmed(m_note->text());
     if (m_onSave)
         m_onSave(built);
-    accept();
+    m_frame->dismiss();
 }

@@ -1,10 +1,10 @@
-// The modal sheet that adds one DNS record or edits one; it hands the finished record to its callback. Save stays
-// disabled, with the reason under the fields, until the name and value suit the record type.
+// The sheet that adds one DNS record or edits one; it hands the finished record to its callback and closes. Save
+// stays disabled, with the reason under the fields, until the name and value suit the record type.
 #pragma once
 
 #include <DNSServiceConfig.h>
 
-#include <QDialog>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -15,15 +15,14 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SheetFrame;
 
-class DNSRecordEditorSheet : public QDialog {
+class DNSRecordEditorSheet : public QWidget {
 public:
     using SaveAction = std::function<void(const dns::DNSRecord&)>;
 
     DNSRecordEditorSheet(std::optional<dns::DNSRecord> record, SaveAction onSave, LanguageManager* lang,
                          QWidget* parent = nullptr);
-
-    dns::DNSRecordType type() const { return m_type; }
 
 private:
     void setType(dns::DNSRecordType type);
@@ -34,6 +33,7 @@ private:
     std::optional<dns::DNSRecord> m_record;
     SaveAction m_onSave;
     LanguageManager* m_lang;
+    SheetFrame* m_frame;
     dns::DNSRecordType m_type = dns::DNSRecordType::a;
     QButtonGroup* m_typeGroup;
     QLineEdit* m_name;

@@ -111,11 +111,9 @@ DNSRecordsCard::DNSRecordsCard(DNSActions* actions, LanguageManager* lang, QWidg
     connect(m_editSelected, &QPushButton::clicked, this, &DNSRecordsCard::editSelected);
     connect(m_deleteSelected, &QPushButton::clicked, this, &DNSRecordsCard::deleteSelected);
 
-    m_editor = new SheetPresenter(this, lang, {{}, {}, [this] { return makeEditor(); }, {}});
-    connect(m_editor, &SheetPresenter::finished, this, [this] {
-        m_editingRecord.reset();
-        m_showAddSheet = false;
-    });
+    m_editor = new SheetPresenter(this, lang,
+                                  {{}, {}, [this] { return makeEditor(); }, QStringLiteral("dnsRecordEditorDialog")});
+    connect(m_editor, &SheetPresenter::finished, this, [this] { m_editingRecord.reset(); });
     updateSelectionButtons();
 }
 
@@ -192,7 +190,6 @@ void DNSRecordsCard::fillFromSAN() {
 void DNSRecordsCard::addRecord() {
     if (m_editor->dialog())
         return;
-    m_showAddSheet = true;
     m_editor->present();
 }
 
@@ -215,7 +212,7 @@ void DNSRecordsCard::deleteSelected() {
     updateSelectionButtons();
 }
 
-QDialog* DNSRecordsCard::makeEditor() {
+QWidget* DNSRecordsCard::makeEditor() {
     const bool editing = m_editingRecord.has_value();
     QPointer<DNSRecordsCard> self(this);
     DNSRecordEditorSheet::SaveAction onSave = [self, editing](const dns::DNSRecord& saved) {
@@ -226,5 +223,5 @@ QDialog* DNSRecordsCard::makeEditor() {
         else
             self->m_actions->addRecord(saved);
     };
-    return new DNSRecordEditorSheet(m_editingRecord, std::move(onSave), m_lang, this);
+    return new DNSRecordEditorSheet(m_editingRecord, std::move(onSave), m_lang);
 }

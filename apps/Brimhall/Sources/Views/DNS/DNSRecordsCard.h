@@ -13,7 +13,6 @@ class DNSRecordsTableModel;
 class LanguageManager;
 class QLabel;
 class QPushButton;
-class QDialog;
 class QTableView;
 class SheetPresenter;
 
@@ -21,30 +20,24 @@ class DNSRecordsCard : public DNSCardParts::Card {
 public:
     DNSRecordsCard(DNSActions* actions, LanguageManager* lang, QWidget* parent);
 
-    std::optional<dns::Uuid> selectedRecordID() const { return m_selectedRecordID; }
-    bool showAddSheet() const { return m_showAddSheet; }
-    std::optional<dns::DNSRecord> editingRecord() const { return m_editingRecord; }
-
     void retranslate();
     // The table follows the configuration; the selection is kept by record id.
     void updateRecords();
 
+private:
     void addRecord();
     void editSelected();
     void deleteSelected();
     // Fill from SAN: asks before it replaces records of the administrator's.
     void fillFromSAN();
-
-private:
     void updateSelectionButtons();
     void tableSelectionChanged();
     // The editor of `m_editingRecord`, or of a new record when there is none.
-    QDialog* makeEditor();
+    QWidget* makeEditor();
 
     DNSActions* m_actions;
     LanguageManager* m_lang;
     std::optional<dns::Uuid> m_selectedRecordID;
-    bool m_showAddSheet = false;
     std::optional<dns::DNSRecord> m_editingRecord;
     SheetPresenter* m_editor = nullptr;
     bool m_restoringSelection = false;

@@ -17,8 +17,6 @@ public:
     // `actions` belongs to the shell and outlives the pane.
     DNSView(DNSActions* actions, LanguageManager* lang, QWidget* parent = nullptr);
 
-    DNSRecordsCard* records() const { return m_records; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -12,44 +12,16 @@
 #include "Views/Inspector/InspectorHeader.h"
 #include "Views/Inspector/InspectorSection.h"
 
-#include <QHash>
 #include <QVBoxLayout>
 
 namespace {
 
-// The role and state words of the SAN configuration are states, not names: each known one reads in the interface
-// language, and any other is shown as the file has it.
-QVariant localizedWord(const QVariant& argument) {
-    static const QHash<QString, const char*> words = {
-        {QStringLiteral("CONTROLLER"), "deploy.word.controller"}, {QStringLiteral("CLIENT"), "deploy.word.client"},
-        {QStringLiteral("RUNNING"), "deploy.word.running"},       {QStringLiteral("STOPPED"), "deploy.word.stopped"},
-        {QStringLiteral("STARTING"), "deploy.word.starting"},     {QStringLiteral("STOPPING"), "deploy.word.stopping"},
-    };
-    QString word = argument.toString();
-    if (argument.canConvert<UiText>()) {
-        const UiText text = argument.value<UiText>();
-        if (!text.isRaw())
-            return argument;
-        word = text.render(AppLanguage::english);
-    }
-    if (const auto key = words.constFind(word.trimmed().toUpper()); key != words.constEnd())
-        return QVariant::fromValue(UiText(key.value()));
-    return argument;
+// A deployment detail in the interface language; none is a dash.
+QString deploymentDetail(const UiText& detail, const LanguageManager& lang) {
+    return detail.isEmpty() ? kDash : detail.render(lang.language());
 }
 
 } // namespace
-
-QString SANSummaryInspector::localizedDeploymentDetail(const UiText& detail, const LanguageManager& lang) {
-    if (detail.isEmpty())
-        return kDash;
-    if (detail.key() == QLatin1String("deploy.roleState")) {
-        QVariantList words;
-        for (const QVariant& argument : detail.arguments())
-            words.append(localizedWord(argument));
-        return UiText::fromKey(detail.key(), words).render(lang.language());
-    }
-    return detail.render(lang.language());
-}
 
 SANSummaryInspector::SANSummaryInspector(RadaVuvod* store, LanguageManager* lang, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("sanSummaryInspector"));
@@ -69,14 +41,14 @@ SANSummaryInspector::SANSummaryInspector(RadaVuvod* store, LanguageManager* lang
     sanSection->addRow(t("inspector.hostname"), store->hostName().isEmpty() ? kDash : store->hostName());
     sanSection->addRow(t("inspector.mds"), deployment.mdsChipTitle().render(lang->language()));
     sanSection->addRow(t("inspector.registeredSAN"), deployment.listedSanName.value_or(t("inspector.noneValue")));
-    sanSection->addRow(t("inspector.mdsDetail"), localizedDeploymentDetail(deployment.mdsDetail, *lang));
+    sanSection->addRow(t("inspector.mdsDetail"), deploymentDetail(deployment.mdsDetail, *lang));
     sanSection->addRow(t("inspector.admin"), san.adminName);
     sanSection->addRow(t("inspector.metaNet"), san.metadataNetwork);
     column->addWidget(sanSection);
 
     auto* odSection = new InspectorSection(t("inspector.section.od"), this);
     odSection->addRow(t("inspector.status"), deployment.odChipTitle().render(lang->language()));
-    odSection->addRow(t("inspector.detail"), localizedDeploymentDetail(deployment.odDetail, *lang));
+    odSection->addRow(t("inspector.detail"), deploymentDetail(deployment.odDetail, *lang));
     odSection->addRow(t("inspector.home"), san.odMaster);
     odSection->addRow(t("inspector.searchPath"), san.odSearchPath);
     odSection->addRow(t("inspector.networkUsers"), DirectoryCounts::shown(*store, store->directoryUsers().size()));

@@ -2,8 +2,6 @@
 // directory state, and how many volumes, LUNs and computers the last refresh found.
 #pragma once
 
-#include "Localization/UiText.h"
-
 #include <QWidget>
 
 class LanguageManager;
@@ -13,8 +11,4 @@ class SANSummaryInspector : public QWidget {
     Q_OBJECT
 public:
     SANSummaryInspector(RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
-
-    // A deployment detail in the current language; an empty
-    // detail is "—", anything else is shown as stored.
-    static QString localizedDeploymentDetail(const UiText& detail, const LanguageManager& lang);
 };

@@ -30,7 +30,6 @@ public:
     SidebarRow(SANAsset asset, const QString& symbol, const QString& title, QWidget* parent = nullptr);
 
     SANAsset asset() const { return m_asset; }
-    bool isSelectedRow() const { return m_selected; }
     void setSelectedRow(bool selected);
     std::optional<Badge> badge() const { return m_badge; }
     void setBadge(const std::optional<Badge>& badge);

@@ -23,17 +23,15 @@
 QuotaEditorSheet::QuotaEditorSheet(LanguageManager* lang, const QString& volumeName,
                                    const std::optional<QuotaEntry>& entry, const QStringList& directoryUsers,
                                    const QStringList& directoryGroups, SaveAction onSave, QWidget* parent)
-    : QDialog(parent), m_lang(lang), m_volumeName(volumeName), m_draft(entry, directoryUsers, directoryGroups),
+    : QWidget(parent), m_lang(lang), m_volumeName(volumeName), m_draft(entry, directoryUsers, directoryGroups),
       m_onSave(std::move(onSave)) {
     setObjectName(QStringLiteral("quotaEditorSheet"));
-    SheetFrame::frameDialog(this);
-    // The width stays fixed; the height follows the content (see fitHeight).
-    setFixedWidth(460);
-    m_frame = new SheetFrame(this, [this] { reject(); });
+    // The width stays fixed, 460 with the frame's edge; the height follows the content (see fitHeight).
+    setFixedWidth(460 - 2);
+    m_frame = new SheetFrame(this);
     // The sheets' one header: the title over the volume line.
     const SheetFrame::Header header = SheetFrame::header(this, QString(), {}, QString(), QString());
     m_title = header.title;
-    m_title->setObjectName(QStringLiteral("quotaSheetTitle"));
     m_volumeLine = header.subtitle;
     m_volumeLine->setObjectName(QStringLiteral("quotaSheetVolume"));
     m_volumeLine->show();
@@ -174,7 +172,6 @@ void QuotaEditorSheet::fitHeight() {
 
 void QuotaEditorSheet::retranslate() {
     m_title->setText(t(m_draft.isEditing() ? "quotas.sheet.edit" : "quotas.sheet.create"));
-    setWindowTitle(m_title->text());
     m_volumeLine->setText(L10nFormat::format(t("quotas.sheet.volume"), m_volumeName));
     m_kindLabel->setText(t("quotas.sheet.type"));
     for (QuotaEntityKind k : quotaEntityKindAllCases)

@@ -1,13 +1,14 @@
 // The sheet that collects the soft limit, hard limit and grace period of one user, group or directory quota,
-// for a new quota or for an existing row; the quota itself is a `QuotaEditDraft`, and saving is left to the caller.
+// for a new quota or for an existing row; the quota itself is a `QuotaEditDraft`, and saving is left to the caller,
+// which closes the sheet once the save is done.
 #pragma once
 
 #include "Localization/UiText.h"
 #include "Models/QuotaModel.h"
 #include "Store/QuotaEditDraft.h"
 
-#include <QDialog>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -23,7 +24,7 @@ class QVBoxLayout;
 class QWidget;
 class SheetFrame;
 
-class QuotaEditorSheet : public QDialog {
+class QuotaEditorSheet : public QWidget {
     Q_OBJECT
 public:
     // kind, name, soft, hard, grace

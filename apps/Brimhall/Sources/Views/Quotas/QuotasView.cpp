@@ -138,7 +138,8 @@ QuotasView::QuotasView(QuotaActions* actions, RadaVuvod* store, LanguageManager*
     column->addWidget(m_content, 1);
     column->addWidget(buildStatusLine());
 
-    m_editor = new SheetPresenter(this, lang, {{}, {}, [this] { return makeEditor(); }, {}});
+    m_editor =
+        new SheetPresenter(this, lang, {{}, {}, [this] { return makeEditor(); }, QStringLiteral("quotaEditorDialog")});
     connect(m_editor, &SheetPresenter::finished, this, [this] { m_editingEntry.reset(); });
 
     connectControls();
@@ -151,10 +152,10 @@ QuotasView::QuotasView(QuotaActions* actions, RadaVuvod* store, LanguageManager*
     connect(m_actions, &QuotaActions::saveFinished, this, [this](bool succeeded) {
         if (succeeded) {
             closeSheet();
-        } else if (QuotaEditorSheet* editor = sheet()) {
+        } else if (m_openEditor) {
             // The refusal shows where the user asked, and the sheet stays for a correction.
-            editor->setSaving(false);
-            editor->setFailure(m_actions->saveFailure());
+            m_openEditor->setSaving(false);
+            m_openEditor->setFailure(m_actions->saveFailure());
         }
     });
     connect(m_store, &RadaVuvod::volumesChanged, this, [this] {
@@ -270,9 +271,9 @@ void QuotasView::connectControls() {
     connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_rebuildingPicker || index < 0)
             return;
-        setSelectedVolumeName(m_picker->itemData(index).toString());
+        m_actions->setSelectedVolumeName(m_picker->itemData(index).toString());
     });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { reload(); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_actions->reload(); });
     connect(m_set, &QPushButton::clicked, this, &QuotasView::openCreateSheet);
     connect(m_edit, &QPushButton::clicked, this, [this] {
         if (const auto entry = selectedEntry())
@@ -280,7 +281,7 @@ void QuotasView::connectControls() {
     });
     connect(m_clear, &QPushButton::clicked, this, [this] {
         if (const auto entry = selectedEntry())
-            clear(*entry);
+            m_actions->clear(*entry);
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &QuotasView::updateContent);
     connect(m_table, &QTableView::doubleClicked, this,
@@ -290,14 +291,6 @@ void QuotasView::connectControls() {
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_table->viewport()->mapToGlobal(pos));
     });
-}
-
-QStringList QuotasView::volumeNames() const {
-    return m_actions->volumeNames();
-}
-
-QString QuotasView::preferredVolumeName() const {
-    return m_actions->preferredVolumeName();
 }
 
 std::optional<QuotaEntry> QuotasView::selectedEntry() const {
@@ -311,42 +304,10 @@ std::optional<QuotaEntry> QuotasView::selectedEntry() const {
     return m_model->entryAt(first);
 }
 
-QString QuotasView::selectedVolumeName() const {
-    return m_actions->selectedVolumeName();
-}
-
-void QuotasView::setSelectedVolumeName(const QString& name) {
-    m_actions->setSelectedVolumeName(name);
-}
-
-QList<QuotaEntry> QuotasView::entries() const {
-    return m_actions->entries();
-}
-
-QString QuotasView::listedVolumeName() const {
-    return m_actions->listedVolumeName();
-}
-
-bool QuotasView::isLoading() const {
-    return m_actions->isLoading();
-}
-
-std::optional<UiText> QuotasView::statusMessage() const {
-    return m_actions->statusMessage();
-}
-
 void QuotasView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         m_actions->appear();
-}
-
-QCoro::Task<> QuotasView::reload() {
-    return m_actions->reload();
-}
-
-QCoro::Task<> QuotasView::clear(QuotaEntry entry) {
-    return m_actions->clear(std::move(entry));
 }
 
 QSet<QUuid> QuotasView::idsForClick(const QModelIndex& index) const {
@@ -364,7 +325,7 @@ QSet<QUuid> QuotasView::idsForClick(const QModelIndex& index) const {
 }
 
 void QuotasView::openEditor(const QSet<QUuid>& ids) {
-    if (ids.isEmpty() || isLoading())
+    if (ids.isEmpty() || m_actions->isLoading())
         return;
     const QUuid id = *ids.cbegin();
     for (const QuotaEntry& e : m_model->entries()) {
@@ -382,21 +343,21 @@ QMenu* QuotasView::makeContextMenu(const QSet<QUuid>& ids, QWidget* parent) {
     QAction* edit = menu->addAction(m_lang->t(QStringLiteral("quotas.editQuota")));
     edit->setObjectName(QStringLiteral("quotas.editQuota"));
     // Row actions wait for the listing under way: its rows are about to replace these.
-    edit->setEnabled(!isLoading());
+    edit->setEnabled(!m_actions->isLoading());
     connect(edit, &QAction::triggered, menu, [self, ids] {
         if (self)
             self->openEditor(ids);
     });
     QAction* clearAction = menu->addAction(m_lang->t(QStringLiteral("quotas.clear")));
     clearAction->setObjectName(QStringLiteral("quotas.clear"));
-    clearAction->setEnabled(!isLoading());
+    clearAction->setEnabled(!m_actions->isLoading());
     connect(clearAction, &QAction::triggered, menu, [self, ids] {
         if (!self || ids.isEmpty())
             return;
         const QUuid id = *ids.cbegin();
         for (const QuotaEntry& e : self->m_model->entries()) {
             if (e.id == id) {
-                self->clear(e);
+                self->m_actions->clear(e);
                 return;
             }
         }
@@ -415,7 +376,7 @@ void QuotasView::openEditSheet(const QuotaEntry& entry) {
     m_editor->present();
 }
 
-QDialog* QuotasView::makeEditor() {
+QWidget* QuotasView::makeEditor() {
     QStringList users;
     for (const DirectoryUser& u : m_store->directoryUsers())
         users << u.shortName;
@@ -425,13 +386,13 @@ QDialog* QuotasView::makeEditor() {
     QPointer<QuotasView> self(this);
     // An edit acts on the volume its row was listed from; a new quota on the volume the sheet names.
     const QString volume = m_editingEntry ? m_actions->listedVolumeName() : m_actions->selectedVolumeName();
-    return new QuotaEditorSheet(
+    m_openEditor = new QuotaEditorSheet(
         m_lang, volume, m_editingEntry, users, groups,
         [self, volume](QuotaEntityKind kind, QString name, QString soft, QString hard, QString grace) {
             if (self)
                 self->m_actions->save(volume, kind, name, soft, hard, grace);
-        },
-        this);
+        });
+    return m_openEditor;
 }
 
 void QuotasView::closeSheet() {
@@ -443,7 +404,7 @@ void QuotasView::rebuildPicker() {
     m_rebuildingPicker = true;
     m_picker->clear();
     m_picker->addItem(m_lang->t(QStringLiteral("quotas.selectVolume")), QString());
-    for (const QString& name : volumeNames())
+    for (const QString& name : m_actions->volumeNames())
         m_picker->addItem(name, name);
     // A chosen name that no longer names a volume stays chosen; the picker then shows no item.
     m_picker->setCurrentIndex(m_picker->findData(m_actions->selectedVolumeName()));
@@ -453,7 +414,7 @@ void QuotasView::rebuildPicker() {
 void QuotasView::updateContent() {
     const bool toolPresent = m_actions->quotaToolPresent();
     const bool hasSelection = selectedEntry().has_value();
-    const bool loading = isLoading();
+    const bool loading = m_actions->isLoading();
     const bool volumeChosen = !m_actions->selectedVolumeName().isEmpty();
     m_refresh->setEnabled(!loading && volumeChosen);
     // Another volume is chosen only once a write has ended, so its result is read beside the volume it was made on.
@@ -468,7 +429,7 @@ void QuotasView::updateContent() {
     if (!toolPresent) {
         title = "quotas.noTool";
         detail = "quotas.noToolDetail";
-    } else if (volumeNames().isEmpty()) {
+    } else if (m_actions->volumeNames().isEmpty()) {
         title = "quotas.noVolumes";
         detail = "quotas.noVolumesDetail";
     } else if (m_model->rowCount() > 0 || loading) {
@@ -508,8 +469,4 @@ void QuotasView::retranslate() {
     m_clear->setText(m_lang->t(QStringLiteral("quotas.clear")));
     m_model->retranslate();
     updateContent();
-}
-
-QuotaEditorSheet* QuotasView::sheet() const {
-    return qobject_cast<QuotaEditorSheet*>(m_editor->dialog());
 }

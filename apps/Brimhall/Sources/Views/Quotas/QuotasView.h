@@ -13,13 +13,11 @@
 #include <QWidget>
 
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class DetailsMessage;
 class BusySpinner;
 class LanguageManager;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -37,24 +35,6 @@ class QuotasView : public QWidget {
 public:
     QuotasView(QuotaActions* actions, RadaVuvod* store, LanguageManager* lang, QWidget* parent = nullptr);
 
-    // Volume names sorted by code point; duplicates stay.
-    QStringList volumeNames() const;
-    QString preferredVolumeName() const;
-    std::optional<QuotaEntry> selectedEntry() const;
-
-    QString selectedVolumeName() const;
-    void setSelectedVolumeName(const QString& name);
-    QList<QuotaEntry> entries() const;
-    // The volume the shown rows were listed from; clear and edit act on it.
-    QString listedVolumeName() const;
-    bool isLoading() const;
-    std::optional<UiText> statusMessage() const;
-    QuotaActions* actions() const { return m_actions; }
-    QuotaEditorSheet* sheet() const; // the open editor sheet, if any
-
-    QCoro::Task<> reload();
-    QCoro::Task<> clear(QuotaEntry entry);
-    void openEditor(const QSet<QUuid>& ids);
     // The row menu for the identifiers the click gives.
     QMenu* makeContextMenu(const QSet<QUuid>& ids, QWidget* parent);
 
@@ -67,10 +47,12 @@ private:
     QWidget* buildTable();
     QWidget* buildStatusLine();
     void connectControls();
+    std::optional<QuotaEntry> selectedEntry() const;
+    void openEditor(const QSet<QUuid>& ids);
     void openCreateSheet();
     void openEditSheet(const QuotaEntry& entry);
     // The editor of `m_editingEntry`, or of a new quota when there is none.
-    QDialog* makeEditor();
+    QWidget* makeEditor();
     void closeSheet();
     void rebuildPicker();
     void updateContent();
@@ -83,6 +65,7 @@ private:
 
     std::optional<QuotaEntry> m_editingEntry;
     SheetPresenter* m_editor = nullptr;
+    QPointer<QuotaEditorSheet> m_openEditor;
 
     SectionHeaderBar* m_header = nullptr;
     QLabel* m_volumeLabel = nullptr;

@@ -76,6 +76,9 @@ public:
             for (int c = 0; c < 2; ++c)
                 if (QLayoutItem* item = r >= 0 ? m_grid->itemAtPosition(r, c) : nullptr; item && item->widget())
                     item->widget()->setVisible(visible);
+        // A hidden row takes no height: its minimum would leave a blank band in the group.
+        if (QLayoutItem* value = m_grid->itemAtPosition(row, 1); value && value->widget())
+            m_grid->setRowMinimumHeight(row, visible ? controlRowHeight(value->widget()) : 0);
     }
 
 protected:

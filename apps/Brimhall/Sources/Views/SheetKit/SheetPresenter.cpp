@@ -48,26 +48,30 @@ void SheetPresenter::present() {
     if (m_dialog)
         return;
     QWidget* content = m_spec.make();
-    auto* dialog = qobject_cast<QDialog*>(content);
-    m_framed = !dialog;
-    if (m_framed) {
-        dialog = SheetFrame::makeDialog(m_owner);
-        if (!m_spec.objectName.isEmpty())
-            dialog->setObjectName(m_spec.objectName);
-        auto* layout = new QVBoxLayout(dialog);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-        const Size& size = m_spec.size;
-        if (size.fixed) {
-            dialog->setFixedSize(size.minimum);
-        } else if (size.minimum.isValid()) {
-            dialog->setMinimumSize(size.minimum);
-            dialog->resize(size.ideal.isValid() ? size.ideal : size.minimum);
-        }
+    QDialog* dialog = SheetFrame::makeDialog(m_owner);
+    if (!m_spec.objectName.isEmpty())
+        dialog->setObjectName(m_spec.objectName);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    const Size& size = m_spec.size;
+    if (size.fixed) {
+        dialog->setFixedSize(size.minimum);
+    } else if (size.minimum.isValid()) {
+        dialog->setMinimumSize(size.minimum);
+        dialog->resize(size.ideal.isValid() ? size.ideal : size.minimum);
+    } else {
+        // A form whose height follows what it shows (an error line) takes the dialog with it, both ways.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     }
     m_dialog = dialog;
     retitle();
+    // Connected after the content was built, so the content's own texts have followed the language when the title
+    // is read from its header.
+    if (m_spec.titleKey.isEmpty())
+        m_headerTitle = connect(m_lang, &LanguageManager::languageChanged, this, &SheetPresenter::retitle);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
+        disconnect(m_headerTitle);
         m_dialog = nullptr;
         dialog->deleteLater();
         if (m_sheets)
@@ -83,7 +87,7 @@ void SheetPresenter::finish() {
 }
 
 void SheetPresenter::retitle() {
-    if (!m_dialog || !m_framed)
+    if (!m_dialog)
         return;
     if (!m_spec.titleKey.isEmpty())
         m_dialog->setWindowTitle(m_lang->t(m_spec.titleKey));

@@ -1,5 +1,5 @@
-// Presents one sheet: builds its dialog through the sheet frame (frameless, hung from the window's toolbar), titles
-// and sizes it, and lets it go again. Every sheet and editor of the application goes through it.
+// Presents one sheet: builds its content into a dialog framed by the sheet frame (frameless, hung from the window's
+// toolbar), titles and sizes it, and lets it go again. Every sheet and editor of the application goes through it.
 //
 // Lifetime, the one rule: a sheet's dialog lives while it is up and its owner lives. It is deleted when it closes,
 // however it closes; the owner's going closes it without a word. A bound sheet follows the store's sheet state: it is
@@ -10,6 +10,7 @@
 
 #include "Store/RadaVuvodSheets.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class LanguageManager;
-class QDialog;
 class QWidget;
 
 class SheetPresenter : public QObject {
@@ -34,12 +34,12 @@ public:
         bool fixed = false;
     };
     struct Spec {
-        // The window title's key; without one, the title shown in the sheet's own header.
+        // The window title's key; without one, the title shown in the sheet's own header, in the language of the
+        // moment.
         QString titleKey;
-        // No size: the content's own.
+        // No size: the content's own, followed as it changes.
         Size size;
-        // Builds the content. An editor that is its own dialog (built on the owner, framed by itself) is presented
-        // as it is: the presenter then neither titles, sizes nor names it.
+        // Builds the content.
         std::function<QWidget*()> make;
         QString objectName;
     };
@@ -74,8 +74,8 @@ private:
     QPointer<RadaVuvodSheets> m_sheets;
     Sheet m_sheet = Sheet::createVolume;
     QPointer<QDialog> m_dialog;
-    // The dialog is the presenter's frame around the content, not an editor's own.
-    bool m_framed = false;
+    // Follows the language with the title in the content's header while the dialog is up.
+    QMetaObject::Connection m_headerTitle;
 };
 
 // The store's sheets one owner presents, one presenter per row; each owner lists its rows, and nothing else.
