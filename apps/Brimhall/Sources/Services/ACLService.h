@@ -6,7 +6,7 @@
 #include "Localization/UiText.h"
 #include "Models/DirectoryModel.h"
 #include "Platform/HeldFolder.h"
-#include "Services/ReadResult.h"
+#include "Services/Outcome.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +29,7 @@ public:
     virtual QCoro::Task<void> apply(QString path, QList<ACLEntry> entries,
                                     std::optional<Platform::FileIdentity> expected = std::nullopt) = 0;
     // The item's entries as read now, or why they cannot be read. Never raises.
-    virtual QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) = 0;
+    virtual QCoro::Task<Outcome<QList<ACLEntry>>> readEntries(QString path) = 0;
     // What the item's explicit ACL holds now, as a line for the status. Never raises.
     virtual QCoro::Task<UiText> describeHeld(QString path) = 0;
 };

@@ -1,8 +1,8 @@
 #include "Store/QuotaActions.h"
 
 #include "Auth/AuthSession.h"
+#include "Services/Outcome.h"
 #include "Services/XsanCLI.h"
-#include "Store/Outcome.h"
 #include "Store/RadaVuvod.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "Localization/LocalizedError.h"
 #include "Services/BackendError.h"
-#include "Store/Outcome.h"
+#include "Services/Outcome.h"
 #include "Store/RadaVuvodDirectoryActions.h"
 
 #include <exception>

@@ -5,8 +5,8 @@
 #include "Runner/SudoCredentials.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
+#include "Services/Outcome.h"
 #include "Services/SystemDiscovery.h"
-#include "Store/Outcome.h"
 
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -380,12 +380,10 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
     // Quitting waits for the create to finish or undo itself: a half-made record is never left behind.
     std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::createDirectoryRecord,
                                                         name);
-    Outcome<OpenDirectoryService::CreateUserOutcome> created;
-    if (isGroup)
-        created = co_await settle(createdAsUser(directory->createGroup(signedIn, name, realName, *newID)));
-    else
-        created =
-            co_await settle(directory->createUser(signedIn, name, realName, password, home, primaryGroup, *newID));
+    QCoro::Task<OpenDirectoryService::CreateUserOutcome> create =
+        isGroup ? createdAsUser(directory->createGroup(signedIn, name, realName, *newID))
+                : directory->createUser(signedIn, name, realName, password, home, primaryGroup, *newID);
+    Outcome<OpenDirectoryService::CreateUserOutcome> created = co_await settle(std::move(create));
     if (const std::optional<UiText> failure = created.failure())
         operation->fail(*failure);
     operation.reset();
@@ -558,14 +556,14 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
     for (const DirectoryUser& user : m_store.directoryUsers())
         managed.append(user.shortName);
     const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
-    Outcome<OpenDirectoryService::MemberChangeOutcome> changed;
-    {
-        // Quitting waits for every member change to land.
-        OperationRunner::Operation operation(&m_runner, OperationKind::setGroupMembers, group->shortName);
-        changed = co_await settle(directory->setGroupMembers(signedIn, group->shortName, memberShortNames, managed));
-        if (const std::optional<UiText> failure = changed.failure())
-            operation.fail(*failure);
-    }
+    // Quitting waits for every member change to land.
+    std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::setGroupMembers,
+                                                        group->shortName);
+    const Outcome<OpenDirectoryService::MemberChangeOutcome> changed =
+        co_await settle(directory->setGroupMembers(signedIn, group->shortName, memberShortNames, managed));
+    if (const std::optional<UiText> failure = changed.failure())
+        operation->fail(*failure);
+    operation.reset();
     // The members are read again whatever happened: a change that stopped half-way left some of its steps done.
     wroteDirectory();
     co_await refreshDirectory();

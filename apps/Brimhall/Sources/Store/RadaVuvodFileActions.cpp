@@ -5,8 +5,8 @@
 #include "Platform/SystemRoot.h"
 #include "Runner/TextRules.h"
 #include "Services/FileACLService.h"
+#include "Services/Outcome.h"
 #include "Services/SystemDiscovery.h"
-#include "Store/Outcome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -219,12 +219,12 @@ QCoro::Task<> RadaVuvodFileActions::reloadFileACL(QUuid id) {
     const std::shared_ptr<ACLService> acls = m_runner.services().acls;
     const QString path = node->absolutePath;
     const quint64 read = startRead();
-    const ReadResult<QList<ACLEntry>> entries = co_await acls->readEntries(path);
+    const Outcome<QList<ACLEntry>> entries = co_await acls->readEntries(path);
     const std::optional<FileNode> now = co_await readAttributes(path);
     if (!self)
         co_return;
     if (!entries.ok()) {
-        showReadFailure(id, read, entries.failure());
+        showReadFailure(id, read, *entries.failure());
         co_return;
     }
     if (!showRead(id, read, entries.value()))
@@ -301,11 +301,11 @@ QCoro::Task<std::optional<QList<ACLEntry>>> RadaVuvodFileActions::readEntriesOf(
         const QPointer<RadaVuvodFileActions> self(this);
         const std::shared_ptr<ACLService> acls = m_runner.services().acls;
         const quint64 read = startRead();
-        const ReadResult<QList<ACLEntry>> entries = co_await acls->readEntries(node.absolutePath);
+        const Outcome<QList<ACLEntry>> entries = co_await acls->readEntries(node.absolutePath);
         if (!self)
             co_return std::nullopt;
         if (!entries.ok())
-            showReadFailure(node.id, read, entries.failure());
+            showReadFailure(node.id, read, *entries.failure());
         else if (lands(node.id, read))
             m_readEntries.insert(node.id, entries.value());
     }
@@ -378,7 +378,7 @@ QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(OperationRunner::Op
                                                              QString path) {
     const std::shared_ptr<ACLService> acls = m_runner.services().acls;
     const quint64 read = startRead();
-    const ReadResult<QList<ACLEntry>> now = co_await acls->readEntries(path);
+    const Outcome<QList<ACLEntry>> now = co_await acls->readEntries(path);
     const bool present = (co_await readAttributes(path)).has_value();
     // Each way out but the last writes nothing: the operation did not succeed.
     if (!present) {
@@ -387,8 +387,8 @@ QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(OperationRunner::Op
         co_return false;
     }
     if (!now.ok()) {
-        showReadFailure(id, read, now.failure());
-        operation.fail(now.failure());
+        showReadFailure(id, read, *now.failure());
+        operation.fail(*now.failure());
         co_return false;
     }
     if (now.value() == m_readEntries.value(id))
@@ -500,12 +500,12 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation&
         operation.fail(*failure);
     // Read again whatever the outcome: a failed write may have changed the item too.
     const quint64 read = startRead();
-    const ReadResult<QList<ACLEntry>> onDisk = co_await acls->readEntries(path);
+    const Outcome<QList<ACLEntry>> onDisk = co_await acls->readEntries(path);
     if (!failure) {
         if (onDisk.ok())
             showRead(id, read, onDisk.value());
         else
-            showReadFailure(id, read, onDisk.failure());
+            showReadFailure(id, read, *onDisk.failure());
         co_return true;
     }
     // After a failure the tree shows the item as it is now: gone from it when it no longer exists, else with the
@@ -524,7 +524,7 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation&
         replaceFileNode(id, [&](FileNode& changed) {
             if (onDisk.ok())
                 changed.aclEntries = onDisk.value();
-            changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
+            changed.aclReadFailure = onDisk.ok() ? std::nullopt : onDisk.failure();
             changed.posixMode = now->posixMode;
             changed.owner = now->owner;
             changed.group = now->group;

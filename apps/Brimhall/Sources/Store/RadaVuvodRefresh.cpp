@@ -3,9 +3,9 @@
 
 #include "Localization/LocalizedError.h"
 #include "Services/BackendError.h"
+#include "Services/Outcome.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
-#include "Store/Outcome.h"
 #include "Store/RadaVuvodVolumeActions.h"
 
 #include <QTimer>

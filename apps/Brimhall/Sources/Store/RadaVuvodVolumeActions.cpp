@@ -3,8 +3,8 @@
 #include "Localization/LocalizedError.h"
 #include "Models/LUNLabelNumbering.h"
 #include "Services/BackendError.h"
+#include "Services/Outcome.h"
 #include "Services/XsanRules.h"
-#include "Store/Outcome.h"
 
 #include <QHash>
 

@@ -134,14 +134,14 @@ public:
     std::function<void(const QString&)> onRead;
 
     // Answers what the item held when the read started, however long a hold keeps it.
-    QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) override {
+    QCoro::Task<Outcome<QList<ACLEntry>>> readEntries(QString path) override {
         const QString operation = QStringLiteral("readEntries");
         calls.append(operation + QLatin1Char(' ') + path);
         if (onRead)
             onRead(path);
-        ReadResult<QList<ACLEntry>> answer = unreadable.contains(path)
-                                                 ? ReadResult<QList<ACLEntry>>::failed(unreadable.value(path))
-                                                 : ReadResult<QList<ACLEntry>>::read(onDisk.value(path));
+        Outcome<QList<ACLEntry>> answer = unreadable.contains(path)
+                                              ? Outcome<QList<ACLEntry>>::failed(unreadable.value(path))
+                                              : Outcome<QList<ACLEntry>>::success(onDisk.value(path));
         co_await heldWhileAsked(operation);
         co_return answer;
     }
