@@ -5,6 +5,7 @@ tolvane_add_test(NAME test_services
         ${BRIMHALL_TESTS}/Support/SignedInHost.h
         ${BRIMHALL_TESTS}/Support/SignedInHost.cpp
         ${BRIMHALL_TESTS}/Services/ServicesTestSupport.cpp
+        ${BRIMHALL_TESTS}/Services/OutcomeTest.cpp
         ${BRIMHALL_TESTS}/Services/QuotaModelTest.cpp
         ${BRIMHALL_TESTS}/Services/QuotaParsingTest.cpp
         ${BRIMHALL_TESTS}/Services/QuotaServiceTest.cpp

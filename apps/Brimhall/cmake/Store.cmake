@@ -23,6 +23,7 @@ tolvane_add_test(NAME test_store_parts
         ${BRIMHALL_TESTS}/Support/FakeServices.h
         ${BRIMHALL_TESTS}/Store/FakeXsanBackend.h
         ${BRIMHALL_TESTS}/Store/StorePartsTest.cpp
+        ${BRIMHALL_TESTS}/Store/WritePathSurfaceTest.cpp
     LIBS BrimhallStore)
 # The add-entry and quota sheets' drafts, without a widget.
 tolvane_add_test(NAME test_form_drafts

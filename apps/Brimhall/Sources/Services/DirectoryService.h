@@ -1,5 +1,6 @@
 // The directory as the store drives it: a node's listing, the directory administrator's sign-in and the writes to
-// users and groups. The live one runs dscl as the signed-in session; a fake stands in for it in the store's tests.
+// users and groups. The live one runs dscl as the signed-in session; a fake stands in for it in the store's tests. The
+// store's parts get the writes only from an operation.
 #pragma once
 
 #include "Models/DirectoryModel.h"
@@ -16,12 +17,12 @@
 // root when that did not give an answer; a read whose runs all failed, ran out of time, reported a failure on a line
 // of dscl's own or printed what no answer holds throws ServiceError::readFailed: no value is made up for what was
 // not read. Writes throw the runner's errors, BackendError (sudoRequired) or ServiceError::createFailed.
-class DirectoryService {
+class DirectoryReads {
 public:
     using DirAdminCredentials = OpenDirectoryService::DirAdminCredentials;
     using DirectorySession = OpenDirectoryService::DirectorySession;
 
-    virtual ~DirectoryService() = default;
+    virtual ~DirectoryReads() = default;
 
     // Every user, then every group of the session's node, each type by one "-plist -readall" run; records that
     // cannot be read are skipped and counted, records repeating a listed name or id are reported; neither is listed.
@@ -36,6 +37,13 @@ public:
     fetchACLPrincipals(DirectorySession directory, QString odMaster, QString searchPath) = 0;
     // The node's used user and group ids. Throws ServiceError::createFailed when either listing fails.
     virtual QCoro::Task<OpenDirectoryService::UsedIDs> listUsedIDs(DirectorySession directory) = 0;
+};
+
+class DirectoryWrites {
+public:
+    using DirectorySession = OpenDirectoryService::DirectorySession;
+
+    virtual ~DirectoryWrites() = default;
 
     // Root steps, 8 s each. Every value is checked, and the record is read to be absent, before the first write. A
     // create that fails after its first write deletes the record it made before it throws; the error says whether
@@ -60,4 +68,9 @@ public:
                                                                                    QString groupShortName,
                                                                                    QStringList memberShortNames,
                                                                                    QStringList managedShortNames) = 0;
+};
+
+class DirectoryService : public DirectoryReads, public DirectoryWrites {
+public:
+    using DirectorySession = OpenDirectoryService::DirectorySession;
 };

@@ -52,12 +52,12 @@ struct CurrentACL {
     bool operator==(const CurrentACL&) const = default;
 };
 
-QCoro::Task<ReadResult<CurrentACL>> readCurrent(QString path, bool isDirectory) {
-    QFuture<ReadResult<QList<SystemDiscovery::ACLListingLine>>> listing =
+QCoro::Task<Outcome<CurrentACL>> readCurrent(QString path, bool isDirectory) {
+    QFuture<Outcome<QList<SystemDiscovery::ACLListingLine>>> listing =
         QtConcurrent::run([path] { return SystemDiscovery::readACLListing(path); });
-    const ReadResult<QList<SystemDiscovery::ACLListingLine>> lines = co_await listing;
+    const Outcome<QList<SystemDiscovery::ACLListingLine>> lines = co_await listing;
     if (!lines.ok())
-        co_return ReadResult<CurrentACL>::failed(lines.failure());
+        co_return Outcome<CurrentACL>::failed(*lines.failure());
     CurrentACL current;
     for (const SystemDiscovery::ACLListingLine& line : lines.value()) {
         if (!line.entry) {
@@ -68,7 +68,7 @@ QCoro::Task<ReadResult<CurrentACL>> readCurrent(QString path, bool isDirectory) 
             current.inheritedTexts << text.left(blank) + QStringLiteral(" inherited") + text.mid(blank);
         }
     }
-    co_return ReadResult<CurrentACL>::read(current);
+    co_return Outcome<CurrentACL>::success(current);
 }
 
 } // namespace
@@ -192,12 +192,12 @@ QCoro::Task<void> LiveACLService::apply(QString path, QList<ACLEntry> entries,
         const std::optional<Platform::HeldFolder::Entry> now = folder->entry(name);
         return now && !now->isSymbolicLink && now->identity == identity && Platform::identityOf(onDisk) == identity;
     };
-    const ReadResult<CurrentACL> current = co_await readCurrent(path, isDirectory);
+    const Outcome<CurrentACL> current = co_await readCurrent(path, isDirectory);
     if (!stillThere())
         throw refusal("files.error.replaced", path);
     if (!current.ok())
         throw BackendError::operationFailed(
-            UiText::list({UiText("files.error.aclUnreadable", path), current.failure()}, UiText::Join::lines));
+            UiText::list({UiText("files.error.aclUnreadable", path), *current.failure()}, UiText::Join::lines));
     // Rewriting the list would drop what could not be read into it.
     if (current.value().unrepresentable)
         throw refusal("files.error.aclUnrepresentable", path);
@@ -231,16 +231,16 @@ QCoro::Task<void> LiveACLService::apply(QString path, QList<ACLEntry> entries,
     }
 }
 
-QCoro::Task<ReadResult<QList<ACLEntry>>> LiveACLService::readEntries(QString path) {
+QCoro::Task<Outcome<QList<ACLEntry>>> LiveACLService::readEntries(QString path) {
     // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
-    QFuture<ReadResult<QList<ACLEntry>>> reading =
+    QFuture<Outcome<QList<ACLEntry>>> reading =
         QtConcurrent::run([path] { return SystemDiscovery::readACLEntries(path); });
     co_return co_await reading;
 }
 
 QCoro::Task<UiText> LiveACLService::describeHeld(QString path) {
     QFuture<UiText> reading = QtConcurrent::run([path] {
-        const ReadResult<QList<SystemDiscovery::ACLListingLine>> lines = SystemDiscovery::readACLListing(path);
+        const Outcome<QList<SystemDiscovery::ACLListingLine>> lines = SystemDiscovery::readACLListing(path);
         if (!lines.ok())
             return UiText("files.status.holdsUnread");
         QList<UiText> held;

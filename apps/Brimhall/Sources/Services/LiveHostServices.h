@@ -42,7 +42,7 @@ public:
 
     QCoro::Task<void> apply(QString path, QList<ACLEntry> entries,
                             std::optional<Platform::FileIdentity> expected = std::nullopt) override;
-    QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) override;
+    QCoro::Task<Outcome<QList<ACLEntry>>> readEntries(QString path) override;
     QCoro::Task<UiText> describeHeld(QString path) override;
 
 private:

@@ -74,11 +74,11 @@ FileNode buildFileNode(const QString& path, int depth, int maxDepth, int maxChil
     node.owner = haveAttributes ? ownerName(st.st_uid) : kNoName;
     node.group = haveAttributes ? groupName(st.st_gid) : kNoName;
     if (readACL) {
-        const ReadResult<QList<ACLEntry>> acl = readACLEntries(path, run);
+        const Outcome<QList<ACLEntry>> acl = readACLEntries(path, run);
         if (acl.ok())
             node.aclEntries = acl.value();
         else
-            node.aclReadFailure = acl.failure();
+            node.aclReadFailure = *acl.failure();
     }
 
     if (node.isDirectory && depth < maxDepth) {
@@ -207,15 +207,15 @@ QList<ACLEntry> parseACLListing(const QString& path, const QString& listing) {
     return entriesOf(parseACLListingLines(path, listing));
 }
 
-ReadResult<QList<ACLEntry>> readACLEntries(const QString& path, const ToolRunner& run) {
-    const ReadResult<QList<ACLListingLine>> listing = readACLListing(path, run);
+Outcome<QList<ACLEntry>> readACLEntries(const QString& path, const ToolRunner& run) {
+    const Outcome<QList<ACLListingLine>> listing = readACLListing(path, run);
     if (!listing.ok())
-        return ReadResult<QList<ACLEntry>>::failed(listing.failure());
-    return ReadResult<QList<ACLEntry>>::read(entriesOf(listing.value()));
+        return Outcome<QList<ACLEntry>>::failed(*listing.failure());
+    return Outcome<QList<ACLEntry>>::success(entriesOf(listing.value()));
 }
 
-ReadResult<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run) {
-    using Read = ReadResult<QList<ACLListingLine>>;
+Outcome<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run) {
+    using Read = Outcome<QList<ACLListingLine>>;
     const QString ls = QStringLiteral("/bin/ls");
     // One item per listing: a path with a line break could make its own name read as entries.
     if (containsLineBreak(path))
@@ -232,7 +232,7 @@ ReadResult<QList<ACLListingLine>> readACLListing(const QString& path, const Tool
     // Every listing starts with the item's own line: nothing at all is no listing.
     if (splitLines(result.stdoutText).isEmpty())
         return Read::failed(UiText("error.emptyListing", ls));
-    return Read::read(parseACLListingLines(path, result.stdoutText));
+    return Read::success(parseACLListingLines(path, result.stdoutText));
 }
 
 } // namespace SystemDiscovery

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Models/DirectoryModel.h"
-#include "Services/ReadResult.h"
+#include "Services/Outcome.h"
 #include "Services/SystemDiscoveryRunner.h"
 
 #include <QList>
@@ -30,10 +30,10 @@ struct ACLListingLine {
 };
 
 // The ACL of one item, from `ls -led` (3 s), in the order the entries apply, or why it could not be read.
-ReadResult<QList<ACLEntry>> readACLEntries(const QString& path, const ToolRunner& run = hostToolRunner());
+Outcome<QList<ACLEntry>> readACLEntries(const QString& path, const ToolRunner& run = hostToolRunner());
 // Every numbered line of the item's listing, or why it could not be read (failed, timed out, not UTF-8, a path
 // that would make its own name read as entries).
-ReadResult<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run = hostToolRunner());
+Outcome<QList<ACLListingLine>> readACLListing(const QString& path, const ToolRunner& run = hostToolRunner());
 // The same over the listing text: entries are read from the lines after the item's own line.
 QList<ACLEntry> parseACLListing(const QString& path, const QString& listing);
 QList<ACLListingLine> parseACLListingLines(const QString& path, const QString& listing);

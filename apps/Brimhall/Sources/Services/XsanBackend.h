@@ -1,4 +1,5 @@
-// The Xsan command layer as the application store sees it; a fake stands in for it in the store's tests.
+// The Xsan command layer as the application store sees it; a fake stands in for it in the store's tests. The store's
+// parts get the writes only from an operation.
 #pragma once
 
 #include "Models/ComputerModel.h"
@@ -23,11 +24,16 @@ struct LUNLabelAssignment {
 
 // Every operation may raise BackendError or PrivilegedRunner::RunnerError; refreshSnapshot records its
 // failures in the snapshot instead.
-class XsanBackend {
+class XsanReads {
 public:
-    virtual ~XsanBackend() = default;
+    virtual ~XsanReads() = default;
 
     virtual QCoro::Task<SnapshotData> refreshSnapshot() = 0;
+};
+
+class XsanWrites {
+public:
+    virtual ~XsanWrites() = default;
 
     // Overwrites existing labels; a configuration mismatch reported by cvlabel fails the operation.
     virtual QCoro::Task<void> labelLUNs(QList<LUNLabelAssignment> labels) = 0;
@@ -48,3 +54,5 @@ public:
     virtual QCoro::Task<QString> backupODConfig(QString sparseImagePath, QString imagePassword) = 0;
     virtual QCoro::Task<void> setHostName(QString hostName) = 0;
 };
+
+class XsanBackend : public XsanReads, public XsanWrites {};

@@ -2,7 +2,7 @@
 
 #include "Localization/L10nFormat.h"
 #include "Localization/LanguageManager.h"
-#include "Store/Outcome.h"
+#include "Services/Outcome.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodVolumeActions.h"
 

@@ -4,7 +4,7 @@
 #include "Localization/LanguageManager.h"
 #include "Services/DNSService.h"
 #include "Services/DNSServiceValidation.h"
-#include "Store/Outcome.h"
+#include "Services/Outcome.h"
 #include "Store/RadaVuvod.h"
 
 #include <QStringList>

@@ -42,6 +42,8 @@ OperationRunner::Operation::Operation(OperationRunner* runner, OperationKind kin
       m_quit(operationTitle(kind, subject)) {
     if (!runner)
         return;
+    m_xsan = runner->m_backend;
+    m_writes = runner->m_services.writes();
     ++runner->m_operationsRunning;
     emit runner->operationStarted();
     const OperationRules rules = operationRules(kind);

@@ -1,5 +1,6 @@
 // The one way the store's parts reach the host: the services and backend bound to the signed-in session, and the
-// operations every write runs in. The store owns it and hands it to each part; nothing else sees the services.
+// operations every write runs in. The store owns it and hands it to each part; nothing else sees the services. It
+// hands out their read sides only: a write is reachable only through the Operation it runs in, which takes the holds.
 #pragma once
 
 #include "Runner/SudoCredentials.h"
@@ -28,8 +29,8 @@ public:
     // The session the services run as: whether someone is signed in and sudo is ready.
     SudoCredentials* session() const { return m_session.data(); }
     // For reads, each kept by an action across its awaits; a write takes them from its Operation.
-    HostServices services() const { return m_services; }
-    std::shared_ptr<XsanBackend> backend() const { return m_backend; }
+    HostReads services() const { return m_services.reads(); }
+    std::shared_ptr<XsanReads> backend() const { return m_backend; }
 
     bool isBusy() const { return m_busyCount > 0; }
     // An operation runs now (a refresh is not one).
@@ -76,6 +77,12 @@ public:
         Operation& operator=(const Operation&) = delete;
 
         OperationKind kind() const { return m_kind; }
+        // The writes of the services bound when the operation started (none before a sign-in), kept for its whole
+        // run: the only way to them.
+        std::shared_ptr<XsanWrites> xsan() const { return m_xsan; }
+        std::shared_ptr<DirectoryWrites> directory() const { return m_writes.directory; }
+        std::shared_ptr<ACLWrites> acls() const { return m_writes.acls; }
+        std::shared_ptr<QuotaWrites> quotas() const { return m_writes.quotas; }
         // The write failed or was refused part-way.
         void fail(const UiText& why) {
             m_failed = true;
@@ -92,6 +99,8 @@ public:
         UnfinishedWrites::Hold m_quit;
         std::optional<BusyHold> m_busy;
         std::unique_ptr<WriteHold> m_fence;
+        std::shared_ptr<XsanWrites> m_xsan;
+        HostWrites m_writes;
     };
 
     // The read-back of `operation`'s write, which has just ended: a refresh that starts now. Reads started before

@@ -1,8 +1,8 @@
 #include "Store/QuotaActions.h"
 
 #include "Auth/AuthSession.h"
+#include "Services/Outcome.h"
 #include "Services/XsanCLI.h"
-#include "Store/Outcome.h"
 #include "Store/RadaVuvod.h"
 
 #include <algorithm>
@@ -126,7 +126,7 @@ QCoro::Task<> QuotaActions::list(QString volume, int operation, Listing kind) {
     QPointer<QuotaActions> self(this);
     const quint64 session = m_session;
     // The store's, for the session it is signed in to; kept across the await: the pane may go meanwhile.
-    const std::shared_ptr<VolumeQuotaService> quotas = m_runner.services().quotas;
+    const std::shared_ptr<QuotaReads> quotas = m_runner.services().quotas;
     const Outcome<QList<QuotaEntry>> rows = co_await settle(quotas->list(volume));
     if (!self || !inSession(session) || volume != m_selectedVolumeName || operation != m_latestOperation)
         co_return;
@@ -182,8 +182,7 @@ QCoro::Task<> QuotaActions::save(QString volume, QuotaEntityKind kind, QString n
         // The store is busy while snquota writes, so nothing that restarts the application runs meanwhile, and
         // quitting waits for it.
         OperationRunner::Operation operation(&m_runner, OperationKind::setQuota, name);
-        const std::shared_ptr<VolumeQuotaService> quotas = m_runner.services().quotas;
-        failure = (co_await settle(quotas->set(volume, kind, name, soft, hard, grace))).failure();
+        failure = (co_await settle(operation.quotas()->set(volume, kind, name, soft, hard, grace))).failure();
         if (failure)
             operation.fail(*failure);
     }
@@ -233,8 +232,7 @@ QCoro::Task<> QuotaActions::clear(QuotaEntry entry) {
     std::optional<UiText> failure;
     {
         OperationRunner::Operation operation(&m_runner, OperationKind::clearQuota, entry.name);
-        const std::shared_ptr<VolumeQuotaService> quotas = m_runner.services().quotas;
-        failure = (co_await settle(quotas->clear(volume, entry.kind, entry.name))).failure();
+        failure = (co_await settle(operation.quotas()->clear(volume, entry.kind, entry.name))).failure();
         if (failure)
             operation.fail(*failure);
     }

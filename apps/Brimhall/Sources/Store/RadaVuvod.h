@@ -337,7 +337,7 @@ private:
     void writeActivationStatus();
     HostServices servicesFor(AuthSession* auth) const;
     // Steps of a refresh, in RadaVuvodRefresh.cpp.
-    QCoro::Task<Outcome<SnapshotData>> withTimeout(double seconds, std::shared_ptr<XsanBackend> backend);
+    QCoro::Task<Outcome<SnapshotData>> withTimeout(double seconds, std::shared_ptr<XsanReads> backend);
     void applyListedSanName(const HostDeploymentStatus& deployment);
     void applyProbedIdentity(const SANInfo& probed);
     void applySnapshot(const SnapshotData& snapshot, quint64 rootsRead);

@@ -2,23 +2,21 @@
 
 #include "Localization/LocalizedError.h"
 #include "Services/BackendError.h"
-#include "Store/Outcome.h"
+#include "Services/Outcome.h"
 #include "Store/RadaVuvodDirectoryActions.h"
 
 #include <exception>
 
-std::shared_ptr<XsanBackend> RadaVuvodDeploymentActions::requireBackend() const {
-    std::shared_ptr<XsanBackend> backend = m_runner.backend();
-    if (!backend)
+void RadaVuvodDeploymentActions::refuseWithoutBackend() const {
+    if (!m_runner.backend())
         throw BackendError::operationFailed(UiText("status.notSignedIn"));
-    return backend;
 }
 
 QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
-    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    refuseWithoutBackend();
     // A refresh asked for meanwhile waits for the create and its read-back.
     OperationRunner::Operation operation(&m_runner, OperationKind::createSan, spec.sanName);
-    const Outcome<void> done = co_await settle(backend->createSan(spec));
+    const Outcome<void> done = co_await settle(operation.xsan()->createSan(spec));
     // A create that failed part-way may still have changed this host: what it holds now is read either way.
     if (!done.ok()) {
         co_await m_runner.readBack(operation);
@@ -33,7 +31,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
     const std::shared_ptr<HostDiscovery> discovery = m_runner.services().discovery;
     info.odMaster = co_await discovery->hostName();
     const std::optional<UiText> identityFailure =
-        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, operation);
+        co_await adoptDeployedSan(info, spec.directoryAdminAccount, spec.directoryAdminPassword, operation);
     if (identityFailure) {
         const UiText failure("san.error.createdWithoutIdentity", spec.sanName, *identityFailure);
         operation.fail(failure);
@@ -43,9 +41,9 @@ QCoro::Task<> RadaVuvodDeploymentActions::createSan(CreateSanMasterSpec spec) {
 }
 
 QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
-    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    refuseWithoutBackend();
     OperationRunner::Operation operation(&m_runner, OperationKind::joinSan, spec.sanName);
-    const Outcome<void> done = co_await settle(backend->joinSan(spec));
+    const Outcome<void> done = co_await settle(operation.xsan()->joinSan(spec));
     if (!done.ok()) {
         co_await m_runner.readBack(operation);
         operation.fail(*done.failure());
@@ -56,7 +54,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     info.name = spec.sanName;
     info.odMaster = spec.odMaster;
     const std::optional<UiText> identityFailure =
-        co_await adoptDeployedSan(backend, info, spec.directoryAdminAccount, spec.directoryAdminPassword, operation);
+        co_await adoptDeployedSan(info, spec.directoryAdminAccount, spec.directoryAdminPassword, operation);
     if (identityFailure) {
         const UiText failure("san.error.joinedWithoutIdentity", spec.sanName, *identityFailure);
         operation.fail(failure);
@@ -65,25 +63,26 @@ QCoro::Task<> RadaVuvodDeploymentActions::joinSan(JoinSanReplicaSpec spec) {
     setStatus(UiText("status.sanJoined", spec.sanName));
 }
 
-QCoro::Task<std::optional<UiText>> RadaVuvodDeploymentActions::writeSanIdentity(std::shared_ptr<XsanBackend> backend) {
-    co_return (co_await settle(backend->applySANInfo(m_store.san()))).failure();
+QCoro::Task<std::optional<UiText>>
+RadaVuvodDeploymentActions::writeSanIdentity(const OperationRunner::Operation& operation) {
+    co_return (co_await settle(operation.xsan()->applySANInfo(m_store.san()))).failure();
 }
 
 QCoro::Task<std::optional<UiText>>
-RadaVuvodDeploymentActions::adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info, QString account,
-                                             QString password, const OperationRunner::Operation& operation) {
+RadaVuvodDeploymentActions::adoptDeployedSan(SANInfo info, QString account, QString password,
+                                             const OperationRunner::Operation& operation) {
     m_state.setSanIdentity(info);
     m_directory.rememberDirectoryAdmin(account, password, std::nullopt);
-    const std::optional<UiText> failure = co_await writeSanIdentity(backend);
+    const std::optional<UiText> failure = co_await writeSanIdentity(operation);
     co_await m_runner.readBack(operation);
     co_return failure;
 }
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::optional<QString> outputDirectory) {
-    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    refuseWithoutBackend();
     OperationRunner::Operation operation(&m_runner, OperationKind::exportClientProfile,
                                          outputDirectory.value_or(QString()));
-    Outcome<QString> path = co_await settle(backend->exportClientProfile(outputDirectory));
+    Outcome<QString> path = co_await settle(operation.xsan()->exportClientProfile(outputDirectory));
     if (const std::optional<UiText> failure = path.failure())
         operation.fail(*failure);
     path.rethrowIfFailed();
@@ -92,9 +91,9 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::exportClientProfile(std::option
 }
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath) {
-    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    refuseWithoutBackend();
     OperationRunner::Operation operation(&m_runner, OperationKind::backupSANConfig, zipPath);
-    Outcome<QString> path = co_await settle(backend->backupSANConfig(zipPath));
+    Outcome<QString> path = co_await settle(operation.xsan()->backupSANConfig(zipPath));
     if (const std::optional<UiText> failure = path.failure())
         operation.fail(*failure);
     path.rethrowIfFailed();
@@ -103,9 +102,9 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::backupSANConfig(QString zipPath
 }
 
 QCoro::Task<QString> RadaVuvodDeploymentActions::backupODConfig(QString sparseImagePath, QString imagePassword) {
-    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    refuseWithoutBackend();
     OperationRunner::Operation operation(&m_runner, OperationKind::backupODConfig, sparseImagePath);
-    Outcome<QString> path = co_await settle(backend->backupODConfig(sparseImagePath, imagePassword));
+    Outcome<QString> path = co_await settle(operation.xsan()->backupODConfig(sparseImagePath, imagePassword));
     if (const std::optional<UiText> failure = path.failure())
         operation.fail(*failure);
     path.rethrowIfFailed();
@@ -114,14 +113,14 @@ QCoro::Task<QString> RadaVuvodDeploymentActions::backupODConfig(QString sparseIm
 }
 
 QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
-    const std::shared_ptr<XsanBackend> backend = requireBackend();
+    refuseWithoutBackend();
     const QString requested = name.trimmed();
     const QString previousHostName = m_store.hostName();
     const std::shared_ptr<HostDiscovery> discovery = m_runner.services().discovery;
     // Taken before the first await, so no refresh slips in between the names read here and the change.
     OperationRunner::Operation operation(&m_runner, OperationKind::setHostName, requested);
     const QString previousComputerName = co_await discovery->computerName();
-    const Outcome<void> set = co_await settle(backend->setHostName(requested));
+    const Outcome<void> set = co_await settle(operation.xsan()->setHostName(requested));
     // Each name is set by a step of its own: after a failure some may be set and some not, so the names are read
     // back either way, and the failure says what this Mac is called now.
     if (!set.ok()) {
@@ -140,7 +139,7 @@ QCoro::Task<> RadaVuvodDeploymentActions::setHostName(QString name) {
         SANInfo info = m_store.san();
         info.name = requested;
         m_state.setSanIdentity(info);
-        identityFailure = co_await writeSanIdentity(backend);
+        identityFailure = co_await writeSanIdentity(operation);
     }
     // The read-back reads the new host name, off the main thread.
     co_await m_runner.readBack(operation);

@@ -22,15 +22,14 @@ public:
     QCoro::Task<> setHostName(QString name);
 
 private:
-    // The backend for an action, or a refusal when no administrator is signed in.
-    std::shared_ptr<XsanBackend> requireBackend() const;
+    // A refusal when no administrator is signed in.
+    void refuseWithoutBackend() const;
     // Takes over a SAN just created or joined: its identity, the directory administrator, a refresh. Answers why
     // the SAN identity file could not be written, when it could not.
-    QCoro::Task<std::optional<UiText>> adoptDeployedSan(std::shared_ptr<XsanBackend> backend, SANInfo info,
-                                                        QString account, QString password,
+    QCoro::Task<std::optional<UiText>> adoptDeployedSan(SANInfo info, QString account, QString password,
                                                         const OperationRunner::Operation& operation);
-    // Writes the SAN identity file; why it could not be, or nothing.
-    QCoro::Task<std::optional<UiText>> writeSanIdentity(std::shared_ptr<XsanBackend> backend);
+    // Writes the SAN identity file, inside the operation that changed it; why it could not be, or nothing.
+    QCoro::Task<std::optional<UiText>> writeSanIdentity(const OperationRunner::Operation& operation);
     void setStatus(const UiText& text) { m_state.status().set(text); }
 
     const RadaVuvod& m_store;

@@ -5,8 +5,8 @@
 #include "Runner/SudoCredentials.h"
 #include "Services/BackendError.h"
 #include "Services/OpenDirectoryService.h"
+#include "Services/Outcome.h"
 #include "Services/SystemDiscovery.h"
-#include "Store/Outcome.h"
 
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -191,7 +191,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::refreshDirectory() {
     const QString searchPath = m_store.san().odSearchPath;
     const QPointer<SudoCredentials> session = m_runner.session();
     const QString preferred = m_store.resolvedLDAPNodePath().value_or(RadaVuvod::defaultLDAPNodePath);
-    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
+    const std::shared_ptr<DirectoryReads> directory = m_runner.services().directory;
 
     // The first node read whole is the answer; a read that fails in any part gives nothing of that node. All
     // nodes together have one deadline, so a slow directory never holds the refresh for long.
@@ -283,7 +283,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::authenticateDirectoryAdmin(QString acco
         refuse(UiText("status.localAdminNotSignedIn"));
     // Named before the await: g++ 12 destroys a braced temporary of a co_await operand twice.
     const DirAdminCredentials typed{account, password};
-    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
+    const std::shared_ptr<DirectoryReads> directory = m_runner.services().directory;
     const DirectorySession signedIn = co_await directory->authenticateAdmin(typed, m_store.san().odMaster);
     rememberDirectoryAdmin(account, password, signedIn.nodePath);
     setStatus(UiText("status.directory.signedIn", m_store.dirAdminAccount()));
@@ -304,7 +304,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
         setStatus(UiText("status.directory.principalsNeedSignIn"));
         co_return;
     }
-    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
+    const std::shared_ptr<DirectoryReads> directory = m_runner.services().directory;
     const quint64 load = ++m_principalLoadsStarted;
     const Outcome<std::optional<OpenDirectoryService::ACLPrincipals>> fetched =
         co_await settle(directory->fetchACLPrincipals(*signedIn, m_store.san().odMaster, m_store.san().odSearchPath));
@@ -338,7 +338,7 @@ QCoro::Task<> RadaVuvodDirectoryActions::loadACLPrincipals() {
 QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QString shortName, QString fullName,
                                                                QString password, QString home, QString primaryGroup) {
     const QPointer<SudoCredentials> session = m_runner.session();
-    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
+    const std::shared_ptr<DirectoryReads> directory = m_runner.services().directory;
     if (!session)
         refuse(UiText("status.localAdminNotSignedIn"));
     const DirectorySession signedIn = requireDirectorySession();
@@ -380,12 +380,10 @@ QCoro::Task<> RadaVuvodDirectoryActions::createDirectoryRecord(bool isGroup, QSt
     // Quitting waits for the create to finish or undo itself: a half-made record is never left behind.
     std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::createDirectoryRecord,
                                                         name);
-    Outcome<OpenDirectoryService::CreateUserOutcome> created;
-    if (isGroup)
-        created = co_await settle(createdAsUser(directory->createGroup(signedIn, name, realName, *newID)));
-    else
-        created =
-            co_await settle(directory->createUser(signedIn, name, realName, password, home, primaryGroup, *newID));
+    QCoro::Task<OpenDirectoryService::CreateUserOutcome> create =
+        isGroup ? createdAsUser(operation->directory()->createGroup(signedIn, name, realName, *newID))
+                : operation->directory()->createUser(signedIn, name, realName, password, home, primaryGroup, *newID);
+    Outcome<OpenDirectoryService::CreateUserOutcome> created = co_await settle(std::move(create));
     if (const std::optional<UiText> failure = created.failure())
         operation->fail(*failure);
     operation.reset();
@@ -474,12 +472,11 @@ QCoro::Task<> RadaVuvodDirectoryActions::setDirectoryUserEnabled(QUuid id, bool 
         co_return;
     }
     OperationRunner::BusyHold busy(&m_runner);
-    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     std::optional<UiText> failure;
     {
         // Quitting waits for the write to land.
         OperationRunner::Operation operation(&m_runner, OperationKind::enableDirectoryUser, user->shortName);
-        failure = (co_await settle(directory->setUserEnabled(*signedIn, *user, enabled))).failure();
+        failure = (co_await settle(operation.directory()->setUserEnabled(*signedIn, *user, enabled))).failure();
         if (failure)
             operation.fail(*failure);
     }
@@ -515,12 +512,11 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryUser(QUuid id, QString f
 
     // Named, not a braced temporary inside the co_await: GCC 12 destroys such a temporary twice.
     OpenDirectoryService::UserEdit edit{fullName, home, shell, primaryGroupID, newPassword};
-    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
     // Quitting waits for the edit's writes to land: a quit between two of them would leave half an edit.
     std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::editDirectoryUser,
                                                         user->shortName);
     Outcome<OpenDirectoryService::UserEditOutcome> edited =
-        co_await settle(directory->editUser(signedIn, *user, std::move(edit)));
+        co_await settle(operation->directory()->editUser(signedIn, *user, std::move(edit)));
     if (const std::optional<UiText> failure = edited.failure())
         operation->fail(*failure);
     else if (edited.value().failure)
@@ -557,15 +553,14 @@ QCoro::Task<> RadaVuvodDirectoryActions::updateDirectoryGroupMembers(QUuid id, Q
     QStringList managed;
     for (const DirectoryUser& user : m_store.directoryUsers())
         managed.append(user.shortName);
-    const std::shared_ptr<DirectoryService> directory = m_runner.services().directory;
-    Outcome<OpenDirectoryService::MemberChangeOutcome> changed;
-    {
-        // Quitting waits for every member change to land.
-        OperationRunner::Operation operation(&m_runner, OperationKind::setGroupMembers, group->shortName);
-        changed = co_await settle(directory->setGroupMembers(signedIn, group->shortName, memberShortNames, managed));
-        if (const std::optional<UiText> failure = changed.failure())
-            operation.fail(*failure);
-    }
+    // Quitting waits for every member change to land.
+    std::optional<OperationRunner::Operation> operation(std::in_place, &m_runner, OperationKind::setGroupMembers,
+                                                        group->shortName);
+    const Outcome<OpenDirectoryService::MemberChangeOutcome> changed =
+        co_await settle(operation->directory()->setGroupMembers(signedIn, group->shortName, memberShortNames, managed));
+    if (const std::optional<UiText> failure = changed.failure())
+        operation->fail(*failure);
+    operation.reset();
     // The members are read again whatever happened: a change that stopped half-way left some of its steps done.
     wroteDirectory();
     co_await refreshDirectory();

@@ -5,8 +5,8 @@
 #include "Platform/SystemRoot.h"
 #include "Runner/TextRules.h"
 #include "Services/FileACLService.h"
+#include "Services/Outcome.h"
 #include "Services/SystemDiscovery.h"
-#include "Store/Outcome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,7 +118,7 @@ std::optional<Platform::FileIdentity> writeKey(const QString& path) {
 }
 
 // A write's outcome followed by what the item holds now, read again after the write, failed or not.
-QCoro::Task<UiText> withWhatItHolds(std::shared_ptr<ACLService> acls, UiText message, QString path) {
+QCoro::Task<UiText> withWhatItHolds(std::shared_ptr<ACLReads> acls, UiText message, QString path) {
     const UiText held = co_await acls->describeHeld(path);
     co_return UiText("files.status.nowHolds", message, held);
 }
@@ -216,15 +216,15 @@ QCoro::Task<> RadaVuvodFileActions::reloadFileACL(QUuid id) {
         co_return;
     }
     const QPointer<RadaVuvodFileActions> self(this);
-    const std::shared_ptr<ACLService> acls = m_runner.services().acls;
+    const std::shared_ptr<ACLReads> acls = m_runner.services().acls;
     const QString path = node->absolutePath;
     const quint64 read = startRead();
-    const ReadResult<QList<ACLEntry>> entries = co_await acls->readEntries(path);
+    const Outcome<QList<ACLEntry>> entries = co_await acls->readEntries(path);
     const std::optional<FileNode> now = co_await readAttributes(path);
     if (!self)
         co_return;
     if (!entries.ok()) {
-        showReadFailure(id, read, entries.failure());
+        showReadFailure(id, read, *entries.failure());
         co_return;
     }
     if (!showRead(id, read, entries.value()))
@@ -299,13 +299,13 @@ QCoro::Task<> RadaVuvodFileActions::updateFileACL(QUuid id, QList<ACLEntry> entr
 QCoro::Task<std::optional<QList<ACLEntry>>> RadaVuvodFileActions::readEntriesOf(FileNode node) {
     if (!m_readEntries.contains(node.id)) {
         const QPointer<RadaVuvodFileActions> self(this);
-        const std::shared_ptr<ACLService> acls = m_runner.services().acls;
+        const std::shared_ptr<ACLReads> acls = m_runner.services().acls;
         const quint64 read = startRead();
-        const ReadResult<QList<ACLEntry>> entries = co_await acls->readEntries(node.absolutePath);
+        const Outcome<QList<ACLEntry>> entries = co_await acls->readEntries(node.absolutePath);
         if (!self)
             co_return std::nullopt;
         if (!entries.ok())
-            showReadFailure(node.id, read, entries.failure());
+            showReadFailure(node.id, read, *entries.failure());
         else if (lands(node.id, read))
             m_readEntries.insert(node.id, entries.value());
     }
@@ -376,9 +376,9 @@ QCoro::Task<bool> RadaVuvodFileActions::checkShownList(FileNode node) {
 
 QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(OperationRunner::Operation& operation, QUuid id,
                                                              QString path) {
-    const std::shared_ptr<ACLService> acls = m_runner.services().acls;
+    const std::shared_ptr<ACLReads> acls = m_runner.services().acls;
     const quint64 read = startRead();
-    const ReadResult<QList<ACLEntry>> now = co_await acls->readEntries(path);
+    const Outcome<QList<ACLEntry>> now = co_await acls->readEntries(path);
     const bool present = (co_await readAttributes(path)).has_value();
     // Each way out but the last writes nothing: the operation did not succeed.
     if (!present) {
@@ -387,8 +387,8 @@ QCoro::Task<bool> RadaVuvodFileActions::checkUnchangedOnDisk(OperationRunner::Op
         co_return false;
     }
     if (!now.ok()) {
-        showReadFailure(id, read, now.failure());
-        operation.fail(now.failure());
+        showReadFailure(id, read, *now.failure());
+        operation.fail(*now.failure());
         co_return false;
     }
     if (now.value() == m_readEntries.value(id))
@@ -494,18 +494,18 @@ QCoro::Task<> RadaVuvodFileActions::addFileACLEntry(QUuid id, ACLEntry entry) {
 
 QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation& operation, QUuid id, QString path,
                                                      QList<ACLEntry> entries) {
-    const std::shared_ptr<ACLService> acls = m_runner.services().acls;
-    const std::optional<UiText> failure = (co_await settle(acls->apply(path, entries))).failure();
+    const std::shared_ptr<ACLReads> acls = m_runner.services().acls;
+    const std::optional<UiText> failure = (co_await settle(operation.acls()->apply(path, entries))).failure();
     if (failure)
         operation.fail(*failure);
     // Read again whatever the outcome: a failed write may have changed the item too.
     const quint64 read = startRead();
-    const ReadResult<QList<ACLEntry>> onDisk = co_await acls->readEntries(path);
+    const Outcome<QList<ACLEntry>> onDisk = co_await acls->readEntries(path);
     if (!failure) {
         if (onDisk.ok())
             showRead(id, read, onDisk.value());
         else
-            showReadFailure(id, read, onDisk.failure());
+            showReadFailure(id, read, *onDisk.failure());
         co_return true;
     }
     // After a failure the tree shows the item as it is now: gone from it when it no longer exists, else with the
@@ -524,7 +524,7 @@ QCoro::Task<bool> RadaVuvodFileActions::writeFileACL(OperationRunner::Operation&
         replaceFileNode(id, [&](FileNode& changed) {
             if (onDisk.ok())
                 changed.aclEntries = onDisk.value();
-            changed.aclReadFailure = onDisk.ok() ? std::nullopt : std::optional<UiText>(onDisk.failure());
+            changed.aclReadFailure = onDisk.ok() ? std::nullopt : onDisk.failure();
             changed.posixMode = now->posixMode;
             changed.owner = now->owner;
             changed.group = now->group;
@@ -561,7 +561,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfir
     }
     std::optional<OperationRunner::BusyHold> busy(std::in_place, &m_runner);
     const QList<ACLEntry> entries = folder->aclEntries;
-    const std::shared_ptr<ACLService> acls = m_runner.services().acls;
+    const std::shared_ptr<ACLReads> acls = m_runner.services().acls;
     QString volumeRoot;
     for (const FileNode& root : m_store.fileRoots())
         if (findFileNode(id, {root}))
@@ -597,7 +597,7 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfir
     if (!co_await checkUnchangedOnDisk(operation, id, folderPath) || !self)
         co_return;
     PropagationProgress progress(m_state.status(), total);
-    std::optional<UiText> failure = (co_await settle(acls->apply(folderPath, entries))).failure();
+    std::optional<UiText> failure = (co_await settle(operation.acls()->apply(folderPath, entries))).failure();
     if (!self)
         co_return;
     if (failure)
@@ -627,9 +627,9 @@ QCoro::Task<> RadaVuvodFileActions::propagateFileACL(QUuid id, PropagationConfir
         std::optional<FileACLWriteHold> item = holdFileACLWrite(target.path, target.identity);
         if (!item)
             co_return;
-        failure =
-            (co_await settle(acls->apply(target.path, target.isDirectory ? entries : fileEntries, target.identity)))
-                .failure();
+        failure = (co_await settle(operation.acls()->apply(target.path, target.isDirectory ? entries : fileEntries,
+                                                           target.identity)))
+                      .failure();
         if (!self)
             co_return;
         item.reset();

@@ -3,9 +3,9 @@
 
 #include "Localization/LocalizedError.h"
 #include "Services/BackendError.h"
+#include "Services/Outcome.h"
 #include "Services/SystemDiscovery.h"
 #include "Services/XsanCLI.h"
-#include "Store/Outcome.h"
 #include "Store/RadaVuvodVolumeActions.h"
 
 #include <QTimer>
@@ -69,7 +69,7 @@ struct SnapshotRaceAwaiter {
     void await_resume() const noexcept {}
 };
 
-QCoro::Task<> runSnapshot(std::shared_ptr<XsanBackend> backend, std::shared_ptr<SnapshotRace> race) {
+QCoro::Task<> runSnapshot(std::shared_ptr<XsanReads> backend, std::shared_ptr<SnapshotRace> race) {
     Outcome<SnapshotData> outcome = co_await settle(backend->refreshSnapshot());
     if (!race->settled) {
         race->outcome = std::move(outcome);
@@ -95,7 +95,7 @@ QCoro::Task<> RadaVuvod::readBack() {
 }
 
 QCoro::Task<> RadaVuvod::refreshNow() {
-    const std::shared_ptr<XsanBackend> backend = m_runner->backend();
+    const std::shared_ptr<XsanReads> backend = m_runner->backend();
     if (!backend) {
         setStatus(UiText("status.refreshNotSignedIn"));
         co_return;
@@ -254,7 +254,7 @@ void RadaVuvod::reportRefresh() {
         setStatus(UiText("status.volumeListingStale", *m_volumeListingFailure));
 }
 
-QCoro::Task<Outcome<SnapshotData>> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanBackend> backend) {
+QCoro::Task<Outcome<SnapshotData>> RadaVuvod::withTimeout(double seconds, std::shared_ptr<XsanReads> backend) {
     auto race = std::make_shared<SnapshotRace>();
     race->timer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early and drop a snapshot that arrived within the limit.

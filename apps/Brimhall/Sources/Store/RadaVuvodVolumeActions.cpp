@@ -3,8 +3,8 @@
 #include "Localization/LocalizedError.h"
 #include "Models/LUNLabelNumbering.h"
 #include "Services/BackendError.h"
+#include "Services/Outcome.h"
 #include "Services/XsanRules.h"
-#include "Store/Outcome.h"
 
 #include <QHash>
 
@@ -57,8 +57,7 @@ RadaVuvodVolumeActions::LabelOrVolumeActionHold::~LabelOrVolumeActionHold() {
 }
 
 QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
-    const std::shared_ptr<XsanBackend> backend = m_runner.backend();
-    if (!backend)
+    if (!m_runner.backend())
         co_return;
     const std::optional<XsanVolume> target = m_store.volume(id);
     if (!target)
@@ -70,7 +69,7 @@ QCoro::Task<> RadaVuvodVolumeActions::startOrStopVolume(QUuid id, bool start) {
         co_return;
     }
     // Named before the await: g++ 12 destroys a lambda temporary of a co_await operand twice.
-    const std::function<QCoro::Task<>()> write = [backend, name, start]() -> QCoro::Task<> {
+    const DiskWrite write = [name, start](std::shared_ptr<XsanWrites> backend) -> QCoro::Task<> {
         if (start)
             co_await backend->startVolume(name);
         else
@@ -165,15 +164,14 @@ bool RadaVuvodVolumeActions::canStopSelectedOrFirstVolume() const {
     return target && canStopVolume(*target);
 }
 
-QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(OperationKind kind, QString subject,
-                                                            std::function<QCoro::Task<>()> write) {
+QCoro::Task<> RadaVuvodVolumeActions::writeDisksThenRefresh(OperationKind kind, QString subject, DiskWrite write) {
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
     if (disksUnread())
         refuse(kDisksUnread);
     LabelOrVolumeActionHold running(this);
     OperationRunner::Operation operation(&m_runner, kind, subject);
-    const Outcome<void> written = co_await settle(write());
+    const Outcome<void> written = co_await settle(write(operation.xsan()));
     // A write that failed half-way has changed disks all the same: what is offered next must see them. Only a
     // read started from here on counts.
     co_await m_runner.readBack(operation);
@@ -224,15 +222,14 @@ std::optional<UiText> RadaVuvodVolumeActions::labelPrefixRefusal(const QString& 
 }
 
 QCoro::Task<> RadaVuvodVolumeActions::createVolume(VolumeCreateSpec spec) {
-    const std::shared_ptr<XsanBackend> backend = m_runner.backend();
-    if (!backend)
+    if (!m_runner.backend())
         refuse(UiText("status.notSignedIn"));
     // A label write in flight may be taking a label off one of the volume's disks.
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
     if (const std::optional<UiText> refusal = volumeCreateRefusal(spec))
         refuse(*refusal);
-    const std::function<QCoro::Task<>()> write = [backend, spec]() -> QCoro::Task<> {
+    const DiskWrite write = [spec](std::shared_ptr<XsanWrites> backend) -> QCoro::Task<> {
         co_await backend->createVolume(spec);
     };
     co_await writeDisksThenRefresh(OperationKind::createVolume, spec.name, write);
@@ -310,8 +307,7 @@ RadaVuvodVolumeActions::checkedAssignments(const QList<LUNLabelAssignment>& assi
 }
 
 QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignment> assignments, bool thoroughly) {
-    const std::shared_ptr<XsanBackend> backend = m_runner.backend();
-    if (!backend)
+    if (!m_runner.backend())
         refuse(UiText("status.notSignedIn"));
     if (m_labelOrVolumeActionRunning)
         refuse(kActionRunning);
@@ -319,7 +315,7 @@ QCoro::Task<> RadaVuvodVolumeActions::labelLUNAssignments(QList<LUNLabelAssignme
         refuse(kDisksUnread);
     const QList<LUNLabelAssignment> pairs = checkedAssignments(assignments);
 
-    const std::function<QCoro::Task<>()> write = [backend, pairs, thoroughly]() -> QCoro::Task<> {
+    const DiskWrite write = [pairs, thoroughly](std::shared_ptr<XsanWrites> backend) -> QCoro::Task<> {
         if (thoroughly)
             co_await backend->thoroughlyRelabelLUNs(pairs);
         else

@@ -74,8 +74,10 @@ private:
 
     QCoro::Task<> startOrStopVolume(QUuid id, bool start);
     // Runs a write that may change disks or volumes, then reads the SAN again whatever its outcome, before
-    // anything else is offered; the write's error comes after that read. One such write at a time.
-    QCoro::Task<> writeDisksThenRefresh(OperationKind kind, QString subject, std::function<QCoro::Task<>()> write);
+    // anything else is offered; the write's error comes after that read. One such write at a time. The write is
+    // given the backend's writes by the operation it runs in.
+    using DiskWrite = std::function<QCoro::Task<>(std::shared_ptr<XsanWrites>)>;
+    QCoro::Task<> writeDisksThenRefresh(OperationKind kind, QString subject, DiskWrite write);
     // Why the store will not start (or stop) the volume now, or nothing.
     std::optional<UiText> startOrStopRefusal(const XsanVolume& target, bool start) const;
     // Every check of a labelling request before anything is written; the pairs to write, trimmed.

@@ -161,9 +161,9 @@ TEST(ACLReading, AFailedListingIsAFailureWithItsReason) {
         rule.insert(QStringLiteral("tool"), QStringLiteral("ls"));
         rule.insert(QStringLiteral("args"), args);
         root.addFault(rule);
-        const ReadResult<QList<ACLEntry>> read = readACLEntries(path);
+        const Outcome<QList<ACLEntry>> read = readACLEntries(path);
         ASSERT_FALSE(read.ok());
-        EXPECT_EQ(read.failure().summary().key(), QString::fromLatin1(c.key));
+        EXPECT_EQ(read.failure()->summary().key(), QString::fromLatin1(c.key));
     }
 }
 
@@ -204,9 +204,9 @@ TEST(ACLReading, ATimedOutListingIsATimeOut) {
                     QStringLiteral("drwxr-xr-x+ 2 a b 0 Jun 2 10:15 /Volumes/Media\n 0: user:a allow read\n")},
                    {QStringLiteral("sleep"), 10}});
     // What it printed before its limit passed is no listing: the read failed, as a time-out.
-    const ReadResult<QList<ACLEntry>> read = readACLEntries(QStringLiteral("/Volumes/Media"));
+    const Outcome<QList<ACLEntry>> read = readACLEntries(QStringLiteral("/Volumes/Media"));
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.failure().key(), QStringLiteral("error.commandTimedOut"));
+    EXPECT_EQ(read.failure()->key(), QStringLiteral("error.commandTimedOut"));
 }
 
 TEST(FileTree, ModeStrings) {

@@ -41,7 +41,7 @@ protected:
     ServicesHost host;
     LanguageScope english{AppLanguage::english};
 
-    Outcome<QList<QuotaEntry>> list(const QString& volume) {
+    TaskOutcome<QList<QuotaEntry>> list(const QString& volume) {
         return outcomeOf(LiveVolumeQuotaService(host.session.get()).list(volume));
     }
 };
@@ -178,7 +178,7 @@ TEST(QuotaServiceRefusals, CheckedInOrderBeforeAnythingRuns) {
     AuthSession* auth = host.session.get();
     struct Case {
         const char* name;
-        Outcome<Done> outcome;
+        TaskOutcome<Done> outcome;
         QuotaServiceError::Kind kind;
     };
     const Case cases[] = {
@@ -217,7 +217,7 @@ TEST(QuotaServiceRefusals, OptionLikeAndMalformedValuesNeverReachTheTool) {
     };
     struct Case {
         const char* name;
-        Outcome<Done> outcome;
+        TaskOutcome<Done> outcome;
         QuotaServiceError::Kind kind;
     };
     const Case cases[] = {

@@ -6,8 +6,8 @@ using PrivilegedRunner::RunnerError;
 
 namespace {
 
-template <typename T> QCoro::Task<Outcome<T>> catching(QCoro::Task<T> task) {
-    Outcome<T> outcome;
+template <typename T> QCoro::Task<TaskOutcome<T>> catching(QCoro::Task<T> task) {
+    TaskOutcome<T> outcome;
     try {
         outcome.value = co_await std::move(task);
     } catch (const QuotaServiceError& e) {
@@ -29,10 +29,10 @@ QCoro::Task<Done> finishing(QCoro::Task<void> task) {
 
 } // namespace
 
-Outcome<QList<QuotaEntry>> outcomeOf(QCoro::Task<QList<QuotaEntry>> task) {
+TaskOutcome<QList<QuotaEntry>> outcomeOf(QCoro::Task<QList<QuotaEntry>> task) {
     return QCoro::waitFor(catching(std::move(task)));
 }
 
-Outcome<Done> outcomeOf(QCoro::Task<void> task) {
+TaskOutcome<Done> outcomeOf(QCoro::Task<void> task) {
     return QCoro::waitFor(catching(finishing(std::move(task))));
 }

@@ -16,7 +16,7 @@
 using ServicesHost = SignedInHost;
 
 // The outcome of a task: its value, or the description and kind of the error it raised.
-template <typename T> struct Outcome {
+template <typename T> struct TaskOutcome {
     std::optional<T> value;
     std::optional<QString> error;
     std::optional<QuotaServiceError::Kind> quotaError;
@@ -24,5 +24,5 @@ template <typename T> struct Outcome {
 };
 struct Done {};
 
-Outcome<QList<QuotaEntry>> outcomeOf(QCoro::Task<QList<QuotaEntry>> task);
-Outcome<Done> outcomeOf(QCoro::Task<void> task);
+TaskOutcome<QList<QuotaEntry>> outcomeOf(QCoro::Task<QList<QuotaEntry>> task);
+TaskOutcome<Done> outcomeOf(QCoro::Task<void> task);

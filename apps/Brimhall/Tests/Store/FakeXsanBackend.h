@@ -1,9 +1,11 @@
-// A scripted command layer for the store's tests: records every call, answers from its fields, fails on request.
+// A scripted command layer for the store's tests: records every call, answers from its fields, fails on request. A
+// write made while no operation of the store's path runs fails the test.
 #pragma once
 
 #include "ChineseText.h"
 #include "Services/BackendError.h"
 #include "Services/XsanBackend.h"
+#include "Store/UnfinishedWrites.h"
 
 #include <QHash>
 #include <QStringList>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
 class FakeXsanBackend : public XsanBackend {
@@ -144,7 +147,10 @@ private:
             while (!*release)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     }
+    // Every call but refreshSnapshot is a write, which only an operation (holding the quit wait) may make.
     void record(const QString& operation, const QString& argument = {}) {
+        if (UnfinishedWrites::shared().count() == 0)
+            ADD_FAILURE() << "written outside an operation: " << operation.toStdString();
         calls.append(argument.isNull() ? operation : operation + QLatin1Char(' ') + argument);
         if (const auto it = failures.constFind(operation); it != failures.cend())
             std::rethrow_exception(*it);

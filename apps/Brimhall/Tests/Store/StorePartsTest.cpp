@@ -5,7 +5,7 @@
 #include "QtText.h"
 #include "RadaVuvodTestSeed.h"
 #include "Services/OpenDirectoryService.h"
-#include "Store/Outcome.h"
+#include "Services/Outcome.h"
 #include "Store/QuotaActions.h"
 #include "Store/RadaVuvod.h"
 #include "Store/RadaVuvodDirectoryActions.h"

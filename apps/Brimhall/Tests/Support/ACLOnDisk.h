@@ -9,10 +9,10 @@
 namespace ACLOnDisk {
 
 inline QList<ACLEntry> entries(const QString& path) {
-    ReadResult<QList<ACLEntry>> read = SystemDiscovery::readACLEntries(path);
+    Outcome<QList<ACLEntry>> read = SystemDiscovery::readACLEntries(path);
     if (!read.ok()) {
         ADD_FAILURE() << "The ACL of " << path.toStdString()
-                      << " could not be read: " << read.failure().render().toStdString();
+                      << " could not be read: " << read.failure()->render().toStdString();
         return {};
     }
     return std::move(read).value();

@@ -1,10 +1,12 @@
 // Scripted services for the store's parts, so a part is tested without the simulated host: each records its calls
-// ("createUser zoe"), answers from its fields, fails an operation on request, and can hold one until released.
+// ("createUser zoe"), answers from its fields, fails an operation on request, and can hold one until released. A
+// write made while no operation of the store's path runs fails the test.
 #pragma once
 
 #include "Runner/SudoCredentials.h"
 #include "Services/BackendError.h"
 #include "Services/HostServices.h"
+#include "Store/UnfinishedWrites.h"
 
 #include <QHash>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <qcoro/qcorotimer.h>
 
@@ -46,6 +49,12 @@ protected:
         co_await heldWhileAsked(operation);
         if (const auto it = failures.constFind(operation); it != failures.cend())
             std::rethrow_exception(*it);
+    }
+    // A write, which only an operation (holding the quit wait) may make.
+    QCoro::Task<void> recordWrite(QString operation, QString argument) {
+        if (UnfinishedWrites::shared().count() == 0)
+            ADD_FAILURE() << "written outside an operation: " << operation.toStdString();
+        co_await record(operation, argument);
     }
     // Waits, the event loop turning, while the next hold on `operation` is not released.
     QCoro::Task<void> heldWhileAsked(QString operation) {
@@ -93,25 +102,25 @@ public:
     }
     QCoro::Task<OpenDirectoryService::CreateUserOutcome> createUser(DirectorySession, QString shortName, QString,
                                                                     QString, QString, QString, qint64 uid) override {
-        co_await record(QStringLiteral("createUser"), shortName + QLatin1Char(' ') + QString::number(uid));
+        co_await recordWrite(QStringLiteral("createUser"), shortName + QLatin1Char(' ') + QString::number(uid));
         co_return OpenDirectoryService::CreateUserOutcome{};
     }
     QCoro::Task<void> createGroup(DirectorySession, QString shortName, QString, qint64 gid) override {
-        co_await record(QStringLiteral("createGroup"), shortName + QLatin1Char(' ') + QString::number(gid));
+        co_await recordWrite(QStringLiteral("createGroup"), shortName + QLatin1Char(' ') + QString::number(gid));
     }
     QCoro::Task<OpenDirectoryService::UserEditOutcome> editUser(DirectorySession, DirectoryUser user,
                                                                 OpenDirectoryService::UserEdit) override {
-        co_await record(QStringLiteral("editUser"), user.shortName);
+        co_await recordWrite(QStringLiteral("editUser"), user.shortName);
         co_return OpenDirectoryService::UserEditOutcome{};
     }
     QCoro::Task<void> setUserEnabled(DirectorySession, DirectoryUser user, bool) override {
-        co_await record(QStringLiteral("setUserEnabled"), user.shortName);
+        co_await recordWrite(QStringLiteral("setUserEnabled"), user.shortName);
     }
     // Answers every member change; by default one that made every change.
     OpenDirectoryService::MemberChangeOutcome memberChange;
     QCoro::Task<OpenDirectoryService::MemberChangeOutcome> setGroupMembers(DirectorySession, QString groupShortName,
                                                                            QStringList, QStringList) override {
-        co_await record(QStringLiteral("setGroupMembers"), groupShortName);
+        co_await recordWrite(QStringLiteral("setGroupMembers"), groupShortName);
         co_return memberChange;
     }
 };
@@ -124,7 +133,7 @@ public:
 
     // A write that does not fail leaves the item holding the list.
     QCoro::Task<void> apply(QString path, QList<ACLEntry> entries, std::optional<Platform::FileIdentity>) override {
-        co_await record(QStringLiteral("apply"), path);
+        co_await recordWrite(QStringLiteral("apply"), path);
         onDisk.insert(path, entries);
     }
     // Paths whose entries cannot be read, with the reason.
@@ -134,14 +143,14 @@ public:
     std::function<void(const QString&)> onRead;
 
     // Answers what the item held when the read started, however long a hold keeps it.
-    QCoro::Task<ReadResult<QList<ACLEntry>>> readEntries(QString path) override {
+    QCoro::Task<Outcome<QList<ACLEntry>>> readEntries(QString path) override {
         const QString operation = QStringLiteral("readEntries");
         calls.append(operation + QLatin1Char(' ') + path);
         if (onRead)
             onRead(path);
-        ReadResult<QList<ACLEntry>> answer = unreadable.contains(path)
-                                                 ? ReadResult<QList<ACLEntry>>::failed(unreadable.value(path))
-                                                 : ReadResult<QList<ACLEntry>>::read(onDisk.value(path));
+        Outcome<QList<ACLEntry>> answer = unreadable.contains(path)
+                                              ? Outcome<QList<ACLEntry>>::failed(unreadable.value(path))
+                                              : Outcome<QList<ACLEntry>>::success(onDisk.value(path));
         co_await heldWhileAsked(operation);
         co_return answer;
     }
@@ -157,10 +166,10 @@ public:
         co_return QList<QuotaEntry>(rows);
     }
     QCoro::Task<void> set(QString volume, QuotaEntityKind, QString name, QString, QString, QString) override {
-        co_await record(QStringLiteral("set"), volume + QLatin1Char(' ') + name);
+        co_await recordWrite(QStringLiteral("set"), volume + QLatin1Char(' ') + name);
     }
     QCoro::Task<void> clear(QString volume, QuotaEntityKind, QString name) override {
-        co_await record(QStringLiteral("clear"), volume + QLatin1Char(' ') + name);
+        co_await recordWrite(QStringLiteral("clear"), volume + QLatin1Char(' ') + name);
     }
 };
 

@@ -1,7 +1,9 @@
-// What an awaited operation came to, as a value: its result, or the failure it raised. `settle` is the one place
-// in the store where an operation's exception is caught, so no part drops a failure by accident.
+// What a read or an operation came to, as a value: its result, or why there is none. A failed, timed-out or
+// unreadable run never stands in for an empty value. `settle` is the one place in the store where an operation's
+// exception is caught, so no part drops a failure by accident.
 #pragma once
 
+#include "Localization/LocalizedError.h"
 #include "Localization/UiText.h"
 
 #include <exception>
@@ -11,22 +13,40 @@
 
 #include <qcoro/qcorotask.h>
 
-// What every outcome holds besides its value: the failure, if any.
+// What every outcome holds besides its value: the failure, if any, as raised or as given.
 class OutcomeFailure {
 public:
-    bool ok() const { return !m_error; }
-    // The failure as the user reads it (describeError); nothing on success.
+    bool ok() const { return !m_error && !m_reason; }
+    // The failure as the user reads it (a raised one as describeError tells it); nothing on success.
     std::optional<UiText> failure() const {
-        return m_error ? std::optional<UiText>(describeError(m_error)) : std::nullopt;
+        if (m_error)
+            return describeError(m_error);
+        return m_reason;
     }
-    // The failure raised again, unchanged, for a caller that passes it on to whoever started the action.
+    // The failure raised again, for a caller that passes it on to whoever started the action: a raised one
+    // unchanged, a given one as an error with its text.
     void rethrowIfFailed() const {
         if (m_error)
             std::rethrow_exception(m_error);
+        if (m_reason)
+            throw GivenFailure(*m_reason);
     }
+
+    bool operator==(const OutcomeFailure&) const = default;
 
 protected:
     std::exception_ptr m_error;
+    std::optional<UiText> m_reason;
+
+private:
+    class GivenFailure : public LocalizedError {
+    public:
+        explicit GivenFailure(UiText reason) : m_reason(std::move(reason)) {}
+        UiText message() const override { return m_reason; }
+
+    private:
+        UiText m_reason;
+    };
 };
 
 template <typename T> class Outcome : public OutcomeFailure {
@@ -41,10 +61,23 @@ public:
         outcome.m_error = std::move(error);
         return outcome;
     }
+    static Outcome failed(UiText reason) {
+        Outcome outcome;
+        outcome.m_reason = std::move(reason);
+        return outcome;
+    }
 
-    // Only on success.
-    T& value() { return *m_value; }
-    const T& value() const { return *m_value; }
+    // Only on success; asked of a failure it throws rather than hand out a value never read. An outcome that is
+    // going away hands its value over, so a loop over the value of a read made in the loop's head holds no reference
+    // into it.
+    T& value() & { return m_value.value(); }
+    const T& value() const& { return m_value.value(); }
+    T value() && { return std::move(m_value.value()); }
+
+    bool operator==(const Outcome&) const = default;
+
+    // Only as a place a result is moved into (QCoro::waitFor makes one); it holds nothing yet.
+    Outcome() = default;
 
 private:
     std::optional<T> m_value;
@@ -56,6 +89,11 @@ public:
     static Outcome failed(std::exception_ptr error) {
         Outcome outcome;
         outcome.m_error = std::move(error);
+        return outcome;
+    }
+    static Outcome failed(UiText reason) {
+        Outcome outcome;
+        outcome.m_reason = std::move(reason);
         return outcome;
     }
 };
