@@ -49,21 +49,28 @@ private:
     };
 };
 
-template <typename T> class Outcome : public OutcomeFailure {
+// The two ways an outcome of type `Self` fails, written once for the valued and the void outcome.
+template <typename Self> class FailedOutcome : public OutcomeFailure {
+public:
+    static Self failed(std::exception_ptr error) {
+        Self outcome;
+        outcome.m_error = std::move(error);
+        return outcome;
+    }
+    static Self failed(UiText reason) {
+        Self outcome;
+        outcome.m_reason = std::move(reason);
+        return outcome;
+    }
+
+    bool operator==(const FailedOutcome&) const = default;
+};
+
+template <typename T> class Outcome : public FailedOutcome<Outcome<T>> {
 public:
     static Outcome success(T value) {
         Outcome outcome;
         outcome.m_value.emplace(std::move(value));
-        return outcome;
-    }
-    static Outcome failed(std::exception_ptr error) {
-        Outcome outcome;
-        outcome.m_error = std::move(error);
-        return outcome;
-    }
-    static Outcome failed(UiText reason) {
-        Outcome outcome;
-        outcome.m_reason = std::move(reason);
         return outcome;
     }
 
@@ -83,19 +90,9 @@ private:
     std::optional<T> m_value;
 };
 
-template <> class Outcome<void> : public OutcomeFailure {
+template <> class Outcome<void> : public FailedOutcome<Outcome<void>> {
 public:
     static Outcome success() { return {}; }
-    static Outcome failed(std::exception_ptr error) {
-        Outcome outcome;
-        outcome.m_error = std::move(error);
-        return outcome;
-    }
-    static Outcome failed(UiText reason) {
-        Outcome outcome;
-        outcome.m_reason = std::move(reason);
-        return outcome;
-    }
 };
 
 // Awaits the operation and gives what it came to; never raises.
