@@ -14,6 +14,31 @@ std::optional<DNSOpcode> dnsOpcodeFromRawValue(std::uint8_t raw) {
 
 namespace DNSPacketCodec {
 
+namespace {
+
+// Copies `size` bytes to `to`, and again with A-Z made a-z to `folded`, eight at a time.
+void copyAndFold(std::uint8_t* to, std::uint8_t* folded, const std::uint8_t* from, std::size_t size) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        std::memcpy(to + i, &word, 8);
+        // A byte's top bit marks it: at least 'A' and at most 'Z' in its low seven bits, and below 0x80 itself.
+        const std::uint64_t low = word & (0x7F * ones);
+        const std::uint64_t upper = (low + (0x80 - 'A') * ones) & ~(low + (0x7F - 'Z') * ones) & ~word & (0x80 * ones);
+        word |= upper >> 2;
+        std::memcpy(folded + i, &word, 8);
+    }
+    for (; i < size; ++i) {
+        const std::uint8_t c = from[i];
+        to[i] = c;
+        folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c;
+    }
+}
+
+} // namespace
+
 bool readName(const std::uint8_t* message, std::size_t size, std::size_t& position, WireName& name) {
     std::size_t cursor = position;
     // Pointers must go below every byte of this name read so far, which also rules out loops.
@@ -54,11 +79,7 @@ bool readName(const std::uint8_t* message, std::size_t size, std::size_t& positi
             name.wire[name.size] = length;
             name.folded[name.size] = length;
             const std::uint8_t* label = message + cursor + 1;
-            for (std::size_t i = 0; i < length; ++i) {
-                const std::uint8_t c = label[i];
-                name.wire[name.size + 1 + i] = c;
-                name.folded[name.size + 1 + i] = (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c;
-            }
+            copyAndFold(name.wire.data() + name.size + 1, name.folded.data() + name.size + 1, label, length);
             name.size += 1 + length;
             cursor += 1 + length;
             break;
@@ -99,21 +120,22 @@ std::optional<DNSQuery> decodeQuestions(std::span<const std::uint8_t> data) {
     return query;
 }
 
-EdnsInfo readEdns(const std::uint8_t* message, std::size_t size, std::size_t position) {
-    EdnsInfo edns;
+void readEdns(const std::uint8_t* message, std::size_t size, std::size_t position, EdnsInfo& edns) {
+    edns = EdnsInfo{};
     const std::size_t before = std::size_t{readU16(message + 6)} + readU16(message + 8);
     const std::size_t total = before + readU16(message + 10);
     WireName name;
     for (std::size_t i = 0; i < total; ++i) {
         if (!readName(message, size, position, name) || size - position < 10) {
             edns.malformed = true;
-            return edns;
+            return;
         }
         const std::size_t length = readU16(message + position + 8);
-        if (readU16(message + position) == DNSWireType::opt) {
+        const bool opt = readU16(message + position) == DNSWireType::opt;
+        if (opt) {
             if (i < before || edns.present || name.size != 1) {
                 edns.malformed = true;
-                return edns;
+                return;
             }
             edns.present = true;
             edns.payload = readU16(message + position + 2);
@@ -122,21 +144,20 @@ EdnsInfo readEdns(const std::uint8_t* message, std::size_t size, std::size_t pos
         }
         if (size - position - 10 < length) {
             edns.malformed = true;
-            return edns;
+            return;
         }
-        if (readU16(message + position) == DNSWireType::opt) {
+        if (opt) {
             // Options, each a code, a length and that many bytes, fill the data exactly (RFC 6891 6.1.2).
             std::size_t at = 0;
             while (at + 4 <= length)
                 at += 4 + readU16(message + position + 10 + at + 2);
             if (at != length) {
                 edns.malformed = true;
-                return edns;
+                return;
             }
         }
         position += 10 + length;
     }
-    return edns;
 }
 
 std::optional<std::size_t> fitReply(std::uint8_t* message, std::size_t size, std::size_t limit) {
@@ -211,7 +232,8 @@ std::size_t udpLimit(const std::uint8_t* query, std::size_t size) {
     WireName name;
     if (size < 12 || readU16(query + 4) != 1 || !readName(query, size, position, name) || size - position < 4)
         return 512;
-    const EdnsInfo edns = readEdns(query, size, position + 4);
+    EdnsInfo edns;
+    readEdns(query, size, position + 4, edns);
     return edns.present && !edns.malformed ? std::clamp<std::size_t>(edns.payload, 512, kMaxUdpPayload) : 512;
 }
 

@@ -120,8 +120,9 @@ std::optional<DNSQuery> decodeQuestions(std::span<const std::uint8_t> data);
 bool readName(const std::uint8_t* message, std::size_t size, std::size_t& position, WireName& name);
 
 // Reads every record the header counts after the questions, which end at position; bytes after the last are
-// ignored.
-EdnsInfo readEdns(const std::uint8_t* message, std::size_t size, std::size_t position);
+// ignored. Fills `edns` in place: made in memory field by field and handed back in a register, a result costs a
+// stalled read on every query.
+void readEdns(const std::uint8_t* message, std::size_t size, std::size_t position, EdnsInfo& edns);
 
 // A relayed reply made to fit a client that takes at most limit bytes: whole records while they fit, the OPT record
 // kept, TC set. None when the reply is not one whole message, every count matched by its records and nothing after.

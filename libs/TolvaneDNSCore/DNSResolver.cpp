@@ -88,7 +88,7 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
     visited[0] = entry.node;
     // ANY and CNAME queries are answered by the CNAME itself (RFC 1034 4.3.2).
     while (entry.node->sets[RecordNode::cname].present && type != DNSWireType::cname && type != DNSWireType::any) {
-        result.steps[result.stepCount++] = Step{entry.name, &entry.node->sets[RecordNode::cname]};
+        result.steps[result.stepCount++] = &entry.node->sets[RecordNode::cname];
         if (++links == kMaxCnameLinks)
             return;
         const std::string_view target = m_index.cnameTarget(entry.node->sets[RecordNode::cname]);
@@ -113,7 +113,7 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
     const auto add = [&](RecordNode::Set which) {
         const RRSet& set = node.sets[which];
         if (set.present) {
-            result.steps[result.stepCount++] = Step{entry.name, &set};
+            result.steps[result.stepCount++] = &set;
             records += set.count;
         }
     };
@@ -318,7 +318,7 @@ public:
         position += 4;
         m_names = NameCompressor(m_o, m_name.size);
 
-        m_edns = readEdns(m_q, m_n, position);
+        readEdns(m_q, m_n, position, m_edns);
         if (m_edns.malformed) {
             // The header alone, as for any message that does not read whole.
             m_w = 12;
@@ -463,7 +463,7 @@ void DNSResolver::writeAnswers(const Resolution& resolution, ReplyWriter& reply)
     // Owners point at the echoed question, or at the target a CNAME just named.
     std::uint16_t owner = 0xC000 | 12;
     for (std::size_t s = 0; s < resolution.stepCount; ++s) {
-        m_index.forEachRecord(*resolution.steps[s].set, [&](std::string_view tail) {
+        m_index.forEachRecord(*resolution.steps[s], [&](std::string_view tail) {
             const std::optional<std::size_t> at = reply.put(ReplyWriter::Section::answer, {}, owner, tail);
             if (at && readU16(reinterpret_cast<const std::uint8_t*>(tail.data())) == DNSWireType::cname)
                 owner = static_cast<std::uint16_t>(0xC000 | (*at + 12));

@@ -45,10 +45,6 @@ public:
 private:
     static constexpr std::size_t kMaxCnameLinks = 16;
 
-    struct Step {
-        std::string_view owner;
-        const RRSet* set;
-    };
     struct Resolution {
         enum class Kind : std::uint8_t { answered, nxDomain, referral, outside, refused };
         Kind kind = Kind::outside;
@@ -56,7 +52,8 @@ private:
         std::uint32_t soaZone = 0; // the zone whose SOA goes in the authority section (a node reference)
         std::uint32_t cut = 0;     // the delegation a referral names (a node reference)
         std::size_t stepCount = 0;
-        std::array<Step, kMaxCnameLinks + 6> steps;
+        // The sets answered, in order. Plain pointers, so a resolution starts without filling the array.
+        std::array<const RRSet*, kMaxCnameLinks + 6> steps;
     };
 
     class ReplyWriter;

@@ -112,7 +112,8 @@ bool questionKey(const std::uint8_t* message, std::size_t size, std::string& key
 
 // What besides the question shapes an upstream's reply: checking disabled, EDNS, and DNSSEC records wanted.
 std::uint8_t replyShape(const std::uint8_t* request, std::size_t size, std::size_t questionEnd) {
-    const EdnsInfo edns = readEdns(request, size, questionEnd);
+    EdnsInfo edns;
+    readEdns(request, size, questionEnd, edns);
     return static_cast<std::uint8_t>((request[3] & 0x10) | (edns.present ? 1 : 0) | (edns.dnssecOK ? 2 : 0));
 }
 

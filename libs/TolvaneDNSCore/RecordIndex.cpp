@@ -261,6 +261,25 @@ bool labelInZone(std::string_view name, std::string_view apex) {
     return name.size() - at == apex.size() && name.substr(at) == apex;
 }
 
+// Whether two names are the same bytes, a word at a time: names are short, and a call to compare them costs more.
+bool sameName(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size < 8)
+        return std::memcmp(a.data(), b.data(), size) == 0;
+    std::uint64_t x, y;
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a.data() + size - 8, 8);
+    std::memcpy(&y, b.data() + size - 8, 8);
+    return x == y;
+}
+
 } // namespace
 
 std::uint64_t RecordIndex::hash(std::string_view key) {
@@ -274,8 +293,15 @@ std::uint64_t RecordIndex::hash(std::string_view key) {
         value ^= value >> 31;
     }
     std::uint64_t rest = 0;
-    if (at < key.size())
-        std::memcpy(&rest, key.data() + at, key.size() - at);
+    if (at < key.size()) {
+        if (key.size() >= 8) {
+            // The last eight bytes, shifted down to the ones left: the tail as if copied alone, without a call.
+            std::memcpy(&rest, key.data() + key.size() - 8, 8);
+            rest >>= 8 * (8 - (key.size() - at));
+        } else {
+            std::memcpy(&rest, key.data(), key.size());
+        }
+    }
     value = (value ^ rest) * 0x94D049BB133111EBull;
     value ^= value >> 29;
     value *= 0xBF58476D1CE4E5B9ull;
@@ -840,7 +866,7 @@ RecordIndex::Entry RecordIndex::find(std::string_view name) const {
             continue;
         const RecordNode& node = m_nodes[at.reference - 1];
         const std::string_view candidate = nameOf(node);
-        if (candidate == name)
+        if (sameName(candidate, name))
             return {candidate, &node};
     }
 }

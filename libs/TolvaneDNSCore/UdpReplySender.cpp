@@ -18,18 +18,18 @@ std::uint64_t clientKey(const UdpReply& reply) {
     return std::uint64_t(reply.to->sin_addr.s_addr) << 16 | reply.to->sin_port;
 }
 
-bool sameRun(const UdpReply& a, const UdpReply& b) {
-    return clientKey(a) == clientKey(b) && a.source.s_addr == b.source.s_addr && a.size == b.size;
+bool sameClient(const UdpReply& a, const UdpReply& b) {
+    return clientKey(a) == clientKey(b) && a.source.s_addr == b.source.s_addr;
 }
 
 } // namespace
 
 void UdpReplySender::send(int fd, std::span<UdpReply> replies) {
     replies = replies.first(std::min(replies.size(), kMaxReplies));
-    // By client and then by size, keeping the arrival order within each: few replies, so insertion sort.
+    // By client and then largest first, keeping the arrival order within each size: few replies, so insertion sort.
     const auto before = [](const UdpReply& a, const UdpReply& b) {
         const std::uint64_t ka = clientKey(a), kb = clientKey(b);
-        return ka != kb ? ka < kb : a.size < b.size;
+        return ka != kb ? ka < kb : a.size > b.size;
     };
     for (std::size_t i = 1; i < replies.size(); ++i) {
         const UdpReply moving = replies[i];
@@ -43,8 +43,13 @@ void UdpReplySender::send(int fd, std::span<UdpReply> replies) {
     for (std::size_t i = 0; i < replies.size();) {
         std::size_t end = i + 1;
         if (m_segmenting) {
-            while (end < replies.size() && end - i < kMaxSegments &&
-                   (end - i + 1) * replies[i].size <= kMaxSegmentedBytes && sameRun(replies[i], replies[end]))
+            const std::size_t size = replies[i].size;
+            while (end < replies.size() && end - i < kMaxSegments && (end - i + 1) * size <= kMaxSegmentedBytes &&
+                   replies[end].size == size && sameClient(replies[i], replies[end]))
+                ++end;
+            // The last datagram of a segmented send may be shorter than the rest: the next, smaller reply closes it.
+            if (end < replies.size() && end - i < kMaxSegments &&
+                (end - i) * size + replies[end].size <= kMaxSegmentedBytes && sameClient(replies[i], replies[end]))
                 ++end;
         }
         for (std::size_t k = i; k < end; ++k)

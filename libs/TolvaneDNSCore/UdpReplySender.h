@@ -24,8 +24,9 @@ public:
     static constexpr std::size_t kMaxReplies = 128;
 
     // Replies to one client go out back to back, so its thread, once woken, takes them all in one wake-up; a run of
-    // replies of one size to one client leaves as one segmented send (UDP GSO) that the system cuts into datagrams,
-    // until the system refuses that. A reply that cannot be sent is dropped; the rest still go. Reorders `replies`.
+    // replies of one size to one client, and one shorter reply after them, leaves as one segmented send (UDP GSO)
+    // that the system cuts into datagrams, until the system refuses that. A reply that cannot be sent is dropped; the
+    // rest still go. Reorders `replies`.
     void send(int fd, std::span<UdpReply> replies);
 
 private:
