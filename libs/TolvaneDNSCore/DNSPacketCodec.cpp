@@ -18,16 +18,12 @@ namespace {
 
 // Copies `size` bytes to `to`, and again with A-Z made a-z to `folded`, eight at a time.
 void copyAndFold(std::uint8_t* to, std::uint8_t* folded, const std::uint8_t* from, std::size_t size) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, from + i, 8);
         std::memcpy(to + i, &word, 8);
-        // A byte's top bit marks it: at least 'A' and at most 'Z' in its low seven bits, and below 0x80 itself.
-        const std::uint64_t low = word & (0x7F * ones);
-        const std::uint64_t upper = (low + (0x80 - 'A') * ones) & ~(low + (0x7F - 'Z') * ones) & ~word & (0x80 * ones);
-        word |= upper >> 2;
+        word = foldWord(word);
         std::memcpy(folded + i, &word, 8);
     }
     for (; i < size; ++i) {

@@ -146,6 +146,15 @@ std::optional<std::array<std::uint8_t, 16>> ipv6Data(std::string_view text);
 // "a.b.c.d" to "d.c.b.a.in-addr.arpa."; pieces are taken as they are.
 std::optional<std::string> reverseIPv4Arpa(std::string_view text);
 
+// Eight bytes with A-Z made a-z: a byte's top bit marks it when its low seven bits are at least 'A' and at most 'Z'
+// and it is below 0x80 itself.
+inline std::uint64_t foldWord(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const std::uint64_t low = word & (0x7F * ones);
+    const std::uint64_t upper = (low + (0x80 - 'A') * ones) & ~(low + (0x7F - 'Z') * ones) & ~word & (0x80 * ones);
+    return word | upper >> 2;
+}
+
 inline std::uint16_t readU16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }

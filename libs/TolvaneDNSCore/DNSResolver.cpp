@@ -47,6 +47,33 @@ bool DNSResolver::isInZone(std::string_view name) const {
     return m_index.find(*wire).node || m_index.closestEncloser(*wire).node;
 }
 
+void DNSResolver::startLookahead(std::span<const std::uint8_t> query, Lookahead& ahead) const {
+    ahead = {};
+    // The first question's name holds no pointer: its labels run from byte 12 to a zero byte.
+    std::size_t at = 12;
+    while (at < query.size() && query[at] != 0) {
+        if (query[at] > 63 || at - 12 > 255)
+            return;
+        at += 1 + query[at];
+    }
+    if (at + 4 >= query.size() || at - 12 >= 255)
+        return;
+    const std::string_view wire(reinterpret_cast<const char*>(query.data()) + 12, at + 1 - 12);
+    ahead.hash = m_index.startLookup(wire);
+    ahead.set = RecordNode::setOf(readU16(query.data() + at + 1));
+    ahead.named = true;
+}
+
+void DNSResolver::continueLookahead(Lookahead& ahead) const {
+    if (ahead.named)
+        ahead.node = m_index.continueLookup(ahead.hash);
+}
+
+void DNSResolver::finishLookahead(const Lookahead& ahead) const {
+    if (ahead.node)
+        m_index.finishLookup(*ahead.node, ahead.set);
+}
+
 void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16_t dnsClass, Resolution& result) const {
     using Kind = Resolution::Kind;
     result.stepCount = 0;

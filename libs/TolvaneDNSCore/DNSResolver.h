@@ -42,6 +42,18 @@ public:
 
     const RecordIndex& index() const { return m_index; }
 
+    // A query's lookup read ahead in three steps (see RecordIndex::startLookup), run a few queries before respond()
+    // answers it, so the lookups of a batch wait on memory together. Never changes a reply.
+    struct Lookahead {
+        std::uint64_t hash = 0;
+        const RecordNode* node = nullptr;
+        RecordNode::Set set = RecordNode::setCount;
+        bool named = false; // the question's name could be read
+    };
+    void startLookahead(std::span<const std::uint8_t> query, Lookahead& ahead) const;
+    void continueLookahead(Lookahead& ahead) const;
+    void finishLookahead(const Lookahead& ahead) const;
+
 private:
     static constexpr std::size_t kMaxCnameLinks = 16;
 

@@ -204,6 +204,7 @@ struct DNSServer::Batch {
     std::array<sockaddr_in, kBatchSize> senders{};
     std::array<PacketInfo, kBatchSize> receivedInfo{};
     std::array<UdpReply, kBatchSize> replies{};
+    std::array<DNSResolver::Lookahead, kBatchSize> ahead{};
     UdpReplySender sender;
     // Not zeroed, so pages no query reaches stay untouched.
     std::unique_ptr<std::uint8_t[]> head = std::make_unique_for_overwrite<std::uint8_t[]>(kBatchSize * kReceiveHead);
@@ -447,7 +448,28 @@ void DNSServer::handleBatch(Batch& batch, int count) {
     const bool canForward = !m_forwarders.empty();
     unsigned replies = 0;
     std::size_t used = 0;
+    // Each query's lookup is read ahead in steps some queries before it is answered (a longer query only from its
+    // first part, which still holds its question).
+    constexpr int kSlotAhead = 12;
+    constexpr int kNodeAhead = 6;
+    constexpr int kDataAhead = 2;
+    const auto startAhead = [&](int i) {
+        const std::size_t size = std::min<std::size_t>(batch.received[i].msg_len, kReceiveHead);
+        m_resolver.startLookahead({batch.head.get() + i * kReceiveHead, size}, batch.ahead[i]);
+    };
+    for (int i = 0; i < std::min(count, kSlotAhead); ++i)
+        startAhead(i);
+    for (int i = 0; i < std::min(count, kNodeAhead); ++i)
+        m_resolver.continueLookahead(batch.ahead[i]);
+    for (int i = 0; i < std::min(count, kDataAhead); ++i)
+        m_resolver.finishLookahead(batch.ahead[i]);
     for (int i = 0; i < count; ++i) {
+        if (i + kSlotAhead < count)
+            startAhead(i + kSlotAhead);
+        if (i + kNodeAhead < count)
+            m_resolver.continueLookahead(batch.ahead[i + kNodeAhead]);
+        if (i + kDataAhead < count)
+            m_resolver.finishLookahead(batch.ahead[i + kDataAhead]);
         const mmsghdr& message = batch.received[i];
         // A datagram cut by the buffer is not the query that was sent.
         if (message.msg_hdr.msg_namelen != sizeof(sockaddr_in) || (message.msg_hdr.msg_flags & MSG_TRUNC))

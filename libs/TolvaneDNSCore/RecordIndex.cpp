@@ -282,30 +282,66 @@ bool sameName(std::string_view a, std::string_view b) {
 
 } // namespace
 
-std::uint64_t RecordIndex::hash(std::string_view key) {
+namespace {
+
+// The index's hash of a name's bytes, each word passed through `word` first.
+template <typename Word> std::uint64_t hashWords(const char* data, std::size_t size, Word word) {
     // Eight bytes a step, then a full mix, so both the low bits (the slot) and the high ones (the check) vary.
-    std::uint64_t value = 0x9E3779B97F4A7C15ull ^ key.size();
+    std::uint64_t value = 0x9E3779B97F4A7C15ull ^ size;
     std::size_t at = 0;
-    for (; at + 8 <= key.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, key.data() + at, 8);
-        value = (value ^ word) * 0xBF58476D1CE4E5B9ull;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, data + at, 8);
+        value = (value ^ word(bytes)) * 0xBF58476D1CE4E5B9ull;
         value ^= value >> 31;
     }
     std::uint64_t rest = 0;
-    if (at < key.size()) {
-        if (key.size() >= 8) {
+    if (at < size) {
+        if (size >= 8) {
             // The last eight bytes, shifted down to the ones left: the tail as if copied alone, without a call.
-            std::memcpy(&rest, key.data() + key.size() - 8, 8);
-            rest >>= 8 * (8 - (key.size() - at));
+            std::memcpy(&rest, data + size - 8, 8);
+            rest >>= 8 * (8 - (size - at));
         } else {
-            std::memcpy(&rest, key.data(), key.size());
+            std::memcpy(&rest, data, size);
         }
     }
-    value = (value ^ rest) * 0x94D049BB133111EBull;
+    value = (value ^ word(rest)) * 0x94D049BB133111EBull;
     value ^= value >> 29;
     value *= 0xBF58476D1CE4E5B9ull;
     return value ^ (value >> 32);
+}
+
+} // namespace
+
+std::uint64_t RecordIndex::hash(std::string_view key) {
+    return hashWords(key.data(), key.size(), [](std::uint64_t word) { return word; });
+}
+
+std::uint64_t RecordIndex::startLookup(std::string_view wire) const {
+    // Folding each word as it is read gives the hash of the folded name: a label's length byte is below 'A'.
+    const std::uint64_t h = hashWords(wire.data(), wire.size(), foldWord);
+    __builtin_prefetch(&m_table[h & (m_table.size() - 1)]);
+    return h;
+}
+
+const RecordNode* RecordIndex::continueLookup(std::uint64_t h) const {
+    const std::size_t mask = m_table.size() - 1;
+    for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
+        const Slot& at = m_table[slot];
+        if (at.reference == 0)
+            return nullptr;
+        if (at.hash == static_cast<std::uint32_t>(h >> 32)) {
+            const RecordNode* node = &m_nodes[at.reference - 1];
+            __builtin_prefetch(node);
+            return node;
+        }
+    }
+}
+
+void RecordIndex::finishLookup(const RecordNode& node, RecordNode::Set set) const {
+    __builtin_prefetch(m_names.data() + node.nameOffset);
+    if (set != RecordNode::setCount)
+        __builtin_prefetch(m_records.data() + node.sets[set].offset);
 }
 
 // Gathers the configured records by owner name, completes each zone around them, then packs them into the index.

@@ -20,8 +20,9 @@ struct RRSet {
     bool present = false; // configured, even when no value was usable
 };
 
-// A name of one of the zones served: the configured zone, or a reverse zone (one per /24) its addresses give.
-struct RecordNode {
+// A name of one of the zones served: the configured zone, or a reverse zone (one per /24) its addresses give. One
+// cache line each, so a lookup that reaches a node waits on memory once.
+struct alignas(64) RecordNode {
     // A set per configured type, at its place in the type table, then the zone's SOA.
     enum Set : std::uint8_t {
         a = placeOf(DNSRecordType::a),
@@ -82,6 +83,15 @@ public:
 
     // The hash of a folded wire name, for the index and the table its builder keeps.
     static std::uint64_t hash(std::string_view key);
+
+    // A lookup read ahead in three steps, each starting to read what the next needs, for a batch of names looked up
+    // soon after: their reads from memory then overlap. Nothing here changes what find() gives.
+    // Starts reading the slot of a wire name in any letter case; gives the hash of its folded form.
+    std::uint64_t startLookup(std::string_view wire) const;
+    // Starts reading the node of the first slot on the name's walk that may be the name's; gives it.
+    const RecordNode* continueLookup(std::uint64_t hash) const;
+    // Starts reading the node's name and the records of one of its sets (setCount for none).
+    void finishLookup(const RecordNode& node, RecordNode::Set set) const;
     // A slot of the open-addressing table: a node reference (0 for an empty slot) and the top half of its name's
     // hash, so most probes that miss never read a name.
     struct Slot {
