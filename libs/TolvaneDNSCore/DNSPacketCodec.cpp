@@ -14,26 +14,30 @@ std::optional<DNSOpcode> dnsOpcodeFromRawValue(std::uint8_t raw) {
 
 namespace DNSPacketCodec {
 
-namespace {
-
-// Copies `size` bytes to `to`, and again with A-Z made a-z to `folded`, eight at a time.
-void copyAndFold(std::uint8_t* to, std::uint8_t* folded, const std::uint8_t* from, std::size_t size) {
+void foldCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, from + i, 8);
-        std::memcpy(to + i, &word, 8);
         word = foldWord(word);
-        std::memcpy(folded + i, &word, 8);
+        std::memcpy(to + i, &word, 8);
     }
     for (; i < size; ++i) {
         const std::uint8_t c = from[i];
-        to[i] = c;
-        folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c;
+        to[i] = (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + 32) : c;
     }
 }
 
-} // namespace
+std::size_t plainNameSize(const std::uint8_t* message, std::size_t size, std::size_t position) {
+    std::size_t at = position;
+    while (at < size && message[at] != 0) {
+        if (message[at] > 63)
+            return 0;
+        at += 1 + message[at];
+    }
+    const std::size_t length = at + 1 - position;
+    return at < size && length <= 255 ? length : 0;
+}
 
 bool readName(const std::uint8_t* message, std::size_t size, std::size_t& position, WireName& name) {
     std::size_t cursor = position;
@@ -75,7 +79,8 @@ bool readName(const std::uint8_t* message, std::size_t size, std::size_t& positi
             name.wire[name.size] = length;
             name.folded[name.size] = length;
             const std::uint8_t* label = message + cursor + 1;
-            copyAndFold(name.wire.data() + name.size + 1, name.folded.data() + name.size + 1, label, length);
+            std::memcpy(name.wire.data() + name.size + 1, label, length);
+            foldCopy(name.folded.data() + name.size + 1, label, length);
             name.size += 1 + length;
             cursor += 1 + length;
             break;

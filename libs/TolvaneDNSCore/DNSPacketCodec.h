@@ -119,6 +119,12 @@ std::optional<DNSQuery> decodeQuestions(std::span<const std::uint8_t> data);
 // stored at it.
 bool readName(const std::uint8_t* message, std::size_t size, std::size_t& position, WireName& name);
 
+// Copies `size` bytes with A-Z made a-z.
+void foldCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t size);
+// The size of the name at position, its zero byte included, when it is labels alone as a question's first name is:
+// readName reads it the same. 0 for any other, which readName then judges.
+std::size_t plainNameSize(const std::uint8_t* message, std::size_t size, std::size_t position);
+
 // Reads every record the header counts after the questions, which end at position; bytes after the last are
 // ignored. Fills `edns` in place: made in memory field by field and handed back in a register, a result costs a
 // stalled read on every query.

@@ -49,23 +49,16 @@ bool DNSResolver::isInZone(std::string_view name) const {
 
 void DNSResolver::startLookahead(std::span<const std::uint8_t> query, Lookahead& ahead) const {
     ahead = {};
-    // The first question's name holds no pointer: its labels run from byte 12 to a zero byte.
-    std::size_t at = 12;
-    while (at < query.size() && query[at] != 0) {
-        if (query[at] > 63 || at - 12 > 255)
-            return;
-        at += 1 + query[at];
-    }
-    if (at + 4 >= query.size() || at - 12 >= 255)
+    const std::size_t size = query.size() >= 12 ? plainNameSize(query.data(), query.size(), 12) : 0;
+    if (size == 0 || query.size() - 12 - size < 4)
         return;
-    const std::string_view wire(reinterpret_cast<const char*>(query.data()) + 12, at + 1 - 12);
-    ahead.hash = m_index.startLookup(wire);
-    ahead.set = RecordNode::setOf(readU16(query.data() + at + 1));
-    ahead.named = true;
+    ahead.hash = m_index.startLookup({reinterpret_cast<const char*>(query.data()) + 12, size});
+    ahead.nameSize = static_cast<std::uint16_t>(size);
+    ahead.set = RecordNode::setOf(readU16(query.data() + 12 + size));
 }
 
 void DNSResolver::continueLookahead(Lookahead& ahead) const {
-    if (ahead.named)
+    if (ahead.nameSize)
         ahead.node = m_index.continueLookup(ahead.hash);
 }
 
@@ -74,7 +67,8 @@ void DNSResolver::finishLookahead(const Lookahead& ahead) const {
         m_index.finishLookup(*ahead.node, ahead.set);
 }
 
-void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16_t dnsClass, Resolution& result) const {
+void DNSResolver::resolve(std::string_view name, std::uint64_t hash, std::uint16_t type, std::uint16_t dnsClass,
+                          Resolution& result) const {
     using Kind = Resolution::Kind;
     result.stepCount = 0;
     result.rcode = DNSRcode::noError;
@@ -97,7 +91,7 @@ void DNSResolver::resolve(std::string_view name, std::uint16_t type, std::uint16
         }
         return true;
     };
-    RecordIndex::Entry entry = m_index.find(name);
+    RecordIndex::Entry entry = m_index.find(name, hash);
     if (!entry.node) {
         result.kind = absent(name) ? (result.cut ? Kind::referral : Kind::nxDomain) : Kind::outside;
         return;
@@ -296,13 +290,14 @@ std::size_t writeRecord(std::uint8_t* o, std::size_t at, std::size_t capacity, s
 
 } // namespace
 
-DNSReply DNSResolver::respond(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out) const {
-    return compose(query, mayForward, out, -1);
+DNSReply DNSResolver::respond(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
+                              const Lookahead* ahead) const {
+    return compose(query, mayForward, out, -1, ahead);
 }
 
 std::size_t DNSResolver::respondWithCode(std::span<const std::uint8_t> query, std::uint8_t rcode,
                                          bool recursionAvailable, std::span<std::uint8_t> out) const {
-    const DNSReply reply = compose(query, recursionAvailable, out, rcode);
+    const DNSReply reply = compose(query, recursionAvailable, out, rcode, nullptr);
     return reply.kind == DNSReplyKind::reply ? reply.size : 0;
 }
 
@@ -327,19 +322,29 @@ public:
     std::uint16_t dnsClass() const { return m_dnsClass; }
 
     // Echoes the one question and reads the OPT record. Exactly one question, read whole, or the header alone comes
-    // back, given here: an error reply is never larger than what provoked it.
-    std::optional<DNSReply> readQuestion() {
+    // back, given here: an error reply is never larger than what provoked it. `plainSize` is the question name's
+    // size when it is known to be labels alone, or 0.
+    std::optional<DNSReply> readQuestion(std::size_t plainSize) {
         // An opcode spoken here is checked with its question below; any other is not implemented, question or not.
         if (opcode() != 0 && opcode() != kOpcodeNotify && opcode() != kOpcodeUpdate && readU16(m_q + 4) == 0)
             return finish(DNSRcode::notImp);
-        std::size_t position = 12;
-        if (readU16(m_q + 4) != 1 || !readName(m_q, m_n, position, m_name) || m_n - position < 4)
+        if (readU16(m_q + 4) != 1)
             return finish(DNSRcode::formErr);
+        std::size_t position = 12;
+        if (plainSize == 0)
+            plainSize = plainNameSize(m_q, m_n, position);
+        if (plainSize != 0 && m_n - position - plainSize >= 4) {
+            // Labels alone, the common case: folded in one pass, with no copy kept as sent.
+            foldCopy(m_name.folded.data(), m_q + position, plainSize);
+            m_name.size = plainSize;
+            position += plainSize;
+        } else if (!readName(m_q, m_n, position, m_name) || m_n - position < 4) {
+            return finish(DNSRcode::formErr);
+        }
         m_type = readU16(m_q + position);
         m_dnsClass = readU16(m_q + position + 2);
-        // The first question cannot hold a pointer, so its echo is exactly as long as it was sent.
-        std::memcpy(m_o + 12, m_name.wire.data(), m_name.size);
-        std::memcpy(m_o + 12 + m_name.size, m_q + position, 4);
+        // The first question cannot hold a pointer, so its echo is exactly the bytes sent.
+        std::memcpy(m_o + 12, m_q + 12, m_name.size + 4);
         m_w += m_name.size + 4;
         m_qdCount = 1;
         position += 4;
@@ -444,7 +449,7 @@ private:
 };
 
 DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
-                              int forcedRcode) const {
+                              int forcedRcode, const Lookahead* ahead) const {
     // Compression pointers reach 14 bits.
     const std::size_t capacity = std::min<std::size_t>(out.size(), 0x3FFF);
     if (query.size() < 12 || capacity < 512)
@@ -452,13 +457,15 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
     if (readU16(query.data() + 2) & 0x8000)
         return {}; // never answer a response
     ReplyWriter reply(query, out.data(), capacity, mayForward);
-    if (const std::optional<DNSReply> unread = reply.readQuestion())
+    const bool named = ahead && ahead->nameSize != 0;
+    if (const std::optional<DNSReply> unread = reply.readQuestion(named ? ahead->nameSize : 0))
         return *unread;
     if (const std::optional<std::uint8_t> rcode = reply.rcodeWithoutLookup(forcedRcode))
         return reply.finishWithOpt(*rcode);
 
     Resolution resolution;
-    resolve(reply.name().key(), reply.type(), reply.dnsClass(), resolution);
+    const std::string_view name = reply.name().key();
+    resolve(name, named ? ahead->hash : RecordIndex::hash(name), reply.type(), reply.dnsClass(), resolution);
     if (const std::optional<DNSReply> declined = decline(resolution, mayForward, reply))
         return *declined;
     // A referral is not authoritative; one a CNAME of ours led to is, for the CNAMEs it answers (as nsd and knot).

@@ -33,26 +33,28 @@ public:
     // The zone's own names and the reverse names it configures.
     bool isInZone(std::string_view name) const;
 
+    // A query's lookup read ahead in three steps (see RecordIndex::startLookup), run a few queries before respond()
+    // answers it, so the lookups of a batch wait on memory together. Never changes a reply.
+    struct Lookahead {
+        std::uint64_t hash = 0; // of the folded question name
+        const RecordNode* node = nullptr;
+        std::uint16_t nameSize = 0; // 0 when the question's name is not labels alone
+        RecordNode::Set set = RecordNode::setCount;
+    };
+    void startLookahead(std::span<const std::uint8_t> query, Lookahead& ahead) const;
+    void continueLookahead(Lookahead& ahead) const;
+    void finishLookahead(const Lookahead& ahead) const;
+
     // One received datagram in, the reply out, without allocating. mayForward: forwarders exist and this
-    // client may use them; it also sets RA. A query to forward is left for the caller to relay.
-    DNSReply respond(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out) const;
+    // client may use them; it also sets RA. A query to forward is left for the caller to relay. `ahead`, this query's
+    // own lookahead when it had one, spares reading its name twice.
+    DNSReply respond(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
+                     const Lookahead* ahead = nullptr) const;
     // A reply with only the echoed question and the given code, for a query respond() asked to forward.
     std::size_t respondWithCode(std::span<const std::uint8_t> query, std::uint8_t rcode, bool recursionAvailable,
                                 std::span<std::uint8_t> out) const;
 
     const RecordIndex& index() const { return m_index; }
-
-    // A query's lookup read ahead in three steps (see RecordIndex::startLookup), run a few queries before respond()
-    // answers it, so the lookups of a batch wait on memory together. Never changes a reply.
-    struct Lookahead {
-        std::uint64_t hash = 0;
-        const RecordNode* node = nullptr;
-        RecordNode::Set set = RecordNode::setCount;
-        bool named = false; // the question's name could be read
-    };
-    void startLookahead(std::span<const std::uint8_t> query, Lookahead& ahead) const;
-    void continueLookahead(Lookahead& ahead) const;
-    void finishLookahead(const Lookahead& ahead) const;
 
 private:
     static constexpr std::size_t kMaxCnameLinks = 16;
@@ -70,9 +72,11 @@ private:
 
     class ReplyWriter;
 
-    void resolve(std::string_view name, std::uint16_t type, std::uint16_t dnsClass, Resolution& result) const;
+    // `hash` is the name's own (RecordIndex::hash).
+    void resolve(std::string_view name, std::uint64_t hash, std::uint16_t type, std::uint16_t dnsClass,
+                 Resolution& result) const;
     DNSReply compose(std::span<const std::uint8_t> query, bool mayForward, std::span<std::uint8_t> out,
-                     int forcedRcode) const;
+                     int forcedRcode, const Lookahead* ahead) const;
     // The reply to a query this server neither answers nor denies from its zone: refused, or left to forward.
     static std::optional<DNSReply> decline(const Resolution& resolution, bool mayForward, ReplyWriter& reply);
     void writeAnswers(const Resolution& resolution, ReplyWriter& reply) const;

@@ -486,7 +486,8 @@ void DNSServer::handleBatch(Batch& batch, int count) {
         std::uint8_t* out = batch.out.get() + used;
         // A query that a forwarder relayed here goes no further: two servers forwarding to each other would loop.
         const bool mayForward = canForward && isLocalClient(sender) && !isForwarder(sender);
-        const DNSReply reply = m_resolver.respond({request, size}, mayForward, {out, DNSResolver::kReplyBufferSize});
+        const DNSReply reply =
+            m_resolver.respond({request, size}, mayForward, {out, DNSResolver::kReplyBufferSize}, &batch.ahead[i]);
         if (reply.kind == DNSReplyKind::drop)
             continue;
         const in_addr source = m_packetInfo ? arrivalAddress(message.msg_hdr) : in_addr{htonl(INADDR_ANY)};

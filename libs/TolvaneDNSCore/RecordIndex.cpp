@@ -891,8 +891,7 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
     builder.packInto(*this);
 }
 
-RecordIndex::Entry RecordIndex::find(std::string_view name) const {
-    const std::uint64_t h = hash(name);
+RecordIndex::Entry RecordIndex::find(std::string_view name, std::uint64_t h) const {
     const std::size_t mask = m_table.size() - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
         const Slot& at = m_table[slot];

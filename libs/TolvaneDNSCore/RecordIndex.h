@@ -56,8 +56,9 @@ public:
         std::string_view name;
         const RecordNode* node = nullptr;
     };
-    // The node for a folded wire name, or none.
-    Entry find(std::string_view name) const;
+    // The node for a folded wire name, or none; `hash` is the name's own, when already known.
+    Entry find(std::string_view name) const { return find(name, hash(name)); }
+    Entry find(std::string_view name, std::uint64_t hash) const;
     // The nearest node above a name that has none: it tells the zone and any delegation the name falls under.
     Entry closestEncloser(std::string_view name) const;
     // A node reference of RecordNode::zone or RecordNode::cut.

@@ -91,6 +91,49 @@ TEST(DNSPacketCodec, FoldsAsciiOnlyAndKeepsTheSentForm) {
     EXPECT_EQ(std::string(name.wire.begin(), name.wire.begin() + 6), std::string("\x04N\xC3\x84S\x00", 6));
 }
 
+TEST(DNSPacketCodec, FoldsEveryByteAsTheParserDoes) {
+    // Every byte value, at every place in an eight-byte word and in the tail after the last whole word.
+    Bytes bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes.push_back(static_cast<std::uint8_t>(b + round));
+    for (const std::size_t size : {bytes.size(), bytes.size() - 3, std::size_t{7}, std::size_t{1}}) {
+        Bytes folded(size);
+        DNSPacketCodec::foldCopy(folded.data(), bytes.data(), size);
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint8_t c = bytes[i];
+            ASSERT_EQ(folded[i], c >= 'A' && c <= 'Z' ? c + 32 : c) << "byte " << int(c) << " of " << size;
+        }
+    }
+}
+
+// The question's fast reading takes exactly the names the parser reads with no pointer, at the same size.
+TEST(DNSPacketCodec, PlainNamesReadAsTheParserReadsThem) {
+    const std::string label63(63, 'x');
+    const std::string longest = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'y');
+    const Bytes names[] = {
+        Bytes{0},
+        dnstest::wire("www.Example.LAN"),
+        dnstest::wire(label63 + ".lan"),
+        dnstest::wire(longest),
+        dnstest::wire(longest + "z"),
+        dnstest::wire(std::string(64, 'x') + ".lan"),
+        Bytes{0xC0, 12},
+        Bytes{0x41, 'a', 0},
+        Bytes{0x81, 'a', 0},
+        Bytes{5, 'a', 'b'},
+        Bytes{3, 'w', 'w', 'w'},
+    };
+    for (const Bytes& name : names) {
+        const Bytes message = concat({header(1), name});
+        SCOPED_TRACE(testing::PrintToString(name));
+        WireName read;
+        std::size_t position = 12;
+        const bool parsed = DNSPacketCodec::readName(message.data(), message.size(), position, read);
+        EXPECT_EQ(DNSPacketCodec::plainNameSize(message.data(), message.size(), 12), parsed ? read.size : 0);
+    }
+}
+
 TEST(DNSPacketCodec, NameDataAndAddresses) {
     EXPECT_EQ(DNSPacketCodec::encodeNameData("."), Bytes{0});
     EXPECT_EQ(DNSPacketCodec::encodeNameData(""), Bytes{0});

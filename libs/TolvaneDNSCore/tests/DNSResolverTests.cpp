@@ -47,10 +47,22 @@ const DNSResolver& resolver() {
     return instance;
 }
 
+// Every query asked is also answered with its lookup read ahead, as the server reads a batch; that reply must be the
+// same, byte for byte.
 DNSReply respond(const DNSResolver& r, const Bytes& query, bool mayForward, Bytes& out) {
     out.assign(DNSResolver::kReplyBufferSize, 0);
     const DNSReply reply = r.respond(query, mayForward, out);
     out.resize(reply.size);
+
+    DNSResolver::Lookahead ahead;
+    r.startLookahead(query, ahead);
+    r.continueLookahead(ahead);
+    r.finishLookahead(ahead);
+    Bytes readAhead(DNSResolver::kReplyBufferSize, 0);
+    const DNSReply again = r.respond(query, mayForward, readAhead, &ahead);
+    readAhead.resize(again.size);
+    EXPECT_EQ(again.kind, reply.kind);
+    EXPECT_EQ(readAhead, out) << "a lookup read ahead changed the reply";
     return reply;
 }
 
@@ -588,6 +600,22 @@ TEST(DNSResolver, ServesEachRecordOnceWithASendableTtl) {
             EXPECT_EQ(r.ttl, sent);
         EXPECT_EQ(missing.authority[0].ttl, sent);
         EXPECT_TRUE(missing.authority[0].data.ends_with(" " + std::to_string(sent))) << "SOA minimum";
+    }
+}
+
+// The lookahead hashes a name as sent, folding as it reads: it must land where the folded name's lookup does.
+TEST(DNSResolver, ALookaheadHashesTheFoldedName) {
+    const std::string names[] = {
+        std::string("\0", 1),
+        "\3WwW\7ExAmPlE\3lAn",
+        std::string("\x0a@[`{AZaz09-_\2\xC3\x84\x0b" "CAFE\xD7\xC1\xDA" "Z.\0", 27),
+        std::string("\x3f") + std::string(63, 'Q') + std::string("\0", 1),
+    };
+    for (const std::string& sent : names) {
+        std::string folded = sent;
+        for (char& c : folded)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        EXPECT_EQ(resolver().index().startLookup(sent), RecordIndex::hash(folded)) << testing::PrintToString(sent);
     }
 }
 
