@@ -317,7 +317,8 @@ public:
 
     std::uint8_t opcode() const { return (m_queryFlags >> 11) & 0x0F; }
     bool recursionDesired() const { return m_queryFlags & 0x0100; }
-    const WireName& name() const { return m_name; }
+    // The question's name, folded (its form as sent is only in the echo).
+    std::string_view name() const { return m_name.key(); }
     std::uint16_t type() const { return m_type; }
     std::uint16_t dnsClass() const { return m_dnsClass; }
 
@@ -464,7 +465,7 @@ DNSReply DNSResolver::compose(std::span<const std::uint8_t> query, bool mayForwa
         return reply.finishWithOpt(*rcode);
 
     Resolution resolution;
-    const std::string_view name = reply.name().key();
+    const std::string_view name = reply.name();
     resolve(name, named ? ahead->hash : RecordIndex::hash(name), reply.type(), reply.dnsClass(), resolution);
     if (const std::optional<DNSReply> declined = decline(resolution, mayForward, reply))
         return *declined;
