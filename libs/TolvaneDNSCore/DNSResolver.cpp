@@ -113,7 +113,7 @@ void DNSResolver::resolve(std::string_view name, std::uint64_t hash, std::uint16
         if (++links == kMaxCnameLinks)
             return;
         const std::string_view target = m_index.cnameTarget(entry.node->sets[RecordNode::cname]);
-        entry = m_index.find(target);
+        entry = m_index.cnameTargetOf(*entry.node);
         // The last name decides the code; a name elsewhere is for the client to follow, and one at or below a
         // delegation ends in the referral that any other path there gets (RFC 1034 4.3.2, step 3b).
         if (!entry.node) {

@@ -342,6 +342,12 @@ void RecordIndex::finishLookup(const RecordNode& node, RecordNode::Set set) cons
     __builtin_prefetch(m_names.data() + node.nameOffset);
     if (set != RecordNode::setCount)
         __builtin_prefetch(m_records.data() + node.sets[set].offset);
+    // An alias is answered from its target too.
+    if (const std::uint32_t target = cnameReference(node); target && set != RecordNode::cname) {
+        const RecordNode& next = m_nodes[target - 1];
+        __builtin_prefetch(&next);
+        __builtin_prefetch(m_records.data() + node.sets[RecordNode::cname].offset);
+    }
 }
 
 // Gathers the configured records by owner name, completes each zone around them, then packs them into the index.
@@ -889,6 +895,20 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
         m_serial = builder.completeZones();
     builder.reportHiddenData();
     builder.packInto(*this);
+    linkCnameTargets();
+}
+
+void RecordIndex::linkCnameTargets() {
+    for (RecordNode& node : m_nodes) {
+        const RRSet& set = node.sets[RecordNode::cname];
+        if (set.count == 0)
+            continue;
+        const Entry target = find(cnameTarget(set));
+        const std::size_t reference = target.node ? static_cast<std::size_t>(target.node - m_nodes.data()) + 1 : 0;
+        if (reference < (1u << 24))
+            node.cnameNode = {static_cast<std::uint8_t>(reference), static_cast<std::uint8_t>(reference >> 8),
+                              static_cast<std::uint8_t>(reference >> 16)};
+    }
 }
 
 RecordIndex::Entry RecordIndex::find(std::string_view name, std::uint64_t h) const {

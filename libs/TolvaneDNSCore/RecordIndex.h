@@ -5,6 +5,7 @@
 #include "DNSPacketCodec.h"
 #include "DNSServiceConfig.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ struct alignas(64) RecordNode {
 
     std::uint32_t nameOffset = 0;
     std::uint8_t nameSize = 0;
+    // The node the first CNAME record here names, as a node reference of 24 bits (in room the line has spare); 0
+    // when the index holds no such name or its reference is larger.
+    std::array<std::uint8_t, 3> cnameNode{};
     std::uint32_t zone = 0; // the apex of the zone holding the name, as a node reference
     std::uint32_t cut = 0;  // the delegation at or above the name, as a node reference; 0 when none
     RRSet sets[setCount];
@@ -81,6 +85,12 @@ public:
     std::string_view cnameTarget(const RRSet& set) const {
         return std::string_view(m_records).substr(set.offset + 10, rdataSizeAt(set.offset));
     }
+    // The node a node's CNAME names, found when the index was made, or else looked up: find(cnameTarget(...)).
+    Entry cnameTargetOf(const RecordNode& node) const {
+        if (const std::uint32_t reference = cnameReference(node))
+            return this->node(reference);
+        return find(cnameTarget(node.sets[RecordNode::cname]));
+    }
 
     // The hash of a folded wire name, for the index and the table its builder keeps.
     static std::uint64_t hash(std::string_view key);
@@ -109,6 +119,11 @@ public:
 private:
     class Builder;
 
+    static std::uint32_t cnameReference(const RecordNode& node) {
+        return node.cnameNode[0] | node.cnameNode[1] << 8 | std::uint32_t(node.cnameNode[2]) << 16;
+    }
+    // Notes in each node with a CNAME the node its first record names.
+    void linkCnameTargets();
     std::size_t rdataSizeAt(std::size_t record) const {
         return static_cast<std::uint8_t>(m_records[record + 8]) << 8 | static_cast<std::uint8_t>(m_records[record + 9]);
     }

@@ -1,6 +1,8 @@
-// The ceiling of this machine's UDP path for the DNS benchmark: receives datagrams and sends each straight back
-// with the response bit set, batched and sent as the DNS server does it (the same reply sender), doing no DNS work.
-// Usage: BareResponder PORT
+// The ceiling of this machine's UDP path for the DNS benchmark: receives datagrams and sends each a reply, batched and
+// sent as the DNS server does it (the same reply sender), doing no DNS work. With a file of recorded replies it sends
+// the very datagrams the DNS server sent for the same queries (found by the query's bytes after its header, the
+// query's ID kept); without one, or for a query not recorded, it sends the query back with the response bit set.
+// Usage: BareResponder PORT [REPLIES]
 #include "ServingThread.h"
 #include "UdpReplySender.h"
 
@@ -9,10 +11,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <netinet/in.h>
+#include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,12 +30,74 @@ constexpr std::size_t kBatchSize = 128;
 constexpr std::size_t kReceiveSize = 65535;
 constexpr std::size_t kReceiveHead = 512;
 
+// Recorded replies by the bytes of the query that follow its header: a file of pairs, each a 16-bit big-endian
+// length and that many bytes, the query's tail and then the reply.
+class Replies {
+public:
+    bool load(const char* path) {
+        std::ifstream file(path, std::ios::binary);
+        m_bytes.assign(std::istreambuf_iterator<char>(file), {});
+        std::vector<std::pair<std::string_view, std::string_view>> pairs;
+        std::size_t at = 0;
+        while (at + 2 <= m_bytes.size()) {
+            std::string_view parts[2];
+            for (std::string_view& part : parts) {
+                const std::size_t size = static_cast<std::uint8_t>(m_bytes[at]) << 8 | static_cast<std::uint8_t>(m_bytes[at + 1]);
+                if (at + 2 + size > m_bytes.size())
+                    return false;
+                part = std::string_view(m_bytes).substr(at + 2, size);
+                at += 2 + size;
+            }
+            pairs.emplace_back(parts[0], parts[1]);
+        }
+        std::size_t slots = 16;
+        while (slots < pairs.size() * 2)
+            slots *= 2;
+        m_slots.assign(slots, {});
+        for (const auto& [key, reply] : pairs) {
+            std::size_t slot = hash(key) & (slots - 1);
+            while (!m_slots[slot].key.empty())
+                slot = (slot + 1) & (slots - 1);
+            m_slots[slot] = {key, reply};
+        }
+        return !pairs.empty();
+    }
+    // The reply recorded for a query's tail, or an empty view.
+    std::string_view find(std::string_view key) const {
+        if (m_slots.empty())
+            return {};
+        for (std::size_t slot = hash(key) & (m_slots.size() - 1);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const Slot& at = m_slots[slot];
+            if (at.key.empty() || at.key == key)
+                return at.reply;
+        }
+    }
+
+private:
+    struct Slot {
+        std::string_view key, reply;
+    };
+    static std::size_t hash(std::string_view key) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (const char c : key)
+            h = (h ^ static_cast<std::uint8_t>(c)) * 0x100000001b3ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    std::string m_bytes;
+    std::vector<Slot> m_slots;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PORT\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s PORT [REPLIES]\n", argv[0]);
         return 2;
+    }
+    static Replies recorded;
+    if (argc == 3 && !recorded.load(argv[2])) {
+        std::fprintf(stderr, "%s: no recorded replies in %s\n", argv[0], argv[2]);
+        return 1;
     }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     sockaddr_in address{};
@@ -68,8 +138,15 @@ int main(int argc, char** argv) {
             if (size < 12 || size > kReceiveHead)
                 continue;
             std::uint8_t* message = head.get() + static_cast<std::size_t>(i) * kReceiveHead;
-            message[2] |= 0x80; // a response: the query itself, answered with nothing
-            replies[out++] = {message, size, &senders[i], in_addr{htonl(INADDR_ANY)}};
+            std::size_t replySize = size;
+            const std::string_view reply = recorded.find({reinterpret_cast<const char*>(message) + 12, size - 12});
+            if (!reply.empty() && reply.size() <= kReceiveHead) {
+                std::memcpy(message + 2, reply.data() + 2, reply.size() - 2); // the query's own ID stays
+                replySize = reply.size();
+            } else {
+                message[2] |= 0x80; // a response: the query itself, answered with nothing
+            }
+            replies[out++] = {message, replySize, &senders[i], in_addr{htonl(INADDR_ANY)}};
         }
         sender.send(fd, std::span(replies.data(), out));
     }
