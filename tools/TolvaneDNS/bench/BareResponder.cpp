@@ -3,6 +3,7 @@
 // the very datagrams the DNS server sent for the same queries (found by the query's bytes after its header, the
 // query's ID kept); without one, or for a query not recorded, it sends the query back with the response bit set.
 // Usage: BareResponder PORT [REPLIES]
+#include "RecordIndex.h"
 #include "ServingThread.h"
 #include "UdpReplySender.h"
 
@@ -77,12 +78,8 @@ private:
     struct Slot {
         std::string_view key, reply;
     };
-    static std::size_t hash(std::string_view key) {
-        std::uint64_t h = 0xcbf29ce484222325ull;
-        for (const char c : key)
-            h = (h ^ static_cast<std::uint8_t>(c)) * 0x100000001b3ull;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
+    // The index's own hash, eight bytes a step: the ceiling's one lookup should cost as little as a lookup can.
+    static std::size_t hash(std::string_view key) { return static_cast<std::size_t>(dns::RecordIndex::hash(key)); }
     std::string m_bytes;
     std::vector<Slot> m_slots;
 };
