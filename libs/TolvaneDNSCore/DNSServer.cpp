@@ -453,23 +453,21 @@ void DNSServer::handleBatch(Batch& batch, int count) {
     constexpr int kSlotAhead = 12;
     constexpr int kNodeAhead = 6;
     constexpr int kDataAhead = 2;
-    const auto startAhead = [&](int i) {
-        const std::size_t size = std::min<std::size_t>(batch.received[i].msg_len, kReceiveHead);
-        m_resolver.startLookahead({batch.head.get() + i * kReceiveHead, size}, batch.ahead[i]);
+    // The steps due as query i is answered; i below 0 starts the first queries' steps.
+    const auto readAhead = [&](int i) {
+        if (const int at = i + kSlotAhead; at >= 0 && at < count) {
+            const std::size_t size = std::min<std::size_t>(batch.received[at].msg_len, kReceiveHead);
+            m_resolver.startLookahead({batch.head.get() + at * kReceiveHead, size}, batch.ahead[at]);
+        }
+        if (const int at = i + kNodeAhead; at >= 0 && at < count)
+            m_resolver.continueLookahead(batch.ahead[at]);
+        if (const int at = i + kDataAhead; at >= 0 && at < count)
+            m_resolver.finishLookahead(batch.ahead[at]);
     };
-    for (int i = 0; i < std::min(count, kSlotAhead); ++i)
-        startAhead(i);
-    for (int i = 0; i < std::min(count, kNodeAhead); ++i)
-        m_resolver.continueLookahead(batch.ahead[i]);
-    for (int i = 0; i < std::min(count, kDataAhead); ++i)
-        m_resolver.finishLookahead(batch.ahead[i]);
+    for (int i = -kSlotAhead; i < 0; ++i)
+        readAhead(i);
     for (int i = 0; i < count; ++i) {
-        if (i + kSlotAhead < count)
-            startAhead(i + kSlotAhead);
-        if (i + kNodeAhead < count)
-            m_resolver.continueLookahead(batch.ahead[i + kNodeAhead]);
-        if (i + kDataAhead < count)
-            m_resolver.finishLookahead(batch.ahead[i + kDataAhead]);
+        readAhead(i);
         const mmsghdr& message = batch.received[i];
         // A datagram cut by the buffer is not the query that was sent.
         if (message.msg_hdr.msg_namelen != sizeof(sockaddr_in) || (message.msg_hdr.msg_flags & MSG_TRUNC))

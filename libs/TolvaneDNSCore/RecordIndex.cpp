@@ -280,10 +280,6 @@ bool sameName(std::string_view a, std::string_view b) {
     return x == y;
 }
 
-} // namespace
-
-namespace {
-
 // The index's hash of a name's bytes, each word passed through `word` first.
 template <typename Word> std::uint64_t hashWords(const char* data, std::size_t size, Word word) {
     // Eight bytes a step, then a full mix, so both the low bits (the slot) and the high ones (the check) vary.
@@ -472,10 +468,10 @@ public:
         }
     }
 
-    // Packs the drafts into flat arrays: a few bytes per name and per record.
-    void packInto(RecordIndex& index) {
+    // Packs the drafts into flat arrays: a few bytes per name and per record. Gives the nodes that hold a CNAME.
+    std::vector<std::uint32_t> packInto(RecordIndex& index) {
         // Nodes are placed in the drafts' order, so a draft's reference is its node's.
-        placeNodes(index);
+        return placeNodes(index);
     }
 
 private:
@@ -807,7 +803,8 @@ private:
 
     // Each draft becomes a node and its records; the drafts' table becomes the index's. Each chunk of drafts is
     // handed back once placed, so the drafts and the nodes are not both held whole.
-    void placeNodes(RecordIndex& index) {
+    std::vector<std::uint32_t> placeNodes(RecordIndex& index) {
+        std::vector<std::uint32_t> aliases;
         // Every record placed was made once, or is a shared name server list placed once more per reverse zone.
         const std::size_t recordBytes = m_recordBytes.total() + m_sharedRecordBytes;
         index.m_nodes.reserve(m_drafts.size());
@@ -835,12 +832,15 @@ private:
                     }
                 });
             }
+            if (node.sets[RecordNode::cname].count > 0)
+                aliases.push_back(static_cast<std::uint32_t>(d + 1));
             if (m_drafts.endsChunk(d))
                 m_drafts.releaseChunkOf(d);
         }
         index.m_table = m_drafts.takeSlots();
         if (index.m_table.empty())
             index.m_table.resize(16);
+        return aliases;
     }
 
     // The reverse name of an address, in wire form, written into `text`.
@@ -894,16 +894,13 @@ RecordIndex::RecordIndex(const DNSServiceConfig& config) {
     if (!m_apex.empty())
         m_serial = builder.completeZones();
     builder.reportHiddenData();
-    builder.packInto(*this);
-    linkCnameTargets();
+    linkCnameTargets(builder.packInto(*this));
 }
 
-void RecordIndex::linkCnameTargets() {
-    for (RecordNode& node : m_nodes) {
-        const RRSet& set = node.sets[RecordNode::cname];
-        if (set.count == 0)
-            continue;
-        const Entry target = find(cnameTarget(set));
+void RecordIndex::linkCnameTargets(const std::vector<std::uint32_t>& aliases) {
+    for (const std::uint32_t alias : aliases) {
+        RecordNode& node = m_nodes[alias - 1];
+        const Entry target = find(cnameTarget(node.sets[RecordNode::cname]));
         const std::size_t reference = target.node ? static_cast<std::size_t>(target.node - m_nodes.data()) + 1 : 0;
         if (reference < (1u << 24))
             node.cnameNode = {static_cast<std::uint8_t>(reference), static_cast<std::uint8_t>(reference >> 8),

@@ -122,8 +122,8 @@ private:
     static std::uint32_t cnameReference(const RecordNode& node) {
         return node.cnameNode[0] | node.cnameNode[1] << 8 | std::uint32_t(node.cnameNode[2]) << 16;
     }
-    // Notes in each node with a CNAME the node its first record names.
-    void linkCnameTargets();
+    // Notes in each node with a CNAME (`aliases`, as node references) the node its first record names.
+    void linkCnameTargets(const std::vector<std::uint32_t>& aliases);
     std::size_t rdataSizeAt(std::size_t record) const {
         return static_cast<std::uint8_t>(m_records[record + 8]) << 8 | static_cast<std::uint8_t>(m_records[record + 9]);
     }

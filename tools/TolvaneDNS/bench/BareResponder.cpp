@@ -40,10 +40,13 @@ public:
         m_bytes.assign(std::istreambuf_iterator<char>(file), {});
         std::vector<std::pair<std::string_view, std::string_view>> pairs;
         std::size_t at = 0;
-        while (at + 2 <= m_bytes.size()) {
+        while (at < m_bytes.size()) {
             std::string_view parts[2];
             for (std::string_view& part : parts) {
-                const std::size_t size = static_cast<std::uint8_t>(m_bytes[at]) << 8 | static_cast<std::uint8_t>(m_bytes[at + 1]);
+                if (at + 2 > m_bytes.size())
+                    return false;
+                const auto high = static_cast<std::uint8_t>(m_bytes[at]), low = static_cast<std::uint8_t>(m_bytes[at + 1]);
+                const std::size_t size = std::size_t{high} << 8 | low;
                 if (at + 2 + size > m_bytes.size())
                     return false;
                 part = std::string_view(m_bytes).substr(at + 2, size);
